@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+#include <string>
+
+namespace testsupport {
+
+// Writes bytes to path, creating parent folders; fails the test on error.
+void writeFile(const QString& path, const std::string& bytes);
+std::string readFile(const QString& path);
+
+// The folder the test binary runs from (where the shipped data sits).
+QString binDir();
+
+} // namespace testsupport

@@ -1,0 +1,40 @@
+// Shared main() of the test executables: a private home folder, a Qt
+// application object and the process-wide numeric locale rule.
+#include "engine/TextFormat.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+#ifdef TEST_MAIN_GUI
+#include <QApplication>
+using TestApp = QApplication;
+#else
+#include <QCoreApplication>
+using TestApp = QCoreApplication;
+#endif
+#include <QDir>
+
+int main(int argc, char** argv)
+{
+    // Settings, data folders and caches go to a throw-away home, never the user's.
+    char tmpl[] = "/tmp/plova-test-home-XXXXXX";
+    const char* home = mkdtemp(tmpl);
+    if (home) {
+        setenv("HOME", home, 1);
+        setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (std::string(home) + "/.cache").c_str(), 1);
+    }
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    TestApp app(argc, argv);
+    engine::useCNumericLocale();
+    ::testing::InitGoogleTest(&argc, argv);
+    int rc = RUN_ALL_TESTS();
+    if (home)
+        QDir(QString::fromLocal8Bit(home)).removeRecursively();
+    return rc;
+}
