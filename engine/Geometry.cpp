@@ -22,6 +22,10 @@ RotationMatrix2D::RotationMatrix2D(const ClipperLib::IntPoint& d)
     const double c = double(d.X);
     const double s = double(d.Y);
     const double l = std::sqrt(c * c + s * s);
+    // No direction to turn: stay the identity rather than fill the matrix
+    // with NaN, whose conversion to integer coordinates is undefined.
+    if (l == 0)
+        return;
     m00 = c / l;
     m01 = s / l;
     m10 = -(s / l);

@@ -128,7 +128,7 @@ public:
     double m00 = 1, m01 = 0, m10 = 0, m11 = 1;
 
     RotationMatrix2D() = default;
-    // Turns direction d onto +X; d is never (0, 0).
+    // Turns direction d onto +X; (0, 0) gives the identity.
     explicit RotationMatrix2D(const ClipperLib::IntPoint& d);
     // Turns points counter-clockwise by the angle in degrees.
     explicit RotationMatrix2D(double degrees);

@@ -79,6 +79,24 @@ int16_t crossingSign(int64_t t)
 
 } // namespace
 
+// Adds the crossings of one closed path with the ray from p toward +X;
+// false as soon as p lies on an edge. An empty path adds nothing.
+static bool addRayCrossings(const ClipperLib::Path& poly, const IntPoint& p, uint32_t& crossings)
+{
+    if (poly.empty())
+        return true;
+    IntPoint p0 = poly.back();
+    for (const IntPoint& p1 : poly) {
+        const int16_t r = edgeRayCrossing(p, p0, p1);
+        if (r == 0)
+            return false;
+        if (r == 1)
+            crossings++;
+        p0 = p1;
+    }
+    return true;
+}
+
 int16_t edgeRayCrossing(const IntPoint& p, const IntPoint& p0, const IntPoint& p1)
 {
     if (std::max(p0.X, p1.X) < p.X)
@@ -139,6 +157,19 @@ IntPoint PolygonRef::centroid() const
         p0 = p1;
     }
     const double a = area();
+    if (a == 0) {
+        // Degenerate (flat or empty): the mean of the points, instead of an
+        // infinite value whose conversion to an integer is undefined.
+        if (polygon_->empty())
+            return IntPoint(0, 0);
+        double sx = 0, sy = 0;
+        for (const IntPoint& p : *polygon_) {
+            sx += double(p.X);
+            sy += double(p.Y);
+        }
+        const double count = double(polygon_->size());
+        return IntPoint(ClipperLib::cInt(sx / count), ClipperLib::cInt(sy / count));
+    }
     return IntPoint(ClipperLib::cInt(x / 6 / a), ClipperLib::cInt(y / 6 / a));
 }
 
@@ -160,25 +191,23 @@ bool PolygonRef::inside(const IntPoint& p, bool borderResult) const
     if (polygon_->empty())
         return false;
     uint32_t crossings = 0;
-    IntPoint p0 = polygon_->back();
-    for (const IntPoint& p1 : *polygon_) {
-        const int16_t r = edgeRayCrossing(p, p0, p1);
-        if (r == 0)
-            return borderResult;
-        if (r == 1)
-            crossings++;
-        p0 = p1;
-    }
+    if (!addRayCrossings(*polygon_, p, crossings))
+        return borderResult;
     return (crossings % 2) == 1;
 }
 
 void PolygonRef::simplify(int32_t minSegmentSquared, int32_t allowedErrorSquared)
 {
     ClipperLib::Path& pts = *polygon_;
-    if (pts.size() < 3) {
+    // Fewer than three points are no polygon: empty it and stop.
+    const auto emptiedWhenTooSmall = [&pts]() {
+        if (pts.size() >= 3)
+            return false;
         pts.clear();
+        return true;
+    };
+    if (emptiedWhenTooSmall())
         return;
-    }
 
     // Short segments first: survivors are compacted toward the front.
     size_t w = 0;
@@ -191,10 +220,8 @@ void PolygonRef::simplify(int32_t minSegmentSquared, int32_t allowedErrorSquared
         }
     }
     pts.resize(w);
-    if (pts.size() < 3) {
-        pts.clear();
+    if (emptiedWhenTooSmall())
         return;
-    }
 
     // Then points that barely leave the line from the last survivor to their
     // successor. Writes never pass the read position, so next is still intact.
@@ -222,18 +249,15 @@ void PolygonRef::simplify(int32_t minSegmentSquared, int32_t allowedErrorSquared
         }
     }
     pts.resize(w);
-    if (pts.size() < 3) {
-        pts.clear();
+    if (emptiedWhenTooSmall())
         return;
-    }
 
     const IntPoint last = pts.back();
     if (pointLengthSquared(pts[0] - last) < allowedErrorSquared)
         pts.erase(pts.begin());
     if (squaredDistanceToSegment(last, pts[0], pts[1]) < allowedErrorSquared)
         pts.erase(pts.begin());
-    if (pts.size() < 3)
-        pts.clear();
+    emptiedWhenTooSmall();
 }
 
 // ---- Polygons ----
@@ -274,17 +298,8 @@ bool Polygons::inside(const IntPoint& p, bool borderResult) const
         return false;
     uint32_t crossings = 0;
     for (const ClipperLib::Path& poly : paths_) {
-        if (poly.empty())
-            continue;
-        IntPoint p0 = poly.back();
-        for (const IntPoint& p1 : poly) {
-            const int16_t r = edgeRayCrossing(p, p0, p1);
-            if (r == 0)
-                return borderResult;
-            if (r == 1)
-                crossings++;
-            p0 = p1;
-        }
+        if (!addRayCrossings(poly, p, crossings))
+            return borderResult;
     }
     return (crossings % 2) == 1;
 }

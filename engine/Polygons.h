@@ -35,7 +35,7 @@ public:
 
     bool orientation() const { return ClipperLib::Orientation(*polygon_); }
     double area() const { return ClipperLib::Area(*polygon_); }
-    // Centre of mass; the polygon must have a non-zero area.
+    // Centre of mass; a polygon without area gives the mean of its points.
     ClipperLib::IntPoint centroid() const;
     // Perimeter including the closing edge, each edge truncated to whole micrometres.
     int64_t length() const;

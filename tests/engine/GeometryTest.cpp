@@ -131,6 +131,13 @@ TEST(RotationMatrix, DirectionAndAngleTruncateBothWays)
     EXPECT_EQ(toX.rotate(IntPoint(0, 5)), IntPoint(5, 0));
     EXPECT_EQ(toX.rotateBack(IntPoint(5, 0)), IntPoint(0, 5));
 
+    const RotationMatrix2D none(IntPoint(0, 0));
+    EXPECT_EQ(none.rotate(IntPoint(12, -34)), IntPoint(12, -34));
+
+    const RotationMatrix2D diagonal(IntPoint(3, 4));
+    EXPECT_EQ(diagonal.rotate(IntPoint(300, 400)), IntPoint(500, 0));
+    EXPECT_EQ(diagonal.rotate(IntPoint(-4, 3)), IntPoint(0, 5));
+
     const RotationMatrix2D quarter(90.0);
     EXPECT_EQ(quarter.rotate(IntPoint(1000, 0)), IntPoint(0, 1000)); // 1000 * 6.1e-17 truncates to 0
     EXPECT_EQ(quarter.rotateBack(IntPoint(0, 1000)), IntPoint(1000, 0));

@@ -139,6 +139,12 @@ TEST(PolygonMeasures, AreaOrientationCentroidLength)
     EXPECT_EQ(offCentre[0].centroid(), IntPoint(-2000, 1500)); // 1500.5 truncates
 
     EXPECT_EQ(Polygons().appendPolygon().length(), 0);
+
+    // no area: no division by zero, the mean of the points instead
+    Polygons flat;
+    addPolygon(flat, {{0, 0}, {1000, 0}, {2000, 0}});
+    EXPECT_EQ(flat[0].centroid(), IntPoint(1000, 0));
+    EXPECT_EQ(flat.appendPolygon().centroid(), IntPoint(0, 0));
 }
 
 TEST(PolygonEdits, AddRemoveAndAppend)
@@ -401,6 +407,10 @@ INSTANTIATE_TEST_SUITE_P(
                      100, 100, {{1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}}},
         SimplifyCase{"triangle losing a short segment", {{0, 0}, {5, 0}, {0, 1000}}, 100, 100, {}},
         SimplifyCase{"triangle losing a flat point", {{0, 0}, {500, 1}, {1000, 0}}, 1, 100, {}},
+        // the tip's neighbours are the same point; the tip is farther than the
+        // allowed error from both, so it stays
+        SimplifyCase{"spike back to its start", {{0, 0}, {1000, 0}, {0, 0}, {0, 1000}}, 1, 100,
+                     {{0, 0}, {1000, 0}, {0, 0}, {0, 1000}}},
         SimplifyCase{"two points", {{0, 0}, {1000, 0}}, 1, 1, {}},
         SimplifyCase{"all the same point", {{7, 7}, {7, 7}, {7, 7}, {7, 7}}, 1, 1, {}}));
 
