@@ -143,13 +143,6 @@ const std::array<const CellSpec*, kFileLines>& fileOrder()
     return order;
 }
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 } // namespace
 
 SliceProfile::SliceProfile()
@@ -159,14 +152,8 @@ SliceProfile::SliceProfile()
 
 void SliceProfile::SetProfileDataDefault()
 {
-    for (const CellSpec& spec : cellTable()) {
-        std::visit(Overloaded{
-                       [&](ProfileDataD SliceProfile::*m) { (this->*m).defaultValue = spec.builtIn; },
-                       [&](ProfileDataI SliceProfile::*m) { (this->*m).defaultValue = static_cast<int32_t>(spec.builtIn); },
-                       [&](ProfileDataB SliceProfile::*m) { (this->*m).defaultValue = spec.builtIn != 0; },
-                   },
-                   spec.cell);
-    }
+    for (const CellSpec& spec : cellTable())
+        std::visit([&](auto m) { profiles::storeCell(this->*m, spec.builtIn, true); }, spec.cell);
 }
 
 void SliceProfile::SetSliceProfileFromDefault(ProfileDataB* cell)
@@ -221,21 +208,16 @@ bool SliceProfile::LoadSliceProfile(const char* path)
 
 bool SliceProfile::readProfileFile(const char* path, bool intoDefaults)
 {
-    const profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), kFileLines);
-    if (read.status == profiles::ProfileReadStatus::Ok) {
-        // Refuse the whole file before touching a cell: a number no integer cell
-        // can hold would otherwise be undefined on conversion.
-        for (size_t i = 0; i < fileOrder().size(); ++i) {
-            const CellSpec& spec = *fileOrder()[i];
-            if (!std::holds_alternative<ProfileDataI SliceProfile::*>(spec.cell))
-                continue;
-            const profiles::ProfileLineNumbers& n = read.groups[i];
-            if (!profiles::fitsInt32(n.v) || (spec.limits && (!profiles::fitsInt32(n.lo) || !profiles::fitsInt32(n.hi)))) {
-                std::fprintf(stderr, "%s: line %zu: number out of range for \"%s\"\n", path, i + 1, spec.key);
-                std::printf("%s Default profile loading failure!!\n\n", path);
-                std::fflush(stdout);
-                return false;
-            }
+    profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), kFileLines);
+    // Refuse the whole file before touching a cell: a number no integer cell
+    // can hold would otherwise be undefined on conversion.
+    for (size_t i = 0; read.status == profiles::ProfileReadStatus::Ok && i < fileOrder().size(); ++i) {
+        const CellSpec& spec = *fileOrder()[i];
+        const profiles::ProfileLineNumbers& n = read.groups[i];
+        if (std::holds_alternative<ProfileDataI SliceProfile::*>(spec.cell)
+            && (!profiles::fitsInt32(n.v) || (spec.limits && (!profiles::fitsInt32(n.lo) || !profiles::fitsInt32(n.hi))))) {
+            read.status = profiles::ProfileReadStatus::Corrupt;
+            read.reason = engine::strprintf("line %zu: number out of range for \"%s\"", i + 1, spec.key);
         }
     }
     if (read.status != profiles::ProfileReadStatus::Ok) {
@@ -251,41 +233,18 @@ bool SliceProfile::readProfileFile(const char* path, bool intoDefaults)
     for (size_t i = 0; i < fileOrder().size(); ++i) {
         const CellSpec& spec = *fileOrder()[i];
         const profiles::ProfileLineNumbers& n = read.groups[i];
-        std::visit(Overloaded{
-                       [&](ProfileDataD SliceProfile::*m) {
-                           ProfileDataD& c = this->*m;
-                           (intoDefaults ? c.defaultValue : c.value) = n.v;
-                           if (spec.limits) {
-                               c.min = n.lo;
-                               c.max = n.hi;
-                           }
-                       },
-                       [&](ProfileDataI SliceProfile::*m) {
-                           ProfileDataI& c = this->*m;
-                           (intoDefaults ? c.defaultValue : c.value) = static_cast<int32_t>(n.v);
-                           if (spec.limits) {
-                               c.min = static_cast<int32_t>(n.lo);
-                               c.max = static_cast<int32_t>(n.hi);
-                           }
-                       },
-                       [&](ProfileDataB SliceProfile::*m) {
-                           ProfileDataB& c = this->*m;
-                           (intoDefaults ? c.defaultValue : c.value) = n.v != 0;
-                       },
-                   },
-                   spec.cell);
+        std::visit(
+            [&](auto m) {
+                profiles::storeCell(this->*m, n.v, intoDefaults);
+                if (spec.limits)
+                    profiles::storeLimits(this->*m, n.lo, n.hi);
+            },
+            spec.cell);
     }
     // Cells without a file line are reset by every read so nothing stale feeds the engine.
-    for (const CellSpec& spec : cellTable()) {
-        if (spec.fileLine != 0)
-            continue;
-        std::visit(Overloaded{
-                       [&](ProfileDataD SliceProfile::*m) { (intoDefaults ? (this->*m).defaultValue : (this->*m).value) = 0; },
-                       [&](ProfileDataI SliceProfile::*m) { (intoDefaults ? (this->*m).defaultValue : (this->*m).value) = 0; },
-                       [&](ProfileDataB SliceProfile::*m) { (intoDefaults ? (this->*m).defaultValue : (this->*m).value) = false; },
-                   },
-                   spec.cell);
-    }
+    for (const CellSpec& spec : cellTable())
+        if (spec.fileLine == 0)
+            std::visit([&](auto m) { profiles::storeCell(this->*m, 0, intoDefaults); }, spec.cell);
     return true;
 }
 
@@ -296,32 +255,14 @@ bool SliceProfile::SaveSliceProfile(const char* path)
     for (const CellSpec* spec : fileOrder()) {
         out += spec->key;
         out += ' ';
-        std::visit(Overloaded{
-                       [&](ProfileDataD SliceProfile::*m) {
-                           const ProfileDataD& c = this->*m;
-                           out += engine::strprintf("%g", c.value);
-                           if (spec->limits)
-                               out += engine::strprintf(" %g %g", c.min, c.max);
-                       },
-                       [&](ProfileDataI SliceProfile::*m) {
-                           const ProfileDataI& c = this->*m;
-                           engine::appendInt(out, c.value);
-                           if (spec->limits) {
-                               out += ' ';
-                               engine::appendInt(out, c.min);
-                               out += ' ';
-                               engine::appendInt(out, c.max);
-                           }
-                       },
-                       [&](ProfileDataB SliceProfile::*m) { out += (this->*m).value ? '1' : '0'; },
-                   },
-                   spec->cell);
+        std::visit(
+            [&](auto m) {
+                profiles::appendValue(out, this->*m);
+                if (spec->limits)
+                    profiles::appendLimits(out, this->*m);
+            },
+            spec->cell);
         out += '\n';
     }
-    std::string error;
-    if (!profiles::writeFileAtomically(QString::fromUtf8(path), out, &error)) {
-        std::fprintf(stderr, "SaveSliceProfile: cannot write %s: %s\n", path, error.c_str());
-        return false;
-    }
-    return true;
+    return profiles::writeFileAtomically("SaveSliceProfile", path, out);
 }
