@@ -1,0 +1,278 @@
+// The paths of one model on one layer, the wipe tower and the support of one
+// layer, planned into the layer's planner; the layer writer writes them.
+#include "slicer/ZOLTfffProcessor.h"
+
+#include <cfloat>
+#include <ctime>
+
+#include "model/zoltVolume.h"
+#include "slicer/Infill.h"
+#include "slicer/LayerPaths.h"
+#include "slicer/SupportPolyGenerator.h"
+#include "slicer/zoltDataStorage.h"
+
+using ClipperLib::IntPoint;
+
+ClipperLib::IntPoint closestVertex(engine::PolygonRef polygon, ClipperLib::IntPoint point)
+{
+    IntPoint best = point;
+    float bestDistance = FLT_MAX;
+    for (uint32_t i = 0; i < polygon.size(); ++i) {
+        const float d = pointLengthSquaredF(point - polygon[i]);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = polygon[i];
+        }
+    }
+    return best;
+}
+
+namespace {
+
+bool raftConfigured(const ConfigSettings& config)
+{
+    return config.raftBaseThickness > 0 && config.raftInterfaceThickness > 0;
+}
+
+// An extruder number outside the offset table has no offset.
+IntPoint extruderOffsetOf(const ConfigSettings& config, int extruder)
+{
+    if (extruder < 0 || extruder >= ConfigSettings::MAX_EXTRUDERS)
+        return IntPoint(0, 0);
+    return config.extruderOffset[extruder].toIntPoint();
+}
+
+double seconds(clock_t from, clock_t to) { return double(to - from) / 1000000.0; }
+
+} // namespace
+
+void ZOLTfffProcessor::planOozeShield(engine::GCodePlanner& gcodeLayer, int layerNr)
+{
+    gcodeLayer.setAlwaysRetract(true);
+    // A shield list without an entry for this layer plans nothing for it.
+    if (layerNr >= 0 && size_t(layerNr) < storage->oozeShield.size())
+        gcodeLayer.addPolygonsByOptimizer(storage->oozeShield[size_t(layerNr)], &skirtConfig);
+    gcodeLayer.setAlwaysRetract(config.enableCombing == 0);
+}
+
+void ZOLTfffProcessor::addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, int volumeIdx, int layerNr)
+{
+    zoltVolume* volume = storage->getVolume(volumeIdx);
+    if (volume == nullptr || layerNr < 0 || layerNr >= int(volume->layers.size()))
+        return;
+
+    const int previousExtruder = gcodeLayer.getExtruder();
+    const bool extruderChanged = gcodeLayer.setExtruder(0);
+
+    // With a raft the skirt goes on the raft base instead.
+    if (layerNr == 0 && volumeIdx == 0 && !raftConfigured(config)) {
+        if (storage->skirt.size() > 0)
+            gcodeLayer.addTravel(closestVertex(storage->skirt[storage->skirt.size() - 1], gcode.getPositionXY()));
+        gcodeLayer.addPolygonsByOptimizer(storage->skirt, &skirtConfig);
+    }
+    if (extruderChanged)
+        addWipeTower(gcodeLayer, layerNr, previousExtruder);
+    if (!storage->oozeShield.empty() && storage->volumes.size() > 1)
+        planOozeShield(gcodeLayer, layerNr);
+
+    SliceLayer& layer = volume->layers[size_t(layerNr)];
+    if (config.simpleMode != 0) {
+        engine::Polygons segments;
+        auto addSegment = [&segments](const IntPoint& a, const IntPoint& b) {
+            engine::PolygonRef segment = segments.appendPolygon();
+            segment.appendPoint(a);
+            segment.appendPoint(b);
+        };
+        for (const SliceLayerPart& part : layer.parts) {
+            for (const ClipperLib::Path& poly : part.outline.paths()) {
+                for (size_t i = 1; i < poly.size(); ++i)
+                    addSegment(poly[i - 1], poly[i]);
+                if (!poly.empty())
+                    addSegment(poly.back(), poly.front());
+            }
+        }
+        for (const ClipperLib::Path& poly : layer.openPolylines.paths())
+            for (size_t i = 1; i < poly.size(); ++i)
+                addSegment(poly[i - 1], poly[i]);
+        inset0Config.spiralize = config.spiralizeMode != 0;
+        gcodeLayer.addPolygonsByOptimizer(segments, &inset0Config);
+        return;
+    }
+
+    // Parts are ordered by their outermost wall; a part without walls (which
+    // the wall stage normally removes) is ordered by its outline instead.
+    engine::PathOrderOptimizer partOrder(gcode.getStartPositionXY());
+    std::vector<size_t> partOfEntry;
+    for (size_t p = 0; p < layer.parts.size(); ++p) {
+        SliceLayerPart& part = layer.parts[p];
+        if (!part.insets.empty() && part.insets[0].size() > 0)
+            partOrder.addPolygon(part.insets[0][0]);
+        else if (part.outline.size() > 0)
+            partOrder.addPolygon(part.outline[0]);
+        else
+            continue;
+        partOfEntry.push_back(p);
+    }
+    partOrder.optimize();
+
+    const bool spiralizing = config.spiralizeMode != 0 && layerNr >= config.downSkinCount;
+    const int extrusionWidth = layerNr == 0 ? config.layer0extrusionWidth : config.extrusionWidth;
+    const int fillAngle = (layerNr % 2 == 1) ? 135 : 45;
+    for (int entry : partOrder.visitOrder) {
+        SliceLayerPart& part = layer.parts[partOfEntry[size_t(entry)]];
+
+        if (config.enableCombing == 0) {
+            gcodeLayer.setAlwaysRetract(true);
+        } else {
+            gcodeLayer.setCombBoundary(&part.combBoundary);
+            gcodeLayer.setAlwaysRetract(false);
+        }
+
+        engine::Polygons fillPolygons;
+        if (config.sparseInfillLineDistance > 0) {
+            const int d = config.sparseInfillLineDistance;
+            switch (config.infillPattern) {
+            case 0:
+                engine::generateAutomaticInfill(part.sparseOutline, fillPolygons, extrusionWidth, d,
+                                                config.infillOverlap, fillAngle);
+                break;
+            case 1:
+                engine::generateGridInfill(part.sparseOutline, fillPolygons, extrusionWidth, d, config.infillOverlap,
+                                           fillAngle);
+                break;
+            case 2:
+                engine::generateLineInfill(part.sparseOutline, fillPolygons, extrusionWidth, d, config.infillOverlap,
+                                           fillAngle);
+                break;
+            case 3:
+                engine::generateConcentricInfill(part.sparseOutline, fillPolygons, d);
+                break;
+            default:
+                // Patterns 4 and 5 are the voxel infill, which is not built yet.
+                break;
+            }
+        }
+        gcodeLayer.addPolygonsByOptimizer(fillPolygons, &infillConfig);
+
+        if (config.retractionWithComb != 0)
+            gcodeLayer.combAndRetract = true;
+        if (config.insetCount > 0) {
+            inset0Config.spiralize = spiralizing;
+            // The first spiral layer prints the outer wall once more as an inner wall.
+            if (config.spiralizeMode != 0 && layerNr == config.downSkinCount && !part.insets.empty())
+                gcodeLayer.addPolygonsByOptimizer(part.insets[0], &insetXConfig);
+            for (int i = int(part.insets.size()) - 1; i >= 0; --i)
+                gcodeLayer.addPolygonsByOptimizer(part.insets[size_t(i)], i == 0 ? &inset0Config : &insetXConfig);
+        }
+        if (config.retractionWithComb != 0)
+            gcodeLayer.combAndRetract = false;
+
+        engine::Polygons skinPolygons;
+        for (size_t s = 0; s < part.skinParts.size(); ++s) {
+            const int bridge = s < part.bridgeAngles.size() ? part.bridgeAngles[s] : -1;
+            engine::generateLineInfill(part.skinParts[s], skinPolygons, extrusionWidth, extrusionWidth,
+                                       config.infillOverlap, bridge > -1 ? bridge : fillAngle);
+        }
+        if (config.enableCombing == 2) {
+            gcodeLayer.setCombBoundary(nullptr);
+            gcodeLayer.setAlwaysRetract(true);
+        }
+        gcodeLayer.addPolygonsByOptimizer(skinPolygons, &skinConfig);
+
+        if (!spiralizing)
+            gcodeLayer.moveInsideCombBoundary(config.extrusionWidth * 2);
+    }
+    gcodeLayer.setCombBoundary(nullptr);
+}
+
+void ZOLTfffProcessor::addWipeTower(engine::GCodePlanner& gcodeLayer, int layerNr, int prevExtruder)
+{
+    if (config.wipeTowerSize < 1)
+        return;
+    gcodeLayer.addPolygonsByOptimizer(storage->wipeTower, &supportConfig);
+    engine::Polygons fill;
+    engine::generateLineInfill(storage->wipeTower, fill, config.extrusionWidth, config.extrusionWidth,
+                               config.infillOverlap, 45 + 90 * (layerNr % 2));
+    gcodeLayer.addPolygonsByOptimizer(fill, &supportConfig);
+    gcodeLayer.addTravel(storage->wipePoint - extruderOffsetOf(config, prevExtruder) +
+                         extruderOffsetOf(config, gcodeLayer.getExtruder()));
+}
+
+void ZOLTfffProcessor::addSupportToGCode(engine::GCodePlanner& gcodeLayer, int layerNr)
+{
+    if (!storage->support.generated)
+        return;
+    const clock_t start = clock();
+
+    if (config.supportExtruder >= 0) {
+        const int previousExtruder = gcodeLayer.getExtruder();
+        if (gcodeLayer.setExtruder(config.supportExtruder))
+            addWipeTower(gcodeLayer, layerNr, previousExtruder);
+        if (!storage->oozeShield.empty() && storage->volumes.size() == 1)
+            planOozeShield(gcodeLayer, layerNr);
+    }
+
+    const int32_t z = config.initialLayerThickness + layerNr * config.layerThickness;
+    // Every writing starts at layer 0, so the spans are built once per
+    // writing and always on the grid as it stands then.
+    if (layerNr == 0 || !supportSpans.builtFor(storage->support))
+        supportSpans = SupportSpans(storage->support);
+    engine::Polygons supportArea = SupportPolyGenerator(storage->support, z, supportSpans).polygons;
+    const clock_t generated = clock();
+
+    for (zoltVolume& volume : storage->volumes) {
+        if (layerNr >= int(volume.layers.size()))
+            continue;
+        for (const SliceLayerPart& part : volume.layers[size_t(layerNr)].parts)
+            supportArea = supportArea.difference(part.outline.offset(config.supportXYDistance, ClipperLib::jtMiter));
+    }
+    const int w = config.extrusionWidth;
+    supportArea = supportArea.offset(-3 * w, ClipperLib::jtMiter).offset(3 * w, ClipperLib::jtMiter);
+    const clock_t cleared = clock();
+
+    std::vector<engine::PolygonsPart> islands = supportArea.splitIntoParts(false);
+    const clock_t split = clock();
+
+    engine::PathOrderOptimizer islandOrder(gcode.getPositionXY());
+    for (engine::PolygonsPart& island : islands)
+        islandOrder.addPolygon(island[0]);
+    islandOrder.optimize();
+
+    const int d = config.supportLineDistance;
+    const int o = config.infillOverlap;
+    for (int index : islandOrder.visitOrder) {
+        engine::PolygonsPart& island = islands[size_t(index)];
+        engine::Polygons lines;
+        if (d > 0) {
+            if (config.supportType == 0) {
+                if (int64_t(d) > int64_t(w) * 4) {
+                    engine::generateLineInfill(island, lines, w, d * 2, o, 0);
+                    engine::generateLineInfill(island, lines, w, d * 2, o, 90);
+                } else {
+                    engine::generateLineInfill(island, lines, w, d, o, (layerNr % 2 == 1) ? 0 : 90);
+                }
+            } else if (config.supportType == 1) {
+                if (layerNr == 0) {
+                    engine::generateLineInfill(island, lines, w, d, o + 150, 0);
+                    engine::generateLineInfill(island, lines, w, d, o + 150, 90);
+                } else {
+                    engine::generateLineInfill(island, lines, w, d, o, 0);
+                }
+            }
+        }
+        gcodeLayer.forceRetract();
+        if (config.enableCombing != 0)
+            gcodeLayer.setCombBoundary(&island);
+        if (config.supportType == 0)
+            gcodeLayer.addPolygonsByOptimizer(island, &supportConfig);
+        gcodeLayer.addPolygonsByOptimizer(lines, &supportConfig);
+        gcodeLayer.setCombBoundary(nullptr);
+    }
+    const clock_t end = clock();
+
+    supportClocks[0] += seconds(start, end);
+    supportClocks[1] += seconds(start, generated);
+    supportClocks[2] += seconds(generated, cleared);
+    supportClocks[3] += seconds(cleared, split);
+    supportClocks[4] += seconds(split, end);
+}
