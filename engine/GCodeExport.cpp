@@ -282,6 +282,27 @@ void GCodeExport::appendFeed(int speed)
     appendInt(buffer, static_cast<long long>(speed) * 60);
 }
 
+void GCodeExport::writeFilamentMove(double e, bool plan)
+{
+    const int speed = usableSpeed(retractionSpeed);
+    buffer += "G1 ";
+    appendFeed(speed);
+    buffer += ' ';
+    buffer += axisLetter[extruderNr];
+    appendE(e);
+    buffer += '\n';
+    lastSpeed = speed;
+    if (plan)
+        planEstimate(position.x / 1000.0, position.y / 1000.0, position.z / 1000.0, e, speed);
+}
+
+void GCodeExport::writeZLine(int64_t z)
+{
+    buffer += "G1 Z";
+    appendCoordinate(z);
+    buffer += '\n';
+}
+
 void GCodeExport::writeComment(const char* format, ...)
 {
     buffer += ';';
@@ -364,24 +385,13 @@ double GCodeExport::move(const ClipperLib::IntPoint& p, int speed, int lineWidth
     double length = 0.0;
     if (lineWidth != 0) {
         if (retracted) {
-            if (retractionZHop > 0) {
-                buffer += "G1 Z";
-                appendCoordinate(position.z);
-                buffer += '\n';
-            }
+            if (retractionZHop > 0)
+                writeZLine(position.z);
             if (firmwareRetract(flavor)) {
                 buffer += "G11\n";
             } else {
-                const int primeSpeed = usableSpeed(retractionSpeed);
                 extrusionValue += retractionAmountPrime;
-                buffer += "G1 ";
-                appendFeed(primeSpeed);
-                buffer += ' ';
-                buffer += axisLetter[extruderNr];
-                appendE(extrusionValue);
-                buffer += '\n';
-                lastSpeed = primeSpeed;
-                planEstimate(position.x / 1000.0, position.y / 1000.0, position.z / 1000.0, extrusionValue, primeSpeed);
+                writeFilamentMove(extrusionValue, true);
             }
             if (extrusionValue > kExtrusionResetLimit) {
                 if (currentPathType == PATH_SUPPORT)
@@ -444,22 +454,10 @@ void GCodeExport::writeRetraction(bool force)
     if (firmwareRetract(flavor)) {
         buffer += "G10\n";
     } else {
-        const int speed = usableSpeed(retractionSpeed);
-        buffer += "G1 ";
-        appendFeed(speed);
-        buffer += ' ';
-        buffer += axisLetter[extruderNr];
-        appendE(extrusionValue - retractionAmount);
-        buffer += '\n';
-        lastSpeed = speed;
-        planEstimate(position.x / 1000.0, position.y / 1000.0, position.z / 1000.0, extrusionValue - retractionAmount,
-                     speed);
+        writeFilamentMove(extrusionValue - retractionAmount, true);
     }
-    if (retractionZHop > 0) {
-        buffer += "G1 Z";
-        appendCoordinate(static_cast<int64_t>(position.z) + retractionZHop);
-        buffer += '\n';
-    }
+    if (retractionZHop > 0)
+        writeZLine(static_cast<int64_t>(position.z) + retractionZHop);
     lastRetractionExtrusion = extrusionValue;
     retracted = true;
     flushIfFull();
@@ -480,20 +478,11 @@ void GCodeExport::switchExtruder(int newExtruder)
     if (firmwareRetract(flavor)) {
         buffer += "G10 S1\n";
     } else {
-        const int speed = usableSpeed(retractionSpeed);
-        buffer += "G1 ";
-        appendFeed(speed);
-        buffer += ' ';
-        buffer += axisLetter[extruderNr];
-        appendE(extrusionValue - retractionAmountExtruderSwitch);
-        buffer += '\n';
-        lastSpeed = speed;
+        // Not planned: the estimate counts moves, retractions and primings only.
+        writeFilamentMove(extrusionValue - retractionAmountExtruderSwitch, false);
     }
-    if (retractionZHop > 0) {
-        buffer += "G1 Z";
-        appendCoordinate(static_cast<int64_t>(position.z) + retractionZHop);
-        buffer += '\n';
-    }
+    if (retractionZHop > 0)
+        writeZLine(static_cast<int64_t>(position.z) + retractionZHop);
     extruderNr = newExtruder;
     retracted = true;
     writeCode(preSwitchExtruderCode);

@@ -150,6 +150,9 @@ private:
     void appendCoordinate(int64_t micrometres);
     void appendE(double value);
     void appendFeed(int speed);
+    // A retraction, priming or switch retraction: E alone at the retraction speed.
+    void writeFilamentMove(double e, bool plan);
+    void writeZLine(int64_t z);
 
     FILE* output = nullptr;
     bool ownsOutput = false;

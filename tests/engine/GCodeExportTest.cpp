@@ -77,6 +77,41 @@ void runScript(GCodeExport& g)
     g.updateTotalPrintTime();
 }
 
+// Flavours 1 and 5 write the same text: firmware retraction and volumetric E.
+const char* const kFirmwareRetraction =
+    ";LAYER:0\n"
+    "M104 S210\n"
+    "M117 Go\n"
+    "M106 S255\n"
+    "G0 F9000 X10.000 Y10.000 Z0.300\n"
+    "G1 F1800 X20.000 Y10.000 E0.80000\n"
+    "G1 X20.000 Y20.000 E1.60000\n"
+    "G10\n"
+    "G1 Z0.800\n"
+    "G0 F9000 X-5.000 Y20.000\n"
+    "G1 Z0.300\n"
+    "G11\n"
+    "G1 F1800 X-5.000 Y25.000 E2.00000\n"
+    "M106 S127\n"
+    "G92 E0\n"
+    "G10 S1\n"
+    "G1 Z0.800\n"
+    "M400\n"
+    "T1\n"
+    "\n"
+    "G1 Z0.300\n"
+    "G11\n"
+    "G1 X0.000 Y25.000 E0.40000\n"
+    "M107\n"
+    "G4 P2500\n"
+    "G0 F9000 Z0.600\n"
+    "G1 X1.000 Y25.000 E0.00000\n"
+    "G10 S1\n"
+    "G1 Z1.100\n"
+    "M400\n"
+    "T0\n"
+    "\n";
+
 const char* const kGolden[6] = {
     // flavour 0
     ";LAYER:0\n"
@@ -111,39 +146,7 @@ const char* const kGolden[6] = {
     "M400\n"
     "T0\n"
     "\n",
-    // flavour 1
-    ";LAYER:0\n"
-    "M104 S210\n"
-    "M117 Go\n"
-    "M106 S255\n"
-    "G0 F9000 X10.000 Y10.000 Z0.300\n"
-    "G1 F1800 X20.000 Y10.000 E0.80000\n"
-    "G1 X20.000 Y20.000 E1.60000\n"
-    "G10\n"
-    "G1 Z0.800\n"
-    "G0 F9000 X-5.000 Y20.000\n"
-    "G1 Z0.300\n"
-    "G11\n"
-    "G1 F1800 X-5.000 Y25.000 E2.00000\n"
-    "M106 S127\n"
-    "G92 E0\n"
-    "G10 S1\n"
-    "G1 Z0.800\n"
-    "M400\n"
-    "T1\n"
-    "\n"
-    "G1 Z0.300\n"
-    "G11\n"
-    "G1 X0.000 Y25.000 E0.40000\n"
-    "M107\n"
-    "G4 P2500\n"
-    "G0 F9000 Z0.600\n"
-    "G1 X1.000 Y25.000 E0.00000\n"
-    "G10 S1\n"
-    "G1 Z1.100\n"
-    "M400\n"
-    "T0\n"
-    "\n",
+    kFirmwareRetraction,
     // flavour 2
     ";LAYER:0\n"
     "M104 S210\n"
@@ -228,39 +231,7 @@ const char* const kGolden[6] = {
     "M400\n"
     "T0\n"
     "\n",
-    // flavour 5
-    ";LAYER:0\n"
-    "M104 S210\n"
-    "M117 Go\n"
-    "M106 S255\n"
-    "G0 F9000 X10.000 Y10.000 Z0.300\n"
-    "G1 F1800 X20.000 Y10.000 E0.80000\n"
-    "G1 X20.000 Y20.000 E1.60000\n"
-    "G10\n"
-    "G1 Z0.800\n"
-    "G0 F9000 X-5.000 Y20.000\n"
-    "G1 Z0.300\n"
-    "G11\n"
-    "G1 F1800 X-5.000 Y25.000 E2.00000\n"
-    "M106 S127\n"
-    "G92 E0\n"
-    "G10 S1\n"
-    "G1 Z0.800\n"
-    "M400\n"
-    "T1\n"
-    "\n"
-    "G1 Z0.300\n"
-    "G11\n"
-    "G1 X0.000 Y25.000 E0.40000\n"
-    "M107\n"
-    "G4 P2500\n"
-    "G0 F9000 Z0.600\n"
-    "G1 X1.000 Y25.000 E0.00000\n"
-    "G10 S1\n"
-    "G1 Z1.100\n"
-    "M400\n"
-    "T0\n"
-    "\n",
+    kFirmwareRetraction,
 };
 
 class GoldenFlavor : public GCodeExportTest, public ::testing::WithParamInterface<int> {};
