@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include "engine/TextFormat.h"
+
+#include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -249,6 +252,26 @@ TEST_P(GoldenFlavor, ScriptedJobIsWrittenByteForByte)
     EXPECT_EQ(finish(g, "golden.gcode"), kGolden[GetParam()]);
 }
 INSTANTIATE_TEST_SUITE_P(Flavors, GoldenFlavor, ::testing::Range(0, 6));
+
+TEST_F(GCodeExportTest, CommaDecimalLocaleChangesNothing)
+{
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    GCodeExport g;
+    g.setRetractionSettings(4500, 40, 14500, 100, 500, 200);
+    g.setSwitchExtruderCode("M400", "");
+    g.clear();
+    g.setExtrusion(200, 1750, 100);
+    ASSERT_TRUE(g.setFilename(path("golden.gcode").c_str()));
+    runScript(g);
+    g.writeComment("fraction %0.2f", 0.25);
+    g.writeDelay(3725.4);
+    const std::string text = finish(g, "golden.gcode");
+    engine::useCNumericLocale();
+    EXPECT_EQ(text, std::string(kGolden[0]) + ";fraction 0.25\nG4 P3725400\n");
+    EXPECT_EQ(lastSummary.find(','), std::string::npos) << lastSummary;
+    EXPECT_NE(lastSummary.find("Filament: 0.00 meter / 0.00 g\n"), std::string::npos) << lastSummary;
+}
 
 TEST_F(GCodeExportTest, ClearDropsFlavorAndSwitchRetraction)
 {
