@@ -1,0 +1,139 @@
+// Bridge direction: from the centre of the largest supported piece of a skin
+// area to the centre of the second largest, in pointAngle degrees.
+#include "engine/BridgeDirection.h"
+#include "slicer/SliceLayer.h"
+
+#include <gtest/gtest.h>
+
+using ClipperLib::IntPoint;
+using engine::Polygons;
+
+namespace {
+
+// A square of the given half size centred on c, counter-clockwise.
+Polygons squareAround(IntPoint c, int64_t half)
+{
+    Polygons set;
+    set.paths().push_back({{c.X - half, c.Y - half}, {c.X + half, c.Y - half}, {c.X + half, c.Y + half},
+                           {c.X - half, c.Y + half}});
+    return set;
+}
+
+void addPart(SliceLayer& layer, const Polygons& outline, bool computeBox = true)
+{
+    SliceLayerPart part;
+    part.outline = outline;
+    if (computeBox)
+        part.boundingBox.compute(outline);
+    layer.parts.push_back(part);
+}
+
+// A ring: outer square with a square hole.
+Polygons ringAround(IntPoint c, int64_t half)
+{
+    Polygons set = squareAround(c, half);
+    Polygons hole = squareAround(c, half / 2);
+    hole[0].reverse();
+    set.add(hole);
+    return set;
+}
+
+const Polygons kSkin = squareAround({0, 0}, 20000);
+
+struct AngleCase {
+    IntPoint second;
+    bool firstLarger;
+    int expected;
+};
+class BridgeAngle : public ::testing::TestWithParam<AngleCase> {};
+
+TEST_P(BridgeAngle, FromLargerToSmallerIsland)
+{
+    const AngleCase& k = GetParam();
+    SliceLayer below;
+    addPart(below, squareAround({0, 0}, k.firstLarger ? 2000 : 1000));
+    addPart(below, squareAround(k.second, k.firstLarger ? 1000 : 2000));
+    EXPECT_EQ(engine::bridgeAngle(kSkin, &below), k.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BridgeAngle,
+                         ::testing::Values(AngleCase{{0, 10000}, true, 0}, AngleCase{{0, 10000}, false, 180},
+                                           AngleCase{{10000, 0}, true, 90}, AngleCase{{10000, 0}, false, 270},
+                                           AngleCase{{-10000, 0}, true, 270}, AngleCase{{-10000, 0}, false, 90},
+                                           AngleCase{{0, -10000}, true, 180},
+                                           AngleCase{{10000, 10000}, true, 45}));
+
+TEST(BridgeAngle, NoBridgeCases)
+{
+    SliceLayer empty;
+    EXPECT_EQ(engine::bridgeAngle(kSkin, &empty), -1);
+    EXPECT_EQ(engine::bridgeAngle(kSkin, nullptr), -1);
+
+    SliceLayer one;
+    addPart(one, squareAround({0, 0}, 2000));
+    EXPECT_EQ(engine::bridgeAngle(kSkin, &one), -1);
+
+    // parts far outside the skin area give no island
+    SliceLayer outside = one;
+    addPart(outside, squareAround({100000, 0}, 2000));
+    EXPECT_EQ(engine::bridgeAngle(kSkin, &outside), -1);
+
+    // a part whose box was never computed is not intersected
+    SliceLayer unsetBox = one;
+    addPart(unsetBox, squareAround({0, 10000}, 1000), false);
+    EXPECT_EQ(engine::bridgeAngle(kSkin, &unsetBox), -1);
+
+    // one island of zero-area slivers cannot be chosen
+    SliceLayer touching = one;
+    addPart(touching, squareAround({22000, 0}, 2000)); // shares only the skin's edge
+    EXPECT_EQ(engine::bridgeAngle(kSkin, &touching), -1);
+}
+
+TEST(BridgeAngle, HolesCountTowardTheLimitOfFive)
+{
+    // two rings and one small square: five polygons, the rings win
+    SliceLayer five;
+    addPart(five, ringAround({0, 0}, 3000));
+    addPart(five, ringAround({10000, 0}, 2000));
+    addPart(five, squareAround({0, -10000}, 500));
+    EXPECT_EQ(engine::bridgeAngle(kSkin, &five), 90);
+
+    // one more small square makes six
+    SliceLayer six = five;
+    addPart(six, squareAround({-10000, -10000}, 500));
+    EXPECT_EQ(engine::bridgeAngle(kSkin, &six), -1);
+}
+
+TEST(BridgeAngle, EqualAreasKeepTheEarlierSecondPlace)
+{
+    // A and B have equal areas; C is larger and comes last. B keeps second
+    // place, so the angle runs from C to B, not from C to A.
+    SliceLayer below;
+    addPart(below, squareAround({0, 0}, 1000));       // A
+    addPart(below, squareAround({10000, 0}, 1000));   // B
+    addPart(below, squareAround({0, 10000}, 1500));   // C
+    EXPECT_EQ(engine::bridgeAngle(kSkin, &below), 135);
+
+    // a smaller island after them changes nothing
+    addPart(below, squareAround({-10000, 0}, 500));
+    EXPECT_EQ(engine::bridgeAngle(kSkin, &below), 135);
+}
+
+TEST(BridgeAngle, OnlyTheSkinAreaCounts)
+{
+    // the part below reaches past the skin area: only the covered piece is
+    // the island, so its centre moves
+    SliceLayer below;
+    addPart(below, squareAround({0, 0}, 3000));
+    addPart(below, squareAround({19000, 10000}, 2000)); // reaches past x = 20000
+    const Polygons skin = squareAround({0, 0}, 20000);
+    // centre (18500, 10000) gives 61.6 degrees; the whole part's (19000, 10000) would give 62
+    EXPECT_EQ(engine::bridgeAngle(skin, &below), 61);
+
+    // the skin's outline is taken by value and left alone
+    Polygons copy = skin;
+    engine::bridgeAngle(copy, &below);
+    EXPECT_EQ(copy.paths(), skin.paths());
+}
+
+} // namespace
