@@ -94,10 +94,10 @@ Polygons grownAndRotated(const Polygons& outline, int lineWidth, int infillOverl
     return area;
 }
 
-} // namespace
-
-void generateLineInfill(const Polygons& outline, Polygons& result, int lineWidth, int lineSpacing,
-                        int infillOverlap, double rotation)
+// Lines over the grown, rotated area; with shrink the crossings come from
+// that area shrunk by shift and the lines are lengthened by shift.
+void lineInfill(const Polygons& outline, Polygons& result, int lineWidth, int lineSpacing, int infillOverlap,
+                double rotation, bool shrink, int shift)
 {
     // A spacing that truncated to nothing would divide by zero below.
     if (lineSpacing <= 0)
@@ -106,7 +106,19 @@ void generateLineInfill(const Polygons& outline, Polygons& result, int lineWidth
     const Polygons area = grownAndRotated(outline, lineWidth, infillOverlap, matrix);
     if (!hasPoints(area))
         return;
-    scanLines(area, BoundingBox(area), result, lineWidth, lineSpacing, matrix, 0);
+    if (shrink)
+        scanLines(area.offset(-shift, ClipperLib::jtMiter), BoundingBox(area), result, lineWidth, lineSpacing, matrix,
+                  shift);
+    else
+        scanLines(area, BoundingBox(area), result, lineWidth, lineSpacing, matrix, 0);
+}
+
+} // namespace
+
+void generateLineInfill(const Polygons& outline, Polygons& result, int lineWidth, int lineSpacing,
+                        int infillOverlap, double rotation)
+{
+    lineInfill(outline, result, lineWidth, lineSpacing, infillOverlap, rotation, false, 0);
 }
 
 void generateGridInfill(const Polygons& outline, Polygons& result, int lineWidth, int lineSpacing,
@@ -166,14 +178,7 @@ void generateLineInfill_vertical_offset(const Polygons& outline, Polygons& resul
 void generateLineInfill_offset(const Polygons& outline, Polygons& result, int lineWidth, int lineSpacing,
                                int infillOverlap, double rotation, int shift)
 {
-    if (lineSpacing <= 0)
-        return;
-    const RotationMatrix2D matrix(rotation);
-    const Polygons area = grownAndRotated(outline, lineWidth, infillOverlap, matrix);
-    if (!hasPoints(area))
-        return;
-    const Polygons shrunk = area.offset(-shift, ClipperLib::jtMiter);
-    scanLines(shrunk, BoundingBox(area), result, lineWidth, lineSpacing, matrix, shift);
+    lineInfill(outline, result, lineWidth, lineSpacing, infillOverlap, rotation, true, shift);
 }
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/LayerShapes.h"
 #include "slicer/Infill.h"
 
 using ClipperLib::IntPoint;
@@ -18,11 +19,7 @@ namespace {
 Polygons rect(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 {
     Polygons set;
-    engine::PolygonRef p = set.appendPolygon();
-    p.appendPoint(IntPoint(x0, y0));
-    p.appendPoint(IntPoint(x1, y0));
-    p.appendPoint(IntPoint(x1, y1));
-    p.appendPoint(IntPoint(x0, y1));
+    layershapes::addRect(set, x0, y0, x1, y1);
     return set;
 }
 
