@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <ctime>
 
+#include "engine/PathOrderOptimizer.h"
 #include "model/zoltVolume.h"
 #include "slicer/Infill.h"
 #include "slicer/LayerPaths.h"

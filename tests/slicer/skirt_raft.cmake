@@ -1,3 +1,3 @@
-if(EXISTS ${PROJECT_SOURCE_DIR}/slicer/zoltDataStorage.h AND EXISTS ${PROJECT_SOURCE_DIR}/engine/GCodePlanner.h)
+if(EXISTS ${PROJECT_SOURCE_DIR}/slicer/zoltDataStorage.h)
   app_test(slicer_skirt_raft_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SkirtRaftTest.cpp LIBS slicer)
 endif()

@@ -1,0 +1,403 @@
+// The paths of one layer on a sliced plate: order and configuration of
+// skirt, infill, walls, skin and support, fill angles by layer parity, the
+// simple mode and the wipe tower; and the skirt stage's bed test reported
+// through the window.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PlateFixtures.h"
+#include "engine/GCodePlanner.h"
+#include "slicer/LayerPaths.h"
+#include "slicer/ProcessorWindow.h"
+#include "slicer/ZOLTfffProcessor.h"
+#include "slicer/zoltDataStorage.h"
+
+using ClipperLib::IntPoint;
+
+namespace {
+
+// Runs every stage without a progress display and keeps the warnings.
+class QuietWindow : public ProcessorWindow {
+public:
+    std::vector<QString> warnings;
+    ProgressSink* progressSink() override { return nullptr; }
+    void showWarning(const QString& text) override { warnings.push_back(text); }
+    void updateLayerPaths(engine::GCodeExport&) override {}
+    void clearLayerPaths() override {}
+    QString printerModelCode() const override { return "KV521"; }
+    int platformAdhesion() const override { return 0; }
+    void setGcodeModel(const QString&) override {}
+    void setGcodeMaterial(int) override {}
+    void setGcodePrintTime(double) override {}
+    void setGcodeFilament(double) override {}
+    void setGcodeMass(double) override {}
+    void setPrintString() override {}
+};
+
+ConfigSettings plateConfig()
+{
+    ConfigSettings c;
+    c.layerThickness = 300;
+    c.initialLayerThickness = 300;
+    c.extrusionWidth = 400;
+    c.layer0extrusionWidth = 400;
+    c.insetCount = 2;
+    c.downSkinCount = 4;
+    c.upSkinCount = 4;
+    c.infillOverlap = 15;
+    c.sparseInfillLineDistance = 2000;
+    c.infillPattern = 2;
+    c.supportAngle = 60;
+    c.supportEverywhere = 0;
+    c.supportType = 1;
+    c.supportLineDistance = 2000;
+    c.supportXYDistance = 700;
+    c.supportZDistance = 150;
+    c.supportExtruder = -1;
+    c.skirtDistance = 3000;
+    c.skirtLineCount = 1;
+    c.skirtMinLength = 0;
+    c.enableCombing = 1;
+    c.autoCenter = 0;
+    c.objectPosition.X = 0;
+    c.objectPosition.Y = 0;
+    c.objectSink = 0;
+    c.fixHorrible = 0;
+    c.raftBaseThickness = 0;
+    c.raftInterfaceThickness = 0;
+    c.raftSurfaceLayers = 0;
+    c.machineWidth = 200000;
+    c.machineDepth = 200000;
+    c.machineCenterIsZero = 0;
+    return c;
+}
+
+struct Segment {
+    const engine::GCodePathConfig* config;
+    IntPoint a, b;
+};
+
+class LayerPaths : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        processor.storage = &plate;
+        processor.window = &window;
+    }
+    void addModel(const fixtures::Mesh& mesh)
+    {
+        plate.volumes.emplace_back();
+        fixtures::fill(plate.volumes.back(), mesh);
+    }
+    // A 20 mm block 14 mm tall and a T whose 30 mm bar overhangs its stem at 6 mm.
+    void addCubeAndT()
+    {
+        addModel(fixtures::box(20000, 20000, 0, 40000, 40000, 14000));
+        addModel(fixtures::tShape(60000, 70000, 80000, 90000, 6000, 9000, 20000, 40000));
+    }
+    bool run(ConfigSettings config)
+    {
+        plate.updateDataChange();
+        processor.setConfig(&config);
+        ::testing::internal::CaptureStdout();
+        const bool ok = processor.processing(false);
+        ::testing::internal::GetCapturedStdout();
+        return ok;
+    }
+    // Plans layer L of every model and then the support, as the layer writer
+    // does when the support is not printed first, and lists every extruding
+    // step with its configuration.
+    std::vector<Segment> planLayer(int L, int extruderBefore = 0)
+    {
+        const int w = L == 0 ? processor.config.layer0extrusionWidth : processor.config.extrusionWidth;
+        processor.skirtConfig.setData(50, w, "SKIRT");
+        processor.inset0Config.setData(40, w, "WALL-OUTER");
+        processor.insetXConfig.setData(60, w, "WALL-INNER");
+        processor.infillConfig.setData(80, w, "FILL");
+        processor.skinConfig.setData(50, w, "SKIN");
+        processor.supportConfig.setData(50, w, "SUPPORT");
+        processor.gcode.resetStartPosition();
+        engine::GCodePlanner planner(processor.gcode, 150, 1500);
+        planner.setExtruder(extruderBefore);
+        for (int i = 0; i < int(plate.volumes.size()); ++i)
+            processor.addVolumeLayerToGCode(planner, i, L);
+        processor.addSupportToGCode(planner, L);
+        travels.clear();
+        std::vector<Segment> out;
+        IntPoint at = processor.gcode.getPositionXY();
+        for (const engine::GCodePath& path : planner.getPaths()) {
+            for (const IntPoint& p : path.points) {
+                if (path.config->lineWidth > 0)
+                    out.push_back({path.config, at, p});
+                else
+                    travels.push_back(p);
+                at = p;
+            }
+        }
+        return out;
+    }
+
+    zoltDataStorage plate;
+    QuietWindow window;
+    ZOLTfffProcessor processor;
+    std::vector<IntPoint> travels;
+};
+
+// Configuration names in planning order, repeats folded.
+std::vector<std::string> order(const std::vector<Segment>& segments)
+{
+    std::vector<std::string> names;
+    for (const Segment& s : segments)
+        if (names.empty() || names.back() != s.config->name)
+            names.push_back(s.config->name);
+    return names;
+}
+
+// Every segment of the named configuration runs along (sin a, cos a).
+void expectDirection(const std::vector<Segment>& segments, const char* name, double degrees)
+{
+    const double r = degrees / 180.0 * M_PI;
+    int seen = 0;
+    for (const Segment& s : segments) {
+        if (std::string(s.config->name) != name)
+            continue;
+        const double vx = double(s.b.X - s.a.X), vy = double(s.b.Y - s.a.Y);
+        EXPECT_LT(std::fabs(vx * std::cos(r) - vy * std::sin(r)), 3.0 + std::hypot(vx, vy) * 1e-4)
+            << name << " at " << degrees << ": (" << s.a.X << "," << s.a.Y << ")-(" << s.b.X << "," << s.b.Y << ")";
+        ++seen;
+    }
+    EXPECT_GT(seen, 3) << name;
+}
+
+using Names = std::vector<std::string>;
+
+TEST_F(LayerPaths, EachLayerPlansSkirtThenPerPartFillWallsInsideOutSkinThenSupport)
+{
+    addCubeAndT();
+    ASSERT_TRUE(run(plateConfig()));
+    ASSERT_TRUE(plate.support.generated);
+
+    const std::vector<Segment> first = planLayer(0);
+    EXPECT_EQ(order(first), (Names{"SKIRT", "WALL-INNER", "WALL-OUTER", "SKIN", "WALL-INNER", "WALL-OUTER", "SKIN",
+                                   "SUPPORT"}));
+    expectDirection(first, "SKIN", 45);
+    // Line support crosses itself on layer 0.
+    expectDirection(planLayer(1), "SKIN", 135);
+
+    const std::vector<Segment> even = planLayer(10);
+    EXPECT_EQ(order(even), (Names{"FILL", "WALL-INNER", "WALL-OUTER", "FILL", "WALL-INNER", "WALL-OUTER", "SUPPORT"}));
+    expectDirection(even, "FILL", 45);
+    expectDirection(even, "SUPPORT", 0);
+    expectDirection(planLayer(11), "FILL", 135);
+
+    // The support keeps its distance from the T's stem (x 70-80 mm).
+    for (const Segment& s : even)
+        if (std::string(s.config->name) == "SUPPORT")
+            for (const IntPoint& p : {s.a, s.b})
+                EXPECT_TRUE(p.X <= 70000 - 700 + 2 || p.X >= 80000 + 700 - 2) << p.X;
+
+    // Above the bar there is neither support nor the T.
+    EXPECT_EQ(order(planLayer(40)), (Names{"FILL", "WALL-INNER", "WALL-OUTER"}));
+}
+
+TEST_F(LayerPaths, WithARaftTheSkirtIsNotPlannedOnTheModelsFirstLayer)
+{
+    addCubeAndT();
+    ConfigSettings c = plateConfig();
+    c.raftBaseThickness = 300;
+    c.raftInterfaceThickness = 200;
+    c.raftMargin = 4000;
+    c.raftBaseLinewidth = 1000;
+    ASSERT_TRUE(run(c));
+    EXPECT_FALSE(plate.skirt.empty());
+    EXPECT_FALSE(plate.raftOutline.empty());
+    EXPECT_EQ(order(planLayer(0)).front(), "WALL-INNER");
+}
+
+TEST_F(LayerPaths, InsetCountZeroAndNoSparseSpacingLeaveOnlyWhatIsAsked)
+{
+    addModel(fixtures::box(20000, 20000, 0, 40000, 40000, 14000));
+    ConfigSettings c = plateConfig();
+    c.sparseInfillLineDistance = 0;
+    ASSERT_TRUE(run(c));
+    EXPECT_EQ(order(planLayer(10)), (Names{"WALL-INNER", "WALL-OUTER"}));
+    processor.config.insetCount = 0;
+    EXPECT_EQ(order(planLayer(0)), (Names{"SKIRT", "SKIN"}));
+    processor.config.infillPattern = 6;
+    processor.config.sparseInfillLineDistance = 2000;
+    EXPECT_TRUE(planLayer(10).empty()) << "an unknown pattern plans no infill";
+}
+
+TEST_F(LayerPaths, SimpleModePrintsEveryOutlineEdgeAsOneOuterWallLine)
+{
+    addCubeAndT();
+    ConfigSettings c = plateConfig();
+    c.simpleMode = 1;
+    c.supportAngle = -1;
+    ASSERT_TRUE(run(c));
+    const std::vector<Segment> segments = planLayer(10);
+    int walls = 0;
+    for (const Segment& s : segments)
+        walls += std::string(s.config->name) == "WALL-OUTER" ? 1 : 0;
+    EXPECT_EQ(walls, 4 + 4); // the cube's square and the T's stem
+    EXPECT_EQ(order(segments), (Names{"WALL-OUTER"}));
+    EXPECT_FALSE(processor.inset0Config.spiralize);
+}
+
+TEST_F(LayerPaths, WipeTowerOnlyWhenSizedAndTheExtruderChanged)
+{
+    addModel(fixtures::box(20000, 20000, 0, 40000, 40000, 14000));
+    ConfigSettings c = plateConfig();
+    c.supportAngle = -1;
+    c.skirtLineCount = 0;
+    c.extruderOffset[1].X = 1000;
+    c.extruderOffset[1].Y = 2000;
+    ASSERT_TRUE(run(c));
+    plate.wipeTower = engine::Polygons();
+    engine::PolygonRef tower = plate.wipeTower.appendPolygon();
+    for (IntPoint p : {IntPoint(100000, 0), IntPoint(110000, 0), IntPoint(110000, 10000), IntPoint(100000, 10000)})
+        tower.appendPoint(p);
+    plate.wipePoint = IntPoint(100000, 12000);
+
+    processor.config.wipeTowerSize = 0;
+    EXPECT_EQ(order(planLayer(10, 1)).front(), "FILL");
+    processor.config.wipeTowerSize = 10000;
+    EXPECT_EQ(order(planLayer(10, 0)).front(), "FILL") << "no change of extruder";
+    const std::vector<Segment> changed = planLayer(10, 1);
+    EXPECT_EQ(order(changed).front(), "SUPPORT");
+    // The tower's outline, then its fill at 45 degrees on an even layer.
+    int fill = 0;
+    for (const Segment& s : changed) {
+        if (std::string(s.config->name) != "SUPPORT" || s.a.X == s.b.X || s.a.Y == s.b.Y)
+            continue;
+        EXPECT_NEAR(double(s.b.X - s.a.X), double(s.b.Y - s.a.Y), 3.0);
+        ++fill;
+    }
+    EXPECT_GT(fill, 10);
+    // The wipe point as seen from extruder 1 after the switch to extruder 0.
+    bool reached = false;
+    for (const IntPoint& p : travels)
+        reached = reached || p == IntPoint(100000 - 1000, 12000 - 2000);
+    EXPECT_TRUE(reached);
+}
+
+struct AxisCount {
+    int alongY = 0, alongX = 0;
+};
+
+AxisCount supportAxes(const std::vector<Segment>& segments)
+{
+    AxisCount n;
+    for (const Segment& s : segments) {
+        if (std::string(s.config->name) != "SUPPORT")
+            continue;
+        n.alongY += s.a.X == s.b.X ? 1 : 0;
+        n.alongX += s.a.Y == s.b.Y ? 1 : 0;
+    }
+    return n;
+}
+
+// Grid support prints its contour plus crossed lines 2d apart when d > 4w,
+// else one direction per layer (along X on even layers); line support
+// without a spacing prints nothing.
+TEST_F(LayerPaths, SupportFillFollowsTypeSpacingAndLayerParity)
+{
+    addCubeAndT();
+    ConfigSettings c = plateConfig();
+    c.supportType = 0;
+    ASSERT_TRUE(run(c));
+    processor.config.supportLineDistance = 0;
+    const AxisCount contour = supportAxes(planLayer(10));
+    ASSERT_GT(contour.alongY, 0);
+    ASSERT_GT(contour.alongX, 0);
+
+    processor.config.supportLineDistance = 2000;
+    const AxisCount crossed = supportAxes(planLayer(10));
+    EXPECT_GT(crossed.alongY, contour.alongY);
+    EXPECT_GT(crossed.alongX, contour.alongX);
+
+    processor.config.supportLineDistance = 1600;
+    const AxisCount even = supportAxes(planLayer(10));
+    EXPECT_EQ(even.alongY, contour.alongY);
+    EXPECT_GT(even.alongX, contour.alongX);
+    const AxisCount odd = supportAxes(planLayer(11));
+    EXPECT_GT(odd.alongY, contour.alongY);
+
+    processor.config.supportType = 1;
+    processor.config.supportLineDistance = 0;
+    const AxisCount none = supportAxes(planLayer(10));
+    EXPECT_EQ(none.alongX + none.alongY, 0);
+}
+
+TEST(ClosestVertex, NearestFirstOfEqualsOrThePointItself)
+{
+    engine::Polygons set;
+    engine::PolygonRef poly = set.appendPolygon();
+    EXPECT_EQ(closestVertex(poly, IntPoint(5, 5)), IntPoint(5, 5));
+    for (IntPoint p : {IntPoint(0, 10), IntPoint(10, 0), IntPoint(-10, 0), IntPoint(3, 3)})
+        poly.appendPoint(p);
+    EXPECT_EQ(closestVertex(poly, IntPoint(0, 0)), IntPoint(3, 3));
+    EXPECT_EQ(closestVertex(poly, IntPoint(0, -1)), IntPoint(3, 3));
+    poly.remove(3);
+    EXPECT_EQ(closestVertex(poly, IntPoint(0, 0)), IntPoint(0, 10));
+}
+
+struct BedCase {
+    const char* name;
+    int centreIsZero;
+    int32_t cubeX0; // the 10 mm cube's left side; the skirt lies 3.2 mm outside it
+    bool fits;
+};
+
+class BedTest : public LayerPaths, public ::testing::WithParamInterface<BedCase> {};
+
+// A 200 mm bed: from -100 to 100 mm about the centre, or from 0 to 200 mm.
+TEST_P(BedTest, SkirtPointOffTheBedFailsTheRunWithTheWarning)
+{
+    const BedCase& b = GetParam();
+    addModel(fixtures::box(b.cubeX0, 50000, 0, b.cubeX0 + 10000, 60000, 5000));
+    ConfigSettings c = plateConfig();
+    c.machineCenterIsZero = b.centreIsZero;
+    c.supportAngle = -1;
+    EXPECT_EQ(run(c), b.fits);
+    if (b.fits)
+        EXPECT_TRUE(window.warnings.empty());
+    else
+        EXPECT_EQ(window.warnings, std::vector<QString>{QString("ProcessorMsgA")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, BedTest,
+                         ::testing::Values(BedCase{"centreAt100000", 1, 86800, true},
+                                           BedCase{"centreAt100001", 1, 86801, false},
+                                           BedCase{"cornerAt0", 0, 3200, true},
+                                           BedCase{"cornerAtMinus1", 0, 3199, false}),
+                         [](const ::testing::TestParamInfo<BedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LayerPaths, OldRaftOutlineNeverFailsASkirtOnlyRun)
+{
+    addModel(fixtures::box(20000, 20000, 0, 30000, 30000, 5000));
+    ConfigSettings c = plateConfig();
+    c.supportAngle = -1;
+    c.raftBaseThickness = 300;
+    c.raftInterfaceThickness = 200;
+    c.raftMargin = 4000;
+    ASSERT_TRUE(run(c));
+    ASSERT_EQ(plate.raftOutline.size(), 1u);
+    EXPECT_EQ(BoundingBox(plate.raftOutline).min, IntPoint(16000, 16000));
+
+    // A raft outline off the bed, as a run on a larger printer could leave it.
+    engine::PolygonRef stale = plate.raftOutline.appendPolygon();
+    for (IntPoint p : {IntPoint(250000, 0), IntPoint(260000, 0), IntPoint(260000, 10000)})
+        stale.appendPoint(p);
+    c.raftBaseThickness = 0;
+    EXPECT_TRUE(run(c));
+    EXPECT_TRUE(plate.raftOutline.empty());
+    EXPECT_TRUE(window.warnings.empty());
+}
+
+} // namespace
