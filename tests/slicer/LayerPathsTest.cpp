@@ -284,6 +284,14 @@ TEST_F(LayerPaths, WipeTowerOnlyWhenSizedAndTheExtruderChanged)
     for (const IntPoint& p : travels)
         reached = reached || p == IntPoint(100000 - 1000, 12000 - 2000);
     EXPECT_TRUE(reached);
+
+    // A support extruder beyond the offset table counts as having no offset.
+    processor.config.supportExtruder = 20;
+    planLayer(10, 0);
+    reached = false;
+    for (const IntPoint& p : travels)
+        reached = reached || p == plate.wipePoint;
+    EXPECT_TRUE(reached);
 }
 
 struct AxisCount {
