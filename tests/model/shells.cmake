@@ -1,0 +1,1 @@
+app_test(model_shells_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShellsTest.cpp LIBS model)
