@@ -144,30 +144,23 @@ void Convex_Hull::makeSimplex(int& A, int& B, int& C, int& D)
             break; // nothing left to choose from
         C = pick;
     }
-    while (B == A || B == C || B == D) {
-        double bestY = -kPointLimit;
-        int pick = B;
-        for (int i = 0; i < n; ++i)
-            if (!taken(i) && points[static_cast<std::size_t>(i)][1] > bestY) {
-                bestY = points[static_cast<std::size_t>(i)][1];
-                pick = i;
-            }
-        if (pick == B)
-            break;
-        B = pick;
-    }
-    while (D == A || D == B || D == C) {
-        double bestX = -kPointLimit;
-        int pick = D;
-        for (int i = 0; i < n; ++i)
-            if (!taken(i) && points[static_cast<std::size_t>(i)][0] > bestX) {
-                bestX = points[static_cast<std::size_t>(i)][0];
-                pick = i;
-            }
-        if (pick == D)
-            break;
-        D = pick;
-    }
+    // B and D are chosen again on every pass, each from a fresh running best.
+    auto retake = [&](int& index, int axis) {
+        while ((index == A) + (index == B) + (index == C) + (index == D) > 1) {
+            double bestValue = -kPointLimit;
+            int pick = index;
+            for (int i = 0; i < n; ++i)
+                if (!taken(i) && points[static_cast<std::size_t>(i)][axis] > bestValue) {
+                    bestValue = points[static_cast<std::size_t>(i)][axis];
+                    pick = i;
+                }
+            if (pick == index)
+                return;
+            index = pick;
+        }
+    };
+    retake(B, 1);
+    retake(D, 0);
 }
 
 void Convex_Hull::newTetrahedron(int& A, int& B, int& C, int& D)

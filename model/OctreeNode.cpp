@@ -29,34 +29,32 @@ OctreeNode::~OctreeNode()
         delete child;
 }
 
-bool OctreeNode::setModels_maxError(const std::list<zoltVolume>& volumes, double maxError, bool cube)
+namespace {
+template <class Volumes>
+bool takeAddresses(const Volumes& volumes, std::vector<const zoltVolume*>& models)
 {
     if (volumes.empty())
         return false;
     models.clear();
     for (const zoltVolume& v : volumes)
         models.push_back(&v);
-    return initailize(maxError, cube);
+    return true;
+}
+} // namespace
+
+bool OctreeNode::setModels_maxError(const std::list<zoltVolume>& volumes, double maxError, bool cube)
+{
+    return takeAddresses(volumes, models) && initailize(maxError, cube);
 }
 
 bool OctreeNode::setModels_maxError(const std::vector<zoltVolume>& volumes, double maxError, bool cube)
 {
-    if (volumes.empty())
-        return false;
-    models.clear();
-    for (const zoltVolume& v : volumes)
-        models.push_back(&v);
-    return initailize(maxError, cube);
+    return takeAddresses(volumes, models) && initailize(maxError, cube);
 }
 
 bool OctreeNode::setModels(const std::vector<zoltVolume>& volumes, int depth, bool cube)
 {
-    if (volumes.empty())
-        return false;
-    models.clear();
-    for (const zoltVolume& v : volumes)
-        models.push_back(&v);
-    return initailize(depth, cube);
+    return takeAddresses(volumes, models) && initailize(depth, cube);
 }
 
 bool OctreeNode::setBox(bool cube)
