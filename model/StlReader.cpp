@@ -18,8 +18,10 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 FilePtr openFile(const char* path, const char* mode, qint64& size)
 {
-    FilePtr f(std::fopen(path, mode));
     struct stat st {};
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    FilePtr f(std::fopen(path, mode));
     if (!f || fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
     size = static_cast<qint64>(st.st_size);
