@@ -43,6 +43,14 @@ public:
     // Files index in cell, after the indices already there.
     void insert(const Cell& cell, uint32_t index);
 
+    // Starts loading the slot a later find or insert of cell reads first;
+    // readers call it a few triangles ahead to hide the memory latency.
+    void prefetch(const Cell& cell) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[slotOf(cell)]);
+    }
+
 private:
     // One slot per filed index. Linear probing without removal keeps the
     // indices of one cell in insertion order along its probe sequence.
