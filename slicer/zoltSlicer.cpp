@@ -232,7 +232,9 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
     }
 
     // Each plane is independent, so the result is the same for any thread count.
-#pragma omp parallel for schedule(dynamic, 1)
+    // Small meshes stay on this thread: waking a team costs more than their cut.
+    const bool parallel = layerFaces.size() >= 20000;
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
     for (int32_t n = 0; n < layerCount; ++n) {
         SlicerLayer& layer = layers[n];
         const int32_t z = layer.z;
