@@ -125,8 +125,9 @@ void SlicerLayer::makePolygons(zoltVolume* volume, bool keepOpenFaces, bool exte
     kept.reserve(loops.size());
     for (Path& loop : loops) {
         int32_t length = 0;
+        // Capping an edge at 1,001 keeps the sum from wrapping without changing the verdict.
         for (size_t k = 1; k < loop.size() && length <= 1000; ++k)
-            length += static_cast<int32_t>(pointLength(loop[k] - loop[k - 1]));
+            length += static_cast<int32_t>(std::min<int64_t>(pointLength(loop[k] - loop[k - 1]), 1001));
         if (length >= 1000)
             kept.push_back(std::move(loop));
     }
