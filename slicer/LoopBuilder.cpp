@@ -251,8 +251,7 @@ void linkPieces(std::vector<Piece>& pieces, Paths& loops)
         if (!pieces[k].empty())
             firsts.insert(pieces[k].first(), static_cast<int>(k));
 
-    const int limit = kLinkLimit - 1;
-    const int64_t searchLimit = limit;
+    const int64_t searchLimit = kLinkLimit - 1;
     for (size_t i = 0; i < pieces.size(); ++i) {
         size_t nextJ = 0;
         while (!pieces[i].empty()) {

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {-13334, -1}}),
     [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
-// Part rules of the loop union on real meshes: two shells, a hollow box, two
+// Union rules that turn loops into layer parts, on real meshes: two shells, a hollow box, two
 // boxes side by side.
 struct PartCase {
     const char* name;
