@@ -202,13 +202,18 @@ TEST(Comb, IndexedAndPlainScansAgree)
             ASSERT_EQ(indexed.moveInside(&m1, 100), plain.moveInside(&m2, 100)) << k;
             ASSERT_EQ(m1, m2) << k;
         }
-        // Points exactly on vertices and edges.
+        // Many more inside tests, then points exactly on vertices and edges and next to them.
+        for (int k = 0; k < 5000; ++k) {
+            const IntPoint a(x(rng), y(rng));
+            ASSERT_EQ(indexed.inside(a), boundary.inside(a, false)) << a.X << "," << a.Y;
+        }
         for (uint32_t n = 0; n < boundary.size(); ++n) {
             const engine::PolygonRef poly = boundary[n];
             for (uint32_t i = 0; i < poly.size(); ++i) {
                 const IntPoint mid = (poly[i] + poly[(i + 1) % poly.size()]) / 2;
-                ASSERT_EQ(indexed.inside(poly[i]), plain.inside(poly[i]));
-                ASSERT_EQ(indexed.inside(mid), plain.inside(mid));
+                for (const IntPoint& q : {poly[i], mid, poly[i] + IntPoint(1, 0), poly[i] - IntPoint(0, 1),
+                                          mid + IntPoint(1, 1), mid - IntPoint(1, 1)})
+                    ASSERT_EQ(indexed.inside(q), boundary.inside(q, false)) << q.X << "," << q.Y;
             }
         }
     }
