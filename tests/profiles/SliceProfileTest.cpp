@@ -1,0 +1,346 @@
+#include "profiles/SliceProfile.h"
+
+#include "TextLines.h"
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+using profilestest::joinLines;
+using profilestest::splitLines;
+
+class SliceProfileFile : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string path(const char* name) const { return (dir.path() + "/" + name).toStdString(); }
+
+    // The profile as its file shows it: values and limits of all 88 lines.
+    std::string fileText(SliceProfile& p)
+    {
+        const std::string out = path("snapshot.ini");
+        EXPECT_TRUE(p.SaveSliceProfile(out.c_str()));
+        return testsupport::readFile(QString::fromStdString(out));
+    }
+
+    // A complete file with limits on every limit line: defaults, then limits spread round them.
+    std::vector<std::string> baseLines()
+    {
+        SliceProfile p;
+        p.SetSliceProfileFromDefaultAll();
+        p.layer_height.min = 0.05;
+        p.layer_height.max = 0.4;
+        p.fill_density.min = 1;
+        p.fill_density.max = 99;
+        p.skirt_line_count.min = 3;
+        p.skirt_line_count.max = 7;
+        return splitLines(fileText(p));
+    }
+};
+
+TEST(SliceProfileCells, NewProfileHoldsBuiltInDefaultsAndZeroValues)
+{
+    SliceProfile p;
+    EXPECT_DOUBLE_EQ(p.layer_height.defaultValue, 0.2);
+    EXPECT_EQ(p.layer_height.value, 0);
+    EXPECT_EQ(p.platform_adhesion.defaultValue, 2);
+    EXPECT_EQ(p.platform_adhesion.value, 0);
+    EXPECT_TRUE(p.retraction_enable.defaultValue);
+    EXPECT_FALSE(p.retraction_enable.value);
+    EXPECT_EQ(p.layer_height.min, 0);
+    EXPECT_EQ(p.layer_height.max, 0);
+    EXPECT_EQ(p.skirt_line_count.min, 0);
+    EXPECT_EQ(p.skirt_line_count.max, 0);
+
+    p.layer_height.min = 0.1;
+    p.SetSliceProfileFromDefaultAll();
+    EXPECT_DOUBLE_EQ(p.layer_height.value, 0.2);
+    EXPECT_DOUBLE_EQ(p.print_temperature.value, 210);
+    EXPECT_DOUBLE_EQ(p.filament_diameter.value, 1.75);
+    EXPECT_EQ(p.brim_line_count.value, 20);
+    EXPECT_EQ(p.extruder_amount.value, 1);
+    EXPECT_FALSE(p.fix_horrible_use_open_bits.value);
+    EXPECT_TRUE(p.raft_incline.value);
+    EXPECT_DOUBLE_EQ(p.raft_surface_layers.value, 2);
+    EXPECT_DOUBLE_EQ(p.layer_height.min, 0.1) << "copying defaults must not touch limits";
+
+    // Re-applying built-in defaults leaves an edited profile's values alone.
+    p.layer_height.value = 0.3;
+    p.SetProfileDataDefault();
+    EXPECT_DOUBLE_EQ(p.layer_height.value, 0.3);
+    EXPECT_DOUBLE_EQ(p.layer_height.min, 0.1);
+
+    SliceProfile copy = p;
+    copy.layer_height.value = 0.1;
+    copy.support.value = 2;
+    EXPECT_DOUBLE_EQ(p.layer_height.value, 0.3);
+    EXPECT_EQ(p.support.value, 0);
+}
+
+TEST_F(SliceProfileFile, NewProfileWritesTheDocumentedLines)
+{
+    SliceProfile p;
+    p.SetSliceProfileFromDefaultAll();
+    const std::vector<std::string> lines = splitLines(fileText(p));
+    ASSERT_EQ(lines.size(), 88u);
+    EXPECT_EQ(lines[0], "layer_height(mm): 0.2 0 0");
+    EXPECT_EQ(lines[2], "retraction_enable(0=Disable,1=Enable): 1");
+    EXPECT_EQ(lines[7], "print_temperature: 210 0 0");
+    EXPECT_EQ(lines[28], "retraction_min_travle(mm): 1.5 0 0");
+    EXPECT_EQ(lines[30], "retraction_minimal_extrusion(mm): 0.02 0 0");
+    EXPECT_EQ(lines[87], "filament_material(0=PLA,1=ABS,2=WOOD,3=PETG,4=HIPS): 0");
+}
+
+TEST_F(SliceProfileFile, SaveLoadSaveIsByteIdentical)
+{
+    SliceProfile p;
+    p.SetSliceProfileFromDefaultAll();
+    p.layer_height.value = 0.1234567;
+    p.layer_height.min = 1e-05;
+    p.layer_height.max = 1234567;
+    p.skirt_line_count.value = -3;
+    p.skirt_line_count.min = -10;
+    p.skirt_line_count.max = 10;
+    p.infill_overlap.value = 25;
+    p.solid_bottom.value = false;
+    p.filament_material.value = 4;
+    p.object_center_x.value = -1500.5;
+    const std::string first = fileText(p);
+    EXPECT_NE(first.find("layer_height(mm): 0.123457 1e-05 1.23457e+06\n"), std::string::npos) << first;
+
+    SliceProfile q;
+    ASSERT_TRUE(q.LoadSliceProfile(path("snapshot.ini").c_str()));
+    EXPECT_DOUBLE_EQ(q.layer_height.value, 0.123457);
+    // Line 54 holds one number and line 55's key starts like "inf": both must read cleanly.
+    EXPECT_FALSE(q.solid_bottom.value);
+    EXPECT_EQ(q.infill_overlap.value, 25);
+    EXPECT_EQ(q.filament_material.value, 4);
+    EXPECT_EQ(fileText(q), first);
+}
+
+struct LineCase {
+    int line;                 // 1-based file line replaced
+    const char* text;
+    double value, min, max;   // expected in the cell of that line
+};
+
+double cellValue(const SliceProfile& p, int line, int what)
+{
+    auto pick = [&](auto& c) -> double { return what == 0 ? c.value : what == 1 ? c.min : c.max; };
+    switch (line) {
+    case 5: return pick(p.fill_density);
+    case 45: return pick(p.skirt_line_count);
+    case 44: return what == 0 ? p.fan_enabled.value : 0;
+    case 14: return what == 0 ? p.support.value : 0;
+    default: ADD_FAILURE() << "no cell for line " << line; return 0;
+    }
+}
+
+class SliceProfileLine : public SliceProfileFile, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(SliceProfileLine, LoadsByPositionIntoValueAndLimits)
+{
+    const LineCase& c = GetParam();
+    std::vector<std::string> lines = baseLines();
+    lines[static_cast<size_t>(c.line - 1)] = c.text;
+    testsupport::writeFile(QString::fromStdString(path("case.ini")), joinLines(lines));
+
+    SliceProfile p;
+    const double defaultBefore = p.fill_density.defaultValue;
+    ASSERT_TRUE(p.LoadSliceProfile(path("case.ini").c_str()));
+    EXPECT_DOUBLE_EQ(cellValue(p, c.line, 0), c.value);
+    EXPECT_DOUBLE_EQ(cellValue(p, c.line, 1), c.min);
+    EXPECT_DOUBLE_EQ(cellValue(p, c.line, 2), c.max);
+    EXPECT_DOUBLE_EQ(p.fill_density.defaultValue, defaultBefore) << "the value reader never changes defaults";
+    EXPECT_DOUBLE_EQ(p.layer_height.value, 0.2) << "the neighbouring lines still read";
+    EXPECT_DOUBLE_EQ(p.layer_height.max, 0.4);
+    EXPECT_EQ(p.filament_material.value, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SliceProfileLine,
+    ::testing::Values(LineCase{5, "fill_density(%): 20 0 0", 20, 0, 0},
+                      LineCase{5, "fill_density(%): 20", 20, 0, 0},
+                      LineCase{5, "fill_density(%): 20 5 100", 20, 5, 100},
+                      LineCase{5, "misspelt_key 20 5 100", 20, 5, 100},
+                      LineCase{5, "   fill_density(%):\t20   5 100\r", 20, 5, 100},
+                      LineCase{45, "skirt_line_count: 2.9 1 10", 2, 1, 10},
+                      LineCase{45, "skirt_line_count: -1.7 1 10", -1, 1, 10},
+                      LineCase{45, "skirt_line_count: 4 1.9 -10.9", 4, 1, -10},
+                      LineCase{44, "fan_enabled(0=False,1=True): 0.5", 1, 0, 0},
+                      LineCase{44, "fan_enabled(0=False,1=True): 2", 1, 0, 0},
+                      LineCase{44, "fan_enabled(0=False,1=True): 0", 0, 0, 0},
+                      LineCase{14, "support: 2 7 9", 2, 0, 0}));
+
+TEST_F(SliceProfileFile, KeysPlayNoPart)
+{
+    std::vector<std::string> lines = baseLines();
+    std::swap(lines[0], lines[1]); // layer height's numbers now on line 2 and vice versa
+    for (std::string& l : lines)
+        l = "k" + l.substr(l.find(' '));
+    testsupport::writeFile(QString::fromStdString(path("swapped.ini")), joinLines(lines));
+    SliceProfile p;
+    ASSERT_TRUE(p.LoadSliceProfile(path("swapped.ini").c_str()));
+    EXPECT_DOUBLE_EQ(p.layer_height.value, 0.8);
+    EXPECT_DOUBLE_EQ(p.wall_thickness.value, 0.2);
+    EXPECT_DOUBLE_EQ(p.wall_thickness.max, 0.4);
+}
+
+TEST_F(SliceProfileFile, EachReaderFillsItsOwnTarget)
+{
+    testsupport::writeFile(QString::fromStdString(path("base.ini")), joinLines(baseLines()));
+    SliceProfile p;
+    p.SetSliceProfileFromDefaultAll();
+    p.layer_height.value = 0.15;
+    p.preretract0_length.value = 3;
+    p.seam_angle_weight1.value = 7;
+    p.overmovex_length.defaultValue = 2;
+
+    std::vector<std::string> lines = baseLines();
+    lines[0] = "layer_height(mm): 0.3 0.1 0.5";
+    testsupport::writeFile(QString::fromStdString(path("defaults.ini")), joinLines(lines));
+    ASSERT_TRUE(p.SetProfileDataDefault(path("defaults.ini").c_str()));
+    EXPECT_DOUBLE_EQ(p.layer_height.defaultValue, 0.3);
+    EXPECT_DOUBLE_EQ(p.layer_height.value, 0.15);
+    EXPECT_DOUBLE_EQ(p.layer_height.min, 0.1);
+    EXPECT_DOUBLE_EQ(p.layer_height.max, 0.5);
+    EXPECT_EQ(p.overmovex_length.defaultValue, 0);
+    EXPECT_EQ(p.preretract0_length.value, 3) << "the default reader leaves values alone";
+
+    lines[0] = "layer_height(mm): 0.25 0.2 0.6";
+    testsupport::writeFile(QString::fromStdString(path("values.ini")), joinLines(lines));
+    ASSERT_TRUE(p.LoadSliceProfile(path("values.ini").c_str()));
+    EXPECT_DOUBLE_EQ(p.layer_height.value, 0.25);
+    EXPECT_DOUBLE_EQ(p.layer_height.defaultValue, 0.3);
+    EXPECT_DOUBLE_EQ(p.layer_height.min, 0.2);
+    EXPECT_EQ(p.preretract0_length.value, 0);
+    EXPECT_EQ(p.seam_angle_weight1.value, 0);
+}
+
+TEST_F(SliceProfileFile, ShortFileZeroesTheMissingLinesAndSucceeds)
+{
+    std::vector<std::string> lines = baseLines();
+    lines.resize(80);
+    testsupport::writeFile(QString::fromStdString(path("short.ini")), joinLines(lines));
+    SliceProfile p;
+    p.SetSliceProfileFromDefaultAll();
+    ASSERT_TRUE(p.LoadSliceProfile(path("short.ini").c_str()));
+    EXPECT_FALSE(p.fix_horrible_union_all_type_a.value) << "line 80 was read";
+    EXPECT_FALSE(p.fix_horrible_union_all_type_b.value);
+    EXPECT_EQ(p.gcode_flavor.value, 0);
+    EXPECT_EQ(p.extruder_amount.value, 0);
+    EXPECT_EQ(p.filament_material.value, 0);
+    EXPECT_TRUE(p.raft_incline.value);
+    EXPECT_DOUBLE_EQ(p.layer_height.value, 0.2);
+}
+
+TEST_F(SliceProfileFile, ResetByMaterialTouchesOnlyItsSevenCells)
+{
+    SliceProfile p;
+    std::vector<std::string> lines = baseLines();
+    // Every value different from its default.
+    for (std::string& l : lines) {
+        const size_t sp = l.find(' ');
+        l = l.substr(0, sp) + " 3" + (std::count(l.begin(), l.end(), ' ') == 3 ? " 1 9" : "");
+    }
+    testsupport::writeFile(QString::fromStdString(path("threes.ini")), joinLines(lines));
+    ASSERT_TRUE(p.LoadSliceProfile(path("threes.ini").c_str()));
+    const std::vector<std::string> before = splitLines(fileText(p));
+    p.ResetToDefaultvalueByMaterial();
+    const std::vector<std::string> after = splitLines(fileText(p));
+    ASSERT_EQ(before.size(), after.size());
+    std::vector<int> changed;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (before[i] != after[i])
+            changed.push_back(static_cast<int>(i + 1));
+    EXPECT_EQ(changed, (std::vector<int>{8, 13, 38, 65, 68, 71, 72}));
+    EXPECT_DOUBLE_EQ(p.print_temperature.value, 210);
+    EXPECT_DOUBLE_EQ(p.raft_airgap.value, 0.3);
+}
+
+struct RefusedCase {
+    const char* name;
+    int line;           // 0: the whole file is `text`
+    const char* text;
+};
+
+class SliceProfileRefused : public SliceProfileFile, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(SliceProfileRefused, KeepsTheProfileAndReportsFailure)
+{
+    const RefusedCase& c = GetParam();
+    std::string content = c.text;
+    if (c.line > 0) {
+        std::vector<std::string> lines = baseLines();
+        lines[static_cast<size_t>(c.line - 1)] = c.text;
+        content = joinLines(lines);
+    }
+    testsupport::writeFile(QString::fromStdString(path("bad.ini")), content);
+
+    SliceProfile p;
+    p.SetSliceProfileFromDefaultAll();
+    p.layer_height.value = 0.15;
+    p.layer_height.min = 0.07;
+    const std::string before = fileText(p);
+    const SliceProfile defaultsBefore = p;
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(p.LoadSliceProfile(path("bad.ini").c_str()));
+    EXPECT_FALSE(p.SetProfileDataDefault(path("bad.ini").c_str()));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Default profile loading failure!!"), std::string::npos) << out;
+    EXPECT_EQ(out.find("complete"), std::string::npos) << out;
+    EXPECT_EQ(fileText(p), before);
+    EXPECT_DOUBLE_EQ(p.layer_height.defaultValue, defaultsBefore.layer_height.defaultValue);
+    EXPECT_EQ(p.skirt_line_count.defaultValue, defaultsBefore.skirt_line_count.defaultValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SliceProfileRefused,
+    ::testing::Values(RefusedCase{"Empty", 0, ""},
+                      RefusedCase{"OnlyBlankLines", 0, "\n  \n\t\r\n"},
+                      RefusedCase{"NotAProfile", 0, "<html><body>hello</body></html>\n"},
+                      RefusedCase{"WordForNumber", 5, "fill_density(%): twenty 0 100"},
+                      RefusedCase{"Infinity", 1, "layer_height(mm): inf 0 1"},
+                      RefusedCase{"NotANumber", 8, "print_temperature: nan"},
+                      RefusedCase{"Overflow", 7, "printer_speed(mm/s): 50 0 1e999"},
+                      RefusedCase{"IntegerTooLarge", 87, "extruder_amount(1~5): 3000000000"},
+                      RefusedCase{"IntegerLimitTooLarge", 45, "skirt_line_count: 1 0 2147483648"},
+                      RefusedCase{"KeyWithoutNumber", 3, "retraction_enable(0=Disable,1=Enable):"},
+                      RefusedCase{"CutMidLine", 0, "layer_height(mm): 0.2 0.05 0.4\nwall_thickness(mm): 0.8 0"},
+                      RefusedCase{"TwoNumbers", 2, "wall_thickness(mm): 0.8 0.4"},
+                      RefusedCase{"FourNumbers", 2, "wall_thickness(mm): 0.8 0.4 1 2"},
+                      RefusedCase{"CommaDecimal", 1, "layer_height(mm): 0,2 0 1"} ),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SliceProfileFile, MissingFileIsRefused)
+{
+    SliceProfile p;
+    p.SetSliceProfileFromDefaultAll();
+    const std::string before = fileText(p);
+    EXPECT_FALSE(p.LoadSliceProfile(path("nothing-here.ini").c_str()));
+    EXPECT_EQ(fileText(p), before);
+}
+
+TEST_F(SliceProfileFile, SaveReportsAFailureAndCreatesNothing)
+{
+    SliceProfile p;
+    p.SetSliceProfileFromDefaultAll();
+    const std::string target = path("missing-folder/profile.ini");
+    EXPECT_FALSE(p.SaveSliceProfile(target.c_str()));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/missing-folder"));
+
+    // Saving over an existing file replaces it whole and leaves no temporary behind.
+    const std::string existing = path("existing.ini");
+    testsupport::writeFile(QString::fromStdString(existing), "old contents\n");
+    ASSERT_TRUE(p.SaveSliceProfile(existing.c_str()));
+    EXPECT_EQ(splitLines(testsupport::readFile(QString::fromStdString(existing))).size(), 88u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+} // namespace
