@@ -49,7 +49,7 @@ Comb::Comb(const Polygons& boundary, Index index)
         edges += boundary[k].size();
     if (index == Index::Always || (index == Index::Auto && edges >= kIndexMinEdges)) {
         grid_ = std::make_unique<EdgeGrid>(boundary);
-        cellInside_.assign(grid_->cellCount(), -1);
+        computeCellCentres();
     }
 }
 
@@ -89,6 +89,44 @@ bool Comb::rayInside(const IntPoint& p, bool* onEdge) const
     return (crossings % 2) == 1;
 }
 
+// The ray crossings of neighbouring centres in a row differ only by edges in
+// their two cells, so one sweep per row from the right gives every centre's
+// count exactly as the ray would.
+void Comb::computeCellCentres()
+{
+    const uint32_t columns = grid_->columns(), rows = grid_->rows();
+    cellInside_.assign(grid_->cellCount(), 0);
+    std::vector<uint32_t> seen(grid_->edgeCount(), 0);
+    uint32_t stamp = 0;
+    for (uint32_t r = 0; r < rows; ++r) {
+        uint32_t crossings = 0;
+        for (uint32_t c = columns; c-- > 0;) {
+            const uint32_t cell = r * columns + c;
+            const IntPoint p = grid_->cellCentre(cell);
+            const bool last = (c + 1 == columns);
+            const IntPoint q = last ? p : grid_->cellCentre(cell + 1);
+            bool onEdge = false;
+            ++stamp;
+            auto visit = [&](uint32_t id) {
+                if (seen[id] == stamp)
+                    return;
+                seen[id] = stamp;
+                const IntPoint& a = grid_->edgeFrom(id);
+                const IntPoint& b = grid_->edgeTo(id);
+                const int16_t atP = edgeRayCrossing(p, a, b);
+                onEdge |= (atP == 0);
+                const int16_t atQ = last ? -1 : edgeRayCrossing(q, a, b);
+                crossings += (atP == 1 ? 1 : 0);
+                crossings -= (atQ == 1 ? 1 : 0);
+            };
+            std::for_each(grid_->cellBegin(cell), grid_->cellEnd(cell), visit);
+            if (!last)
+                std::for_each(grid_->cellBegin(cell + 1), grid_->cellEnd(cell + 1), visit);
+            cellInside_[cell] = onEdge ? 2 : int8_t(crossings % 2);
+        }
+    }
+}
+
 // The even-odd answer only flips where a path crosses an edge, so a point is
 // judged from its cell's centre by the crossings on the short way there; any
 // touching of a vertex falls back to the ray, which is the rule itself.
@@ -100,12 +138,7 @@ bool Comb::inside(const IntPoint& p) const
     if (cell == EdgeGrid::kNoCell)
         return false; // outside the box of every edge
     const IntPoint centre = grid_->cellCentre(cell);
-    int8_t& known = cellInside_[cell];
-    if (known < 0) {
-        bool onEdge = false;
-        const bool in = rayInside(centre, &onEdge);
-        known = onEdge ? 2 : (in ? 1 : 0);
-    }
+    const int8_t known = cellInside_[cell];
     if (known == 2)
         return rayInside(p);
     auto orient = [](const IntPoint& a, const IntPoint& b, const IntPoint& c) {

@@ -25,6 +25,11 @@ public:
 
     static constexpr uint32_t kNoCell = 0xFFFFFFFFu;
     uint32_t cellCount() const { return uint32_t(columns_ * rows_); }
+    uint32_t columns() const { return uint32_t(columns_); }
+    uint32_t rows() const { return uint32_t(rows_); }
+    // The edges stored in a cell (unsorted; an edge may sit in several cells).
+    const uint32_t* cellBegin(uint32_t cell) const { return cellEdges_.data() + cellStart_[cell]; }
+    const uint32_t* cellEnd(uint32_t cell) const { return cellEdges_.data() + cellStart_[cell + 1]; }
     // The cell holding p, or kNoCell outside the grid.
     uint32_t cellOf(const ClipperLib::IntPoint& p) const;
     ClipperLib::IntPoint cellCentre(uint32_t cell) const;
