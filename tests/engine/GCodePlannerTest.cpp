@@ -279,21 +279,31 @@ TEST(GCodePlanner, LoopWalksEndOnDegenerateLoops)
     EXPECT_EQ(paths[3].points, Points({{10000, 0}, {10000, 10000}, {5000, 10000}}));
 }
 
-TEST(GCodePlanner, OptimizedOvermovingUsesTheSettingsSeamWeights)
+// The processor copies the settings' seam weights into the planner; the
+// over-move ordering then picks seams by them instead of by the corner score.
+TEST(GCodePlanner, OvermovingSeamFollowsTheSettingsSeamWeights)
 {
-    ConfigSettings settings;
-    Polygons set;
-    addRect(set, 0, 0, 10000, 10000);
-    GCodeExport gcode;
-    GCodePathConfig wall(30, 400, "WALL-OUTER"), pre(30, 400, "PRERETRACT0"), over(30, 400, "OVERMOVE0");
-    GCodePlanner planner(gcode, 150, 1500);
-    std::copy(settings.seamWeights, settings.seamWeights + 3, planner.seamWeights);
-    planner.addTravel(IntPoint(9000, 11000));
-    planner.addPolygonsByOptimizerWithPreretractionAndOvermoving(set, &wall, &pre, &over, 1000, 500);
-    // All weights 0: the corner score picks the nearest convex corner.
-    EXPECT_EQ(planner.getPaths()[0].points.back(), IntPoint(10000, 10000));
-    ASSERT_EQ(planner.getPaths().size(), 4u);
-    EXPECT_EQ(planner.getPaths()[3].points, Points({{9500, 10000}}));
+    Polygons shape;
+    addPolygon(shape, {{0, 0}, {3000, 0}, {3000, 1000}, {1000, 1000}, {1000, 3000}, {0, 3000}});
+    struct Case {
+        int32_t weights[3];
+        IntPoint entry;
+    };
+    for (const Case& c : {Case{{0, 0, 0}, {1000, 1000}}, Case{{0, 0, 1}, {3000, 1000}}}) {
+        ConfigSettings settings;
+        std::copy(c.weights, c.weights + 3, settings.seamWeights);
+        GCodeExport gcode;
+        GCodePathConfig wall(30, 400, "WALL-OUTER"), pre(30, 400, "PRERETRACT0"), over(30, 400, "OVERMOVE0");
+        GCodePlanner planner(gcode, 150, 1500);
+        std::copy(settings.seamWeights, settings.seamWeights + 3, planner.seamWeights);
+        planner.addTravel(IntPoint(2800, 1200));
+        planner.addPolygonsByOptimizerWithPreretractionAndOvermoving(shape, &wall, &pre, &over, 1000, 500);
+        const auto& paths = planner.getPaths();
+        ASSERT_EQ(paths.size(), 4u);
+        EXPECT_EQ(paths[0].points.back(), c.entry) << c.weights[2];
+        EXPECT_EQ(paths[2].points.back(), c.entry); // the loop closes at its entry
+        EXPECT_EQ(paths[3].config, &over);
+    }
 }
 
 } // namespace

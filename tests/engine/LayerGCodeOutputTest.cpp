@@ -5,12 +5,12 @@
 
 #include <QTemporaryDir>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "LayerShapes.h"
 #include "common/TestSupport.h"
+#include "profiles/TextLines.h"
 
 namespace {
 
@@ -39,14 +39,7 @@ protected:
         gcode.close();
         return testsupport::readFile(QString::fromStdString(path));
     }
-    static std::vector<std::string> lines(const std::string& all)
-    {
-        std::vector<std::string> out;
-        std::istringstream in(all);
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line);
-        return out;
-    }
+    static std::vector<std::string> lines(const std::string& all) { return profilestest::splitLines(all); }
     static int count(const std::string& all, const std::string& what)
     {
         int n = 0;
