@@ -3,25 +3,20 @@
 // variants and the guard against a spacing of zero or less.
 #include <gtest/gtest.h>
 
+#include "Rects.h"
+
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/LayerShapes.h"
 #include "slicer/Infill.h"
 
 using ClipperLib::IntPoint;
 using engine::Polygons;
+using rects::rect;
 
 namespace {
-
-Polygons rect(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
-{
-    Polygons set;
-    layershapes::addRect(set, x0, y0, x1, y1);
-    return set;
-}
 
 Polygons square10mm() { return rect(0, 0, 10000, 10000); }
 

@@ -2,26 +2,21 @@
 // and the bed test of the stage.
 #include <gtest/gtest.h>
 
+#include "Rects.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "model/zoltVolume.h"
-#include "engine/LayerShapes.h"
 #include "slicer/SkirtRaft.h"
 #include "slicer/zoltDataStorage.h"
 
 using ClipperLib::IntPoint;
 using engine::Polygons;
+using rects::rect;
 
 namespace {
-
-Polygons rect(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
-{
-    Polygons set;
-    layershapes::addRect(set, x0, y0, x1, y1);
-    return set;
-}
 
 // A 20 mm square with a 10 mm hole in its middle.
 Polygons frame()
