@@ -80,6 +80,8 @@ void InfillVoxel::clear()
     for (auto& marks : visitedMarks)
         marks.clear();
     planeMemo.clear();
+    entryBits.clear();
+    entryBits.shrink_to_fit();
     memoActive = false;
     segmentsValid = false;
 }

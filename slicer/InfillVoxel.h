@@ -96,6 +96,9 @@ public:
     double rotationInverse[3][3];
     std::vector<std::int32_t> outsideStack;
     std::vector<Point3> overhangs;
+    // Per listed cell: its cheapest plane count when last counted (walls
+    // only grow, so counts only fall), or INT_MAX when not counted yet.
+    std::vector<int> overhangBounds;
     std::unique_ptr<std::uint8_t[]> visitedXY, visitedYZ, visitedZX;
     int planeCountXY = 0, planeCountYZ = 0, planeCountZX = 0;
     std::vector<ClipperLib::IntPoint> segments;
@@ -119,6 +122,7 @@ private:
     // of a flood is kept for the other listed entry faces it passes.
     bool memoActive = false;
     std::unordered_map<std::int64_t, int> planeMemo;  // entry key -> count, -1 not known yet
+    std::vector<std::uint64_t> entryBits;               // keys in planeMemo, for a quick first test
     // getLine of the same height gives the same cut, so a layer of many parts
     // cuts the lattice once.
     bool segmentsValid = false;

@@ -4,6 +4,7 @@
 #include "slicer/InfillVoxel.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 enum PlaneType { kXY = 1, kYZ = 2, kZX = 3 };
@@ -27,6 +28,7 @@ bool InfillVoxel::isOverhang(int i, int j, int k, bool checkOutside) const
 void InfillVoxel::findOverhang()
 {
     overhangs.clear();
+    overhangBounds.clear();
     if (!cellState || !facesXY)
         return;
     for (int i = 1; i <= nodesX - 2; ++i)
@@ -34,16 +36,24 @@ void InfillVoxel::findOverhang()
             for (int k = 1; k <= nodesZ - 2; ++k)
                 if (isOverhang(i, j, k, true))
                     overhangs.push_back(Point3(i, j, k));
+    overhangBounds.assign(overhangs.size(), std::numeric_limits<int>::max());
 }
 
 void InfillVoxel::updateOverhang()
 {
-    std::vector<Point3> kept;
-    kept.reserve(overhangs.size());
-    for (const Point3& c : overhangs)
-        if (isOverhang(c.x, c.y, c.z, false))
-            kept.push_back(c);
-    overhangs.swap(kept);
+    if (overhangBounds.size() != overhangs.size())
+        overhangBounds.assign(overhangs.size(), std::numeric_limits<int>::max());
+    std::size_t kept = 0;
+    for (std::size_t n = 0; n < overhangs.size(); ++n) {
+        const Point3 c = overhangs[n];
+        if (isOverhang(c.x, c.y, c.z, false)) {
+            overhangs[kept] = c;
+            overhangBounds[kept] = overhangBounds[n];
+            ++kept;
+        }
+    }
+    overhangs.resize(kept);
+    overhangBounds.resize(kept);
 }
 
 bool InfillVoxel::onPlaneBorder(int type, int i, int j, int k) const
@@ -109,8 +119,10 @@ void InfillVoxel::floodPlane(int type, int i, int j, int k, bool turn)
         if (!enterable(faces[cellIndex(ni, nj, nk)]) || isWall(sep))
             return;
         enter(ni, nj, nk);
-        if (share && !onPlaneBorder(type, ni, nj, nk)) {
-            const std::int64_t key = type * cells + cellIndex(ni, nj, nk);
+        if (!share)
+            return;
+        const std::int64_t key = type * cells + cellIndex(ni, nj, nk);
+        if ((entryBits[std::size_t(key >> 6)] >> (key & 63) & 1u) && !onPlaneBorder(type, ni, nj, nk)) {
             auto it = planeMemo.find(key);
             if (it != planeMemo.end() && it->second < 0)
                 sharers.push_back(key);
@@ -190,6 +202,10 @@ void InfillVoxel::calcPlane(int& type, int& count, Point3 cell)
     }
 }
 
+// Walls only ever grow, so a plane count found in an earlier step is an
+// upper bound of the count now. The listed cells are recounted from the
+// largest bound down, and only until no bound can beat the best exact count:
+// the same cell and plane as counting every cell, at a fraction of the work.
 bool InfillVoxel::step()
 {
     if (!facesXY)
@@ -197,27 +213,54 @@ bool InfillVoxel::step()
     updateOverhang();
     if (overhangs.empty())
         return false;
-    int bestCount = 0, bestType = 0;
-    Point3 best(0, 0, 0);
     const std::int64_t cells = cellCount();
-    planeMemo.clear();
-    for (const Point3& c : overhangs) {
-        planeMemo.emplace(kXY * cells + cellIndex(c.x - 1, c.y, c.z), -1);
-        planeMemo.emplace(kYZ * cells + cellIndex(c.x, c.y - 1, c.z), -1);
-        planeMemo.emplace(kZX * cells + cellIndex(c.x, c.y, c.z - 1), -1);
+    const std::size_t listed = overhangs.size();
+
+    // Cells never counted yet share the floods of one region within the step.
+    if (entryBits.size() != std::size_t((4 * cells + 63) >> 6))
+        entryBits.assign(std::size_t((4 * cells + 63) >> 6), 0);
+    auto addEntry = [&](std::int64_t key) {
+        planeMemo.emplace(key, -1);
+        entryBits[std::size_t(key >> 6)] |= std::uint64_t(1) << (key & 63);
+    };
+    for (std::size_t n = 0; n < listed; ++n) {
+        if (overhangBounds[n] != std::numeric_limits<int>::max())
+            continue;
+        const Point3 c = overhangs[n];
+        addEntry(kXY * cells + cellIndex(c.x - 1, c.y, c.z));
+        addEntry(kYZ * cells + cellIndex(c.x, c.y - 1, c.z));
+        addEntry(kZX * cells + cellIndex(c.x, c.y, c.z - 1));
     }
     memoActive = true;
-    for (const Point3& c : overhangs) {
+
+    std::vector<char> exact(listed, 0);
+    int bestCount = 0, bestType = 0;
+    std::size_t bestIndex = listed;
+    for (;;) {
+        std::size_t pick = listed;
+        for (std::size_t n = 0; n < listed; ++n)
+            if (!exact[n] && (pick == listed || overhangBounds[n] > overhangBounds[pick]))
+                pick = n;
+        if (pick == listed || overhangBounds[pick] < bestCount ||
+            (overhangBounds[pick] == bestCount && pick > bestIndex))
+            break;
         int type = 0, count = 0;
-        calcPlane(type, count, c);
-        if (count > bestCount) {
+        calcPlane(type, count, overhangs[pick]);
+        exact[pick] = 1;
+        overhangBounds[pick] = count;
+        if (count > bestCount || (count == bestCount && pick < bestIndex)) {
             bestCount = count;
             bestType = type;
-            best = c;
+            bestIndex = pick;
         }
     }
+
     memoActive = false;
+    for (const auto& entry : planeMemo)
+        entryBits[std::size_t(entry.first >> 6)] = 0;
     planeMemo.clear();
+
+    const Point3 best = overhangs[bestIndex];
     planeCountXY = planeCountYZ = planeCountZX = 0;
     switch (bestType) {
     case kXY: propagatePlaneXY_real(best.x - 1, best.y, best.z); break;

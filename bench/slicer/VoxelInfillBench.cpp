@@ -1,0 +1,141 @@
+// Voxel infill on a 100 mm cube: lattice build (with support planes and the
+// text dump) and the lines of every 0.2 mm layer, patterns 4 and 5 at 10 %
+// and 30 % density with a 0.4 mm line; and the refusal of a lattice over the
+// memory cap (300 mm at 100 %).
+#include "support/BenchSupport.h"
+
+#include "model/zoltVolume.h"
+#include "slicer/InfillVoxel.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+void addCube(zoltVolume& model, int size)
+{
+    for (int n = 0; n < 8; ++n) {
+        VolumeVertex v;
+        v.point = Point3(n & 1 ? size : 0, n & 2 ? size : 0, n & 4 ? size : 0);
+        v.pointMM = FPoint3(v.point);
+        model.vertices.push_back(v);
+    }
+    const int tri[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                            {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    for (const auto& t : tri) {
+        VolumeFace f;
+        for (int m = 0; m < 3; ++m)
+            f.vertexIndex[m] = t[m];
+        model.faces.push_back(f);
+    }
+}
+
+// The line distance the profile gives for a density: trunc(100 * width / density).
+double cellSizeMM(int density)
+{
+    return double(100 * 400 / density) / 1000.0;
+}
+
+// Keeps the run's progress lines, its notices and the dump out of the way.
+struct Quiet {
+    Quiet()
+    {
+        for (int n = 0; n < 2; ++n) {
+            std::fflush(n == 0 ? stdout : stderr);
+            saved[n] = dup(n + 1);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, n + 1);
+            close(null);
+        }
+        previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+    }
+    ~Quiet()
+    {
+        for (int n = 0; n < 2; ++n) {
+            std::fflush(n == 0 ? stdout : stderr);
+            dup2(saved[n], n + 1);
+            close(saved[n]);
+        }
+        QDir::setCurrent(previous);
+    }
+    int saved[2];
+    QTemporaryDir dir;
+    QString previous;
+};
+
+void BM_VoxelInfill(benchmark::State& state)
+{
+    const int pattern = int(state.range(0));
+    const int density = int(state.range(1));
+    zoltVolume cube;
+    addCube(cube, 100000);
+    engine::Polygons square;
+    auto outline = square.appendPolygon();
+    for (auto p : {ClipperLib::IntPoint(0, 0), ClipperLib::IntPoint(100000, 0),
+                   ClipperLib::IntPoint(100000, 100000), ClipperLib::IntPoint(0, 100000)})
+        outline.appendPoint(p);
+
+    benchsupport::resetPeakRss();
+    std::int64_t cells = 0, lines = 0;
+    for (auto _ : state) {
+        Quiet quiet;
+        InfillVoxel voxel;
+        voxel.mode = pattern - 4;
+        voxel.setMesh(&cube);
+        voxel.run(cellSizeMM(density));
+        if (!voxel.hasLattice()) {
+            state.SkipWithError("no lattice");
+            break;
+        }
+        cells = voxel.cellCount();
+        lines = 0;
+        for (int layer = 0; layer < 500; ++layer) {
+            engine::Polygons result;
+            voxel.generateInfill(square, result, 400, 15, (200 + layer * 200) / 1000.0);
+            lines += result.size();
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["cells"] = double(cells);
+    state.counters["lattice_MB"] = double(cells) * 16.0 / (1024.0 * 1024.0);
+    state.counters["cap_MB"] = double(InfillVoxel::kMaxLatticeBytes) / (1024.0 * 1024.0);
+    state.counters["lines"] = double(lines);
+    benchsupport::reportPeakRss(state);
+}
+BENCHMARK(BM_VoxelInfill)
+    ->ArgsProduct({{4, 5}, {10, 30}})
+    ->ArgNames({"pattern", "density"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A lattice over the cap is refused before anything is allocated.
+void BM_VoxelRefusedOverCap(benchmark::State& state)
+{
+    zoltVolume cube;
+    addCube(cube, 300000);
+    benchsupport::resetPeakRss();
+    std::int64_t wanted = 0;
+    for (auto _ : state) {
+        Quiet quiet;
+        InfillVoxel voxel;
+        voxel.setMesh(&cube);
+        voxel.rotateMesh();
+        wanted = voxel.latticeCellCount(0.4);
+        voxel.run(0.4);
+        if (voxel.hasLattice() || !voxel.latticeRefused())
+            state.SkipWithError("lattice over the cap was built");
+    }
+    state.counters["wanted_cells"] = double(wanted);
+    state.counters["wanted_MB"] = double(wanted) * 16.0 / (1024.0 * 1024.0);
+    benchsupport::reportPeakRss(state);
+}
+BENCHMARK(BM_VoxelRefusedOverCap)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+APP_BENCHMARK_MAIN();
