@@ -1,5 +1,6 @@
 #include "slicer/InfillVoxel.h"
 
+#include "engine/ConfigSettings.h"
 #include "engine/TextFormat.h"
 #include "model/zoltVolume.h"
 
@@ -427,4 +428,30 @@ FPoint3 InfillVoxel::getPosition_cell(int i, int j, int k) const
 int InfillVoxel::getValue_cell(int i, int j, int k) const
 {
     return cellState[cellIndex(i, j, k)];
+}
+
+void setUpVoxelInfills(std::vector<InfillVoxel>& voxelInfills, const std::vector<zoltVolume*>& models,
+                       const ConfigSettings& config)
+{
+    if (config.infillPattern <= 3)
+        return;
+    voxelInfills.clear();
+    voxelInfills.resize(models.size());
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        InfillVoxel& voxel = voxelInfills[i];
+        voxel.mode = config.infillPattern - 4;
+        voxel.setMesh(models[i]);
+        // Millimetres with the fraction kept: 400 um lines must not become 0 mm.
+        voxel.run(config.sparseInfillLineDistance / 1000.0);
+    }
+}
+
+void addVoxelInfill(InfillVoxel& voxel, const engine::Polygons& sparseOutline, engine::Polygons& result,
+                    int width, int lineDistance, int overlap, double angle, double z,
+                    LineInfillFunction lineInfill)
+{
+    if (voxel.hasLattice())
+        voxel.generateInfill(sparseOutline, result, width, overlap, z);
+    else if (voxel.latticeRefused() && lineInfill && lineDistance > 0)
+        lineInfill(sparseOutline, result, width, lineDistance, overlap, angle);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class zoltVolume;
+class ConfigSettings;
 
 class InfillVoxel
 {
@@ -128,3 +129,21 @@ private:
     bool segmentsValid = false;
     double segmentsZ = 0.0;
 };
+
+// Layer writer, before the first layer: for patterns 4 and 5 (infillPattern
+// above 3) every record is replaced by a fresh one per model, in plate order,
+// built at the cell size sparseInfillLineDistance / 1000 mm. Other patterns
+// leave the records as they are.
+void setUpVoxelInfills(std::vector<InfillVoxel>& voxelInfills, const std::vector<zoltVolume*>& models,
+                       const ConfigSettings& config);
+
+// The line infill a part falls back to (engine::generateLineInfill's shape):
+// outline, result, line width, line spacing, overlap percent, angle degrees.
+using LineInfillFunction = void (*)(const engine::Polygons&, engine::Polygons&, int, int, int, double);
+
+// Sparse infill of one part under patterns 4 and 5: the voxel lines at height
+// z (mm), or line infill at spacing lineDistance and the layer's fill angle
+// when the model's lattice was refused as too large.
+void addVoxelInfill(InfillVoxel& voxel, const engine::Polygons& sparseOutline, engine::Polygons& result,
+                    int width, int lineDistance, int overlap, double angle, double z,
+                    LineInfillFunction lineInfill);

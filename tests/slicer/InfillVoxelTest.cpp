@@ -3,6 +3,7 @@
 #include "slicer/InfillVoxel.h"
 
 #include "common/TestSupport.h"
+#include "engine/ConfigSettings.h"
 #include "engine/TextFormat.h"
 #include "model/zoltVolume.h"
 
@@ -840,6 +841,112 @@ TEST_F(VoxelDump, CellStatesRoundTripAndAShortFileKeepsTheRest)
     while (head >> value)
         EXPECT_EQ(voxel.cellState[n++], value);
     EXPECT_EQ(voxel.cellState[n], 7);
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- layer writer
+
+class VoxelSetUp : public InWorkFolder {};
+
+TEST_F(VoxelSetUp, OneFreshRecordPerModelForPatterns4And5)
+{
+    zoltVolume box, octahedron;
+    addBox(box, 0, 0, 0, 10000, 8000, 6000);
+    addOctahedron(octahedron, 30000, 30000, 5000, 5000);
+    const std::vector<zoltVolume*> models{&box, &octahedron};
+    std::vector<InfillVoxel> records;
+    ConfigSettings config;
+    testing::internal::CaptureStdout();
+
+    config.infillPattern = 5;
+    config.sparseInfillLineDistance = 1500;
+    setUpVoxelInfills(records, models, config);
+    ASSERT_EQ(records.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(records[i].mode, 1);
+        EXPECT_EQ(records[i].mesh, models[i]);
+        EXPECT_TRUE(records[i].hasLattice());
+        EXPECT_FLOAT_EQ(records[i].cellSize, 1.5f);
+    }
+
+    // Other patterns leave the records alone.
+    config.infillPattern = 3;
+    setUpVoxelInfills(records, {&box}, config);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(records[1].hasLattice());
+
+    // Every call rebuilds; a line distance under 1 mm keeps its fraction.
+    config.infillPattern = 4;
+    config.sparseInfillLineDistance = 400;
+    setUpVoxelInfills(records, {&box}, config);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].mode, 0);
+    EXPECT_FLOAT_EQ(records[0].cellSize, 0.4f);
+    EXPECT_TRUE(records[0].hasLattice());
+
+    // No infill (-1): no lattice and no output.
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    config.sparseInfillLineDistance = -1;
+    setUpVoxelInfills(records, models, config);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_FALSE(records[0].hasLattice());
+    EXPECT_FALSE(records[1].hasLattice());
+}
+
+struct LineCall {
+    int calls = 0;
+    int width = 0, spacing = 0, overlap = 0;
+    double angle = 0;
+};
+LineCall lineCall;
+
+void recordLineInfill(const engine::Polygons& outline, engine::Polygons& result, int width, int spacing,
+                      int overlap, double angle)
+{
+    ++lineCall.calls;
+    lineCall.width = width, lineCall.spacing = spacing, lineCall.overlap = overlap, lineCall.angle = angle;
+    result.add(outline);
+}
+
+TEST_F(VoxelSetUp, PartInfillFallsBackToLinesOnlyForARefusedLattice)
+{
+    zoltVolume small, huge;
+    addBox(small, 0, 0, 0, 10000, 10000, 10000);
+    addBox(huge, 0, 0, 0, 300000, 300000, 300000);
+    const engine::Polygons square = polygon({{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}});
+    struct Case {
+        zoltVolume* model;
+        double cell;
+        bool voxelLines, fallback;
+    };
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (const Case& c : {Case{&small, 1.0, true, false}, Case{&huge, 0.4, false, true},
+                          Case{&small, 0.0, false, false}}) {
+        InfillVoxel voxel;
+        voxel.setMesh(c.model);
+        voxel.run(c.cell);
+        lineCall = LineCall();
+        engine::Polygons result;
+        addVoxelInfill(voxel, square, result, 400, 1333, 15, 135.0, 5.0, recordLineInfill);
+        EXPECT_EQ(lineCall.calls, c.fallback ? 1 : 0) << c.cell;
+        if (c.fallback) {
+            EXPECT_EQ(lineCall.width, 400);
+            EXPECT_EQ(lineCall.spacing, 1333);
+            EXPECT_EQ(lineCall.overlap, 15);
+            EXPECT_EQ(lineCall.angle, 135.0);
+            EXPECT_EQ(result.size(), 1u);
+        } else {
+            EXPECT_EQ(result.size() > 0, c.voxelLines) << c.cell;
+        }
+    }
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
 }
 
 } // namespace
