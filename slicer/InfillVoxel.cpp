@@ -427,6 +427,9 @@ FPoint3 InfillVoxel::getPosition_cell(int i, int j, int k) const
 
 int InfillVoxel::getValue_cell(int i, int j, int k) const
 {
+    // After run the states are gone; nothing is marked any more.
+    if (!cellState)
+        return 2;
     return cellState[cellIndex(i, j, k)];
 }
 

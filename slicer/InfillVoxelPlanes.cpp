@@ -261,6 +261,7 @@ bool InfillVoxel::step()
     planeMemo.clear();
 
     const Point3 best = overhangs[bestIndex];
+    segmentsValid = false;
     planeCountXY = planeCountYZ = planeCountZX = 0;
     switch (bestType) {
     case kXY: propagatePlaneXY_real(best.x - 1, best.y, best.z); break;
