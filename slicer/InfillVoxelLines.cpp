@@ -18,10 +18,45 @@ ClipperLib::IntPoint toMicrometres(const FPoint3& p)
     return ClipperLib::IntPoint(ClipperLib::cInt(1000.0 * p.x), ClipperLib::cInt(1000.0 * p.y));
 }
 
-void warnDump(const char* file, const QString& why)
+// A text dump in the working folder, written in chunks and committed whole;
+// a failure is reported on standard error and never stops the caller.
+class DumpFile
 {
-    std::fprintf(stderr, "(InfillVoxel Class) Could not write %s: %s\n", file, why.toLocal8Bit().constData());
-}
+public:
+    explicit DumpFile(const char* name) : name_(name), file_(QString::fromLatin1(name))
+    {
+        ok_ = file_.open(QIODevice::WriteOnly);
+    }
+    bool ok() const { return ok_; }
+    std::string& text() { return text_; }
+    void flushIfLarge()
+    {
+        if (text_.size() >= (1u << 20))
+            flush();
+    }
+    bool finish()
+    {
+        flush();
+        if (ok_ && file_.commit())
+            return true;
+        std::fprintf(stderr, "(InfillVoxel Class) Could not write %s: %s\n", name_,
+                     file_.errorString().toLocal8Bit().constData());
+        file_.cancelWriting();
+        return false;
+    }
+
+private:
+    void flush()
+    {
+        if (ok_)
+            ok_ = file_.write(text_.data(), qint64(text_.size())) == qint64(text_.size());
+        text_.clear();
+    }
+    const char* name_;
+    QSaveFile file_;
+    std::string text_;
+    bool ok_ = false;
+};
 
 } // namespace
 
@@ -193,21 +228,17 @@ bool InfillVoxel::saveDATA() const
 {
     if (!hasLattice())
         return false;
-    QSaveFile file(QStringLiteral("temp_DATA.txt"));
-    if (!file.open(QIODevice::WriteOnly)) {
-        warnDump("temp_DATA.txt", file.errorString());
-        return false;
-    }
-    std::string out = engine::strprintf("%d %d %d %lf ", nodesX, nodesY, nodesZ, double(cellSize));
+    DumpFile dump("temp_DATA.txt");
+    std::string& out = dump.text();
+    out = engine::strprintf("%d %d %d %lf ", nodesX, nodesY, nodesZ, double(cellSize));
     for (int r = 0; r < 3; ++r)
         out += engine::strprintf("%lf %lf %lf ", rotationInverse[r][0], rotationInverse[r][1],
                                  rotationInverse[r][2]);
     out += engine::strprintf("%lf %lf %lf ", origin.x, origin.y, origin.z);
 
-    bool ok = true;
     const std::int32_t* families[3] = {facesXY.get(), facesYZ.get(), facesZX.get()};
     for (const std::int32_t* faces : families)
-        for (int i = 0; i <= nodesX - 2 && ok; ++i)
+        for (int i = 0; i <= nodesX - 2 && dump.ok(); ++i)
             for (int j = 0; j <= nodesY - 2; ++j) {
                 const std::int64_t row = cellIndex(i, j, 0);
                 for (int k = 0; k <= nodesZ - 2; ++k) {
@@ -215,51 +246,23 @@ bool InfillVoxel::saveDATA() const
                     out += ' ';
                 }
                 out += '\n';
-                if (out.size() >= (1u << 20)) {
-                    ok = file.write(out.data(), qint64(out.size())) == qint64(out.size());
-                    out.clear();
-                    if (!ok)
-                        break;
-                }
+                dump.flushIfLarge();
             }
-    if (ok)
-        ok = file.write(out.data(), qint64(out.size())) == qint64(out.size());
-    if (!ok || !file.commit()) {
-        warnDump("temp_DATA.txt", file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return dump.finish();
 }
 
 bool InfillVoxel::saveVoxel() const
 {
     if (!cellState)
         return false;
-    QSaveFile file(QStringLiteral("voxel.txt"));
-    if (!file.open(QIODevice::WriteOnly)) {
-        warnDump("voxel.txt", file.errorString());
-        return false;
-    }
-    std::string out;
-    bool ok = true;
+    DumpFile dump("voxel.txt");
     const std::int64_t cells = cellCount();
-    for (std::int64_t n = 0; n < cells && ok; ++n) {
-        engine::appendInt(out, cellState[n]);
-        out += ' ';
-        if (out.size() >= (1u << 20)) {
-            ok = file.write(out.data(), qint64(out.size())) == qint64(out.size());
-            out.clear();
-        }
+    for (std::int64_t n = 0; n < cells && dump.ok(); ++n) {
+        engine::appendInt(dump.text(), cellState[n]);
+        dump.text() += ' ';
+        dump.flushIfLarge();
     }
-    if (ok)
-        ok = file.write(out.data(), qint64(out.size())) == qint64(out.size());
-    if (!ok || !file.commit()) {
-        warnDump("voxel.txt", file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return dump.finish();
 }
 
 bool InfillVoxel::loadVoxel()

@@ -100,6 +100,17 @@ std::vector<std::int32_t> copyFaces(const InfillVoxel& v, const std::unique_ptr<
     return std::vector<std::int32_t>(faces.get(), faces.get() + v.cellCount());
 }
 
+// The whole run, its progress lines kept off the test output.
+void runQuietly(InfillVoxel& voxel, zoltVolume& model, int mode, double cell)
+{
+    voxel.mode = mode;
+    voxel.setMesh(&model);
+    testing::internal::CaptureStdout();
+    voxel.run(cell);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(voxel.hasLattice());
+}
+
 // Runs a test in a fresh working folder, where the dumps land.
 class InWorkFolder : public ::testing::Test {
 protected:
@@ -156,31 +167,41 @@ TEST_P(LatticeMarking, SurfaceIsSealedAndOutsideStopsAtIt)
             }
     }
 
-    int inside = 0, outside = 0, boundary = 0;
+    // Marks stay at the surface: every marked cell touches a sampled one.
+    auto nearSample = [&](int i, int j, int k) {
+        for (int di = -1; di <= 1; ++di)
+            for (int dj = -1; dj <= 1; ++dj)
+                for (int dk = -1; dk <= 1; ++dk)
+                    if (marked.count(voxel.cellIndex(i + di, j + dj, k + dk)))
+                        return true;
+        return false;
+    };
+    int inside = 0, outside = 0;
     for (int i = 1; i < voxel.nodesX - 2; ++i)
         for (int j = 1; j < voxel.nodesY - 2; ++j)
             for (int k = 1; k < voxel.nodesZ - 2; ++k) {
                 const int s = voxel.getValue_cell(i, j, k);
-                if (c.mode == 0)
+                if (c.mode == 0) {
                     ASSERT_NE(s, 1);
-                if (s == -1) {
+                }
+                if (s == 2) {
+                    ++inside;
+                } else if (s == 0 || s == 1) {
+                    ASSERT_TRUE(nearSample(i, j, k)) << "stray mark at " << i << "," << j << "," << k;
+                } else {
                     ++outside;
                     const int nb[6][3] = {{i + 1, j, k}, {i - 1, j, k}, {i, j + 1, k},
                                           {i, j - 1, k}, {i, j, k + 1}, {i, j, k - 1}};
-                    for (const auto& n : nb)
-                        if (n[0] > 0 && n[1] > 0 && n[2] > 0)
+                    for (const auto& n : nb) {
+                        if (n[0] > 0 && n[1] > 0 && n[2] > 0) {
                             ASSERT_NE(voxel.getValue_cell(n[0], n[1], n[2]), 2)
                                 << "outside cell next to an inside one at " << i << "," << j << "," << k;
-                } else if (s == 2) {
-                    ++inside;
-                } else {
-                    ++boundary;
-                    // Marks stay near the surface: none far from every sampled cell.
+                        }
+                    }
                 }
             }
     EXPECT_GT(inside, 0);
     EXPECT_GT(outside, inside);
-    EXPECT_GE(boundary, int(marked.size()) - 1);
 
     // The model's centre is inside; the lattice corner is outside.
     const Point3 mid = cellOf(voxel, c.octahedron ? FPoint3(10, -5, 7) : FPoint3(10, 6.5, 4.5));
@@ -682,11 +703,7 @@ TEST_F(VoxelCut, CutAtANodeLevelRunsThroughItsNodesAndOutsideHeightsCutNothing)
     zoltVolume model;
     addBox(model, 0, 0, 0, 20000, 20000, 15000);
     InfillVoxel voxel;
-    voxel.setMesh(&model);
-    testing::internal::CaptureStdout();
-    voxel.run(2.0);
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(voxel.hasLattice());
+    runQuietly(voxel, model, 0, 2.0);
 
     const int s = voxel.nodesX - 1 + 3; // a level reached along y
     const double h = voxel.getPosition(voxel.nodesX - 2, 4, 0).z;
@@ -766,11 +783,7 @@ TEST_F(VoxelDump, TempDataDescribesTheFaces)
     zoltVolume model;
     addBox(model, 0, 0, 0, 12000, 10000, 8000);
     InfillVoxel voxel;
-    voxel.setMesh(&model);
-    testing::internal::CaptureStdout();
-    voxel.run(2.0);
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(voxel.hasLattice());
+    runQuietly(voxel, model, 0, 2.0);
 
     const std::string text = testsupport::readFile(QDir::current().filePath("temp_DATA.txt"));
     std::string header = engine::strprintf("%d %d %d %lf ", voxel.nodesX, voxel.nodesY, voxel.nodesZ, 2.0);
