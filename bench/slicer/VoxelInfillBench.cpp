@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -82,12 +83,15 @@ void BM_VoxelInfill(benchmark::State& state)
 
     benchsupport::resetPeakRss();
     std::int64_t cells = 0, lines = 0;
+    double buildMs = 0, layerMs = 0;
     for (auto _ : state) {
         Quiet quiet;
         InfillVoxel voxel;
         voxel.mode = pattern - 4;
         voxel.setMesh(&cube);
+        const auto start = std::chrono::steady_clock::now();
         voxel.run(cellSizeMM(density));
+        const auto built = std::chrono::steady_clock::now();
         if (!voxel.hasLattice()) {
             state.SkipWithError("no lattice");
             break;
@@ -100,7 +104,11 @@ void BM_VoxelInfill(benchmark::State& state)
             lines += result.size();
         }
         benchmark::DoNotOptimize(lines);
+        buildMs = std::chrono::duration<double, std::milli>(built - start).count();
+        layerMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - built).count() / 500;
     }
+    state.counters["build_ms"] = buildMs;
+    state.counters["layer_ms"] = layerMs;
     state.counters["cells"] = double(cells);
     state.counters["lattice_MB"] = double(cells) * 16.0 / (1024.0 * 1024.0);
     state.counters["cap_MB"] = double(InfillVoxel::kMaxLatticeBytes) / (1024.0 * 1024.0);
