@@ -253,6 +253,10 @@ void InfillVoxel::updateVoxel()
     const double upLimit = std::sin(M_PI / 4.0);
     for (const auto& face : mesh->faces) {
         const int vi[3] = {face.vertexIndex[0], face.vertexIndex[1], face.vertexIndex[2]};
+        const int vertexCount = int(rotatedVertices.size());
+        if (vi[0] < 0 || vi[1] < 0 || vi[2] < 0 || vi[0] >= vertexCount || vi[1] >= vertexCount ||
+            vi[2] >= vertexCount)
+            continue;
         const FPoint3 p0(mesh->vertices[vi[0]].point), p1(mesh->vertices[vi[1]].point),
             p2(mesh->vertices[vi[2]].point);
         const FPoint3 n = FPoint3::cross(p1 - p0, p2 - p0);
