@@ -233,20 +233,24 @@ bool InfillVoxel::step()
     }
     memoActive = true;
 
-    std::vector<char> exact(listed, 0);
+    // Largest bound first, then the earlier cell.
+    auto later = [&](std::size_t a, std::size_t b) {
+        return overhangBounds[a] != overhangBounds[b] ? overhangBounds[a] < overhangBounds[b] : a > b;
+    };
+    std::vector<std::size_t> queue(listed);
+    for (std::size_t n = 0; n < listed; ++n)
+        queue[n] = n;
+    std::make_heap(queue.begin(), queue.end(), later);
     int bestCount = 0, bestType = 0;
     std::size_t bestIndex = listed;
-    for (;;) {
-        std::size_t pick = listed;
-        for (std::size_t n = 0; n < listed; ++n)
-            if (!exact[n] && (pick == listed || overhangBounds[n] > overhangBounds[pick]))
-                pick = n;
-        if (pick == listed || overhangBounds[pick] < bestCount ||
-            (overhangBounds[pick] == bestCount && pick > bestIndex))
+    while (!queue.empty()) {
+        const std::size_t pick = queue.front();
+        if (overhangBounds[pick] < bestCount || (overhangBounds[pick] == bestCount && pick > bestIndex))
             break;
+        std::pop_heap(queue.begin(), queue.end(), later);
+        queue.pop_back();
         int type = 0, count = 0;
         calcPlane(type, count, overhangs[pick]);
-        exact[pick] = 1;
         overhangBounds[pick] = count;
         if (count > bestCount || (count == bestCount && pick < bestIndex)) {
             bestCount = count;
