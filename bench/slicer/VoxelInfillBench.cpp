@@ -6,6 +6,7 @@
 
 #include "model/zoltVolume.h"
 #include "slicer/InfillVoxel.h"
+#include "tests/slicer/MeshFixtures.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -19,20 +20,9 @@ namespace {
 
 void addCube(zoltVolume& model, int size)
 {
-    for (int n = 0; n < 8; ++n) {
-        VolumeVertex v;
-        v.point = Point3(n & 1 ? size : 0, n & 2 ? size : 0, n & 4 ? size : 0);
-        v.pointMM = FPoint3(v.point);
-        model.vertices.push_back(v);
-    }
-    const int tri[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                            {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
-    for (const auto& t : tri) {
-        VolumeFace f;
-        for (int m = 0; m < 3; ++m)
-            f.vertexIndex[m] = t[m];
-        model.faces.push_back(f);
-    }
+    std::vector<meshfixtures::Tri> tris;
+    meshfixtures::addBox(tris, Point3(0, 0, 0), Point3(size, size, size));
+    meshfixtures::buildVolume(model, tris);
 }
 
 // The line distance the profile gives for a density: trunc(100 * width / density).

@@ -3,6 +3,7 @@
 #include "slicer/InfillVoxel.h"
 
 #include "common/TestSupport.h"
+#include "slicer/MeshFixtures.h"
 #include "engine/ConfigSettings.h"
 #include "engine/TextFormat.h"
 #include "model/zoltVolume.h"
@@ -21,48 +22,34 @@
 
 namespace {
 
-// Box from (x0, y0, z0) to (x1, y1, z1) micrometres, twelve triangles facing
-// outward (inward when the box is a cavity).
-void addBox(zoltVolume& model, int x0, int y0, int z0, int x1, int y1, int z1, bool inward = false)
+using meshfixtures::Tri;
+
+std::vector<Tri> box(int x0, int y0, int z0, int x1, int y1, int z1, bool inward = false)
 {
-    const int base = int(model.vertices.size());
-    for (int n = 0; n < 8; ++n) {
-        VolumeVertex v;
-        v.point = Point3(n & 1 ? x1 : x0, n & 2 ? y1 : y0, n & 4 ? z1 : z0);
-        v.pointMM = FPoint3(v.point);
-        model.vertices.push_back(v);
-    }
-    const int tri[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                            {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
-    for (const auto& t : tri) {
-        VolumeFace f;
-        f.vertexIndex[0] = base + t[0];
-        f.vertexIndex[1] = base + (inward ? t[2] : t[1]);
-        f.vertexIndex[2] = base + (inward ? t[1] : t[2]);
-        model.faces.push_back(f);
-    }
+    std::vector<Tri> tris;
+    meshfixtures::addBox(tris, Point3(x0, y0, z0), Point3(x1, y1, z1), inward);
+    return tris;
 }
 
 // A regular octahedron: slanted faces in every direction, upward and downward.
-void addOctahedron(zoltVolume& model, int cx, int cy, int cz, int r)
+std::vector<Tri> octahedron(int cx, int cy, int cz, int r)
 {
-    const int base = int(model.vertices.size());
-    const Point3 pts[6] = {Point3(cx + r, cy, cz), Point3(cx - r, cy, cz), Point3(cx, cy + r, cz),
-                           Point3(cx, cy - r, cz), Point3(cx, cy, cz + r), Point3(cx, cy, cz - r)};
-    for (const Point3& p : pts) {
-        VolumeVertex v;
-        v.point = p;
-        v.pointMM = FPoint3(p);
-        model.vertices.push_back(v);
-    }
+    const Point3 p[6] = {Point3(cx + r, cy, cz), Point3(cx - r, cy, cz), Point3(cx, cy + r, cz),
+                         Point3(cx, cy - r, cz), Point3(cx, cy, cz + r), Point3(cx, cy, cz - r)};
     const int tri[8][3] = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4},
                            {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
-    for (const auto& t : tri) {
-        VolumeFace f;
-        for (int m = 0; m < 3; ++m)
-            f.vertexIndex[m] = base + t[m];
-        model.faces.push_back(f);
-    }
+    std::vector<Tri> tris;
+    for (const auto& t : tri)
+        tris.push_back(Tri{p[t[0]], p[t[1]], p[t[2]]});
+    return tris;
+}
+
+void build(zoltVolume& model, std::initializer_list<std::vector<Tri>> shapes)
+{
+    std::vector<Tri> all;
+    for (const auto& shape : shapes)
+        all.insert(all.end(), shape.begin(), shape.end());
+    meshfixtures::buildVolume(model, all);
 }
 
 engine::Polygons polygon(std::initializer_list<ClipperLib::IntPoint> points)
@@ -143,9 +130,9 @@ TEST_P(LatticeMarking, SurfaceIsSealedAndOutsideStopsAtIt)
     const MarkCase& c = GetParam();
     zoltVolume model;
     if (c.octahedron)
-        addOctahedron(model, 10000, -5000, 7000, 9000);
+        build(model, {octahedron(10000, -5000, 7000, 9000)});
     else
-        addBox(model, 3000, 1000, 0, 17000, 12000, 9000);
+        build(model, {box(3000, 1000, 0, 17000, 12000, 9000)});
     InfillVoxel voxel;
     buildLattice(voxel, model, c.mode, c.cell);
 
@@ -244,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Models, LatticeMarking,
 TEST(InfillVoxelLattice, SizeAndOriginFollowTheRotatedBox)
 {
     zoltVolume model;
-    addBox(model, 0, 0, 0, 10000, 10000, 10000);
+    build(model, {box(0, 0, 0, 10000, 10000, 10000)});
     InfillVoxel voxel;
     voxel.setMesh(&model);
     voxel.rotateMesh();
@@ -274,8 +261,7 @@ TEST(InfillVoxelLattice, SizeAndOriginFollowTheRotatedBox)
 TEST(InfillVoxelLattice, CavityOfAHollowModelStaysInside)
 {
     zoltVolume model;
-    addBox(model, 0, 0, 0, 20000, 20000, 20000);
-    addBox(model, 6000, 6000, 6000, 14000, 14000, 14000, true);
+    build(model, {box(0, 0, 0, 20000, 20000, 20000), box(6000, 6000, 6000, 14000, 14000, 14000, true)});
     InfillVoxel voxel;
     buildLattice(voxel, model, 0, 1.0f);
     const Point3 centre = cellOf(voxel, FPoint3(10, 10, 10));
@@ -327,7 +313,7 @@ TEST(InfillVoxelLattice, DegenerateInputBuildsNothing)
     EXPECT_FALSE(a.latticeRefused());
 
     zoltVolume cube;
-    addBox(cube, 0, 0, 0, 10000, 10000, 10000);
+    build(cube, {box(0, 0, 0, 10000, 10000, 10000)});
     for (double size : {0.0, -1.0, std::nan("")}) {
         InfillVoxel b;
         b.setMesh(&cube);
@@ -380,7 +366,7 @@ TEST_F(InfillVoxelLimit, HugeLatticeFallsBackWithAMessage)
     // 300 mm at 100 % density (0.4 mm cells), finer nozzles, and a cell size
     // whose node count alone leaves the int range.
     zoltVolume model;
-    addBox(model, 0, 0, 0, 300000, 300000, 300000);
+    build(model, {box(0, 0, 0, 300000, 300000, 300000)});
     const engine::Polygons square =
         polygon({{0, 0}, {300000, 0}, {300000, 300000}, {0, 300000}});
     InfillVoxel voxel;
@@ -532,7 +518,7 @@ TEST(PlaneFlood, MillionFacePlaneNeedsNoDeepCallStack)
 TEST(SupportPlanes, OverhangsOfATopSurfaceAreAllSupported)
 {
     zoltVolume model;
-    addBox(model, 0, 0, 0, 20000, 16000, 12000);
+    build(model, {box(0, 0, 0, 20000, 16000, 12000)});
     InfillVoxel voxel;
     buildLattice(voxel, model, 1, 1.5f);
     voxel.findOverhang();
@@ -570,8 +556,7 @@ TEST(SupportPlanes, StepsMatchAPlainWalkOverTheList)
 {
     for (int mode : {0, 1}) {
         zoltVolume model;
-        addBox(model, 0, 0, 0, 20000, 16000, 12000);
-        addOctahedron(model, 10000, 8000, 18000, 6000);
+        build(model, {box(0, 0, 0, 20000, 16000, 12000), octahedron(10000, 8000, 18000, 6000)});
         InfillVoxel fast, plain;
         buildLattice(fast, model, mode, 1.2f);
         buildLattice(plain, model, mode, 1.2f);
@@ -611,7 +596,7 @@ TEST(SupportPlanes, StepsMatchAPlainWalkOverTheList)
 TEST(SupportPlanes, ModelWithoutOverhangsIsLeftAlone)
 {
     zoltVolume model;
-    addBox(model, 0, 0, 0, 20000, 16000, 500);
+    build(model, {box(0, 0, 0, 20000, 16000, 500)});
     InfillVoxel voxel;
     buildLattice(voxel, model, 0, 1.5f);
     const auto xy = copyFaces(voxel, voxel.facesXY), yz = copyFaces(voxel, voxel.facesYZ),
@@ -644,7 +629,7 @@ TEST_P(VoxelLines, ThreeDirectionsSixtyDegreesApart)
 {
     const int mode = GetParam();
     zoltVolume model;
-    addBox(model, 0, 0, 0, 30000, 30000, 20000);
+    build(model, {box(0, 0, 0, 30000, 30000, 20000)});
     InfillVoxel voxel;
     voxel.mode = mode;
     voxel.setMesh(&model);
@@ -701,7 +686,7 @@ class VoxelCut : public InWorkFolder {};
 TEST_F(VoxelCut, CutAtANodeLevelRunsThroughItsNodesAndOutsideHeightsCutNothing)
 {
     zoltVolume model;
-    addBox(model, 0, 0, 0, 20000, 20000, 15000);
+    build(model, {box(0, 0, 0, 20000, 20000, 15000)});
     InfillVoxel voxel;
     runQuietly(voxel, model, 0, 2.0);
 
@@ -781,7 +766,7 @@ class VoxelDump : public InWorkFolder {};
 TEST_F(VoxelDump, TempDataDescribesTheFaces)
 {
     zoltVolume model;
-    addBox(model, 0, 0, 0, 12000, 10000, 8000);
+    build(model, {box(0, 0, 0, 12000, 10000, 8000)});
     InfillVoxel voxel;
     runQuietly(voxel, model, 0, 2.0);
 
@@ -813,7 +798,7 @@ TEST_F(VoxelDump, FailedDumpLeavesTheInfillWorking)
 {
     ASSERT_TRUE(QDir::current().mkdir("temp_DATA.txt"));
     zoltVolume model;
-    addBox(model, 0, 0, 0, 12000, 10000, 8000);
+    build(model, {box(0, 0, 0, 12000, 10000, 8000)});
     InfillVoxel voxel;
     voxel.setMesh(&model);
     testing::internal::CaptureStdout();
@@ -831,7 +816,7 @@ TEST_F(VoxelDump, FailedDumpLeavesTheInfillWorking)
 TEST_F(VoxelDump, CellStatesRoundTripAndAShortFileKeepsTheRest)
 {
     zoltVolume model;
-    addBox(model, 0, 0, 0, 12000, 10000, 8000);
+    build(model, {box(0, 0, 0, 12000, 10000, 8000)});
     InfillVoxel voxel;
     buildLattice(voxel, model, 1, 2.0f);
     const std::vector<std::int32_t> states(voxel.cellState.get(), voxel.cellState.get() + voxel.cellCount());
@@ -866,10 +851,10 @@ class VoxelSetUp : public InWorkFolder {};
 
 TEST_F(VoxelSetUp, OneFreshRecordPerModelForPatterns4And5)
 {
-    zoltVolume box, octahedron;
-    addBox(box, 0, 0, 0, 10000, 8000, 6000);
-    addOctahedron(octahedron, 30000, 30000, 5000, 5000);
-    const std::vector<zoltVolume*> models{&box, &octahedron};
+    zoltVolume boxModel, octahedronModel;
+    build(boxModel, {box(0, 0, 0, 10000, 8000, 6000)});
+    build(octahedronModel, {octahedron(30000, 30000, 5000, 5000)});
+    const std::vector<zoltVolume*> models{&boxModel, &octahedronModel};
     std::vector<InfillVoxel> records;
     ConfigSettings config;
     testing::internal::CaptureStdout();
@@ -887,14 +872,14 @@ TEST_F(VoxelSetUp, OneFreshRecordPerModelForPatterns4And5)
 
     // Other patterns leave the records alone.
     config.infillPattern = 3;
-    setUpVoxelInfills(records, {&box}, config);
+    setUpVoxelInfills(records, {&boxModel}, config);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_TRUE(records[1].hasLattice());
 
     // Every call rebuilds; a line distance under 1 mm keeps its fraction.
     config.infillPattern = 4;
     config.sparseInfillLineDistance = 400;
-    setUpVoxelInfills(records, {&box}, config);
+    setUpVoxelInfills(records, {&boxModel}, config);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].mode, 0);
     EXPECT_FLOAT_EQ(records[0].cellSize, 0.4f);
@@ -929,8 +914,8 @@ void recordLineInfill(const engine::Polygons& outline, engine::Polygons& result,
 TEST_F(VoxelSetUp, PartInfillFallsBackToLinesOnlyForARefusedLattice)
 {
     zoltVolume small, huge;
-    addBox(small, 0, 0, 0, 10000, 10000, 10000);
-    addBox(huge, 0, 0, 0, 300000, 300000, 300000);
+    build(small, {box(0, 0, 0, 10000, 10000, 10000)});
+    build(huge, {box(0, 0, 0, 300000, 300000, 300000)});
     const engine::Polygons square = polygon({{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}});
     struct Case {
         zoltVolume* model;
