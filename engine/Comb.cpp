@@ -1,0 +1,318 @@
+#include "engine/Comb.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/EdgeGrid.h"
+
+namespace engine {
+
+using ClipperLib::IntPoint;
+
+namespace {
+constexpr int64_t kNoCrossing = std::numeric_limits<int64_t>::max();
+constexpr int64_t kNoCrossingMax = std::numeric_limits<int64_t>::min();
+constexpr int32_t kMinCombDistance = 1500;
+constexpr int32_t kMoveInsideDistance = 100;
+constexpr int64_t kDetourOffset = 200;
+constexpr int64_t kMoveInsideRadiusSquared = 4000000;
+// Edges below this count are scanned whole: building a grid costs more.
+constexpr uint32_t kIndexMinEdges = 128;
+// Rotation truncates by up to a micrometre per coordinate, so an edge that
+// crosses the rotated travel line lies within a few micrometres of the travel.
+constexpr int64_t kLineMargin = 16;
+// moveInside's foot point may sit up to 20 um beyond a very short edge.
+constexpr int64_t kMoveInsideMargin = 2000 + 64;
+
+// The X at which the edge q0-q1 crosses the line Y = y, when it straddles it strictly.
+inline bool crossesLine(const IntPoint& q0, const IntPoint& q1, int64_t y, int64_t& x)
+{
+    if ((q0.Y > y && y > q1.Y) || (q1.Y > y && y > q0.Y)) {
+        x = q0.X + (q1.X - q0.X) * (y - q0.Y) / (q1.Y - q0.Y);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+Comb::Comb(const Polygons& boundary, Index index)
+    : boundary(boundary),
+      crossingMinX(boundary.size(), kNoCrossing),
+      crossingMaxX(boundary.size(), kNoCrossingMax),
+      crossingMinIndex(boundary.size(), 0),
+      crossingMaxIndex(boundary.size(), 0),
+      rotatedStart(0, 0),
+      rotatedEnd(0, 0)
+{
+    uint64_t edges = 0;
+    for (uint32_t k = 0; k < boundary.size(); ++k)
+        edges += boundary[k].size();
+    if (index == Index::Always || (index == Index::Auto && edges >= kIndexMinEdges))
+        grid_ = std::make_unique<EdgeGrid>(boundary);
+}
+
+Comb::~Comb() = default;
+
+const std::vector<uint32_t>& Comb::edgesNear(const IntPoint& a, const IntPoint& b, int64_t margin,
+                                             bool sorted) const
+{
+    candidates_.clear();
+    grid_->edgesNearSegment(a, b, margin, candidates_);
+    if (sorted)
+        std::sort(candidates_.begin(), candidates_.end());
+    return candidates_;
+}
+
+void Comb::edgeEnds(uint32_t edgeId, IntPoint& p0, IntPoint& p1) const
+{
+    const uint32_t n = grid_->polygonOf(edgeId);
+    const uint32_t i = edgeId - grid_->firstEdge(n);
+    const PolygonRef poly = boundary[n];
+    p0 = poly[i == 0 ? poly.size() - 1 : i - 1];
+    p1 = poly[i];
+}
+
+bool Comb::inside(const IntPoint& p) const
+{
+    if (!grid_)
+        return boundary.inside(p, false);
+    candidates_.clear();
+    grid_->edgesOnRightRay(p, candidates_);
+    uint32_t crossings = 0;
+    IntPoint p0, p1;
+    for (uint32_t id : candidates_) {
+        edgeEnds(id, p0, p1);
+        const int16_t r = edgeRayCrossing(p, p0, p1);
+        if (r == 0)
+            return false;
+        if (r == 1)
+            ++crossings;
+    }
+    return (crossings % 2) == 1;
+}
+
+bool Comb::moveInside(IntPoint* p, int32_t distance) const
+{
+    int64_t best = kMoveInsideRadiusSquared;
+    IntPoint candidate = *p;
+    auto consider = [&](const IntPoint& a, const IntPoint& b) {
+        const IntPoint d = b - a;
+        const int64_t l = pointLength(d);
+        if (l == 0)
+            return;
+        int64_t t = dotProduct(d, *p - a) / l;
+        if (t < 10)
+            t = 10;
+        if (t > l - 10)
+            t = l - 10;
+        const IntPoint q = a + (d * int32_t(t)) / int32_t(l);
+        const int64_t dist = pointLengthSquared(q - *p);
+        if (dist < best) {
+            best = dist;
+            candidate = q + perpendicularLeft(scaledToLength(d, distance));
+        }
+    };
+    if (grid_) {
+        IntPoint a, b;
+        for (uint32_t id : edgesNear(*p, *p, kMoveInsideMargin, true)) {
+            edgeEnds(id, a, b);
+            consider(a, b);
+        }
+    } else {
+        for (uint32_t k = 0; k < boundary.size(); ++k) {
+            const PolygonRef poly = boundary[k];
+            if (poly.size() == 0)
+                continue;
+            IntPoint a = poly[poly.size() - 1];
+            for (uint32_t i = 0; i < poly.size(); ++i) {
+                consider(a, poly[i]);
+                a = poly[i];
+            }
+        }
+    }
+    if (best < kMoveInsideRadiusSquared) {
+        *p = candidate;
+        return true;
+    }
+    return false;
+}
+
+bool Comb::preTest(const IntPoint& start, const IntPoint& end) { return collisionTest(start, end); }
+
+bool Comb::collisionTest(const IntPoint& start, const IntPoint& end)
+{
+    // A point crosses nothing, and a zero direction has no rotation.
+    if (start == end)
+        return false;
+    rotation = RotationMatrix2D(end - start);
+    lineStart_ = start;
+    lineEnd_ = end;
+    rotatedStart = rotation.rotate(start);
+    rotatedEnd = rotation.rotate(end);
+    const int64_t y = rotatedStart.Y;
+    int64_t x = 0;
+    if (grid_) {
+        IntPoint p0, p1;
+        for (uint32_t id : edgesNear(start, end, kLineMargin, false)) {
+            edgeEnds(id, p0, p1);
+            if (crossesLine(rotation.rotate(p0), rotation.rotate(p1), y, x) && rotatedStart.X < x &&
+                x < rotatedEnd.X)
+                return true;
+        }
+        return false;
+    }
+    for (uint32_t k = 0; k < boundary.size(); ++k) {
+        const PolygonRef poly = boundary[k];
+        if (poly.size() == 0)
+            continue;
+        IntPoint q0 = rotation.rotate(poly[poly.size() - 1]);
+        for (uint32_t i = 0; i < poly.size(); ++i) {
+            const IntPoint q1 = rotation.rotate(poly[i]);
+            if (crossesLine(q0, q1, y, x) && rotatedStart.X < x && x < rotatedEnd.X)
+                return true;
+            q0 = q1;
+        }
+    }
+    return false;
+}
+
+void Comb::calcMinmax_t()
+{
+    // Only polygons touched by the previous travel need their entries reset.
+    for (uint32_t n : touched_) {
+        crossingMinX[n] = kNoCrossing;
+        crossingMaxX[n] = kNoCrossingMax;
+    }
+    touched_.clear();
+    const int64_t y = rotatedStart.Y;
+    auto record = [&](uint32_t n, uint32_t i, const IntPoint& q0, const IntPoint& q1) {
+        int64_t x = 0;
+        if (!crossesLine(q0, q1, y, x) || x < rotatedStart.X || x > rotatedEnd.X)
+            return;
+        if (touched_.empty() || touched_.back() != n)
+            touched_.push_back(n);
+        if (x < crossingMinX[n]) {
+            crossingMinX[n] = x;
+            crossingMinIndex[n] = i;
+        }
+        if (x > crossingMaxX[n]) {
+            crossingMaxX[n] = x;
+            crossingMaxIndex[n] = i;
+        }
+    };
+    if (grid_) {
+        IntPoint p0, p1;
+        for (uint32_t id : edgesNear(lineStart_, lineEnd_, kLineMargin, true)) {
+            edgeEnds(id, p0, p1);
+            const uint32_t n = grid_->polygonOf(id);
+            record(n, id - grid_->firstEdge(n), rotation.rotate(p0), rotation.rotate(p1));
+        }
+        return;
+    }
+    for (uint32_t n = 0; n < boundary.size(); ++n) {
+        const PolygonRef poly = boundary[n];
+        if (poly.size() == 0)
+            continue;
+        IntPoint q0 = rotation.rotate(poly[poly.size() - 1]);
+        for (uint32_t i = 0; i < poly.size(); ++i) {
+            const IntPoint q1 = rotation.rotate(poly[i]);
+            record(n, i, q0, q1);
+            q0 = q1;
+        }
+    }
+}
+
+uint32_t Comb::getPolygonAbove(int64_t x) const
+{
+    int64_t best = kNoCrossing;
+    uint32_t result = NO_INDEX;
+    // Untouched polygons hold "no crossing", so the touched ones (in boundary order) are enough.
+    for (uint32_t n : touched_) {
+        const int64_t v = crossingMinX[n];
+        if (v > x && v < best) {
+            best = v;
+            result = n;
+        }
+    }
+    return result;
+}
+
+IntPoint Comb::getBounderyPointWithOffset(uint32_t polygonIndex, uint32_t pointIndex) const
+{
+    const PolygonRef poly = boundary[polygonIndex];
+    const uint32_t s = poly.size();
+    const IntPoint& prev = poly[pointIndex == 0 ? s - 1 : pointIndex - 1];
+    const IntPoint& cur = poly[pointIndex];
+    const IntPoint& next = poly[pointIndex == s - 1 ? 0 : pointIndex + 1];
+    const IntPoint a = perpendicularLeft(scaledToLength(cur - prev, 1000));
+    const IntPoint b = perpendicularLeft(scaledToLength(next - cur, 1000));
+    return cur + scaledToLength(a + b, int32_t(kDetourOffset));
+}
+
+bool Comb::calc(IntPoint start, IntPoint end, std::vector<IntPoint>& combPoints)
+{
+    if (isShorterThan(end - start, kMinCombDistance))
+        return true;
+
+    bool addEnd = false;
+    if (!inside(start)) {
+        if (!moveInside(&start, kMoveInsideDistance))
+            return false;
+        combPoints.push_back(start);
+    }
+    if (!inside(end)) {
+        if (!moveInside(&end, kMoveInsideDistance))
+            return false;
+        addEnd = true;
+    }
+    // Both points moved onto the same spot: nothing left to route.
+    if (start == end) {
+        if (addEnd && (combPoints.empty() || combPoints.back() != end))
+            combPoints.push_back(end);
+        return true;
+    }
+
+    if (!preTest(start, end) && !addEnd && combPoints.empty())
+        return true;
+
+    calcMinmax_t();
+    std::vector<IntPoint> work;
+    int64_t x = rotatedStart.X;
+    const int64_t y = rotatedStart.Y;
+    for (;;) {
+        const uint32_t n = getPolygonAbove(x);
+        if (n == NO_INDEX)
+            break;
+        const uint32_t s = boundary[n].size();
+        work.push_back(rotation.rotateBack(IntPoint(crossingMinX[n] - kDetourOffset, y)));
+        const uint32_t f = (crossingMinIndex[n] - crossingMaxIndex[n] + s) % s;
+        const uint32_t r = (crossingMaxIndex[n] - crossingMinIndex[n] + s) % s;
+        if (f > r) {
+            for (uint32_t i = crossingMinIndex[n]; i != crossingMaxIndex[n]; i = (i + 1 == s) ? 0 : i + 1)
+                work.push_back(getBounderyPointWithOffset(n, i));
+        } else {
+            crossingMinIndex[n] = crossingMinIndex[n] == 0 ? s - 1 : crossingMinIndex[n] - 1;
+            crossingMaxIndex[n] = crossingMaxIndex[n] == 0 ? s - 1 : crossingMaxIndex[n] - 1;
+            for (uint32_t i = crossingMinIndex[n]; i != crossingMaxIndex[n]; i = (i == 0) ? s - 1 : i - 1)
+                work.push_back(getBounderyPointWithOffset(n, i));
+        }
+        work.push_back(rotation.rotateBack(IntPoint(crossingMaxX[n] + kDetourOffset, y)));
+        x = crossingMaxX[n];
+    }
+    work.push_back(end);
+
+    IntPoint anchor = start;
+    for (size_t i = 1; i < work.size(); ++i) {
+        if (collisionTest(anchor, work[i])) {
+            if (collisionTest(anchor, work[i - 1]))
+                return false;
+            anchor = work[i - 1];
+            combPoints.push_back(anchor);
+        }
+    }
+    if (addEnd)
+        combPoints.push_back(end);
+    return true;
+}
+
+} // namespace engine

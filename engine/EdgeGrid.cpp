@@ -1,0 +1,164 @@
+#include "engine/EdgeGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine {
+
+namespace {
+// Rounding of the segment's Y at a column border stays far below this.
+constexpr int64_t kPad = 2;
+
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+} // namespace
+
+EdgeGrid::EdgeGrid(const Polygons& polygons)
+{
+    int64_t minX = std::numeric_limits<int64_t>::max(), minY = minX;
+    int64_t maxX = std::numeric_limits<int64_t>::min(), maxY = maxX;
+    firstEdge_.reserve(polygons.size());
+    for (uint32_t k = 0; k < polygons.size(); ++k) {
+        const PolygonRef poly = polygons[k];
+        firstEdge_.push_back(uint32_t(edgePolygon_.size()));
+        for (uint32_t i = 0; i < poly.size(); ++i) {
+            edgePolygon_.push_back(k);
+            minX = std::min(minX, int64_t(poly[i].X));
+            maxX = std::max(maxX, int64_t(poly[i].X));
+            minY = std::min(minY, int64_t(poly[i].Y));
+            maxY = std::max(maxY, int64_t(poly[i].Y));
+        }
+    }
+    seen_.assign(edgePolygon_.size(), 0);
+    const uint64_t edges = edgePolygon_.size();
+    if (edges == 0) {
+        cellStart_.assign(2, 0);
+        return;
+    }
+
+    // About one cell per edge, square cells, never more than a few cells per edge.
+    const double width = double(maxX - minX) + 1.0;
+    const double height = double(maxY - minY) + 1.0;
+    cellSize_ = std::max<int64_t>(1, int64_t(std::ceil(std::sqrt(width * height / double(edges)))));
+    const uint64_t maxCells = 4 * edges + 64;
+    for (;;) {
+        columns_ = (maxX - minX) / cellSize_ + 1;
+        rows_ = (maxY - minY) / cellSize_ + 1;
+        if (uint64_t(columns_) * uint64_t(rows_) <= maxCells)
+            break;
+        cellSize_ *= 2;
+    }
+    originX_ = minX;
+    originY_ = minY;
+
+    // Two passes over the edges: count per cell, then fill.
+    const uint64_t cells = uint64_t(columns_) * uint64_t(rows_);
+    std::vector<uint32_t> count(cells + 1, 0);
+    auto forEachEdge = [&](auto&& perCell) {
+        uint32_t id = 0;
+        for (uint32_t k = 0; k < polygons.size(); ++k) {
+            const PolygonRef poly = polygons[k];
+            const uint32_t n = poly.size();
+            for (uint32_t i = 0; i < n; ++i, ++id) {
+                const ClipperLib::IntPoint& p0 = poly[i == 0 ? n - 1 : i - 1];
+                forCellsNearSegment(p0, poly[i], 0, [&](uint32_t cell) { perCell(cell, id); });
+            }
+        }
+    };
+    forEachEdge([&](uint32_t cell, uint32_t) { ++count[cell + 1]; });
+    for (uint64_t c = 0; c < cells; ++c)
+        count[c + 1] += count[c];
+    cellStart_ = count;
+    cellEdges_.resize(cellStart_[cells]);
+    forEachEdge([&](uint32_t cell, uint32_t id) { cellEdges_[count[cell]++] = id; });
+}
+
+int64_t EdgeGrid::column(int64_t x) const { return floorDiv(x - originX_, cellSize_); }
+int64_t EdgeGrid::row(int64_t y) const { return floorDiv(y - originY_, cellSize_); }
+
+template <class F>
+void EdgeGrid::forCellsNearSegment(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, int64_t margin,
+                                   F addCell) const
+{
+    const int64_t minX = std::min(a.X, b.X), maxX = std::max(a.X, b.X);
+    const int64_t minY = std::min(a.Y, b.Y), maxY = std::max(a.Y, b.Y);
+    const int64_t firstColumn = column(minX - margin - kPad);
+    const int64_t lastColumn = column(maxX + margin + kPad);
+    if (lastColumn < 0 || firstColumn >= columns_)
+        return;
+    const int64_t c0 = std::max<int64_t>(firstColumn, 0);
+    const int64_t c1 = std::min<int64_t>(lastColumn, columns_ - 1);
+    for (int64_t c = c0; c <= c1; ++c) {
+        double yLow = double(minY), yHigh = double(maxY);
+        if (a.X != b.X) {
+            // The segment's Y over the column's X span widened by the margin.
+            const int64_t left = originX_ + c * cellSize_ - margin - kPad;
+            const int64_t right = originX_ + (c + 1) * cellSize_ + margin + kPad;
+            const double x0 = double(std::max(left, minX));
+            const double x1 = double(std::min(right, maxX));
+            const double slope = double(b.Y - a.Y) / double(b.X - a.X);
+            const double y0 = double(a.Y) + (x0 - double(a.X)) * slope;
+            const double y1 = double(a.Y) + (x1 - double(a.X)) * slope;
+            yLow = std::min(y0, y1);
+            yHigh = std::max(y0, y1);
+        }
+        const int64_t firstRow = row(int64_t(std::floor(yLow)) - margin - kPad);
+        const int64_t lastRow = row(int64_t(std::ceil(yHigh)) + margin + kPad);
+        if (lastRow < 0 || firstRow >= rows_)
+            continue;
+        const int64_t r0 = std::max<int64_t>(firstRow, 0);
+        const int64_t r1 = std::min<int64_t>(lastRow, rows_ - 1);
+        for (int64_t r = r0; r <= r1; ++r)
+            addCell(uint32_t(r * columns_ + c));
+    }
+}
+
+void EdgeGrid::collect(uint32_t cell, std::vector<uint32_t>& out) const
+{
+    for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+        const uint32_t id = cellEdges_[k];
+        if (seen_[id] != stamp_) {
+            seen_[id] = stamp_;
+            out.push_back(id);
+        }
+    }
+}
+
+static void nextStamp(std::vector<uint32_t>& seen, uint32_t& stamp)
+{
+    if (++stamp == 0) {
+        std::fill(seen.begin(), seen.end(), 0);
+        stamp = 1;
+    }
+}
+
+void EdgeGrid::edgesNearSegment(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, int64_t margin,
+                                std::vector<uint32_t>& out) const
+{
+    if (edgePolygon_.empty())
+        return;
+    nextStamp(seen_, stamp_);
+    forCellsNearSegment(a, b, margin, [&](uint32_t cell) { collect(cell, out); });
+}
+
+void EdgeGrid::edgesOnRightRay(const ClipperLib::IntPoint& p, std::vector<uint32_t>& out) const
+{
+    if (edgePolygon_.empty())
+        return;
+    nextStamp(seen_, stamp_);
+    const int64_t firstRow = row(p.Y - kPad), lastRow = row(p.Y + kPad);
+    if (lastRow < 0 || firstRow >= rows_)
+        return;
+    const int64_t c0 = std::max<int64_t>(column(p.X - kPad), 0);
+    for (int64_t r = std::max<int64_t>(firstRow, 0); r <= std::min<int64_t>(lastRow, rows_ - 1); ++r)
+        for (int64_t c = c0; c < columns_; ++c)
+            collect(uint32_t(r * columns_ + c), out);
+}
+
+} // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+// A 2D tree over points ("sites") that finds the site with the least score
+// seen from a query point, where the score is a single-precision squared
+// distance plus any non-negative extra. Ties go to the lowest scan order, so
+// the answer equals that of a full scan in order with a strict less-than.
+// Sites can be removed; the tree keeps live counts to skip emptied branches.
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "clipper.hpp"
+
+namespace engine {
+
+class NearestSites {
+public:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    struct Site {
+        ClipperLib::IntPoint point;
+        uint32_t order; // position in the equivalent scan; lower wins a tie
+    };
+
+    // Slot k of the index is sites[k].
+    explicit NearestSites(std::vector<Site> sites = {});
+
+    void remove(uint32_t slot);
+    uint32_t live() const { return nodes_.empty() ? 0 : nodes_[0].live; }
+    const Site& site(uint32_t slot) const { return sites_[slot]; }
+
+    // The slot with the least score (score(slot) is a float that is never
+    // below the single-precision squared distance from q to the site), the
+    // lowest order winning a tie; only scores below limit count. kNone when
+    // no site qualifies.
+    template <class Score>
+    uint32_t nearest(const ClipperLib::IntPoint& q, Score score, float limit) const;
+
+private:
+    struct Node {
+        int64_t minX, minY, maxX, maxY;
+        uint32_t begin, end; // range of slots_ (leaves only)
+        int32_t left = -1, right = -1, parent = -1;
+        uint32_t live;
+    };
+    int32_t build(uint32_t begin, uint32_t end, int32_t parent);
+    static double boxDistanceSquared(const Node& node, const ClipperLib::IntPoint& q);
+
+    std::vector<Site> sites_;
+    std::vector<uint32_t> slots_;  // slot numbers, grouped by leaf
+    std::vector<int32_t> leafOf_;  // per slot
+    std::vector<uint8_t> alive_;   // per slot
+    std::vector<Node> nodes_;
+    mutable std::vector<int32_t> stack_;
+};
+
+template <class Score>
+uint32_t NearestSites::nearest(const ClipperLib::IntPoint& q, Score score, float limit) const
+{
+    // A float squared distance is at least the exact one times (1 - 5 * 2^-24);
+    // the slack keeps every branch that could tie.
+    constexpr double kShrink = 1.0 - 1e-6;
+    uint32_t bestSlot = kNone;
+    float bestScore = limit;
+    uint32_t bestOrder = kNone;
+    if (live() == 0)
+        return kNone;
+    stack_.clear();
+    stack_.push_back(0);
+    while (!stack_.empty()) {
+        const Node& node = nodes_[stack_.back()];
+        stack_.pop_back();
+        if (node.live == 0)
+            continue;
+        if (boxDistanceSquared(node, q) * kShrink > double(bestScore))
+            continue;
+        if (node.left < 0) {
+            for (uint32_t k = node.begin; k < node.end; ++k) {
+                const uint32_t slot = slots_[k];
+                if (!alive_[slot])
+                    continue;
+                const float s = score(slot);
+                const uint32_t order = sites_[slot].order;
+                if (s < bestScore || (s == bestScore && bestSlot != kNone && order < bestOrder)) {
+                    bestScore = s;
+                    bestSlot = slot;
+                    bestOrder = order;
+                }
+            }
+            continue;
+        }
+        // Nearer child last, so it is searched first.
+        const double dl = boxDistanceSquared(nodes_[node.left], q);
+        const double dr = boxDistanceSquared(nodes_[node.right], q);
+        if (dl <= dr) {
+            stack_.push_back(node.right);
+            stack_.push_back(node.left);
+        } else {
+            stack_.push_back(node.left);
+            stack_.push_back(node.right);
+        }
+    }
+    return bestSlot;
+}
+
+} // namespace engine

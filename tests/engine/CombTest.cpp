@@ -1,0 +1,217 @@
+#include "engine/Comb.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "LayerShapes.h"
+
+namespace {
+
+using ClipperLib::IntPoint;
+using engine::Comb;
+using engine::Polygons;
+using namespace layershapes;
+
+int orientation(const IntPoint& a, const IntPoint& b, const IntPoint& c)
+{
+    const __int128 v = __int128(b.X - a.X) * (c.Y - a.Y) - __int128(b.Y - a.Y) * (c.X - a.X);
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+// True when segment a-b crosses an edge of the boundary properly.
+bool crossesBoundary(const Polygons& boundary, const IntPoint& a, const IntPoint& b)
+{
+    for (uint32_t k = 0; k < boundary.size(); ++k) {
+        const engine::PolygonRef poly = boundary[k];
+        for (uint32_t i = 0; i < poly.size(); ++i) {
+            const IntPoint& c = poly[i == 0 ? poly.size() - 1 : i - 1];
+            const IntPoint& d = poly[i];
+            if (orientation(a, b, c) * orientation(a, b, d) < 0 && orientation(c, d, a) * orientation(c, d, b) < 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(Comb, ShortTravelIsNeverCombed)
+{
+    // The straight line crosses the hole, but (1000, 1000) is within 1.5 mm.
+    Polygons boundary;
+    addRect(boundary, -5000, -5000, 5000, 5000);
+    addRect(boundary, 400, 400, 600, 600, true);
+    Comb comb(boundary);
+    std::vector<IntPoint> points;
+    EXPECT_TRUE(comb.calc(IntPoint(0, 0), IntPoint(1000, 1000), points));
+    EXPECT_TRUE(points.empty());
+}
+
+TEST(Comb, FreeLineInsideNeedsNoPoints)
+{
+    Polygons boundary;
+    addRect(boundary, 0, 0, 40000, 40000);
+    Comb comb(boundary);
+    std::vector<IntPoint> points;
+    EXPECT_TRUE(comb.calc(IntPoint(1000, 1000), IntPoint(39000, 30000), points));
+    EXPECT_TRUE(points.empty());
+}
+
+TEST(Comb, DetourAroundHoleUsesOnlyTheCornersNeeded)
+{
+    const Polygons boundary = squareWithHole();
+    Comb comb(boundary);
+    std::vector<IntPoint> points;
+    const IntPoint start(5000, 17000), end(35000, 17000);
+    ASSERT_TRUE(comb.calc(start, end, points));
+    // Two hole corners, each moved 200 um diagonally away from the hole.
+    ASSERT_EQ(points.size(), 2u);
+    const std::vector<IntPoint> corners = {{15000, 15000}, {25000, 15000}, {15000, 25000}, {25000, 25000}};
+    for (const IntPoint& p : points) {
+        bool nearCorner = false;
+        for (const IntPoint& c : corners)
+            nearCorner |= (std::llabs(p.X - c.X) == 141 && std::llabs(p.Y - c.Y) == 141);
+        EXPECT_TRUE(nearCorner) << p.X << "," << p.Y;
+        EXPECT_FALSE(boundary.inside(p, true) == false);
+    }
+    // Both on the same side of the hole.
+    EXPECT_EQ(points[0].Y, points[1].Y);
+    IntPoint from = start;
+    for (const IntPoint& p : points) {
+        EXPECT_FALSE(crossesBoundary(boundary, from, p));
+        from = p;
+    }
+    EXPECT_FALSE(crossesBoundary(boundary, from, end));
+}
+
+TEST(Comb, OutsideStartIsMovedInOrRefused)
+{
+    Polygons boundary;
+    addRect(boundary, 0, 0, 40000, 40000);
+    Comb comb(boundary);
+
+    std::vector<IntPoint> points;
+    ASSERT_TRUE(comb.calc(IntPoint(20000, -1000), IntPoint(20000, 30000), points));
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.front(), IntPoint(20000, 100)); // onto the bottom edge, 100 to its left (inside)
+
+    points.clear();
+    EXPECT_FALSE(comb.calc(IntPoint(20000, -3000), IntPoint(20000, 30000), points));
+    points.clear();
+    EXPECT_FALSE(comb.calc(IntPoint(20000, 30000), IntPoint(-3000, 20000), points));
+}
+
+TEST(Comb, MoveInsideAndInsideAtTheEdges)
+{
+    Polygons boundary;
+    addRect(boundary, 0, 0, 40000, 40000);
+    Comb comb(boundary);
+    EXPECT_FALSE(comb.inside(IntPoint(0, 20000)));     // on an edge
+    EXPECT_FALSE(comb.inside(IntPoint(40000, 40000))); // on a corner
+    EXPECT_TRUE(comb.inside(IntPoint(1, 20000)));
+
+    // A 15 um edge: the foot point sits at l - 10 = 5 from its start.
+    Polygons tiny;
+    addPolygon(tiny, {{0, 0}, {15, 0}, {15, 5000}});
+    Comb tinyComb(tiny);
+    IntPoint p(7, -100);
+    ASSERT_TRUE(tinyComb.moveInside(&p, 0));
+    EXPECT_EQ(p, IntPoint(5, 0));
+
+    IntPoint far(20000, -2500);
+    EXPECT_FALSE(comb.moveInside(&far, 100));
+    EXPECT_EQ(far, IntPoint(20000, -2500));
+}
+
+TEST(Comb, CoincidingMovedEndsNeedNoRotation)
+{
+    // Both ends lie below the same spot of the bottom edge and move onto one point.
+    Polygons boundary;
+    addRect(boundary, 0, 0, 40000, 40000);
+    Comb comb(boundary);
+    std::vector<IntPoint> points;
+    EXPECT_TRUE(comb.calc(IntPoint(20000, -100), IntPoint(20000, -1900), points));
+    EXPECT_EQ(points, std::vector<IntPoint>({IntPoint(20000, 100)}));
+}
+
+struct LayerCase {
+    const char* name;
+    Polygons (*make)();
+};
+
+class CombOnLayer : public ::testing::TestWithParam<LayerCase> {};
+
+// Every combed travel between inside points stays inside, or is refused (and
+// then retracted by the planner, see the planner's tests).
+TEST_P(CombOnLayer, RoutesCrossNoEdgeOrAreRefused)
+{
+    const Polygons boundary = GetParam().make();
+    const std::vector<IntPoint> pts = randomInsidePoints(boundary, 120, 7);
+    Comb comb(boundary);
+    int routed = 0, refused = 0;
+    for (size_t k = 0; k + 1 < pts.size(); ++k) {
+        const IntPoint start = pts[k], end = pts[k + 1];
+        if (isShorterThan(end - start, 1500))
+            continue;
+        std::vector<IntPoint> route;
+        if (comb.calc(start, end, route)) {
+            ++routed;
+            IntPoint from = start;
+            route.push_back(end);
+            for (const IntPoint& p : route) {
+                ASSERT_FALSE(crossesBoundary(boundary, from, p))
+                    << "travel " << k << " leg to " << p.X << "," << p.Y;
+                from = p;
+            }
+        } else {
+            ++refused;
+        }
+    }
+    EXPECT_GT(routed, 0);
+    RecordProperty("refused", refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, CombOnLayer,
+                         ::testing::Values(LayerCase{"SquareWithHole", squareWithHole}, LayerCase{"Islands", islands},
+                                           LayerCase{"Teeth", combTeeth},
+                                           LayerCase{"RoundPlate", [] { return roundPlate(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The edge grid only narrows the candidates: every answer equals the full scan's.
+TEST(Comb, IndexedAndPlainScansAgree)
+{
+    for (const Polygons& boundary : {roundPlate(60), combTeeth(), islands()}) {
+        Comb indexed(boundary, Comb::Index::Always);
+        Comb plain(boundary, Comb::Index::Never);
+        const BoundingBox box(boundary);
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<int64_t> x(box.min.X - 3000, box.max.X + 3000),
+            y(box.min.Y - 3000, box.max.Y + 3000);
+        for (int k = 0; k < 400; ++k) {
+            const IntPoint a(x(rng), y(rng)), b(x(rng), y(rng));
+            std::vector<IntPoint> r1, r2;
+            const bool ok1 = indexed.calc(a, b, r1), ok2 = plain.calc(a, b, r2);
+            ASSERT_EQ(ok1, ok2) << k;
+            if (ok1) {
+                ASSERT_EQ(r1, r2) << k;
+            }
+            ASSERT_EQ(indexed.inside(a), plain.inside(a)) << k;
+            ASSERT_EQ(indexed.inside(a), boundary.inside(a, false)) << k;
+            IntPoint m1 = a, m2 = a;
+            ASSERT_EQ(indexed.moveInside(&m1, 100), plain.moveInside(&m2, 100)) << k;
+            ASSERT_EQ(m1, m2) << k;
+        }
+        // Points exactly on vertices and edges.
+        for (uint32_t n = 0; n < boundary.size(); ++n) {
+            const engine::PolygonRef poly = boundary[n];
+            for (uint32_t i = 0; i < poly.size(); ++i) {
+                const IntPoint mid = (poly[i] + poly[(i + 1) % poly.size()]) / 2;
+                ASSERT_EQ(indexed.inside(poly[i]), plain.inside(poly[i]));
+                ASSERT_EQ(indexed.inside(mid), plain.inside(mid));
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+app_test(profiles_conversion_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConvertToConfigTest.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/StartEndCodeTest.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/HeaderBlocksTest.cpp
+         LIBS profiles)
+add_dependencies(profiles_conversion_test shipped_data)
