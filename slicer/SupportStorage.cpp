@@ -210,8 +210,8 @@ void generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int an
                                      (int64_t(hi.y) + kCell - origin.Y) / kCell + 1);
 
     for (zoltVolume& model : plate->volumes) {
-        const Point3 mn = model.minCorner;
-        const Point3 mx = model.maxCorner;
+        const Point3 mn = model.minPoint;
+        const Point3 mx = model.maxPoint;
         const int64_t ax = (int64_t(mn.x) - kCell - origin.X) / kCell;
         const int64_t ay = (int64_t(mn.y) - kCell - origin.Y) / kCell;
         const int64_t bx = (int64_t(mx.x) + kCell - origin.X) / kCell;
@@ -247,8 +247,8 @@ void generateSupportGrid(SupportStorage& storage, zoltVolume* model, int angle, 
     storage.generated = true;
     storage.gridScale = int32_t(kCell);
 
-    const Point3 lo = model->minCorner;
-    const Point3 hi = model->maxCorner;
+    const Point3 lo = model->minPoint;
+    const Point3 hi = model->maxPoint;
     const ClipperLib::IntPoint origin(lo.x, lo.y);
     storage.gridOffset = origin;
     storage.angle = angle;

@@ -52,6 +52,7 @@ void ZOLTfffProcessor::setConfig(ConfigSettings* newConfig)
                       newConfig->supportAngle != config.supportAngle;
     config = *newConfig;
 
+#ifdef PROCESSOR_HAS_PLANNER
     skirtConfig.setData(config.printSpeed, config.extrusionWidth, "SKIRT");
     inset0Config.setData(config.inset0Speed, config.extrusionWidth, "WALL-OUTER");
     insetXConfig.setData(config.insetXSpeed, config.extrusionWidth, "WALL-INNER");
@@ -59,12 +60,15 @@ void ZOLTfffProcessor::setConfig(ConfigSettings* newConfig)
     // The layer planner renames it "SKIN" for every layer.
     skinConfig.setData(config.skinSpeed, config.extrusionWidth, "FILL");
     supportConfig.setData(config.printSpeed, config.extrusionWidth, "SUPPORT");
+#endif
 
+#ifdef PROCESSOR_HAS_EXPORTER
     gcode.setSwitchExtruderCode(config.preSwitchExtruderCode, config.postSwitchExtruderCode);
     gcode.setFlavor(config.gcodeFlavor);
     gcode.setRetractionSettings(config.retractionAmount, config.retractionSpeed, config.retractionAmountExtruderSwitch,
                                 config.minimalExtrusionBeforeRetraction, config.retractionZHop,
                                 config.retractionAmountPrime);
+#endif
 
     const bool centerIsZero = config.machineCenterIsZero != 0;
     if (centerIsZero != lastCenterIsZero) {
@@ -332,7 +336,9 @@ void ZOLTfffProcessor::deleteVolume(int i)
     if (!storage || i < 0 || i >= int(storage->volumes.size()))
         return;
     storage->deleteVolume(i);
+#ifdef PROCESSOR_HAS_EXPORTER
     gcode.clear();
+#endif
     if (window)
         window->clearLayerPaths();
     storage->updateDataChange();
@@ -343,7 +349,9 @@ void ZOLTfffProcessor::deleteVolumeAll()
     if (!storage)
         return;
     storage->deleteVolumeAll();
+#ifdef PROCESSOR_HAS_EXPORTER
     gcode.clear();
+#endif
     if (window)
         window->clearLayerPaths();
 }

@@ -7,9 +7,17 @@
 #include <functional>
 
 #include "engine/ConfigSettings.h"
-#include "engine/GCodeExport.h"
-#include "engine/GCodePlanner.h"
 #include "engine/Geometry.h"
+// The exporter and the path configurations join as soon as the writer and
+// the planner are part of the build.
+#if __has_include("engine/GCodeExport.h")
+#include "engine/GCodeExport.h"
+#define PROCESSOR_HAS_EXPORTER 1
+#endif
+#if __has_include("engine/GCodePlanner.h")
+#include "engine/GCodePlanner.h"
+#define PROCESSOR_HAS_PLANNER 1
+#endif
 #include "slicer/SupportEditor.h"
 
 class zoltDataStorage;
@@ -25,13 +33,17 @@ public:
     int layerCount = 0;
     ConfigSettings config;
     bool lastCenterIsZero = false;
+#ifdef PROCESSOR_HAS_EXPORTER
     engine::GCodeExport gcode;
+#endif
+#ifdef PROCESSOR_HAS_PLANNER
     engine::GCodePathConfig skirtConfig;
     engine::GCodePathConfig inset0Config;
     engine::GCodePathConfig insetXConfig;
     engine::GCodePathConfig infillConfig;
     engine::GCodePathConfig skinConfig;
     engine::GCodePathConfig supportConfig;
+#endif
     SupportEditor supportEditor;
     FPoint3 positionOffset;
     bool settingsChanged = true;

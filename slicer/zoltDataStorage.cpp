@@ -78,11 +78,11 @@ Point3 zoltDataStorage::max()
 {
     if (volumes.empty())
         return modelMax;
-    Point3 m = volumes.front().maxCorner;
+    Point3 m = volumes.front().maxPoint;
     for (const zoltVolume& model : volumes) {
-        m.x = std::max(m.x, model.maxCorner.x);
-        m.y = std::max(m.y, model.maxCorner.y);
-        m.z = std::max(m.z, model.maxCorner.z);
+        m.x = std::max(m.x, model.maxPoint.x);
+        m.y = std::max(m.y, model.maxPoint.y);
+        m.z = std::max(m.z, model.maxPoint.z);
     }
     modelMax = m;
     return modelMax;
@@ -92,11 +92,11 @@ Point3 zoltDataStorage::min()
 {
     if (volumes.empty())
         return modelMin;
-    Point3 m = volumes.front().minCorner;
+    Point3 m = volumes.front().minPoint;
     for (const zoltVolume& model : volumes) {
-        m.x = std::min(m.x, model.minCorner.x);
-        m.y = std::min(m.y, model.minCorner.y);
-        m.z = std::min(m.z, model.minCorner.z);
+        m.x = std::min(m.x, model.minPoint.x);
+        m.y = std::min(m.y, model.minPoint.y);
+        m.z = std::min(m.z, model.minPoint.z);
     }
     modelMin = m;
     return modelMin;

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "../../tests/slicer/MeshFixtures.h"
+#include "../../tests/slicer/PlateFixtures.h"
 #include "BenchSupport.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "MeshFixtures.h"
+#include "PlateFixtures.h"
 #include "TestSupport.h"
 #include "slicer/zoltDataStorage.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MeshFixtures.h"
+#include "PlateFixtures.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ProgressSink.h"
 #include "slicer/ZOLTfffProcessor.h"

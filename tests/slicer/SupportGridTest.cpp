@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "MeshFixtures.h"
+#include "PlateFixtures.h"
 #include "slicer/SupportStorage.h"
 #include "slicer/zoltDataStorage.h"
 
