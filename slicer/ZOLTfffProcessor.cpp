@@ -127,7 +127,7 @@ void ZOLTfffProcessor::positioning()
         oy = config.objectPosition.Y;
         oz = config.objectSink;
     }
-    const Point3 offset(int32_t(ox), int32_t(oy), int32_t(oz));
+    const Point3 offset{int32_t(ox), int32_t(oy), int32_t(oz)};
     positionOffset = FPoint3(offset.x / 1000.0, offset.y / 1000.0, offset.z / 1000.0);
     if (offset != Point3(0, 0, 0)) {
         for (zoltVolume& model : storage->volumes) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "../../tests/slicer/PlateFixtures.h"
-#include "BenchSupport.h"
+#include "support/BenchSupport.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
 

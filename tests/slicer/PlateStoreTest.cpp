@@ -8,7 +8,7 @@
 #include <sys/resource.h>
 
 #include "PlateFixtures.h"
-#include "TestSupport.h"
+#include "common/TestSupport.h"
 #include "slicer/zoltDataStorage.h"
 
 namespace {
