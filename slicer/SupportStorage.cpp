@@ -190,21 +190,27 @@ void SupportStorage::clear()
     std::vector<std::vector<bool>>().swap(enabled);
 }
 
-void generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int angle, bool everywhere, int xyDistance,
-                         int zDistance)
+// Common start of both builds: empty cells and the settings of this build.
+static void startBuild(SupportStorage& storage, const ClipperLib::IntPoint& origin, int angle, bool everywhere,
+                int xyDistance, int zDistance)
 {
     storage.clear();
     storage.generated = true;
     storage.gridScale = int32_t(kCell);
-
-    const Point3 lo = plate->modelMin;
-    const Point3 hi = plate->modelMax;
-    const ClipperLib::IntPoint origin(int64_t(lo.x) - kCell, int64_t(lo.y) - kCell);
     storage.gridOffset = origin;
     storage.angle = angle;
     storage.everywhere = everywhere;
     storage.xyDistance = xyDistance;
     storage.zDistance = zDistance;
+}
+
+void generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int angle, bool everywhere, int xyDistance,
+                         int zDistance)
+{
+    const Point3 lo = plate->modelMin;
+    const Point3 hi = plate->modelMax;
+    const ClipperLib::IntPoint origin(int64_t(lo.x) - kCell, int64_t(lo.y) - kCell);
+    startBuild(storage, origin, angle, everywhere, xyDistance, zDistance);
     storage.modelBoxes.clear();
     const bool cells = allocateCells(storage, (int64_t(hi.x) + kCell - origin.X) / kCell + 1,
                                      (int64_t(hi.y) + kCell - origin.Y) / kCell + 1);
@@ -243,18 +249,10 @@ void generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int an
 void generateSupportGrid(SupportStorage& storage, zoltVolume* model, int angle, bool everywhere, int xyDistance,
                          int zDistance)
 {
-    storage.clear();
-    storage.generated = true;
-    storage.gridScale = int32_t(kCell);
-
     const Point3 lo = model->minPoint;
     const Point3 hi = model->maxPoint;
     const ClipperLib::IntPoint origin(lo.x, lo.y);
-    storage.gridOffset = origin;
-    storage.angle = angle;
-    storage.everywhere = everywhere;
-    storage.xyDistance = xyDistance;
-    storage.zDistance = zDistance;
+    startBuild(storage, origin, angle, everywhere, xyDistance, zDistance);
     if (allocateCells(storage, (int64_t(hi.x) - lo.x) / kCell + 1, (int64_t(hi.y) - lo.y) / kCell + 1))
         rasteriseModel(storage, origin, *model);
     sortAndEnable(storage, false);

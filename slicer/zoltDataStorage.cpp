@@ -74,31 +74,38 @@ void zoltDataStorage::updateDataChange()
     modelSize = modelMax - modelMin;
 }
 
-Point3 zoltDataStorage::max()
+namespace {
+
+// Component-wise pick over the models' stored corners, starting from the first.
+template <typename Corner, typename Pick>
+bool combineCorners(const std::list<zoltVolume>& volumes, Corner corner, Pick pick, Point3& out)
 {
     if (volumes.empty())
-        return modelMax;
-    Point3 m = volumes.front().maxPoint;
+        return false;
+    Point3 m = corner(volumes.front());
     for (const zoltVolume& model : volumes) {
-        m.x = std::max(m.x, model.maxPoint.x);
-        m.y = std::max(m.y, model.maxPoint.y);
-        m.z = std::max(m.z, model.maxPoint.z);
+        const Point3& c = corner(model);
+        m = Point3(pick(m.x, c.x), pick(m.y, c.y), pick(m.z, c.z));
     }
-    modelMax = m;
+    out = m;
+    return true;
+}
+
+} // namespace
+
+Point3 zoltDataStorage::max()
+{
+    combineCorners(
+        volumes, [](const zoltVolume& v) { return v.maxPoint; },
+        [](int32_t a, int32_t b) { return std::max(a, b); }, modelMax);
     return modelMax;
 }
 
 Point3 zoltDataStorage::min()
 {
-    if (volumes.empty())
-        return modelMin;
-    Point3 m = volumes.front().minPoint;
-    for (const zoltVolume& model : volumes) {
-        m.x = std::min(m.x, model.minPoint.x);
-        m.y = std::min(m.y, model.minPoint.y);
-        m.z = std::min(m.z, model.minPoint.z);
-    }
-    modelMin = m;
+    combineCorners(
+        volumes, [](const zoltVolume& v) { return v.minPoint; },
+        [](int32_t a, int32_t b) { return std::min(a, b); }, modelMin);
     return modelMin;
 }
 
