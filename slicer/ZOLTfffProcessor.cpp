@@ -62,13 +62,11 @@ void ZOLTfffProcessor::setConfig(ConfigSettings* newConfig)
     supportConfig.setData(config.printSpeed, config.extrusionWidth, "SUPPORT");
 #endif
 
-#ifdef PROCESSOR_HAS_EXPORTER
     gcode.setSwitchExtruderCode(config.preSwitchExtruderCode, config.postSwitchExtruderCode);
     gcode.setFlavor(config.gcodeFlavor);
     gcode.setRetractionSettings(config.retractionAmount, config.retractionSpeed, config.retractionAmountExtruderSwitch,
                                 config.minimalExtrusionBeforeRetraction, config.retractionZHop,
                                 config.retractionAmountPrime);
-#endif
 
     const bool centerIsZero = config.machineCenterIsZero != 0;
     if (centerIsZero != lastCenterIsZero) {
@@ -336,9 +334,7 @@ void ZOLTfffProcessor::deleteVolume(int i)
     if (!storage || i < 0 || i >= int(storage->volumes.size()))
         return;
     storage->deleteVolume(i);
-#ifdef PROCESSOR_HAS_EXPORTER
     gcode.clear();
-#endif
     if (window)
         window->clearLayerPaths();
     storage->updateDataChange();
@@ -349,9 +345,7 @@ void ZOLTfffProcessor::deleteVolumeAll()
     if (!storage)
         return;
     storage->deleteVolumeAll();
-#ifdef PROCESSOR_HAS_EXPORTER
     gcode.clear();
-#endif
     if (window)
         window->clearLayerPaths();
 }

@@ -8,12 +8,8 @@
 
 #include "engine/ConfigSettings.h"
 #include "engine/Geometry.h"
-// The exporter and the path configurations join as soon as the writer and
-// the planner are part of the build.
-#if __has_include("engine/GCodeExport.h")
 #include "engine/GCodeExport.h"
-#define PROCESSOR_HAS_EXPORTER 1
-#endif
+// The path configurations join as soon as the planner is part of the build.
 #if __has_include("engine/GCodePlanner.h")
 #include "engine/GCodePlanner.h"
 #define PROCESSOR_HAS_PLANNER 1
@@ -33,9 +29,7 @@ public:
     int layerCount = 0;
     ConfigSettings config;
     bool lastCenterIsZero = false;
-#ifdef PROCESSOR_HAS_EXPORTER
     engine::GCodeExport gcode;
-#endif
 #ifdef PROCESSOR_HAS_PLANNER
     engine::GCodePathConfig skirtConfig;
     engine::GCodePathConfig inset0Config;

@@ -1,14 +1,13 @@
 #pragma once
-// Small closed meshes built in code, with welded vertices and face
-// neighbours, placed into model records the way the reader leaves them.
+// Shapes for the plate and processor tests (box, T, sphere), placed into
+// model records through the slicer tests' mesh builder.
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "MeshFixtures.h"
 #include "engine/Geometry.h"
 #include "model/zoltVolume.h"
 
@@ -94,38 +93,16 @@ inline Mesh sphere(int32_t cx, int32_t cy, int32_t cz, double radius, int stacks
     return m;
 }
 
-// Fills a record that already sits in its final place: vertices, faces with
-// their neighbours across each edge, stored corners, and init().
+// Fills a record that already sits in its final place: welded vertices,
+// faces with their neighbours, stored corners, and init().
 inline void fill(zoltVolume& model, const Mesh& mesh)
 {
-    model.vertices.clear();
-    model.faces.clear();
-    model.vertices.reserve(mesh.points.size());
-    for (const Point3& p : mesh.points) {
-        VolumeVertex v;
-        v.point = p;
-        v.pointMM = FPoint3(p);
-        model.vertices.push_back(v);
-    }
-    std::unordered_map<uint64_t, int32_t> edgeFace;
-    edgeFace.reserve(mesh.faces.size() * 3);
-    auto key = [](int32_t a, int32_t b) { return (uint64_t(uint32_t(a)) << 32) | uint32_t(b); };
-    for (size_t f = 0; f < mesh.faces.size(); ++f) {
-        for (int e = 0; e < 3; ++e)
-            edgeFace[key(mesh.faces[f][e], mesh.faces[f][(e + 1) % 3])] = int32_t(f);
-    }
-    model.faces.resize(mesh.faces.size());
-    for (size_t f = 0; f < mesh.faces.size(); ++f) {
-        VolumeFace& face = model.faces[f];
-        for (int e = 0; e < 3; ++e) {
-            face.vertexIndex[e] = mesh.faces[f][e];
-            auto it = edgeFace.find(key(mesh.faces[f][(e + 1) % 3], mesh.faces[f][e]));
-            face.neighborFace[e] = it == edgeFace.end() ? -1 : it->second;
-        }
-    }
+    std::vector<meshfixtures::Tri> tris;
+    tris.reserve(mesh.faces.size());
+    for (const auto& f : mesh.faces)
+        tris.push_back({mesh.points[f[0]], mesh.points[f[1]], mesh.points[f[2]]});
+    meshfixtures::buildVolume(model, tris);
     model.init();
-    model.min();
-    model.max();
 }
 
 } // namespace fixtures

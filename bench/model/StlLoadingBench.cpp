@@ -1,0 +1,165 @@
+// Loading large STL files, binary and ASCII, generated here: time, triangles
+// per second and memory per triangle.
+#include "model/ModelIO.h"
+#include "support/BenchSupport.h"
+
+#include "engine/TextFormat.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+// A closed UV sphere of about the wanted triangle count, written one
+// triangle at a time so generating it costs no memory.
+template <class Sink>
+void sphere(int64_t triangles, Sink&& sink)
+{
+    const int slices = int(std::sqrt(double(triangles)));
+    const int stacks = int(triangles / (2 * slices)) + 1;
+    const double r = 50.0;
+    auto at = [&](int i, int j) {
+        const double theta = M_PI * i / stacks, phi = 2 * M_PI * (j % slices) / slices;
+        return std::array<float, 3> {float(r * std::sin(theta) * std::cos(phi)),
+                                     float(r * std::sin(theta) * std::sin(phi)), float(r * std::cos(theta))};
+    };
+    for (int i = 0; i < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (i != stacks - 1)
+                sink(a, b, c);
+            if (i != 0)
+                sink(a, c, d);
+        }
+}
+
+int64_t sphereTriangles(int64_t wanted)
+{
+    int64_t n = 0;
+    const int slices = int(std::sqrt(double(wanted)));
+    const int stacks = int(wanted / (2 * slices)) + 1;
+    n = int64_t(slices) * (2 * stacks - 2);
+    return n;
+}
+
+// The loader's diagnostic lines would mix into the report.
+struct QuietStdout {
+    QuietStdout()
+    {
+        std::fflush(stdout);
+        saved = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+    }
+    int saved;
+};
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::string fileFor(int64_t wanted, bool binary)
+{
+    static std::map<std::pair<int64_t, bool>, std::string> made;
+    auto key = std::make_pair(wanted, binary);
+    auto it = made.find(key);
+    if (it != made.end())
+        return it->second;
+    const std::string path =
+        QDir(folder().path()).filePath(QString("sphere_%1_%2.stl").arg(wanted).arg(binary ? "bin" : "ascii"))
+            .toStdString();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::string out;
+    if (binary) {
+        out.assign(80, ' ');
+        const uint32_t n = uint32_t(sphereTriangles(wanted));
+        out.append(reinterpret_cast<const char*>(&n), 4);
+    } else {
+        out = "solid sphere\n";
+    }
+    sphere(wanted, [&](const auto& a, const auto& b, const auto& c) {
+        if (binary) {
+            const float rec[12] = {0, 0, 0, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
+            out.append(reinterpret_cast<const char*>(rec), sizeof rec);
+            out.append(2, '\0');
+        } else {
+            out += " facet normal 0 0 0\n  outer loop\n";
+            for (const auto* p : {&a, &b, &c}) {
+                out += "   vertex ";
+                for (int k = 0; k < 3; ++k) {
+                    engine::appendFixed(out, (*p)[k], 6);
+                    out += k < 2 ? ' ' : '\n';
+                }
+            }
+            out += "  endloop\n endfacet\n";
+        }
+        if (out.size() > (1u << 20)) {
+            std::fwrite(out.data(), 1, out.size(), f);
+            out.clear();
+        }
+    });
+    if (!binary)
+        out += "endsolid sphere\n";
+    std::fwrite(out.data(), 1, out.size(), f);
+    std::fclose(f);
+    made[key] = path;
+    return path;
+}
+
+void loadSTL(benchmark::State& state, bool binary)
+{
+    const std::string path = fileFor(state.range(0), binary);
+    const int64_t triangles = sphereTriangles(state.range(0));
+    std::size_t extra = 0;
+    for (auto _ : state) {
+        std::vector<zoltVolume> models;
+        models.reserve(1);
+        ModelIO io;
+        benchsupport::resetPeakRss();
+        const std::size_t base = benchsupport::peakRssBytes();
+        bool ok;
+        {
+            QuietStdout quiet;
+            ok = io.loadModel(path.c_str(), models);
+        }
+        extra = benchsupport::peakRssBytes() - base;
+        if (!ok || int64_t(models.at(0).faces.size()) != triangles) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        state.PauseTiming();
+        models.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * triangles);
+    state.counters["triangles"] = double(triangles);
+    state.counters["bytes_per_triangle"] = double(extra) / double(triangles);
+    benchsupport::reportPeakRss(state);
+}
+
+void BM_LoadBinarySTL(benchmark::State& state) { loadSTL(state, true); }
+void BM_LoadAsciiSTL(benchmark::State& state) { loadSTL(state, false); }
+
+} // namespace
+
+BENCHMARK(BM_LoadBinarySTL)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadAsciiSTL)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+APP_BENCHMARK_MAIN();

@@ -1,0 +1,280 @@
+// Welding, face linking and the post-load checks of ModelIO.
+#include "model/ModelIO.h"
+
+#include <QCoreApplication>
+#include <cmath>
+#include <iostream>
+
+namespace {
+// 0.00003 mm, squared: two corners closer than this are one vertex.
+constexpr double kWeldDistanceSquared = 0.00003 * 0.00003;
+
+// Cells are 30 um wide, except cell 0, which holds -44..14 um.
+int32_t cellIndex(int32_t c)
+{
+    // Widened so a coordinate near the 32-bit limit cannot overflow.
+    return static_cast<int32_t>((static_cast<int64_t>(c) + 15) / 30);
+}
+
+FPoint3 mmOf(const Point3& p)
+{
+    return FPoint3(p.x * 0.001, p.y * 0.001, p.z * 0.001);
+}
+
+int weldMM(const FPoint3& p, zoltVolume* model, VertexHash& hash)
+{
+    const Point3 um = micrometrePoint(p);
+    const VertexHash::Cell cell = ModelIO::cellOf(um);
+    std::vector<VolumeVertex>& vertices = model->vertices;
+    const uint32_t found = hash.find(cell, [&](uint32_t idx) {
+        const FPoint3& q = vertices[idx].pointMM;
+        const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+        return dx * dx + dy * dy + dz * dz <= kWeldDistanceSquared;
+    });
+    if (found != VertexHash::kNone)
+        return static_cast<int>(found);
+    const uint32_t idx = static_cast<uint32_t>(vertices.size());
+    hash.insert(cell, idx);
+    vertices.emplace_back();
+    VolumeVertex& v = vertices.back();
+    v.pointMM = p;
+    v.point = um;
+    return static_cast<int>(idx);
+}
+
+void appendFace(zoltVolume* model, int a, int b, int c)
+{
+    if (a == b || b == c || a == c)
+        return;
+    const int32_t f = static_cast<int32_t>(model->faces.size());
+    model->faces.emplace_back();
+    VolumeFace& face = model->faces.back();
+    face.vertexIndex[0] = a;
+    face.vertexIndex[1] = b;
+    face.vertexIndex[2] = c;
+    model->vertices[a].connectedFaces.push_back(f);
+    model->vertices[b].connectedFaces.push_back(f);
+    model->vertices[c].connectedFaces.push_back(f);
+}
+
+void linkFace(zoltVolume* model, size_t i)
+{
+    VolumeFace& f = model->faces[i];
+    const int fi = static_cast<int>(i);
+    f.neighborFace[0] = ModelIO::getFaceIdxWithPoints(f.vertexIndex[0], f.vertexIndex[1], fi, model);
+    f.neighborFace[1] = ModelIO::getFaceIdxWithPoints(f.vertexIndex[1], f.vertexIndex[2], fi, model);
+    f.neighborFace[2] = ModelIO::getFaceIdxWithPoints(f.vertexIndex[2], f.vertexIndex[0], fi, model);
+}
+} // namespace
+
+VertexHash::Cell ModelIO::cellOf(const Point3& p)
+{
+    return VertexHash::Cell {cellIndex(p.x), cellIndex(p.y), cellIndex(p.z)};
+}
+
+int ModelIO::findIndexOfVertex(const FPoint3& p)
+{
+    return weldMM(p, currentVolume, vertexHash);
+}
+
+int ModelIO::findIndexOfVertex(const FPoint3& p, zoltVolume* model, VertexHash& hash)
+{
+    return weldMM(p, model, hash);
+}
+
+int ModelIO::findIndexOfVertex(const Point3& p)
+{
+    const VertexHash::Cell cell = cellOf(p);
+    std::vector<VolumeVertex>& vertices = currentVolume->vertices;
+    const uint32_t found = vertexHash.find(cell, [&](uint32_t idx) {
+        const Point3& q = vertices[idx].point;
+        const int64_t dx = int64_t(q.x) - p.x, dy = int64_t(q.y) - p.y, dz = int64_t(q.z) - p.z;
+        if (dx < -30 || dx > 30 || dy < -30 || dy > 30 || dz < -30 || dz > 30)
+            return false;
+        return dx * dx + dy * dy + dz * dz <= 900;
+    });
+    if (found != VertexHash::kNone)
+        return static_cast<int>(found);
+    const uint32_t idx = static_cast<uint32_t>(vertices.size());
+    vertexHash.insert(cell, idx);
+    vertices.emplace_back();
+    VolumeVertex& v = vertices.back();
+    v.point = p;
+    v.pointMM = FPoint3(p.x / 1000.0, p.y / 1000.0, p.z / 1000.0);
+    return static_cast<int>(idx);
+}
+
+void ModelIO::addFace(const FPoint3& p0, const FPoint3& p1, const FPoint3& p2)
+{
+    addFace(p0, p1, p2, currentVolume, vertexHash);
+}
+
+void ModelIO::addFace(const FPoint3& p0, const FPoint3& p1, const FPoint3& p2, zoltVolume* model, VertexHash& hash)
+{
+    const int a = weldMM(p0, model, hash);
+    const int b = weldMM(p1, model, hash);
+    const int c = weldMM(p2, model, hash);
+    appendFace(model, a, b, c);
+}
+
+void ModelIO::addFace(const Point3& p0, const Point3& p1, const Point3& p2)
+{
+    const int a = findIndexOfVertex(p0);
+    const int b = findIndexOfVertex(p1);
+    const int c = findIndexOfVertex(p2);
+    appendFace(currentVolume, a, b, c);
+}
+
+bool ModelIO::finish()
+{
+    cancelRequested = false;
+    emit fileLoadingState(QCoreApplication::translate("QObject", "Post Processing.."));
+    emitProgressAtLeast(readingEnd);
+    vertexHash.clear();
+
+    zoltVolume* model = currentVolume;
+    const size_t count = model->faces.size();
+    const double step = count ? double(progressMaximum - readingEnd) / double(count) : 0.0;
+    progressValue = readingEnd;
+    if (progressShown < readingEnd)
+        progressShown = readingEnd;
+    for (size_t i = 0; i < count; ++i) {
+        linkFace(model, i);
+        progressValue = readingEnd + static_cast<int>(double(i) * step);
+        if (progressValue > progressShown) {
+            progressShown = progressValue;
+            emit fileCurrentLocate(progressValue);
+        }
+        if (cancelRequested) {
+            setFailure("loading cancelled", true);
+            return false;
+        }
+    }
+    emitProgressAtLeast(progressMaximum);
+    if (model->vertices.empty() || model->faces.empty()) {
+        setFailure("no triangle found", false);
+        return false;
+    }
+    return true;
+}
+
+int ModelIO::getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx)
+{
+    return getFaceIdxWithPoints(idx0, idx1, notFaceIdx, currentVolume);
+}
+
+int ModelIO::getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx, zoltVolume* model)
+{
+    const std::vector<VolumeVertex>& vertices = model->vertices;
+    const std::vector<VolumeFace>& faces = model->faces;
+    if (idx0 < 0 || size_t(idx0) >= vertices.size())
+        return -1;
+
+    // Nearly every edge has exactly one partner: find that cheaply first.
+    int candidates[2] = {-1, -1};
+    int candidateCount = 0;
+    int notFaceThird = -1;
+    for (int32_t fi : vertices[idx0].connectedFaces) {
+        const VolumeFace& f = faces[fi];
+        if (fi == notFaceIdx) {
+            for (int k = 0; k < 3; ++k)
+                if (f.vertexIndex[k] != idx0 && f.vertexIndex[k] != idx1)
+                    notFaceThird = f.vertexIndex[k];
+            continue;
+        }
+        if (f.vertexIndex[0] == idx1 || f.vertexIndex[1] == idx1 || f.vertexIndex[2] == idx1) {
+            if (candidateCount < 2)
+                candidates[candidateCount] = fi;
+            ++candidateCount;
+        }
+    }
+    if (candidateCount == 0)
+        return -1;
+    if (candidateCount == 1)
+        return candidates[0];
+    if (notFaceThird == -1)
+        return -1;
+
+    // Several faces on one edge: take the first one met turning around the
+    // edge from this face's own side.
+    const FPoint3 p0 = mmOf(vertices[idx0].point);
+    const FPoint3 p1 = mmOf(vertices[idx1].point);
+    const FPoint3 p3 = mmOf(vertices[notFaceThird].point);
+    const FPoint3 e = p1 - p0;
+    const FPoint3 u = e / e.length();
+    const FPoint3 r = FPoint3::cross(p3 - p0, e);
+
+    double smallest = 1000.0;
+    int best = -1;
+    for (int32_t fi : vertices[idx0].connectedFaces) {
+        if (fi == notFaceIdx)
+            continue;
+        const VolumeFace& f = faces[fi];
+        if (f.vertexIndex[0] != idx1 && f.vertexIndex[1] != idx1 && f.vertexIndex[2] != idx1)
+            continue;
+        int third = -1;
+        for (int k = 0; k < 3 && third == -1; ++k)
+            if (f.vertexIndex[k] != idx0 && f.vertexIndex[k] != idx1)
+                third = f.vertexIndex[k];
+        if (third == -1)
+            continue; // a face with repeated corners has no side to measure
+        const FPoint3 pc = mmOf(vertices[third].point);
+        const FPoint3 k = FPoint3::cross(pc - p0, e);
+        const float dot = r.dot(k);
+        const float det = u.dot(FPoint3::cross(r, k));
+        double angle = std::atan2(double(det), double(dot));
+        if (angle < 0)
+            angle += 2 * M_PI;
+        if (angle == 0.0)
+            std::cerr << u.length() << "; " << k.length() << ";" << r.length() << std::endl;
+        if (angle < smallest) {
+            smallest = angle;
+            best = fi;
+        }
+    }
+    return best;
+}
+
+void ModelIO::updateFaceTouching(zoltVolume* model)
+{
+    for (size_t i = 0; i < model->faces.size(); ++i)
+        linkFace(model, i);
+}
+
+bool ModelIO::hasHole(zoltVolume* model)
+{
+    for (const VolumeFace& f : model->faces)
+        if (f.neighborFace[0] == -1 || f.neighborFace[1] == -1 || f.neighborFace[2] == -1)
+            return true;
+    return false;
+}
+
+double ModelIO::calcVolume(zoltVolume* model)
+{
+    double volume = 0.0;
+    const std::vector<VolumeVertex>& v = model->vertices;
+    for (const VolumeFace& f : model->faces) {
+        const FPoint3& A = v[f.vertexIndex[0]].pointMM;
+        const FPoint3& B = v[f.vertexIndex[1]].pointMM;
+        const FPoint3& C = v[f.vertexIndex[2]].pointMM;
+        const double a = std::sqrt((B.x - A.x) * (B.x - A.x) + (B.y - A.y) * (B.y - A.y));
+        const double b = std::sqrt((C.x - B.x) * (C.x - B.x) + (C.y - B.y) * (C.y - B.y));
+        const double c = std::sqrt((A.x - C.x) * (A.x - C.x) + (A.y - C.y) * (A.y - C.y));
+        const double s = (a + b + c) / 2;
+        const double q = (s - a) * (s - b) * (s - c) * s;
+        if (q < 0)
+            continue;
+        const double term = std::sqrt(q) * (A.z + B.z + C.z) / 3.0;
+        const double crossZ = (B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x);
+        volume += crossZ > 0 ? term : -term;
+    }
+    return volume;
+}
+
+void ModelIO::flipFaceNormal(zoltVolume* model)
+{
+    for (VolumeFace& f : model->faces) {
+        std::swap(f.vertexIndex[1], f.vertexIndex[2]);
+        std::swap(f.neighborFace[0], f.neighborFace[2]);
+    }
+}

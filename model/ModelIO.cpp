@@ -1,0 +1,207 @@
+// The reader's frame: file checks, extension dispatch, progress, cancel and
+// the post-load checks.
+#include "model/ModelIO.h"
+
+#include <QCoreApplication>
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace {
+// One row per model format; later formats add a row here.
+struct ReaderEntry {
+    const char* extension;
+    // The reader appends its own records (one file may hold several models).
+    bool appendsOwnModels;
+    bool (*read)(ModelIO& io, const char* path, std::vector<zoltVolume>& models);
+};
+
+const ReaderEntry kReaders[] = {
+    {".stl", false, [](ModelIO& io, const char* path, std::vector<zoltVolume>&) { return io.loadModelSTL(path); }},
+};
+
+const char* extensionOf(const char* path)
+{
+    const char* dot = std::strrchr(path, '.');
+    return dot ? dot : "";
+}
+} // namespace
+
+const char* fgets_meshmodel(std::string& line, FILE* file)
+{
+    line.clear();
+    int c;
+    while ((c = getc_unlocked(file)) != EOF) {
+        if (c == '\r' || c == '\n')
+            return line.c_str();
+        line.push_back(static_cast<char>(c));
+    }
+    return line.empty() ? nullptr : line.c_str();
+}
+
+ModelIO::ModelIO(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ModelIO::~ModelIO() = default;
+
+void ModelIO::LoadCancel()
+{
+    cancelRequested = true;
+}
+
+int ModelIO::stringcasecompare(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        const int ca = std::tolower(static_cast<unsigned char>(*a));
+        const int cb = std::tolower(static_cast<unsigned char>(*b));
+        if (ca != cb || ca == 0)
+            return ca - cb;
+    }
+}
+
+void ModelIO::setFailure(const std::string& reason, bool fatal)
+{
+    if (m_failure.empty())
+        m_failure = reason;
+    if (fatal)
+        m_fatalFailure = true;
+}
+
+void ModelIO::emitProgressAtLeast(int value)
+{
+    if (value < progressShown)
+        return;
+    progressShown = value;
+    emit fileCurrentLocate(value);
+}
+
+void ModelIO::updateReadProgress(qint64 position)
+{
+    progressValue = static_cast<int>(double(position) * fileSizeInverse * readingEnd);
+    if (progressValue > readingEnd)
+        progressValue = readingEnd; // the file grew since it was measured
+    if (progressValue > progressShown) {
+        progressShown = progressValue;
+        emit fileCurrentLocate(progressValue);
+    }
+}
+
+bool ModelIO::acceptPoint(const FPoint3& p, const char* where)
+{
+    if (micrometresFit(p))
+        return true;
+    setFailure(std::string("coordinate not finite or too large (") + where + ")", true);
+    return false;
+}
+
+void ModelIO::restartModel()
+{
+    // A second attempt must not build on what a failed one left behind.
+    std::vector<VolumeVertex>().swap(currentVolume->vertices);
+    std::vector<VolumeFace>().swap(currentVolume->faces);
+    vertexHash.clear();
+}
+
+bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
+{
+    cancelRequested = false;
+    m_failure.clear();
+    m_fatalFailure = false;
+
+    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    struct stat st {};
+    if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
+        std::fclose(f);
+        f = nullptr;
+    }
+    if (!f) {
+        std::printf("Wrong file path\n");
+        std::fflush(stdout);
+        return false;
+    }
+    fileSize = static_cast<qint64>(st.st_size);
+    fileSizeInverse = fileSize > 0 ? 1.0 / double(fileSize) : 0.0;
+    std::fclose(f);
+
+    emit fileLoadingState(QCoreApplication::translate("QObject", "File Loading.."));
+    emit fileMaxSize(progressMaximum);
+    progressValue = 0;
+    progressShown = 0;
+
+    const char* extension = extensionOf(path);
+    const ReaderEntry* reader = nullptr;
+    for (const ReaderEntry& entry : kReaders) {
+        if (stringcasecompare(extension, entry.extension) == 0) {
+            reader = &entry;
+            break;
+        }
+    }
+
+    const size_t before = models.size();
+    bool ok = false;
+    if (!reader) {
+        setFailure(std::string("unsupported file type \"") + extension + "\"", true);
+    } else if (fileSize == 0) {
+        setFailure("the file is empty", true);
+    } else {
+        try {
+            if (!reader->appendsOwnModels) {
+                models.emplace_back();
+                currentVolume = &models.back();
+            }
+            ok = reader->read(*this, path, models);
+            if (ok && !reader->appendsOwnModels) {
+                currentVolume->materials.emplace_back();
+                currentVolume->materials.front().faceEnd = static_cast<int32_t>(currentVolume->faces.size());
+            }
+        } catch (const std::bad_alloc&) {
+            setFailure("not enough memory", true);
+            ok = false;
+        } catch (const std::length_error&) {
+            setFailure("the model is too large", true);
+            ok = false;
+        }
+    }
+    vertexHash.clear();
+
+    if (!ok) {
+        models.erase(models.begin() + static_cast<std::ptrdiff_t>(before), models.end());
+        currentVolume = nullptr;
+        if (m_failure.empty())
+            m_failure = "the file could not be read";
+        std::printf("%s is not loaded: %s\n", path, m_failure.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    loadCondition(path);
+    return true;
+}
+
+bool ModelIO::loadCondition(const char* path)
+{
+    if (hasHole(currentVolume)) {
+        std::printf("%s has hole\n", path);
+    } else if (calcVolume(currentVolume) < 0) {
+        flipFaceNormal(currentVolume);
+    }
+    std::printf("%s is loaded\n", path);
+    std::fflush(stdout);
+    return true;
+}
+
+bool ModelIO::loadModelSTL(const char* path)
+{
+    const bool binary = isBinarySTL(path);
+    bool ok = binary ? loadVolumeSTL_binary_new(path) : loadVolumeSTL_ascii_new(path);
+    if (ok || failedFatally())
+        return ok;
+    restartModel();
+    ok = binary ? loadVolumeSTL_ascii_new(path) : loadVolumeSTL_binary_new(path);
+    if (!ok)
+        restartModel();
+    return ok;
+}

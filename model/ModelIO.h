@@ -1,0 +1,97 @@
+#pragma once
+// The model reader: one per loaded file. Reads the file into model records,
+// welds and links the mesh, reports progress on a scale of 100 (reading up to
+// 80, face linking up to 100) and honours a cancel request.
+#include "model/VertexHash.h"
+#include "model/zoltVolume.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Reads one line of any length into line; a CR or an LF ends it and is not
+// kept, and a last line without a line end is delivered too. Returns
+// line.c_str(), or null once the file yields no further byte.
+const char* fgets_meshmodel(std::string& line, FILE* file);
+
+class ModelIO : public QObject {
+    Q_OBJECT
+public:
+    explicit ModelIO(QObject* parent = nullptr);
+    ~ModelIO() override;
+
+    // Appends the models read from path (UTF-8) to models; true on success.
+    // On failure nothing is appended and one diagnostic line is printed.
+    bool loadModel(const char* path, std::vector<zoltVolume>& models);
+
+    static int stringcasecompare(const char* a, const char* b);
+
+    bool loadModelSTL(const char* path);
+    bool isBinarySTL(const char* path);
+    bool loadVolumeSTL_binary_new(const char* path);
+    bool loadVolumeSTL_ascii_new(const char* path);
+    bool loadCondition(const char* path);
+
+    // Mesh builder.
+    void addFace(const FPoint3& p0, const FPoint3& p1, const FPoint3& p2);
+    static void addFace(const FPoint3& p0, const FPoint3& p1, const FPoint3& p2, zoltVolume* model, VertexHash& hash);
+    void addFace(const Point3& p0, const Point3& p1, const Point3& p2);
+    int findIndexOfVertex(const FPoint3& p);
+    static int findIndexOfVertex(const FPoint3& p, zoltVolume* model, VertexHash& hash);
+    int findIndexOfVertex(const Point3& p);
+    bool finish();
+    int getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx);
+    static int getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx, zoltVolume* model);
+    static void updateFaceTouching(zoltVolume* model);
+    static bool hasHole(zoltVolume* model);
+    static double calcVolume(zoltVolume* model);
+    static void flipFaceNormal(zoltVolume* model);
+
+    // Welding cell of a micrometre point.
+    static VertexHash::Cell cellOf(const Point3& p);
+
+    // For readers: false (and the load fails) when a corner is not finite or
+    // lies beyond what integer micrometres hold.
+    bool acceptPoint(const FPoint3& p, const char* where);
+
+    VertexHash vertexHash;
+    zoltVolume* currentVolume = nullptr;
+    bool cancelRequested = false;
+    qint64 fileSize = 0;
+    double fileSizeInverse = 0.0;
+    int progressMaximum = 100;
+    int readingEnd = 80;
+    int progressValue = 0;
+    int progressShown = 0;
+    QList<QColor> materialColors;
+    QList<QColor> objectColors;
+    QColor workingColor;
+
+signals:
+    void fileMaxSize(int maximum);
+    void fileCurrentLocate(int value);
+    void fileLoadingState(QString label);
+
+public slots:
+    void LoadCancel();
+
+protected:
+    // Reading progress at a byte position of the file: emitted only when the
+    // value grows, never above readingEnd.
+    void updateReadProgress(qint64 position);
+    // Records why the load failed. The first reason is kept for the
+    // diagnostic; a fatal one (cancel, bad coordinates, no memory) also stops
+    // the fallback to the other STL form.
+    void setFailure(const std::string& reason, bool fatal);
+    bool failedFatally() const { return m_fatalFailure; }
+
+private:
+    void emitProgressAtLeast(int value);
+    void restartModel();
+
+    std::string m_failure;
+    bool m_fatalFailure = false;
+};

@@ -1,0 +1,245 @@
+// Binary and ASCII STL.
+#include "model/ModelIO.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+constexpr qint64 kHeaderBytes = 84;
+constexpr qint64 kRecordBytes = 50;
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+FilePtr openFile(const char* path, const char* mode, qint64& size)
+{
+    FilePtr f(std::fopen(path, mode));
+    struct stat st {};
+    if (!f || fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    size = static_cast<qint64>(st.st_size);
+    return f;
+}
+
+uint32_t readU32(const unsigned char* b)
+{
+    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+
+double readFloat(const unsigned char* b)
+{
+    const uint32_t bits = readU32(b);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return double(v);
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+enum class NumberScan { Ok, NotANumber, OutOfRange };
+
+// One number as the C library's "%lf" takes it: blanks skipped, the longest
+// number prefix read. Locale-independent.
+NumberScan scanNumber(const char*& s, const char* end, double& value)
+{
+    while (s < end && isBlank(*s))
+        ++s;
+    const char* start = s;
+    if (s < end && *s == '+') {
+        ++start;
+        if (start < end && (*start == '-' || *start == '+'))
+            return NumberScan::NotANumber;
+    }
+    const auto res = std::from_chars(start, end, value, std::chars_format::general);
+    if (res.ec == std::errc::invalid_argument)
+        return NumberScan::NotANumber;
+    s = res.ptr;
+    if (res.ec == std::errc::result_out_of_range) {
+        // An underflow reads as zero, as the C library has it; an overflow
+        // is a coordinate no model can use.
+        const char* e = std::find_if(start, res.ptr, [](char c) { return c == 'e' || c == 'E'; });
+        if (e + 1 < res.ptr && e[1] == '-') {
+            value = 0.0;
+            return NumberScan::Ok;
+        }
+        return NumberScan::OutOfRange;
+    }
+    return NumberScan::Ok;
+}
+
+enum class VertexLine { No, Yes, BadNumber };
+
+// " vertex %lf %lf %lf": any leading blanks, "vertex" in lower case, three numbers.
+VertexLine scanVertexLine(const std::string& line, FPoint3& p)
+{
+    const char* s = line.data();
+    const char* end = s + line.size();
+    while (s < end && isBlank(*s))
+        ++s;
+    if (end - s < 6 || std::memcmp(s, "vertex", 6) != 0)
+        return VertexLine::No;
+    s += 6;
+    double v[3];
+    for (double& c : v) {
+        const NumberScan r = scanNumber(s, end, c);
+        if (r == NumberScan::NotANumber)
+            return VertexLine::No;
+        if (r == NumberScan::OutOfRange)
+            return VertexLine::BadNumber;
+    }
+    p = FPoint3(v[0], v[1], v[2]);
+    return VertexLine::Yes;
+}
+} // namespace
+
+bool ModelIO::isBinarySTL(const char* path)
+{
+    qint64 size = 0;
+    FilePtr f = openFile(path, "rb", size);
+    if (!f)
+        return false;
+    unsigned char head[84];
+    if (std::fread(head, 1, sizeof head, f.get()) == sizeof head) {
+        // 64-bit, so a huge count cannot wrap onto a small file's size.
+        const qint64 expected = kHeaderBytes + kRecordBytes * qint64(readU32(head + 80));
+        if (expected == size)
+            return true;
+    }
+    std::rewind(f.get());
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
+        for (size_t i = 0; i < n; ++i)
+            if (buf[i] > 0x7F)
+                return true;
+    }
+    return false;
+}
+
+bool ModelIO::loadVolumeSTL_binary_new(const char* path)
+{
+    if (cancelRequested) {
+        setFailure("loading cancelled", true);
+        return false;
+    }
+    qint64 size = 0;
+    FilePtr f = openFile(path, "rb", size);
+    if (!f) {
+        setFailure("the file cannot be read", false);
+        return false;
+    }
+    unsigned char head[84];
+    if (std::fread(head, 1, sizeof head, f.get()) != sizeof head) {
+        setFailure("too short for a binary STL", false);
+        return false;
+    }
+    const uint32_t count = readU32(head + 80);
+    // Trust the declared count only as far as the file can hold records.
+    const qint64 available = (size - kHeaderBytes) / kRecordBytes;
+    if (qint64(count) > available) {
+        setFailure("binary STL cut short: " + std::to_string(available) + " of " + std::to_string(count)
+                       + " triangles present",
+                   false);
+        return false;
+    }
+    zoltVolume* model = currentVolume;
+    model->faces.reserve(count);
+    model->vertices.reserve(count);
+    vertexHash.reserve(count / 2 + 16);
+
+    constexpr size_t kChunkRecords = 4096;
+    std::vector<unsigned char> chunk(kChunkRecords * kRecordBytes);
+    uint32_t done = 0;
+    while (done < count) {
+        const size_t want = std::min<size_t>(kChunkRecords, count - done);
+        if (std::fread(chunk.data(), kRecordBytes, want, f.get()) != want) {
+            setFailure("binary STL cut short while reading", false);
+            return false;
+        }
+        for (size_t r = 0; r < want; ++r, ++done) {
+            const unsigned char* rec = chunk.data() + r * kRecordBytes;
+            FPoint3 c[3] = {FPoint3(readFloat(rec + 12), readFloat(rec + 16), readFloat(rec + 20)),
+                            FPoint3(readFloat(rec + 24), readFloat(rec + 28), readFloat(rec + 32)),
+                            FPoint3(readFloat(rec + 36), readFloat(rec + 40), readFloat(rec + 44))};
+            for (const FPoint3& p : c) {
+                if (!micrometresFit(p)) {
+                    const std::string where = "triangle " + std::to_string(done + 1);
+                    acceptPoint(p, where.c_str());
+                    return false;
+                }
+            }
+            addFace(c[0], c[1], c[2]);
+            updateReadProgress(kHeaderBytes + qint64(done + 1) * kRecordBytes);
+            if (cancelRequested) {
+                setFailure("loading cancelled", true);
+                return false;
+            }
+        }
+    }
+    f.reset();
+    if (model->faces.empty()) {
+        setFailure("no triangle found", false);
+        return false;
+    }
+    return finish();
+}
+
+bool ModelIO::loadVolumeSTL_ascii_new(const char* path)
+{
+    if (cancelRequested) {
+        setFailure("loading cancelled", true);
+        return false;
+    }
+    qint64 size = 0;
+    FilePtr f = openFile(path, "r", size);
+    if (!f) {
+        setFailure("the file cannot be read", false);
+        return false;
+    }
+    std::string line;
+    line.reserve(256);
+    FPoint3 corners[3] = {FPoint3(0, 0, 0), FPoint3(0, 0, 0), FPoint3(0, 0, 0)};
+    int corner = 0;
+    qint64 position = 0;
+    qint64 lineNumber = 0;
+    while (fgets_meshmodel(line, f.get())) {
+        position += qint64(line.size()) + 1;
+        ++lineNumber;
+        FPoint3 p(0, 0, 0);
+        const VertexLine kind = scanVertexLine(line, p);
+        if (kind == VertexLine::No)
+            continue;
+        if (kind == VertexLine::BadNumber || !micrometresFit(p)) {
+            const std::string where = "line " + std::to_string(lineNumber);
+            if (kind == VertexLine::BadNumber)
+                setFailure("coordinate not finite or too large (" + where + ")", true);
+            else
+                acceptPoint(p, where.c_str());
+            return false;
+        }
+        corners[corner++] = p;
+        if (corner == 3) {
+            addFace(corners[0], corners[1], corners[2]);
+            corner = 0;
+        }
+        updateReadProgress(position);
+        if (cancelRequested) {
+            setFailure("loading cancelled", true);
+            return false;
+        }
+    }
+    f.reset();
+    if (currentVolume->faces.empty()) {
+        setFailure("no triangle found", false);
+        return false;
+    }
+    return finish();
+}

@@ -1,0 +1,145 @@
+#include "model/zoltVolume.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+int32_t micrometres(double mm)
+{
+    const double um = mm * 1000.0;
+    // Outside this range the conversion to 64 bits is undefined.
+    if (!(std::fabs(um) < 9.2e18))
+        return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(um))));
+}
+
+bool fitsMicrometres(double mm)
+{
+    if (!std::isfinite(mm))
+        return false;
+    const double um = std::trunc(mm * 1000.0);
+    return um >= static_cast<double>(std::numeric_limits<int32_t>::min())
+        && um <= static_cast<double>(std::numeric_limits<int32_t>::max());
+}
+} // namespace
+
+Point3 micrometrePoint(const FPoint3& mm)
+{
+    return Point3(micrometres(mm.x), micrometres(mm.y), micrometres(mm.z));
+}
+
+bool micrometresFit(const FPoint3& mm)
+{
+    return fitsMicrometres(mm.x) && fitsMicrometres(mm.y) && fitsMicrometres(mm.z);
+}
+
+VolumeVertex::VolumeVertex()
+    : pointMM(0.0, 0.0, 0.0)
+    , point(0, 0, 0)
+{
+    connectedFaces.reserve(8);
+}
+
+VolumeVertex::VolumeVertex(const FPoint3& p)
+    : pointMM(p)
+    , point(micrometrePoint(p))
+{
+    connectedFaces.reserve(8);
+}
+
+zoltVolume::zoltVolume()
+    : minPoint(0, 0, 0)
+    , maxPoint(0, 0, 0)
+    , vbo(nullptr)
+{
+}
+
+void zoltVolume::init()
+{
+    modified = true;
+    slicer.setVolume(this);
+    vbo.setVolume(this);
+}
+
+Point3 zoltVolume::min()
+{
+    if (vertices.empty()) {
+        minPoint = Point3(0, 0, 0);
+        return minPoint;
+    }
+    Point3 m = vertices[0].point;
+    for (const VolumeVertex& v : vertices) {
+        if (v.point.x < m.x) m.x = v.point.x;
+        if (v.point.y < m.y) m.y = v.point.y;
+        if (v.point.z < m.z) m.z = v.point.z;
+    }
+    minPoint = m;
+    return minPoint;
+}
+
+Point3 zoltVolume::max()
+{
+    if (vertices.empty()) {
+        maxPoint = Point3(0, 0, 0);
+        return maxPoint;
+    }
+    Point3 m = vertices[0].point;
+    for (const VolumeVertex& v : vertices) {
+        if (v.point.x > m.x) m.x = v.point.x;
+        if (v.point.y > m.y) m.y = v.point.y;
+        if (v.point.z > m.z) m.z = v.point.z;
+    }
+    maxPoint = m;
+    return maxPoint;
+}
+
+FPoint3 zoltVolume::minF() const
+{
+    if (vertices.empty())
+        return FPoint3(0.0, 0.0, 0.0);
+    FPoint3 m = vertices[0].pointMM;
+    for (const VolumeVertex& v : vertices) {
+        if (v.pointMM.x < m.x) m.x = v.pointMM.x;
+        if (v.pointMM.y < m.y) m.y = v.pointMM.y;
+        if (v.pointMM.z < m.z) m.z = v.pointMM.z;
+    }
+    return m;
+}
+
+FPoint3 zoltVolume::maxF() const
+{
+    if (vertices.empty())
+        return FPoint3(0.0, 0.0, 0.0);
+    FPoint3 m = vertices[0].pointMM;
+    for (const VolumeVertex& v : vertices) {
+        if (v.pointMM.x > m.x) m.x = v.pointMM.x;
+        if (v.pointMM.y > m.y) m.y = v.pointMM.y;
+        if (v.pointMM.z > m.z) m.z = v.pointMM.z;
+    }
+    return m;
+}
+
+void zoltVolume::calMinMax_mm(FPoint3& min, FPoint3& max) const
+{
+    if (worldPoints.empty())
+        return;
+    min = worldPoints[0];
+    max = worldPoints[0];
+    for (const FPoint3& p : worldPoints) {
+        if (p.x < min.x) min.x = p.x;
+        if (p.y < min.y) min.y = p.y;
+        if (p.z < min.z) min.z = p.z;
+        if (p.x > max.x) max.x = p.x;
+        if (p.y > max.y) max.y = p.y;
+        if (p.z > max.z) max.z = p.z;
+    }
+}
+
+void zoltVolume::scaleOringPts(double sx, double sy, double sz)
+{
+    for (VolumeVertex& v : vertices) {
+        v.pointMM.x *= sx;
+        v.pointMM.y *= sy;
+        v.pointMM.z *= sz;
+    }
+}

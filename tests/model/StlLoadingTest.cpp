@@ -1,0 +1,418 @@
+// Loading STL files end to end: fixtures written here, the reader's frame,
+// progress, cancel and the failures that must leave no model behind.
+#include "model/ModelIO.h"
+#include "tests/model/StlFixtures.h"
+
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace stlfixture;
+
+namespace {
+
+struct LoadResult {
+    bool ok = false;
+    std::string out;
+    std::vector<zoltVolume> models;
+};
+
+class StlLoading : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    LoadResult load(const QString& name, const std::string& bytes)
+    {
+        testsupport::writeFile(path(name), bytes);
+        return loadExisting(name);
+    }
+
+    LoadResult loadExisting(const QString& name)
+    {
+        LoadResult r;
+        ModelIO io;
+        const QByteArray p = path(name).toUtf8();
+        ::testing::internal::CaptureStdout();
+        r.ok = io.loadModel(p.constData(), r.models);
+        r.out = ::testing::internal::GetCapturedStdout();
+        return r;
+    }
+
+    QTemporaryDir dir;
+};
+
+int countLines(const std::string& text)
+{
+    int n = 0;
+    for (char c : text)
+        n += c == '\n';
+    return n;
+}
+
+// Every neighbour lies across the edge it is filed under.
+void expectNeighboursConsistent(const zoltVolume& m)
+{
+    for (size_t i = 0; i < m.faces.size(); ++i) {
+        const VolumeFace& f = m.faces[i];
+        for (int k = 0; k < 3; ++k) {
+            const int n = f.neighborFace[k];
+            if (n < 0)
+                continue;
+            ASSERT_LT(size_t(n), m.faces.size());
+            const int a = f.vertexIndex[k], b = f.vertexIndex[(k + 1) % 3];
+            const VolumeFace& g = m.faces[n];
+            int shared = 0;
+            for (int v : g.vertexIndex)
+                shared += (v == a || v == b);
+            EXPECT_EQ(shared, 2) << "face " << i << " edge " << k;
+        }
+    }
+}
+
+struct FixtureCase {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    bool ok;
+    size_t vertices;
+    size_t faces;
+    bool hole;
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
+
+std::string withoutFinalEol(std::string s)
+{
+    // Cut everything after the last vertex line, line end included.
+    const size_t lastVertex = s.rfind("vertex");
+    return s.substr(0, s.find('\n', lastVertex));
+}
+
+std::vector<FixtureCase> fixtureCases()
+{
+    std::vector<Tri> missing = unitCube();
+    missing.pop_back();
+    const std::string bin = binary(unitCube());
+    std::string longLine = "solid " + std::string(70000, 'x') + "\n";
+    return {
+        {"binary", "cube.stl", bin, true, 8, 12, false},
+        {"ascii", "cube.stl", ascii(unitCube()), true, 8, 12, false},
+        {"ascii_crlf_tabs", "cube.stl", ascii(unitCube(), "\r\n", "\t"), true, 8, 12, false},
+        {"upper_case_extension", "CUBE.STL", bin, true, 8, 12, false},
+        {"binary_header_solid", "cube.stl", binary(unitCube(), "solid looks like text"), true, 8, 12, false},
+        {"binary_trailing_bytes", "cube.stl", bin + std::string(7, '\x01'), true, 8, 12, false},
+        {"inside_out", "cube.stl", binary(insideOut(unitCube())), true, 8, 12, false},
+        {"one_face_missing", "cube.stl", ascii(missing), true, 8, 11, true},
+        {"last_line_without_eol", "cube.stl", withoutFinalEol(ascii(unitCube())), true, 8, 12, false},
+        {"line_longer_than_any_buffer", "cube.stl", longLine + ascii(unitCube()), true, 8, 12, false},
+        // A non-ASCII byte sends it to the binary reader first, which must
+        // fail cleanly and leave nothing for the ASCII reader to build on.
+        {"ascii_with_utf8_name", "cube.stl", "solid caf\xC3\xA9\n" + ascii(unitCube()), true, 8, 12, false},
+        {"binary_truncated", "cube.stl", bin.substr(0, bin.size() - 60), false, 0, 0, false},
+        {"ascii_cut_after_30_bytes", "cube.stl", ascii(unitCube()).substr(0, 30), false, 0, 0, false},
+        {"binary_no_triangles", "cube.stl", binary({}), false, 0, 0, false},
+        {"empty_file", "cube.stl", "", false, 0, 0, false},
+        {"unknown_extension", "cube.stl.bak", bin, false, 0, 0, false},
+        {"no_extension", "cube", bin, false, 0, 0, false},
+    };
+}
+
+class StlFixtureLoad : public StlLoading, public ::testing::WithParamInterface<FixtureCase> {};
+
+TEST_P(StlFixtureLoad, LoadsWithExpectedMesh)
+{
+    const FixtureCase& c = GetParam();
+    LoadResult r = load(c.file, c.bytes);
+    ASSERT_EQ(r.ok, c.ok) << r.out;
+    if (!c.ok) {
+        EXPECT_TRUE(r.models.empty());
+        // One clear line, naming the file.
+        EXPECT_EQ(countLines(r.out), 1) << r.out;
+        EXPECT_NE(r.out.find("is not loaded: "), std::string::npos) << r.out;
+        return;
+    }
+    ASSERT_EQ(r.models.size(), 1u);
+    const zoltVolume& m = r.models[0];
+    EXPECT_EQ(m.vertices.size(), c.vertices);
+    EXPECT_EQ(m.faces.size(), c.faces);
+    ASSERT_EQ(m.materials.size(), 1u);
+    EXPECT_EQ(m.materials[0].faceEnd, int(c.faces));
+    EXPECT_EQ(m.materials[0].materialId, -1);
+    EXPECT_EQ(m.materials[0].color, QColor(0, 0, 0, 255));
+    EXPECT_EQ(ModelIO::hasHole(&r.models[0]), c.hole);
+    EXPECT_EQ(r.out.find("has hole") != std::string::npos, c.hole) << r.out;
+    EXPECT_NE(r.out.find("is loaded\n"), std::string::npos);
+    expectNeighboursConsistent(m);
+    if (!c.hole) {
+        EXPECT_NEAR(ModelIO::calcVolume(&r.models[0]), 1.0, 1e-9); // inside-out ones are turned
+    }
+    for (const VolumeVertex& v : m.vertices)
+        EXPECT_FALSE(v.connectedFaces.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, StlFixtureLoad, ::testing::ValuesIn(fixtureCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StlLoading, OpenInsideOutMeshIsReportedAndLeftAsItIs)
+{
+    std::vector<Tri> tris = insideOut(unitCube());
+    tris.pop_back();
+    LoadResult r = load("open.stl", binary(tris));
+    ASSERT_TRUE(r.ok);
+    const zoltVolume& m = r.models[0];
+    EXPECT_NE(r.out.find("open.stl has hole\n"), std::string::npos) << r.out;
+    EXPECT_LT(ModelIO::calcVolume(&r.models[0]), 0.0);
+    // Face 0 still runs in file order: (0,0,0), (1,1,0), (0,1,0).
+    const FPoint3& b = m.vertices[m.faces[0].vertexIndex[1]].pointMM;
+    EXPECT_EQ(b.x, 1.0);
+    EXPECT_EQ(b.y, 1.0);
+}
+
+TEST_F(StlLoading, ClosedMeshHasNoOpenEdgeAndLoadsAfterExistingModels)
+{
+    std::vector<zoltVolume> models(2);
+    testsupport::writeFile(path("a.stl"), binary(unitCube()));
+    ModelIO io;
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(io.loadModel(path("a.stl").toUtf8().constData(), models));
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(models.size(), 3u);
+    EXPECT_TRUE(models[0].faces.empty());
+    for (const VolumeFace& f : models[2].faces)
+        for (int n : f.neighborFace)
+            EXPECT_GE(n, 0);
+}
+
+TEST_F(StlLoading, MissingPathAndFolderFailWithWrongFilePath)
+{
+    QDir(dir.path()).mkdir("folder.stl");
+    for (const char* name : {"nothing-here.stl", "folder.stl"}) {
+        LoadResult r = loadExisting(name);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.out, "Wrong file path\n");
+        EXPECT_TRUE(r.models.empty());
+    }
+}
+
+struct BadCoordinateCase {
+    const char* name;
+    std::string bytes;
+    const char* where;
+};
+
+void PrintTo(const BadCoordinateCase& c, std::ostream* os) { *os << c.name; }
+
+std::string asciiWithVertex(const std::string& vertexLine)
+{
+    std::string s = ascii(unitCube());
+    const size_t at = s.find("vertex");
+    const size_t end = s.find('\n', at);
+    return s.replace(at, end - at, vertexLine);
+}
+
+std::string binaryWithCorner(float value)
+{
+    std::string s = binary(unitCube());
+    std::string f;
+    putFloat(f, value);
+    s.replace(84 + 50 * 3 + 12, 4, f); // first corner x of the fourth triangle
+    return s;
+}
+
+class StlBadCoordinates : public StlLoading, public ::testing::WithParamInterface<BadCoordinateCase> {};
+
+TEST_P(StlBadCoordinates, FailWithOneDiagnosticLine)
+{
+    LoadResult r = load("bad.stl", GetParam().bytes);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.models.empty());
+    EXPECT_EQ(countLines(r.out), 1) << r.out;
+    EXPECT_NE(r.out.find("coordinate not finite or too large"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(GetParam().where), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Coordinates, StlBadCoordinates,
+    ::testing::Values(BadCoordinateCase {"ascii_nan", asciiWithVertex("vertex nan 0 0"), "line 4"},
+                      BadCoordinateCase {"ascii_inf", asciiWithVertex("vertex 0 -inf 0"), "line 4"},
+                      BadCoordinateCase {"ascii_overflow", asciiWithVertex("vertex 0 0 1e400"), "line 4"},
+                      BadCoordinateCase {"ascii_beyond_micrometres", asciiWithVertex("vertex 2147484 0 0"), "line 4"},
+                      BadCoordinateCase {"binary_nan", binaryWithCorner(std::numeric_limits<float>::quiet_NaN()),
+                                         "triangle 4"},
+                      BadCoordinateCase {"binary_inf", binaryWithCorner(std::numeric_limits<float>::infinity()),
+                                         "triangle 4"},
+                      BadCoordinateCase {"binary_beyond_micrometres", binaryWithCorner(-3.0e6f), "triangle 4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StlLoading, AsciiReadsNumbersLikeTheCLibraryWhateverTheLocale)
+{
+    // "+1.5e+0", a tiny value that underflows to zero, text after the numbers.
+    std::string s = ascii(unitCube());
+    const size_t at = s.find("vertex");
+    const size_t end = s.find('\n', at);
+    s.replace(at, end - at, "vertex   +0.0e+0 1e-400 -0 trailing words");
+    LoadResult r = load("numbers.stl", s);
+    ASSERT_TRUE(r.ok) << r.out;
+    EXPECT_EQ(r.models[0].vertices.size(), 8u);
+}
+
+TEST_F(StlLoading, BogusTriangleCountReservesNothing)
+{
+    std::string s = binary(unitCube());
+    s[80] = s[81] = s[82] = s[83] = '\xFF';
+    testsupport::writeFile(path("bogus.stl"), s);
+    zoltVolume model;
+    ModelIO io;
+    io.currentVolume = &model;
+    EXPECT_FALSE(io.loadVolumeSTL_binary_new(path("bogus.stl").toUtf8().constData()));
+    EXPECT_EQ(model.faces.capacity(), 0u);
+    EXPECT_EQ(model.vertices.capacity(), 0u);
+
+    LoadResult r = loadExisting("bogus.stl");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.out.find("12 of 4294967295 triangles"), std::string::npos) << r.out;
+}
+
+// Progress and cancel ------------------------------------------------------
+
+struct Recorder {
+    std::vector<int> values;
+    std::vector<int> maxima;
+    std::vector<QString> labels;
+    std::vector<size_t> labelAt; // index into values when each label came
+};
+
+void record(ModelIO& io, Recorder& rec)
+{
+    QObject::connect(&io, &ModelIO::fileCurrentLocate, [&rec](int v) { rec.values.push_back(v); });
+    QObject::connect(&io, &ModelIO::fileMaxSize, [&rec](int v) { rec.maxima.push_back(v); });
+    QObject::connect(&io, &ModelIO::fileLoadingState, [&rec](const QString& s) {
+        rec.labels.push_back(s);
+        rec.labelAt.push_back(rec.values.size());
+    });
+}
+
+struct FormCase {
+    const char* name;
+    bool binaryForm;
+};
+
+class StlProgress : public StlLoading, public ::testing::WithParamInterface<FormCase> {
+protected:
+    std::string bigModel() const
+    {
+        const std::vector<Tri> tris = cubeRow(400); // 4800 triangles
+        return GetParam().binaryForm ? binary(tris) : ascii(tris);
+    }
+};
+
+TEST_P(StlProgress, RisesStaysAtMost80WhileReadingAndEndsAt100)
+{
+    testsupport::writeFile(path("row.stl"), bigModel());
+    ModelIO io;
+    Recorder rec;
+    record(io, rec);
+    std::vector<zoltVolume> models;
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(io.loadModel(path("row.stl").toUtf8().constData(), models));
+    ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(rec.maxima, std::vector<int>({100}));
+    ASSERT_EQ(rec.labels.size(), 2u);
+    EXPECT_EQ(rec.labels[0], "File Loading..");
+    EXPECT_EQ(rec.labels[1], "Post Processing..");
+    EXPECT_EQ(rec.labelAt[0], 0u);
+    ASSERT_FALSE(rec.values.empty());
+    for (size_t i = 0; i < rec.labelAt[1]; ++i)
+        EXPECT_LE(rec.values[i], 80);
+    EXPECT_GT(rec.labelAt[1], 40u); // reading reported along the way
+    for (size_t i = 1; i < rec.values.size(); ++i)
+        EXPECT_GE(rec.values[i], rec.values[i - 1]) << "at " << i;
+    EXPECT_EQ(rec.values.back(), 100);
+    EXPECT_LE(rec.values.size(), 110u);
+}
+
+TEST_P(StlProgress, CancelWhileReadingOrLinkingLeavesNoModel)
+{
+    testsupport::writeFile(path("row.stl"), bigModel());
+    for (int cancelAt : {30, 90}) {
+        ModelIO io;
+        std::vector<zoltVolume> models(1);
+        int last = 0;
+        QObject::connect(&io, &ModelIO::fileCurrentLocate, &io, [&](int v) {
+            last = v;
+            if (v >= cancelAt)
+                io.LoadCancel();
+        });
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(io.loadModel(path("row.stl").toUtf8().constData(), models));
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(models.size(), 1u) << "cancel at " << cancelAt;
+        EXPECT_LT(last, 100);
+        EXPECT_NE(out.find("cancelled"), std::string::npos) << out;
+        EXPECT_EQ(countLines(out), 1) << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, StlProgress, ::testing::Values(FormCase {"binary", true}, FormCase {"ascii", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StlLoading, NextLoadAfterCancelStartsClean)
+{
+    testsupport::writeFile(path("cube.stl"), binary(unitCube()));
+    ModelIO io;
+    io.LoadCancel();
+    std::vector<zoltVolume> models;
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(io.loadModel(path("cube.stl").toUtf8().constData(), models));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(models.size(), 1u);
+}
+
+// Line reader and extension compare -----------------------------------------
+
+struct LinesCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+
+class LineReader : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(LineReader, DeliversEveryLine)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("lines.txt");
+    testsupport::writeFile(p, GetParam().text);
+    FILE* f = std::fopen(p.toUtf8().constData(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string line;
+    std::vector<std::string> got;
+    while (fgets_meshmodel(line, f))
+        got.push_back(line);
+    std::fclose(f);
+    EXPECT_EQ(got, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineReader,
+    ::testing::Values(LinesCase {"lf", "a\nb\n", {"a", "b"}}, LinesCase {"crlf", "a\r\nb\r\n", {"a", "", "b", ""}},
+                      LinesCase {"cr", "a\rb", {"a", "b"}}, LinesCase {"no_final_eol", "a\nlast", {"a", "last"}},
+                      LinesCase {"empty", "", {}},
+                      LinesCase {"very_long", std::string(100000, 'v') + "\nz", {std::string(100000, 'v'), "z"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StringCaseCompare, IgnoresCaseAndComparesWholeStrings)
+{
+    EXPECT_EQ(ModelIO::stringcasecompare(".STL", ".stl"), 0);
+    EXPECT_EQ(ModelIO::stringcasecompare(".sTl", ".StL"), 0);
+    EXPECT_LT(ModelIO::stringcasecompare(".st", ".stl"), 0);
+    EXPECT_GT(ModelIO::stringcasecompare(".stl.bak", ".stl"), 0);
+    EXPECT_EQ(ModelIO::stringcasecompare(".amf", ".stl"), 'a' - 's');
+}
+
+} // namespace

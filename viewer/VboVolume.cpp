@@ -1,0 +1,464 @@
+#include "viewer/VboVolume.h"
+
+#include "model/zoltVolume.h"
+
+#include <QOpenGLContext>
+#include <QQuaternion>
+#include <cmath>
+#include <cstdio>
+
+static_assert(sizeof(QVector3D) == 3 * sizeof(float), "buffers upload QVector3D arrays as packed floats");
+
+namespace {
+qglviewer::Quaternion normalised(const qglviewer::Quaternion& q)
+{
+    const double len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    if (len == 0.0)
+        return q;
+    return qglviewer::Quaternion(q[0] / len, q[1] / len, q[2] / len, q[3] / len);
+}
+
+bool sameQuaternion(const qglviewer::Quaternion& a, const qglviewer::Quaternion& b)
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+}
+
+bool usableFactor(double f)
+{
+    return std::isfinite(f) && f != 0.0;
+}
+} // namespace
+
+VboVolume::VboVolume(zoltVolume* model)
+    : m_positionBuffer(QOpenGLBuffer::VertexBuffer)
+    , m_normalBuffer(QOpenGLBuffer::VertexBuffer)
+{
+    if (model)
+        setVolume(model);
+}
+
+VboVolume::VboVolume(const VboVolume& other)
+    : m_positionBuffer(QOpenGLBuffer::VertexBuffer)
+    , m_normalBuffer(QOpenGLBuffer::VertexBuffer)
+    , m_frame(other.m_frame)
+    , m_originFrame(other.m_originFrame)
+    , m_size(other.m_size)
+    , m_min(other.m_min)
+    , m_max(other.m_max)
+    , m_outOfRange(other.m_outOfRange)
+    , m_translated(other.m_translated)
+    , m_rotated(other.m_rotated)
+    , m_scaled(other.m_scaled)
+    , m_savedScaleFactors(other.m_savedScaleFactors)
+    , m_scaleFactors(other.m_scaleFactors)
+    , m_savedScaleTransform(other.m_savedScaleTransform)
+    , m_scaleTransform(other.m_scaleTransform)
+{
+}
+
+VboVolume& VboVolume::operator=(const VboVolume& other)
+{
+    if (this == &other)
+        return *this;
+    // The buffer objects stay this instance's own: sharing GL handles would let
+    // one instance's clear() pull the buffers from under the other.
+    releaseBuffers();
+    m_volume = other.m_volume;
+    m_buffersState = other.hasBuffers() ? BuffersPending : BuffersNone;
+    m_frame = other.m_frame;
+    m_originFrame = other.m_originFrame;
+    m_savedOrientation = other.m_savedOrientation;
+    m_size = other.m_size;
+    m_min = other.m_min;
+    m_max = other.m_max;
+    m_outOfRange = other.m_outOfRange;
+    m_translated = other.m_translated;
+    m_rotated = other.m_rotated;
+    m_scaled = other.m_scaled;
+    m_savedScaleFactors = other.m_savedScaleFactors;
+    m_scaleFactors = other.m_scaleFactors;
+    m_savedScaleTransform = other.m_savedScaleTransform;
+    m_scaleTransform = other.m_scaleTransform;
+    return *this;
+}
+
+VboVolume::~VboVolume()
+{
+    releaseBuffers();
+}
+
+void VboVolume::releaseBuffers()
+{
+    if (m_positionBuffer.isCreated())
+        m_positionBuffer.destroy();
+    if (m_normalBuffer.isCreated())
+        m_normalBuffer.destroy();
+    m_buffersState = BuffersNone;
+}
+
+void VboVolume::setVolume(zoltVolume* model)
+{
+    if (!model) {
+        std::printf("empty model!!\n");
+        return;
+    }
+    m_volume = model;
+    clear();
+    updateBufferData();
+    calc_size();
+}
+
+void VboVolume::clear()
+{
+    releaseBuffers();
+}
+
+std::vector<QVector3D> VboVolume::getPtsOrigin_fromParent() const
+{
+    std::vector<QVector3D> pts;
+    if (!m_volume || m_volume->vertices.empty())
+        return pts;
+    pts.reserve(m_volume->vertices.size());
+    for (const VolumeVertex& v : m_volume->vertices)
+        pts.emplace_back(float(v.pointMM.x), float(v.pointMM.y), float(v.pointMM.z));
+    QVector3D lo = pts[0], hi = pts[0];
+    for (const QVector3D& p : pts) {
+        for (int i = 0; i < 3; ++i) {
+            if (p[i] < lo[i]) lo[i] = p[i];
+            if (p[i] > hi[i]) hi[i] = p[i];
+        }
+    }
+    const QVector3D centre = (lo + hi) * 0.5f;
+    for (QVector3D& p : pts)
+        p -= centre;
+    return pts;
+}
+
+std::vector<QVector3D> VboVolume::getPtsAfterScale_fromParent() const
+{
+    std::vector<QVector3D> pts = getPtsOrigin_fromParent();
+    const QMatrix4x4 m = m_scaleTransform * m_savedScaleTransform;
+    for (QVector3D& p : pts)
+        p = m.map(p);
+    return pts;
+}
+
+std::vector<uint32_t> VboVolume::getIndexArray_fromParent() const
+{
+    std::vector<uint32_t> idx;
+    if (!m_volume)
+        return idx;
+    idx.reserve(m_volume->faces.size() * 3);
+    for (const VolumeFace& f : m_volume->faces)
+        for (int k = 0; k < 3; ++k)
+            idx.push_back(static_cast<uint32_t>(f.vertexIndex[k]));
+    return idx;
+}
+
+std::vector<QVector3D> VboVolume::getPtsDraw_fromParent() const
+{
+    const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
+    const std::vector<uint32_t> idx = getIndexArray_fromParent();
+    std::vector<QVector3D> out;
+    out.reserve(idx.size());
+    for (uint32_t i : idx)
+        out.push_back(i < pts.size() ? pts[i] : QVector3D()); // a broken index must not read past the table
+    return out;
+}
+
+void VboVolume::getBufferDate_fromParent(std::vector<QVector3D>& positions, std::vector<QVector3D>& normals) const
+{
+    if (!m_volume)
+        return;
+    positions = getPtsDraw_fromParent();
+    normals.assign(positions.size(), QVector3D());
+    for (size_t j = 0; j + 2 < positions.size(); j += 3) {
+        const QVector3D& a = positions[j];
+        const QVector3D& b = positions[j + 1];
+        const QVector3D& c = positions[j + 2];
+        QVector3D n = QVector3D::crossProduct(b - a, c - b);
+        const float len = n.length();
+        n = len > 0.0f ? n / len : QVector3D();
+        normals[j] = normals[j + 1] = normals[j + 2] = n;
+    }
+}
+
+void VboVolume::updateBufferData()
+{
+    if (!m_volume || m_volume->faces.empty())
+        return;
+    // The upload itself waits for the first draw, where a context is current.
+    if (m_positionBuffer.isCreated())
+        m_positionBuffer.destroy();
+    if (m_normalBuffer.isCreated())
+        m_normalBuffer.destroy();
+    m_buffersState = BuffersPending;
+}
+
+bool VboVolume::createBuffers()
+{
+    if (m_buffersState != BuffersPending)
+        return m_buffersState == BuffersUploaded;
+    if (!QOpenGLContext::currentContext())
+        return false;
+    std::vector<QVector3D> positions, normals;
+    getBufferDate_fromParent(positions, normals);
+    if (positions.empty())
+        return false;
+    const int bytes = static_cast<int>(positions.size() * sizeof(QVector3D));
+    QOpenGLBuffer* buffers[2] = {&m_positionBuffer, &m_normalBuffer};
+    const std::vector<QVector3D>* data[2] = {&positions, &normals};
+    for (int i = 0; i < 2; ++i) {
+        if (buffers[i]->isCreated())
+            buffers[i]->destroy();
+        if (!buffers[i]->create() || !buffers[i]->bind()) {
+            releaseBuffers();
+            m_buffersState = BuffersPending;
+            return false;
+        }
+        buffers[i]->allocate(data[i]->data(), bytes);
+        buffers[i]->release();
+    }
+    m_buffersState = BuffersUploaded;
+    return true;
+}
+
+void VboVolume::calc_min_max_real(QVector3D& min, QVector3D& max) const
+{
+    const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
+    if (pts.empty()) {
+        std::printf("empty!!\n");
+        return;
+    }
+    qglviewer::Vec lo = m_frame.inverseCoordinatesOf(qglviewer::Vec(pts[0].x(), pts[0].y(), pts[0].z()));
+    qglviewer::Vec hi = lo;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const qglviewer::Vec w = m_frame.inverseCoordinatesOf(qglviewer::Vec(pts[i].x(), pts[i].y(), pts[i].z()));
+        for (int k = 0; k < 3; ++k) {
+            if (w[k] < lo[k]) lo[k] = w[k];
+            if (w[k] > hi[k]) hi[k] = w[k];
+        }
+    }
+    min = QVector3D(float(lo.x), float(lo.y), float(lo.z));
+    max = QVector3D(float(hi.x), float(hi.y), float(hi.z));
+}
+
+QVector3D VboVolume::calc_min_real() const
+{
+    const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
+    if (pts.empty()) {
+        std::printf("empty!!\n");
+        return QVector3D(0, 0, 0);
+    }
+    QVector3D min, max;
+    calc_min_max_real(min, max);
+    return min;
+}
+
+QVector3D VboVolume::calc_max_real() const
+{
+    const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
+    if (pts.empty()) {
+        std::printf("empty!!\n");
+        return QVector3D(0, 0, 0);
+    }
+    QVector3D min, max;
+    calc_min_max_real(min, max);
+    return max;
+}
+
+QVector3D VboVolume::calc_size()
+{
+    calc_min_max_real(m_min, m_max);
+    m_size = m_max - m_min;
+    return m_size;
+}
+
+float VboVolume::calc_max_radius() const
+{
+    const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
+    float r = 0.0f;
+    for (const QVector3D& p : pts)
+        r = std::max(r, p.length());
+    return r;
+}
+
+void VboVolume::setOriginPosition()
+{
+    m_originFrame.setPosition(m_frame.position());
+}
+
+bool VboVolume::translate(double dx, double dy, double dz)
+{
+    if (dx == 0.0 && dy == 0.0 && dz == 0.0)
+        return false;
+    m_frame.translate(qglviewer::Vec(dx, dy, dz));
+    m_translated = true;
+    return true;
+}
+
+bool VboVolume::rotate(double angle, double x, double y, double z)
+{
+    if (angle == 0.0 || (x == 0.0 && y == 0.0 && z == 0.0))
+        return false;
+    const qglviewer::Quaternion q(qglviewer::Vec(x, y, z), angle * M_PI / 180.0);
+    m_frame.rotateAroundPoint(q, m_frame.position());
+    calc_size();
+    m_rotated = true;
+    return true;
+}
+
+bool VboVolume::rotate_global(double angle, double x, double y, double z)
+{
+    if (angle == 0.0 || (x == 0.0 && y == 0.0 && z == 0.0))
+        return false;
+    const qglviewer::Vec local = m_frame.orientation().inverseRotate(qglviewer::Vec(x, y, z));
+    return rotate(angle, local.x, local.y, local.z);
+}
+
+bool VboVolume::resetOrientation()
+{
+    const qglviewer::Quaternion current = normalised(m_frame.orientation());
+    const qglviewer::Quaternion origin = normalised(m_originFrame.orientation());
+    if (sameQuaternion(current, origin))
+        return false;
+    m_frame.setOrientation(origin);
+    calc_size();
+    m_rotated = true;
+    return true;
+}
+
+bool VboVolume::resetPosition()
+{
+    const qglviewer::Vec d = m_originFrame.position() - m_frame.position();
+    return translate(d.x, d.y, d.z);
+}
+
+void VboVolume::saveCurrentOrientation()
+{
+    m_savedOrientation = normalised(m_frame.orientation());
+}
+
+void VboVolume::loadOrientation()
+{
+    if (sameQuaternion(normalised(m_frame.orientation()), m_savedOrientation))
+        return;
+    m_frame.setOrientation(m_savedOrientation);
+    calc_size();
+    m_rotated = true;
+}
+
+void VboVolume::copyTransform(VboVolume* target) const
+{
+    if (!target || target == this)
+        return;
+    target->m_frame = m_frame;
+    target->m_originFrame = m_originFrame;
+    target->m_savedScaleFactors = m_savedScaleFactors;
+    target->m_scaleFactors = m_scaleFactors;
+    target->m_savedScaleTransform = m_savedScaleTransform;
+    target->m_scaleTransform = m_scaleTransform;
+}
+
+bool VboVolume::setScale(double sx, double sy, double sz)
+{
+    // A zero or non-finite factor would poison every later commit (it divides).
+    if (!usableFactor(sx) || !usableFactor(sy) || !usableFactor(sz))
+        return false;
+    const QVector3D f {float(sx), float(sy), float(sz)};
+    if (f == m_scaleFactors)
+        return false;
+    m_scaleFactors = f;
+    updateScaleTransform_from_ScaleFactor();
+    updateBufferData();
+    calc_size();
+    m_scaled = true;
+    return true;
+}
+
+bool VboVolume::setScale2(double scale, int dim, bool isUniform)
+{
+    if (dim < 0 || dim > 2 || !usableFactor(scale))
+        return false;
+    if (float(scale) == m_scaleFactors[dim])
+        return false;
+    if (isUniform) {
+        const float ratio = float(scale) / m_scaleFactors[dim];
+        m_scaleFactors *= ratio;
+        m_scaleFactors[dim] = float(scale);
+    } else {
+        m_scaleFactors[dim] = float(scale);
+    }
+    updateScaleTransform_from_ScaleFactor();
+    updateBufferData();
+    calc_size();
+    m_scaled = true;
+    return true;
+}
+
+bool VboVolume::setScale2_mm(double scale_mm, int dim, bool isUniform)
+{
+    if (dim < 0 || dim > 2)
+        return false;
+    const double r = scale_mm / m_size[dim];
+    if (r == 1.0 || !usableFactor(r))
+        return false;
+    return setScale2(m_scaleFactors[dim] * r, dim, isUniform);
+}
+
+bool VboVolume::setScale_mm(double x, double y, double z)
+{
+    if (QVector3D(float(x), float(y), float(z)) == m_size)
+        return false;
+    return setScale(x / m_size.x(), y / m_size.y(), z / m_size.z());
+}
+
+bool VboVolume::resetScale()
+{
+    if (m_scaleTransform.isIdentity() && m_savedScaleTransform.isIdentity())
+        return false;
+    m_scaleTransform.setToIdentity();
+    m_savedScaleTransform.setToIdentity();
+    m_scaleFactors = QVector3D(1, 1, 1);
+    m_savedScaleFactors = QVector3D(1, 1, 1);
+    updateBufferData();
+    calc_size();
+    m_scaled = true;
+    return true;
+}
+
+bool VboVolume::scaleOrigin(double sx, double sy, double sz)
+{
+    if (m_volume)
+        m_volume->scaleOringPts(sx, sy, sz);
+    m_scaleFactors = QVector3D(1, 1, 1);
+    updateBufferData();
+    calc_size();
+    m_scaled = true;
+    return true;
+}
+
+void VboVolume::saveCurrentScaleTransform()
+{
+    m_savedScaleTransform = m_scaleTransform * m_savedScaleTransform;
+    m_scaleTransform.setToIdentity();
+    m_savedScaleFactors = m_scaleFactors;
+}
+
+void VboVolume::updateScaleTransform_from_ScaleFactor()
+{
+    const qglviewer::Quaternion q = m_frame.orientation();
+    QMatrix4x4 r;
+    r.rotate(QQuaternion(float(q[3]), float(q[0]), float(q[1]), float(q[2])));
+    QMatrix4x4 s;
+    s.scale(m_scaleFactors.x() / m_savedScaleFactors.x(), m_scaleFactors.y() / m_savedScaleFactors.y(),
+            m_scaleFactors.z() / m_savedScaleFactors.z());
+    m_scaleTransform = r.transposed() * s * r;
+}
+
+void VboVolume::clearTransformFlags()
+{
+    m_translated = false;
+    m_rotated = false;
+    m_scaled = false;
+}

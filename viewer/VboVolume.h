@@ -1,0 +1,116 @@
+#pragma once
+// Display instance of one model: placement frame, scale, bounds in float
+// millimetres, flags, and the vertex/normal buffers it is drawn from.
+//
+// The GPU buffers are made lazily by createBuffers() inside the viewer's
+// drawing, so model records can be built, copied and transformed without an
+// OpenGL context. Each instance owns its buffers; a copy never shares them.
+#include <QGLViewer/frame.h>
+#include <QMatrix4x4>
+#include <QOpenGLBuffer>
+#include <QVector3D>
+#include <cstdint>
+#include <vector>
+
+class zoltVolume;
+
+class VboVolume {
+public:
+    explicit VboVolume(zoltVolume* model = nullptr);
+    VboVolume(const VboVolume& other);
+    VboVolume& operator=(const VboVolume& other);
+    ~VboVolume();
+
+    void setVolume(zoltVolume* model);
+    zoltVolume* volume() const { return m_volume; }
+    void clear();
+
+    // Point lists, recomputed from the model on every call.
+    std::vector<QVector3D> getPtsOrigin_fromParent() const;
+    std::vector<QVector3D> getPtsAfterScale_fromParent() const;
+    std::vector<uint32_t> getIndexArray_fromParent() const;
+    std::vector<QVector3D> getPtsDraw_fromParent() const;
+    void getBufferDate_fromParent(std::vector<QVector3D>& positions, std::vector<QVector3D>& normals) const;
+    void updateBufferData();
+
+    // True once buffer contents exist for this instance: uploaded, or waiting
+    // for the first draw to upload them.
+    bool hasBuffers() const { return m_buffersState != BuffersNone; }
+    // Creates and fills the GPU buffers when an upload is pending; needs a
+    // current OpenGL context and returns false without one or without data.
+    bool createBuffers();
+    bool buffersCreated() const { return m_buffersState == BuffersUploaded; }
+    QOpenGLBuffer& positionBuffer() { return m_positionBuffer; }
+    QOpenGLBuffer& normalBuffer() { return m_normalBuffer; }
+
+    // Bounds in world millimetres.
+    void calc_min_max_real(QVector3D& min, QVector3D& max) const;
+    QVector3D calc_min_real() const;
+    QVector3D calc_max_real() const;
+    QVector3D calc_size();
+    QVector3D getSize() const { return m_size; }
+    QVector3D getMin() const { return m_min; }
+    QVector3D getMax() const { return m_max; }
+    float calc_max_radius() const;
+
+    // Placement.
+    qglviewer::Frame& getFrame() { return m_frame; }
+    const qglviewer::Frame& getFrame() const { return m_frame; }
+    const qglviewer::Frame& getOriginFrame() const { return m_originFrame; }
+    void setOriginPosition();
+    bool translate(double dx, double dy, double dz);
+    bool rotate(double angle, double x, double y, double z);
+    bool rotate_global(double angle, double x, double y, double z);
+    bool resetOrientation();
+    bool resetPosition();
+    void saveCurrentOrientation();
+    void loadOrientation();
+    void copyTransform(VboVolume* target) const;
+
+    // Scale.
+    bool setScale(double sx, double sy, double sz);
+    bool setScale2(double scale, int dim, bool isUniform);
+    bool setScale2_mm(double scale_mm, int dim, bool isUniform);
+    bool setScale_mm(double x, double y, double z);
+    bool resetScale();
+    bool scaleOrigin(double sx, double sy, double sz);
+    void saveCurrentScaleTransform();
+    void updateScaleTransform_from_ScaleFactor();
+    QVector3D scaleFactors() const { return m_scaleFactors; }
+    QVector3D committedScaleFactors() const { return m_savedScaleFactors; }
+    const QMatrix4x4& scaleTransform() const { return m_scaleTransform; }
+    const QMatrix4x4& savedScaleTransform() const { return m_savedScaleTransform; }
+    const qglviewer::Quaternion& savedOrientation() const { return m_savedOrientation; }
+
+    // Flags.
+    bool isOutOfRange() const { return m_outOfRange; }
+    void setOutOfRange(bool outOfRange) { m_outOfRange = outOfRange; }
+    bool isTranslated() const { return m_translated; }
+    bool isRotated() const { return m_rotated; }
+    bool isScaled() const { return m_scaled; }
+    void clearTransformFlags();
+
+private:
+    enum BuffersState { BuffersNone, BuffersPending, BuffersUploaded };
+
+    void releaseBuffers();
+
+    zoltVolume* m_volume = nullptr;
+    QOpenGLBuffer m_positionBuffer;
+    QOpenGLBuffer m_normalBuffer;
+    BuffersState m_buffersState = BuffersNone;
+    qglviewer::Frame m_frame;
+    qglviewer::Frame m_originFrame;
+    qglviewer::Quaternion m_savedOrientation;
+    QVector3D m_size;
+    QVector3D m_min;
+    QVector3D m_max;
+    bool m_outOfRange = false;
+    bool m_translated = true;
+    bool m_rotated = true;
+    bool m_scaled = true;
+    QVector3D m_savedScaleFactors {1.0f, 1.0f, 1.0f};
+    QVector3D m_scaleFactors {1.0f, 1.0f, 1.0f};
+    QMatrix4x4 m_savedScaleTransform;
+    QMatrix4x4 m_scaleTransform;
+};
