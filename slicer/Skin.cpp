@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/BridgeDirection.h"
+#include "model/zoltVolume.h"
 
 namespace engine {
 
@@ -100,6 +101,17 @@ void generateSparse(int layerNr, std::vector<SliceLayer>& layers, int w, int dow
         dropSmallPolygons(solid, kSparseMinArea);
         part.sparseOutline = sparse.difference(solid);
     }
+}
+
+void generateSkins(int layerNr, zoltVolume* model, int extrusionWidth, int downSkinCount, int upSkinCount,
+                   int infillOverlap)
+{
+    generateSkins(layerNr, model->layers, extrusionWidth, downSkinCount, upSkinCount, infillOverlap);
+}
+
+void generateSparse(int layerNr, zoltVolume* model, int extrusionWidth, int downSkinCount, int upSkinCount)
+{
+    generateSparse(layerNr, model->layers, extrusionWidth, downSkinCount, upSkinCount);
 }
 
 } // namespace engine

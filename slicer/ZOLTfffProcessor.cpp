@@ -23,21 +23,6 @@ double secondsSince(std::clock_t start) { return double(std::clock() - start) / 
 
 } // namespace
 
-namespace engine {
-
-void generateSkins(int layerNr, zoltVolume* model, int extrusionWidth, int downSkinCount, int upSkinCount,
-                   int infillOverlap)
-{
-    generateSkins(layerNr, model->layers, extrusionWidth, downSkinCount, upSkinCount, infillOverlap);
-}
-
-void generateSparse(int layerNr, zoltVolume* model, int extrusionWidth, int downSkinCount, int upSkinCount)
-{
-    generateSparse(layerNr, model->layers, extrusionWidth, downSkinCount, upSkinCount);
-}
-
-} // namespace engine
-
 ZOLTfffProcessor::ZOLTfffProcessor(QObject* parent) : QObject(parent) {}
 
 ZOLTfffProcessor::~ZOLTfffProcessor() = default;
@@ -48,6 +33,8 @@ QString ZOLTfffProcessor::progressCancelText() { return tr("Cancel"); }
 
 void ZOLTfffProcessor::setConfig(ConfigSettings* newConfig)
 {
+    if (!newConfig)
+        return;
     settingsChanged = newConfig->supportEverywhere != config.supportEverywhere ||
                       newConfig->supportAngle != config.supportAngle;
     config = *newConfig;
