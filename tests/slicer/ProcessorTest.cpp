@@ -224,8 +224,9 @@ TEST_P(ProcessorCancel, FinishesTheLayerInHandAndSkipsTheRest)
         if (slicingCut) {
             EXPECT_EQ(layer.parts.empty(), !done);
             EXPECT_EQ(layer.sliceZ, done ? 150 + 300 * L : 0);
-            if (!layer.parts.empty())
+            if (!layer.parts.empty()) {
                 EXPECT_TRUE(layer.parts[0].insets.empty()) << "no walls after a cancel";
+            }
             continue;
         }
         ASSERT_EQ(layer.parts.size(), 1u);
@@ -411,6 +412,55 @@ TEST_F(Processor, SimpleModeKeepsWalllessPartsAndLaterStagesSkipThem)
     EXPECT_TRUE(s.layers[3].parts[0].sparseOutline.empty());
     EXPECT_FALSE(m.layers[3].parts[0].insets.empty());
     EXPECT_FALSE(processor.thinPartFound) << "a part without walls is not measured";
+}
+
+TEST_F(Processor, SetConfigCopiesSettingsAndTracksSupportChanges)
+{
+    ConfigSettings c = baseConfig();
+    c.printSpeed = 50;
+    c.inset0Speed = 25;
+    c.insetXSpeed = 40;
+    c.infillSpeed = 60;
+    c.skinSpeed = 30;
+    c.extrusionWidth = 450;
+    c.gcodeFlavor = 2;
+    c.startCode = "G28";
+    processor.setConfig(&c);
+    EXPECT_TRUE(processor.settingsChanged) << "support off differs from the defaults";
+    EXPECT_EQ(processor.config.startCode, "G28");
+    EXPECT_EQ(processor.gcode.getFlavor(), 2);
+#ifdef PROCESSOR_HAS_PLANNER
+    const struct {
+        const engine::GCodePathConfig& config;
+        int speed;
+        const char* name;
+    } paths[] = {{processor.skirtConfig, 50, "SKIRT"},      {processor.inset0Config, 25, "WALL-OUTER"},
+                 {processor.insetXConfig, 40, "WALL-INNER"}, {processor.infillConfig, 60, "FILL"},
+                 {processor.skinConfig, 30, "FILL"},         {processor.supportConfig, 50, "SUPPORT"}};
+    for (const auto& p : paths) {
+        EXPECT_EQ(p.config.speed, p.speed) << p.name;
+        EXPECT_EQ(p.config.lineWidth, 450) << p.name;
+        EXPECT_STREQ(p.config.name, p.name);
+    }
+#endif
+
+    const struct {
+        void (*change)(ConfigSettings&);
+        bool changed;
+    } steps[] = {{[](ConfigSettings&) {}, false},
+                 {[](ConfigSettings& k) { k.supportXYDistance = 900; }, false},
+                 {[](ConfigSettings& k) { k.supportEverywhere = 1; }, true},
+                 {[](ConfigSettings& k) { k.supportAngle = 30; }, true}};
+    for (const auto& step : steps) {
+        step.change(c);
+        processor.setConfig(&c);
+        EXPECT_EQ(processor.settingsChanged, step.changed);
+    }
+    plate.supportChanged = false;
+    c.machineCenterIsZero = 1;
+    processor.setConfig(&c);
+    EXPECT_TRUE(plate.supportChanged);
+    EXPECT_TRUE(processor.lastCenterIsZero);
 }
 
 TEST_F(Processor, DeleteIgnoresBadIndicesAndClearsTheLayerView)
