@@ -112,8 +112,11 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
     m_failure.clear();
     m_fatalFailure = false;
 
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    // Only regular files: opening a FIFO would wait for a writer forever.
     struct stat st {};
+    FILE* f = nullptr;
+    if (path && stat(path, &st) == 0 && S_ISREG(st.st_mode))
+        f = std::fopen(path, "rb");
     if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
         std::fclose(f);
         f = nullptr;

@@ -18,8 +18,10 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 FilePtr openFile(const char* path, const char* mode, qint64& size)
 {
-    FilePtr f(std::fopen(path, mode));
     struct stat st {};
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    FilePtr f(std::fopen(path, mode));
     if (!f || fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
     size = static_cast<qint64>(st.st_size);
@@ -156,6 +158,7 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
     vertexHash.reserve(count / 2 + 16);
 
     constexpr size_t kChunkRecords = 4096;
+    constexpr size_t kPrefetchAhead = 8;
     std::vector<unsigned char> chunk(kChunkRecords * kRecordBytes);
     uint32_t done = 0;
     while (done < count) {
@@ -165,6 +168,12 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
             return false;
         }
         for (size_t r = 0; r < want; ++r, ++done) {
+            if (r + kPrefetchAhead < want) {
+                const unsigned char* ahead = chunk.data() + (r + kPrefetchAhead) * kRecordBytes;
+                for (int k = 0; k < 3; ++k)
+                    vertexHash.prefetch(cellOf(micrometrePoint(
+                        FPoint3(readFloat(ahead + 12 + 12 * k), readFloat(ahead + 16 + 12 * k), readFloat(ahead + 20 + 12 * k)))));
+            }
             const unsigned char* rec = chunk.data() + r * kRecordBytes;
             FPoint3 c[3] = {FPoint3(readFloat(rec + 12), readFloat(rec + 16), readFloat(rec + 20)),
                             FPoint3(readFloat(rec + 24), readFloat(rec + 28), readFloat(rec + 32)),

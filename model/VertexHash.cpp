@@ -5,9 +5,8 @@
 void VertexHash::clear()
 {
     std::vector<Slot>().swap(m_slots);
-    std::vector<Node>().swap(m_nodes);
     m_mask = 0;
-    m_keys = 0;
+    m_count = 0;
 }
 
 void VertexHash::reserve(size_t indices)
@@ -17,20 +16,27 @@ void VertexHash::reserve(size_t indices)
         slots *= 2;
     if (slots > m_slots.size())
         grow(slots);
-    m_nodes.reserve(indices);
 }
 
 void VertexHash::grow(size_t slots)
 {
     std::vector<Slot> old;
     old.swap(m_slots);
-    m_slots.assign(slots, Slot {Cell {0, 0, 0}, kNone, kNone});
+    m_slots.assign(slots, Slot {Cell {0, 0, 0}, kNone});
     m_mask = slots - 1;
-    for (const Slot& slot : old) {
-        if (slot.head == kNone)
+    if (old.empty())
+        return;
+    // Start just after a free slot: no probe run wraps past it, so every
+    // cell's indices are met, and filed again, in their insertion order.
+    size_t start = 0;
+    while (old[start].index != kNone)
+        ++start;
+    for (size_t k = 1; k <= old.size(); ++k) {
+        const Slot& slot = old[(start + k) % old.size()];
+        if (slot.index == kNone)
             continue;
         size_t s = slotOf(slot.cell);
-        while (m_slots[s].head != kNone)
+        while (m_slots[s].index != kNone)
             s = (s + 1) & m_mask;
         m_slots[s] = slot;
     }
@@ -38,24 +44,13 @@ void VertexHash::grow(size_t slots)
 
 void VertexHash::insert(const Cell& cell, uint32_t index)
 {
-    if (m_nodes.size() >= kNone)
-        throw std::length_error("welding hash full");
-    if ((m_keys + 1) * 2 > m_slots.size())
+    if (index == kNone)
+        throw std::length_error("vertex index out of range");
+    if ((m_count + 1) * 2 > m_slots.size())
         grow(m_slots.empty() ? 16 : m_slots.size() * 2);
-    const uint32_t node = static_cast<uint32_t>(m_nodes.size());
-    m_nodes.push_back(Node {index, kNone});
     size_t s = slotOf(cell);
-    for (;; s = (s + 1) & m_mask) {
-        Slot& slot = m_slots[s];
-        if (slot.head == kNone) {
-            slot = Slot {cell, node, node};
-            ++m_keys;
-            return;
-        }
-        if (slot.cell == cell) {
-            m_nodes[slot.tail].next = node;
-            slot.tail = node;
-            return;
-        }
-    }
+    while (m_slots[s].index != kNone)
+        s = (s + 1) & m_mask;
+    m_slots[s] = Slot {cell, index};
+    ++m_count;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Welding hash of the mesh builder: for each 30-micrometre cell, the vertex
-// indices filed in it, in insertion order.
+// indices filed in it, in insertion order; 16 bytes a slot, at most half full.
 //
 // Vertices are filed by their cell itself rather than by a 32-bit key folded
 // from the three cell indices. Adjacent cells never share a folded key, and
@@ -24,8 +24,8 @@ public:
     void clear();
     // Makes room for the given number of indices without rehashing.
     void reserve(size_t indices);
-    bool empty() const { return m_nodes.empty(); }
-    size_t size() const { return m_nodes.size(); }
+    bool empty() const { return m_count == 0; }
+    size_t size() const { return m_count; }
 
     // The first index filed in cell, in insertion order, for which
     // match(index) holds; kNone when there is none.
@@ -34,31 +34,29 @@ public:
     {
         if (m_slots.empty())
             return kNone;
-        for (size_t s = slotOf(cell);; s = (s + 1) & m_mask) {
-            const Slot& slot = m_slots[s];
-            if (slot.head == kNone)
-                return kNone;
-            if (!(slot.cell == cell))
-                continue;
-            for (uint32_t n = slot.head; n != kNone; n = m_nodes[n].next)
-                if (match(m_nodes[n].index))
-                    return m_nodes[n].index;
-            return kNone;
-        }
+        for (size_t s = slotOf(cell); m_slots[s].index != kNone; s = (s + 1) & m_mask)
+            if (m_slots[s].cell == cell && match(m_slots[s].index))
+                return m_slots[s].index;
+        return kNone;
     }
 
     // Files index in cell, after the indices already there.
     void insert(const Cell& cell, uint32_t index);
 
+    // Starts loading the slot a later find or insert of cell reads first;
+    // readers call it a few triangles ahead to hide the memory latency.
+    void prefetch(const Cell& cell) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[slotOf(cell)]);
+    }
+
 private:
+    // One slot per filed index. Linear probing without removal keeps the
+    // indices of one cell in insertion order along its probe sequence.
     struct Slot {
         Cell cell;
-        uint32_t head; // kNone marks a free slot
-        uint32_t tail;
-    };
-    struct Node {
-        uint32_t index;
-        uint32_t next;
+        uint32_t index; // kNone marks a free slot
     };
 
     size_t slotOf(const Cell& c) const
@@ -72,7 +70,6 @@ private:
     void grow(size_t slots);
 
     std::vector<Slot> m_slots;
-    std::vector<Node> m_nodes;
     size_t m_mask = 0;
-    size_t m_keys = 0;
+    size_t m_count = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <queue>
 #include <unordered_map>
 
 namespace loopbuild {
@@ -20,6 +22,8 @@ constexpr int64_t kCell = 1000;
 constexpr int64_t kLinkLimit = 400;        // ends closer than 20 um link
 constexpr int64_t kGapLimit = 100000000;   // ends closer than 10 mm get closed
 constexpr int kLoopReach = 100;            // a piece end this close to a loop edge stitches
+// Loop edges are filed under coarser cells: a point only ever looks in its own cell.
+constexpr int64_t kEdgeCell = 4000;
 
 int64_t floorDiv(int64_t a, int64_t b)
 {
@@ -33,6 +37,20 @@ uint64_t cellKey(int64_t cx, int64_t cy)
 {
     return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
 }
+
+// Cell keys are packed coordinates; spread them so neighbouring cells do not
+// share hash buckets.
+struct CellHash {
+    size_t operator()(uint64_t key) const
+    {
+        key ^= key >> 30;
+        key *= 0xbf58476d1ce4e5b9ull;
+        key ^= key >> 27;
+        key *= 0x94d049bb133111ebull;
+        key ^= key >> 31;
+        return static_cast<size_t>(key);
+    }
+};
 
 int64_t dist2(const IntPoint& a, const IntPoint& b)
 {
@@ -58,6 +76,15 @@ public:
     template <class Visit>
     void search(const IntPoint& p, const int64_t& limit, Visit&& visit) const
     {
+        // A sparse grid is cheaper to walk whole than ring by ring; visitors
+        // check distances themselves, so extra entries do no harm.
+        const int64_t rings = static_cast<int64_t>(std::sqrt(double(limit))) / kCell + 2;
+        if (static_cast<int64_t>(cells_.size()) < (2 * rings + 1) * (2 * rings + 1)) {
+            for (const auto& cell : cells_)
+                for (const Entry& e : cell.second)
+                    visit(e, dist2(e.p, p));
+            return;
+        }
         const int64_t cx = floorDiv(p.X, kCell);
         const int64_t cy = floorDiv(p.Y, kCell);
         for (int64_t r = 0;; ++r) {
@@ -91,7 +118,7 @@ private:
             visit(e, dist2(e.p, p));
     }
 
-    std::unordered_map<uint64_t, std::vector<Entry>> cells_;
+    std::unordered_map<uint64_t, std::vector<Entry>, CellHash> cells_;
 };
 
 void appendPath(Path& to, const Path& from)
@@ -224,8 +251,7 @@ void linkPieces(std::vector<Piece>& pieces, Paths& loops)
         if (!pieces[k].empty())
             firsts.insert(pieces[k].first(), static_cast<int>(k));
 
-    const int limit = kLinkLimit - 1;
-    const int64_t searchLimit = limit;
+    const int64_t searchLimit = kLinkLimit - 1;
     for (size_t i = 0; i < pieces.size(); ++i) {
         size_t nextJ = 0;
         while (!pieces[i].empty()) {
@@ -254,12 +280,84 @@ void linkPieces(std::vector<Piece>& pieces, Paths& loops)
 
 namespace {
 
+// Each piece's best choice, a heap to find the overall best one, and who
+// points at whom so a join re-examines only the pieces it concerns. The
+// overall best is the smallest metric, then the earliest piece, then that
+// piece's own order of candidates: the pair an all-pairs scan would take.
+template <class Choice>
+class ChoiceBook {
+public:
+    explicit ChoiceBook(size_t n) : best_(n), pointedBy_(n) {}
+
+    const Choice& operator[](int k) const { return best_[k]; }
+
+    void set(int k, const Choice& c)
+    {
+        best_[k] = c;
+        if (!c.valid())
+            return;
+        heap_.push({c, k});
+        if (c.target() >= 0)
+            pointedBy_[c.target()].push_back(k);
+    }
+
+    // The piece holding the overall best choice, or -1.
+    int top(const std::vector<Piece>& pieces)
+    {
+        while (!heap_.empty()) {
+            const Entry& e = heap_.top();
+            if (!pieces[e.piece].empty() && best_[e.piece] == e.choice)
+                return e.piece;
+            heap_.pop();
+        }
+        return -1;
+    }
+
+    // Moves out the pieces whose current choice names target.
+    void takePointingAt(int target, std::vector<int>& out)
+    {
+        std::vector<int> list;
+        list.swap(pointedBy_[target]);
+        for (int k : list)
+            if (best_[k].valid() && best_[k].target() == target)
+                out.push_back(k);
+    }
+
+private:
+    struct Entry {
+        Choice choice;
+        int piece;
+    };
+    struct Later {
+        bool operator()(const Entry& a, const Entry& b) const
+        {
+            if (a.choice.metric() != b.choice.metric())
+                return a.choice.metric() > b.choice.metric();
+            if (a.piece != b.piece)
+                return a.piece > b.piece;
+            return b.choice.before(a.choice);
+        }
+    };
+    std::vector<Choice> best_;
+    std::vector<std::vector<int>> pointedBy_;
+    std::priority_queue<Entry, std::vector<Entry>, Later> heap_;
+};
+
+void dedupe(std::vector<int>& list)
+{
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
 struct GapChoice {
     int64_t score = kGapLimit;
     int j = INT_MAX;
     bool reversed = true;
 
     bool valid() const { return score < kGapLimit; }
+    int64_t metric() const { return score; }
+    int target() const { return j; }
+    bool operator==(const GapChoice& o) const { return score == o.score && j == o.j && reversed == o.reversed; }
     bool before(const GapChoice& o) const
     {
         if (score != o.score)
@@ -272,9 +370,8 @@ struct GapChoice {
 
 class GapCloser {
 public:
-    GapCloser(std::vector<Piece>& pieces, Paths& loops) : pieces_(pieces), loops_(loops)
+    GapCloser(std::vector<Piece>& pieces, Paths& loops) : pieces_(pieces), loops_(loops), best_(pieces.size())
     {
-        best_.resize(pieces.size());
         for (size_t k = 0; k < pieces.size(); ++k) {
             if (pieces[k].empty())
                 continue;
@@ -283,24 +380,13 @@ public:
         }
         for (size_t k = 0; k < pieces.size(); ++k)
             if (!pieces[k].empty())
-                best_[k] = bestFor(static_cast<int>(k));
+                best_.set(static_cast<int>(k), bestFor(static_cast<int>(k)));
     }
 
     void run()
     {
-        for (;;) {
-            int bi = -1;
-            for (size_t k = 0; k < pieces_.size(); ++k) {
-                if (pieces_[k].empty() || !best_[k].valid())
-                    continue;
-                // Scanning k upwards with a strict comparison keeps the earlier piece on ties.
-                if (bi < 0 || best_[k].score < best_[bi].score)
-                    bi = static_cast<int>(k);
-            }
-            if (bi < 0)
-                return;
-            join(bi, best_[bi]);
-        }
+        for (int bi; (bi = best_.top(pieces_)) >= 0;)
+            join(bi, GapChoice(best_[bi]));
     }
 
 private:
@@ -362,16 +448,17 @@ private:
         }
 
         // Only the last point of the joined piece moved; starts never change.
+        std::vector<int> redo;
+        best_.takePointingAt(cleared, redo);
         if (changed >= 0) {
+            best_.takePointingAt(changed, redo);
             lasts_.insert(pieces_[changed].last(), changed);
-            best_[changed] = bestFor(changed);
+            best_.set(changed, bestFor(changed));
         }
-        for (size_t k = 0; k < pieces_.size(); ++k) {
-            if (pieces_[k].empty() || static_cast<int>(k) == changed)
-                continue;
-            if (best_[k].valid() && (best_[k].j == changed || best_[k].j == cleared))
-                best_[k] = bestFor(static_cast<int>(k));
-        }
+        dedupe(redo);
+        for (int k : redo)
+            if (k != changed && !pieces_[k].empty())
+                best_.set(k, bestFor(k));
         if (changed >= 0) {
             const int64_t limit = kGapLimit - 1;
             lasts_.search(pieces_[changed].last(), limit, [&](const EndGrid::Entry& e, int64_t d2) {
@@ -380,7 +467,7 @@ private:
                     return;
                 GapChoice c{d2, changed, true};
                 if (c.before(best_[e.piece]))
-                    best_[e.piece] = c;
+                    best_.set(e.piece, c);
             });
         }
     }
@@ -389,7 +476,7 @@ private:
     Paths& loops_;
     EndGrid firsts_;
     EndGrid lasts_;
-    std::vector<GapChoice> best_;
+    ChoiceBook<GapChoice> best_;
 };
 
 // Loop edges by grid cell, with running edge lengths per loop so a bridge
@@ -411,23 +498,40 @@ public:
         sums.assign(loop.size() + 1, 0);
         for (size_t k = 0; k < loop.size(); ++k)
             sums[k + 1] = sums[k] + pointLength(loop[(k + 1) % loop.size()] - loop[k]);
-        for (uint32_t k = 0; k < loop.size(); ++k) {
-            const IntPoint& p0 = loop[k == 0 ? loop.size() - 1 : k - 1];
-            const IntPoint& p1 = loop[k];
-            const int64_t x0 = floorDiv(std::min(p0.X, p1.X) - kLoopReach, kCell);
-            const int64_t x1 = floorDiv(std::max(p0.X, p1.X) + kLoopReach, kCell);
-            const int64_t y0 = floorDiv(std::min(p0.Y, p1.Y) - kLoopReach, kCell);
-            const int64_t y1 = floorDiv(std::max(p0.Y, p1.Y) + kLoopReach, kCell);
-            for (int64_t x = x0; x <= x1; ++x)
-                for (int64_t y = y0; y <= y1; ++y)
-                    cells_[cellKey(x, y)].push_back({n, k});
+        for (uint32_t k = 0; k < loop.size(); ++k)
+            addEdge(n, k, loop[k == 0 ? loop.size() - 1 : k - 1], loop[k]);
+    }
+
+    // Files the edge under every cell holding a point whose foot on the edge
+    // can lie within reach: column by column along the edge, so a long
+    // diagonal edge costs cells in proportion to its length, not its box.
+    void addEdge(int n, uint32_t k, const IntPoint& p0, const IntPoint& p1)
+    {
+        // Feet are truncated to whole micrometres, so allow a little slack.
+        const int64_t slack = kLoopReach + 2;
+        const int64_t minX = std::min(p0.X, p1.X), maxX = std::max(p0.X, p1.X);
+        for (int64_t cx = floorDiv(minX - kLoopReach, kEdgeCell); cx <= floorDiv(maxX + kLoopReach, kEdgeCell); ++cx) {
+            const double xa = double(std::max(minX, cx * kEdgeCell - slack));
+            const double xb = double(std::min(maxX, (cx + 1) * kEdgeCell + slack));
+            double ya = double(std::min(p0.Y, p1.Y)), yb = double(std::max(p0.Y, p1.Y));
+            if (p0.X != p1.X) {
+                const double slope = double(p1.Y - p0.Y) / double(p1.X - p0.X);
+                const double y1 = double(p0.Y) + (xa - double(p0.X)) * slope;
+                const double y2 = double(p0.Y) + (xb - double(p0.X)) * slope;
+                ya = std::min(y1, y2);
+                yb = std::max(y1, y2);
+            }
+            const int64_t cy0 = floorDiv(int64_t(std::floor(ya)) - slack, kEdgeCell);
+            const int64_t cy1 = floorDiv(int64_t(std::ceil(yb)) + slack, kEdgeCell);
+            for (int64_t cy = cy0; cy <= cy1; ++cy)
+                cells_[cellKey(cx, cy)].push_back({n, k});
         }
     }
 
     NearestLoop nearest(const IntPoint& p) const
     {
         NearestLoop result;
-        auto it = cells_.find(cellKey(floorDiv(p.X, kCell), floorDiv(p.Y, kCell)));
+        auto it = cells_.find(cellKey(floorDiv(p.X, kEdgeCell), floorDiv(p.Y, kEdgeCell)));
         if (it == cells_.end())
             return result;
         // The first edge in loop order that reaches p, as a plain scan would find it.
@@ -486,7 +590,7 @@ private:
         uint32_t point;
     };
     const Paths& loops_;
-    std::unordered_map<uint64_t, std::vector<EdgeRef>> cells_;
+    std::unordered_map<uint64_t, std::vector<EdgeRef>, CellHash> cells_;
     std::vector<std::vector<int64_t>> prefix_;
 };
 
@@ -495,11 +599,30 @@ struct StitchChoice {
     int order = INT_MAX; // -1: the piece closes onto itself; else the other piece
 
     bool valid() const { return length != INT64_MAX; }
+    int64_t metric() const { return length; }
+    int target() const { return order; }
+    bool operator==(const StitchChoice& o) const { return length == o.length && order == o.order; }
     bool before(const StitchChoice& o) const
     {
         return length != o.length ? length < o.length : order < o.order;
     }
 };
+
+// Where a point must lie to reach a loop's edges.
+struct Reach {
+    IntPoint lo, hi;
+    bool holds(const IntPoint& p) const { return p.X >= lo.X && p.X <= hi.X && p.Y >= lo.Y && p.Y <= hi.Y; }
+};
+
+Reach reachOf(const Path& loop)
+{
+    Reach box{IntPoint(INT64_MAX, INT64_MAX), IntPoint(INT64_MIN, INT64_MIN)};
+    for (const IntPoint& p : loop) {
+        box.lo = IntPoint(std::min(box.lo.X, p.X - kLoopReach), std::min(box.lo.Y, p.Y - kLoopReach));
+        box.hi = IntPoint(std::max(box.hi.X, p.X + kLoopReach), std::max(box.hi.Y, p.Y + kLoopReach));
+    }
+    return box;
+}
 
 class Stitcher {
 public:
@@ -517,23 +640,13 @@ public:
         }
         for (size_t k = 0; k < pieces.size(); ++k)
             if (!pieces[k].empty())
-                best_[k] = bestFor(static_cast<int>(k));
+                best_.set(static_cast<int>(k), bestFor(static_cast<int>(k)));
     }
 
     void run()
     {
-        for (;;) {
-            int bi = -1;
-            for (size_t k = 0; k < pieces_.size(); ++k) {
-                if (pieces_[k].empty() || !best_[k].valid())
-                    continue;
-                if (bi < 0 || best_[k].length < best_[bi].length)
-                    bi = static_cast<int>(k);
-            }
-            if (bi < 0)
-                return;
+        for (int bi; (bi = best_.top(pieces_)) >= 0;)
             join(bi, best_[bi].order < 0 ? bi : best_[bi].order);
-        }
     }
 
 private:
@@ -610,6 +723,8 @@ private:
         }
 
         std::vector<int> redo;
+        best_.takePointingAt(a, redo);
+        best_.takePointingAt(b, redo);
         if (newLoop) {
             // Ends that reached no loop may reach the new one; no other answer can change,
             // since the new loop comes last in the search order.
@@ -618,15 +733,16 @@ private:
             byStart_.resize(loops_.size());
             byEnd_.resize(loops_.size());
             bool endsMoved = false;
+            const Reach reach = reachOf(loops_[n]);
             for (size_t k = 0; k < pieces_.size(); ++k) {
                 if (pieces_[k].empty())
                     continue;
-                if (startNear_[k].loopIndex < 0) {
+                if (startNear_[k].loopIndex < 0 && reach.holds(pieces_[k].first())) {
                     locateStart(static_cast<int>(k));
                     if (startNear_[k].loopIndex >= 0)
                         redo.push_back(static_cast<int>(k));
                 }
-                if (endNear_[k].loopIndex < 0) {
+                if (endNear_[k].loopIndex < 0 && reach.holds(pieces_[k].last())) {
                     locateEnd(static_cast<int>(k));
                     endsMoved = endsMoved || endNear_[k].loopIndex >= 0;
                 }
@@ -638,15 +754,10 @@ private:
             locateEnd(b);
             redo.push_back(b);
         }
-        for (size_t k = 0; k < pieces_.size(); ++k) {
-            if (pieces_[k].empty() || !best_[k].valid())
-                continue;
-            if (best_[k].order == a || best_[k].order == b)
-                redo.push_back(static_cast<int>(k));
-        }
+        dedupe(redo);
         for (int k : redo)
             if (!pieces_[k].empty())
-                best_[k] = bestFor(k);
+                best_.set(k, bestFor(k));
         if (!newLoop && endNear_[b].loopIndex >= 0) {
             // b's end moved: pieces starting on that loop may now prefer it.
             const int loopNr = endNear_[b].loopIndex;
@@ -656,7 +767,7 @@ private:
                 const Bridge br = bridgeOf(k, b);
                 const StitchChoice c{br.length, b};
                 if (br.length > 0 && c.before(best_[k]))
-                    best_[k] = c;
+                    best_.set(k, c);
             }
         }
     }
@@ -666,7 +777,7 @@ private:
     LoopIndex index_;
     std::vector<NearestLoop> startNear_;
     std::vector<NearestLoop> endNear_;
-    std::vector<StitchChoice> best_;
+    ChoiceBook<StitchChoice> best_;
     std::vector<std::vector<int>> byStart_; // pieces whose start lies at each loop
     std::vector<std::vector<int>> byEnd_;   // pieces whose end lies at each loop
 };

@@ -125,8 +125,9 @@ void SlicerLayer::makePolygons(zoltVolume* volume, bool keepOpenFaces, bool exte
     kept.reserve(loops.size());
     for (Path& loop : loops) {
         int32_t length = 0;
+        // Capping an edge at 1,001 keeps the sum from wrapping without changing the verdict.
         for (size_t k = 1; k < loop.size() && length <= 1000; ++k)
-            length += static_cast<int32_t>(pointLength(loop[k] - loop[k - 1]));
+            length += static_cast<int32_t>(std::min<int64_t>(pointLength(loop[k] - loop[k - 1]), 1001));
         if (length >= 1000)
             kept.push_back(std::move(loop));
     }
@@ -206,13 +207,13 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
         from = static_cast<int32_t>(lo);
         to = static_cast<int32_t>(std::max<int64_t>(hi, lo - 1));
     };
+    std::vector<std::pair<int32_t, int32_t>> ranges(static_cast<size_t>(faceCount), {0, -1});
     for (int32_t f = 0; f < faceCount; ++f) {
         const VolumeFace& face = model.faces[f];
         if (!validFace(model, face))
             continue;
-        int32_t from, to;
-        planeRange(face, from, to);
-        for (int32_t n = from; n <= to; ++n)
+        planeRange(face, ranges[f].first, ranges[f].second);
+        for (int32_t n = ranges[f].first; n <= ranges[f].second; ++n)
             ++firstOfLayer[n + 1];
     }
     for (int32_t n = 0; n < layerCount; ++n)
@@ -220,19 +221,16 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
     std::vector<int32_t> layerFaces(static_cast<size_t>(firstOfLayer[layerCount]));
     {
         std::vector<int64_t> fill(firstOfLayer.begin(), firstOfLayer.end() - 1);
-        for (int32_t f = 0; f < faceCount; ++f) {
-            const VolumeFace& face = model.faces[f];
-            if (!validFace(model, face))
-                continue;
-            int32_t from, to;
-            planeRange(face, from, to);
-            for (int32_t n = from; n <= to; ++n)
+        for (int32_t f = 0; f < faceCount; ++f)
+            for (int32_t n = ranges[f].first; n <= ranges[f].second; ++n)
                 layerFaces[fill[n]++] = f;
-        }
     }
+    std::vector<std::pair<int32_t, int32_t>>().swap(ranges);
 
     // Each plane is independent, so the result is the same for any thread count.
-#pragma omp parallel for schedule(dynamic, 1)
+    // Small meshes stay on this thread: waking a team costs more than their cut.
+    const bool parallel = layerFaces.size() >= 20000;
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
     for (int32_t n = 0; n < layerCount; ++n) {
         SlicerLayer& layer = layers[n];
         const int32_t z = layer.z;

@@ -141,6 +141,28 @@ TEST_F(MeshBuilder, FinishOnEmptyModelReportsAndFails)
     EXPECT_EQ(values, std::vector<int>({80, 100}));
 }
 
+TEST(WeldingHash, KeepsEachCellsIndicesInInsertionOrderWhileGrowing)
+{
+    VertexHash hash; // no reservation: it grows many times on the way
+    std::vector<std::vector<uint32_t>> filed(7);
+    for (uint32_t i = 0; i < 5000; ++i) {
+        const int c = int(i * 2654435761u % 7);
+        hash.insert(VertexHash::Cell {c - 3, c * 1000, -c}, i);
+        filed[c].push_back(i);
+    }
+    EXPECT_EQ(hash.size(), 5000u);
+    for (int c = 0; c < 7; ++c) {
+        std::vector<uint32_t> seen;
+        const uint32_t none = hash.find(VertexHash::Cell {c - 3, c * 1000, -c}, [&](uint32_t i) {
+            seen.push_back(i);
+            return false;
+        });
+        EXPECT_EQ(none, VertexHash::kNone);
+        EXPECT_EQ(seen, filed[c]) << "cell " << c;
+    }
+    EXPECT_EQ(hash.find(VertexHash::Cell {9, 9, 9}, [](uint32_t) { return true; }), VertexHash::kNone);
+}
+
 TEST(WeldingCell, CellsAreThirtyMicrometresAndExtremesDoNotOverflow)
 {
     struct Case {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace stlfixture;
 
@@ -185,10 +186,11 @@ TEST_F(StlLoading, ClosedMeshHasNoOpenEdgeAndLoadsAfterExistingModels)
             EXPECT_GE(n, 0);
 }
 
-TEST_F(StlLoading, MissingPathAndFolderFailWithWrongFilePath)
+TEST_F(StlLoading, MissingPathFolderAndPipeFailWithWrongFilePath)
 {
     QDir(dir.path()).mkdir("folder.stl");
-    for (const char* name : {"nothing-here.stl", "folder.stl"}) {
+    ASSERT_EQ(mkfifo(path("pipe.stl").toUtf8().constData(), 0600), 0); // opening it would wait for a writer
+    for (const char* name : {"nothing-here.stl", "folder.stl", "pipe.stl"}) {
         LoadResult r = loadExisting(name);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.out, "Wrong file path\n");
@@ -273,6 +275,26 @@ TEST_F(StlLoading, BogusTriangleCountReservesNothing)
     LoadResult r = loadExisting("bogus.stl");
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.out.find("12 of 4294967295 triangles"), std::string::npos) << r.out;
+}
+
+TEST_F(StlLoading, SecondFormStartsFromAnEmptyModelAndHash)
+{
+    // Binary by its first non-ASCII byte, so the binary reader fails first.
+    testsupport::writeFile(path("utf8.stl"), "solid caf\xC3\xA9\n" + ascii(unitCube()));
+    zoltVolume model;
+    ModelIO io;
+    io.currentVolume = &model;
+    // Leftovers as a failed first attempt could leave them.
+    io.addFace(FPoint3(5, 5, 5), FPoint3(6, 5, 5), FPoint3(5, 6, 5));
+    io.findIndexOfVertex(FPoint3(0, 0, 0));
+    ASSERT_EQ(model.vertices.size(), 4u);
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(io.loadModelSTL(path("utf8.stl").toUtf8().constData()));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(model.vertices.size(), 8u);
+    EXPECT_EQ(model.faces.size(), 12u);
+    EXPECT_EQ(model.vertices[0].pointMM.z, 0.0);
+    EXPECT_EQ(model.vertices[0].connectedFaces.front(), 0);
 }
 
 // Progress and cancel ------------------------------------------------------

@@ -429,18 +429,27 @@ IntPoint onLattice(std::mt19937& rng, int64_t extent, int64_t step)
 TEST(LoopBuilding, GapClosingMatchesAllPairsReplay)
 {
     std::mt19937 rng(12345);
-    for (int trial = 0; trial < 300; ++trial) {
+    for (int trial = 0; trial < 303; ++trial) {
         SCOPED_TRACE(trial);
-        const int count = 5 + trial % 60;
-        const int64_t extent = trial % 3 == 0 ? 2000 : 40000;
+        // The last trials add hundreds of long, isolated cuts over 3 m, so the
+        // indexes are too full to walk whole and search ring by ring.
+        const bool wide = trial >= 300;
+        const int count = wide ? 80 : 5 + trial % 60;
+        const int64_t extent = wide ? 20000 : trial % 3 == 0 ? 2000 : 40000;
         std::vector<Seg> segs;
         std::vector<Path> pieces;
-        for (int k = 0; k < count; ++k) {
-            const IntPoint a = onLattice(rng, extent, 10);
-            IntPoint b = onLattice(rng, 3000, 100);
-            b = IntPoint(a.X + b.X - 1500, a.Y + b.Y - 1500);
+        auto add = [&](const IntPoint& a, const IntPoint& b) {
             segs.push_back({a, b, {}});
             pieces.push_back({a, b});
+        };
+        for (int k = 0; k < count; ++k) {
+            const IntPoint a = onLattice(rng, extent, 10);
+            const IntPoint off = onLattice(rng, 3000, 100);
+            add(a, IntPoint(a.X + off.X - 1500, a.Y + off.Y - 1500));
+        }
+        for (int k = 0; wide && k < 700; ++k) {
+            const IntPoint a = onLattice(rng, 3000000, 1000);
+            add(IntPoint(a.X + 100000, a.Y), IntPoint(a.X + 120000, a.Y + 5000));
         }
         LayerFixture f(segs);
         const bool keepOpen = trial % 2 == 1;
@@ -467,7 +476,7 @@ TEST(LoopBuilding, StitchingMatchesAllPairsReplay)
         return IntPoint(p0.X + (p1.X - p0.X) * t / 20 + off, p0.Y + (p1.Y - p0.Y) * t / 20 - off);
     };
     int stitched = 0;
-    for (int trial = 0; trial < 200; ++trial) {
+    for (int trial = 0; trial < 600; ++trial) {
         SCOPED_TRACE(trial);
         std::vector<Seg> segs;
         std::vector<Path> pieces;
@@ -488,5 +497,5 @@ TEST(LoopBuilding, StitchingMatchesAllPairsReplay)
         ASSERT_EQ(f.layer.openPolylines.paths(), open);
         stitched += int(polys.size()) - 2;
     }
-    EXPECT_GT(stitched, 100); // the stitching pass really ran
+    EXPECT_GT(stitched, 300); // the stitching pass really ran
 }

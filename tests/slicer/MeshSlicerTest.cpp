@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {-13334, -1}}),
     [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
-// Part rules of the loop union on real meshes: two shells, a hollow box, two
+// Union rules that turn loops into layer parts, on real meshes: two shells, a hollow box, two
 // boxes side by side.
 struct PartCase {
     const char* name;
@@ -275,7 +275,8 @@ TEST(MeshSlicer, ParallelCutMatchesSerialCut)
         meshfixtures::buildVolume(v, tris);
         const int before = omp_get_max_threads();
         omp_set_num_threads(threads);
-        slice(v, 100, 100, 0x14);
+        // Fine layers give enough work for the cut to use the threads.
+        slice(v, 5, 10, 0x14);
         omp_set_num_threads(before);
         std::vector<ClipperLib::Paths> result;
         for (const SlicerLayer& layer : v.slicer.layers) {
@@ -285,7 +286,7 @@ TEST(MeshSlicer, ParallelCutMatchesSerialCut)
         return result;
     };
     const auto serial = run(1);
-    EXPECT_EQ(serial.size(), 2u * 105u);
+    EXPECT_EQ(serial.size(), 2u * 1050u);
     EXPECT_EQ(run(4), serial);
 }
 #endif
