@@ -39,7 +39,6 @@ void ZOLTfffProcessor::setConfig(ConfigSettings* newConfig)
                       newConfig->supportAngle != config.supportAngle;
     config = *newConfig;
 
-#ifdef PROCESSOR_HAS_PLANNER
     skirtConfig.setData(config.printSpeed, config.extrusionWidth, "SKIRT");
     inset0Config.setData(config.inset0Speed, config.extrusionWidth, "WALL-OUTER");
     insetXConfig.setData(config.insetXSpeed, config.extrusionWidth, "WALL-INNER");
@@ -47,7 +46,6 @@ void ZOLTfffProcessor::setConfig(ConfigSettings* newConfig)
     // The layer planner renames it "SKIN" for every layer.
     skinConfig.setData(config.skinSpeed, config.extrusionWidth, "FILL");
     supportConfig.setData(config.printSpeed, config.extrusionWidth, "SUPPORT");
-#endif
 
     gcode.setSwitchExtruderCode(config.preSwitchExtruderCode, config.postSwitchExtruderCode);
     gcode.setFlavor(config.gcodeFlavor);

@@ -9,11 +9,7 @@
 #include "engine/ConfigSettings.h"
 #include "engine/Geometry.h"
 #include "engine/GCodeExport.h"
-// The path configurations join as soon as the planner is part of the build.
-#if __has_include("engine/GCodePlanner.h")
 #include "engine/GCodePlanner.h"
-#define PROCESSOR_HAS_PLANNER 1
-#endif
 #include "slicer/SupportEditor.h"
 
 class zoltDataStorage;
@@ -30,14 +26,12 @@ public:
     ConfigSettings config;
     bool lastCenterIsZero = false;
     engine::GCodeExport gcode;
-#ifdef PROCESSOR_HAS_PLANNER
     engine::GCodePathConfig skirtConfig;
     engine::GCodePathConfig inset0Config;
     engine::GCodePathConfig insetXConfig;
     engine::GCodePathConfig infillConfig;
     engine::GCodePathConfig skinConfig;
     engine::GCodePathConfig supportConfig;
-#endif
     SupportEditor supportEditor;
     FPoint3 positionOffset;
     bool settingsChanged = true;

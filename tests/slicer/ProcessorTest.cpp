@@ -429,7 +429,6 @@ TEST_F(Processor, SetConfigCopiesSettingsAndTracksSupportChanges)
     EXPECT_TRUE(processor.settingsChanged) << "support off differs from the defaults";
     EXPECT_EQ(processor.config.startCode, "G28");
     EXPECT_EQ(processor.gcode.getFlavor(), 2);
-#ifdef PROCESSOR_HAS_PLANNER
     const struct {
         const engine::GCodePathConfig& config;
         int speed;
@@ -442,7 +441,6 @@ TEST_F(Processor, SetConfigCopiesSettingsAndTracksSupportChanges)
         EXPECT_EQ(p.config.lineWidth, 450) << p.name;
         EXPECT_STREQ(p.config.name, p.name);
     }
-#endif
 
     const struct {
         void (*change)(ConfigSettings&);
