@@ -47,8 +47,10 @@ Comb::Comb(const Polygons& boundary, Index index)
     uint64_t edges = 0;
     for (uint32_t k = 0; k < boundary.size(); ++k)
         edges += boundary[k].size();
-    if (index == Index::Always || (index == Index::Auto && edges >= kIndexMinEdges))
+    if (index == Index::Always || (index == Index::Auto && edges >= kIndexMinEdges)) {
         grid_ = std::make_unique<EdgeGrid>(boundary);
+        computeCellCentres();
+    }
 }
 
 Comb::~Comb() = default;
@@ -65,30 +67,108 @@ const std::vector<uint32_t>& Comb::edgesNear(const IntPoint& a, const IntPoint& 
 
 void Comb::edgeEnds(uint32_t edgeId, IntPoint& p0, IntPoint& p1) const
 {
-    const uint32_t n = grid_->polygonOf(edgeId);
-    const uint32_t i = edgeId - grid_->firstEdge(n);
-    const PolygonRef poly = boundary[n];
-    p0 = poly[i == 0 ? poly.size() - 1 : i - 1];
-    p1 = poly[i];
+    p0 = grid_->edgeFrom(edgeId);
+    p1 = grid_->edgeTo(edgeId);
 }
 
-bool Comb::inside(const IntPoint& p) const
+bool Comb::rayInside(const IntPoint& p, bool* onEdge) const
 {
-    if (!grid_)
-        return boundary.inside(p, false);
     candidates_.clear();
     grid_->edgesOnRightRay(p, candidates_);
     uint32_t crossings = 0;
-    IntPoint p0, p1;
     for (uint32_t id : candidates_) {
-        edgeEnds(id, p0, p1);
-        const int16_t r = edgeRayCrossing(p, p0, p1);
-        if (r == 0)
+        const int16_t r = edgeRayCrossing(p, grid_->edgeFrom(id), grid_->edgeTo(id));
+        if (r == 0) {
+            if (onEdge)
+                *onEdge = true;
             return false;
+        }
         if (r == 1)
             ++crossings;
     }
     return (crossings % 2) == 1;
+}
+
+// The ray crossings of neighbouring centres in a row differ only by edges in
+// their two cells, so one sweep per row from the right gives every centre's
+// count exactly as the ray would.
+void Comb::computeCellCentres()
+{
+    const uint32_t columns = grid_->columns(), rows = grid_->rows();
+    cellInside_.assign(grid_->cellCount(), 0);
+    std::vector<uint32_t> seen(grid_->edgeCount(), 0);
+    uint32_t stamp = 0;
+    for (uint32_t r = 0; r < rows; ++r) {
+        uint32_t crossings = 0;
+        for (uint32_t c = columns; c-- > 0;) {
+            const uint32_t cell = r * columns + c;
+            const IntPoint p = grid_->cellCentre(cell);
+            const bool last = (c + 1 == columns);
+            const IntPoint q = last ? p : grid_->cellCentre(cell + 1);
+            bool onEdge = false;
+            ++stamp;
+            auto visit = [&](uint32_t id) {
+                if (seen[id] == stamp)
+                    return;
+                seen[id] = stamp;
+                const IntPoint& a = grid_->edgeFrom(id);
+                const IntPoint& b = grid_->edgeTo(id);
+                const int16_t atP = edgeRayCrossing(p, a, b);
+                onEdge |= (atP == 0);
+                const int16_t atQ = last ? -1 : edgeRayCrossing(q, a, b);
+                crossings += (atP == 1 ? 1 : 0);
+                crossings -= (atQ == 1 ? 1 : 0);
+            };
+            std::for_each(grid_->cellBegin(cell), grid_->cellEnd(cell), visit);
+            if (!last)
+                std::for_each(grid_->cellBegin(cell + 1), grid_->cellEnd(cell + 1), visit);
+            cellInside_[cell] = onEdge ? 2 : int8_t(crossings % 2);
+        }
+    }
+}
+
+// The even-odd answer only flips where a path crosses an edge, so a point is
+// judged from its cell's centre by the crossings on the short way there; any
+// touching of a vertex falls back to the ray, which is the rule itself.
+bool Comb::inside(const IntPoint& p) const
+{
+    if (!grid_)
+        return boundary.inside(p, false);
+    const uint32_t cell = grid_->cellOf(p);
+    if (cell == EdgeGrid::kNoCell)
+        return false; // outside the box of every edge
+    const IntPoint centre = grid_->cellCentre(cell);
+    const int8_t known = cellInside_[cell];
+    if (known == 2)
+        return rayInside(p);
+    auto orient = [](const IntPoint& a, const IntPoint& b, const IntPoint& c) {
+        const __int128 v = __int128(b.X - a.X) * (c.Y - a.Y) - __int128(b.Y - a.Y) * (c.X - a.X);
+        return v > 0 ? 1 : (v < 0 ? -1 : 0);
+    };
+    auto between = [&](const IntPoint& q) {
+        return std::min(centre.X, p.X) <= q.X && q.X <= std::max(centre.X, p.X) && std::min(centre.Y, p.Y) <= q.Y &&
+               q.Y <= std::max(centre.Y, p.Y);
+    };
+    candidates_.clear();
+    grid_->edgesNearSegment(centre, p, 2, candidates_);
+    uint32_t crossings = 0;
+    for (uint32_t id : candidates_) {
+        const IntPoint& a = grid_->edgeFrom(id);
+        const IntPoint& b = grid_->edgeTo(id);
+        if (edgeRayCrossing(p, a, b) == 0)
+            return false;
+        const int o1 = orient(centre, p, a), o2 = orient(centre, p, b);
+        if ((o1 == 0 && between(a)) || (o2 == 0 && between(b)))
+            return rayInside(p);
+        if (o1 * o2 < 0) {
+            const int side = orient(a, b, centre) * orient(a, b, p);
+            if (side == 0)
+                return rayInside(p);
+            if (side < 0)
+                ++crossings;
+        }
+    }
+    return (known == 1) != ((crossings % 2) == 1);
 }
 
 bool Comb::moveInside(IntPoint* p, int32_t distance) const

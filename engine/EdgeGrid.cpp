@@ -29,6 +29,8 @@ EdgeGrid::EdgeGrid(const Polygons& polygons)
         firstEdge_.push_back(uint32_t(edgePolygon_.size()));
         for (uint32_t i = 0; i < poly.size(); ++i) {
             edgePolygon_.push_back(k);
+            edgeFrom_.push_back(poly[i == 0 ? poly.size() - 1 : i - 1]);
+            edgeTo_.push_back(poly[i]);
             minX = std::min(minX, int64_t(poly[i].X));
             maxX = std::max(maxX, int64_t(poly[i].X));
             minY = std::min(minY, int64_t(poly[i].Y));
@@ -77,6 +79,20 @@ EdgeGrid::EdgeGrid(const Polygons& polygons)
     cellStart_ = count;
     cellEdges_.resize(cellStart_[cells]);
     forEachEdge([&](uint32_t cell, uint32_t id) { cellEdges_[count[cell]++] = id; });
+}
+
+uint32_t EdgeGrid::cellOf(const ClipperLib::IntPoint& p) const
+{
+    const int64_t c = column(p.X), r = row(p.Y);
+    if (edgePolygon_.empty() || c < 0 || c >= columns_ || r < 0 || r >= rows_)
+        return kNoCell;
+    return uint32_t(r * columns_ + c);
+}
+
+ClipperLib::IntPoint EdgeGrid::cellCentre(uint32_t cell) const
+{
+    const int64_t c = int64_t(cell) % columns_, r = int64_t(cell) / columns_;
+    return ClipperLib::IntPoint(originX_ + c * cellSize_ + cellSize_ / 2, originY_ + r * cellSize_ + cellSize_ / 2);
 }
 
 int64_t EdgeGrid::column(int64_t x) const { return floorDiv(x - originX_, cellSize_); }

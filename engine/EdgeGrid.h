@@ -20,6 +20,19 @@ public:
     uint32_t edgeCount() const { return uint32_t(edgePolygon_.size()); }
     uint32_t polygonOf(uint32_t edgeId) const { return edgePolygon_[edgeId]; }
     uint32_t firstEdge(uint32_t polygon) const { return firstEdge_[polygon]; }
+    const ClipperLib::IntPoint& edgeFrom(uint32_t edgeId) const { return edgeFrom_[edgeId]; }
+    const ClipperLib::IntPoint& edgeTo(uint32_t edgeId) const { return edgeTo_[edgeId]; }
+
+    static constexpr uint32_t kNoCell = 0xFFFFFFFFu;
+    uint32_t cellCount() const { return uint32_t(columns_ * rows_); }
+    uint32_t columns() const { return uint32_t(columns_); }
+    uint32_t rows() const { return uint32_t(rows_); }
+    // The edges stored in a cell (unsorted; an edge may sit in several cells).
+    const uint32_t* cellBegin(uint32_t cell) const { return cellEdges_.data() + cellStart_[cell]; }
+    const uint32_t* cellEnd(uint32_t cell) const { return cellEdges_.data() + cellStart_[cell + 1]; }
+    // The cell holding p, or kNoCell outside the grid.
+    uint32_t cellOf(const ClipperLib::IntPoint& p) const;
+    ClipperLib::IntPoint cellCentre(uint32_t cell) const;
 
     // Appends the ids of every edge that may come within margin of the
     // segment a-b (each once, unsorted) to out.
@@ -41,6 +54,7 @@ private:
     int64_t columns_ = 1, rows_ = 1;
     std::vector<uint32_t> firstEdge_;
     std::vector<uint32_t> edgePolygon_;
+    std::vector<ClipperLib::IntPoint> edgeFrom_, edgeTo_;
     std::vector<uint32_t> cellStart_; // CSR layout: edges of cell c are cellEdges_[cellStart_[c] .. cellStart_[c + 1])
     std::vector<uint32_t> cellEdges_;
     mutable std::vector<uint32_t> seen_;

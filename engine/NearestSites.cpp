@@ -13,11 +13,11 @@ NearestSites::NearestSites(std::vector<Site> sites)
 {
     if (sites_.empty())
         return;
-    slots_.resize(sites_.size());
-    for (uint32_t k = 0; k < slots_.size(); ++k)
-        slots_[k] = k;
-    nodes_.reserve(2 * (sites_.size() / kLeafSize + 1));
-    build(0, uint32_t(slots_.size()), -1);
+    entries_.resize(sites_.size());
+    for (uint32_t k = 0; k < entries_.size(); ++k)
+        entries_[k] = {sites_[k].point, k};
+    nodes_.reserve(4 * (sites_.size() / kLeafSize + 1));
+    build(0, uint32_t(entries_.size()), -1);
 }
 
 int32_t NearestSites::build(uint32_t begin, uint32_t end, int32_t parent)
@@ -28,7 +28,7 @@ int32_t NearestSites::build(uint32_t begin, uint32_t end, int32_t parent)
     node.minX = node.minY = std::numeric_limits<int64_t>::max();
     node.maxX = node.maxY = std::numeric_limits<int64_t>::min();
     for (uint32_t k = begin; k < end; ++k) {
-        const ClipperLib::IntPoint& p = sites_[slots_[k]].point;
+        const ClipperLib::IntPoint& p = entries_[k].point;
         node.minX = std::min<int64_t>(node.minX, p.X);
         node.maxX = std::max<int64_t>(node.maxX, p.X);
         node.minY = std::min<int64_t>(node.minY, p.Y);
@@ -40,15 +40,15 @@ int32_t NearestSites::build(uint32_t begin, uint32_t end, int32_t parent)
     node.live = end - begin;
     if (end - begin <= kLeafSize) {
         for (uint32_t k = begin; k < end; ++k)
-            leafOf_[slots_[k]] = index;
+            leafOf_[entries_[k].slot] = index;
         nodes_[index] = node;
         return index;
     }
     const bool splitX = (node.maxX - node.minX) >= (node.maxY - node.minY);
     const uint32_t mid = begin + (end - begin) / 2;
-    std::nth_element(slots_.begin() + begin, slots_.begin() + mid, slots_.begin() + end,
-                     [&](uint32_t a, uint32_t b) {
-                         return splitX ? sites_[a].point.X < sites_[b].point.X : sites_[a].point.Y < sites_[b].point.Y;
+    std::nth_element(entries_.begin() + begin, entries_.begin() + mid, entries_.begin() + end,
+                     [splitX](const Entry& a, const Entry& b) {
+                         return splitX ? a.point.X < b.point.X : a.point.Y < b.point.Y;
                      });
     nodes_[index] = node;
     const int32_t left = build(begin, mid, index);

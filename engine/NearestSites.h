@@ -38,15 +38,19 @@ public:
 private:
     struct Node {
         int64_t minX, minY, maxX, maxY;
-        uint32_t begin, end; // range of slots_ (leaves only)
+        uint32_t begin, end; // range of entries_ (leaves only)
         int32_t left = -1, right = -1, parent = -1;
         uint32_t live;
     };
     int32_t build(uint32_t begin, uint32_t end, int32_t parent);
     static double boxDistanceSquared(const Node& node, const ClipperLib::IntPoint& q);
 
+    struct Entry {
+        ClipperLib::IntPoint point;
+        uint32_t slot;
+    };
     std::vector<Site> sites_;
-    std::vector<uint32_t> slots_;  // slot numbers, grouped by leaf
+    std::vector<Entry> entries_;   // the sites grouped by leaf, points kept beside the slot for locality
     std::vector<int32_t> leafOf_;  // per slot
     std::vector<uint8_t> alive_;   // per slot
     std::vector<Node> nodes_;
@@ -75,7 +79,7 @@ uint32_t NearestSites::nearest(const ClipperLib::IntPoint& q, Score score, float
             continue;
         if (node.left < 0) {
             for (uint32_t k = node.begin; k < node.end; ++k) {
-                const uint32_t slot = slots_[k];
+                const uint32_t slot = entries_[k].slot;
                 if (!alive_[slot])
                     continue;
                 const float s = score(slot);

@@ -56,6 +56,13 @@ public:
     void calMinMax_mm(FPoint3& min, FPoint3& max) const;
     void scaleOringPts(double sx, double sy, double sz);
 
+    // Shells and whole-mesh edits (zoltVolumeShells.cpp).
+    int32_t split(std::vector<int32_t>& labels) const;
+    void updateNeighboringInformation();
+    zoltVolume getPart(const std::vector<int32_t>& faceList, int32_t k) const;
+    void merging(const zoltVolume& other);
+    void converting_PLY_STL_PLY();
+
     std::vector<VolumeVertex> vertices;
     std::vector<VolumeFace> faces;
     Point3 minPoint;

@@ -46,13 +46,6 @@ const std::array<MachineLine, kMachineLines>& machineLines()
     return lines;
 }
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 constexpr qint64 kMaxCodeFileBytes = 16 << 20;
 
 } // namespace
@@ -70,14 +63,11 @@ bool MachineProfile::LoadMachineProfile(const char* path)
 bool MachineProfile::readMachineFile(const char* path, bool intoDefaults)
 {
     profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), kMachineLines);
-    if (read.status == profiles::ProfileReadStatus::Ok) {
-        for (size_t i = 0; i < machineLines().size(); ++i) {
-            if (std::holds_alternative<ProfileDataI MachineProfile::*>(machineLines()[i].cell)
-                && !profiles::fitsInt32(read.groups[i].v)) {
-                read.status = profiles::ProfileReadStatus::Corrupt;
-                read.reason = engine::strprintf("line %zu: number out of range for \"%s\"", i + 1, machineLines()[i].key);
-                break;
-            }
+    for (size_t i = 0; read.status == profiles::ProfileReadStatus::Ok && i < machineLines().size(); ++i) {
+        if (std::holds_alternative<ProfileDataI MachineProfile::*>(machineLines()[i].cell)
+            && !profiles::fitsInt32(read.groups[i].v)) {
+            read.status = profiles::ProfileReadStatus::Corrupt;
+            read.reason = engine::strprintf("line %zu: number out of range for \"%s\"", i + 1, machineLines()[i].key);
         }
     }
     if (read.status != profiles::ProfileReadStatus::Ok) {
@@ -98,21 +88,9 @@ bool MachineProfile::readMachineFile(const char* path, bool intoDefaults)
 
     for (size_t i = 0; i < machineLines().size(); ++i) {
         const profiles::ProfileLineNumbers& n = read.groups[i];
-        std::visit(Overloaded{
-                       [&](ProfileDataD MachineProfile::*m) {
-                           (intoDefaults ? (this->*m).defaultValue : (this->*m).value) = n.v;
-                       },
-                       [&](ProfileDataI MachineProfile::*m) {
-                           (intoDefaults ? (this->*m).defaultValue : (this->*m).value) = static_cast<int32_t>(n.v);
-                       },
-                       [&](ProfileDataB MachineProfile::*m) {
-                           (intoDefaults ? (this->*m).defaultValue : (this->*m).value) = n.v != 0;
-                       },
-                   },
-                   machineLines()[i].cell);
+        std::visit([&](auto m) { profiles::storeCell(this->*m, n.v, intoDefaults); }, machineLines()[i].cell);
     }
-    steps_per_e.min = read.groups[kStepsLine].lo;
-    steps_per_e.max = read.groups[kStepsLine].hi;
+    profiles::storeLimits(steps_per_e, read.groups[kStepsLine].lo, read.groups[kStepsLine].hi);
     return true;
 }
 
@@ -179,22 +157,12 @@ bool MachineProfile::SaveMachineProfile(const char* path)
     for (size_t i = 0; i < machineLines().size(); ++i) {
         out += machineLines()[i].key;
         out += ' ';
-        std::visit(Overloaded{
-                       [&](ProfileDataD MachineProfile::*m) { out += engine::strprintf("%g", (this->*m).value); },
-                       [&](ProfileDataI MachineProfile::*m) { engine::appendInt(out, (this->*m).value); },
-                       [&](ProfileDataB MachineProfile::*m) { out += (this->*m).value ? '1' : '0'; },
-                   },
-                   machineLines()[i].cell);
+        std::visit([&](auto m) { profiles::appendValue(out, this->*m); }, machineLines()[i].cell);
         if (i == kStepsLine)
-            out += engine::strprintf(" %g %g", steps_per_e.min, steps_per_e.max);
+            profiles::appendLimits(out, steps_per_e);
         out += '\n';
     }
-    std::string error;
-    if (!profiles::writeFileAtomically(QString::fromUtf8(path), out, &error)) {
-        std::fprintf(stderr, "SaveMachineProfile: cannot write %s: %s\n", path, error.c_str());
-        return false;
-    }
-    return true;
+    return profiles::writeFileAtomically("SaveMachineProfile", path, out);
 }
 
 bool MachineProfile::LoadStartEndDefaultCode(const char* path)

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cstdio>
 #include <string_view>
 
 namespace profiles {
@@ -30,6 +31,34 @@ std::vector<std::string_view> splitWords(std::string_view line)
     return words;
 }
 } // namespace
+
+void appendValue(std::string& out, const ProfileDataD& c)
+{
+    out += engine::strprintf("%g", c.value);
+}
+
+void appendValue(std::string& out, const ProfileDataI& c)
+{
+    engine::appendInt(out, c.value);
+}
+
+void appendValue(std::string& out, const ProfileDataB& c)
+{
+    out += c.value ? '1' : '0';
+}
+
+void appendLimits(std::string& out, const ProfileDataD& c)
+{
+    out += engine::strprintf(" %g %g", c.min, c.max);
+}
+
+void appendLimits(std::string& out, const ProfileDataI& c)
+{
+    out += ' ';
+    engine::appendInt(out, c.min);
+    out += ' ';
+    engine::appendInt(out, c.max);
+}
 
 bool fitsInt32(double v)
 {
@@ -99,26 +128,17 @@ ProfileReadResult readProfileGroups(const QString& path, int positions)
     return result;
 }
 
-bool writeFileAtomically(const QString& path, const std::string& bytes, std::string* error)
+bool writeFileAtomically(const char* who, const char* path, const std::string& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString().toStdString();
-        return false;
-    }
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        if (error)
-            *error = file.errorString().toStdString();
+    QSaveFile file(QString::fromUtf8(path));
+    const bool written = file.open(QIODevice::WriteOnly)
+        && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())
+        && file.commit();
+    if (!written) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", who, path, file.errorString().toUtf8().constData());
         file.cancelWriting();
-        return false;
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    return written;
 }
 
 } // namespace profiles

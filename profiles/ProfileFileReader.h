@@ -1,11 +1,30 @@
 #pragma once
 // Positional reader shared by the slicing profile and machine settings files:
 // every non-blank line is one group, a key word followed by one or three numbers.
+#include "profiles/ProfileData.h"
+
 #include <QString>
 #include <string>
 #include <vector>
 
 namespace profiles {
+
+// A number as the files hold it into a cell's value or default: integers
+// truncated toward zero, flags true when not 0.
+inline void storeCell(ProfileDataD& c, double v, bool intoDefault) { (intoDefault ? c.defaultValue : c.value) = v; }
+inline void storeCell(ProfileDataI& c, double v, bool intoDefault) { (intoDefault ? c.defaultValue : c.value) = static_cast<int32_t>(v); }
+inline void storeCell(ProfileDataB& c, double v, bool intoDefault) { (intoDefault ? c.defaultValue : c.value) = v != 0; }
+inline void storeLimits(ProfileDataD& c, double lo, double hi) { c.min = lo; c.max = hi; }
+inline void storeLimits(ProfileDataI& c, double lo, double hi) { c.min = static_cast<int32_t>(lo); c.max = static_cast<int32_t>(hi); }
+inline void storeLimits(ProfileDataB&, double, double) {}
+
+// A cell's value, and " min max", as the files write them ("%g" for doubles).
+void appendValue(std::string& out, const ProfileDataD& c);
+void appendValue(std::string& out, const ProfileDataI& c);
+void appendValue(std::string& out, const ProfileDataB& c);
+void appendLimits(std::string& out, const ProfileDataD& c);
+void appendLimits(std::string& out, const ProfileDataI& c);
+inline void appendLimits(std::string&, const ProfileDataB&) {}
 
 struct ProfileLineNumbers {
     double v = 0;
@@ -34,7 +53,8 @@ ProfileReadResult readProfileGroups(const QString& path, int positions);
 bool fitsInt32(double v);
 
 // Writes bytes to path through a temporary file that replaces it only when
-// everything was written; a failure leaves any older file in place.
-bool writeFileAtomically(const QString& path, const std::string& bytes, std::string* error = nullptr);
+// everything was written; a failure leaves any older file in place and is
+// reported on standard error under `who`.
+bool writeFileAtomically(const char* who, const char* path, const std::string& bytes);
 
 } // namespace profiles

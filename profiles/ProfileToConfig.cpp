@@ -563,10 +563,5 @@ bool ProfileToConfig::ExportConfigSettingValue(ConfigSettings* config, const cha
         if (g + 1 < groups.size())
             out += "\n";
     }
-    std::string error;
-    if (!profiles::writeFileAtomically(QString::fromUtf8(path), out, &error)) {
-        std::fprintf(stderr, "ExportConfigSettingValue: cannot write %s: %s\n", path, error.c_str());
-        return false;
-    }
-    return true;
+    return profiles::writeFileAtomically("ExportConfigSettingValue", path, out);
 }

@@ -14,7 +14,7 @@ namespace {
 
 using CellRef = std::variant<ProfileDataD SliceProfile::*, ProfileDataI SliceProfile::*, ProfileDataB SliceProfile::*>;
 
-struct CellSpec {
+struct CellRow {
     CellRef cell;
     double builtIn;
     int fileLine;    // 0: the cell travels in no file
@@ -25,10 +25,10 @@ struct CellSpec {
 constexpr int kFileLines = 88;
 
 // Every cell in declaration order with its built-in default and its file line.
-const std::array<CellSpec, 97>& cellTable()
+const std::array<CellRow, 97>& cellTable()
 {
     using S = SliceProfile;
-    static const std::array<CellSpec, 97> table = {{
+    static const std::array<CellRow, 97> table = {{
         {&S::layer_height, 0.2, 1, true, "layer_height(mm):"},
         {&S::wall_thickness, 0.8, 2, true, "wall_thickness(mm):"},
         {&S::retraction_enable, 1, 3, false, "retraction_enable(0=Disable,1=Enable):"},
@@ -131,24 +131,17 @@ const std::array<CellSpec, 97>& cellTable()
 }
 
 // The cells with a file line, in file order.
-const std::array<const CellSpec*, kFileLines>& fileOrder()
+const std::array<const CellRow*, kFileLines>& fileOrder()
 {
-    static const std::array<const CellSpec*, kFileLines> order = [] {
-        std::array<const CellSpec*, kFileLines> o{};
-        for (const CellSpec& spec : cellTable())
-            if (spec.fileLine > 0)
-                o[static_cast<size_t>(spec.fileLine - 1)] = &spec;
+    static const std::array<const CellRow*, kFileLines> order = [] {
+        std::array<const CellRow*, kFileLines> o{};
+        for (const CellRow& row : cellTable())
+            if (row.fileLine > 0)
+                o[static_cast<size_t>(row.fileLine - 1)] = &row;
         return o;
     }();
     return order;
 }
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 } // namespace
 
@@ -159,14 +152,8 @@ SliceProfile::SliceProfile()
 
 void SliceProfile::SetProfileDataDefault()
 {
-    for (const CellSpec& spec : cellTable()) {
-        std::visit(Overloaded{
-                       [&](ProfileDataD SliceProfile::*m) { (this->*m).defaultValue = spec.builtIn; },
-                       [&](ProfileDataI SliceProfile::*m) { (this->*m).defaultValue = static_cast<int32_t>(spec.builtIn); },
-                       [&](ProfileDataB SliceProfile::*m) { (this->*m).defaultValue = spec.builtIn != 0; },
-                   },
-                   spec.cell);
-    }
+    for (const CellRow& row : cellTable())
+        std::visit([&](auto m) { profiles::storeCell(this->*m, row.builtIn, true); }, row.cell);
 }
 
 void SliceProfile::SetSliceProfileFromDefault(ProfileDataB* cell)
@@ -188,8 +175,8 @@ void SliceProfile::SetSliceProfileFromDefaultAll()
 {
     std::printf("SetSliceProfileFromDefaultAll()\n");
     std::fflush(stdout);
-    for (const CellSpec& spec : cellTable())
-        std::visit([&](auto m) { SetSliceProfileFromDefault(&(this->*m)); }, spec.cell);
+    for (const CellRow& row : cellTable())
+        std::visit([&](auto m) { SetSliceProfileFromDefault(&(this->*m)); }, row.cell);
 }
 
 void SliceProfile::ResetToDefaultvalueByMaterial()
@@ -221,21 +208,16 @@ bool SliceProfile::LoadSliceProfile(const char* path)
 
 bool SliceProfile::readProfileFile(const char* path, bool intoDefaults)
 {
-    const profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), kFileLines);
-    if (read.status == profiles::ProfileReadStatus::Ok) {
-        // Refuse the whole file before touching a cell: a number no integer cell
-        // can hold would otherwise be undefined on conversion.
-        for (size_t i = 0; i < fileOrder().size(); ++i) {
-            const CellSpec& spec = *fileOrder()[i];
-            if (!std::holds_alternative<ProfileDataI SliceProfile::*>(spec.cell))
-                continue;
-            const profiles::ProfileLineNumbers& n = read.groups[i];
-            if (!profiles::fitsInt32(n.v) || (spec.limits && (!profiles::fitsInt32(n.lo) || !profiles::fitsInt32(n.hi)))) {
-                std::fprintf(stderr, "%s: line %zu: number out of range for \"%s\"\n", path, i + 1, spec.key);
-                std::printf("%s Default profile loading failure!!\n\n", path);
-                std::fflush(stdout);
-                return false;
-            }
+    profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), kFileLines);
+    // Refuse the whole file before touching a cell: a number no integer cell
+    // can hold would otherwise be undefined on conversion.
+    for (size_t i = 0; read.status == profiles::ProfileReadStatus::Ok && i < fileOrder().size(); ++i) {
+        const CellRow& row = *fileOrder()[i];
+        const profiles::ProfileLineNumbers& n = read.groups[i];
+        if (std::holds_alternative<ProfileDataI SliceProfile::*>(row.cell)
+            && (!profiles::fitsInt32(n.v) || (row.limits && (!profiles::fitsInt32(n.lo) || !profiles::fitsInt32(n.hi))))) {
+            read.status = profiles::ProfileReadStatus::Corrupt;
+            read.reason = engine::strprintf("line %zu: number out of range for \"%s\"", i + 1, row.key);
         }
     }
     if (read.status != profiles::ProfileReadStatus::Ok) {
@@ -249,43 +231,20 @@ bool SliceProfile::readProfileFile(const char* path, bool intoDefaults)
     std::fflush(stdout);
 
     for (size_t i = 0; i < fileOrder().size(); ++i) {
-        const CellSpec& spec = *fileOrder()[i];
+        const CellRow& row = *fileOrder()[i];
         const profiles::ProfileLineNumbers& n = read.groups[i];
-        std::visit(Overloaded{
-                       [&](ProfileDataD SliceProfile::*m) {
-                           ProfileDataD& c = this->*m;
-                           (intoDefaults ? c.defaultValue : c.value) = n.v;
-                           if (spec.limits) {
-                               c.min = n.lo;
-                               c.max = n.hi;
-                           }
-                       },
-                       [&](ProfileDataI SliceProfile::*m) {
-                           ProfileDataI& c = this->*m;
-                           (intoDefaults ? c.defaultValue : c.value) = static_cast<int32_t>(n.v);
-                           if (spec.limits) {
-                               c.min = static_cast<int32_t>(n.lo);
-                               c.max = static_cast<int32_t>(n.hi);
-                           }
-                       },
-                       [&](ProfileDataB SliceProfile::*m) {
-                           ProfileDataB& c = this->*m;
-                           (intoDefaults ? c.defaultValue : c.value) = n.v != 0;
-                       },
-                   },
-                   spec.cell);
+        std::visit(
+            [&](auto m) {
+                profiles::storeCell(this->*m, n.v, intoDefaults);
+                if (row.limits)
+                    profiles::storeLimits(this->*m, n.lo, n.hi);
+            },
+            row.cell);
     }
     // Cells without a file line are reset by every read so nothing stale feeds the engine.
-    for (const CellSpec& spec : cellTable()) {
-        if (spec.fileLine != 0)
-            continue;
-        std::visit(Overloaded{
-                       [&](ProfileDataD SliceProfile::*m) { (intoDefaults ? (this->*m).defaultValue : (this->*m).value) = 0; },
-                       [&](ProfileDataI SliceProfile::*m) { (intoDefaults ? (this->*m).defaultValue : (this->*m).value) = 0; },
-                       [&](ProfileDataB SliceProfile::*m) { (intoDefaults ? (this->*m).defaultValue : (this->*m).value) = false; },
-                   },
-                   spec.cell);
-    }
+    for (const CellRow& row : cellTable())
+        if (row.fileLine == 0)
+            std::visit([&](auto m) { profiles::storeCell(this->*m, 0, intoDefaults); }, row.cell);
     return true;
 }
 
@@ -293,35 +252,17 @@ bool SliceProfile::SaveSliceProfile(const char* path)
 {
     std::string out;
     out.reserve(6000);
-    for (const CellSpec* spec : fileOrder()) {
-        out += spec->key;
+    for (const CellRow* row : fileOrder()) {
+        out += row->key;
         out += ' ';
-        std::visit(Overloaded{
-                       [&](ProfileDataD SliceProfile::*m) {
-                           const ProfileDataD& c = this->*m;
-                           out += engine::strprintf("%g", c.value);
-                           if (spec->limits)
-                               out += engine::strprintf(" %g %g", c.min, c.max);
-                       },
-                       [&](ProfileDataI SliceProfile::*m) {
-                           const ProfileDataI& c = this->*m;
-                           engine::appendInt(out, c.value);
-                           if (spec->limits) {
-                               out += ' ';
-                               engine::appendInt(out, c.min);
-                               out += ' ';
-                               engine::appendInt(out, c.max);
-                           }
-                       },
-                       [&](ProfileDataB SliceProfile::*m) { out += (this->*m).value ? '1' : '0'; },
-                   },
-                   spec->cell);
+        std::visit(
+            [&](auto m) {
+                profiles::appendValue(out, this->*m);
+                if (row->limits)
+                    profiles::appendLimits(out, this->*m);
+            },
+            row->cell);
         out += '\n';
     }
-    std::string error;
-    if (!profiles::writeFileAtomically(QString::fromUtf8(path), out, &error)) {
-        std::fprintf(stderr, "SaveSliceProfile: cannot write %s: %s\n", path, error.c_str());
-        return false;
-    }
-    return true;
+    return profiles::writeFileAtomically("SaveSliceProfile", path, out);
 }

@@ -202,15 +202,46 @@ TEST(Comb, IndexedAndPlainScansAgree)
             ASSERT_EQ(indexed.moveInside(&m1, 100), plain.moveInside(&m2, 100)) << k;
             ASSERT_EQ(m1, m2) << k;
         }
-        // Points exactly on vertices and edges.
+        // Many more inside tests, then points exactly on vertices and edges and next to them.
+        for (int k = 0; k < 5000; ++k) {
+            const IntPoint a(x(rng), y(rng));
+            ASSERT_EQ(indexed.inside(a), boundary.inside(a, false)) << a.X << "," << a.Y;
+        }
         for (uint32_t n = 0; n < boundary.size(); ++n) {
             const engine::PolygonRef poly = boundary[n];
             for (uint32_t i = 0; i < poly.size(); ++i) {
                 const IntPoint mid = (poly[i] + poly[(i + 1) % poly.size()]) / 2;
-                ASSERT_EQ(indexed.inside(poly[i]), plain.inside(poly[i]));
-                ASSERT_EQ(indexed.inside(mid), plain.inside(mid));
+                for (const IntPoint& q : {poly[i], mid, poly[i] + IntPoint(1, 0), poly[i] - IntPoint(0, 1),
+                                          mid + IntPoint(1, 1), mid - IntPoint(1, 1)})
+                    ASSERT_EQ(indexed.inside(q), boundary.inside(q, false)) << q.X << "," << q.Y;
             }
         }
+    }
+}
+
+// Coarse lattice shapes put vertices and edges on the grid's cell centres and
+// row lines; the inside test must still match the crossing count exactly.
+TEST(Comb, IndexedInsideOnLatticeShapes)
+{
+    std::mt19937 rng(21);
+    std::uniform_int_distribution<int64_t> coord(0, 16);
+    for (int round = 0; round < 60; ++round) {
+        Polygons set;
+        const int count = 1 + round % 5;
+        for (int k = 0; k < count; ++k) {
+            const IntPoint a(coord(rng) * 500, coord(rng) * 500), b(coord(rng) * 500, coord(rng) * 500),
+                c(coord(rng) * 500, coord(rng) * 500);
+            if (k % 2 == 0)
+                addRect(set, std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X) + 500,
+                        std::max(a.Y, b.Y) + 500, k % 4 == 2);
+            else
+                addPolygon(set, {a, b, c});
+        }
+        Comb comb(set, Comb::Index::Always);
+        for (int64_t x = -250; x <= 8750; x += 125)
+            for (int64_t y = -250; y <= 8750; y += 125)
+                ASSERT_EQ(comb.inside(IntPoint(x, y)), set.inside(IntPoint(x, y), false))
+                    << "round " << round << " at " << x << "," << y;
     }
 }
 

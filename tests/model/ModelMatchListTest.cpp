@@ -48,8 +48,9 @@ TEST_P(MatchListFiles, ReadsEveryLineWithItsFolder)
     for (std::size_t at = out.find("open failed..."); at != std::string::npos; at = out.find("open failed...", at + 1))
         ++failures;
     EXPECT_EQ(failures, c.openFailures) << out;
-    if (c.openFailures > 0)
+    if (c.openFailures > 0) {
         EXPECT_NE(out.find("open failed...No such file or directory\n"), std::string::npos) << out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

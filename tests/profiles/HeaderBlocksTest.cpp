@@ -1,5 +1,6 @@
 #include "profiles/ProfileToConfig.h"
 
+#include "TextLines.h"
 #include "common/TestSupport.h"
 #include "engine/ConfigSettings.h"
 #include "profiles/MachineProfile.h"
@@ -10,18 +11,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace {
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
-    return out;
-}
+using profilestest::splitLines;
 
 struct ImageCase {
     int bytes;              // -1: no file
@@ -45,7 +38,7 @@ TEST_P(ImageBlock, SplitsBase64IntoNumberedLines)
     const std::string block = ProfileToConfig().GenerateImageText(path.toUtf8().constData());
     ASSERT_FALSE(block.empty());
     EXPECT_EQ(block[0], '\n');
-    const std::vector<std::string> got = lines(block.substr(1));
+    const std::vector<std::string> got = splitLines(block.substr(1));
     ASSERT_EQ(got.size(), c.expectedPrefixes.size()) << block;
     std::string joined;
     for (size_t i = 0; i < got.size(); ++i) {
@@ -190,7 +183,7 @@ TEST(HeaderBlocks, SettingsDump)
     const QString path = dir.path() + "/dump.txt";
     ASSERT_TRUE(ProfileToConfig().ExportConfigSettingValue(&config, path.toUtf8().constData()));
     const std::string text = testsupport::readFile(path);
-    const std::vector<std::string> l = lines(text);
+    const std::vector<std::string> l = splitLines(text);
     ASSERT_EQ(l.size(), 1u + 70u + 8u);
     EXPECT_EQ(l[0], "");
     EXPECT_EQ(l[1].rfind("initialLayerThickness   : ", 0), 0u) << l[1];

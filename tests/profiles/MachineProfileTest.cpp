@@ -1,5 +1,6 @@
 #include "profiles/MachineProfile.h"
 
+#include "TextLines.h"
 #include "common/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -28,24 +29,10 @@ const char* const kMachineFile =
 
 std::vector<std::string> machineLines()
 {
-    std::vector<std::string> lines;
-    std::string text = kMachineFile;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        lines.push_back(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return lines;
+    return profilestest::splitLines(kMachineFile);
 }
 
-std::string join(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
-    return out;
-}
+using profilestest::joinLines;
 
 class MachineFile : public ::testing::Test {
 protected:
@@ -86,7 +73,7 @@ TEST_P(MachineLine, DefaultReaderTakesTheLineByPosition)
     const MachineLineCase& c = GetParam();
     std::vector<std::string> lines = machineLines();
     lines[static_cast<size_t>(c.line - 1)] = c.text;
-    const std::string path = write("machine.ini", join(lines));
+    const std::string path = write("machine.ini", joinLines(lines));
     MachineProfile m;
     ASSERT_TRUE(m.SetMachineDataDefault(path.c_str()));
     EXPECT_DOUBLE_EQ(defaultOf(m, c.cell, 0), c.value);
@@ -113,7 +100,7 @@ TEST_F(MachineFile, ValueReaderAndShortFiles)
 {
     std::vector<std::string> lines = machineLines();
     std::swap(lines[0], lines[1]); // keys are not looked at
-    const std::string swapped = write("swapped.ini", join(lines));
+    const std::string swapped = write("swapped.ini", joinLines(lines));
     MachineProfile m;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(m.LoadMachineProfile(swapped.c_str()));
@@ -125,7 +112,7 @@ TEST_F(MachineFile, ValueReaderAndShortFiles)
 
     lines = machineLines();
     lines.resize(10);
-    const std::string shortFile = write("short.ini", join(lines));
+    const std::string shortFile = write("short.ini", joinLines(lines));
     ASSERT_TRUE(m.LoadMachineProfile(shortFile.c_str()));
     EXPECT_DOUBLE_EQ(m.extruder_offset_x1.value, 0);
     for (const ProfileDataD* c : {&m.extruder_offset_y1, &m.extruder_offset_x2, &m.extruder_offset_y2, &m.extruder_offset_x3,
@@ -178,7 +165,7 @@ TEST_F(MachineFile, UnreadableOrCorruptFileIsRefusedAndChangesNothing)
     std::vector<std::string> hugeLines = machineLines();
     hugeLines[0] = "machine_width(mm): 1e12";
     const std::string bad[] = {(dir.path() + "/missing.ini").toStdString(), write("empty.ini", ""),
-                               write("word.ini", join(wordLines)), write("huge.ini", join(hugeLines))};
+                               write("word.ini", joinLines(wordLines)), write("huge.ini", joinLines(hugeLines))};
     for (const std::string& path : bad) {
         testing::internal::CaptureStdout();
         EXPECT_FALSE(m.LoadMachineProfile(path.c_str())) << path;

@@ -4,6 +4,7 @@
 #include "profiles/PathFinder.h"
 #include "profiles/SliceProfile.h"
 
+#include "TextLines.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -17,14 +18,7 @@ const QStringList kModels = {"KV410", "KV520", "KV521", "KV522", "KV630"};
 const QStringList kMaterials = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
 const QStringList kPresets = {"speed", "standard", "silent", "quality"};
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
-    return out;
-}
+using profilestest::splitLines;
 
 std::vector<double> numbersOf(const std::string& line)
 {
@@ -59,7 +53,7 @@ TEST_P(ShippedModel, MachineSettingsLoadAndRewriteIdentically)
     const QString model = GetParam();
     const QString path = modelFolder(model) + "/machine_setting_value.ini";
     const std::string text = testsupport::readFile(path);
-    ASSERT_EQ(lines(text).size(), 17u);
+    ASSERT_EQ(splitLines(text).size(), 17u);
 
     MachineProfile m;
     testing::internal::CaptureStdout();
@@ -85,7 +79,7 @@ TEST_P(ShippedModel, MachineSettingsLoadAndRewriteIdentically)
 TEST_P(ShippedModel, StartAndEndCodeLoadWithoutWhatTheGeneratorAdds)
 {
     const QString path = modelFolder(GetParam()) + "/profile_start_end_code.ini";
-    const std::vector<std::string> fileLines = lines(testsupport::readFile(path));
+    const std::vector<std::string> fileLines = splitLines(testsupport::readFile(path));
     ASSERT_FALSE(fileLines.empty());
     EXPECT_EQ(fileLines[0], ";[START CODE]");
 
@@ -120,7 +114,7 @@ TEST_P(ShippedModel, EveryProfileFileLoadsAndRewritesIdentically)
         const int material = kMaterials.indexOf(name.section('_', -1).section('.', 0, 0));
         const QString path = modelFolder(model) + "/" + name;
         const std::string text = testsupport::readFile(path);
-        const std::vector<std::string> fileLines = lines(text);
+        const std::vector<std::string> fileLines = splitLines(text);
         ASSERT_EQ(fileLines.size(), 88u);
 
         int limitLines = 0;

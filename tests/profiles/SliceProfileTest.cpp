@@ -1,5 +1,6 @@
 #include "profiles/SliceProfile.h"
 
+#include "TextLines.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -7,27 +8,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string joinLines(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
-    return out;
-}
+using profilestest::joinLines;
+using profilestest::splitLines;
 
 class SliceProfileFile : public ::testing::Test {
 protected:

@@ -1,0 +1,284 @@
+#include "slicer/zoltSlicer.h"
+
+#include "engine/PolygonOptimizer.h"
+#include "model/zoltVolume.h"
+#include "slicer/LoopBuilder.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+namespace {
+
+// Cuts one triangle with the plane at height z; false when it only touches
+// the plane or lies in it. The corner order keeps every cut running the same
+// way round the solid, which the chaining relies on.
+bool cutTriangle(const Point3& p0, const Point3& p1, const Point3& p2, int32_t z, SlicerLayerSegment& out)
+{
+    const int32_t z0 = p0.z, z1 = p1.z, z2 = p2.z;
+    if (z0 < z && z1 >= z && z2 >= z)
+        out = SlicerLayerSegment(p0, p2, p1, z);
+    else if (z0 > z && z1 < z && z2 < z)
+        out = SlicerLayerSegment(p0, p1, p2, z);
+    else if (z1 < z && z0 >= z && z2 >= z)
+        out = SlicerLayerSegment(p1, p0, p2, z);
+    else if (z1 > z && z0 < z && z2 < z)
+        out = SlicerLayerSegment(p1, p2, p0, z);
+    else if (z2 < z && z1 >= z && z0 >= z)
+        out = SlicerLayerSegment(p2, p1, p0, z);
+    else if (z2 > z && z1 < z && z0 < z)
+        out = SlicerLayerSegment(p2, p0, p1, z);
+    else
+        return false;
+    return true;
+}
+
+bool validFace(const zoltVolume& v, const VolumeFace& f)
+{
+    const int32_t count = static_cast<int32_t>(v.vertices.size());
+    for (int32_t idx : f.vertexIndex)
+        if (idx < 0 || idx >= count)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void SlicerLayer::makePolygons(zoltVolume* volume, bool keepOpenFaces, bool extensiveStitching, bool freeSegments)
+{
+    Paths loops = polygons.paths();
+    std::vector<loopbuild::Piece> pieces;
+    const int32_t faceCount = volume ? static_cast<int32_t>(volume->faces.size()) : 0;
+    const int32_t segmentCount = static_cast<int32_t>(segments.size());
+
+    // Chaining: follow each cut into the cut of the neighbouring face whose
+    // start meets its end.
+    for (int32_t s = 0; s < segmentCount; ++s) {
+        if (segments[s].chained)
+            continue;
+        Path line{segments[s].start};
+        int32_t current = s;
+        bool closing = false;
+        for (;;) {
+            closing = false;
+            SlicerLayerSegment& seg = segments[current];
+            seg.chained = true;
+            const IntPoint e = seg.end;
+            line.push_back(e);
+            int32_t next = -1;
+            if (seg.faceIndex >= 0 && seg.faceIndex < faceCount) {
+                for (int32_t neighbour : volume->faces[seg.faceIndex].neighborFace) {
+                    // An index outside the face table is a broken link, not a face.
+                    if (neighbour < 0 || neighbour >= faceCount)
+                        continue;
+                    auto it = faceSegment.find(neighbour);
+                    if (it == faceSegment.end() || it->second < 0 || it->second >= segmentCount)
+                        continue;
+                    const int32_t candidate = it->second;
+                    if (!isShorterThan(e - segments[candidate].start, 10))
+                        continue;
+                    if (candidate == s)
+                        closing = true;
+                    if (!segments[candidate].chained)
+                        next = candidate;
+                }
+            }
+            if (next < 0)
+                break;
+            current = next;
+        }
+        if (closing) {
+            loops.push_back(std::move(line));
+        } else {
+            loopbuild::Piece piece;
+            piece.openLength = loopbuild::openLengthOf(line);
+            piece.points = std::move(line);
+            pieces.push_back(std::move(piece));
+        }
+    }
+
+    if (freeSegments)
+        std::vector<SlicerLayerSegment>().swap(segments);
+
+    loopbuild::linkPieces(pieces, loops);
+    loopbuild::closeGaps(pieces, loops);
+    if (extensiveStitching)
+        loopbuild::stitchPieces(pieces, loops);
+
+    for (const loopbuild::Piece& piece : pieces) {
+        if (piece.empty())
+            continue;
+        if (keepOpenFaces)
+            loops.push_back(piece.points);
+        openPolylines.paths().push_back(piece.points);
+    }
+
+    // Loops shorter than 1 mm (closing edge not counted) are slicing noise.
+    Paths kept;
+    kept.reserve(loops.size());
+    for (Path& loop : loops) {
+        int32_t length = 0;
+        // Capping an edge at 1,001 keeps the sum from wrapping without changing the verdict.
+        for (size_t k = 1; k < loop.size() && length <= 1000; ++k)
+            length += static_cast<int32_t>(std::min<int64_t>(pointLength(loop[k] - loop[k - 1]), 1001));
+        if (length >= 1000)
+            kept.push_back(std::move(loop));
+    }
+    polygons.paths() = std::move(kept);
+    engine::optimizePolygons(polygons);
+}
+
+LoopPoint SlicerLayer::findNearestLoopPoint(const IntPoint& p) const
+{
+    const loopbuild::NearestLoop found = loopbuild::nearestLoopPointNaive(polygons.paths(), p);
+    LoopPoint result;
+    result.point = found.point;
+    result.loopIndex = found.loopIndex;
+    result.pointIndex = found.pointIndex;
+    return result;
+}
+
+LoopBridge SlicerLayer::findLoopBridge(const IntPoint& a, const IntPoint& b) const
+{
+    const Paths& loops = polygons.paths();
+    const loopbuild::Bridge found = loopbuild::bridgeFrom(loops, a, loopbuild::nearestLoopPointNaive(loops, a), b,
+                                                          loopbuild::nearestLoopPointNaive(loops, b));
+    LoopBridge result;
+    result.length = found.length;
+    result.loopIndex = found.loopIndex;
+    result.indexA = found.indexA;
+    result.indexB = found.indexB;
+    result.aToB = found.aToB;
+    return result;
+}
+
+void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool extensiveStitching, int fixHorrible,
+                     bool freeSegments)
+{
+    (void)fixHorrible; // the union rules read it when the parts are built
+    layers.clear();
+    if (!volume) {
+        std::printf("Layer count: %i\n", 0);
+        return;
+    }
+    const zoltVolume& model = *volume;
+    modelSize = model.maxPoint - model.minPoint;
+    modelMin = model.minPoint;
+
+    // A model lower than the first plane, or a spacing below 1, gives no layers
+    // rather than a negative count or a division by zero.
+    int32_t layerCount = 0;
+    if (layerThickness >= 1)
+        layerCount = std::max<int32_t>(0, (modelSize.z - initialZ) / layerThickness + 1);
+    std::printf("Layer count: %i\n", layerCount);
+    std::fflush(stdout);
+    if (layerCount == 0)
+        return;
+
+    layers.resize(layerCount);
+    for (int32_t i = 0; i < layerCount; ++i)
+        layers[i].z = initialZ + layerThickness * i;
+
+    // Faces by plane, each plane's list in face order, so planes can be cut
+    // independently and still see their segments in face-table order.
+    // Layer numbers come from the vertices, the count from the stored corners:
+    // numbers past the last layer are dropped.
+    const int32_t faceCount = static_cast<int32_t>(model.faces.size());
+    std::vector<int64_t> firstOfLayer(static_cast<size_t>(layerCount) + 1, 0);
+    auto planeRange = [&](const VolumeFace& face, int32_t& from, int32_t& to) {
+        const int32_t z0 = model.vertices[face.vertexIndex[0]].point.z;
+        const int32_t z1 = model.vertices[face.vertexIndex[1]].point.z;
+        const int32_t z2 = model.vertices[face.vertexIndex[2]].point.z;
+        const int32_t zMin = std::min({z0, z1, z2});
+        const int32_t zMax = std::max({z0, z1, z2});
+        int64_t lo = (int64_t(zMin) - initialZ) / layerThickness;
+        const int64_t hi = std::min<int64_t>((int64_t(zMax) - initialZ) / layerThickness, layerCount - 1);
+        if (lo < 0)
+            lo = 0;
+        if (lo * layerThickness + initialZ < zMin)
+            ++lo;
+        from = static_cast<int32_t>(lo);
+        to = static_cast<int32_t>(std::max<int64_t>(hi, lo - 1));
+    };
+    std::vector<std::pair<int32_t, int32_t>> ranges(static_cast<size_t>(faceCount), {0, -1});
+    for (int32_t f = 0; f < faceCount; ++f) {
+        const VolumeFace& face = model.faces[f];
+        if (!validFace(model, face))
+            continue;
+        planeRange(face, ranges[f].first, ranges[f].second);
+        for (int32_t n = ranges[f].first; n <= ranges[f].second; ++n)
+            ++firstOfLayer[n + 1];
+    }
+    for (int32_t n = 0; n < layerCount; ++n)
+        firstOfLayer[n + 1] += firstOfLayer[n];
+    std::vector<int32_t> layerFaces(static_cast<size_t>(firstOfLayer[layerCount]));
+    {
+        std::vector<int64_t> fill(firstOfLayer.begin(), firstOfLayer.end() - 1);
+        for (int32_t f = 0; f < faceCount; ++f)
+            for (int32_t n = ranges[f].first; n <= ranges[f].second; ++n)
+                layerFaces[fill[n]++] = f;
+    }
+    std::vector<std::pair<int32_t, int32_t>>().swap(ranges);
+
+    // Each plane is independent, so the result is the same for any thread count.
+    // Small meshes stay on this thread: waking a team costs more than their cut.
+    const bool parallel = layerFaces.size() >= 20000;
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+    for (int32_t n = 0; n < layerCount; ++n) {
+        SlicerLayer& layer = layers[n];
+        const int32_t z = layer.z;
+        for (int64_t k = firstOfLayer[n]; k < firstOfLayer[n + 1]; ++k) {
+            const int32_t f = layerFaces[k];
+            const VolumeFace& face = model.faces[f];
+            SlicerLayerSegment seg;
+            if (!cutTriangle(model.vertices[face.vertexIndex[0]].point, model.vertices[face.vertexIndex[1]].point,
+                             model.vertices[face.vertexIndex[2]].point, z, seg))
+                continue;
+            seg.faceIndex = f;
+            seg.chained = false;
+            layer.faceSegment.emplace_hint(layer.faceSegment.end(), f, static_cast<int32_t>(layer.segments.size()));
+            layer.segments.push_back(seg);
+        }
+        layer.makePolygons(volume, keepOpenFaces, extensiveStitching, freeSegments);
+        std::vector<SlicerLayerSegment>().swap(layer.segments);
+        layer.faceSegment.clear();
+    }
+}
+
+void zoltSlicer::createLayerWithParts(SliceLayer& layer, SlicerLayer* slicerLayer, int fixHorrible)
+{
+    if (!slicerLayer)
+        return;
+    layer.openPolylines = slicerLayer->openPolylines;
+    if (fixHorrible & 0x2) {
+        // Every loop the same way round, so the non-zero union fills holes too.
+        for (uint32_t i = 0; i < slicerLayer->polygons.size(); ++i)
+            if (slicerLayer->polygons[i].orientation())
+                slicerLayer->polygons[i].reverse();
+    }
+    const bool unionAll = fixHorrible != 0;
+    const bool outerOnly = (fixHorrible & 0x8) != 0;
+    const std::vector<engine::PolygonsPart> split =
+        outerOnly ? slicerLayer->polygons.offset(1000, ClipperLib::jtMiter).splitIntoParts(unionAll)
+                  : slicerLayer->polygons.splitIntoParts(unionAll);
+    for (const engine::PolygonsPart& part : split) {
+        layer.parts.emplace_back();
+        SliceLayerPart& out = layer.parts.back();
+        if (outerOnly) {
+            engine::Polygons contour;
+            if (part.size() > 0)
+                contour.add(part[0]);
+            out.outline = contour.offset(-1000, ClipperLib::jtMiter);
+        } else {
+            out.outline = part;
+        }
+        out.boundingBox.compute(out.outline);
+    }
+}
