@@ -312,13 +312,6 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
     return done;
 }
 
-bool ZOLTfffProcessor::generatingSkirtRaft()
-{
-    // Skirt and raft outlines come with their own stage; until then the plate
-    // always fits.
-    return true;
-}
-
 void ZOLTfffProcessor::deleteVolume(int i)
 {
     if (!storage || i < 0 || i >= int(storage->volumes.size()))

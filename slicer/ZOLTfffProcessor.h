@@ -11,6 +11,7 @@
 #include "engine/GCodeExport.h"
 #include "engine/GCodePlanner.h"
 #include "slicer/SupportEditor.h"
+#include "slicer/SupportPolyGenerator.h"
 
 class zoltDataStorage;
 class ProcessorWindow;
@@ -56,6 +57,10 @@ public:
     bool generatingSkirtRaft();
     void deleteVolume(int i);
     void deleteVolumeAll();
+    // Plan one layer's paths into its planner; the layer writer writes them.
+    void addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, int volumeIdx, int layerNr);
+    void addWipeTower(engine::GCodePlanner& gcodeLayer, int layerNr, int prevExtruder);
+    void addSupportToGCode(engine::GCodePlanner& gcodeLayer, int layerNr);
 
     // Texts of the stages' progress display, translated here so every
     // display shows the same words.
@@ -71,4 +76,7 @@ private:
     // done, later ones are skipped. Layers may be worked in parallel; cancel
     // and progress stay in the calling thread. False when cancelled.
     bool forEachLayer(const QString& label, int first, const std::function<void(int)>& work);
+    void planOozeShield(engine::GCodePlanner& gcodeLayer, int layerNr);
+    // The support grid's height ranges, swept layer by layer while writing.
+    SupportSpans supportSpans;
 };

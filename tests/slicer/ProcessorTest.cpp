@@ -86,6 +86,10 @@ ConfigSettings baseConfig()
     c.raftSurfaceLayers = 0;
     c.raftAirGap = 0;
     c.raftAirGapLayer0 = 0;
+    // A bed large enough for every plate here, so the skirt passes the bed test.
+    c.machineWidth = 1000000;
+    c.machineDepth = 1000000;
+    c.machineCenterIsZero = 1;
     return c;
 }
 
@@ -332,6 +336,7 @@ TEST_F(Processor, GridIsRebuiltOnlyWhenModelsAngleModeOrOriginChange)
     addModel(fixtures::box(0, 0, 0, 20000, 20000, 20000));
     ConfigSettings c = baseConfig();
     c.supportAngle = 50;
+    c.machineCenterIsZero = 0;
     std::string out;
     ASSERT_TRUE(run(c, true, &out));
     EXPECT_TRUE(hasLine(out, "supporting time : "));
@@ -425,6 +430,7 @@ TEST_F(Processor, SetConfigCopiesSettingsAndTracksSupportChanges)
     c.extrusionWidth = 450;
     c.gcodeFlavor = 2;
     c.startCode = "G28";
+    c.machineCenterIsZero = 0;
     processor.setConfig(&c);
     EXPECT_TRUE(processor.settingsChanged) << "support off differs from the defaults";
     EXPECT_EQ(processor.config.startCode, "G28");

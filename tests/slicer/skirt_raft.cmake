@@ -1,3 +1,1 @@
-if(EXISTS ${PROJECT_SOURCE_DIR}/slicer/zoltDataStorage.h)
-  app_test(slicer_skirt_raft_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SkirtRaftTest.cpp LIBS slicer)
-endif()
+app_test(slicer_skirt_raft_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SkirtRaftTest.cpp LIBS slicer)

@@ -1,3 +1,1 @@
-if(EXISTS ${PROJECT_SOURCE_DIR}/slicer/SupportStorage.h)
-  app_test(slicer_support_polygons_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SupportPolygonsTest.cpp LIBS slicer)
-endif()
+app_test(slicer_support_polygons_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SupportPolygonsTest.cpp LIBS slicer)
