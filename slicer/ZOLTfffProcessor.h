@@ -5,11 +5,13 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "engine/ConfigSettings.h"
 #include "engine/Geometry.h"
 #include "engine/GCodeExport.h"
 #include "engine/GCodePlanner.h"
+#include "slicer/InfillVoxel.h"
 #include "slicer/SupportEditor.h"
 #include "slicer/SupportPolyGenerator.h"
 
@@ -24,6 +26,7 @@ public:
 
     zoltDataStorage* storage = nullptr; // the plate, not owned
     int layerCount = 0;
+    std::vector<InfillVoxel> voxelInfills; // one per model, set up by the layer writer
     ConfigSettings config;
     bool lastCenterIsZero = false;
     engine::GCodeExport gcode;

@@ -148,8 +148,20 @@ void ZOLTfffProcessor::addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, i
             case 3:
                 engine::generateConcentricInfill(part.sparseOutline, fillPolygons, d);
                 break;
+            case 4:
+            case 5:
+                if (size_t(volumeIdx) < voxelInfills.size()) {
+                    InfillVoxel& voxel = voxelInfills[size_t(volumeIdx)];
+                    const double z = (config.initialLayerThickness + layerNr * config.layerThickness) / 1000.0;
+                    if (voxel.hasLattice())
+                        voxel.generateInfill(part.sparseOutline, fillPolygons, extrusionWidth, config.infillOverlap, z);
+                    else if (voxel.latticeRefused())
+                        // Too fine a lattice for memory: plain lines instead.
+                        engine::generateLineInfill(part.sparseOutline, fillPolygons, extrusionWidth, d,
+                                                   config.infillOverlap, fillAngle);
+                }
+                break;
             default:
-                // Patterns 4 and 5 are the voxel infill, which is not built yet.
                 break;
             }
         }

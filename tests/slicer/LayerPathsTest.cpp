@@ -4,7 +4,9 @@
 // through the window.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QString>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -292,6 +294,47 @@ TEST_F(LayerPaths, WipeTowerOnlyWhenSizedAndTheExtruderChanged)
     for (const IntPoint& p : travels)
         reached = reached || p == plate.wipePoint;
     EXPECT_TRUE(reached);
+}
+
+// Patterns 4 and 5 take the model's voxel lattice; a lattice refused for its
+// size falls back to plain lines, and a model without one gets no infill.
+TEST_F(LayerPaths, VoxelPatternsFillFromTheLatticeOrFallBackToLines)
+{
+    addModel(fixtures::box(20000, 20000, 0, 40000, 40000, 14000));
+    ConfigSettings c = plateConfig();
+    c.supportAngle = -1;
+    c.skirtLineCount = 0;
+    c.infillPattern = 4;
+    c.sparseInfillLineDistance = 4000;
+    ASSERT_TRUE(run(c));
+    EXPECT_EQ(order(planLayer(10)), (Names{"WALL-INNER", "WALL-OUTER"})) << "no lattice";
+
+    // The lattice writes its diagnostic dumps into the working folder.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    processor.voxelInfills.resize(1);
+    InfillVoxel& voxel = processor.voxelInfills[0];
+    voxel.mode = 0;
+    voxel.setMesh(&plate.volumes.front());
+    ::testing::internal::CaptureStdout();
+    voxel.run(4.0);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(voxel.hasLattice());
+    engine::Polygons direct;
+    voxel.generateInfill(plate.volumes.front().layers[10].parts[0].sparseOutline, direct, 400, c.infillOverlap,
+                         (300 + 10 * 300) / 1000.0);
+    ASSERT_GT(direct.size(), 0u);
+    const std::vector<Segment> fromLattice = planLayer(10);
+    EXPECT_EQ(order(fromLattice), (Names{"FILL", "WALL-INNER", "WALL-OUTER"}));
+
+    ::testing::internal::CaptureStderr();
+    voxel.run(1e-7);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(voxel.latticeRefused());
+    expectDirection(planLayer(10), "FILL", 45);
+    QDir::setCurrent(previous);
 }
 
 struct AxisCount {
