@@ -178,6 +178,14 @@ void expectDirection(const std::vector<Segment>& segments, const char* name, dou
 
 using Names = std::vector<std::string>;
 
+int countOf(const std::vector<Segment>& segments, const std::string& name)
+{
+    int n = 0;
+    for (const Segment& s : segments)
+        n += name == s.config->name ? 1 : 0;
+    return n;
+}
+
 TEST_F(LayerPaths, EachLayerPlansSkirtThenPerPartFillWallsInsideOutSkinThenSupport)
 {
     addCubeAndT();
@@ -243,10 +251,7 @@ TEST_F(LayerPaths, SimpleModePrintsEveryOutlineEdgeAsOneOuterWallLine)
     c.supportAngle = -1;
     ASSERT_TRUE(run(c));
     const std::vector<Segment> segments = planLayer(10);
-    int walls = 0;
-    for (const Segment& s : segments)
-        walls += std::string(s.config->name) == "WALL-OUTER" ? 1 : 0;
-    EXPECT_EQ(walls, 4 + 4); // the cube's square and the T's stem
+    EXPECT_EQ(countOf(segments, "WALL-OUTER"), 4 + 4); // the cube's square and the T's stem
     EXPECT_EQ(order(segments), (Names{"WALL-OUTER"}));
     EXPECT_FALSE(processor.inset0Config.spiralize);
 }
@@ -335,6 +340,28 @@ TEST_F(LayerPaths, VoxelPatternsFillFromTheLatticeOrFallBackToLines)
     ASSERT_TRUE(voxel.latticeRefused());
     expectDirection(planLayer(10), "FILL", 45);
     QDir::setCurrent(previous);
+}
+
+// With spiralizing from layer 3 on, layer 3 prints the outer wall once more
+// as an inner wall, and from there the outer wall spirals.
+TEST_F(LayerPaths, SpiralizeRepeatsTheOuterWallOnceAndSpiralsFromThere)
+{
+    addModel(fixtures::box(20000, 20000, 0, 40000, 40000, 14000));
+    ConfigSettings c = plateConfig();
+    c.supportAngle = -1;
+    c.spiralizeMode = 1;
+    c.downSkinCount = 3;
+    ASSERT_TRUE(run(c));
+    const std::vector<Segment> before = planLayer(2);
+    EXPECT_FALSE(processor.inset0Config.spiralize);
+    const std::vector<Segment> first = planLayer(3);
+    EXPECT_TRUE(processor.inset0Config.spiralize);
+    EXPECT_EQ(countOf(first, "WALL-INNER"), countOf(before, "WALL-INNER") + countOf(first, "WALL-OUTER"));
+    EXPECT_EQ(countOf(planLayer(4), "WALL-INNER"), countOf(before, "WALL-INNER"));
+
+    processor.config.spiralizeMode = 0;
+    planLayer(5);
+    EXPECT_FALSE(processor.inset0Config.spiralize);
 }
 
 struct AxisCount {
