@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PlateFixtures.h"
+#include "ProcessorFixtures.h"
 #include "engine/GCodePlanner.h"
 #include "slicer/LayerPaths.h"
 #include "slicer/ProcessorWindow.h"
@@ -23,39 +24,14 @@ using ClipperLib::IntPoint;
 
 namespace {
 
-// Runs every stage without a progress display and keeps the warnings.
-class QuietWindow : public ProcessorWindow {
-public:
-    std::vector<QString> warnings;
-    ProgressSink* progressSink() override { return nullptr; }
-    void showWarning(const QString& text) override { warnings.push_back(text); }
-    void updateLayerPaths(engine::GCodeExport&) override {}
-    void clearLayerPaths() override {}
-    QString printerModelCode() const override { return "KV521"; }
-    int platformAdhesion() const override { return 0; }
-    void setGcodeModel(const QString&) override {}
-    void setGcodeMaterial(int) override {}
-    void setGcodePrintTime(double) override {}
-    void setGcodeFilament(double) override {}
-    void setGcodeMass(double) override {}
-    void setPrintString() override {}
-};
-
+// The plate of these tests on a 200 mm bed from its corner: line infill,
+// line support under overhangs, one skirt loop.
 ConfigSettings plateConfig()
 {
-    ConfigSettings c;
-    c.layerThickness = 300;
-    c.initialLayerThickness = 300;
-    c.extrusionWidth = 400;
-    c.layer0extrusionWidth = 400;
-    c.insetCount = 2;
-    c.downSkinCount = 4;
-    c.upSkinCount = 4;
-    c.infillOverlap = 15;
+    ConfigSettings c = processorfixtures::baseConfig();
     c.sparseInfillLineDistance = 2000;
     c.infillPattern = 2;
     c.supportAngle = 60;
-    c.supportEverywhere = 0;
     c.supportType = 1;
     c.supportLineDistance = 2000;
     c.supportXYDistance = 700;
@@ -65,14 +41,6 @@ ConfigSettings plateConfig()
     c.skirtLineCount = 1;
     c.skirtMinLength = 0;
     c.enableCombing = 1;
-    c.autoCenter = 0;
-    c.objectPosition.X = 0;
-    c.objectPosition.Y = 0;
-    c.objectSink = 0;
-    c.fixHorrible = 0;
-    c.raftBaseThickness = 0;
-    c.raftInterfaceThickness = 0;
-    c.raftSurfaceLayers = 0;
     c.machineWidth = 200000;
     c.machineDepth = 200000;
     c.machineCenterIsZero = 0;
@@ -145,7 +113,7 @@ protected:
     }
 
     zoltDataStorage plate;
-    QuietWindow window;
+    processorfixtures::TestWindow window;
     ZOLTfffProcessor processor;
     std::vector<IntPoint> travels;
 };

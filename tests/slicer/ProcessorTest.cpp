@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PlateFixtures.h"
+#include "ProcessorFixtures.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ProgressSink.h"
 #include "slicer/ZOLTfffProcessor.h"
@@ -42,56 +43,14 @@ public:
     void end() override { stages.back().ended = true; }
 };
 
-class FakeWindow : public ProcessorWindow {
+// The headless window with a scripted progress display.
+class FakeWindow : public processorfixtures::TestWindow {
 public:
     ScriptedProgress progress;
-    std::vector<QString> warnings;
-    int clears = 0;
-
     ProgressSink* progressSink() override { return &progress; }
-    void showWarning(const QString& text) override { warnings.push_back(text); }
-    void updateLayerPaths(engine::GCodeExport&) override {}
-    void clearLayerPaths() override { ++clears; }
-    QString printerModelCode() const override { return "KV520"; }
-    int platformAdhesion() const override { return 0; }
-    void setGcodeModel(const QString&) override {}
-    void setGcodeMaterial(int) override {}
-    void setGcodePrintTime(double) override {}
-    void setGcodeFilament(double) override {}
-    void setGcodeMass(double) override {}
-    void setPrintString() override {}
 };
 
-ConfigSettings baseConfig()
-{
-    ConfigSettings c;
-    c.layerThickness = 300;
-    c.initialLayerThickness = 300;
-    c.extrusionWidth = 400;
-    c.layer0extrusionWidth = 400;
-    c.insetCount = 2;
-    c.downSkinCount = 4;
-    c.upSkinCount = 4;
-    c.infillOverlap = 15;
-    c.supportAngle = -1;
-    c.supportEverywhere = 0;
-    c.autoCenter = 0;
-    c.objectPosition.X = 0;
-    c.objectPosition.Y = 0;
-    c.objectSink = 0;
-    c.fixHorrible = 0;
-    c.raftBaseThickness = 0;
-    c.raftInterfaceThickness = 0;
-    c.raftSurfaceThickness = 0;
-    c.raftSurfaceLayers = 0;
-    c.raftAirGap = 0;
-    c.raftAirGapLayer0 = 0;
-    // A bed large enough for every plate here, so the skirt passes the bed test.
-    c.machineWidth = 1000000;
-    c.machineDepth = 1000000;
-    c.machineCenterIsZero = 1;
-    return c;
-}
+using processorfixtures::baseConfig;
 
 // 20 mm cube: first plane at 150 um, then every 300 um: 67 layers.
 constexpr int kCubeLayers = 67;
