@@ -174,10 +174,13 @@ TEST_F(LayerPaths, EachLayerPlansSkirtThenPerPartFillWallsInsideOutSkinThenSuppo
     expectDirection(planLayer(11), "FILL", 135);
 
     // The support keeps its distance from the T's stem (x 70-80 mm).
-    for (const Segment& s : even)
-        if (std::string(s.config->name) == "SUPPORT")
-            for (const IntPoint& p : {s.a, s.b})
-                EXPECT_TRUE(p.X <= 70000 - 700 + 2 || p.X >= 80000 + 700 - 2) << p.X;
+    for (const Segment& s : even) {
+        if (std::string(s.config->name) != "SUPPORT")
+            continue;
+        for (const IntPoint& p : {s.a, s.b}) {
+            EXPECT_TRUE(p.X <= 70000 - 700 + 2 || p.X >= 80000 + 700 - 2) << p.X;
+        }
+    }
 
     // Above the bar there is neither support nor the T.
     EXPECT_EQ(order(planLayer(40)), (Names{"FILL", "WALL-INNER", "WALL-OUTER"}));
