@@ -125,6 +125,7 @@ protected:
 private:
     bool readPlyHeader(const char* path, PlyHeader& header);
     bool readPlyBody(const char* path, const PlyHeader& header);
+    bool loadPlyEncoded(const char* path, bool ascii);
 
     void emitProgressAtLeast(int value);
     void restartModel();

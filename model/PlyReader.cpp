@@ -582,23 +582,21 @@ bool ModelIO::loadModelPLY(const char* path)
 
 bool ModelIO::loadVolumePLY_binary(const char* path)
 {
-    PlyHeader header;
-    if (!readPlyHeader(path, header))
-        return false;
-    if (header.format == PlyHeader::Ascii) {
-        setFailure("not a binary PLY file", false);
-        return false;
-    }
-    return readPlyBody(path, header);
+    return loadPlyEncoded(path, false);
 }
 
 bool ModelIO::loadVolumePLY_ascii(const char* path)
 {
+    return loadPlyEncoded(path, true);
+}
+
+bool ModelIO::loadPlyEncoded(const char* path, bool ascii)
+{
     PlyHeader header;
     if (!readPlyHeader(path, header))
         return false;
-    if (header.format != PlyHeader::Ascii) {
-        setFailure("not an ASCII PLY file", false);
+    if ((header.format == PlyHeader::Ascii) != ascii) {
+        setFailure(ascii ? "not an ASCII PLY file" : "not a binary PLY file", false);
         return false;
     }
     return readPlyBody(path, header);

@@ -6,7 +6,10 @@
 
 namespace modeltext {
 
-Scan scanDouble(const char*& s, const char* end, double& value)
+namespace {
+// Skips blanks and a plus sign, which the C library allows and from_chars
+// does not; null when the sign is doubled.
+const char* numberStart(const char*& s, const char* end)
 {
     while (s < end && isBlank(*s))
         ++s;
@@ -14,8 +17,17 @@ Scan scanDouble(const char*& s, const char* end, double& value)
     if (start < end && *start == '+') {
         ++start;
         if (start < end && (*start == '-' || *start == '+'))
-            return Scan::NotANumber;
+            return nullptr;
     }
+    return start;
+}
+} // namespace
+
+Scan scanDouble(const char*& s, const char* end, double& value)
+{
+    const char* start = numberStart(s, end);
+    if (!start)
+        return Scan::NotANumber;
     const auto res = std::from_chars(start, end, value, std::chars_format::general);
     if (res.ec == std::errc::invalid_argument)
         return Scan::NotANumber;
@@ -40,14 +52,9 @@ Scan scanDouble(const char*& s, const char* end, double& value)
 
 Scan scanInt(const char*& s, const char* end, int64_t& value)
 {
-    while (s < end && isBlank(*s))
-        ++s;
-    const char* start = s;
-    if (start < end && *start == '+') {
-        ++start;
-        if (start < end && (*start == '-' || *start == '+'))
-            return Scan::NotANumber;
-    }
+    const char* start = numberStart(s, end);
+    if (!start)
+        return Scan::NotANumber;
     long long v = 0;
     const auto res = std::from_chars(start, end, v, 10);
     if (res.ec == std::errc::invalid_argument)

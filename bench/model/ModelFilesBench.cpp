@@ -10,11 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -46,25 +44,6 @@ struct Torus {
                 sink(at(a, b), at(a + 1, b + 1), at(a, b + 1));
             }
     }
-};
-
-// The loader's diagnostic lines would mix into the report.
-struct QuietStdout {
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-    int saved;
 };
 
 QTemporaryDir& folder()
@@ -203,7 +182,7 @@ void load(benchmark::State& state, const std::string& kind)
         const std::size_t base = benchsupport::peakRssBytes();
         bool ok;
         {
-            QuietStdout quiet;
+            benchsupport::QuietStdout quiet;
             ok = io.loadModel(path.c_str(), models);
         }
         extra = benchsupport::peakRssBytes() - base;

@@ -116,8 +116,43 @@ protected:
         return r;
     }
 
+    // A cancel once reading passes 30 fails the load before linking starts.
+    void expectCancelWhileReading(const QString& name, const std::string& bytes)
+    {
+        testsupport::writeFile(path(name), bytes);
+        ModelIO io;
+        int last = 0;
+        QObject::connect(&io, &ModelIO::fileCurrentLocate, &io, [&](int v) {
+            last = v;
+            if (v >= 30)
+                io.LoadCancel();
+        });
+        std::vector<zoltVolume> models;
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(io.loadModel(path(name).toUtf8().constData(), models));
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(models.empty());
+        EXPECT_GE(last, 30);
+        EXPECT_LT(last, 80);
+        EXPECT_NE(out.find("cancelled"), std::string::npos) << out;
+    }
+
     QTemporaryDir dir;
 };
+
+// Each face's corners in back lie where source's do, moved by offset.
+inline void expectSameCorners(const zoltVolume& source, const zoltVolume& back, const FPoint3& offset, double tolerance)
+{
+    ASSERT_EQ(back.faces.size(), source.faces.size());
+    for (size_t f = 0; f < back.faces.size(); ++f)
+        for (int k = 0; k < 3; ++k) {
+            const FPoint3& was = source.vertices[source.faces[f].vertexIndex[k]].pointMM;
+            const FPoint3& now = back.vertices[back.faces[f].vertexIndex[k]].pointMM;
+            EXPECT_NEAR(now.x, was.x + offset.x, tolerance) << "face " << f;
+            EXPECT_NEAR(now.y, was.y + offset.y, tolerance) << "face " << f;
+            EXPECT_NEAR(now.z, was.z + offset.z, tolerance) << "face " << f;
+        }
+}
 
 // The loaded cube: counts, bounds in micrometres, every face linked, and
 // outward (positive volume of 8 mm^3).

@@ -11,6 +11,19 @@ using namespace modelfixture;
 
 namespace {
 
+// Two regions of one material id: faces up to firstEnd, then up to secondEnd.
+std::vector<VolumeMaterial> twoRegions(int id, QColor first, int firstEnd, QColor second, int secondEnd)
+{
+    VolumeMaterial a;
+    a.materialId = id;
+    a.color = first;
+    a.faceEnd = firstEnd;
+    VolumeMaterial b = a;
+    b.color = second;
+    b.faceEnd = secondEnd;
+    return {a, b};
+}
+
 // Five vertices around the origin (the display instance's model space is
 // centred on the bounds), three faces (the last without area), two regions.
 void fillSmall(zoltVolume& m)
@@ -22,14 +35,7 @@ void fillSmall(zoltVolume& m)
         m.faces.emplace_back();
         std::copy(t.begin(), t.end(), m.faces.back().vertexIndex);
     }
-    VolumeMaterial red;
-    red.materialId = 5;
-    red.color = QColor(255, 0, 0);
-    red.faceEnd = 1;
-    VolumeMaterial blue = red;
-    blue.color = QColor(0, 0, 255);
-    blue.faceEnd = 3;
-    m.materials = {red, blue};
+    m.materials = twoRegions(5, QColor(255, 0, 0), 1, QColor(0, 0, 255), 3);
 }
 
 std::string vertexLines(double x, double y, double z)
@@ -145,14 +151,7 @@ TEST_F(Writers, AmfRoundTripKeepsFacesPlacedPositionsAndColours)
 {
     std::vector<zoltVolume> loaded;
     zoltVolume source = loadCube(loaded, path("cube.ply"));
-    VolumeMaterial a;
-    a.materialId = 3;
-    a.color = QColor(127, 64, 1);
-    a.faceEnd = 5;
-    VolumeMaterial b = a;
-    b.color = QColor(0, 200, 255);
-    b.faceEnd = 12;
-    source.materials = {a, b};
+    source.materials = twoRegions(3, QColor(127, 64, 1), 5, QColor(0, 200, 255), 12);
 
     std::list<zoltVolume> plate(1, source);
     plate.front().init();
@@ -163,16 +162,8 @@ TEST_F(Writers, AmfRoundTripKeepsFacesPlacedPositionsAndColours)
     ASSERT_TRUE(r.ok) << r.out;
     ASSERT_EQ(r.models.size(), 1u);
     const zoltVolume& back = r.models[0];
-    ASSERT_EQ(back.faces.size(), source.faces.size());
     // Placed: centred on its bounds' centre (11, -4, 4), then moved by the frame.
-    for (size_t f = 0; f < back.faces.size(); ++f)
-        for (int k = 0; k < 3; ++k) {
-            const FPoint3& was = source.vertices[source.faces[f].vertexIndex[k]].pointMM;
-            const FPoint3& now = back.vertices[back.faces[f].vertexIndex[k]].pointMM;
-            EXPECT_NEAR(now.x, was.x - 11 + 5, 1e-6);
-            EXPECT_NEAR(now.y, was.y + 4 - 1, 1e-6);
-            EXPECT_NEAR(now.z, was.z - 4 + 0.25, 1e-6);
-        }
+    expectSameCorners(source, back, FPoint3(-11 + 5, 4 - 1, -4 + 0.25), 1e-6);
     ASSERT_EQ(back.materials.size(), 2u);
     EXPECT_EQ(back.materials[0].color, QColor(127, 64, 1));
     EXPECT_EQ(back.materials[0].faceEnd, 5);
@@ -190,16 +181,9 @@ TEST_F(Writers, PlyAndStlRoundTripsKeepTheMesh)
         Loaded r = loadExisting(name);
         ASSERT_TRUE(r.ok) << r.out;
         zoltVolume& back = r.models[0];
+        SCOPED_TRACE(name);
         expectCube(back);
-        ASSERT_EQ(back.faces.size(), source.faces.size());
-        for (size_t f = 0; f < back.faces.size(); ++f)
-            for (int k = 0; k < 3; ++k) {
-                const FPoint3& was = source.vertices[source.faces[f].vertexIndex[k]].pointMM;
-                const FPoint3& now = back.vertices[back.faces[f].vertexIndex[k]].pointMM;
-                EXPECT_EQ(now.x, was.x) << name;
-                EXPECT_EQ(now.y, was.y) << name;
-                EXPECT_EQ(now.z, was.z) << name;
-            }
+        expectSameCorners(source, back, FPoint3(0, 0, 0), 0.0);
     }
 }
 

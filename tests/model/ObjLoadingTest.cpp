@@ -199,21 +199,7 @@ TEST_F(ModelFiles, ObjCancelWhileReadingLeavesNoModel)
         text += "v " + std::to_string(i) + " 0 0\nv " + std::to_string(i) + " 1 0\nv " + std::to_string(i) + " 0 1\n";
     for (int i = 0; i < 3000; ++i)
         text += "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " + std::to_string(3 * i + 3) + "\n";
-    testsupport::writeFile(path("many.obj"), text);
-    ModelIO io;
-    int last = 0;
-    QObject::connect(&io, &ModelIO::fileCurrentLocate, &io, [&](int v) {
-        last = v;
-        if (v >= 30)
-            io.LoadCancel();
-    });
-    std::vector<zoltVolume> models;
-    ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(io.loadModel(path("many.obj").toUtf8().constData(), models));
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(models.empty());
-    EXPECT_LT(last, 80);
-    EXPECT_NE(out.find("cancelled"), std::string::npos) << out;
+    expectCancelWhileReading("many.obj", text);
 }
 
 } // namespace

@@ -254,21 +254,7 @@ TEST_F(ModelFiles, PlyCancelWhileReadingLeavesNoModel)
         for (int k = 0; k < 3; ++k)
             b.put(int32_t(3 * i + k));
     }
-    testsupport::writeFile(path("many.ply"), head + b.out);
-    ModelIO io;
-    int last = 0;
-    QObject::connect(&io, &ModelIO::fileCurrentLocate, &io, [&](int v) {
-        last = v;
-        if (v >= 30)
-            io.LoadCancel();
-    });
-    std::vector<zoltVolume> models;
-    ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(io.loadModel(path("many.ply").toUtf8().constData(), models));
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(models.empty());
-    EXPECT_LT(last, 80);
-    EXPECT_NE(out.find("cancelled"), std::string::npos) << out;
+    expectCancelWhileReading("many.ply", head + b.out);
 }
 
 } // namespace
