@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -88,6 +89,8 @@ bool samePlace(const FPoint3& a, const FPoint3& b)
 // corner of smallest angle among the convex corners whose triangle holds no
 // other corner, so no triangle leaves the polygon; a polygon without such a
 // corner (no area, or crossing itself) falls back to the smallest angle alone.
+// Corners are kept ordered by angle, and the containment tests of one polygon
+// have a budget, so a face of a million corners still ends in good time.
 class PolygonClipper {
 public:
     explicit PolygonClipper(zoltVolume& model)
@@ -110,49 +113,58 @@ public:
         m_plane.fit(m_points);
         m_prev.resize(count);
         m_next.resize(count);
-        m_alive.assign(count, 1);
         m_angle.resize(count);
-        m_reflex.resize(count);
-        m_ear.resize(count);
+        m_reflex.assign(count, 0);
+        m_ear.assign(count, 0);
+        m_byAngle.clear();
+        m_earsByAngle.clear();
+        m_reflexList.clear();
+        m_listed.assign(count, 0);
+        m_reflexCount = 0;
+        m_budget = kContainmentBudget;
+        m_earsOnly = true;
         for (size_t i = 0; i < count; ++i) {
             m_prev[i] = (i + count - 1) % count;
             m_next[i] = (i + 1) % count;
         }
         for (size_t i = 0; i < count; ++i) {
             m_angle[i] = angleAt(i);
-            m_reflex[i] = m_plane.turn(m_points[m_prev[i]], m_points[i], m_points[m_next[i]]) <= 0;
+            m_byAngle.insert({m_angle[i], i});
+            setReflex(i, turnsBack(i));
         }
-        for (size_t i = 0; i < count; ++i)
-            m_ear[i] = isEar(i);
+        for (size_t i = 0; i < count && m_earsOnly; ++i)
+            setEar(i, isEar(i));
 
-        bool earsOnly = true;
-        size_t left = count;
-        while (left >= 3) {
-            size_t chosen = pick(earsOnly);
-            if (chosen == SIZE_MAX) {
-                earsOnly = false; // no ear left: this polygon has no clean cut
-                chosen = pick(false);
-            }
-            if (chosen == SIZE_MAX) {
-                chosen = firstAlive();
-            }
+        for (size_t left = count; left >= 3; --left) {
+            // Earliest corner of strictly smallest angle, among the ears
+            // while there are any.
+            if (m_earsByAngle.empty())
+                m_earsOnly = false; // no clean cut left: fall back to the angle alone
+            const size_t chosen = (m_earsOnly ? m_earsByAngle : m_byAngle).begin()->second;
             const size_t p = m_prev[chosen], n = m_next[chosen];
             append(m_index[chosen], m_index[n], m_index[p]);
-            m_alive[chosen] = 0;
+            m_byAngle.erase({m_angle[chosen], chosen});
+            setEar(chosen, false);
+            setReflex(chosen, false);
             m_next[p] = n;
             m_prev[n] = p;
-            --left;
             for (size_t c : {p, n}) {
+                m_byAngle.erase({m_angle[c], c});
+                setEar(c, false);
                 m_angle[c] = angleAt(c);
-                m_reflex[c] = m_plane.turn(m_points[m_prev[c]], m_points[c], m_points[m_next[c]]) <= 0;
+                m_byAngle.insert({m_angle[c], c});
+                setReflex(c, turnsBack(c));
             }
-            if (earsOnly)
+            if (m_earsOnly)
                 for (size_t c : {p, n})
-                    m_ear[c] = isEar(c);
+                    setEar(c, isEar(c));
         }
     }
 
 private:
+    using ByAngle = std::set<std::pair<double, size_t>>;
+    static constexpr int64_t kContainmentBudget = 20'000'000;
+
     void clipTriangle(const int32_t* idx)
     {
         double smallest = FLT_MAX;
@@ -172,17 +184,62 @@ private:
         return ModelIO::getAngle(m_index[i], m_index[m_next[i]], m_index[m_prev[i]], &m_model);
     }
 
-    bool isEar(size_t i) const
+    bool turnsBack(size_t i) const
+    {
+        return m_plane.turn(m_points[m_prev[i]], m_points[i], m_points[m_next[i]]) <= 0;
+    }
+
+    // Reflex corners are listed for the containment tests; entries that turned
+    // convex or were cut off stay until the list is mostly such entries.
+    void setReflex(size_t i, bool reflex)
+    {
+        if (m_reflex[i] == reflex)
+            return;
+        m_reflex[i] = reflex;
+        m_reflexCount += reflex ? 1 : -1;
+        if (reflex && !m_listed[i]) {
+            m_listed[i] = 1;
+            m_reflexList.push_back(i);
+        }
+        if (m_reflexList.size() > 2 * m_reflexCount + 64) {
+            size_t kept = 0;
+            for (size_t j : m_reflexList) {
+                if (m_reflex[j])
+                    m_reflexList[kept++] = j;
+                else
+                    m_listed[j] = 0;
+            }
+            m_reflexList.resize(kept);
+        }
+    }
+
+    void setEar(size_t i, bool ear)
+    {
+        if (m_ear[i] == ear)
+            return;
+        m_ear[i] = ear;
+        if (ear)
+            m_earsByAngle.insert({m_angle[i], i});
+        else
+            m_earsByAngle.erase({m_angle[i], i});
+    }
+
+    bool isEar(size_t i)
     {
         if (m_reflex[i])
             return false;
+        if (m_budget < 0) {
+            m_earsOnly = false; // spent: the smallest angle alone decides from here
+            return false;
+        }
         const size_t p = m_prev[i], n = m_next[i];
         const FPoint3& a = m_points[p];
         const FPoint3& b = m_points[i];
         const FPoint3& c = m_points[n];
         // Only a reflex corner can lie in a convex corner's triangle first.
-        for (size_t j = m_next[n]; j != p; j = m_next[j]) {
-            if (!m_reflex[j])
+        m_budget -= int64_t(m_reflexList.size());
+        for (size_t j : m_reflexList) {
+            if (!m_reflex[j] || j == p || j == n)
                 continue;
             const FPoint3& q = m_points[j];
             if (samePlace(q, a) || samePlace(q, b) || samePlace(q, c))
@@ -191,30 +248,6 @@ private:
                 return false;
         }
         return true;
-    }
-
-    // Earliest corner of strictly smallest angle, among ears or all corners.
-    size_t pick(bool earsOnly) const
-    {
-        double smallest = FLT_MAX;
-        size_t chosen = SIZE_MAX;
-        for (size_t i = 0; i < m_alive.size(); ++i) {
-            if (!m_alive[i] || (earsOnly && !m_ear[i]))
-                continue;
-            if (m_angle[i] < smallest) {
-                smallest = m_angle[i];
-                chosen = i;
-            }
-        }
-        return chosen;
-    }
-
-    size_t firstAlive() const
-    {
-        for (size_t i = 0; i < m_alive.size(); ++i)
-            if (m_alive[i])
-                return i;
-        return 0;
     }
 
     void append(int32_t a, int32_t b, int32_t c)
@@ -233,8 +266,15 @@ private:
     std::vector<int32_t> m_index;
     std::vector<FPoint3> m_points;
     std::vector<size_t> m_prev, m_next;
-    std::vector<char> m_alive, m_reflex, m_ear;
     std::vector<double> m_angle;
+    std::vector<char> m_reflex, m_ear;
+    ByAngle m_byAngle;
+    ByAngle m_earsByAngle;
+    std::vector<size_t> m_reflexList;
+    std::vector<char> m_listed;
+    size_t m_reflexCount = 0;
+    int64_t m_budget = 0;
+    bool m_earsOnly = true;
 };
 
 } // namespace

@@ -147,6 +147,26 @@ INSTANTIATE_TEST_SUITE_P(Planes, ObjConcave,
                          ::testing::Values(PlaneCase {"xy", 2}, PlaneCase {"yz", 0}, PlaneCase {"zx", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ModelFiles, ObjFacesOfManyCornersAreCutWhole)
+{
+    // A comb (every other corner reflex) and a circle, one face line each.
+    const int teeth = 10000, round = 50000;
+    std::string text = "v 0 0 0\nv " + std::to_string(teeth) + " 0 0\n";
+    for (int i = teeth; i >= 0; --i)
+        text += "v " + std::to_string(i) + (i % 2 ? " 2" : " 1") + " 0\n";
+    for (int i = 0; i < round; ++i)
+        text += "v " + num(std::cos(2 * M_PI * i / round) * 100) + " " + num(std::sin(2 * M_PI * i / round) * 100) + " 5\n";
+    text += "f";
+    for (int i = 1; i <= teeth + 3; ++i)
+        text += " " + std::to_string(i);
+    text += "\nf";
+    for (int i = 1; i <= round; ++i)
+        text += " " + std::to_string(teeth + 3 + i);
+    Loaded r = load("big.obj", text + "\n");
+    ASSERT_TRUE(r.ok) << r.out;
+    EXPECT_EQ(r.models[0].faces.size(), size_t(teeth + 1 + round - 2));
+}
+
 TEST_F(ModelFiles, ObjBadReferencesDropTheirFacesWithOneWarning)
 {
     std::string text = obj(ObjStyle {});
