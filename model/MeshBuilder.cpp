@@ -133,6 +133,10 @@ bool ModelIO::finish()
     vertexHash.clear();
 
     zoltVolume* model = currentVolume;
+    if (!model) {
+        setFailure("no model to build", true);
+        return false;
+    }
     const size_t count = model->faces.size();
     const double step = count ? double(progressMaximum - readingEnd) / double(count) : 0.0;
     progressValue = readingEnd;
@@ -167,7 +171,7 @@ int ModelIO::getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx, zoltVolume
 {
     const std::vector<VolumeVertex>& vertices = model->vertices;
     const std::vector<VolumeFace>& faces = model->faces;
-    if (idx0 < 0 || size_t(idx0) >= vertices.size())
+    if (idx0 < 0 || size_t(idx0) >= vertices.size() || idx1 < 0 || size_t(idx1) >= vertices.size())
         return -1;
 
     // Nearly every edge has exactly one partner: find that cheaply first.
@@ -175,6 +179,8 @@ int ModelIO::getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx, zoltVolume
     int candidateCount = 0;
     int notFaceThird = -1;
     for (int32_t fi : vertices[idx0].connectedFaces) {
+        if (fi < 0 || size_t(fi) >= faces.size())
+            continue; // readers that fill the tables themselves may leave stale entries
         const VolumeFace& f = faces[fi];
         if (fi == notFaceIdx) {
             for (int k = 0; k < 3; ++k)
@@ -207,7 +213,7 @@ int ModelIO::getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx, zoltVolume
     double smallest = 1000.0;
     int best = -1;
     for (int32_t fi : vertices[idx0].connectedFaces) {
-        if (fi == notFaceIdx)
+        if (fi == notFaceIdx || fi < 0 || size_t(fi) >= faces.size())
             continue;
         const VolumeFace& f = faces[fi];
         if (f.vertexIndex[0] != idx1 && f.vertexIndex[1] != idx1 && f.vertexIndex[2] != idx1)

@@ -1,0 +1,15 @@
+#pragma once
+// Walls of the layer islands: the comb boundary and the inset loops,
+// outermost first.
+#include "slicer/SliceLayer.h"
+
+namespace engine {
+
+// Every inset is one offset of the outline, so insets never depend on each
+// other; the list stops at the first inset that vanishes.
+void generateInsets(SliceLayerPart* part, int offset, int insetCount);
+// The same for every part of a layer; parts left without walls are dropped
+// unless keepEmptyParts.
+void generateInsets(SliceLayer* layer, int offset, int insetCount, bool keepEmptyParts);
+
+} // namespace engine

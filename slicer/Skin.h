@@ -1,0 +1,25 @@
+#pragma once
+// Skin (solid top and bottom areas, thin gaps between the outer walls) and
+// sparse-infill areas of one layer of one model.
+#include <vector>
+
+#include "slicer/SliceLayer.h"
+
+class zoltVolume;
+
+namespace engine {
+
+// Both read the walls of the neighbouring layers (layerNr - downSkinCount,
+// layerNr + upSkinCount, layerNr - 1) and write only layer layerNr, so
+// different layers may be done at the same time.
+void generateSkins(int layerNr, zoltVolume* model, int extrusionWidth, int downSkinCount, int upSkinCount,
+                   int infillOverlap);
+void generateSparse(int layerNr, zoltVolume* model, int extrusionWidth, int downSkinCount, int upSkinCount);
+
+// The same on a bare layer list, for callers that hold no model record.
+void generateSkins(int layerNr, std::vector<SliceLayer>& layers, int extrusionWidth, int downSkinCount,
+                   int upSkinCount, int infillOverlap);
+void generateSparse(int layerNr, std::vector<SliceLayer>& layers, int extrusionWidth, int downSkinCount,
+                    int upSkinCount);
+
+} // namespace engine

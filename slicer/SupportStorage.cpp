@@ -1,0 +1,261 @@
+#include "slicer/SupportStorage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "model/zoltVolume.h"
+#include "slicer/zoltDataStorage.h"
+
+namespace {
+
+constexpr int64_t kCell = 400;
+// A grid this large (about 3.2 m square) means the bounds are garbage; a
+// plate that size cannot be printed anyway.
+constexpr int64_t kMaxCells = int64_t(1) << 26;
+
+struct CellPoint {
+    int64_t c, r, z;
+};
+
+// Appends the crossings of one face to the cells it covers. Cells outside the
+// arrays are skipped, so a vertex beyond the bounds can never write past them.
+void rasteriseFace(SupportStorage& s, const ClipperLib::IntPoint& origin, const Point3& p0, const Point3& p1,
+                   const Point3& p2)
+{
+    const double ux = double(p1.x) - p0.x, uy = double(p1.y) - p0.y, uz = double(p1.z) - p0.z;
+    const double vx = double(p2.x) - p0.x, vy = double(p2.y) - p0.y, vz = double(p2.z) - p0.z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double normalZ = nz / std::sqrt(nx * nx + ny * ny + nz * nz);
+
+    auto toCell = [&](const Point3& p) {
+        return CellPoint{(int64_t(p.x) - origin.X) / kCell, (int64_t(p.y) - origin.Y) / kCell, int64_t(p.z)};
+    };
+    CellPoint a = toCell(p0), b = toCell(p1), c = toCell(p2);
+    if (a.c > b.c)
+        std::swap(a, b);
+    if (b.c > c.c)
+        std::swap(b, c);
+    if (a.c > b.c)
+        std::swap(a, b);
+
+    const int64_t width = s.gridWidth, height = s.gridHeight;
+    // One column span: from `from` to `to` along one edge, a to c along the other.
+    auto span = [&](const CellPoint& from, const CellPoint& to) {
+        const int64_t first = std::max<int64_t>(from.c, 0);
+        const int64_t last = std::min<int64_t>(to.c, width);
+        for (int64_t col = first; col < last; ++col) {
+            int64_t ya = from.r + (to.r - from.r) * (col - from.c) / (to.c - from.c);
+            int64_t za = from.z + (to.z - from.z) * (col - from.c) / (to.c - from.c);
+            int64_t yb = a.r + (c.r - a.r) * (col - a.c) / (c.c - a.c);
+            int64_t zb = a.z + (c.z - a.z) * (col - a.c) / (c.c - a.c);
+            if (ya > yb) {
+                std::swap(ya, yb);
+                std::swap(za, zb);
+            }
+            const int64_t rowFirst = std::max<int64_t>(ya, 0);
+            const int64_t rowLast = std::min<int64_t>(yb, height);
+            for (int64_t row = rowFirst; row < rowLast; ++row) {
+                SupportPoint sp;
+                sp.z = int32_t(za + (zb - za) * (row - ya) / (yb - ya));
+                sp.normalZ = normalZ;
+                sp.flag = false;
+                s.grid[size_t(col + row * width)].push_back(sp);
+            }
+        }
+    };
+    span(a, b);
+    span(b, c);
+}
+
+void rasteriseModel(SupportStorage& s, const ClipperLib::IntPoint& origin, const zoltVolume& model)
+{
+    const int64_t vertexCount = int64_t(model.vertices.size());
+    for (const VolumeFace& face : model.faces) {
+        const int32_t* v = face.vertexIndex;
+        if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[0] >= vertexCount || v[1] >= vertexCount || v[2] >= vertexCount)
+            continue;
+        rasteriseFace(s, origin, model.vertices[v[0]].point, model.vertices[v[1]].point,
+                      model.vertices[v[2]].point);
+    }
+}
+
+// Sizes the cell arrays; false (and no cells) when the size is absurd.
+bool allocateCells(SupportStorage& s, int64_t width, int64_t height)
+{
+    if (width < 1 || height < 1 || width > kMaxCells || height > kMaxCells || width * height > kMaxCells) {
+        std::fprintf(stderr, "support grid of %lld x %lld cells refused\n", (long long)width, (long long)height);
+        s.gridWidth = 0;
+        s.gridHeight = 0;
+        return false;
+    }
+    s.gridWidth = int32_t(width);
+    s.gridHeight = int32_t(height);
+    s.grid.assign(size_t(width * height), std::vector<SupportPoint>());
+    s.enabled.assign(size_t(width * height), std::vector<bool>());
+    return true;
+}
+
+// Sorts every cell upward and sets the automatic enabled bits. The plate
+// build enables "everywhere" bits for any angle and "touching" bits only for
+// a positive one; the one-model build needs an angle of 0 or more for both.
+void sortAndEnable(SupportStorage& s, bool plateRules)
+{
+    const double sinA = supportSin(s.angle);
+    const int width = s.gridWidth, height = s.gridHeight;
+    // Cells are independent, so the order of work cannot change the result.
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            const size_t i = size_t(x) + size_t(y) * size_t(width);
+            std::vector<SupportPoint>& points = s.grid[i];
+            if (points.size() > 1)
+                std::qsort(points.data(), points.size(), sizeof(SupportPoint), cmp_SupportPoint);
+            std::vector<bool>& bits = s.enabled[i];
+            bits.assign(points.size(), false);
+            if (!plateRules && s.angle < 0)
+                continue;
+            if (s.everywhere) {
+                for (size_t j = 0; j < points.size(); ++j)
+                    bits[j] = facesDownBeyond(points[j].normalZ, sinA);
+            } else if ((!plateRules || s.angle > 0) && !points.empty()) {
+                bits[0] = facesDownBeyond(points[0].normalZ, sinA);
+            }
+        }
+    }
+}
+
+} // namespace
+
+int cmp_SupportPoint(const void* a, const void* b)
+{
+    const int32_t za = static_cast<const SupportPoint*>(a)->z;
+    const int32_t zb = static_cast<const SupportPoint*>(b)->z;
+    // The sign of za - zb without its overflow.
+    return (za > zb) - (za < zb);
+}
+
+double supportSin(int angle) { return std::sin(angle / 180.0 * 3.141592653589793); }
+
+bool facesDownBeyond(double normalZ, double sinAngle) { return -normalZ > sinAngle; }
+
+void SupportStorage::needSupport()
+{
+    supportNeeded = false;
+    if (grid.size() != enabled.size())
+        return;
+    for (int x = 0; x < gridWidth; ++x) {
+        for (int y = 0; y < gridHeight; ++y) {
+            const size_t i = size_t(cellIndex(x, y));
+            if (i >= grid.size())
+                return;
+            const std::vector<bool>& bits = enabled[i];
+            for (size_t j = 0; j < bits.size() && j < grid[i].size(); ++j) {
+                if (bits[j] && grid[i][j].z != 0) {
+                    supportNeeded = true;
+                    return;
+                }
+            }
+        }
+    }
+}
+
+bool SupportStorage::checkOverhang() const
+{
+    if (grid.size() != enabled.size())
+        return false;
+    const double sinA = supportSin(angle);
+    for (int x = 0; x < gridWidth; ++x) {
+        for (int y = 0; y < gridHeight; ++y) {
+            const size_t i = size_t(cellIndex(x, y));
+            if (i >= grid.size())
+                return false;
+            const std::vector<SupportPoint>& points = grid[i];
+            for (size_t j = 0; j < points.size(); ++j) {
+                const bool on = j < enabled[i].size() && enabled[i][j];
+                if (facesDownBeyond(points[j].normalZ, sinA) && !on && points[j].z > 0)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+void SupportStorage::clear()
+{
+    generated = false;
+    supportNeeded = true;
+    std::vector<std::vector<SupportPoint>>().swap(grid);
+    std::vector<std::vector<bool>>().swap(enabled);
+}
+
+// Common start of both builds: empty cells and the settings of this build.
+static void startBuild(SupportStorage& storage, const ClipperLib::IntPoint& origin, int angle, bool everywhere,
+                int xyDistance, int zDistance)
+{
+    storage.clear();
+    storage.generated = true;
+    storage.gridScale = int32_t(kCell);
+    storage.gridOffset = origin;
+    storage.angle = angle;
+    storage.everywhere = everywhere;
+    storage.xyDistance = xyDistance;
+    storage.zDistance = zDistance;
+}
+
+void generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int angle, bool everywhere, int xyDistance,
+                         int zDistance)
+{
+    const Point3 lo = plate->modelMin;
+    const Point3 hi = plate->modelMax;
+    const ClipperLib::IntPoint origin(int64_t(lo.x) - kCell, int64_t(lo.y) - kCell);
+    startBuild(storage, origin, angle, everywhere, xyDistance, zDistance);
+    storage.modelBoxes.clear();
+    const bool cells = allocateCells(storage, (int64_t(hi.x) + kCell - origin.X) / kCell + 1,
+                                     (int64_t(hi.y) + kCell - origin.Y) / kCell + 1);
+
+    for (zoltVolume& model : plate->volumes) {
+        const Point3 mn = model.minPoint;
+        const Point3 mx = model.maxPoint;
+        const int64_t ax = (int64_t(mn.x) - kCell - origin.X) / kCell;
+        const int64_t ay = (int64_t(mn.y) - kCell - origin.Y) / kCell;
+        const int64_t bx = (int64_t(mx.x) + kCell - origin.X) / kCell;
+        const int64_t by = (int64_t(mx.y) + kCell - origin.Y) / kCell;
+        engine::Polygons box;
+        ClipperLib::Path& path = box.paths().emplace_back();
+        path = {ClipperLib::IntPoint(ax, ay), ClipperLib::IntPoint(bx, ay), ClipperLib::IntPoint(bx, by),
+                ClipperLib::IntPoint(ax, by)};
+        storage.modelBoxes = storage.modelBoxes.unionWith(box);
+        if (cells)
+            rasteriseModel(storage, origin, model);
+    }
+
+    sortAndEnable(storage, true);
+    storage.occupied.assign(size_t(storage.gridWidth) * size_t(storage.gridHeight), false);
+    for (int x = 0; x < storage.gridWidth; ++x) {
+        for (int y = 0; y < storage.gridHeight; ++y) {
+            const size_t i = size_t(storage.cellIndex(x, y));
+            bool on = !storage.grid[i].empty();
+            for (uint32_t n = 0; !on && n < storage.modelBoxes.size(); ++n)
+                on = storage.modelBoxes[n].inside(ClipperLib::IntPoint(x, y), false);
+            storage.occupied[i] = on;
+        }
+    }
+    storage.gridOffset.X += storage.gridScale / 2;
+    storage.gridOffset.Y += storage.gridScale / 2;
+}
+
+void generateSupportGrid(SupportStorage& storage, zoltVolume* model, int angle, bool everywhere, int xyDistance,
+                         int zDistance)
+{
+    const Point3 lo = model->minPoint;
+    const Point3 hi = model->maxPoint;
+    const ClipperLib::IntPoint origin(lo.x, lo.y);
+    startBuild(storage, origin, angle, everywhere, xyDistance, zDistance);
+    if (allocateCells(storage, (int64_t(hi.x) - lo.x) / kCell + 1, (int64_t(hi.y) - lo.y) / kCell + 1))
+        rasteriseModel(storage, origin, *model);
+    sortAndEnable(storage, false);
+    storage.gridOffset.X += storage.gridScale / 2;
+    storage.gridOffset.Y += storage.gridScale / 2;
+}

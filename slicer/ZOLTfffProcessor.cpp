@@ -1,0 +1,341 @@
+#include "slicer/ZOLTfffProcessor.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "model/zoltVolume.h"
+#include "slicer/Inset.h"
+#include "slicer/ProcessorWindow.h"
+#include "slicer/ProgressSink.h"
+#include "slicer/Skin.h"
+#include "slicer/SupportStorage.h"
+#include "slicer/zoltDataStorage.h"
+#include "slicer/zoltSlicer.h"
+
+namespace {
+
+double secondsSince(std::clock_t start) { return double(std::clock() - start) / CLOCKS_PER_SEC; }
+
+} // namespace
+
+ZOLTfffProcessor::ZOLTfffProcessor(QObject* parent) : QObject(parent) {}
+
+ZOLTfffProcessor::~ZOLTfffProcessor() = default;
+
+QString ZOLTfffProcessor::progressTitle() { return tr("Slicing.."); }
+
+QString ZOLTfffProcessor::progressCancelText() { return tr("Cancel"); }
+
+void ZOLTfffProcessor::setConfig(ConfigSettings* newConfig)
+{
+    if (!newConfig)
+        return;
+    settingsChanged = newConfig->supportEverywhere != config.supportEverywhere ||
+                      newConfig->supportAngle != config.supportAngle;
+    config = *newConfig;
+
+    skirtConfig.setData(config.printSpeed, config.extrusionWidth, "SKIRT");
+    inset0Config.setData(config.inset0Speed, config.extrusionWidth, "WALL-OUTER");
+    insetXConfig.setData(config.insetXSpeed, config.extrusionWidth, "WALL-INNER");
+    infillConfig.setData(config.infillSpeed, config.extrusionWidth, "FILL");
+    // The layer planner renames it "SKIN" for every layer.
+    skinConfig.setData(config.skinSpeed, config.extrusionWidth, "FILL");
+    supportConfig.setData(config.printSpeed, config.extrusionWidth, "SUPPORT");
+
+    applyExporterSettings();
+
+    const bool centerIsZero = config.machineCenterIsZero != 0;
+    if (centerIsZero != lastCenterIsZero) {
+        lastCenterIsZero = centerIsZero;
+        // The positioned coordinates move with the origin, so the grid must follow.
+        if (storage)
+            storage->supportChanged = true;
+    }
+}
+
+void ZOLTfffProcessor::applyExporterSettings()
+{
+    gcode.setSwitchExtruderCode(config.preSwitchExtruderCode, config.postSwitchExtruderCode);
+    gcode.setFlavor(config.gcodeFlavor);
+    gcode.setRetractionSettings(config.retractionAmount, config.retractionSpeed, config.retractionAmountExtruderSwitch,
+                                config.minimalExtrusionBeforeRetraction, config.retractionZHop,
+                                config.retractionAmountPrime);
+}
+
+bool ZOLTfffProcessor::processing(bool supportOnly)
+{
+    if (!storage) {
+        std::fprintf(stderr, "processing without a plate store\n");
+        return false;
+    }
+    positioning();
+    supporting();
+    if (supportOnly)
+        return true;
+
+    overhangFound = storage->support.checkOverhang();
+    storage->support.needSupport();
+    std::printf(overhangFound ? "there is overhang\n" : "there isn't overhang\n");
+
+    if (!slicing())
+        return false;
+    applyingRaftThickness();
+    generatingInsetFirstLayer();
+    if (!generatingInset(true))
+        return false;
+    if (!generatingSKinandSparse())
+        return false;
+    if (!generatingSkirtRaft()) {
+        if (window)
+            window->showWarning(tr("ProcessorMsgA"));
+        return false;
+    }
+    return true;
+}
+
+void ZOLTfffProcessor::positioning()
+{
+    if (!storage)
+        return;
+    const std::clock_t start = std::clock();
+    int64_t ox, oy, oz;
+    if (config.autoCenter == 1) {
+        const Point3 lo = storage->modelMin;
+        const Point3 hi = storage->modelMax;
+        ox = (int64_t(lo.x) + hi.x) / 2 - config.objectPosition.X;
+        oy = (int64_t(lo.y) + hi.y) / 2 - config.objectPosition.Y;
+        oz = int64_t(lo.z) + config.objectSink;
+    } else {
+        ox = config.objectPosition.X;
+        oy = config.objectPosition.Y;
+        oz = config.objectSink;
+    }
+    const Point3 offset{int32_t(ox), int32_t(oy), int32_t(oz)};
+    positionOffset = FPoint3(offset.x / 1000.0, offset.y / 1000.0, offset.z / 1000.0);
+    if (offset != Point3(0, 0, 0)) {
+        for (zoltVolume& model : storage->volumes) {
+            for (VolumeVertex& vertex : model.vertices)
+                vertex.point -= offset;
+        }
+    }
+    std::printf("positioning time : %lfsec\n", secondsSince(start));
+}
+
+void ZOLTfffProcessor::supporting()
+{
+    if (!storage || (!storage->supportChanged && !settingsChanged))
+        return;
+    const std::clock_t start = std::clock();
+    storage->updateDataChange();
+    generateSupportGrid(storage->support, storage, config.supportAngle, config.supportEverywhere != 0,
+                        config.supportXYDistance, config.supportZDistance);
+    storage->supportChanged = false;
+    supportEditor.setZ(&storage->support, storage->modelMax.z / 3);
+    std::printf("supporting time : %lfsec\n", secondsSince(start));
+}
+
+bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::function<void(int)>& work)
+{
+    ProgressSink* sink = window ? window->progressSink() : nullptr;
+    QMetaObject::Connection link;
+    if (sink) {
+        sink->begin(label, layerCount);
+        sink->setValue(0);
+        link = connect(this, &ZOLTfffProcessor::updateProgressValue, this, [sink](int value) { sink->setValue(value); });
+    }
+
+    // A batch is polled for cancel in order before its layers are worked; with
+    // one thread a batch is one layer, exactly the serial order.
+    const int threads = std::max(1, omp_get_max_threads());
+    const int batch = threads == 1 ? 1 : threads * 4;
+    bool canceled = false;
+    std::vector<int> todo;
+    for (int L = first; L < layerCount && !canceled;) {
+        todo.clear();
+        const int stop = std::min(layerCount, L + batch);
+        while (L < stop && !canceled) {
+            if (sink && sink->wasCanceled()) {
+                std::printf("canceled while generating polygons!\n");
+                canceled = true;
+            }
+            if (L % 5 == 0)
+                emit updateProgressValue(L);
+            todo.push_back(L++);
+        }
+        const int n = int(todo.size());
+#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+        for (int k = 0; k < n; ++k)
+            work(todo[k]);
+    }
+
+    if (sink) {
+        sink->setValue(layerCount);
+        disconnect(link);
+        sink->end();
+    }
+    return !canceled;
+}
+
+bool ZOLTfffProcessor::slicing()
+{
+    const std::clock_t start = std::clock();
+    layerCount = 0;
+    if (config.layerThickness < 1) {
+        std::fprintf(stderr, "layer thickness %d cannot be sliced\n", config.layerThickness);
+        std::printf("slicing time : %lfsec\n", secondsSince(start));
+        return false;
+    }
+    const int fix = config.fixHorrible;
+    std::vector<zoltVolume*> models;
+    for (zoltVolume& model : storage->volumes) {
+        model.slicer.run(config.initialLayerThickness - config.layerThickness / 2, config.layerThickness,
+                         (fix & 0x10) != 0, (fix & 0x04) != 0, fix & 0x0B, true);
+        model.layers.clear();
+        model.layers.resize(model.slicer.layers.size());
+        layerCount = std::max(layerCount, int(model.slicer.layers.size()));
+        models.push_back(&model);
+    }
+    storage->layerCount = layerCount;
+
+    const bool done = forEachLayer(tr("Generating polygons.."), 0, [&](int L) {
+        for (zoltVolume* model : models) {
+            if (int(model->slicer.layers.size()) <= L)
+                continue;
+            SlicerLayer& cut = model->slicer.layers[L];
+            SliceLayer& layer = model->layers[L];
+            layer.sliceZ = cut.z;
+            layer.printZ = cut.z;
+            zoltSlicer::createLayerWithParts(layer, &cut, fix & 0x0B);
+        }
+        // The loops are not needed once the parts exist; free them now so a
+        // run never holds the loops and the parts of every layer at once.
+        for (zoltVolume* model : models) {
+            if (int(model->slicer.layers.size()) <= L)
+                continue;
+            model->slicer.layers[L].polygons = engine::Polygons();
+            model->slicer.layers[L].openPolylines = engine::Polygons();
+        }
+    });
+    std::printf("slicing time : %lfsec\n", secondsSince(start));
+    return done;
+}
+
+void ZOLTfffProcessor::applyingRaftThickness()
+{
+    const std::clock_t start = std::clock();
+    const int32_t raft = config.raftBaseThickness + config.raftInterfaceThickness +
+                         config.raftSurfaceThickness * config.raftSurfaceLayers;
+    for (zoltVolume& model : storage->volumes) {
+        for (size_t L = 0; L < model.layers.size(); ++L) {
+            SliceLayer& layer = model.layers[L];
+            layer.printZ = layer.sliceZ + raft + (L == 0 ? config.raftAirGapLayer0 : config.raftAirGap);
+        }
+    }
+    std::printf("applyingRaftThickness time : %lfsec\n", secondsSince(start));
+}
+
+void ZOLTfffProcessor::generatingInsetFirstLayer()
+{
+    const std::clock_t start = std::clock();
+    for (zoltVolume& model : storage->volumes) {
+        if (!model.layers.empty())
+            engine::generateInsets(&model.layers[0], config.layer0extrusionWidth, config.insetCount, false);
+    }
+    std::printf("generatingInsetFirstLayer time : %lfsec\n", secondsSince(start));
+}
+
+bool ZOLTfffProcessor::generatingInset(bool thinCheck)
+{
+    const std::clock_t start = std::clock();
+    thinPartFound = false;
+    std::vector<zoltVolume*> models;
+    for (zoltVolume& model : storage->volumes)
+        models.push_back(&model);
+    const int width = config.extrusionWidth;
+    const int32_t thinGrowth = int32_t(1.5 * width);
+    std::atomic<bool> thinFound(false);
+
+    const bool done = forEachLayer(tr("Generating Inset.."), 1, [&](int L) {
+        int walls = config.insetCount;
+        if (config.spiralizeMode != 0 && L < config.downSkinCount && L % 2 == 1)
+            walls = config.insetCount + 5;
+        for (zoltVolume* model : models) {
+            if (int(model->layers.size()) > L)
+                engine::generateInsets(&model->layers[L], width, walls, config.simpleMode != 0);
+        }
+        if (!thinCheck || thinFound.load())
+            return;
+        for (zoltVolume* model : models) {
+            if (int(model->layers.size()) <= L)
+                continue;
+            for (const SliceLayerPart& part : model->layers[L].parts) {
+                // A part kept without walls has no wall to measure.
+                if (part.insets.empty())
+                    continue;
+                if (part.outline.difference(part.insets[0].offset(thinGrowth, ClipperLib::jtMiter)).size() > 0) {
+                    thinFound = true;
+                    return;
+                }
+            }
+        }
+    });
+    thinPartFound = thinFound.load();
+    std::printf("generatingInset time : %lfsec\n", secondsSince(start));
+    return done;
+}
+
+bool ZOLTfffProcessor::generatingSKinandSparse()
+{
+    const std::clock_t start = std::clock();
+    std::vector<zoltVolume*> models;
+    for (zoltVolume& model : storage->volumes)
+        models.push_back(&model);
+
+    const bool done = forEachLayer(tr("Generating Skin.."), 0, [&](int L) {
+        // Spiralized layers above the bottom skin stay hollow.
+        if (config.spiralizeMode != 0 && L >= config.downSkinCount)
+            return;
+        const int width = L == 0 ? config.layer0extrusionWidth : config.extrusionWidth;
+        for (zoltVolume* model : models) {
+            if (int(model->layers.size()) <= L)
+                continue;
+            engine::generateSkins(L, model, width, config.downSkinCount, config.upSkinCount, config.infillOverlap);
+            engine::generateSparse(L, model, width, config.downSkinCount, config.upSkinCount);
+        }
+    });
+    std::printf("generatingSKinandSparse time : %lfsec\n", secondsSince(start));
+    return done;
+}
+
+bool ZOLTfffProcessor::generatingSkirtRaft()
+{
+    // Skirt and raft outlines come with their own stage; until then the plate
+    // always fits.
+    return true;
+}
+
+void ZOLTfffProcessor::deleteVolume(int i)
+{
+    if (!storage || i < 0 || i >= int(storage->volumes.size()))
+        return;
+    storage->deleteVolume(i);
+    gcode.clear();
+    if (window)
+        window->clearLayerPaths();
+    storage->updateDataChange();
+}
+
+void ZOLTfffProcessor::deleteVolumeAll()
+{
+    if (!storage)
+        return;
+    storage->deleteVolumeAll();
+    gcode.clear();
+    if (window)
+        window->clearLayerPaths();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The slicing driver: keeps its own copy of the engine settings, the G-code
+// exporter and the six path configurations, and runs the preparing stages
+// over the plate store in a fixed order.
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "engine/ConfigSettings.h"
+#include "engine/Geometry.h"
+#include "engine/GCodeExport.h"
+#include "engine/GCodePlanner.h"
+#include "slicer/SupportEditor.h"
+
+class zoltDataStorage;
+class ProcessorWindow;
+
+class ZOLTfffProcessor : public QObject {
+    Q_OBJECT
+public:
+    explicit ZOLTfffProcessor(QObject* parent = nullptr);
+    ~ZOLTfffProcessor() override;
+
+    zoltDataStorage* storage = nullptr; // the plate, not owned
+    int layerCount = 0;
+    ConfigSettings config;
+    bool lastCenterIsZero = false;
+    engine::GCodeExport gcode;
+    engine::GCodePathConfig skirtConfig;
+    engine::GCodePathConfig inset0Config;
+    engine::GCodePathConfig insetXConfig;
+    engine::GCodePathConfig infillConfig;
+    engine::GCodePathConfig skinConfig;
+    engine::GCodePathConfig supportConfig;
+    SupportEditor supportEditor;
+    FPoint3 positionOffset;
+    bool settingsChanged = true;
+    bool thinPartFound = false;
+    bool overhangFound = false;
+    bool raftPathShort = false;
+    ProcessorWindow* window = nullptr; // not owned
+    double supportClocks[5] = {0, 0, 0, 0, 0};
+
+    void setConfig(ConfigSettings* newConfig);
+    // The exporter's flavour, retraction and switch codes from config. The
+    // exporter's clear() resets them, so a job re-applies them after clearing.
+    void applyExporterSettings();
+    bool processing(bool supportOnly);
+    void positioning();
+    void supporting();
+    bool slicing();
+    void applyingRaftThickness();
+    void generatingInsetFirstLayer();
+    bool generatingInset(bool thinCheck);
+    bool generatingSKinandSparse();
+    bool generatingSkirtRaft();
+    void deleteVolume(int i);
+    void deleteVolumeAll();
+
+    // Texts of the stages' progress display, translated here so every
+    // display shows the same words.
+    static QString progressTitle();
+    static QString progressCancelText();
+
+signals:
+    void updateProgressValue(int value);
+
+private:
+    // Runs work(L) for L = first .. layerCount - 1 under the progress display
+    // with the cancel rule: the layer in hand when cancel is seen is still
+    // done, later ones are skipped. Layers may be worked in parallel; cancel
+    // and progress stay in the calling thread. False when cancelled.
+    bool forEachLayer(const QString& label, int first, const std::function<void(int)>& work);
+};

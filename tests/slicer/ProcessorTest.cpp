@@ -1,0 +1,476 @@
+// The processor's preparing stages run headless on real model records.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <QString>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PlateFixtures.h"
+#include "slicer/ProcessorWindow.h"
+#include "slicer/ProgressSink.h"
+#include "slicer/ZOLTfffProcessor.h"
+#include "slicer/zoltDataStorage.h"
+
+namespace {
+
+// Records every call and cancels at a chosen poll of a chosen stage.
+class ScriptedProgress : public ProgressSink {
+public:
+    QString cancelLabel;
+    int cancelAtPoll = -1;
+
+    struct Stage {
+        QString label;
+        int maximum = 0;
+        std::vector<int> values;
+        int polls = 0;
+        bool ended = false;
+    };
+    std::vector<Stage> stages;
+
+    void begin(const QString& label, int maximum) override { stages.push_back(Stage{label, maximum, {}, 0, false}); }
+    void setValue(int value) override { stages.back().values.push_back(value); }
+    bool wasCanceled() const override
+    {
+        Stage& s = const_cast<Stage&>(stages.back());
+        const int poll = s.polls++;
+        return s.label == cancelLabel && poll >= cancelAtPoll;
+    }
+    void end() override { stages.back().ended = true; }
+};
+
+class FakeWindow : public ProcessorWindow {
+public:
+    ScriptedProgress progress;
+    std::vector<QString> warnings;
+    int clears = 0;
+
+    ProgressSink* progressSink() override { return &progress; }
+    void showWarning(const QString& text) override { warnings.push_back(text); }
+    void updateLayerPaths(engine::GCodeExport&) override {}
+    void clearLayerPaths() override { ++clears; }
+    QString printerModelCode() const override { return "KV520"; }
+    int platformAdhesion() const override { return 0; }
+    void setGcodeModel(const QString&) override {}
+    void setGcodeMaterial(int) override {}
+    void setGcodePrintTime(double) override {}
+    void setGcodeFilament(double) override {}
+    void setGcodeMass(double) override {}
+    void setPrintString() override {}
+};
+
+ConfigSettings baseConfig()
+{
+    ConfigSettings c;
+    c.layerThickness = 300;
+    c.initialLayerThickness = 300;
+    c.extrusionWidth = 400;
+    c.layer0extrusionWidth = 400;
+    c.insetCount = 2;
+    c.downSkinCount = 4;
+    c.upSkinCount = 4;
+    c.infillOverlap = 15;
+    c.supportAngle = -1;
+    c.supportEverywhere = 0;
+    c.autoCenter = 0;
+    c.objectPosition.X = 0;
+    c.objectPosition.Y = 0;
+    c.objectSink = 0;
+    c.fixHorrible = 0;
+    c.raftBaseThickness = 0;
+    c.raftInterfaceThickness = 0;
+    c.raftSurfaceThickness = 0;
+    c.raftSurfaceLayers = 0;
+    c.raftAirGap = 0;
+    c.raftAirGapLayer0 = 0;
+    return c;
+}
+
+// 20 mm cube: first plane at 150 um, then every 300 um: 67 layers.
+constexpr int kCubeLayers = 67;
+
+class Processor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        processor.storage = &plate;
+        processor.window = &window;
+    }
+    zoltVolume& addModel(const fixtures::Mesh& mesh)
+    {
+        plate.volumes.emplace_back();
+        fixtures::fill(plate.volumes.back(), mesh);
+        return plate.volumes.back();
+    }
+    // What the window does before every run.
+    bool run(ConfigSettings config, bool supportOnly, std::string* out = nullptr)
+    {
+        plate.updateDataChange();
+        processor.setConfig(&config);
+        ::testing::internal::CaptureStdout();
+        const bool ok = processor.processing(supportOnly);
+        std::fflush(stdout);
+        const std::string text = ::testing::internal::GetCapturedStdout();
+        if (out)
+            *out = text;
+        return ok;
+    }
+
+    zoltDataStorage plate;
+    FakeWindow window;
+    ZOLTfffProcessor processor;
+};
+
+bool hasLine(const std::string& out, const std::string& start)
+{
+    return out.find(start) != std::string::npos;
+}
+
+TEST_F(Processor, CubeGetsWallsSkinsAndSparseAreas)
+{
+    zoltVolume& cube = addModel(fixtures::box(0, 0, 0, 20000, 20000, 20000));
+    ConfigSettings c = baseConfig();
+    c.autoCenter = 1;
+    c.objectPosition.X = 100000;
+    c.objectPosition.Y = 100000;
+    std::string out;
+    ASSERT_TRUE(run(c, false, &out));
+
+    for (const char* line : {"positioning time : ", "supporting time : ", "there isn't overhang", "slicing time : ",
+                             "applyingRaftThickness time : ", "generatingInsetFirstLayer time : ",
+                             "generatingInset time : ", "generatingSKinandSparse time : "})
+        EXPECT_TRUE(hasLine(out, line)) << line;
+    EXPECT_FALSE(hasLine(out, "canceled"));
+
+    EXPECT_EQ(processor.layerCount, kCubeLayers);
+    EXPECT_EQ(plate.layerCount, kCubeLayers);
+    ASSERT_EQ(cube.layers.size(), size_t(kCubeLayers));
+    EXPECT_FALSE(processor.thinPartFound);
+    EXPECT_FALSE(processor.overhangFound);
+    for (int L = 0; L < kCubeLayers; ++L) {
+        SCOPED_TRACE(L);
+        const SliceLayer& layer = cube.layers[L];
+        EXPECT_EQ(layer.sliceZ, 150 + 300 * L);
+        EXPECT_EQ(layer.printZ, layer.sliceZ);
+        ASSERT_EQ(layer.parts.size(), 1u);
+        const SliceLayerPart& part = layer.parts[0];
+        ASSERT_EQ(part.insets.size(), 2u);
+        // Centred on (100, 100) mm: the outer wall runs 200 um inside 90..110 mm.
+        const BoundingBox wall(part.insets[0]);
+        EXPECT_EQ(wall.min.X, 90200);
+        EXPECT_EQ(wall.max.Y, 109800);
+        const bool solid = L < 4 || L >= kCubeLayers - 4;
+        EXPECT_EQ(part.skinOutline.empty(), !solid);
+        EXPECT_EQ(part.sparseOutline.empty(), solid);
+        EXPECT_EQ(part.bridgeAngles.size(), part.skinParts.size());
+    }
+    // The slicer's loops are gone once the parts exist.
+    for (const SlicerLayer& cut : cube.slicer.layers) {
+        EXPECT_TRUE(cut.polygons.empty());
+        EXPECT_TRUE(cut.openPolylines.empty());
+    }
+
+    // Three stages under the progress display, updated every fifth layer.
+    ASSERT_EQ(window.progress.stages.size(), 3u);
+    const char* labels[] = {"Generating polygons..", "Generating Inset..", "Generating Skin.."};
+    for (int s = 0; s < 3; ++s) {
+        const auto& stage = window.progress.stages[s];
+        EXPECT_EQ(stage.label, QString(labels[s]));
+        EXPECT_EQ(stage.maximum, kCubeLayers);
+        EXPECT_TRUE(stage.ended);
+        std::vector<int> expected = {0};
+        for (int L = s == 1 ? 5 : 0; L < kCubeLayers; L += 5)
+            expected.push_back(L);
+        expected.push_back(kCubeLayers);
+        EXPECT_EQ(stage.values, expected) << stage.label.toStdString();
+    }
+}
+
+struct CancelCase {
+    const char* name;
+    const char* label;
+    int layer; // the layer in hand when the cancel is seen
+};
+
+class ProcessorCancel : public Processor, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(ProcessorCancel, FinishesTheLayerInHandAndSkipsTheRest)
+{
+    const CancelCase& k = GetParam();
+    zoltVolume& cube = addModel(fixtures::box(0, 0, 0, 20000, 20000, 20000));
+    window.progress.cancelLabel = k.label;
+    // The wall stage starts at layer 1.
+    window.progress.cancelAtPoll = QString(k.label) == "Generating Inset.." ? k.layer - 1 : k.layer;
+    std::string out;
+    EXPECT_FALSE(run(baseConfig(), false, &out));
+
+    size_t at = out.find("canceled while generating polygons!\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(out.find("canceled", at + 1), std::string::npos) << "printed once";
+    const bool slicingCut = QString(k.label) == "Generating polygons..";
+    const bool insetCut = QString(k.label) == "Generating Inset..";
+    EXPECT_TRUE(hasLine(out, "slicing time : "));
+    EXPECT_EQ(hasLine(out, "generatingInset time : "), !slicingCut);
+    EXPECT_EQ(hasLine(out, "generatingSKinandSparse time : "), !slicingCut && !insetCut);
+    EXPECT_EQ(window.progress.stages.back().values.back(), kCubeLayers);
+
+    for (int L = 0; L < kCubeLayers; ++L) {
+        SCOPED_TRACE(L);
+        const SliceLayer& layer = cube.layers[L];
+        const bool done = L <= k.layer;
+        if (slicingCut) {
+            EXPECT_EQ(layer.parts.empty(), !done);
+            EXPECT_EQ(layer.sliceZ, done ? 150 + 300 * L : 0);
+            if (!layer.parts.empty()) {
+                EXPECT_TRUE(layer.parts[0].insets.empty()) << "no walls after a cancel";
+            }
+            continue;
+        }
+        ASSERT_EQ(layer.parts.size(), 1u);
+        const SliceLayerPart& part = layer.parts[0];
+        if (insetCut) {
+            EXPECT_EQ(part.insets.empty(), !done && L > 0);
+            EXPECT_TRUE(part.sparseOutline.empty());
+            EXPECT_TRUE(part.skinOutline.empty());
+        } else {
+            EXPECT_EQ(part.insets.size(), 2u);
+            EXPECT_EQ(part.skinOutline.empty() && part.sparseOutline.empty(), !done);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, ProcessorCancel,
+                         ::testing::Values(CancelCase{"PolygonsAtFirstLayer", "Generating polygons..", 0},
+                                           CancelCase{"PolygonsAt7", "Generating polygons..", 7},
+                                           CancelCase{"InsetAt12", "Generating Inset..", 12},
+                                           CancelCase{"SkinAt30", "Generating Skin..", 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Processor, ParallelLayersGiveTheSerialResult)
+{
+    addModel(fixtures::sphere(30000, 30000, 15000, 15000, 24, 48));
+    addModel(fixtures::swapYZ(fixtures::tShape(60000, 69850, 70150, 80000, 10000, 20000, 0, 8000)));
+    auto snapshot = [this]() {
+        std::vector<std::vector<SliceLayer>> all;
+        for (const zoltVolume& m : plate.volumes)
+            all.push_back(m.layers);
+        return all;
+    };
+    auto same = [](const std::vector<std::vector<SliceLayer>>& a, const std::vector<std::vector<SliceLayer>>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t m = 0; m < a.size(); ++m) {
+            if (a[m].size() != b[m].size())
+                return false;
+            for (size_t L = 0; L < a[m].size(); ++L) {
+                const auto& pa = a[m][L].parts;
+                const auto& pb = b[m][L].parts;
+                if (pa.size() != pb.size() || a[m][L].printZ != b[m][L].printZ)
+                    return false;
+                for (size_t p = 0; p < pa.size(); ++p) {
+                    if (pa[p].outline.paths() != pb[p].outline.paths() ||
+                        pa[p].combBoundary.paths() != pb[p].combBoundary.paths() ||
+                        pa[p].skinOutline.paths() != pb[p].skinOutline.paths() ||
+                        pa[p].sparseOutline.paths() != pb[p].sparseOutline.paths() ||
+                        pa[p].bridgeAngles != pb[p].bridgeAngles || pa[p].insets.size() != pb[p].insets.size())
+                        return false;
+                    for (size_t i = 0; i < pa[p].insets.size(); ++i)
+                        if (pa[p].insets[i].paths() != pb[p].insets[i].paths())
+                            return false;
+                }
+            }
+        }
+        return true;
+    };
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    ASSERT_TRUE(run(baseConfig(), false));
+    const bool serialThin = processor.thinPartFound;
+    const auto serial = snapshot();
+    omp_set_num_threads(4);
+    ASSERT_TRUE(run(baseConfig(), false));
+    omp_set_num_threads(threads);
+    EXPECT_TRUE(same(serial, snapshot()));
+    EXPECT_EQ(processor.thinPartFound, serialThin);
+    EXPECT_TRUE(serialThin) << "the T's 0.3 mm stem is thinner than a line";
+}
+
+TEST_F(Processor, PositioningCentresThePlateOrShiftsByThePosition)
+{
+    addModel(fixtures::box(10000, 20000, 0, 30000, 60000, 15000));
+    ConfigSettings c = baseConfig();
+    c.autoCenter = 1;
+    c.objectPosition.X = 100000;
+    c.objectPosition.Y = 100000;
+    ASSERT_TRUE(run(c, true));
+    EXPECT_DOUBLE_EQ(processor.positionOffset.x, -80.0);
+    EXPECT_DOUBLE_EQ(processor.positionOffset.y, -60.0);
+    EXPECT_DOUBLE_EQ(processor.positionOffset.z, 0.0);
+    EXPECT_EQ(plate.modelMin, Point3(90000, 80000, 0));
+    EXPECT_EQ(plate.modelMax, Point3(110000, 120000, 15000));
+
+    // Without centring every vertex moves by minus the position and sink.
+    zoltVolume& m = plate.volumes.front();
+    const Point3 before = m.vertices[7].point;
+    c.autoCenter = 0;
+    c.objectPosition.X = 5000;
+    c.objectPosition.Y = -3000;
+    c.objectSink = 700;
+    processor.setConfig(&c);
+    ::testing::internal::CaptureStdout();
+    processor.positioning();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(m.vertices[7].point, Point3(before.x - 5000, before.y + 3000, before.z - 700));
+    EXPECT_DOUBLE_EQ(processor.positionOffset.y, -3.0);
+}
+
+TEST_F(Processor, GridIsRebuiltOnlyWhenModelsAngleModeOrOriginChange)
+{
+    addModel(fixtures::box(0, 0, 0, 20000, 20000, 20000));
+    ConfigSettings c = baseConfig();
+    c.supportAngle = 50;
+    std::string out;
+    ASSERT_TRUE(run(c, true, &out));
+    EXPECT_TRUE(hasLine(out, "supporting time : "));
+    EXPECT_EQ(processor.supportEditor.getZ(), 20000 / 3);
+    SupportStorage& grid = plate.support;
+    ASSERT_TRUE(grid.generated);
+    // A hand edit: it lasts until the next rebuild.
+    const size_t cell = size_t(grid.cellIndex(10, 10));
+    ASSERT_FALSE(grid.enabled[cell].empty());
+    grid.enabled[cell].back() = true;
+
+    const struct {
+        const char* what;
+        void (*change)(ConfigSettings&);
+        bool rebuilds;
+    } steps[] = {
+        {"nothing", [](ConfigSettings&) {}, false},
+        {"xy distance", [](ConfigSettings& k) { k.supportXYDistance += 300; }, false},
+        {"z distance", [](ConfigSettings& k) { k.supportZDistance += 100; }, false},
+        {"centre is zero", [](ConfigSettings& k) { k.machineCenterIsZero = 1; }, true},
+        {"same again", [](ConfigSettings&) {}, false},
+        {"angle", [](ConfigSettings& k) { k.supportAngle = 60; }, true},
+        {"mode", [](ConfigSettings& k) { k.supportEverywhere = 1; }, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(c);
+        grid.enabled[cell].back() = true;
+        ASSERT_TRUE(run(c, true, &out));
+        EXPECT_EQ(hasLine(out, "supporting time : "), step.rebuilds);
+        EXPECT_TRUE(hasLine(out, "positioning time : "));
+        EXPECT_EQ(bool(grid.enabled[cell].back()), !step.rebuilds) << "hand edit";
+    }
+    // Removing a model rebuilds too.
+    addModel(fixtures::box(30000, 0, 0, 35000, 5000, 5000));
+    processor.deleteVolume(1);
+    EXPECT_EQ(window.clears, 1);
+    ASSERT_TRUE(run(c, true, &out));
+    EXPECT_TRUE(hasLine(out, "supporting time : "));
+}
+
+TEST_F(Processor, OverhangIsReportedForTheRunAndRaftLiftsEveryLayer)
+{
+    addModel(fixtures::tShape(0, 10000, 20000, 30000, 20000, 30000, 0, 10000));
+    ConfigSettings c = baseConfig();
+    c.raftBaseThickness = 300;
+    c.raftInterfaceThickness = 250;
+    c.raftSurfaceThickness = 200;
+    c.raftSurfaceLayers = 2;
+    c.raftAirGapLayer0 = 400;
+    c.raftAirGap = 100;
+    std::string out;
+    ASSERT_TRUE(run(c, false, &out)); // support off: the bar overhangs unsupported
+    EXPECT_TRUE(processor.overhangFound);
+    EXPECT_TRUE(hasLine(out, "there is overhang"));
+    const zoltVolume& t = plate.volumes.front();
+    EXPECT_EQ(t.layers[0].printZ, t.layers[0].sliceZ + 1350);
+    EXPECT_EQ(t.layers[5].printZ, t.layers[5].sliceZ + 1050);
+
+    c.supportAngle = 60;
+    ASSERT_TRUE(run(c, false, &out));
+    EXPECT_FALSE(processor.overhangFound);
+    EXPECT_TRUE(plate.support.supportNeeded);
+}
+
+TEST_F(Processor, SimpleModeKeepsWalllessPartsAndLaterStagesSkipThem)
+{
+    // Two islands: a block and a strip too narrow for any wall.
+    zoltVolume& m = addModel(fixtures::box(0, 0, 0, 10000, 10000, 3000));
+    zoltVolume& s = addModel(fixtures::box(20000, 0, 0, 20300, 10000, 3000));
+    ConfigSettings c = baseConfig();
+    c.simpleMode = 1;
+    ASSERT_TRUE(run(c, false));
+    EXPECT_TRUE(s.layers[0].parts.empty()) << "layer 0 always drops them";
+    ASSERT_EQ(s.layers[3].parts.size(), 1u);
+    EXPECT_TRUE(s.layers[3].parts[0].insets.empty());
+    EXPECT_TRUE(s.layers[3].parts[0].skinOutline.empty());
+    EXPECT_TRUE(s.layers[3].parts[0].sparseOutline.empty());
+    EXPECT_FALSE(m.layers[3].parts[0].insets.empty());
+    EXPECT_FALSE(processor.thinPartFound) << "a part without walls is not measured";
+}
+
+TEST_F(Processor, SetConfigCopiesSettingsAndTracksSupportChanges)
+{
+    ConfigSettings c = baseConfig();
+    c.printSpeed = 50;
+    c.inset0Speed = 25;
+    c.insetXSpeed = 40;
+    c.infillSpeed = 60;
+    c.skinSpeed = 30;
+    c.extrusionWidth = 450;
+    c.gcodeFlavor = 2;
+    c.startCode = "G28";
+    processor.setConfig(&c);
+    EXPECT_TRUE(processor.settingsChanged) << "support off differs from the defaults";
+    EXPECT_EQ(processor.config.startCode, "G28");
+    EXPECT_EQ(processor.gcode.getFlavor(), 2);
+    const struct {
+        const engine::GCodePathConfig& config;
+        int speed;
+        const char* name;
+    } paths[] = {{processor.skirtConfig, 50, "SKIRT"},      {processor.inset0Config, 25, "WALL-OUTER"},
+                 {processor.insetXConfig, 40, "WALL-INNER"}, {processor.infillConfig, 60, "FILL"},
+                 {processor.skinConfig, 30, "FILL"},         {processor.supportConfig, 50, "SUPPORT"}};
+    for (const auto& p : paths) {
+        EXPECT_EQ(p.config.speed, p.speed) << p.name;
+        EXPECT_EQ(p.config.lineWidth, 450) << p.name;
+        EXPECT_STREQ(p.config.name, p.name);
+    }
+
+    const struct {
+        void (*change)(ConfigSettings&);
+        bool changed;
+    } steps[] = {{[](ConfigSettings&) {}, false},
+                 {[](ConfigSettings& k) { k.supportXYDistance = 900; }, false},
+                 {[](ConfigSettings& k) { k.supportEverywhere = 1; }, true},
+                 {[](ConfigSettings& k) { k.supportAngle = 30; }, true}};
+    for (const auto& step : steps) {
+        step.change(c);
+        processor.setConfig(&c);
+        EXPECT_EQ(processor.settingsChanged, step.changed);
+    }
+    plate.supportChanged = false;
+    c.machineCenterIsZero = 1;
+    processor.setConfig(&c);
+    EXPECT_TRUE(plate.supportChanged);
+    EXPECT_TRUE(processor.lastCenterIsZero);
+}
+
+TEST_F(Processor, DeleteIgnoresBadIndicesAndClearsTheLayerView)
+{
+    addModel(fixtures::box(0, 0, 0, 1000, 1000, 1000));
+    processor.deleteVolume(1);
+    processor.deleteVolume(-1);
+    EXPECT_EQ(plate.volumes.size(), 1u);
+    EXPECT_EQ(window.clears, 0);
+    processor.deleteVolumeAll();
+    EXPECT_TRUE(plate.volumes.empty());
+    EXPECT_EQ(window.clears, 1);
+}
+
+} // namespace
