@@ -121,7 +121,7 @@ public:
         m_reflexList.clear();
         m_listed.assign(count, 0);
         m_reflexCount = 0;
-        m_budget = kContainmentBudget;
+        m_budget = kContainmentBudget + 64 * int64_t(count);
         m_earsOnly = true;
         for (size_t i = 0; i < count; ++i) {
             m_prev[i] = (i + count - 1) % count;
@@ -163,7 +163,9 @@ public:
 
 private:
     using ByAngle = std::set<std::pair<double, size_t>>;
-    static constexpr int64_t kContainmentBudget = 20'000'000;
+    // Enough for every face a modelling tool writes; beyond it the work per
+    // byte of the file stays bounded.
+    static constexpr int64_t kContainmentBudget = 1'000'000;
 
     void clipTriangle(const int32_t* idx)
     {
