@@ -43,6 +43,8 @@ public:
 
     void setConfig(ConfigSettings* newConfig);
     bool processing(bool supportOnly);
+    // Reads a G-code file into the layer view and the window's print summary.
+    bool loadPathfromGCode(const char* path);
     void positioning();
     void supporting();
     bool slicing();
