@@ -20,34 +20,48 @@
 
 namespace gcodereader {
 
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Skips an optional sign at i; true when it was a minus.
+bool takeSign(std::string_view text, size_t& i)
+{
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        return text[i++] == '-';
+    return false;
+}
+
+size_t skipDigits(std::string_view text, size_t i)
+{
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    return i;
+}
+
+} // namespace
+
 Number leadingDouble(std::string_view text, double& value)
 {
-    const size_t n = text.size();
     size_t i = 0;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    const bool negative = takeSign(text, i);
     const size_t start = i;
-    size_t digits = 0;
-    while (i < n && text[i] >= '0' && text[i] <= '9')
-        ++i, ++digits;
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && text[i] >= '0' && text[i] <= '9')
-            ++i, ++digits;
+    i = skipDigits(text, i);
+    size_t digits = i - start;
+    if (i < text.size() && text[i] == '.') {
+        const size_t fraction = ++i;
+        i = skipDigits(text, i);
+        digits += i - fraction;
     }
     if (digits == 0)
         return Number::None;
     size_t end = i;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
-        if (j < n && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        const size_t expStart = j;
-        while (j < n && text[j] >= '0' && text[j] <= '9')
-            ++j;
-        if (j > expStart)
-            end = j;
+        takeSign(text, j);
+        const size_t exponent = skipDigits(text, j);
+        if (exponent > j)
+            end = exponent;
     }
     double parsed = 0.0;
     const auto result = std::from_chars(text.data() + start, text.data() + end, parsed);
@@ -59,25 +73,20 @@ Number leadingDouble(std::string_view text, double& value)
 
 Number leadingInt(std::string_view text, int32_t& value)
 {
-    const size_t n = text.size();
     size_t i = 0;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    const bool negative = takeSign(text, i);
     const size_t start = i;
-    int64_t magnitude = 0;
-    bool tooLarge = false;
-    while (i < n && text[i] >= '0' && text[i] <= '9') {
-        if (!tooLarge) {
-            magnitude = magnitude * 10 + (text[i] - '0');
-            tooLarge = magnitude > int64_t(std::numeric_limits<int32_t>::max()) + 1;
-        }
-        ++i;
-    }
-    if (i == start)
+    const size_t end = skipDigits(text, i);
+    if (end == start)
         return Number::None;
+    int64_t magnitude = 0;
+    for (size_t k = start; k < end; ++k) {
+        magnitude = magnitude * 10 + (text[k] - '0');
+        if (magnitude > int64_t(std::numeric_limits<int32_t>::max()) + 1)
+            return Number::OutOfRange;
+    }
     const int64_t v = negative ? -magnitude : magnitude;
-    if (tooLarge || v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min())
+    if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min())
         return Number::OutOfRange;
     value = int32_t(v);
     return Number::Ok;

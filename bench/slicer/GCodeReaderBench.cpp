@@ -4,7 +4,7 @@
 
 #include "engine/GCodeExport.h"
 #include "slicer/GCodeReader.h"
-#include "slicer/ProcessorWindow.h"
+#include "tests/slicer/QuietWindow.h"
 #include "slicer/zoltDataStorage.h"
 
 #include <QDir>
@@ -19,10 +19,8 @@
 namespace {
 
 // Counts what a layer view would receive.
-class CountingWindow : public ProcessorWindow {
+class CountingWindow : public QuietWindow {
 public:
-    ProgressSink* progressSink() override { return nullptr; }
-    void showWarning(const QString&) override {}
     void updateLayerPaths(engine::GCodeExport& gcode) override
     {
         ++layers;
@@ -30,14 +28,6 @@ public:
             points += int64_t(run.points.size());
     }
     void clearLayerPaths() override { layers = points = 0; }
-    QString printerModelCode() const override { return QStringLiteral("KV520"); }
-    int platformAdhesion() const override { return 0; }
-    void setGcodeModel(const QString&) override {}
-    void setGcodeMaterial(int) override {}
-    void setGcodePrintTime(double) override {}
-    void setGcodeFilament(double) override {}
-    void setGcodeMass(double) override {}
-    void setPrintString() override {}
 
     int64_t layers = 0;
     int64_t points = 0;

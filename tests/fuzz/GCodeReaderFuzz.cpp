@@ -3,7 +3,7 @@
 // and on success leave an extent that encloses them.
 #include "engine/GCodeExport.h"
 #include "slicer/GCodeReader.h"
-#include "slicer/ProcessorWindow.h"
+#include "tests/slicer/QuietWindow.h"
 #include "slicer/zoltDataStorage.h"
 
 #include <cmath>
@@ -23,10 +23,8 @@ void check(bool condition)
 
 bool reachable(double v) { return std::isfinite(v) && std::fabs(v) <= gcodereader::kCoordinateLimitMM; }
 
-class CheckingWindow : public ProcessorWindow {
+class CheckingWindow : public QuietWindow {
 public:
-    ProgressSink* progressSink() override { return nullptr; }
-    void showWarning(const QString&) override {}
     void updateLayerPaths(engine::GCodeExport& gcode) override
     {
         ++layers;
@@ -45,14 +43,11 @@ public:
         }
     }
     void clearLayerPaths() override { layers = 0; }
-    QString printerModelCode() const override { return QStringLiteral("KV520"); }
-    int platformAdhesion() const override { return 0; }
     void setGcodeModel(const QString& m) override { check(m == "NONE" || m == "KV520" || m == "KV521"); }
     void setGcodeMaterial(int m) override { check((m >= 0 && m <= 4) || m == 9); }
     void setGcodePrintTime(double s) override { check(std::isfinite(s)); }
     void setGcodeFilament(double mm) override { check(std::isfinite(mm)); }
     void setGcodeMass(double g) override { check(std::isfinite(g)); }
-    void setPrintString() override {}
 
     int layers = 0;
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};

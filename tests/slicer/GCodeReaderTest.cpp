@@ -2,13 +2,13 @@
 // assembly, and on small hand-written bodies that pin down the word rules.
 #include "slicer/GCodeReader.h"
 
+#include "QuietWindow.h"
 #include "common/TestSupport.h"
 #include "engine/GCodeExport.h"
 #include "engine/GCodePlanner.h"
 #include "engine/Polygons.h"
 #include "job/GCodeFile.h"
 #include "profiles/SliceProfile.h"
-#include "slicer/ProcessorWindow.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
 
@@ -26,18 +26,14 @@
 namespace {
 
 // Keeps everything the reader tells the window.
-class RecordingWindow : public ProcessorWindow {
+class RecordingWindow : public QuietWindow {
 public:
-    ProgressSink* progressSink() override { return nullptr; }
-    void showWarning(const QString&) override {}
     void updateLayerPaths(engine::GCodeExport& gcode) override { layers.push_back(gcode.layerPaths); }
     void clearLayerPaths() override
     {
         layers.clear();
         ++clears;
     }
-    QString printerModelCode() const override { return QStringLiteral("KV520"); }
-    int platformAdhesion() const override { return 0; }
     void setGcodeModel(const QString& m) override { model = m; }
     void setGcodeMaterial(int m) override { material = m; }
     void setGcodePrintTime(double s) override { printTime = s; }
@@ -307,9 +303,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "NONE", 3, 62, 0, 1.0, 2},
         // Missing fields store 0; numbers beyond the int range and bad masses store 0 as well.
         HeaderCase{"MissingAndBadFields",
-                   "\n;PLOVA\n;ESTIMATION_TIME: [12]\n;ESTIMATION_FILAMENT:\n;MASS: [abc]\n;MATERIAL: [PETG]\n" +
+                   "\n;PLOVA\n;ESTIMATION_TIME: [12]\n;ESTIMATION_FILAMENT:\n;MASS: [abc]\n;MATERIAL: [PLA]\n" +
                        std::string(kSmallBody),
-                   "NONE", 3, 0, 0, 0, 2},
+                   "NONE", 0, 0, 0, 0, 2},
         HeaderCase{"HugeNumbers",
                    "\n;PLOVA\n;ESTIMATION_TIME: [99999999999:00:01]\n;ESTIMATION_FILAMENT: [99999999999]\n"
                    ";MASS: [1e999]\n;MATERIAL: [HIPS]\n" + std::string(kSmallBody),
