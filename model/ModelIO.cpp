@@ -19,7 +19,10 @@ struct ReaderEntry {
 };
 
 const ReaderEntry kReaders[] = {
+    {".amf", true, [](ModelIO& io, const char* path, std::vector<zoltVolume>& models) { return io.loadModelAMF(path, models); }},
     {".stl", false, [](ModelIO& io, const char* path, std::vector<zoltVolume>&) { return io.loadModelSTL(path); }},
+    {".ply", false, [](ModelIO& io, const char* path, std::vector<zoltVolume>&) { return io.loadModelPLY(path); }},
+    {".obj", false, [](ModelIO& io, const char* path, std::vector<zoltVolume>&) { return io.loadModelOBJ(path); }},
 };
 
 const char* extensionOf(const char* path)
@@ -180,7 +183,11 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
         std::fflush(stdout);
         return false;
     }
-    loadCondition(path);
+    // Every model of the file gets the hole and orientation check.
+    for (size_t i = before; i < models.size(); ++i) {
+        currentVolume = &models[i];
+        loadCondition(path);
+    }
     return true;
 }
 
@@ -194,6 +201,17 @@ bool ModelIO::loadCondition(const char* path)
     std::printf("%s is loaded\n", path);
     std::fflush(stdout);
     return true;
+}
+
+bool ModelIO::finishIndexed()
+{
+    zoltVolume* model = currentVolume;
+    for (size_t i = 0; i < model->faces.size(); ++i) {
+        const VolumeFace& f = model->faces[i];
+        for (int k = 0; k < 3; ++k)
+            model->vertices[f.vertexIndex[k]].connectedFaces.push_back(static_cast<int32_t>(i));
+    }
+    return finish();
 }
 
 bool ModelIO::loadModelSTL(const char* path)

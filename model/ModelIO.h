@@ -9,8 +9,11 @@
 #include <QObject>
 #include <QString>
 #include <cstdio>
+#include <list>
 #include <string>
 #include <vector>
+
+class TiXmlNode;
 
 // Reads one line of any length into line; a CR or an LF ends it and is not
 // kept, and a last line without a line end is delivered too. Returns
@@ -34,6 +37,33 @@ public:
     bool loadVolumeSTL_binary_new(const char* path);
     bool loadVolumeSTL_ascii_new(const char* path);
     bool loadCondition(const char* path);
+
+    // OBJ: vertex and face lines; polygons cut into triangles.
+    bool loadModelOBJ(const char* path);
+    bool loadVolumeOBJ_ascii(const char* path);
+    // Angle in degrees at a corner between its edges, measured in the XY plane.
+    static double getAngle(int corner, int next, int previous, const zoltVolume* model);
+
+    // PLY: ASCII and binary of either byte order.
+    bool loadModelPLY(const char* path);
+    bool isBinaryPLY(const char* path);
+    bool loadVolumePLY_binary(const char* path);
+    bool loadVolumePLY_ascii(const char* path);
+    struct PlyHeader;
+
+    // AMF, plain or zipped; appends one model per object.
+    bool loadModelAMF(const char* path, std::vector<zoltVolume>& models);
+    static bool isZippedAMF(const char* path);
+    bool unzipAMF(const char* archivePath, const char* textPath);
+    bool toTextAMF(const char* sourcePath, const char* textPath);
+    bool loadVolumeAMF(const char* textPath, std::vector<zoltVolume>& models);
+    struct AmfWalk;
+    void parseXML(const TiXmlNode* node, unsigned depth, AmfWalk& walk);
+
+    // Writers: the whole file or, on any failure, nothing under path.
+    static bool writeVolumeAMF(const char* path, const std::list<zoltVolume>& models);
+    static bool writeVolumePly(const char* path, const zoltVolume& model);
+    static bool writeVolumeSTL(const char* path, const zoltVolume& model);
 
     // Mesh builder.
     void addFace(const FPoint3& p0, const FPoint3& p1, const FPoint3& p2);
@@ -87,8 +117,16 @@ protected:
     // the fallback to the other STL form.
     void setFailure(const std::string& reason, bool fatal);
     bool failedFatally() const { return m_fatalFailure; }
+    // For readers that fill the vertex and face tables themselves, with every
+    // corner index already checked: files each face with its corners, then
+    // links the faces.
+    bool finishIndexed();
 
 private:
+    bool readPlyHeader(const char* path, PlyHeader& header);
+    bool readPlyBody(const char* path, const PlyHeader& header);
+    bool loadPlyEncoded(const char* path, bool ascii);
+
     void emitProgressAtLeast(int value);
     void restartModel();
 

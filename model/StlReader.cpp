@@ -1,8 +1,8 @@
 // Binary and ASCII STL.
 #include "model/ModelIO.h"
+#include "model/TextNumbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
@@ -41,42 +41,6 @@ double readFloat(const unsigned char* b)
     return double(v);
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-enum class NumberScan { Ok, NotANumber, OutOfRange };
-
-// One number as the C library's "%lf" takes it: blanks skipped, the longest
-// number prefix read. Locale-independent.
-NumberScan scanNumber(const char*& s, const char* end, double& value)
-{
-    while (s < end && isBlank(*s))
-        ++s;
-    const char* start = s;
-    if (s < end && *s == '+') {
-        ++start;
-        if (start < end && (*start == '-' || *start == '+'))
-            return NumberScan::NotANumber;
-    }
-    const auto res = std::from_chars(start, end, value, std::chars_format::general);
-    if (res.ec == std::errc::invalid_argument)
-        return NumberScan::NotANumber;
-    s = res.ptr;
-    if (res.ec == std::errc::result_out_of_range) {
-        // An underflow reads as zero, as the C library has it; an overflow
-        // is a coordinate no model can use.
-        const char* e = std::find_if(start, res.ptr, [](char c) { return c == 'e' || c == 'E'; });
-        if (e + 1 < res.ptr && e[1] == '-') {
-            value = 0.0;
-            return NumberScan::Ok;
-        }
-        return NumberScan::OutOfRange;
-    }
-    return NumberScan::Ok;
-}
-
 enum class VertexLine { No, Yes, BadNumber };
 
 // " vertex %lf %lf %lf": any leading blanks, "vertex" in lower case, three numbers.
@@ -84,17 +48,17 @@ VertexLine scanVertexLine(const std::string& line, FPoint3& p)
 {
     const char* s = line.data();
     const char* end = s + line.size();
-    while (s < end && isBlank(*s))
+    while (s < end && modeltext::isBlank(*s))
         ++s;
     if (end - s < 6 || std::memcmp(s, "vertex", 6) != 0)
         return VertexLine::No;
     s += 6;
     double v[3];
     for (double& c : v) {
-        const NumberScan r = scanNumber(s, end, c);
-        if (r == NumberScan::NotANumber)
+        const modeltext::Scan r = modeltext::scanDouble(s, end, c);
+        if (r == modeltext::Scan::NotANumber)
             return VertexLine::No;
-        if (r == NumberScan::OutOfRange)
+        if (r == modeltext::Scan::OutOfRange)
             return VertexLine::BadNumber;
     }
     p = FPoint3(v[0], v[1], v[2]);

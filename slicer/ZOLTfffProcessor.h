@@ -50,6 +50,8 @@ public:
     // exporter's clear() resets them, so a job re-applies them after clearing.
     void applyExporterSettings();
     bool processing(bool supportOnly);
+    // Reads a G-code file into the layer view and the window's print summary.
+    bool loadPathfromGCode(const char* path);
     void positioning();
     void supporting();
     bool slicing();

@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cmath>
-#include <fcntl.h>
-#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -49,25 +47,6 @@ int64_t sphereTriangles(int64_t wanted)
     n = int64_t(slices) * (2 * stacks - 2);
     return n;
 }
-
-// The loader's diagnostic lines would mix into the report.
-struct QuietStdout {
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-    int saved;
-};
 
 QTemporaryDir& folder()
 {
@@ -136,7 +115,7 @@ void loadSTL(benchmark::State& state, bool binary)
         const std::size_t base = benchsupport::peakRssBytes();
         bool ok;
         {
-            QuietStdout quiet;
+            benchsupport::QuietStdout quiet;
             ok = io.loadModel(path.c_str(), models);
         }
         extra = benchsupport::peakRssBytes() - base;

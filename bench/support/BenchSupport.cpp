@@ -3,8 +3,11 @@
 #include "engine/TextFormat.h"
 
 #include <QCoreApplication>
+#include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace benchsupport {
 
@@ -28,6 +31,22 @@ void resetPeakRss()
 void reportPeakRss(benchmark::State& state)
 {
     state.counters["peak_MB"] = static_cast<double>(peakRssBytes()) / (1024.0 * 1024.0);
+}
+
+QuietStdout::QuietStdout()
+{
+    std::fflush(stdout);
+    m_saved = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+}
+
+QuietStdout::~QuietStdout()
+{
+    std::fflush(stdout);
+    dup2(m_saved, 1);
+    close(m_saved);
 }
 
 int runBenchmarks(int argc, char** argv)

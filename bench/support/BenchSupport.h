@@ -10,6 +10,19 @@ std::size_t peakRssBytes();
 void resetPeakRss();
 // Adds the peak memory as a counter of the running benchmark.
 void reportPeakRss(benchmark::State& state);
+
+// Sends standard output to /dev/null while it lives, so diagnostic lines of
+// the code under test do not mix into the report.
+class QuietStdout {
+public:
+    QuietStdout();
+    ~QuietStdout();
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+private:
+    int m_saved;
+};
 } // namespace benchsupport
 
 // main() for benchmark executables: a Qt core application and the C numeric locale.

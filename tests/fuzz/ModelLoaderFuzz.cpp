@@ -21,6 +21,8 @@ const std::string& workFolder()
         std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/model-fuzz-XXXXXX";
         if (!mkdtemp(t.data()))
             std::abort();
+        // The AMF reader's "result.txt" goes to the data folder: keep it here.
+        setenv("XDG_DATA_HOME", t.c_str(), 1);
         return t;
     }();
     return folder;
@@ -43,6 +45,8 @@ void checkModel(zoltVolume& m)
             check(f.neighborFace[k] >= -1 && f.neighborFace[k] < faces);
         }
     check(!m.materials.empty() && m.materials.back().faceEnd == faces);
+    for (size_t i = 1; i < m.materials.size(); ++i)
+        check(m.materials[i - 1].faceEnd >= 0 && m.materials[i - 1].faceEnd <= m.materials[i].faceEnd);
     for (const VolumeVertex& v : m.vertices)
         check(micrometresFit(v.pointMM));
     m.init();

@@ -1,0 +1,218 @@
+// Loading a one-million-triangle model from OBJ, binary PLY and zipped AMF,
+// generated here: time, triangles per second and peak memory.
+#include "model/ModelIO.h"
+#include "support/BenchSupport.h"
+
+#include "engine/TextFormat.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <zip.h>
+
+namespace {
+
+// A closed torus of rings x segments vertices and twice as many triangles.
+struct Torus {
+    int rings = 1000;
+    int segments = 500;
+
+    int64_t vertices() const { return int64_t(rings) * segments; }
+    int64_t triangles() const { return 2 * vertices(); }
+
+    void point(int64_t i, double p[3]) const
+    {
+        const double u = 2 * M_PI * double(i / segments) / rings, v = 2 * M_PI * double(i % segments) / segments;
+        const double r = 40.0 + 10.0 * std::cos(v);
+        p[0] = r * std::cos(u);
+        p[1] = r * std::sin(u);
+        p[2] = 10.0 * std::sin(v);
+    }
+
+    template <class Sink>
+    void forEachTriangle(Sink&& sink) const
+    {
+        auto at = [&](int a, int b) { return int32_t((a % rings) * segments + (b % segments)); };
+        for (int a = 0; a < rings; ++a)
+            for (int b = 0; b < segments; ++b) {
+                sink(at(a, b), at(a + 1, b), at(a + 1, b + 1));
+                sink(at(a, b), at(a + 1, b + 1), at(a, b + 1));
+            }
+    }
+};
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Text produced in pieces and handed on whenever it grows large.
+class Chunks {
+public:
+    explicit Chunks(std::function<void(const std::string&)> sink)
+        : m_sink(std::move(sink))
+    {
+    }
+    std::string& text() { return m_text; }
+    void spill(bool always = false)
+    {
+        if (always || m_text.size() > (1u << 20)) {
+            m_sink(m_text);
+            m_text.clear();
+        }
+    }
+
+private:
+    std::function<void(const std::string&)> m_sink;
+    std::string m_text;
+};
+
+void writeObj(const Torus& t, Chunks& out)
+{
+    std::string& s = out.text();
+    s += "# torus\n";
+    for (int64_t i = 0; i < t.vertices(); ++i) {
+        double p[3];
+        t.point(i, p);
+        s += "v";
+        for (double c : p) {
+            s += ' ';
+            engine::appendFixed(s, c, 6);
+        }
+        s += '\n';
+        out.spill();
+    }
+    t.forEachTriangle([&](int32_t a, int32_t b, int32_t c) {
+        s += "f " + std::to_string(a + 1) + ' ' + std::to_string(b + 1) + ' ' + std::to_string(c + 1) + '\n';
+        out.spill();
+    });
+}
+
+void writePly(const Torus& t, Chunks& out)
+{
+    std::string& s = out.text();
+    s += "ply\nformat binary_little_endian 1.0\nelement vertex " + std::to_string(t.vertices())
+        + "\nproperty float x\nproperty float y\nproperty float z\nelement face " + std::to_string(t.triangles())
+        + "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (int64_t i = 0; i < t.vertices(); ++i) {
+        double p[3];
+        t.point(i, p);
+        const float f[3] = {float(p[0]), float(p[1]), float(p[2])};
+        s.append(reinterpret_cast<const char*>(f), sizeof f);
+        out.spill();
+    }
+    t.forEachTriangle([&](int32_t a, int32_t b, int32_t c) {
+        s.push_back(3);
+        const int32_t idx[3] = {a, b, c};
+        s.append(reinterpret_cast<const char*>(idx), sizeof idx);
+        out.spill();
+    });
+}
+
+void writeAmf(const Torus& t, Chunks& out)
+{
+    std::string& s = out.text();
+    s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<amf unit=\"millimeter\">\n <object id=\"0\">\n  <mesh>\n"
+         "   <vertices>\n";
+    for (int64_t i = 0; i < t.vertices(); ++i) {
+        double p[3];
+        t.point(i, p);
+        s += "    <vertex><coordinates><x>";
+        engine::appendFixed(s, p[0], 6);
+        s += "</x><y>";
+        engine::appendFixed(s, p[1], 6);
+        s += "</y><z>";
+        engine::appendFixed(s, p[2], 6);
+        s += "</z></coordinates></vertex>\n";
+        out.spill();
+    }
+    s += "   </vertices>\n   <volume materialid=\"1\">\n";
+    t.forEachTriangle([&](int32_t a, int32_t b, int32_t c) {
+        s += "    <triangle><v1>" + std::to_string(a) + "</v1><v2>" + std::to_string(b) + "</v2><v3>" + std::to_string(c)
+            + "</v3></triangle>\n";
+        out.spill();
+    });
+    s += "   </volume>\n  </mesh>\n </object>\n <material id=\"1\"><color><r>1</r><g>0.5</g><b>0</b></color></material>\n"
+         "</amf>\n";
+}
+
+std::string fileFor(const std::string& kind)
+{
+    static std::map<std::string, std::string> made;
+    auto it = made.find(kind);
+    if (it != made.end())
+        return it->second;
+    const Torus torus;
+    const std::string path = QDir(folder().path()).filePath(QString::fromStdString("torus." + kind)).toStdString();
+    if (kind == "amf") {
+        zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+        zip_fileinfo info {};
+        zipOpenNewFileInZip(zf, "torus.amf", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_BEST_SPEED);
+        Chunks out([&](const std::string& s) { zipWriteInFileInZip(zf, s.data(), unsigned(s.size())); });
+        writeAmf(torus, out);
+        out.spill(true);
+        zipCloseFileInZip(zf);
+        zipClose(zf, nullptr);
+    } else {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        Chunks out([&](const std::string& s) { std::fwrite(s.data(), 1, s.size(), f); });
+        kind == "obj" ? writeObj(torus, out) : writePly(torus, out);
+        out.spill(true);
+        std::fclose(f);
+    }
+    made[kind] = path;
+    return path;
+}
+
+void load(benchmark::State& state, const std::string& kind)
+{
+    const std::string path = fileFor(kind);
+    const Torus torus;
+    std::size_t extra = 0;
+    for (auto _ : state) {
+        std::vector<zoltVolume> models;
+        ModelIO io;
+        benchsupport::resetPeakRss();
+        const std::size_t base = benchsupport::peakRssBytes();
+        bool ok;
+        {
+            benchsupport::QuietStdout quiet;
+            ok = io.loadModel(path.c_str(), models);
+        }
+        extra = benchsupport::peakRssBytes() - base;
+        if (!ok || models.size() != 1 || int64_t(models[0].faces.size()) != torus.triangles()) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        state.PauseTiming();
+        models.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * torus.triangles());
+    state.counters["triangles"] = double(torus.triangles());
+    state.counters["load_peak_MB"] = double(extra) / (1024.0 * 1024.0);
+    benchsupport::reportPeakRss(state);
+}
+
+void BM_LoadObj(benchmark::State& state) { load(state, "obj"); }
+void BM_LoadBinaryPly(benchmark::State& state) { load(state, "ply"); }
+void BM_LoadZippedAmf(benchmark::State& state)
+{
+    // "result.txt" goes to the data folder: keep it in the temporary one.
+    qputenv("XDG_DATA_HOME", folder().path().toUtf8());
+    load(state, "amf");
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadObj)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadBinaryPly)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadZippedAmf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+APP_BENCHMARK_MAIN();

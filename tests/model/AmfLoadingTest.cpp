@@ -1,0 +1,266 @@
+// AMF files, plain and zipped: volumes become material regions with their
+// colours; broken files fail and never load an earlier file's text.
+#include "tests/model/ModelFileFixtures.h"
+
+#include "profiles/PathFinder.h"
+
+#include <QFile>
+#include <functional>
+
+using namespace modelfixture;
+
+namespace {
+
+struct AmfVolume {
+    std::string attributes;
+    std::string colour;
+    std::vector<Tri> tris;
+};
+
+struct AmfObject {
+    std::string colour;
+    std::vector<Point> points;
+    std::vector<AmfVolume> volumes;
+};
+
+std::string colour(const char* r, const char* g, const char* b)
+{
+    return std::string("<color><r>") + r + "</r><g>" + g + "</g><b>" + b + "</b></color>";
+}
+
+std::string amfObject(const AmfObject& o)
+{
+    std::string out = "  <object id=\"7\">\n" + o.colour + "    <mesh>\n      <vertices>\n";
+    for (const Point& p : o.points)
+        out += "        <vertex><coordinates><x>" + num(p[0]) + "</x><y>" + num(p[1]) + "</y><z>" + num(p[2])
+            + "</z></coordinates></vertex>\n";
+    out += "      </vertices>\n";
+    for (const AmfVolume& v : o.volumes) {
+        out += "      <volume" + v.attributes + ">\n" + v.colour;
+        for (const Tri& t : v.tris)
+            out += "        <triangle><v1>" + std::to_string(t[0]) + "</v1><v2>" + std::to_string(t[1]) + "</v2><v3>"
+                + std::to_string(t[2]) + "</v3></triangle>\n";
+        out += "      </volume>\n";
+    }
+    return out + "    </mesh>\n  </object>\n";
+}
+
+std::vector<Tri> part(const std::vector<Tri>& tris, size_t from, size_t to)
+{
+    return std::vector<Tri>(tris.begin() + long(from), tris.begin() + long(to));
+}
+
+// One cube, two volumes: the first takes material 1's red, the second its
+// own colour. A texture's colour must change nothing.
+std::string twoVolumes(const std::string& before = "")
+{
+    const auto tris = cubeTris();
+    AmfObject o;
+    o.points = cubePoints();
+    o.volumes = {{" materialid=\"1\"", "", part(tris, 0, 6)},
+                 {" materialid=\"2\" type=\"solid\"", colour("0", "0.5", "1"), part(tris, 6, 12)}};
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<amf unit=\"millimeter\">\n" + before
+        + "  <material id=\"1\">" + colour("1", "0", "0") + "</material>\n" + amfObject(o)
+        + "  <texture id=\"3\" width=\"1\">" + colour("0.2", "0.2", "0.2") + "</texture>\n"
+        + "  <material id=\"2\">" + colour("0", "1", "0") + "</material>\n</amf>\n";
+}
+
+void expectTwoVolumes(Loaded& r)
+{
+    ASSERT_TRUE(r.ok) << r.out;
+    ASSERT_EQ(r.models.size(), 1u);
+    zoltVolume& m = r.models[0];
+    expectCube(m);
+    ASSERT_EQ(m.materials.size(), 2u);
+    EXPECT_EQ(m.materials[0].materialId, 1);
+    EXPECT_EQ(m.materials[0].color, QColor(255, 0, 0, 255));
+    EXPECT_EQ(m.materials[0].faceEnd, 6);
+    EXPECT_EQ(m.materials[1].materialId, 2);
+    EXPECT_EQ(m.materials[1].color, QColor(0, 127, 255, 255));
+    EXPECT_EQ(m.materials[1].faceEnd, 12);
+}
+
+QString resultText()
+{
+    return PathFinder::FilePathInApplictionDataLocationDirectory("result.txt");
+}
+
+struct AmfCase {
+    const char* name;
+    std::function<void(const QString& path)> write;
+};
+
+void PrintTo(const AmfCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<AmfCase> goodCases()
+{
+    auto plain = [](std::string text) { return [text](const QString& p) { testsupport::writeFile(p, text); }; };
+    std::string bare = twoVolumes();
+    bare.erase(0, bare.find('\n') + 1);
+    std::string crlf;
+    for (char c : twoVolumes())
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return {
+        {"plain", plain(twoVolumes())},
+        {"no_declaration", plain(bare)},
+        {"byte_order_mark", plain("\xEF\xBB\xBF" + twoVolumes())},
+        {"crlf", plain(crlf)},
+        {"elements_before_any_object",
+         plain(twoVolumes("  <volume materialid=\"3\"/><vertex><coordinates><x>99</x></coordinates></vertex>\n"
+                          "  <triangle><v1>0</v1><v2>1</v2><v3>2</v3></triangle><x>5</x><y>6</y>\n"))},
+        {"zipped", [](const QString& p) { writeZip(p, {{"cube.amf", twoVolumes()}}); }},
+        {"zipped_first_of_two", [](const QString& p) { writeZip(p, {{"a.amf", twoVolumes()}, {"b.amf", "junk"}}); }},
+    };
+}
+
+class AmfGood : public ModelFiles, public ::testing::WithParamInterface<AmfCase> {};
+
+TEST_P(AmfGood, LoadsOneModelWithTwoColouredRegions)
+{
+    GetParam().write(path("cube.amf"));
+    Loaded r = loadExisting("cube.amf");
+    expectTwoVolumes(r);
+    // The text went through the data folder.
+    const std::string text = testsupport::readFile(resultText());
+    EXPECT_NE(text.find("<material id=\"2\">"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, AmfGood, ::testing::ValuesIn(goodCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ModelFiles, AmfObjectsBecomeModelsEachCheckedAndBoundedByUsedVertices)
+{
+    const auto tris = cubeTris();
+    AmfObject a;
+    a.colour = colour("0", "0", "1");
+    a.points = cubePoints();
+    a.points.insert(a.points.begin() + 3, Point {900, 900, 900}); // used by no triangle
+    std::vector<Tri> shifted;
+    for (Tri t : tris) {
+        for (int& i : t)
+            i += i >= 3 ? 1 : 0;
+        shifted.push_back(t);
+    }
+    a.volumes = {{" materialid=\"1\"", "", shifted}};
+    AmfObject b;
+    b.points = cubePoints();
+    std::vector<Tri> inward;
+    for (Tri t : tris)
+        inward.push_back({t[0], t[2], t[1]});
+    b.volumes = {{"", "", inward}};
+    const std::string text = "<?xml version=\"1.0\"?>\n<amf>\n<material id=\"1\">" + colour("1", "0", "0")
+        + "</material>\n" + amfObject(a) + amfObject(b) + "</amf>\n";
+    Loaded r = load("two.AMF", text);
+    ASSERT_TRUE(r.ok) << r.out;
+    ASSERT_EQ(r.models.size(), 2u);
+    for (zoltVolume& m : r.models)
+        expectCube(m); // the second was turned the right way out
+    EXPECT_EQ(r.models[0].materials[0].color, QColor(0, 0, 255, 255)); // object colour over material colour
+    EXPECT_EQ(r.models[1].materials[0].materialId, -1);
+    EXPECT_EQ(r.models[1].materials[0].color, QColor(255, 255, 255, 255));
+    EXPECT_EQ(r.models[1].materials[0].faceEnd, 12);
+}
+
+TEST_F(ModelFiles, AmfColourChannelsCarryOverAndAreClamped)
+{
+    const auto tris = cubeTris();
+    AmfObject o;
+    o.points = cubePoints();
+    o.volumes = {{" materialid=\"1\"", colour("0.5", "2", "-1"), part(tris, 0, 4)},
+                 {"", "<color><g>0.25</g><b>0.75</b></color>", part(tris, 4, 8)},
+                 {" materialid=\"4\"", "", part(tris, 8, 12)}};
+    Loaded r = load("c.amf", "<?xml version=\"1.0\"?><amf>" + amfObject(o) + "<material id=\"4\"></material></amf>");
+    ASSERT_TRUE(r.ok) << r.out;
+    const auto& mats = r.models[0].materials;
+    ASSERT_EQ(mats.size(), 3u);
+    EXPECT_EQ(mats[0].color, QColor(127, 255, 0, 255));
+    EXPECT_EQ(mats[1].color, QColor(127, 63, 191, 255)); // red from the colour before
+    EXPECT_EQ(mats[2].color, QColor(0, 0, 0, 255));      // a material without colour
+    EXPECT_EQ(std::vector<int>({mats[0].faceEnd, mats[1].faceEnd, mats[2].faceEnd}), std::vector<int>({4, 8, 12}));
+}
+
+struct BadCase {
+    const char* name;
+    std::function<void(const QString& path)> write;
+    const char* message;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<BadCase> badCases()
+{
+    auto plain = [](std::string text) { return [text](const QString& p) { testsupport::writeFile(p, text); }; };
+    auto withTriangle = [](const std::string& triangle) {
+        AmfObject o;
+        o.points = cubePoints();
+        o.volumes = {{"", "", cubeTris()}};
+        std::string text = "<amf>" + amfObject(o) + "</amf>";
+        return text.replace(text.find("<triangle>"), 0, triangle);
+    };
+    std::string deep = "<?xml version=\"1.0\"?><amf>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    AmfObject empty;
+    empty.points = cubePoints();
+    return {
+        {"corner_beyond_vertices", plain(withTriangle("<triangle><v1>0</v1><v2>1</v2><v3>8</v3></triangle>")),
+         "object 1, triangle 1: corner 8 is not one of its 8 vertices"},
+        {"negative_corner", plain(withTriangle("<triangle><v1>-1</v1><v2>1</v2><v3>2</v3></triangle>")), "corner -1"},
+        {"missing_corner", plain(withTriangle("<triangle><v1>0</v1><v2>1</v2></triangle>")), "a corner is missing"},
+        {"corner_not_a_number", plain(withTriangle("<triangle><v1>0</v1><v2>1</v2><v3>x</v3></triangle>")),
+         "corner -1"},
+        {"nan_coordinate", plain(withTriangle("").replace(withTriangle("").find("<x>10.000"), 9, "<x>nan")),
+         "coordinate not finite or too large (object 1, vertex 0)"},
+        {"no_object", plain("<?xml version=\"1.0\"?><amf><material id=\"1\"/></amf>"), "no object found"},
+        {"object_without_triangles", plain("<amf>" + amfObject(empty) + "</amf>"), "object 1 has no triangle"},
+        {"too_deep", plain(deep), "nests deeper than 256"},
+        {"not_xml", plain("<?xml version=\"1.0\"?><amf><object>"), "not readable XML"},
+        {"empty_text", plain(" "), "not readable XML"},
+        {"damaged_zip", plain(std::string("PK\x03\x04", 4) + std::string(200, '\x11')), "not a readable zip archive"},
+        {"zip_without_entries", [](const QString& p) { writeZip(p, {}); }, "zip archive"},
+        {"zip_with_empty_entry", [](const QString& p) { writeZip(p, {{"cube.amf", ""}}); }, "nothing was extracted"},
+    };
+}
+
+class AmfBad : public ModelFiles, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(AmfBad, FailsWithItsReasonAndNoModel)
+{
+    GetParam().write(path("bad.amf"));
+    Loaded r = loadExisting("bad.amf");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.models.empty());
+    EXPECT_NE(r.out.find(GetParam().message), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AmfBad, ::testing::ValuesIn(badCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ModelFiles, AmfFailedExtractionNeverLoadsTheEarlierFile)
+{
+    Loaded good = load("good.amf", twoVolumes());
+    ASSERT_TRUE(good.ok) << good.out;
+    ASSERT_TRUE(QFile::exists(resultText()));
+    for (const std::string& broken : {std::string("PK\x03\x04 broken", 11), std::string("PK")}) {
+        Loaded r = load("broken.amf", broken);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.models.empty());
+        EXPECT_FALSE(QFile::exists(resultText()));
+    }
+}
+
+TEST_F(ModelFiles, AmfLoadsAfterExistingModelsAndKeepsThemOnFailure)
+{
+    std::vector<zoltVolume> models(2);
+    testsupport::writeFile(path("a.amf"), twoVolumes());
+    testsupport::writeFile(path("b.amf"), "<amf><object></object></amf>");
+    ModelIO io;
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(io.loadModel(path("a.amf").toUtf8().constData(), models));
+    EXPECT_FALSE(ModelIO().loadModel(path("b.amf").toUtf8().constData(), models));
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(models.size(), 3u);
+    EXPECT_EQ(models[2].faces.size(), 12u);
+}
+
+} // namespace

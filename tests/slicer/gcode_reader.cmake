@@ -1,0 +1,2 @@
+# Reading G-code files back for the layer view.
+app_test(slicer_gcode_reader_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/GCodeReaderTest.cpp LIBS slicer job)
