@@ -47,11 +47,7 @@ void ZOLTfffProcessor::setConfig(ConfigSettings* newConfig)
     skinConfig.setData(config.skinSpeed, config.extrusionWidth, "FILL");
     supportConfig.setData(config.printSpeed, config.extrusionWidth, "SUPPORT");
 
-    gcode.setSwitchExtruderCode(config.preSwitchExtruderCode, config.postSwitchExtruderCode);
-    gcode.setFlavor(config.gcodeFlavor);
-    gcode.setRetractionSettings(config.retractionAmount, config.retractionSpeed, config.retractionAmountExtruderSwitch,
-                                config.minimalExtrusionBeforeRetraction, config.retractionZHop,
-                                config.retractionAmountPrime);
+    applyExporterSettings();
 
     const bool centerIsZero = config.machineCenterIsZero != 0;
     if (centerIsZero != lastCenterIsZero) {
@@ -60,6 +56,15 @@ void ZOLTfffProcessor::setConfig(ConfigSettings* newConfig)
         if (storage)
             storage->supportChanged = true;
     }
+}
+
+void ZOLTfffProcessor::applyExporterSettings()
+{
+    gcode.setSwitchExtruderCode(config.preSwitchExtruderCode, config.postSwitchExtruderCode);
+    gcode.setFlavor(config.gcodeFlavor);
+    gcode.setRetractionSettings(config.retractionAmount, config.retractionSpeed, config.retractionAmountExtruderSwitch,
+                                config.minimalExtrusionBeforeRetraction, config.retractionZHop,
+                                config.retractionAmountPrime);
 }
 
 bool ZOLTfffProcessor::processing(bool supportOnly)

@@ -42,6 +42,9 @@ public:
     double supportClocks[5] = {0, 0, 0, 0, 0};
 
     void setConfig(ConfigSettings* newConfig);
+    // The exporter's flavour, retraction and switch codes from config. The
+    // exporter's clear() resets them, so a job re-applies them after clearing.
+    void applyExporterSettings();
     bool processing(bool supportOnly);
     // Reads a G-code file into the layer view and the window's print summary.
     bool loadPathfromGCode(const char* path);
