@@ -110,7 +110,7 @@ bool startsWith(std::string_view text, std::string_view prefix)
 // (for the body), with a way back to an earlier offset.
 class ByteStream {
 public:
-    explicit ByteStream(FILE* file) : file(file), buffer(size_t(1) << 20) {}
+    explicit ByteStream(FILE* file) : file(file), buffer(size_t(1) << 18) {}
 
     bool failed() const { return error; }
 

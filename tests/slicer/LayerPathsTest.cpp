@@ -174,10 +174,13 @@ TEST_F(LayerPaths, EachLayerPlansSkirtThenPerPartFillWallsInsideOutSkinThenSuppo
     expectDirection(planLayer(11), "FILL", 135);
 
     // The support keeps its distance from the T's stem (x 70-80 mm).
-    for (const Segment& s : even)
-        if (std::string(s.config->name) == "SUPPORT")
-            for (const IntPoint& p : {s.a, s.b})
-                EXPECT_TRUE(p.X <= 70000 - 700 + 2 || p.X >= 80000 + 700 - 2) << p.X;
+    for (const Segment& s : even) {
+        if (std::string(s.config->name) != "SUPPORT")
+            continue;
+        for (const IntPoint& p : {s.a, s.b}) {
+            EXPECT_TRUE(p.X <= 70000 - 700 + 2 || p.X >= 80000 + 700 - 2) << p.X;
+        }
+    }
 
     // Above the bar there is neither support nor the T.
     EXPECT_EQ(order(planLayer(40)), (Names{"FILL", "WALL-INNER", "WALL-OUTER"}));
@@ -378,6 +381,32 @@ TEST_F(LayerPaths, SupportFillFollowsTypeSpacingAndLayerParity)
     processor.config.supportLineDistance = 0;
     const AxisCount none = supportAxes(planLayer(10));
     EXPECT_EQ(none.alongX + none.alongY, 0);
+}
+
+// Each model of a multi-model plate prints its layer's ooze shield with the
+// skirt configuration; a layer the shield list does not reach gets none.
+TEST_F(LayerPaths, OozeShieldPerModelOnlyWhereTheListHasTheLayer)
+{
+    addModel(fixtures::box(20000, 20000, 0, 30000, 30000, 5000));
+    addModel(fixtures::box(50000, 20000, 0, 60000, 30000, 5000));
+    ConfigSettings c = plateConfig();
+    c.supportAngle = -1;
+    c.skirtLineCount = 0;
+    ASSERT_TRUE(run(c));
+    plate.oozeShield.resize(3);
+    for (engine::Polygons& shield : plate.oozeShield) {
+        engine::PolygonRef loop = shield.appendPolygon();
+        for (IntPoint p : {IntPoint(15000, 15000), IntPoint(65000, 15000), IntPoint(65000, 35000),
+                           IntPoint(15000, 35000)})
+            loop.appendPoint(p);
+    }
+    EXPECT_EQ(countOf(planLayer(2), "SKIRT"), 2 * 4);
+    EXPECT_EQ(countOf(planLayer(3), "SKIRT"), 0);
+    // With one model only the support plans it, and only with a support extruder.
+    plate.volumes.pop_back();
+    EXPECT_EQ(countOf(planLayer(2), "SKIRT"), 0);
+    processor.config.supportExtruder = 0;
+    EXPECT_EQ(countOf(planLayer(2), "SKIRT"), 4);
 }
 
 TEST(ClosestVertex, NearestFirstOfEqualsOrThePointItself)
