@@ -92,14 +92,19 @@ void ZOLTfffProcessor::writeRaftGCode(zoltDataStorage& plate)
     engine::GCodePathConfig surfaceConfig(config.raftSurfaceSpeed > 0 ? config.raftSurfaceSpeed : config.printSpeed,
                                           config.raftSurfaceLinewidth, "SUPPORT");
 
-    // Base.
-    {
+    // The two lower raft layers open alike: raft fan, comments, the KV521 family's fan step.
+    auto lowerLayerHeader = [&](const char* layer, const char* name, double kv521Fan) {
         if (config.raftFanSpeed != 0)
             gcode.writeFanCommand(config.raftFanSpeed);
-        gcode.writeComment("LAYER:-3");
-        gcode.writeComment("RAFT BASE");
+        gcode.writeComment("%s", layer);
+        gcode.writeComment("%s", name);
         if (kv521)
-            gcode.writeFanCommand(12.5);
+            gcode.writeFanCommand(kv521Fan);
+    };
+
+    // Base.
+    {
+        lowerLayerHeader("LAYER:-3", "RAFT BASE", 12.5);
         if (config.raftTemperatureControl != 0) {
             if (config.material == 0 || config.material == 2)
                 gcode.writeLine("M109 S%d", clampToInt(int64_t(config.print_temperature) + 30));
@@ -142,12 +147,7 @@ void ZOLTfffProcessor::writeRaftGCode(zoltDataStorage& plate)
 
     // Interface.
     {
-        if (config.raftFanSpeed != 0)
-            gcode.writeFanCommand(config.raftFanSpeed);
-        gcode.writeComment("LAYER:-2");
-        gcode.writeComment("RAFT INTERFACE");
-        if (kv521)
-            gcode.writeFanCommand(25);
+        lowerLayerHeader("LAYER:-2", "RAFT INTERFACE", 25);
         if (config.raftTemperatureControl != 0) {
             int rise = 0;
             if (config.material == 0 || config.material == 2)

@@ -3,15 +3,10 @@
 // cancel, each body also checked by an independent reader of the moves.
 #include "slicer/ZOLTfffProcessor.h"
 
-#include "HeadlessWindow.h"
-#include "PlateFixtures.h"
+#include "ShippedPlate.h"
 #include "common/TestSupport.h"
 #include "engine/ConfigSettings.h"
 #include "engine/TextFormat.h"
-#include "profiles/MachineProfile.h"
-#include "profiles/PathFinder.h"
-#include "profiles/ProfileToConfig.h"
-#include "profiles/SliceProfile.h"
 #include "slicer/ProgressSink.h"
 #include "slicer/zoltDataStorage.h"
 
@@ -67,55 +62,31 @@ fixtures::Mesh overhang()
 
 // One plate: shipped profiles of a printer model, converted into settings,
 // the processor's stages, and the body written into a real file.
-class Plate {
+class Plate : public fixtures::ShippedPlate {
 public:
-    SliceProfile profile;
-    MachineProfile machine;
-    ConfigSettings config;
-    zoltDataStorage plate;
-    ZOLTfffProcessor processor;
-    fixtures::HeadlessWindow window;
     ScriptedProgress progress;
     QTemporaryDir dir;
     std::string body;
 
-    explicit Plate(const QString& model, const char* material = "PLA")
+    explicit Plate(const QString& model, const char* material = "PLA") : ShippedPlate(model, material)
     {
-        const QString folder = PathFinder::PathInApplicationOwnDirectory("profile/" + model);
-        machine.model = model;
-        const std::string profilePath = (folder + "/profile_setting_value_" + material + ".ini").toStdString();
-        const std::string machinePath = (folder + "/machine_setting_value.ini").toStdString();
-        EXPECT_TRUE(profile.SetProfileDataDefault(profilePath.c_str())) << profilePath;
-        profile.SetSliceProfileFromDefaultAll();
-        EXPECT_TRUE(machine.SetMachineDataDefault(machinePath.c_str())) << machinePath;
-        machine.SetMachineProfileFromDefaultAll();
-        window.model = model;
+        EXPECT_TRUE(loaded) << model.toStdString();
         window.progress = &progress;
-        processor.storage = &plate;
-        processor.window = &window;
     }
 
-    void add(const fixtures::Mesh& mesh)
+    // The shipped profiles with one model on the plate, converted.
+    Plate(const QString& model, const fixtures::Mesh& mesh, bool raft, bool support, const char* material = "PLA")
+        : Plate(model, material)
     {
-        plate.volumes.emplace_back();
-        fixtures::fill(plate.volumes.back(), mesh);
-    }
-
-    void convert(bool raft, bool support)
-    {
-        profile.platform_adhesion.value = raft ? 2 : 0;
-        profile.support.value = support ? 2 : 0;
-        ProfileToConfig().ConvertToConfig(&profile, &machine, &config);
-        window.adhesion = profile.platform_adhesion.value;
+        add(mesh);
+        convert(raft, support);
     }
 
     // The stages, then the body; false when a stage failed. written tells
     // what the writer returned.
     bool slice(bool* written = nullptr)
     {
-        processor.setConfig(&config);
-        plate.updateDataChange();
-        if (!processor.processing(false))
+        if (!prepare())
             return false;
         const QString path = dir.path() + "/body.gcode";
         EXPECT_TRUE(processor.gcode.setFilename(path.toUtf8().constData()));
@@ -326,9 +297,7 @@ class EveryPrinter : public ::testing::TestWithParam<WholePlate> {};
 TEST_P(EveryPrinter, WritesTheWholeBody)
 {
     const WholePlate& w = GetParam();
-    Plate p(w.model);
-    p.add(w.withOverhang ? overhang() : cube());
-    p.convert(w.raft, w.support);
+    Plate p(w.model, w.withOverhang ? overhang() : cube(), w.raft, w.support);
     p.config.retractionSpeed = 45;
     bool written = false;
     ASSERT_TRUE(p.slice(&written));
@@ -441,9 +410,7 @@ class FirstLayerSpeeds : public ::testing::TestWithParam<SpeedCase> {};
 TEST_P(FirstLayerSpeeds, BlendTowardsTheBaseSpeed)
 {
     const SpeedCase& c = GetParam();
-    Plate p("KV520");
-    p.add(cube());
-    p.convert(false, false);
+    Plate p("KV520", cube(), false, false);
     ConfigSettings& s = p.config;
     s.initialSpeedupLayers = c.speedupLayers;
     s.initialLayerSpeed = c.initialSpeed;
@@ -508,9 +475,7 @@ class FansAndTemperatures : public ::testing::TestWithParam<FanCase> {};
 TEST_P(FansAndTemperatures, FollowThePrinterAndTheRaft)
 {
     const FanCase& c = GetParam();
-    Plate p(c.model, c.material);
-    p.add(cube());
-    p.convert(c.raft, false);
+    Plate p(c.model, cube(), c.raft, false, c.material);
     p.config.minimalLayerTime = 0;
     if (c.tweak)
         c.tweak(p.config);
@@ -577,9 +542,7 @@ Commands preamble(const std::string& body)
 
 TEST(RaftPreamble, KV521FlavourOneInOrder)
 {
-    Plate p("KV521");
-    p.add(cube());
-    p.convert(true, false);
+    Plate p("KV521", cube(), true, false);
     p.config.gcodeFlavor = 1;
     p.config.raftTemperatureControl = 0;
     ASSERT_EQ(p.config.raftSurfaceLayers, 2);
@@ -606,9 +569,7 @@ TEST(RaftPreamble, KV521FlavourOneInOrder)
 
 TEST(RaftPreamble, BfbAutoRetractionAndNoRaftWithoutInterface)
 {
-    Plate p("KV520");
-    p.add(cube());
-    p.convert(true, false);
+    Plate p("KV520", cube(), true, false);
     p.config.gcodeFlavor = 3;
     p.config.retractionAmount = 6000;
     p.config.retractionSpeed = 45;
@@ -626,9 +587,7 @@ TEST(RaftPreamble, BfbAutoRetractionAndNoRaftWithoutInterface)
 
 TEST(RaftPreamble, InclineWidensTheRaftLayerByLayer)
 {
-    Plate p("KV520");
-    p.add(cube());
-    p.convert(true, false);
+    Plate p("KV520", cube(), true, false);
     p.config.raftIncline = 1;
     p.config.raftBaseLinewidth = 1000;
     p.config.raftSurfaceLayers = 3;
@@ -653,9 +612,7 @@ TEST(RaftPreamble, InclineWidensTheRaftLayerByLayer)
 
 TEST(RaftPreamble, NoSurfaceLayersPutsLayerZeroOnTheInterface)
 {
-    Plate p("KV521");
-    p.add(cube());
-    p.convert(true, false);
+    Plate p("KV521", cube(), true, false);
     p.config.raftSurfaceLayers = 0;
     ASSERT_TRUE(p.slice());
     EXPECT_NE(p.body.find(";RAFT INTERFACE"), std::string::npos);
@@ -674,9 +631,7 @@ TEST(SupportOrder, FirstOnlyWhenTheLayerStartsOnTheSupportExtruder)
         bool alternates; // support first on every other layer
     };
     for (const Case c : {Case{-1, false}, Case{0, false}, Case{1, true}}) {
-        Plate p("KV520");
-        p.add(overhang());
-        p.convert(false, true);
+        Plate p("KV520", overhang(), false, true);
         p.config.supportExtruder = c.supportExtruder;
         ASSERT_TRUE(p.slice());
         // Per layer: does the support come before the walls?
@@ -757,9 +712,7 @@ TEST(RaftPathLength, ShortOnlyOnSmallKV521FamilyRafts)
         {"KV520", cube(), true, false},
     };
     for (const Case& c : cases) {
-        Plate p(c.model);
-        p.add(c.mesh);
-        p.convert(c.raft, false);
+        Plate p(c.model, c.mesh, c.raft, false);
         testing::internal::CaptureStdout();
         ASSERT_TRUE(p.slice());
         const std::string out = testing::internal::GetCapturedStdout();
@@ -775,9 +728,7 @@ TEST(RaftPathLength, ShortOnlyOnSmallKV521FamilyRafts)
 
 TEST(RaftPathLength, ASliceWithoutRaftClearsAnEarlierWarning)
 {
-    Plate p("KV521");
-    p.add(cube());
-    p.convert(true, false);
+    Plate p("KV521", cube(), true, false);
     ASSERT_TRUE(p.slice());
     ASSERT_TRUE(p.processor.raftPathShort);
     p.convert(false, false);
@@ -793,12 +744,8 @@ TEST(Cancel, DuringLayerKLeavesLayersZeroToKClosedOnDisk)
 {
     for (bool raft : {false, true}) {
         for (int k : {0, 3}) {
-            Plate p("KV520");
-            p.add(cube());
-            p.convert(raft, false);
-            p.processor.setConfig(&p.config);
-            p.plate.updateDataChange();
-            ASSERT_TRUE(p.processor.processing(false));
+            Plate p("KV520", cube(), raft, false);
+            ASSERT_TRUE(p.prepare());
             const QString path = p.dir.path() + "/body.gcode";
             ASSERT_TRUE(p.processor.gcode.setFilename(path.toUtf8().constData()));
             p.progress.cancelAt = k;
@@ -830,12 +777,8 @@ TEST(Cancel, DuringLayerKLeavesLayersZeroToKClosedOnDisk)
 TEST(EmptyPlate, NoLayersWritesOnlyThePreamble)
 {
     for (bool raft : {false, true}) {
-        Plate p("KV520");
-        p.add(cube());
-        p.convert(raft, false);
-        p.processor.setConfig(&p.config);
-        p.plate.updateDataChange();
-        ASSERT_TRUE(p.processor.processing(false));
+        Plate p("KV520", cube(), raft, false);
+        ASSERT_TRUE(p.prepare());
         p.processor.layerCount = 0;
         const QString path = p.dir.path() + "/body.gcode";
         ASSERT_TRUE(p.processor.gcode.setFilename(path.toUtf8().constData()));
