@@ -66,6 +66,11 @@ public:
     void addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, int volumeIdx, int layerNr);
     void addWipeTower(engine::GCodePlanner& gcodeLayer, int layerNr, int prevExtruder);
     void addSupportToGCode(engine::GCodePlanner& gcodeLayer, int layerNr);
+    // The G-code body into the exporter's open output: preamble and raft,
+    // then every layer, each handed to the layer view. False when cancelled
+    // (the output is closed then).
+    bool writeGCode(zoltDataStorage& plate);
+    void writeRaftGCode(zoltDataStorage& plate);
 
     // Texts of the stages' progress display, translated here so every
     // display shows the same words.
@@ -82,6 +87,12 @@ private:
     // and progress stay in the calling thread. False when cancelled.
     bool forEachLayer(const QString& label, int first, const std::function<void(int)>& work);
     void planOozeShield(engine::GCodePlanner& gcodeLayer, int layerNr);
+    // Pieces of the body writer.
+    void writeStartLine();
+    void handLayerToView();
+    void setLayerPathConfigs(int layerNr);
+    double layerFanSpeed(const engine::GCodePlanner& planner, int layerNr) const;
+    int layerHeight(int layerNr) const;
     // The support grid's height ranges, swept layer by layer while writing.
     SupportSpans supportSpans;
 };

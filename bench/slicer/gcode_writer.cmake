@@ -1,0 +1,2 @@
+app_bench(slicer_gcode_writer_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/GCodeWriterBench.cpp LIBS slicer profiles)
+add_dependencies(slicer_gcode_writer_bench shipped_data)
