@@ -1,0 +1,232 @@
+// slice_bench: times one slicing run from model files to the final G-code file.
+//
+//   slice_bench <PRINTER_MODEL> <MATERIAL> <output.gcode> <model file>... [--profile <file>]
+//
+// It runs with a private data folder (so no thumbnail and no stored settings
+// reach the header), prints the time of each step, the layer count and the
+// peak memory, and exits non-zero with a message on any failure.
+#include "engine/ConfigSettings.h"
+#include "engine/GCodeExport.h"
+#include "engine/TextFormat.h"
+#include "job/SlicingRun.h"
+#include "model/ModelIO.h"
+#include "profiles/MachineProfile.h"
+#include "profiles/PathFinder.h"
+#include "profiles/SliceProfile.h"
+#include "slicer/ProcessorWindow.h"
+#include "slicer/ZOLTfffProcessor.h"
+#include "slicer/zoltDataStorage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kModels[] = {"KV410", "KV520", "KV521", "KV522", "KV630"};
+const char* const kMaterials[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
+
+long peakRssKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// The window's side of the processor, without a window.
+class HeadlessWindow : public ProcessorWindow {
+public:
+    HeadlessWindow(QString model, int adhesion) : m_model(std::move(model)), m_adhesion(adhesion) {}
+    int layers = 0;
+
+    ProgressSink* progressSink() override { return nullptr; }
+    void showWarning(const QString& text) override
+    {
+        std::fprintf(stderr, "warning: %s\n", text.toLocal8Bit().constData());
+    }
+    void updateLayerPaths(engine::GCodeExport&) override { ++layers; }
+    void clearLayerPaths() override { layers = 0; }
+    QString printerModelCode() const override { return m_model; }
+    int platformAdhesion() const override { return m_adhesion; }
+    void setGcodeModel(const QString&) override {}
+    void setGcodeMaterial(int) override {}
+    void setGcodePrintTime(double) override {}
+    void setGcodeFilament(double) override {}
+    void setGcodeMass(double) override {}
+    void setPrintString() override {}
+
+private:
+    QString m_model;
+    int m_adhesion;
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: slice_bench <KV410|KV520|KV521|KV522|KV630> <PLA|ABS|WOOD|PETG|HIPS> "
+                         "<output.gcode> <model file>... [--profile <file>]\n");
+    return 2;
+}
+
+// Centre the models on the bed as one plate, resting on it.
+void placeOnBed(zoltDataStorage& plate, const MachineProfile& machine)
+{
+    long long lo[3] = {LLONG_MAX, LLONG_MAX, LLONG_MAX}, hi[3] = {LLONG_MIN, LLONG_MIN, LLONG_MIN};
+    for (zoltVolume& model : plate.volumes)
+        for (const VolumeVertex& v : model.vertices) {
+            const long long p[3] = {v.point.x, v.point.y, v.point.z};
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], p[a]);
+                hi[a] = std::max(hi[a], p[a]);
+            }
+        }
+    if (lo[0] > hi[0])
+        return;
+    const bool centred = machine.machine_center_is_zero.value;
+    const long long target[2] = {centred ? 0LL : machine.machine_width.value * 1000LL / 2,
+                                 centred ? 0LL : machine.machine_depth.value * 1000LL / 2};
+    const long long shift[3] = {target[0] - (lo[0] + hi[0]) / 2, target[1] - (lo[1] + hi[1]) / 2, -lo[2]};
+    for (zoltVolume& model : plate.volumes)
+        for (VolumeVertex& v : model.vertices) {
+            v.point.x = static_cast<int32_t>(v.point.x + shift[0]);
+            v.point.y = static_cast<int32_t>(v.point.y + shift[1]);
+            v.point.z = static_cast<int32_t>(v.point.z + shift[2]);
+        }
+    plate.updateDataChange();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A data folder of its own: no thumbnail, no stored e-mail settings, nothing of the user's.
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        std::fprintf(stderr, "slice_bench: cannot create a temporary folder\n");
+        return 1;
+    }
+    const QByteArray homePath = QFile::encodeName(home.path());
+    setenv("HOME", homePath.constData(), 1);
+    setenv("XDG_DATA_HOME", (homePath + "/share").constData(), 1);
+    setenv("XDG_CONFIG_HOME", (homePath + "/config").constData(), 1);
+
+    QCoreApplication app(argc, argv);
+    engine::useCNumericLocale();
+
+    QStringList args = app.arguments().mid(1);
+    QString profilePath;
+    const int profileAt = args.indexOf(QStringLiteral("--profile"));
+    if (profileAt >= 0) {
+        if (profileAt + 1 >= args.size())
+            return usage();
+        profilePath = args.at(profileAt + 1);
+        args.removeAt(profileAt + 1);
+        args.removeAt(profileAt);
+    }
+    if (args.size() < 4)
+        return usage();
+    const QString printerModel = args.at(0);
+    const QString material = args.at(1);
+    const QString output = args.at(2);
+    const QStringList modelFiles = args.mid(3);
+    if (std::none_of(std::begin(kModels), std::end(kModels), [&](const char* m) { return printerModel == m; })
+        || std::none_of(std::begin(kMaterials), std::end(kMaterials), [&](const char* m) { return material == m; }))
+        return usage();
+
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer step;
+
+    // Load.
+    step.start();
+    zoltDataStorage plate;
+    for (const QString& file : modelFiles) {
+        std::vector<zoltVolume> loaded;
+        ModelIO reader;
+        if (!reader.loadModel(QFile::encodeName(file).constData(), loaded)) {
+            std::fprintf(stderr, "slice_bench: cannot load %s\n", file.toLocal8Bit().constData());
+            return 1;
+        }
+        for (zoltVolume& model : loaded) {
+            plate.volumes.push_back(model);
+            plate.volumes.back().init();
+        }
+    }
+    const double loadSeconds = step.nsecsElapsed() * 1e-9;
+    size_t faces = 0;
+    for (const zoltVolume& model : plate.volumes)
+        faces += model.faces.size();
+
+    // Printer model switch: machine files and the slicing profile of the material.
+    step.restart();
+    const QString folder = PathFinder::PathInApplicationOwnDirectory(QStringLiteral("profile")) + "/" + printerModel;
+    MachineProfile machine;
+    SliceProfile profile;
+    machine.model = printerModel;
+    bool profileOk = profilePath.isEmpty()
+                         ? profile.SetProfileDataDefault(
+                               QFile::encodeName(folder + "/profile_setting_value_" + material + ".ini").constData())
+                         : profile.LoadSliceProfile(QFile::encodeName(profilePath).constData());
+    if (profileOk && profilePath.isEmpty())
+        profile.SetSliceProfileFromDefaultAll();
+    if (!profileOk
+        || !machine.LoadStartEndDefaultCode(QFile::encodeName(folder + "/profile_start_end_code.ini").constData())
+        || !machine.SetMachineDataDefault(QFile::encodeName(folder + "/machine_setting_value.ini").constData())) {
+        std::fprintf(stderr, "slice_bench: cannot load the %s profiles from %s\n",
+                     printerModel.toLocal8Bit().constData(), folder.toLocal8Bit().constData());
+        return 1;
+    }
+    machine.SetMachineProfileFromDefaultAll();
+    placeOnBed(plate, machine);
+    const double profileSeconds = step.nsecsElapsed() * 1e-9;
+
+    ConfigSettings settings;
+    ZOLTfffProcessor processor;
+    HeadlessWindow window(printerModel, profile.platform_adhesion.value);
+    processor.storage = &plate;
+    processor.window = &window;
+
+    SlicingJob job;
+    job.profile = &profile;
+    job.machine = &machine;
+    job.settings = &settings;
+    job.processor = &processor;
+    job.plate = &plate;
+    job.printerModel = printerModel;
+    job.currentFilePath = modelFiles.first();
+    job.bodyPath = home.filePath(QStringLiteral("job.tempGcod2"));
+    job.finalPath = output;
+
+    SlicingTimes times;
+    QString error;
+    const SlicingResult result = runSlicing(job, &times, &error);
+    if (result != SlicingResult::Done) {
+        std::fprintf(stderr, "slice_bench: slicing did not finish: %s\n",
+                     result == SlicingResult::Failed ? error.toLocal8Bit().constData() : "stopped by the pipeline");
+        return 1;
+    }
+
+    std::printf("model files        : %d (%zu triangles)\n", static_cast<int>(modelFiles.size()), faces);
+    std::printf("load               : %.3f s\n", loadSeconds);
+    std::printf("profiles           : %.3f s\n", profileSeconds);
+    std::printf("convert            : %.3f s\n", times.convert);
+    std::printf("process stages     : %.3f s\n", times.process);
+    std::printf("write body         : %.3f s\n", times.write);
+    std::printf("assemble           : %.3f s\n", times.assemble);
+    std::printf("total              : %.3f s\n", total.nsecsElapsed() * 1e-9);
+    std::printf("layers             : %d (%d in the layer view)\n", processor.layerCount, window.layers);
+    std::printf("peak memory        : %.1f MB\n", peakRssKiB() / 1024.0);
+    return 0;
+}

@@ -1,0 +1,85 @@
+#include "job/SlicingRun.h"
+
+#include "engine/ConfigSettings.h"
+#include "job/GCodeFile.h"
+#include "profiles/MachineProfile.h"
+#include "profiles/ProfileToConfig.h"
+#include "profiles/SliceProfile.h"
+#include "slicer/ZOLTfffProcessor.h"
+#include "slicer/zoltDataStorage.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+
+SlicingResult runSlicing(const SlicingJob& job, SlicingTimes* times, QString* error)
+{
+    SlicingTimes local;
+    SlicingTimes& t = times ? *times : local;
+    auto fail = [error](const QString& why) {
+        std::fprintf(stderr, "slicing: %s\n", why.toLocal8Bit().constData());
+        if (error)
+            *error = why;
+        return SlicingResult::Failed;
+    };
+    if (!job.profile || !job.machine || !job.settings || !job.processor || !job.plate)
+        return fail(QStringLiteral("incomplete slicing job"));
+
+    ZOLTfffProcessor& processor = *job.processor;
+    zoltDataStorage& plate = *job.plate;
+    QElapsedTimer clock;
+
+    clock.start();
+    ProfileToConfig converter;
+    converter.ConvertToConfig(job.profile, job.machine, job.settings);
+    converter.GenerateStartEndCode(job.profile, job.machine, job.settings);
+    t.convert = clock.nsecsElapsed() * 1e-9;
+
+    clock.restart();
+    processor.setConfig(job.settings);
+    const bool processed = processor.processing(false);
+    t.process = clock.nsecsElapsed() * 1e-9;
+    if (!processed) {
+        QFile::remove(job.finalPath);
+        plate.clear();
+        for (zoltVolume& model : plate.volumes)
+            model.modified = true;
+        return SlicingResult::Stopped;
+    }
+
+    clock.restart();
+    // clear() puts the flavour and retraction back to their defaults: the
+    // user's flavour must survive into the body.
+    processor.gcode.clear();
+    processor.applyExporterSettings();
+    if (!processor.gcode.setFilename(QFile::encodeName(job.bodyPath).constData()))
+        return fail(QStringLiteral("cannot create the body file %1").arg(job.bodyPath));
+    if (!processor.writeGCode(plate)) {
+        processor.gcode.close();
+        QFile::remove(job.bodyPath);
+        QFile::remove(job.finalPath);
+        return SlicingResult::Cancelled;
+    }
+    const bool bodyWritten = processor.gcode.finalize();
+    t.write = clock.nsecsElapsed() * 1e-9;
+    if (!bodyWritten) {
+        QFile::remove(job.bodyPath);
+        return fail(QStringLiteral("cannot write the body file %1").arg(job.bodyPath));
+    }
+
+    clock.restart();
+    GCodeFileInputs inputs;
+    inputs.takeProfile(*job.profile, processor.config);
+    inputs.currentFilePath = job.currentFilePath;
+    inputs.printerModel = job.printerModel;
+    inputs.totalPrintTime = processor.gcode.getTotalPrintTime();
+    inputs.filamentUsed = processor.gcode.getTotalFilamentUsed(0);
+    inputs.plateSize = plate.modelSize;
+    QString why;
+    const bool assembled = assembleGCodeFile(inputs, job.bodyPath, job.finalPath, &why);
+    QFile::remove(job.bodyPath);
+    t.assemble = clock.nsecsElapsed() * 1e-9;
+    if (!assembled)
+        return fail(why);
+    return SlicingResult::Done;
+}

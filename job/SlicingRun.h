@@ -1,0 +1,40 @@
+#pragma once
+// One slicing run without the window: convert the profiles, run the processor's
+// stages, write the body, assemble the final G-code file. The window's Slice
+// and the slicing benchmark both go through here.
+#include <QString>
+
+class ConfigSettings;
+class MachineProfile;
+class SliceProfile;
+class ZOLTfffProcessor;
+class zoltDataStorage;
+
+struct SlicingJob {
+    SliceProfile* profile = nullptr;
+    MachineProfile* machine = nullptr;
+    ConfigSettings* settings = nullptr;   // the window's record, refreshed by the conversion
+    ZOLTfffProcessor* processor = nullptr;
+    zoltDataStorage* plate = nullptr;
+    QString printerModel;                 // "KV410" ... "KV630"
+    QString currentFilePath;              // feeds the file name lines
+    QString bodyPath;                     // temporary body, removed at the end
+    QString finalPath;                    // the finished job file
+};
+
+// Wall-clock seconds of each step, for the benchmark.
+struct SlicingTimes {
+    double convert = 0;
+    double process = 0;
+    double write = 0;
+    double assemble = 0;
+};
+
+enum class SlicingResult {
+    Done,
+    Stopped,     // a stage was cancelled or the skirt/raft left the bed; the processor told the user
+    Cancelled,   // G-code writing was cancelled
+    Failed,      // a file could not be written; see error
+};
+
+SlicingResult runSlicing(const SlicingJob& job, SlicingTimes* times = nullptr, QString* error = nullptr);

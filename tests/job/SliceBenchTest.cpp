@@ -1,0 +1,183 @@
+// Runs the slicing benchmark program on a small corpus of models written here,
+// for every printer model: the whole road from model file to G-code file.
+#include "common/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Tri = std::array<std::array<float, 3>, 3>;
+
+void addBox(std::vector<Tri>& out, float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    const float c[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                           {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+    // Outward-facing, counter-clockwise seen from outside.
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f)
+        out.push_back({{{c[t[0]][0], c[t[0]][1], c[t[0]][2]},
+                        {c[t[1]][0], c[t[1]][1], c[t[1]][2]},
+                        {c[t[2]][0], c[t[2]][1], c[t[2]][2]}}});
+}
+
+void addSphere(std::vector<Tri>& out, float radius, int rings, int segments)
+{
+    auto at = [&](int r, int s) {
+        const double theta = M_PI * r / rings, phi = 2 * M_PI * s / segments;
+        return std::array<float, 3>{static_cast<float>(radius * std::sin(theta) * std::cos(phi)),
+                                    static_cast<float>(radius * std::sin(theta) * std::sin(phi)),
+                                    static_cast<float>(radius * std::cos(theta))};
+    };
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const auto a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
+            if (r != 0)
+                out.push_back({a, b, d});
+            if (r != rings - 1)
+                out.push_back({b, c, d});
+        }
+}
+
+void writeBinaryStl(const QString& path, const std::vector<Tri>& tris)
+{
+    std::string bytes(80, ' ');
+    const uint32_t n = static_cast<uint32_t>(tris.size());
+    bytes.append(reinterpret_cast<const char*>(&n), 4);
+    for (const Tri& t : tris) {
+        const float normal[3] = {0, 0, 0};
+        bytes.append(reinterpret_cast<const char*>(normal), 12);
+        for (const auto& p : t)
+            bytes.append(reinterpret_cast<const char*>(p.data()), 12);
+        bytes.append(2, '\0');
+    }
+    testsupport::writeFile(path, bytes);
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+RunResult sliceBench(const QStringList& args)
+{
+    QProcess run;
+    run.start(testsupport::binDir() + "/slice_bench", args);
+    RunResult result;
+    if (!run.waitForFinished(300000)) {
+        run.kill();
+        run.waitForFinished(5000);
+        result.err = "timed out";
+        return result;
+    }
+    result.exitCode = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+    result.out = run.readAllStandardOutput().toStdString();
+    result.err = run.readAllStandardError().toStdString();
+    return result;
+}
+
+class SliceBench : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString cube, overhang, twoShells;
+
+    void SetUp() override
+    {
+        std::vector<Tri> t;
+        addBox(t, 0, 0, 0, 20, 20, 20);
+        writeBinaryStl(cube = dir.filePath("cube.stl"), t);
+        t.clear();
+        // A column with an arm sticking out at the top: needs support.
+        addBox(t, 0, 0, 0, 10, 10, 20);
+        addBox(t, 10, 0, 15, 30, 10, 20);
+        writeBinaryStl(overhang = dir.filePath("overhang.stl"), t);
+        t.clear();
+        addBox(t, 0, 0, 0, 10, 10, 10);
+        addBox(t, 20, 0, 0, 30, 10, 10);
+        writeBinaryStl(twoShells = dir.filePath("two shells.stl"), t);
+    }
+
+    // Header checks that hold for every job.
+    static void expectWholeJob(const std::string& gcode, const char* printerModel)
+    {
+        EXPECT_EQ(gcode.rfind("\n;PLOVA Vorezov Version : 1.1.3\n", 0), 0u);
+        EXPECT_NE(gcode.find(";ESTIMATION_TIME: ["), std::string::npos);
+        EXPECT_NE(gcode.find(";LAYER:0\n"), std::string::npos);
+        EXPECT_EQ(gcode.find("nan"), std::string::npos);
+        EXPECT_EQ(gcode.find(";IMAGE["), std::string::npos) << "no thumbnail in a private data folder";
+        (void)printerModel;
+    }
+};
+
+TEST_F(SliceBench, SlicesTheCubeForEveryPrinterModel)
+{
+    for (const char* model : {"KV410", "KV520", "KV521", "KV522", "KV630"}) {
+        SCOPED_TRACE(model);
+        const QString out = dir.filePath(QStringLiteral("cube_%1.gcode").arg(model));
+        const RunResult r = sliceBench({model, "PLA", out, cube});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("layers"), std::string::npos);
+        EXPECT_NE(r.out.find("peak memory"), std::string::npos);
+        const std::string gcode = testsupport::readFile(out);
+        expectWholeJob(gcode, model);
+        EXPECT_NE(gcode.find(";FILENAME[1/1] Y3ViZQ==\n"), std::string::npos);
+        EXPECT_NE(gcode.find(";DIMENSION: [20:20:20]\n"), std::string::npos);
+    }
+}
+
+TEST_F(SliceBench, SlicesTheOverhangAndTwoShellsWithEveryMaterial)
+{
+    const char* materials[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(materials[i]);
+        const QString out = dir.filePath(QStringLiteral("plate_%1.gcode").arg(i));
+        const RunResult r = sliceBench({"KV520", materials[i], out, overhang, twoShells});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string gcode = testsupport::readFile(out);
+        expectWholeJob(gcode, "KV520");
+        EXPECT_NE(gcode.find(std::string(";MATERIAL: [") + materials[i] + "]\n"), std::string::npos);
+    }
+}
+
+TEST_F(SliceBench, RefusesBadArgumentsAndFilesWithAMessage)
+{
+    RunResult r = sliceBench({"KV999", "PLA", dir.filePath("x.gcode"), cube});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("usage"), std::string::npos);
+
+    testsupport::writeFile(dir.filePath("broken.stl"), std::string(90, 'x'));
+    r = sliceBench({"KV520", "PLA", dir.filePath("x.gcode"), dir.filePath("broken.stl")});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("cannot load"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.gcode")));
+}
+
+// The million-triangle sphere takes a while: run it by hand with SLICE_BENCH_FULL=1.
+TEST_F(SliceBench, SlicesAMillionTriangleSphere)
+{
+    if (!qEnvironmentVariableIsSet("SLICE_BENCH_FULL"))
+        GTEST_SKIP() << "set SLICE_BENCH_FULL=1 to slice the million-triangle sphere";
+    std::vector<Tri> t;
+    addSphere(t, 50, 708, 708);
+    const QString sphere = dir.filePath("sphere.stl");
+    writeBinaryStl(sphere, t);
+    for (const char* model : {"KV410", "KV520", "KV521", "KV522", "KV630"}) {
+        SCOPED_TRACE(model);
+        const RunResult r = sliceBench({model, "PLA", dir.filePath("sphere.gcode"), sphere});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::printf("%s", r.out.c_str());
+    }
+}
+
+} // namespace
