@@ -2,6 +2,7 @@
 #include "model/ModelIO.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -9,24 +10,16 @@ namespace {
 // 0.00003 mm, squared: two corners closer than this are one vertex.
 constexpr double kWeldDistanceSquared = 0.00003 * 0.00003;
 
-// Cells are 30 um wide, except cell 0, which holds -44..14 um.
-int32_t cellIndex(int32_t c)
-{
-    // Widened so a coordinate near the 32-bit limit cannot overflow.
-    return static_cast<int32_t>((static_cast<int64_t>(c) + 15) / 30);
-}
-
 FPoint3 mmOf(const Point3& p)
 {
     return FPoint3(p.x * 0.001, p.y * 0.001, p.z * 0.001);
 }
 
-int weldMM(const FPoint3& p, zoltVolume* model, VertexHash& hash)
+int weldDecoded(const ModelIO::DecodedCorner& c, zoltVolume* model, VertexHash& hash)
 {
-    const Point3 um = micrometrePoint(p);
-    const VertexHash::Cell cell = ModelIO::cellOf(um);
+    const FPoint3& p = c.mm;
     std::vector<VolumeVertex>& vertices = model->vertices;
-    const uint32_t found = hash.find(cell, [&](uint32_t idx) {
+    const uint32_t found = hash.find(c.cell, [&](uint32_t idx) {
         const FPoint3& q = vertices[idx].pointMM;
         const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
         return dx * dx + dy * dy + dz * dz <= kWeldDistanceSquared;
@@ -34,12 +27,37 @@ int weldMM(const FPoint3& p, zoltVolume* model, VertexHash& hash)
     if (found != VertexHash::kNone)
         return static_cast<int>(found);
     const uint32_t idx = static_cast<uint32_t>(vertices.size());
-    hash.insert(cell, idx);
+    hash.insert(c.cell, idx);
     vertices.emplace_back();
     VolumeVertex& v = vertices.back();
     v.pointMM = p;
-    v.point = um;
+    v.point = c.um;
     return static_cast<int>(idx);
+}
+
+// As weldDecoded, but a new vertex gets no face list room: the batch path
+// sizes every list once in finishIndexed, in parallel, instead of one
+// allocation per vertex on the reading thread.
+int weldBatchCorner(const ModelIO::DecodedCorner& c, zoltVolume* model, VertexHash& hash)
+{
+    const FPoint3& p = c.mm;
+    std::vector<VolumeVertex>& vertices = model->vertices;
+    const uint32_t found = hash.find(c.cell, [&](uint32_t idx) {
+        const FPoint3& q = vertices[idx].pointMM;
+        const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+        return dx * dx + dy * dy + dz * dz <= kWeldDistanceSquared;
+    });
+    if (found != VertexHash::kNone)
+        return static_cast<int>(found);
+    const uint32_t idx = static_cast<uint32_t>(vertices.size());
+    hash.insert(c.cell, idx);
+    vertices.emplace_back(c.mm, c.um);
+    return static_cast<int>(idx);
+}
+
+int weldMM(const FPoint3& p, zoltVolume* model, VertexHash& hash)
+{
+    return weldDecoded(ModelIO::decodeCorner(p), model, hash);
 }
 
 void appendFace(zoltVolume* model, int a, int b, int c)
@@ -66,11 +84,6 @@ void linkFace(zoltVolume* model, size_t i)
     f.neighborFace[2] = ModelIO::getFaceIdxWithPoints(f.vertexIndex[2], f.vertexIndex[0], fi, model);
 }
 } // namespace
-
-VertexHash::Cell ModelIO::cellOf(const Point3& p)
-{
-    return VertexHash::Cell {cellIndex(p.x), cellIndex(p.y), cellIndex(p.z)};
-}
 
 int ModelIO::findIndexOfVertex(const FPoint3& p)
 {
@@ -117,6 +130,44 @@ void ModelIO::addFace(const FPoint3& p0, const FPoint3& p1, const FPoint3& p2, z
     appendFace(model, a, b, c);
 }
 
+void ModelIO::addDecodedFace(const DecodedCorner* corners)
+{
+    const int a = weldDecoded(corners[0], currentVolume, vertexHash);
+    const int b = weldDecoded(corners[1], currentVolume, vertexHash);
+    const int c = weldDecoded(corners[2], currentVolume, vertexHash);
+    appendFace(currentVolume, a, b, c);
+}
+
+bool ModelIO::weldBatch(const std::vector<DecodedCorner>& corners, size_t faceCount)
+{
+    // Far enough ahead that a hash slot arrives before its weld needs it.
+    constexpr size_t kPrefetchAhead = 16;
+    zoltVolume* model = currentVolume;
+    std::vector<VolumeFace>& faces = model->faces;
+    for (size_t r = 0; r < faceCount; ++r) {
+        if (r + kPrefetchAhead < faceCount)
+            for (int k = 0; k < 3; ++k)
+                vertexHash.prefetch(corners[(r + kPrefetchAhead) * 3 + k].cell);
+        const DecodedCorner* c = &corners[r * 3];
+        const int a = weldBatchCorner(c[0], model, vertexHash);
+        const int b = weldBatchCorner(c[1], model, vertexHash);
+        const int d = weldBatchCorner(c[2], model, vertexHash);
+        // Corners welded into one make no face (as addFace).
+        if (a == b || b == d || a == d)
+            continue;
+        faces.emplace_back();
+        VolumeFace& face = faces.back();
+        face.vertexIndex[0] = a;
+        face.vertexIndex[1] = b;
+        face.vertexIndex[2] = d;
+    }
+    if (cancelRequested) {
+        setFailure("loading cancelled", true);
+        return false;
+    }
+    return true;
+}
+
 void ModelIO::addFace(const Point3& p0, const Point3& p1, const Point3& p2)
 {
     const int a = findIndexOfVertex(p0);
@@ -142,9 +193,15 @@ bool ModelIO::finish()
     progressValue = readingEnd;
     if (progressShown < readingEnd)
         progressShown = readingEnd;
-    for (size_t i = 0; i < count; ++i) {
-        linkFace(model, i);
-        progressValue = readingEnd + static_cast<int>(double(i) * step);
+    // Each face writes only its own neighbours and reads the rest, so blocks
+    // link in parallel with the same result; progress and cancel between them.
+    constexpr size_t kBlock = 16384;
+    for (size_t begin = 0; begin < count; begin += kBlock) {
+        const int64_t end = int64_t(std::min(count, begin + kBlock));
+#pragma omp parallel for schedule(static) if (end - int64_t(begin) > 1024)
+        for (int64_t i = int64_t(begin); i < end; ++i)
+            linkFace(model, size_t(i));
+        progressValue = readingEnd + static_cast<int>(double(end - 1) * step);
         if (progressValue > progressShown) {
             progressShown = progressValue;
             emit fileCurrentLocate(progressValue);

@@ -1,5 +1,6 @@
 // The reader's frame: file checks, extension dispatch, progress, cancel and
 // the post-load checks.
+#include "model/HugePages.h"
 #include "model/ModelIO.h"
 
 #include <QCoreApplication>
@@ -206,10 +207,35 @@ bool ModelIO::loadCondition(const char* path)
 bool ModelIO::finishIndexed()
 {
     zoltVolume* model = currentVolume;
-    for (size_t i = 0; i < model->faces.size(); ++i) {
-        const VolumeFace& f = model->faces[i];
-        for (int k = 0; k < 3; ++k)
-            model->vertices[f.vertexIndex[k]].connectedFaces.push_back(static_cast<int32_t>(i));
+    std::vector<VolumeVertex>& vertices = model->vertices;
+    const std::vector<VolumeFace>& faces = model->faces;
+    // Counted first, so each list is allocated once at its size; the lists
+    // keep face order, a face with a repeated corner filed once per corner.
+    {
+        const size_t vertexCount = vertices.size();
+        std::vector<size_t> end;
+        reserveHuge(end, vertexCount + 1);
+        end.assign(vertexCount + 1, 0);
+        for (const VolumeFace& f : faces)
+            for (int k = 0; k < 3; ++k)
+                ++end[size_t(f.vertexIndex[k]) + 1];
+        for (size_t v = 0; v < vertexCount; ++v)
+            end[v + 1] += end[v];
+        // Filing moves each vertex's start to its end: end[v] then closes
+        // vertex v's range and opens vertex v + 1's.
+        std::vector<int32_t> flat;
+        reserveHuge(flat, end.back());
+        flat.resize(end.back());
+        for (size_t i = 0; i < faces.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                flat[end[size_t(faces[i].vertexIndex[k])]++] = static_cast<int32_t>(i);
+        const int64_t count = int64_t(vertexCount);
+#pragma omp parallel for schedule(static) if (count > 4096)
+        for (int64_t v = 0; v < count; ++v) {
+            std::vector<int32_t>& list = vertices[size_t(v)].connectedFaces;
+            const size_t from = v == 0 ? 0 : end[size_t(v) - 1];
+            list.insert(list.end(), flat.begin() + from, flat.begin() + end[size_t(v)]);
+        }
     }
     return finish();
 }

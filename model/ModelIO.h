@@ -80,8 +80,34 @@ public:
     static double calcVolume(zoltVolume* model);
     static void flipFaceNormal(zoltVolume* model);
 
-    // Welding cell of a micrometre point.
-    static VertexHash::Cell cellOf(const Point3& p);
+    // Welding cell of a micrometre point. Cells are 30 um wide, except cell
+    // 0, which holds -44..14 um; widened so a coordinate near the 32-bit
+    // limit cannot overflow.
+    static VertexHash::Cell cellOf(const Point3& p)
+    {
+        return VertexHash::Cell {static_cast<int32_t>((static_cast<int64_t>(p.x) + 15) / 30),
+                                 static_cast<int32_t>((static_cast<int64_t>(p.y) + 15) / 30),
+                                 static_cast<int32_t>((static_cast<int64_t>(p.z) + 15) / 30)};
+    }
+
+    // A corner converted once: millimetres, micrometres and welding cell.
+    // Readers decode a batch ahead of welding so the hash slots can be
+    // prefetched.
+    struct DecodedCorner {
+        FPoint3 mm;
+        Point3 um;
+        VertexHash::Cell cell;
+    };
+    static DecodedCorner decodeCorner(const FPoint3& mm)
+    {
+        DecodedCorner c;
+        c.mm = mm;
+        c.um = micrometrePoint(mm);
+        c.cell = cellOf(c.um);
+        return c;
+    }
+    // addFace for three decoded corners.
+    void addDecodedFace(const DecodedCorner* corners);
 
     // For readers: false (and the load fails) when a corner is not finite or
     // lies beyond what integer micrometres hold.
@@ -121,6 +147,10 @@ protected:
     // corner index already checked: files each face with its corners, then
     // links the faces.
     bool finishIndexed();
+    // Welds faceCount faces of three decoded corners each into the current
+    // model, prefetching ahead; faces only, their corners' face lists come
+    // from finishIndexed. False, with the failure set, on a cancel request.
+    bool weldBatch(const std::vector<DecodedCorner>& corners, size_t faceCount);
 
 private:
     bool readPlyHeader(const char* path, PlyHeader& header);

@@ -1,4 +1,5 @@
 // Binary and ASCII STL.
+#include "model/HugePages.h"
 #include "model/ModelIO.h"
 #include "model/TextNumbers.h"
 
@@ -117,13 +118,14 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
         return false;
     }
     zoltVolume* model = currentVolume;
-    model->faces.reserve(count);
-    model->vertices.reserve(count);
+    reserveHuge(model->faces, count);
+    reserveHuge(model->vertices, count / 2 + 16);
     vertexHash.reserve(count / 2 + 16);
 
-    constexpr size_t kChunkRecords = 4096;
-    constexpr size_t kPrefetchAhead = 8;
+    // Chunks small enough that progress moves by about a percent each.
+    const size_t kChunkRecords = std::clamp<size_t>(count / 128, 64, 4096);
     std::vector<unsigned char> chunk(kChunkRecords * kRecordBytes);
+    std::vector<DecodedCorner> corners(kChunkRecords * 3);
     uint32_t done = 0;
     while (done < count) {
         const size_t want = std::min<size_t>(kChunkRecords, count - done);
@@ -131,38 +133,29 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
             setFailure("binary STL cut short while reading", false);
             return false;
         }
-        for (size_t r = 0; r < want; ++r, ++done) {
-            if (r + kPrefetchAhead < want) {
-                const unsigned char* ahead = chunk.data() + (r + kPrefetchAhead) * kRecordBytes;
-                for (int k = 0; k < 3; ++k)
-                    vertexHash.prefetch(cellOf(micrometrePoint(
-                        FPoint3(readFloat(ahead + 12 + 12 * k), readFloat(ahead + 16 + 12 * k), readFloat(ahead + 20 + 12 * k)))));
-            }
-            const unsigned char* rec = chunk.data() + r * kRecordBytes;
-            FPoint3 c[3] = {FPoint3(readFloat(rec + 12), readFloat(rec + 16), readFloat(rec + 20)),
-                            FPoint3(readFloat(rec + 24), readFloat(rec + 28), readFloat(rec + 32)),
-                            FPoint3(readFloat(rec + 36), readFloat(rec + 40), readFloat(rec + 44))};
-            for (const FPoint3& p : c) {
+        for (size_t r = 0; r < want; ++r) {
+            const unsigned char* rec = chunk.data() + r * kRecordBytes + 12;
+            for (int k = 0; k < 3; ++k, rec += 12) {
+                const FPoint3 p(readFloat(rec), readFloat(rec + 4), readFloat(rec + 8));
                 if (!micrometresFit(p)) {
-                    const std::string where = "triangle " + std::to_string(done + 1);
+                    const std::string where = "triangle " + std::to_string(uint64_t(done) + r + 1);
                     acceptPoint(p, where.c_str());
                     return false;
                 }
-            }
-            addFace(c[0], c[1], c[2]);
-            updateReadProgress(kHeaderBytes + qint64(done + 1) * kRecordBytes);
-            if (cancelRequested) {
-                setFailure("loading cancelled", true);
-                return false;
+                corners[r * 3 + k] = decodeCorner(p);
             }
         }
+        if (!weldBatch(corners, want))
+            return false;
+        done += uint32_t(want);
+        updateReadProgress(kHeaderBytes + qint64(done) * kRecordBytes);
     }
     f.reset();
     if (model->faces.empty()) {
         setFailure("no triangle found", false);
         return false;
     }
-    return finish();
+    return finishIndexed();
 }
 
 bool ModelIO::loadVolumeSTL_ascii_new(const char* path)
@@ -179,8 +172,16 @@ bool ModelIO::loadVolumeSTL_ascii_new(const char* path)
     }
     std::string line;
     line.reserve(256);
-    FPoint3 corners[3] = {FPoint3(0, 0, 0), FPoint3(0, 0, 0), FPoint3(0, 0, 0)};
-    int corner = 0;
+    // Batches small enough that progress moves by about a percent each; a
+    // facet takes some 250 bytes of text.
+    const size_t kBatchFaces = std::clamp<size_t>(size_t(size / 250 / 128), 64, 4096);
+    // Room from the size: untouched reservations cost no memory, and a
+    // close guess saves the copies of growing big tables.
+    reserveHuge(currentVolume->faces, size_t(size / 100));
+    reserveHuge(currentVolume->vertices, size_t(size / 200));
+    vertexHash.reserve(size_t(size / 500));
+    std::vector<DecodedCorner> corners;
+    corners.reserve(kBatchFaces * 3);
     qint64 position = 0;
     qint64 lineNumber = 0;
     while (fgets_meshmodel(line, f.get())) {
@@ -198,21 +199,22 @@ bool ModelIO::loadVolumeSTL_ascii_new(const char* path)
                 acceptPoint(p, where.c_str());
             return false;
         }
-        corners[corner++] = p;
-        if (corner == 3) {
-            addFace(corners[0], corners[1], corners[2]);
-            corner = 0;
-        }
-        updateReadProgress(position);
-        if (cancelRequested) {
-            setFailure("loading cancelled", true);
-            return false;
+        corners.push_back(decodeCorner(p));
+        if (corners.size() == kBatchFaces * 3) {
+            if (!weldBatch(corners, kBatchFaces))
+                return false;
+            corners.clear();
+            updateReadProgress(position);
         }
     }
     f.reset();
+    // A last face with fewer than three corners is dropped, as before.
+    if (!weldBatch(corners, corners.size() / 3))
+        return false;
+    updateReadProgress(position);
     if (currentVolume->faces.empty()) {
         setFailure("no triangle found", false);
         return false;
     }
-    return finish();
+    return finishIndexed();
 }

@@ -1,4 +1,5 @@
 #include "model/VertexHash.h"
+#include "model/HugePages.h"
 
 #include <stdexcept>
 
@@ -22,6 +23,7 @@ void VertexHash::grow(size_t slots)
 {
     std::vector<Slot> old;
     old.swap(m_slots);
+    reserveHuge(m_slots, slots);
     m_slots.assign(slots, Slot {Cell {0, 0, 0}, kNone});
     m_mask = slots - 1;
     if (old.empty())

@@ -1,38 +1,5 @@
 #include "model/zoltVolume.h"
 
-#include <cmath>
-#include <limits>
-
-namespace {
-int32_t micrometres(double mm)
-{
-    const double um = mm * 1000.0;
-    // Outside this range the conversion to 64 bits is undefined.
-    if (!(std::fabs(um) < 9.2e18))
-        return 0;
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(um))));
-}
-
-bool fitsMicrometres(double mm)
-{
-    if (!std::isfinite(mm))
-        return false;
-    const double um = std::trunc(mm * 1000.0);
-    return um >= static_cast<double>(std::numeric_limits<int32_t>::min())
-        && um <= static_cast<double>(std::numeric_limits<int32_t>::max());
-}
-} // namespace
-
-Point3 micrometrePoint(const FPoint3& mm)
-{
-    return Point3(micrometres(mm.x), micrometres(mm.y), micrometres(mm.z));
-}
-
-bool micrometresFit(const FPoint3& mm)
-{
-    return fitsMicrometres(mm.x) && fitsMicrometres(mm.y) && fitsMicrometres(mm.z);
-}
-
 VolumeVertex::VolumeVertex()
     : pointMM(0.0, 0.0, 0.0)
     , point(0, 0, 0)

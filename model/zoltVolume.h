@@ -7,16 +7,45 @@
 #include "viewer/VboVolume.h"
 
 #include <QColor>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
+
+namespace volumedetail {
+inline int32_t micrometres(double mm)
+{
+    const double um = mm * 1000.0;
+    // Outside this range the conversion to 64 bits is undefined.
+    if (!(std::fabs(um) < 9.2e18))
+        return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(um))));
+}
+
+inline bool fitsMicrometres(double mm)
+{
+    // The NaN test is folded into the comparisons; infinities fail them too.
+    const double um = std::trunc(mm * 1000.0);
+    return um >= static_cast<double>(std::numeric_limits<int32_t>::min())
+        && um <= static_cast<double>(std::numeric_limits<int32_t>::max());
+}
+} // namespace volumedetail
 
 // Micrometre point of a millimetre point: times 1000 in double, truncated
 // toward zero to 64 bits, low 32 bits kept. Values a 64-bit integer cannot
 // hold give 0 instead of undefined behaviour; the readers refuse them first.
-Point3 micrometrePoint(const FPoint3& mm);
+// Inline: the readers call these for every corner.
+inline Point3 micrometrePoint(const FPoint3& mm)
+{
+    return Point3(volumedetail::micrometres(mm.x), volumedetail::micrometres(mm.y), volumedetail::micrometres(mm.z));
+}
 // True when every coordinate is finite and its micrometre value fits in a
 // signed 32-bit integer.
-bool micrometresFit(const FPoint3& mm);
+inline bool micrometresFit(const FPoint3& mm)
+{
+    return volumedetail::fitsMicrometres(mm.x) && volumedetail::fitsMicrometres(mm.y)
+        && volumedetail::fitsMicrometres(mm.z);
+}
 
 struct VolumeVertex {
     FPoint3 pointMM;
@@ -25,6 +54,13 @@ struct VolumeVertex {
 
     VolumeVertex();
     explicit VolumeVertex(const FPoint3& p);
+    // Both points given, and no room reserved: for builders that size every
+    // face list once, after all faces are known.
+    VolumeVertex(const FPoint3& mm, const Point3& um)
+        : pointMM(mm)
+        , point(um)
+    {
+    }
 };
 
 struct VolumeFace {

@@ -138,7 +138,7 @@ void BM_LoadAsciiSTL(benchmark::State& state) { loadSTL(state, false); }
 
 } // namespace
 
-BENCHMARK(BM_LoadBinarySTL)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_LoadAsciiSTL)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadBinarySTL)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_LoadAsciiSTL)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 APP_BENCHMARK_MAIN();

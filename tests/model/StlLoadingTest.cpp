@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <sys/stat.h>
 
 using namespace stlfixture;
@@ -155,6 +156,58 @@ TEST_P(StlFixtureLoad, LoadsWithExpectedMesh)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, StlFixtureLoad, ::testing::ValuesIn(fixtureCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The readers weld in batches and size the face lists afterwards; the mesh
+// must be exactly what filing the same corners one face at a time gives:
+// vertex order, face lists, neighbours, across many batches, with corners
+// that weld, a face that collapses and an edge shared by three faces.
+TEST_F(StlLoading, ReadersBuildExactlyWhatAddingFaceByFaceBuilds)
+{
+    std::vector<Tri> tris = cubeRow(150);
+    tris.insert(tris.begin() + 700, Tri {{{0, 0, 0}, {0.0000001f, 0, 0}, {0, 1, 0}}}); // collapses
+    tris.push_back(Tri {{{0, 0, 0}, {1, 0, 0}, {0.5f, -1, 0.5f}}});                   // third face on an edge
+    tris.push_back(Tri {{{0, 0, 0.00002f}, {1, 0, 0}, {0.5f, 2, 0.25f}}});             // welds onto (0,0,0)
+    for (bool binaryForm : {true, false}) {
+        SCOPED_TRACE(binaryForm ? "binary" : "ascii");
+        const std::string bytes = binaryForm ? binary(tris) : ascii(tris);
+        LoadResult r = load("many.stl", bytes);
+        ASSERT_TRUE(r.ok) << r.out;
+
+        zoltVolume ref;
+        VertexHash hash;
+        for (const Tri& t : tris) {
+            FPoint3 c[3];
+            for (int k = 0; k < 3; ++k) {
+                double v[3];
+                for (int a = 0; a < 3; ++a) {
+                    // The text form holds six decimals of the float.
+                    std::string text;
+                    engine::appendFixed(text, t[size_t(k)][size_t(a)], 6);
+                    v[a] = binaryForm ? double(t[size_t(k)][size_t(a)]) : std::strtod(text.c_str(), nullptr);
+                }
+                c[k] = FPoint3(v[0], v[1], v[2]);
+            }
+            ModelIO::addFace(c[0], c[1], c[2], &ref, hash);
+        }
+        ModelIO::updateFaceTouching(&ref);
+
+        const zoltVolume& m = r.models.at(0);
+        ASSERT_EQ(m.vertices.size(), ref.vertices.size());
+        ASSERT_EQ(m.faces.size(), ref.faces.size());
+        EXPECT_EQ(m.faces.size(), tris.size() - 1);
+        for (size_t i = 0; i < m.vertices.size(); ++i) {
+            EXPECT_EQ(m.vertices[i].pointMM.x, ref.vertices[i].pointMM.x) << i;
+            EXPECT_EQ(m.vertices[i].pointMM.z, ref.vertices[i].pointMM.z) << i;
+            EXPECT_EQ(m.vertices[i].point.y, ref.vertices[i].point.y) << i;
+            EXPECT_EQ(m.vertices[i].connectedFaces, ref.vertices[i].connectedFaces) << i;
+        }
+        for (size_t i = 0; i < m.faces.size(); ++i)
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(m.faces[i].vertexIndex[k], ref.faces[i].vertexIndex[k]) << i;
+                EXPECT_EQ(m.faces[i].neighborFace[k], ref.faces[i].neighborFace[k]) << i;
+            }
+    }
+}
 
 TEST_F(StlLoading, OpenInsideOutMeshIsReportedAndLeftAsItIs)
 {
