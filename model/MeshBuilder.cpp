@@ -15,7 +15,11 @@ FPoint3 mmOf(const Point3& p)
     return FPoint3(p.x * 0.001, p.y * 0.001, p.z * 0.001);
 }
 
-int weldDecoded(const ModelIO::DecodedCorner& c, zoltVolume* model, VertexHash& hash)
+// A new vertex comes from the default constructor, its face list with room
+// for 8 - except on the batch path (listsLater), which sizes every list once
+// in finishIndexed, in parallel, instead of allocating per vertex on the
+// reading thread.
+int weldDecoded(const ModelIO::DecodedCorner& c, zoltVolume* model, VertexHash& hash, bool listsLater = false)
 {
     const FPoint3& p = c.mm;
     std::vector<VolumeVertex>& vertices = model->vertices;
@@ -28,30 +32,13 @@ int weldDecoded(const ModelIO::DecodedCorner& c, zoltVolume* model, VertexHash& 
         return static_cast<int>(found);
     const uint32_t idx = static_cast<uint32_t>(vertices.size());
     hash.insert(c.cell, idx);
-    vertices.emplace_back();
-    VolumeVertex& v = vertices.back();
-    v.pointMM = p;
-    v.point = c.um;
-    return static_cast<int>(idx);
-}
-
-// As weldDecoded, but a new vertex gets no face list room: the batch path
-// sizes every list once in finishIndexed, in parallel, instead of one
-// allocation per vertex on the reading thread.
-int weldBatchCorner(const ModelIO::DecodedCorner& c, zoltVolume* model, VertexHash& hash)
-{
-    const FPoint3& p = c.mm;
-    std::vector<VolumeVertex>& vertices = model->vertices;
-    const uint32_t found = hash.find(c.cell, [&](uint32_t idx) {
-        const FPoint3& q = vertices[idx].pointMM;
-        const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
-        return dx * dx + dy * dy + dz * dz <= kWeldDistanceSquared;
-    });
-    if (found != VertexHash::kNone)
-        return static_cast<int>(found);
-    const uint32_t idx = static_cast<uint32_t>(vertices.size());
-    hash.insert(c.cell, idx);
-    vertices.emplace_back(c.mm, c.um);
+    if (listsLater) {
+        vertices.emplace_back(c.mm, c.um);
+    } else {
+        vertices.emplace_back();
+        vertices.back().pointMM = p;
+        vertices.back().point = c.um;
+    }
     return static_cast<int>(idx);
 }
 
@@ -149,9 +136,9 @@ bool ModelIO::weldBatch(const std::vector<DecodedCorner>& corners, size_t faceCo
             for (int k = 0; k < 3; ++k)
                 vertexHash.prefetch(corners[(r + kPrefetchAhead) * 3 + k].cell);
         const DecodedCorner* c = &corners[r * 3];
-        const int a = weldBatchCorner(c[0], model, vertexHash);
-        const int b = weldBatchCorner(c[1], model, vertexHash);
-        const int d = weldBatchCorner(c[2], model, vertexHash);
+        const int a = weldDecoded(c[0], model, vertexHash, true);
+        const int b = weldDecoded(c[1], model, vertexHash, true);
+        const int d = weldDecoded(c[2], model, vertexHash, true);
         // Corners welded into one make no face (as addFace).
         if (a == b || b == d || a == d)
             continue;

@@ -1,1 +1,1 @@
-app_bench(bench_polygon_optimizer SOURCES ${CMAKE_CURRENT_LIST_DIR}/PolygonOptimizerBench.cpp LIBS engine)
+app_bench(engine_polygon_optimizer_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/PolygonOptimizerBench.cpp LIBS engine)

@@ -1,1 +1,1 @@
-app_bench(bench_path_planning SOURCES ${CMAKE_CURRENT_LIST_DIR}/PathPlanningBench.cpp LIBS engine)
+app_bench(engine_path_planning_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/PathPlanningBench.cpp LIBS engine)

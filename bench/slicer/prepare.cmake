@@ -1,1 +1,1 @@
-app_bench(bench_prepare_stages SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrepareStagesBench.cpp LIBS slicer)
+app_bench(slicer_prepare_stages_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrepareStagesBench.cpp LIBS slicer)

@@ -1,1 +1,1 @@
-app_bench(bench_support_polygons SOURCES ${CMAKE_CURRENT_LIST_DIR}/SupportPolygonsBench.cpp LIBS slicer)
+app_bench(slicer_support_polygons_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/SupportPolygonsBench.cpp LIBS slicer)

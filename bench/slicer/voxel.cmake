@@ -1,1 +1,1 @@
-app_bench(bench_voxel_infill SOURCES ${CMAKE_CURRENT_LIST_DIR}/VoxelInfillBench.cpp LIBS slicer)
+app_bench(slicer_voxel_infill_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/VoxelInfillBench.cpp LIBS slicer)
