@@ -75,6 +75,7 @@ struct HeatCase {
     const char* block2;          // the waiting block: "nozzle|bed", or "-|bed" for the raft-controlled one
     const char* firstMove;
     const char* zOffset;         // "none", "-0.15", "-0.2" or "" (no block)
+    double baseThickness = 0.3;  // raft base layer; 0 means no raft is written either
 };
 
 class Heating : public ::testing::TestWithParam<HeatCase> {};
@@ -118,6 +119,7 @@ TEST_P(Heating, BuildsTheBlocks)
     profile.raft_temperature_control.value = c.raftControl;
     profile.platform_adhesion.value = c.adhesion;
     profile.raft_interface_thickness.value = c.interfaceThickness;
+    profile.raft_base_thickness.value = c.baseThickness;
     machine.model = c.model;
     machine.has_heated_bed.value = c.heatedBed;
     ConfigSettings config;
@@ -139,6 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         HeatCase{"PlaBrimIgnoresRaftControl", 0, 210, true, 1, 0.27, "KV520", true, "210|60", "210|60", "G0 F9000 Z3.000\n", "-0.15"},
         HeatCase{"PlaSkirtIgnoresRaftControl", 0, 210, true, 0, 0.27, "KV520", true, "210|60", "210|60", "G0 F9000 Z3.000\n", "-0.15"},
         HeatCase{"RaftWithoutInterfaceIsNoRaft", 0, 210, true, 2, 0, "KV520", true, "210|60", "210|60", "G0 F9000 Z3.000\n", "none"},
+        HeatCase{"RaftWithoutBaseIsNoRaft", 0, 210, true, 2, 0.27, "KV520", true, "210|60", "210|60", "G0 F9000 Z3.000\n", "none", 0},
+        // Under a micrometre the raft writer sees no base layer at all.
+        HeatCase{"RaftBaseBelowAMicrometre", 1, 225, true, 2, 0.27, "KV520", true, "225|60", "225|60", "G0 F9000 Z3.000\n", "-0.15", 0.0009},
         HeatCase{"AbsCappedAt250", 1, 235, true, 2, 0.27, "KV520", true, "250|60", "-|60", "G0 F9000 Z3.000\n", "-0.15"},
         HeatCase{"AbsRaisedBy20", 1, 225, true, 2, 0.27, "KV520", true, "245|60", "-|60", "G0 F9000 Z3.000\n", "-0.15"},
         HeatCase{"HotWithoutControl", 1, 260, false, 2, 0.27, "KV520", true, "260|60", "250|60", "G0 F9000 Z3.000\n", "-0.15"},
