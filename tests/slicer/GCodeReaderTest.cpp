@@ -249,6 +249,25 @@ TEST_F(GCodeReaderTest, HeaderValuesOfTheJobAssemblyReachTheWindow)
     ASSERT_EQ(window.layers.size(), 2u);
 }
 
+TEST_F(GCodeReaderTest, HeaderEndsAtTheFirstMoveWhichIsReadAsBody)
+{
+    // No time line and no layer mark: the travel is the first body line and must
+    // still move the pen, and the type word after it belongs to the body.
+    window.printTime = window.filament = window.mass = 77;
+    ASSERT_TRUE(read(put("moves.gcode", "\n;PLOVA Vorezov Version : 1.1.3\n;PRINTER_MODEL: [KV520]\n"
+                                        ";MATERIAL: [ABS]\nG0 X10 Y10 Z0.3\n;TYPE:WALL-OUTER\nG1 X20 Y10 E1\n")));
+    EXPECT_EQ(window.model, "KV520");
+    EXPECT_EQ(window.material, 1);
+    EXPECT_EQ(window.printTime, 0.0);
+    EXPECT_EQ(window.filament, 0.0);
+    EXPECT_EQ(window.mass, 0.0);
+    const std::vector<Layer> got = runsOf(window.layers);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (Layer{{0, {O, O, {10, 10, 0.3}}}, {4, {{10, 10, 0.3}, {20, 10, 0.3}}}}));
+    EXPECT_EQ(plate.modelMin, Point3(10000, 10000, 300));
+    EXPECT_EQ(plate.modelMax, Point3(20000, 10000, 300));
+}
+
 struct HeaderCase {
     const char* name;
     std::string text;
