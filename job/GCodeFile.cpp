@@ -251,8 +251,10 @@ bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const
     }
     ok = ok && put(in.endCode);
     if (!ok) {
+        // Taken first: cancelling replaces the reason with its own.
+        const QString why = out.errorString();
         out.cancelWriting();
-        return fail(QStringLiteral("cannot write %1: %2").arg(finalPath, out.errorString()));
+        return fail(QStringLiteral("cannot write %1: %2").arg(finalPath, why));
     }
     if (!out.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(finalPath, out.errorString()));

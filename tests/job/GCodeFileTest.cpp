@@ -5,13 +5,16 @@
 #include "engine/TextFormat.h"
 #include "profiles/SliceProfile.h"
 
+#include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <clocale>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -219,6 +222,33 @@ TEST_F(Assembly, UnwritableTargetIsReported)
 {
     testsupport::writeFile(body(), "G1 X1\n");
     EXPECT_FALSE(assembleGCodeFile(inputs(), body(), dir.filePath("missing/folder/job.tempGcod")));
+}
+
+TEST_F(Assembly, WriteFailureAfterOpeningKeepsTheEarlierFile)
+{
+    std::string bodyText;
+    for (int i = 0; i < 20000; ++i)
+        bodyText += engine::strprintf("G1 X%d.000 Y1.000\n", i);
+    testsupport::writeFile(body(), bodyText);
+    testsupport::writeFile(final(), "earlier job\n");
+
+    // A file-size limit lets the target open and fails its writes part-way through the body.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool ok = assembleGCodeFile(inputs(), body(), final(), &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error.startsWith("cannot write ")) << error.toStdString();
+    EXPECT_FALSE(error.contains("canceled")) << "the write's own reason is kept: " << error.toStdString();
+    EXPECT_EQ(testsupport::readFile(final()), "earlier job\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file left behind";
 }
 
 } // namespace

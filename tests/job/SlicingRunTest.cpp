@@ -4,7 +4,9 @@
 #include "slicer/ProgressSink.h"
 #include "slicer/ShippedPlate.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -113,6 +115,21 @@ TEST_F(SlicingRun, CancelledStageClearsResultsAndMarksModels)
     EXPECT_FALSE(QFile::exists(job.finalPath));
     for (const zoltVolume& model : plate.plate.volumes)
         EXPECT_TRUE(model.modified);
+}
+
+TEST_F(SlicingRun, BodyWriteFailureIsReportedAndTheEarlierFileKept)
+{
+    // The body opens but every write fails, as on a full disk.
+    if (!QFileInfo::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(QFile::link("/dev/full", job.bodyPath));
+    testsupport::writeFile(job.finalPath, "earlier job\n");
+    QString error;
+    EXPECT_EQ(runSlicing(job, nullptr, &error), SlicingResult::Failed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testsupport::readFile(job.finalPath), "earlier job\n");
+    EXPECT_FALSE(QFileInfo(job.bodyPath).isSymLink()) << "the failed body is removed";
+    EXPECT_TRUE(QFileInfo::exists("/dev/full"));
 }
 
 TEST_F(SlicingRun, UnwritableBodyIsAFailureNotASuccess)
