@@ -685,4 +685,45 @@ TEST_F(GCodeExportTest, EstimateAccumulatesPerLayer)
     EXPECT_EQ(g.getTotalPrintTime(), 0.0);
 }
 
+// A speed of 0 or less is planned at the 1 mm/s it is written with, not at the
+// estimator's far slower floor: a 10 mm travel and a 4.5 mm retraction take
+// what they take at 1 mm/s.
+struct UnusableSpeedCase {
+    const char* name;
+    int travelSpeed;
+    int retractionSpeed;
+};
+
+class UnusableSpeed : public GCodeExportTest, public ::testing::WithParamInterface<UnusableSpeedCase> {
+protected:
+    double layerTime(int travelSpeed, int retractionSpeed)
+    {
+        GCodeExport g;
+        g.setRetractionSettings(4500, retractionSpeed, 14500, 0, 0, 0);
+        g.clear();
+        g.setExtrusion(200, 1750, 100);
+        EXPECT_TRUE(g.setFilename(path("speed.gcode").c_str()));
+        g.writeMove(IntPoint(10000, 0), travelSpeed, 0);
+        g.writeRetraction(true);
+        g.updateTotalPrintTime();
+        const double t = g.getTotalPrintTime();
+        finish(g, "speed.gcode");
+        return t;
+    }
+};
+
+TEST_P(UnusableSpeed, IsPlannedAsOneMillimetrePerSecond)
+{
+    const double atOne = layerTime(1, 1);
+    ASSERT_GT(atOne, 10.0);
+    ASSERT_LT(atOne, 20.0);
+    EXPECT_DOUBLE_EQ(layerTime(GetParam().travelSpeed, GetParam().retractionSpeed), atOne);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableSpeed,
+                         ::testing::Values(UnusableSpeedCase{"Zero", 0, 0}, UnusableSpeedCase{"Negative", -30, -40},
+                                           UnusableSpeedCase{"ZeroTravel", 0, 1},
+                                           UnusableSpeedCase{"ZeroRetraction", 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
