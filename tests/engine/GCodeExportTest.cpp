@@ -555,6 +555,28 @@ TEST_F(GCodeExportTest, WriteErrorMakesFinalizeFail)
     EXPECT_FALSE(g.hasFailed());
 }
 
+// A few bytes stay in the stream's buffer until the flush at the tag patch or
+// at the close; a full disk refused there must still fail the job.
+TEST_F(GCodeExportTest, FailedFlushMakesFinalizeFail)
+{
+    if (!QFile::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    for (bool patchTag : {false, true}) {
+        SCOPED_TRACE(patchTag);
+        GCodeExport g;
+        g.clear();
+        ASSERT_TRUE(g.setFilename("/dev/full"));
+        g.writeCode(";FLAVOR:RepRap");
+        g.writeMove(IntPoint(1000, 0), 20, 0);
+        if (patchTag)
+            g.replaceTagInStart(";FLAVOR:", ";flavor:");
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(g.finalize(0, 0, nullptr));
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(g.hasFailed());
+    }
+}
+
 int openDescriptors()
 {
     return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();

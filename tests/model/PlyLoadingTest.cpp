@@ -191,6 +191,7 @@ std::vector<BadCase> badCases()
         {"unknown_type", replaced(ascii, "property float z", "property quad z"), "unknown property type"},
         {"no_end_header", ascii.substr(0, ascii.find("end_header")), "no end_header"},
         {"no_format", replaced(ascii, "format ascii 1.0\n", ""), "no format line"},
+        {"format_without_name", replaced(ascii, "format ascii 1.0\n", "format\n"), "format without a name"},
         {"unknown_format", replaced(ascii, "format ascii", "format binary_middle_endian"), "unknown format"},
         {"not_ply", "solid cube\n" + ascii.substr(4), "first line is not"},
         {"no_z", replaced(ascii, "property float z", "property float w"), "lacks x, y or z"},
