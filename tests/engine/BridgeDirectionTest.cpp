@@ -72,6 +72,8 @@ TEST(BridgeAngle, NoBridgeCases)
     SliceLayer one;
     addPart(one, squareAround({0, 0}, 2000));
     EXPECT_EQ(engine::bridgeAngle(kSkin, &one), -1);
+    // no skin outline at all: its empty box overlaps no part
+    EXPECT_EQ(engine::bridgeAngle(Polygons(), &one), -1);
 
     // parts far outside the skin area give no island
     SliceLayer outside = one;

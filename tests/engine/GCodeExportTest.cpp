@@ -555,6 +555,28 @@ TEST_F(GCodeExportTest, WriteErrorMakesFinalizeFail)
     EXPECT_FALSE(g.hasFailed());
 }
 
+// A few bytes stay in the stream's buffer until the flush at the tag patch or
+// at the close; a full disk refused there must still fail the job.
+TEST_F(GCodeExportTest, FailedFlushMakesFinalizeFail)
+{
+    if (!QFile::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    for (bool patchTag : {false, true}) {
+        SCOPED_TRACE(patchTag);
+        GCodeExport g;
+        g.clear();
+        ASSERT_TRUE(g.setFilename("/dev/full"));
+        g.writeCode(";FLAVOR:RepRap");
+        g.writeMove(IntPoint(1000, 0), 20, 0);
+        if (patchTag)
+            g.replaceTagInStart(";FLAVOR:", ";flavor:");
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(g.finalize(0, 0, nullptr));
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(g.hasFailed());
+    }
+}
+
 int openDescriptors()
 {
     return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
@@ -684,5 +706,46 @@ TEST_F(GCodeExportTest, EstimateAccumulatesPerLayer)
     g.clear();
     EXPECT_EQ(g.getTotalPrintTime(), 0.0);
 }
+
+// A speed of 0 or less is planned at the 1 mm/s it is written with, not at the
+// estimator's far slower floor: a 10 mm travel and a 4.5 mm retraction take
+// what they take at 1 mm/s.
+struct UnusableSpeedCase {
+    const char* name;
+    int travelSpeed;
+    int retractionSpeed;
+};
+
+class UnusableSpeed : public GCodeExportTest, public ::testing::WithParamInterface<UnusableSpeedCase> {
+protected:
+    double layerTime(int travelSpeed, int retractionSpeed)
+    {
+        GCodeExport g;
+        g.setRetractionSettings(4500, retractionSpeed, 14500, 0, 0, 0);
+        g.clear();
+        g.setExtrusion(200, 1750, 100);
+        EXPECT_TRUE(g.setFilename(path("speed.gcode").c_str()));
+        g.writeMove(IntPoint(10000, 0), travelSpeed, 0);
+        g.writeRetraction(true);
+        g.updateTotalPrintTime();
+        const double t = g.getTotalPrintTime();
+        finish(g, "speed.gcode");
+        return t;
+    }
+};
+
+TEST_P(UnusableSpeed, IsPlannedAsOneMillimetrePerSecond)
+{
+    const double atOne = layerTime(1, 1);
+    ASSERT_GT(atOne, 10.0);
+    ASSERT_LT(atOne, 20.0);
+    EXPECT_DOUBLE_EQ(layerTime(GetParam().travelSpeed, GetParam().retractionSpeed), atOne);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableSpeed,
+                         ::testing::Values(UnusableSpeedCase{"Zero", 0, 0}, UnusableSpeedCase{"Negative", -30, -40},
+                                           UnusableSpeedCase{"ZeroTravel", 0, 1},
+                                           UnusableSpeedCase{"ZeroRetraction", 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

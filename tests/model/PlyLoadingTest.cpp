@@ -191,6 +191,7 @@ std::vector<BadCase> badCases()
         {"unknown_type", replaced(ascii, "property float z", "property quad z"), "unknown property type"},
         {"no_end_header", ascii.substr(0, ascii.find("end_header")), "no end_header"},
         {"no_format", replaced(ascii, "format ascii 1.0\n", ""), "no format line"},
+        {"format_without_name", replaced(ascii, "format ascii 1.0\n", "format\n"), "format without a name"},
         {"unknown_format", replaced(ascii, "format ascii", "format binary_middle_endian"), "unknown format"},
         {"not_ply", "solid cube\n" + ascii.substr(4), "first line is not"},
         {"no_z", replaced(ascii, "property float z", "property float w"), "lacks x, y or z"},
@@ -203,6 +204,12 @@ std::vector<BadCase> badCases()
         {"ascii_not_a_number", replaced(ascii, "10.000 -5.000 3.000\n", "10.000 abc 3.000\n"), "\"abc\" is not a number"},
         {"binary_nan_coordinate", withBinaryX(std::numeric_limits<float>::quiet_NaN()),
          "coordinate not finite or too large (vertex 4)"},
+        {"ascii_infinite_coordinate", replaced(ascii, "10.000 -5.000 3.000\n", "-inf -5.000 3.000\n"),
+         "coordinate not finite or too large (vertex 1)"},
+        {"ascii_overflowing_coordinate", replaced(ascii, "10.000 -5.000 3.000\n", "10.000 1e400 3.000\n"),
+         "coordinate not finite or too large (vertex 1)"},
+        {"ascii_coordinate_beyond_micrometres", replaced(ascii, "10.000 -5.000 3.000\n", "10.000 -5.000 3e6\n"),
+         "coordinate not finite or too large (vertex 1)"},
         {"binary_list_length_negative",
          replaced(bin.substr(0, body), "property list uchar int", "property list char int") + [&] {
              std::string b = bin.substr(body);
@@ -227,6 +234,93 @@ TEST_P(PlyBad, FailsWithItsReasonAndNoModel)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlyBad, ::testing::ValuesIn(badCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every scalar type name, in both byte orders: coordinates of a tetrahedron
+// and, for the integer types, the face list's count and corners. The values
+// sit where reading a signed type as unsigned (or the reverse) shows.
+enum class Scalar { I8, U8, I16, U16, I32, U32, F32, F64 };
+
+struct TypeCase {
+    const char* name;
+    Scalar scalar;
+    double value;
+    bool bigEndian;
+};
+
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name << (c.bigEndian ? "_be" : "_le"); }
+
+void putScalar(Bytes& b, Scalar s, double v)
+{
+    switch (s) {
+    case Scalar::I8: b.put(int8_t(v)); break;
+    case Scalar::U8: b.put(uint8_t(v)); break;
+    case Scalar::I16: b.put(int16_t(v)); break;
+    case Scalar::U16: b.put(uint16_t(v)); break;
+    case Scalar::I32: b.put(int32_t(v)); break;
+    case Scalar::U32: b.put(uint32_t(v)); break;
+    case Scalar::F32: b.put(float(v)); break;
+    case Scalar::F64: b.put(v); break;
+    }
+}
+
+class PlyScalarTypes : public ModelFiles, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(PlyScalarTypes, ReadsCoordinatesAndListsOfTheType)
+{
+    const TypeCase& c = GetParam();
+    const bool integral = c.scalar != Scalar::F32 && c.scalar != Scalar::F64;
+    const std::string list = integral ? std::string(c.name) + " " + c.name : "uchar int";
+    const std::string head = std::string("ply\nformat ") + (c.bigEndian ? "binary_big_endian" : "binary_little_endian")
+        + " 1.0\nelement vertex 4\nproperty " + c.name + " x\nproperty " + c.name + " y\nproperty " + c.name
+        + " z\nelement face 4\nproperty list " + list + " vertex_indices\nend_header\n";
+    const std::vector<Point> pts = {{0, 0, 0}, {c.value, 0, 0}, {0, c.value, 0}, {0, 0, c.value}};
+    Bytes b;
+    b.bigEndian = c.bigEndian;
+    for (const Point& p : pts)
+        for (double v : p)
+            putScalar(b, c.scalar, v);
+    for (const Tri& t : {Tri {0, 2, 1}, Tri {0, 1, 3}, Tri {0, 3, 2}, Tri {1, 2, 3}}) {
+        putScalar(b, integral ? c.scalar : Scalar::U8, 3);
+        for (int i : t)
+            putScalar(b, integral ? c.scalar : Scalar::I32, i);
+    }
+    Loaded r = load("typed.ply", head + b.out);
+    ASSERT_TRUE(r.ok) << r.out;
+    ASSERT_EQ(r.models.size(), 1u);
+    const zoltVolume& m = r.models[0];
+    ASSERT_EQ(m.vertices.size(), 4u);
+    EXPECT_EQ(m.faces.size(), 4u);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        EXPECT_EQ(m.vertices[i].pointMM.x, pts[i][0]) << i;
+        EXPECT_EQ(m.vertices[i].pointMM.y, pts[i][1]) << i;
+        EXPECT_EQ(m.vertices[i].pointMM.z, pts[i][2]) << i;
+    }
+}
+
+std::vector<TypeCase> typeCases()
+{
+    const std::vector<TypeCase> types = {
+        {"char", Scalar::I8, -100, false},      {"int8", Scalar::I8, -100, false},
+        {"uchar", Scalar::U8, 200, false},      {"uint8", Scalar::U8, 200, false},
+        {"short", Scalar::I16, -30000, false},  {"int16", Scalar::I16, -30000, false},
+        {"ushort", Scalar::U16, 60000, false},  {"uint16", Scalar::U16, 60000, false},
+        {"int", Scalar::I32, -2000000, false},  {"int32", Scalar::I32, -2000000, false},
+        {"uint", Scalar::U32, 2000000, false},  {"uint32", Scalar::U32, 2000000, false},
+        {"float", Scalar::F32, -1.5, false},    {"float32", Scalar::F32, -1.5, false},
+        {"double", Scalar::F64, 2.25, false},   {"float64", Scalar::F64, 2.25, false},
+    };
+    std::vector<TypeCase> out;
+    for (bool big : {false, true})
+        for (TypeCase t : types) {
+            t.bigEndian = big;
+            out.push_back(t);
+        }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, PlyScalarTypes, ::testing::ValuesIn(typeCases()), [](const auto& info) {
+    return std::string(info.param.name) + (info.param.bigEndian ? "_be" : "_le");
+});
 
 TEST_F(ModelFiles, PlyEncodingIsTakenFromTheFormatLine)
 {
