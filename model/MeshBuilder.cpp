@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <sstream>
 
 namespace {
 // 0.00003 mm, squared: two corners closer than this are one vertex.
@@ -275,8 +276,12 @@ int ModelIO::getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx, zoltVolume
         double angle = std::atan2(double(det), double(dot));
         if (angle < 0)
             angle += 2 * M_PI;
-        if (angle == 0.0)
-            std::cerr << u.length() << "; " << k.length() << ";" << r.length() << std::endl;
+        if (angle == 0.0) {
+            // One write per line: faces are linked on several threads.
+            std::ostringstream line;
+            line << u.length() << "; " << k.length() << ";" << r.length() << '\n';
+            std::cerr << line.str() << std::flush;
+        }
         if (angle < smallest) {
             smallest = angle;
             best = fi;
