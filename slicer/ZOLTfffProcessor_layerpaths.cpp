@@ -259,8 +259,9 @@ void ZOLTfffProcessor::addSupportToGCode(engine::GCodePlanner& gcodeLayer, int l
         if (d > 0) {
             if (config.supportType == 0) {
                 if (int64_t(d) > int64_t(w) * 4) {
-                    engine::generateLineInfill(island, lines, w, d * 2, o, 0);
-                    engine::generateLineInfill(island, lines, w, d * 2, o, 90);
+                    // A grid: lines at 0 and 90 degrees, twice the spacing apart
+                    // (doubled without overflow).
+                    engine::generateGridInfill(island, lines, w, d, o, 0);
                 } else {
                     engine::generateLineInfill(island, lines, w, d, o, (layerNr % 2 == 1) ? 0 : 90);
                 }
