@@ -81,6 +81,10 @@ public:
     // rules, no display binding; init() must follow at the copy's final place.
     zoltVolume(const zoltVolume&) = default;
     zoltVolume& operator=(const zoltVolume&) = default;
+    // Moves take the mesh over without copying it; the display instance
+    // still follows its copy rules, and init() must follow as for a copy.
+    zoltVolume(zoltVolume&&) = default;
+    zoltVolume& operator=(zoltVolume&&) = default;
     ~zoltVolume() = default;
 
     void init();

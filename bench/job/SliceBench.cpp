@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -160,7 +161,7 @@ int main(int argc, char** argv)
             return 1;
         }
         for (zoltVolume& model : loaded) {
-            plate.volumes.push_back(model);
+            plate.volumes.push_back(std::move(model));
             plate.volumes.back().init();
         }
     }

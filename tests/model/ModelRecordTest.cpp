@@ -2,6 +2,7 @@
 #include "model/zoltVolume.h"
 
 #include <gtest/gtest.h>
+#include <list>
 
 namespace {
 
@@ -150,6 +151,23 @@ TEST(ModelRecord, CopyShowsNothingUntilInitBindsItToItself)
     EXPECT_EQ(copy.slicer.volume, &copy);
     EXPECT_TRUE(copy.vbo.hasBuffers());
     EXPECT_EQ(source.vbo.volume(), &source);
+}
+
+TEST(ModelRecord, MoveTakesTheMeshButNotTheDisplayBinding)
+{
+    zoltVolume source = oneTriangle();
+    source.init();
+    const int32_t* faceData = &source.faces[0].vertexIndex[0];
+    std::list<zoltVolume> plate;
+    plate.push_back(std::move(source));
+    zoltVolume& moved = plate.back();
+    EXPECT_EQ(&moved.faces[0].vertexIndex[0], faceData) << "the face table is taken over, not copied";
+    EXPECT_EQ(moved.vertices.size(), 3u);
+    EXPECT_EQ(moved.vbo.volume(), nullptr);
+    EXPECT_FALSE(moved.vbo.hasBuffers());
+    moved.init();
+    EXPECT_EQ(moved.vbo.volume(), &moved);
+    EXPECT_EQ(moved.slicer.volume, &moved);
 }
 
 } // namespace
