@@ -1,3 +1,2 @@
-app_test(job_slice_bench_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SliceBenchTest.cpp LIBS job
-         ENV OMP_WAIT_POLICY=passive)
+app_test(job_slice_bench_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SliceBenchTest.cpp LIBS job)
 add_dependencies(job_slice_bench_test slice_bench)

@@ -1,2 +1,1 @@
-app_test(job_slicing_run_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SlicingRunTest.cpp LIBS job
-         ENV OMP_WAIT_POLICY=passive)
+app_test(job_slicing_run_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SlicingRunTest.cpp LIBS job)

@@ -1,3 +1,2 @@
 # The support editor and the one-model support volume estimate.
-app_test(slicer_support_edit_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SupportEditTest.cpp LIBS slicer
-         ENV OMP_WAIT_POLICY=passive)
+app_test(slicer_support_edit_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SupportEditTest.cpp LIBS slicer)
