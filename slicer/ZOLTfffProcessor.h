@@ -17,6 +17,7 @@
 
 class zoltDataStorage;
 class ProcessorWindow;
+class SliceLayerPart;
 
 class ZOLTfffProcessor : public QObject {
     Q_OBJECT
@@ -27,6 +28,10 @@ public:
     zoltDataStorage* storage = nullptr; // the plate, not owned
     int layerCount = 0;
     std::vector<InfillVoxel> voxelInfills; // one per model, set up by the layer writer
+    // The layer writer makes the parts' fill and skin lines a few layers
+    // ahead, in parallel; off, each part's lines are made as it is planned.
+    // The body is the same either way.
+    bool linesAhead = true;
     ConfigSettings config;
     bool lastCenterIsZero = false;
     engine::GCodeExport gcode;
@@ -95,4 +100,22 @@ private:
     int layerHeight(int layerNr) const;
     // The support grid's height ranges, swept layer by layer while writing.
     SupportSpans supportSpans;
+
+    // Sparse fill and skin lines of one part. Their making depends on nothing
+    // the planner changes, so the writer makes them for a few layers ahead in
+    // parallel and the planner, which must go in order, takes them from there.
+    struct PartLines {
+        engine::Polygons fill;
+        engine::Polygons skin;
+    };
+    // False for the voxel patterns, whose lattice keeps a cut between calls.
+    bool partLinesAhead() const;
+    engine::Polygons partFillLines(const SliceLayerPart& part, int volumeIdx, int layerNr);
+    engine::Polygons partSkinLines(const SliceLayerPart& part, int layerNr) const;
+    // Makes the lines of layers first .. first + count - 1 of every model.
+    void preparePartLines(int first, int count);
+    // The prepared lines of a part, or null when they were not made ahead.
+    PartLines* preparedLines(int volumeIdx, int layerNr, size_t part);
+    int preparedFirst = 0;
+    std::vector<std::vector<std::vector<PartLines>>> prepared; // [layer - preparedFirst][model][part]
 };

@@ -106,7 +106,12 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         setUpVoxelInfills(voxelInfills, models, config);
     }
 
+    // Layers whose part lines are made ahead at a time: enough to share out
+    // among the threads, few enough to hold little memory.
+    constexpr int kLinesAhead = 32;
     for (int layerNr = 0; layerNr < layerCount; ++layerNr) {
+        if (layerNr - preparedFirst >= int(prepared.size()) || layerNr < preparedFirst)
+            preparePartLines(layerNr, std::min(kLinesAhead, layerCount - layerNr));
         setLayerPathConfigs(layerNr);
         gcode.writeComment("LAYER:%d", layerNr);
         const int thickness = layerNr == 0 ? config.initialLayerThickness : config.layerThickness;
@@ -144,6 +149,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         handTicks += std::clock() - t;
 
         if (sink && sink->wasCanceled()) {
+            prepared.clear();
             // Closed through the exporter, so the job's own close after this finds nothing open.
             gcode.close();
             std::printf("canceled!\n");
@@ -154,6 +160,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             sink->setValue(layerNr);
     }
 
+    prepared.clear();
     std::printf("clock1 : %lf, clock2 : %lf, clock3 : %lf, clock4 : %lf, clock5 : %lf\n",
                 secondsOf(std::clock() - start), secondsOf(modelTicks), secondsOf(supportTicks),
                 secondsOf(writeTicks), secondsOf(handTicks));

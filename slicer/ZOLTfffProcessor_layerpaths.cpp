@@ -4,6 +4,8 @@
 
 #include <cfloat>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "engine/PathOrderOptimizer.h"
 #include "model/zoltVolume.h"
@@ -54,6 +56,112 @@ void ZOLTfffProcessor::planOozeShield(engine::GCodePlanner& gcodeLayer, int laye
     if (layerNr >= 0 && size_t(layerNr) < storage->oozeShield.size())
         gcodeLayer.addPolygonsByOptimizer(storage->oozeShield[size_t(layerNr)], &skirtConfig);
     gcodeLayer.setAlwaysRetract(config.enableCombing == 0);
+}
+
+bool ZOLTfffProcessor::partLinesAhead() const
+{
+    return config.simpleMode == 0 && config.infillPattern != 4 && config.infillPattern != 5;
+}
+
+engine::Polygons ZOLTfffProcessor::partFillLines(const SliceLayerPart& part, int volumeIdx, int layerNr)
+{
+    engine::Polygons fillPolygons;
+    if (config.sparseInfillLineDistance <= 0)
+        return fillPolygons;
+    const int extrusionWidth = layerNr == 0 ? config.layer0extrusionWidth : config.extrusionWidth;
+    const int fillAngle = (layerNr % 2 == 1) ? 135 : 45;
+    const int d = config.sparseInfillLineDistance;
+    switch (config.infillPattern) {
+    case 0:
+        engine::generateAutomaticInfill(part.sparseOutline, fillPolygons, extrusionWidth, d, config.infillOverlap,
+                                        fillAngle);
+        break;
+    case 1:
+        engine::generateGridInfill(part.sparseOutline, fillPolygons, extrusionWidth, d, config.infillOverlap, fillAngle);
+        break;
+    case 2:
+        engine::generateLineInfill(part.sparseOutline, fillPolygons, extrusionWidth, d, config.infillOverlap, fillAngle);
+        break;
+    case 3:
+        engine::generateConcentricInfill(part.sparseOutline, fillPolygons, d);
+        break;
+    case 4:
+    case 5:
+        if (size_t(volumeIdx) < voxelInfills.size()) {
+            InfillVoxel& voxel = voxelInfills[size_t(volumeIdx)];
+            const double z = (config.initialLayerThickness + layerNr * config.layerThickness) / 1000.0;
+            if (voxel.hasLattice())
+                voxel.generateInfill(part.sparseOutline, fillPolygons, extrusionWidth, config.infillOverlap, z);
+            else if (voxel.latticeRefused())
+                // Too fine a lattice for memory: plain lines instead.
+                engine::generateLineInfill(part.sparseOutline, fillPolygons, extrusionWidth, d, config.infillOverlap,
+                                           fillAngle);
+        }
+        break;
+    default:
+        break;
+    }
+    return fillPolygons;
+}
+
+engine::Polygons ZOLTfffProcessor::partSkinLines(const SliceLayerPart& part, int layerNr) const
+{
+    const int extrusionWidth = layerNr == 0 ? config.layer0extrusionWidth : config.extrusionWidth;
+    const int fillAngle = (layerNr % 2 == 1) ? 135 : 45;
+    engine::Polygons skinPolygons;
+    for (size_t s = 0; s < part.skinParts.size(); ++s) {
+        const int bridge = s < part.bridgeAngles.size() ? part.bridgeAngles[s] : -1;
+        engine::generateLineInfill(part.skinParts[s], skinPolygons, extrusionWidth, extrusionWidth,
+                                   config.infillOverlap, bridge > -1 ? bridge : fillAngle);
+    }
+    return skinPolygons;
+}
+
+void ZOLTfffProcessor::preparePartLines(int first, int count)
+{
+    prepared.clear();
+    preparedFirst = first;
+    if (!linesAhead || !partLinesAhead() || count <= 0)
+        return;
+    std::vector<zoltVolume*> models;
+    for (zoltVolume& model : storage->volumes)
+        models.push_back(&model);
+    struct Task {
+        int layer;
+        size_t model, part;
+    };
+    std::vector<Task> tasks;
+    prepared.resize(size_t(count));
+    for (int k = 0; k < count; ++k) {
+        prepared[size_t(k)].resize(models.size());
+        for (size_t m = 0; m < models.size(); ++m) {
+            const int layer = first + k;
+            if (layer >= int(models[m]->layers.size()))
+                continue;
+            const size_t parts = models[m]->layers[size_t(layer)].parts.size();
+            prepared[size_t(k)][m].resize(parts);
+            for (size_t p = 0; p < parts; ++p)
+                tasks.push_back({layer, m, p});
+        }
+    }
+    const int64_t n = int64_t(tasks.size());
+#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+    for (int64_t i = 0; i < n; ++i) {
+        const Task& t = tasks[size_t(i)];
+        const SliceLayerPart& part = models[t.model]->layers[size_t(t.layer)].parts[t.part];
+        PartLines& out = prepared[size_t(t.layer - first)][t.model][t.part];
+        out.fill = partFillLines(part, int(t.model), t.layer);
+        out.skin = partSkinLines(part, t.layer);
+    }
+}
+
+ZOLTfffProcessor::PartLines* ZOLTfffProcessor::preparedLines(int volumeIdx, int layerNr, size_t part)
+{
+    const int64_t k = int64_t(layerNr) - preparedFirst;
+    if (k < 0 || k >= int64_t(prepared.size()) || volumeIdx < 0 || size_t(volumeIdx) >= prepared[size_t(k)].size())
+        return nullptr;
+    std::vector<PartLines>& parts = prepared[size_t(k)][size_t(volumeIdx)];
+    return part < parts.size() ? &parts[part] : nullptr;
 }
 
 void ZOLTfffProcessor::addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, int volumeIdx, int layerNr)
@@ -117,10 +225,9 @@ void ZOLTfffProcessor::addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, i
     partOrder.optimize();
 
     const bool spiralizing = config.spiralizeMode != 0 && layerNr >= config.downSkinCount;
-    const int extrusionWidth = layerNr == 0 ? config.layer0extrusionWidth : config.extrusionWidth;
-    const int fillAngle = (layerNr % 2 == 1) ? 135 : 45;
     for (int entry : partOrder.visitOrder) {
-        SliceLayerPart& part = layer.parts[partOfEntry[size_t(entry)]];
+        const size_t partIndex = partOfEntry[size_t(entry)];
+        SliceLayerPart& part = layer.parts[partIndex];
 
         if (config.enableCombing == 0) {
             gcodeLayer.setAlwaysRetract(true);
@@ -129,42 +236,8 @@ void ZOLTfffProcessor::addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, i
             gcodeLayer.setAlwaysRetract(false);
         }
 
-        engine::Polygons fillPolygons;
-        if (config.sparseInfillLineDistance > 0) {
-            const int d = config.sparseInfillLineDistance;
-            switch (config.infillPattern) {
-            case 0:
-                engine::generateAutomaticInfill(part.sparseOutline, fillPolygons, extrusionWidth, d,
-                                                config.infillOverlap, fillAngle);
-                break;
-            case 1:
-                engine::generateGridInfill(part.sparseOutline, fillPolygons, extrusionWidth, d, config.infillOverlap,
-                                           fillAngle);
-                break;
-            case 2:
-                engine::generateLineInfill(part.sparseOutline, fillPolygons, extrusionWidth, d, config.infillOverlap,
-                                           fillAngle);
-                break;
-            case 3:
-                engine::generateConcentricInfill(part.sparseOutline, fillPolygons, d);
-                break;
-            case 4:
-            case 5:
-                if (size_t(volumeIdx) < voxelInfills.size()) {
-                    InfillVoxel& voxel = voxelInfills[size_t(volumeIdx)];
-                    const double z = (config.initialLayerThickness + layerNr * config.layerThickness) / 1000.0;
-                    if (voxel.hasLattice())
-                        voxel.generateInfill(part.sparseOutline, fillPolygons, extrusionWidth, config.infillOverlap, z);
-                    else if (voxel.latticeRefused())
-                        // Too fine a lattice for memory: plain lines instead.
-                        engine::generateLineInfill(part.sparseOutline, fillPolygons, extrusionWidth, d,
-                                                   config.infillOverlap, fillAngle);
-                }
-                break;
-            default:
-                break;
-            }
-        }
+        PartLines* ahead = preparedLines(volumeIdx, layerNr, partIndex);
+        engine::Polygons fillPolygons = ahead ? std::move(ahead->fill) : partFillLines(part, volumeIdx, layerNr);
         gcodeLayer.addPolygonsByOptimizer(fillPolygons, &infillConfig);
 
         if (config.retractionWithComb != 0)
@@ -180,12 +253,7 @@ void ZOLTfffProcessor::addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, i
         if (config.retractionWithComb != 0)
             gcodeLayer.combAndRetract = false;
 
-        engine::Polygons skinPolygons;
-        for (size_t s = 0; s < part.skinParts.size(); ++s) {
-            const int bridge = s < part.bridgeAngles.size() ? part.bridgeAngles[s] : -1;
-            engine::generateLineInfill(part.skinParts[s], skinPolygons, extrusionWidth, extrusionWidth,
-                                       config.infillOverlap, bridge > -1 ? bridge : fillAngle);
-        }
+        engine::Polygons skinPolygons = ahead ? std::move(ahead->skin) : partSkinLines(part, layerNr);
         if (config.enableCombing == 2) {
             gcodeLayer.setCombBoundary(nullptr);
             gcodeLayer.setAlwaysRetract(true);
@@ -233,8 +301,9 @@ void ZOLTfffProcessor::addSupportToGCode(engine::GCodePlanner& gcodeLayer, int l
     engine::Polygons supportArea = SupportPolyGenerator(storage->support, z, supportSpans).polygons;
     const clock_t generated = clock();
 
+    // No support at this height leaves nothing to keep clear of the models.
     for (zoltVolume& volume : storage->volumes) {
-        if (layerNr >= int(volume.layers.size()))
+        if (layerNr >= int(volume.layers.size()) || supportArea.size() == 0)
             continue;
         for (const SliceLayerPart& part : volume.layers[size_t(layerNr)].parts)
             supportArea = supportArea.difference(part.outline.offset(config.supportXYDistance, ClipperLib::jtMiter));

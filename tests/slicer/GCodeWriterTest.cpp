@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <climits>
@@ -773,6 +774,43 @@ TEST(Cancel, DuringLayerKLeavesLayersZeroToKClosedOnDisk)
         }
     }
 }
+
+// Part lines are made ahead on several threads while the planner takes them
+// in order: the body must be the one planned part by part on one thread.
+class Threads : public ::testing::TestWithParam<int> {};
+
+std::string bodyOnThreads(int threads, bool linesAhead, int pattern)
+{
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    Plate p("KV520");
+    p.add(overhang());
+    // Two islands in one model, so one layer has several parts to match up.
+    fixtures::Mesh pair = fixtures::box(30000, 0, 0, 36000, 12000, 6000);
+    const fixtures::Mesh second = fixtures::box(40000, 0, 0, 52000, 8000, 6000);
+    const int32_t offset = int32_t(pair.points.size());
+    pair.points.insert(pair.points.end(), second.points.begin(), second.points.end());
+    for (std::array<int32_t, 3> f : second.faces)
+        pair.faces.push_back({f[0] + offset, f[1] + offset, f[2] + offset});
+    p.add(pair);
+    p.convert(true, true);
+    p.config.infillPattern = pattern;
+    p.processor.linesAhead = linesAhead;
+    EXPECT_TRUE(p.slice());
+    omp_set_num_threads(before);
+    return p.body;
+}
+
+TEST_P(Threads, BodyIsTheOnePlannedPartByPart)
+{
+    const std::string inline1 = bodyOnThreads(1, false, GetParam());
+    ASSERT_NE(inline1.find(";TYPE:FILL"), std::string::npos);
+    ASSERT_NE(inline1.find(";TYPE:SKIN"), std::string::npos);
+    EXPECT_TRUE(inline1 == bodyOnThreads(1, true, GetParam()));
+    EXPECT_TRUE(inline1 == bodyOnThreads(4, true, GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(InfillPatterns, Threads, ::testing::Values(0, 1, 2, 3));
 
 TEST(EmptyPlate, NoLayersWritesOnlyThePreamble)
 {
