@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 namespace {
@@ -620,6 +621,26 @@ TEST_F(GCodeExportTest, LargeOutputIsWrittenWhole)
         expected += buf;
     }
     EXPECT_EQ(g.getFileSize(), static_cast<int64_t>(expected.size()));
+    EXPECT_EQ(finish(g), expected);
+}
+
+// Coordinates are written from integer micrometres without printf; they must
+// read exactly as "%0.3f" of the millimetre value, signs and large values included.
+TEST_F(GCodeExportTest, CoordinatesMatchPrintfFormatting)
+{
+    GCodeExport g;
+    open(g, 0);
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<int64_t> wide(-2000000000LL, 2000000000LL);
+    std::uniform_int_distribution<int64_t> narrow(-1999, 1999);
+    std::string expected;
+    for (int i = 0; i < 4000; ++i) {
+        const IntPoint p((i % 2) ? wide(rng) : narrow(rng), (i % 3) ? narrow(rng) : wide(rng));
+        g.writeMove(p, 100, 0);
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%sX%0.3f Y%0.3f\n", i == 0 ? "G0 F6000 " : "G0 ", p.X / 1000.0, p.Y / 1000.0);
+        expected += buf;
+    }
     EXPECT_EQ(finish(g), expected);
 }
 
