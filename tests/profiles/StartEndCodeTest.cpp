@@ -230,111 +230,36 @@ TEST_P(ShippedGolden, WritesTheExactText)
 #define KV520_END "\nM104 S0\t\t;nozzle heater off\nM140 S0\t\t;bed heater off\n" KV_OWN_END_TAIL
 #define KV521_END "\nM104 S0\t\t;nozzle heater off\n" KV_OWN_END_TAIL
 
+// The literal pieces of the expected texts.
+#define HEAT(nozzle, bed)                                                                                              \
+    "M104 S" nozzle "\t\t;Heat up the nozzle without waiting\nM140 S" bed "\t\t;Heat up the bed without waiting\n\n"
+#define WAIT(nozzle, bed) "M109 S" nozzle "\t\t;Heat up the nozzle\nM190 S" bed "\t\t;Heat up the bed\n\n"
+#define RAFT_WAIT(bed) ";Not applied M109 code by raft-temperature-control function\nM190 S" bed "\t\t;Heat up the bed\n\n"
+#define HOME(z) "G28\t;Home\nG0 F9000 Z" z "\n\n"
+#define OFFSET(z) "M206 X0.0 Y0.0 Z" z "\t\t;Offset z direction\n\n"
+#define NO_OFFSET ";Not applied Z offset function\n\n"
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShippedGolden,
     ::testing::Values(
         // PLA at 210 on a 60 degree bed, no raft: the line-by-line example.
         GoldenCase{"Kv520PlaSkirt", "KV520", "PLA", 0, false,
-                   "\n\n"
-                   "M104 S210\t\t;Heat up the nozzle without waiting\n"
-                   "M140 S60\t\t;Heat up the bed without waiting\n"
-                   "\n" KV520_OWN_START
-                   "M109 S210\t\t;Heat up the nozzle\n"
-                   "M190 S60\t\t;Heat up the bed\n"
-                   "\n"
-                   "G28\t;Home\n"
-                   "G0 F9000 Z3.000\n"
-                   "\n"
-                   "M206 X0.0 Y0.0 Z-0.15\t\t;Offset z direction\n"
-                   "\n",
-                   KV520_END},
+                   "\n\n" HEAT("210", "60") KV520_OWN_START WAIT("210", "60") HOME("3.000") OFFSET("-0.15"), KV520_END},
         GoldenCase{"Kv520PlaRaftControlled", "KV520", "PLA", 2, true,
-                   "\n\n"
-                   "M104 S240\t\t;Heat up the nozzle without waiting\n"
-                   "M140 S60\t\t;Heat up the bed without waiting\n"
-                   "\n" KV520_OWN_START
-                   ";Not applied M109 code by raft-temperature-control function\n"
-                   "M190 S60\t\t;Heat up the bed\n"
-                   "\n"
-                   "G28\t;Home\n"
-                   "G0 F9000 Z3.000\n"
-                   "\n"
-                   ";Not applied Z offset function\n"
-                   "\n",
-                   KV520_END},
+                   "\n\n" HEAT("240", "60") KV520_OWN_START RAFT_WAIT("60") HOME("3.000") NO_OFFSET, KV520_END},
         GoldenCase{"Kv520PlaRaftUncontrolled", "KV520", "PLA", 2, false,
-                   "\n\n"
-                   "M104 S210\t\t;Heat up the nozzle without waiting\n"
-                   "M140 S60\t\t;Heat up the bed without waiting\n"
-                   "\n" KV520_OWN_START
-                   "M109 S210\t\t;Heat up the nozzle\n"
-                   "M190 S60\t\t;Heat up the bed\n"
-                   "\n"
-                   "G28\t;Home\n"
-                   "G0 F9000 Z3.000\n"
-                   "\n"
-                   ";Not applied Z offset function\n"
-                   "\n",
-                   KV520_END},
+                   "\n\n" HEAT("210", "60") KV520_OWN_START WAIT("210", "60") HOME("3.000") NO_OFFSET, KV520_END},
         // A brim leaves the switch without effect: the nozzle is heated and waited for at 210.
         GoldenCase{"Kv520PlaBrimSwitchSet", "KV520", "PLA", 1, true,
-                   "\n\n"
-                   "M104 S210\t\t;Heat up the nozzle without waiting\n"
-                   "M140 S60\t\t;Heat up the bed without waiting\n"
-                   "\n" KV520_OWN_START
-                   "M109 S210\t\t;Heat up the nozzle\n"
-                   "M190 S60\t\t;Heat up the bed\n"
-                   "\n"
-                   "G28\t;Home\n"
-                   "G0 F9000 Z3.000\n"
-                   "\n"
-                   "M206 X0.0 Y0.0 Z-0.15\t\t;Offset z direction\n"
-                   "\n",
-                   KV520_END},
+                   "\n\n" HEAT("210", "60") KV520_OWN_START WAIT("210", "60") HOME("3.000") OFFSET("-0.15"), KV520_END},
         // ABS at 240 under raft control: raised by 20 and capped at 250; its offset stays with a raft.
         GoldenCase{"Kv520AbsRaftControlled", "KV520", "ABS", 2, true,
-                   "\n\n"
-                   "M104 S250\t\t;Heat up the nozzle without waiting\n"
-                   "M140 S100\t\t;Heat up the bed without waiting\n"
-                   "\n" KV520_OWN_START
-                   ";Not applied M109 code by raft-temperature-control function\n"
-                   "M190 S100\t\t;Heat up the bed\n"
-                   "\n"
-                   "G28\t;Home\n"
-                   "G0 F9000 Z3.000\n"
-                   "\n"
-                   "M206 X0.0 Y0.0 Z-0.15\t\t;Offset z direction\n"
-                   "\n",
-                   KV520_END},
+                   "\n\n" HEAT("250", "100") KV520_OWN_START RAFT_WAIT("100") HOME("3.000") OFFSET("-0.15"), KV520_END},
         GoldenCase{"Kv520PetgSkirtSwitchSet", "KV520", "PETG", 0, true,
-                   "\n\n"
-                   "M104 S235\t\t;Heat up the nozzle without waiting\n"
-                   "M140 S80\t\t;Heat up the bed without waiting\n"
-                   "\n" KV520_OWN_START
-                   "M109 S235\t\t;Heat up the nozzle\n"
-                   "M190 S80\t\t;Heat up the bed\n"
-                   "\n"
-                   "G28\t;Home\n"
-                   "G0 F9000 Z3.000\n"
-                   "\n"
-                   "M206 X0.0 Y0.0 Z-0.15\t\t;Offset z direction\n"
-                   "\n",
-                   KV520_END},
+                   "\n\n" HEAT("235", "80") KV520_OWN_START WAIT("235", "80") HOME("3.000") OFFSET("-0.15"), KV520_END},
         // No heated bed, the low first move and the deeper PLA offset of the KV521 family.
         GoldenCase{"Kv521PlaSkirt", "KV521", "PLA", 0, false,
-                   "\n\n"
-                   "M104 S210\t\t;Heat up the nozzle without waiting\n"
-                   "M140 S0\t\t;Heat up the bed without waiting\n"
-                   "\n" KV520_OWN_START
-                   "M109 S210\t\t;Heat up the nozzle\n"
-                   "M190 S0\t\t;Heat up the bed\n"
-                   "\n"
-                   "G28\t;Home\n"
-                   "G0 F9000 Z0.2\n"
-                   "\n"
-                   "M206 X0.0 Y0.0 Z-0.2\t\t;Offset z direction\n"
-                   "\n",
-                   KV521_END}),
+                   "\n\n" HEAT("210", "0") KV520_OWN_START WAIT("210", "0") HOME("0.2") OFFSET("-0.2"), KV521_END}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 // Every shipped model and material: the machine's own code sits between the two
