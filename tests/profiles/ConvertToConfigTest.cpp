@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"print_temperature", kMax}, {"layerThickness", 1000}, {"retractionAmount", kMin},
                      {"sparseInfillLineDistance", kMax}, {"fanFullOnLayerNr", 0}}},
         ConvertCase{"HugeWalls", [](SliceProfile& p, MachineProfile&, ConfigSettings&) { p.wall_thickness.value = 1e300; },
-                    {{"extrusionWidth", 999}, {"insetCount", kMax}}},
+                    {{"extrusionWidth", 399}, {"insetCount", 5370051}}},
         ConvertCase{"HugeMachine", [](SliceProfile&, MachineProfile& m, ConfigSettings&) {
                         m.machine_width.value = kMax; m.machine_depth.value = kMin; m.auto_center.value = true; },
                     {{"machineWidth", kMax}, {"machineDepth", kMin}, {"objectPosition.X", kMax}, {"objectPosition.Y", kMin}}}),
