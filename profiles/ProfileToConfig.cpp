@@ -54,9 +54,12 @@ double sane(double x)
 // that divisor meaningless and the line width round to nothing.
 constexpr double kMinNozzle = 0.01;
 
+// Walls thicker than the engine's micrometre range are out of range: kept
+// there, the wall count stays far from the int limit the walls stage adds to.
 double wallWidth(const SliceProfile& p)
 {
-    return sane(p.wall_thickness.value);
+    const double w = p.wall_thickness.value;
+    return std::isnan(w) ? 0 : std::clamp(w, -2147483.648, 2147483.647);
 }
 
 double nozzleWidth(const SliceProfile& p)

@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"print_temperature", kMax}, {"layerThickness", 1000}, {"retractionAmount", kMin},
                      {"sparseInfillLineDistance", kMax}, {"fanFullOnLayerNr", 0}}},
         ConvertCase{"HugeWalls", [](SliceProfile& p, MachineProfile&, ConfigSettings&) { p.wall_thickness.value = 1e300; },
-                    {{"extrusionWidth", 999}, {"insetCount", kMax}}},
+                    {{"extrusionWidth", 399}, {"insetCount", 5370051}}},
         ConvertCase{"HugeMachine", [](SliceProfile&, MachineProfile& m, ConfigSettings&) {
                         m.machine_width.value = kMax; m.machine_depth.value = kMin; m.auto_center.value = true; },
                     {{"machineWidth", kMax}, {"machineDepth", kMin}, {"objectPosition.X", kMax}, {"objectPosition.Y", kMin}}}),
@@ -253,16 +253,31 @@ TEST_P(ShippedConversion, GivesUsableSettings)
         EXPECT_GE(config.insetCount, 2);
         EXPECT_GT(config.sparseInfillLineDistance, config.extrusionWidth);
         EXPECT_GE(config.upSkinCount, 3);
+        // Solid layers: the thickness over the layer height, a part layer counting whole.
+        ASSERT_LT(profile.fill_density.value, 100);
+        const int solid = static_cast<int>(std::ceil((profile.solid_layer_thickness.value - 0.0001) / profile.layer_height.value));
+        EXPECT_EQ(config.upSkinCount, profile.solid_top.value ? solid : 0);
+        EXPECT_EQ(config.downSkinCount, profile.solid_bottom.value ? solid : 0);
+        EXPECT_EQ(config.insetCount, ProfileToConfig().CalculateLineCount(&profile));
         EXPECT_EQ(config.machineWidth, machine.machine_width.value * 1000);
         EXPECT_EQ(config.autoCenter, 1);
         EXPECT_EQ(config.objectPosition.X, machine.machine_width.value * 500);
         switch (profile.platform_adhesion.value) {
-        case 2:
+        case 2: {
             EXPECT_EQ(config.skirtLineCount, 0);
             EXPECT_GT(config.raftBaseThickness, 0);
             EXPECT_GT(config.raftInterfaceThickness, 0);
             EXPECT_EQ(config.raftAirGapLayer0, static_cast<int32_t>(1000.0 * profile.raft_airgap.value + 1000.0 * profile.raft_airgap_all.value));
+            EXPECT_EQ(config.raftBaseThickness, static_cast<int32_t>(1000.0 * profile.raft_base_thickness.value));
+            EXPECT_EQ(config.raftSurfaceLayers, static_cast<int32_t>(profile.raft_surface_layers.value));
+            const double interfaceWidth = profile.raft_interface_linewidth.value != 0 ? profile.raft_interface_linewidth.value
+                                                                                      : profile.nozzle_size.value;
+            EXPECT_EQ(config.raftInterfaceLineSpacing, static_cast<int32_t>(1000.0 * interfaceWidth * 2));
+            EXPECT_EQ(config.raftSurfaceLineSpacing, config.raftSurfaceLinewidth);
+            EXPECT_EQ(config.raftBaseSpeed, static_cast<int32_t>(profile.bottom_layer_speed.value));
+            EXPECT_EQ(config.raftTemperatureControl, profile.raft_temperature_control.value ? 1 : 0);
             break;
+        }
         case 1:
             EXPECT_EQ(config.skirtLineCount, profile.brim_line_count.value);
             EXPECT_EQ(config.raftBaseThickness, 0);

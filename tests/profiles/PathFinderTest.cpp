@@ -1,4 +1,5 @@
 #include "profiles/PathFinder.h"
+#include "profiles/VersionInfo.h"
 
 #include "common/TestSupport.h"
 
@@ -107,6 +108,7 @@ TEST(PathFinderInstance, UsesTheShippedConfigAndComposesPaths)
               QCoreApplication::applicationDirPath() + "/Config.xml");
     EXPECT_EQ(PathFinder::FilePathInApplictionDataLocationDirectory("Thumbnail.png"),
               perUserLocation() + "/Thumbnail.png");
+    EXPECT_EQ(VersionInfo().getVersion(), "1.1.3");
     EXPECT_EQ(finder.AppendVersion("recent_profile_setting_value.ini"), "recent_profile_setting_value.ini1.1.3");
 }
 

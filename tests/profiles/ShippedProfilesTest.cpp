@@ -97,9 +97,27 @@ TEST_P(ShippedModel, StartAndEndCodeLoadWithoutWhatTheGeneratorAdds)
     EXPECT_EQ(m.endCode.find("M140 S0") != std::string::npos, !noBed);
 }
 
+// The lines that carry limits, as the program itself writes a profile.
+std::vector<size_t> limitLinesOfTheFormat()
+{
+    QTemporaryDir dir;
+    SliceProfile p;
+    p.SetSliceProfileFromDefaultAll();
+    const std::string path = (dir.path() + "/format.ini").toStdString();
+    EXPECT_TRUE(p.SaveSliceProfile(path.c_str()));
+    std::vector<size_t> lines;
+    const std::vector<std::string> all = splitLines(testsupport::readFile(QString::fromStdString(path)));
+    for (size_t i = 0; i < all.size(); ++i)
+        if (numbersOf(all[i]).size() == 3)
+            lines.push_back(i);
+    return lines;
+}
+
 TEST_P(ShippedModel, EveryProfileFileLoadsAndRewritesIdentically)
 {
     const QString model = GetParam();
+    const std::vector<size_t> limitPositions = limitLinesOfTheFormat();
+    ASSERT_EQ(limitPositions.size(), 49u);
     QStringList expected;
     for (const QString& material : kMaterials) {
         expected << "profile_setting_value_" + material + ".ini";
@@ -117,18 +135,21 @@ TEST_P(ShippedModel, EveryProfileFileLoadsAndRewritesIdentically)
         const std::vector<std::string> fileLines = splitLines(text);
         ASSERT_EQ(fileLines.size(), 88u);
 
-        int limitLines = 0;
-        for (const std::string& line : fileLines) {
+        std::vector<size_t> limitLines;
+        for (size_t i = 0; i < fileLines.size(); ++i) {
+            const std::string& line = fileLines[i];
             const std::vector<double> n = numbersOf(line);
             ASSERT_TRUE(n.size() == 1 || n.size() == 3) << line;
             if (n.size() == 3) {
-                ++limitLines;
+                limitLines.push_back(i);
                 EXPECT_LT(n[1], n[2]) << line;
                 EXPECT_LE(n[1], n[0]) << line;
                 EXPECT_LE(n[0], n[2]) << line;
             }
         }
-        EXPECT_EQ(limitLines, 49);
+        EXPECT_EQ(limitLines, limitPositions) << "limits on other lines than the program writes them";
+        // Line 88 names the file's own material.
+        EXPECT_EQ(fileLines[87], "filament_material(0=PLA,1=ABS,2=WOOD,3=PETG,4=HIPS): " + std::to_string(material));
 
         SliceProfile p;
         testing::internal::CaptureStdout();

@@ -1,5 +1,8 @@
 #include "profiles/SliceProfile.h"
 
+#include "engine/TextFormat.h"
+#include "profiles/MachineProfile.h"
+
 #include "TextLines.h"
 #include "common/TestSupport.h"
 
@@ -7,6 +10,8 @@
 #include <algorithm>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <clocale>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -341,6 +346,44 @@ TEST_F(SliceProfileFile, SaveReportsAFailureAndCreatesNothing)
     ASSERT_TRUE(p.SaveSliceProfile(existing.c_str()));
     EXPECT_EQ(splitLines(testsupport::readFile(QString::fromStdString(existing))).size(), 88u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+// Qt takes LC_NUMERIC from the environment: a comma-decimal locale must change
+// neither what the profile files hold nor how they read.
+TEST_F(SliceProfileFile, FilesIgnoreACommaDecimalLocale)
+{
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 is not installed";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%g", 0.5);
+    ASSERT_STREQ(probe, "0,5");
+
+    SliceProfile p;
+    p.SetSliceProfileFromDefaultAll();
+    p.layer_height.min = 0.05;
+    p.layer_height.max = 0.4;
+    const std::vector<std::string> lines = splitLines(fileText(p));
+    SliceProfile q;
+    const bool loaded = q.LoadSliceProfile(path("snapshot.ini").c_str());
+
+    MachineProfile m;
+    m.SetMachineDataDefault();
+    m.SetMachineProfileFromDefaultAll();
+    const std::string machinePath = path("machine.ini");
+    const bool saved = m.SaveMachineProfile(machinePath.c_str());
+    MachineProfile n;
+    const bool machineLoaded = n.LoadMachineProfile(machinePath.c_str());
+    engine::useCNumericLocale();
+
+    ASSERT_EQ(lines.size(), 88u);
+    EXPECT_EQ(lines[0], "layer_height(mm): 0.2 0.05 0.4");
+    ASSERT_TRUE(loaded);
+    EXPECT_DOUBLE_EQ(q.layer_height.value, 0.2);
+    EXPECT_DOUBLE_EQ(q.layer_height.min, 0.05);
+    ASSERT_TRUE(saved);
+    EXPECT_NE(testsupport::readFile(QString::fromStdString(machinePath)).find("extruder_offset_y1(mm): 21.6\n"),
+              std::string::npos);
+    ASSERT_TRUE(machineLoaded);
+    EXPECT_DOUBLE_EQ(n.extruder_offset_y1.value, 21.6);
 }
 
 } // namespace

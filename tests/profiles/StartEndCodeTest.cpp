@@ -174,6 +174,94 @@ TEST(StartEndCode, NonFiniteTemperaturesNeverReachTheFile)
     EXPECT_NE(config.startCode.find("M140 S2147483647\t"), std::string::npos);
 }
 
+// Golden start and end code from the shipped files of a model, the profile's
+// material file copied into the values and then the adhesion and raft switch set.
+struct GoldenCase {
+    const char* name;
+    const char* model;
+    const char* material;
+    int adhesion;
+    bool raftControl;
+    const char* start;
+    const char* end;
+};
+
+class ShippedGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(ShippedGolden, WritesTheExactText)
+{
+    const GoldenCase& c = GetParam();
+    QSettings("Tarven", "PLOVA Vorezov").clear();
+    const QString folder = PathFinder::PathInApplicationOwnDirectory(QString("profile/") + c.model + "/");
+    MachineProfile machine;
+    machine.model = c.model;
+    ASSERT_TRUE(machine.LoadStartEndDefaultCode((folder + "profile_start_end_code.ini").toUtf8().constData()));
+    ASSERT_TRUE(machine.SetMachineDataDefault((folder + "machine_setting_value.ini").toUtf8().constData()));
+    machine.SetMachineProfileFromDefaultAll();
+    SliceProfile profile;
+    ASSERT_TRUE(profile.SetProfileDataDefault(
+        (folder + "profile_setting_value_" + c.material + ".ini").toUtf8().constData()));
+    profile.SetSliceProfileFromDefaultAll();
+    profile.platform_adhesion.value = c.adhesion;
+    profile.raft_temperature_control.value = c.raftControl;
+
+    ConfigSettings config;
+    ProfileToConfig conv;
+    conv.ConvertToConfig(&profile, &machine, &config);
+    conv.GenerateStartEndCode(&profile, &machine, &config);
+    EXPECT_EQ(config.startCode, c.start);
+    EXPECT_EQ(config.endCode, c.end);
+}
+
+#define KV520_OWN_START                                                                                                \
+    "G21\t\t;metric values\n"                                                                                          \
+    "G90\t\t;absolute positioning\n"                                                                                   \
+    "M82\t\t;extruder in absolute mode\n"                                                                              \
+    "M107\t\t;start with the fan off\n"                                                                                \
+    "G92 E0\t\t;zero the extruded length\n"
+#define KV_OWN_END_TAIL                                                                                                \
+    "M107\t\t;fan off\n"                                                                                               \
+    "G91\t\t;relative positioning\n"                                                                                   \
+    "G1 E-1 F300\t;release the nozzle pressure\n"                                                                       \
+    "G1 Z5 F600\t;lift the nozzle off the print\n"                                                                      \
+    "G90\t\t;absolute positioning\n"                                                                                   \
+    "G28 X0 Y0\t;park the head\n"                                                                                       \
+    "M84\t\t;motors off\n"
+#define KV520_END "\nM104 S0\t\t;nozzle heater off\nM140 S0\t\t;bed heater off\n" KV_OWN_END_TAIL
+#define KV521_END "\nM104 S0\t\t;nozzle heater off\n" KV_OWN_END_TAIL
+
+// The literal pieces of the expected texts.
+#define HEAT(nozzle, bed)                                                                                              \
+    "M104 S" nozzle "\t\t;Heat up the nozzle without waiting\nM140 S" bed "\t\t;Heat up the bed without waiting\n\n"
+#define WAIT(nozzle, bed) "M109 S" nozzle "\t\t;Heat up the nozzle\nM190 S" bed "\t\t;Heat up the bed\n\n"
+#define RAFT_WAIT(bed) ";Not applied M109 code by raft-temperature-control function\nM190 S" bed "\t\t;Heat up the bed\n\n"
+#define HOME(z) "G28\t;Home\nG0 F9000 Z" z "\n\n"
+#define OFFSET(z) "M206 X0.0 Y0.0 Z" z "\t\t;Offset z direction\n\n"
+#define NO_OFFSET ";Not applied Z offset function\n\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShippedGolden,
+    ::testing::Values(
+        // PLA at 210 on a 60 degree bed, no raft: the line-by-line example.
+        GoldenCase{"Kv520PlaSkirt", "KV520", "PLA", 0, false,
+                   "\n\n" HEAT("210", "60") KV520_OWN_START WAIT("210", "60") HOME("3.000") OFFSET("-0.15"), KV520_END},
+        GoldenCase{"Kv520PlaRaftControlled", "KV520", "PLA", 2, true,
+                   "\n\n" HEAT("240", "60") KV520_OWN_START RAFT_WAIT("60") HOME("3.000") NO_OFFSET, KV520_END},
+        GoldenCase{"Kv520PlaRaftUncontrolled", "KV520", "PLA", 2, false,
+                   "\n\n" HEAT("210", "60") KV520_OWN_START WAIT("210", "60") HOME("3.000") NO_OFFSET, KV520_END},
+        // A brim leaves the switch without effect: the nozzle is heated and waited for at 210.
+        GoldenCase{"Kv520PlaBrimSwitchSet", "KV520", "PLA", 1, true,
+                   "\n\n" HEAT("210", "60") KV520_OWN_START WAIT("210", "60") HOME("3.000") OFFSET("-0.15"), KV520_END},
+        // ABS at 240 under raft control: raised by 20 and capped at 250; its offset stays with a raft.
+        GoldenCase{"Kv520AbsRaftControlled", "KV520", "ABS", 2, true,
+                   "\n\n" HEAT("250", "100") KV520_OWN_START RAFT_WAIT("100") HOME("3.000") OFFSET("-0.15"), KV520_END},
+        GoldenCase{"Kv520PetgSkirtSwitchSet", "KV520", "PETG", 0, true,
+                   "\n\n" HEAT("235", "80") KV520_OWN_START WAIT("235", "80") HOME("3.000") OFFSET("-0.15"), KV520_END},
+        // No heated bed, the low first move and the deeper PLA offset of the KV521 family.
+        GoldenCase{"Kv521PlaSkirt", "KV521", "PLA", 0, false,
+                   "\n\n" HEAT("210", "0") KV520_OWN_START WAIT("210", "0") HOME("0.2") OFFSET("-0.2"), KV521_END}),
+    [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+
 // Every shipped model and material: the machine's own code sits between the two
 // heating blocks and the end code follows a newline.
 TEST(StartEndCode, ShippedProfilesOfEveryModelAndMaterial)
