@@ -436,10 +436,12 @@ TEST_F(Processor, SpiralizeThickensLowOddLayersAndLeavesUpperLayersHollow)
 }
 
 // A 20 mm block with a 0.3 mm fin 5 mm long beside it (two overlapping shells
-// of one model, united by the non-zero rule): a fin on layer 0 alone is never measured.
+// of one model, united by the non-zero rule): a fin on layer 0 alone is never
+// measured, and a cancel keeps what the layers done so far found.
 struct FinCase {
     const char* name;
-    int32_t finTop;
+    int32_t finBottom, finTop;
+    int cancelAt; // wall layer in hand when cancelled; -1 runs through
     bool thin;
 };
 
@@ -449,7 +451,7 @@ TEST_P(ThinParts, FinThinnerThanALineIsFoundAboveTheFirstLayer)
 {
     const FinCase& k = GetParam();
     fixtures::Mesh mesh = fixtures::box(0, 0, 0, 20000, 20000, 3000);
-    const fixtures::Mesh fin = fixtures::box(19000, 9850, 0, 25000, 10150, k.finTop);
+    const fixtures::Mesh fin = fixtures::box(19000, 9850, k.finBottom, 25000, 10150, k.finTop);
     const int32_t base = int32_t(mesh.points.size());
     mesh.points.insert(mesh.points.end(), fin.points.begin(), fin.points.end());
     for (const auto& f : fin.faces)
@@ -457,13 +459,20 @@ TEST_P(ThinParts, FinThinnerThanALineIsFoundAboveTheFirstLayer)
     addModel(mesh);
     ConfigSettings c = baseConfig();
     c.fixHorrible = 0x1;
-    ASSERT_TRUE(run(c, false));
+    if (k.cancelAt >= 0) {
+        window.progress.cancelLabel = "Generating Inset..";
+        window.progress.cancelAtPoll = k.cancelAt - 1; // the wall stage starts at layer 1
+    }
+    EXPECT_EQ(run(c, false), k.cancelAt < 0);
     EXPECT_EQ(processor.thinPartFound, k.thin);
 }
 
+// The raised fin spans the layers at 2250, 2550 and 2850 um (7 to 9).
 INSTANTIATE_TEST_SUITE_P(Fins, ThinParts,
-                         ::testing::Values(FinCase{"OnlyOnLayerZero", 300, false},
-                                           FinCase{"UpToLayerFour", 1400, true}),
+                         ::testing::Values(FinCase{"OnlyOnLayerZero", 0, 300, -1, false},
+                                           FinCase{"UpToLayerFour", 0, 1400, -1, true},
+                                           FinCase{"CancelBeforeTheFin", 2000, 2900, 6, false},
+                                           FinCase{"CancelOnTheFin", 2000, 2900, 7, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Processor, SetConfigCopiesSettingsAndTracksSupportChanges)
