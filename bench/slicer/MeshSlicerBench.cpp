@@ -68,6 +68,7 @@ void BM_CutMesh(benchmark::State& state)
     benchsupport::resetPeakRss();
     size_t loops = 0, open = 0;
     for (auto _ : state) {
+        const benchsupport::QuietStdout quiet; // the layer-count line
         // First layer 0.1 mm thick: the first plane sits at 0.05 mm.
         v.slicer.run(50, 100, false, false, 0, true);
         loops = open = 0;

@@ -1,5 +1,5 @@
 // The preparing stages on a sphere of about a million triangles: seconds
-// per stage and peak memory, on one thread and on all of them.
+// per stage and peak memory, on one thread, on four and on all of them.
 #include <omp.h>
 
 #include <chrono>
@@ -36,7 +36,7 @@ void BM_PrepareStages(benchmark::State& state)
     config.raftBaseThickness = 0;
 
     benchsupport::resetPeakRss();
-    double grid = 0, slicing = 0, walls = 0, skins = 0;
+    double grid = 0, slicing = 0, walls = 0, skins = 0, skirt = 0;
     for (auto _ : state) {
         state.PauseTiming();
         zoltDataStorage plate;
@@ -48,6 +48,7 @@ void BM_PrepareStages(benchmark::State& state)
         processor.setConfig(&config);
         state.ResumeTiming();
 
+        const benchsupport::QuietStdout quiet; // the stages' time lines
         auto t = std::chrono::steady_clock::now();
         processor.processing(true);
         grid += since(t);
@@ -62,6 +63,9 @@ void BM_PrepareStages(benchmark::State& state)
         t = std::chrono::steady_clock::now();
         processor.generatingSKinandSparse();
         skins += since(t);
+        t = std::chrono::steady_clock::now();
+        processor.generatingSkirtRaft();
+        skirt += since(t);
         benchmark::DoNotOptimize(plate.layerCount);
     }
     const double n = double(state.iterations());
@@ -70,10 +74,11 @@ void BM_PrepareStages(benchmark::State& state)
     state.counters["slicing_s"] = slicing / n;
     state.counters["walls_s"] = walls / n;
     state.counters["skins_sparse_s"] = skins / n;
+    state.counters["skirt_raft_s"] = skirt / n;
     benchsupport::reportPeakRss(state);
 }
 
-BENCHMARK(BM_PrepareStages)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PrepareStages)->Arg(1)->Arg(4)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct PartCase {
     const char* name;
     int fixHorrible;
-    int parts;
+    int parts; // -1: arms that meet only at corners split as the clipping library likes
     int polygonsInFirstPart;
     double area; // total area of the layer's outlines
 };
@@ -209,6 +209,10 @@ std::vector<Tri> meshFor(int kind)
     case 1: // hollow box: the inner shell faces in
         meshfixtures::addBox(tris, {0, 0, 0}, {10000, 10000, 10000});
         meshfixtures::addBox(tris, {3000, 3000, 0}, {7000, 7000, 10000}, true);
+        break;
+    case 3: // two bars crossing: a plus sign whose middle both shells cover
+        meshfixtures::addBox(tris, {0, 10000, 0}, {30000, 20000, 10000});
+        meshfixtures::addBox(tris, {10000, 0, 0}, {20000, 30000, 10000});
         break;
     default: // two boxes 1,500 um apart
         meshfixtures::addBox(tris, {0, 0, 0}, {5000, 5000, 10000});
@@ -228,8 +232,10 @@ TEST_P(PartRules, LayerParts)
     ASSERT_FALSE(v.slicer.layers.empty());
     SliceLayer layer;
     zoltSlicer::createLayerWithParts(layer, &v.slicer.layers[10], c.fixHorrible & 0xb);
-    ASSERT_EQ(int(layer.parts.size()), c.parts);
-    EXPECT_EQ(int(layer.parts[0].outline.size()), c.polygonsInFirstPart);
+    if (c.parts >= 0) {
+        ASSERT_EQ(int(layer.parts.size()), c.parts);
+        EXPECT_EQ(int(layer.parts[0].outline.size()), c.polygonsInFirstPart);
+    }
     double area = 0;
     for (const SliceLayerPart& part : layer.parts) {
         for (uint32_t i = 0; i < part.outline.size(); ++i)
@@ -244,6 +250,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(0),
                      testing::Values(PartCase{"even_odd_overlap_is_hole", 0, 1, 2, 1e8 - 16e6},
                                      PartCase{"nonzero_merges", 0x1, 1, 1, 1e8})),
+    [](const auto& info) { return std::string(std::get<1>(info.param).name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Crossing, PartRules,
+    testing::Combine(testing::Values(3),
+                     testing::Values(PartCase{"even_odd_overlap_is_empty", 0, -1, 0, 5e8 - 1e8},
+                                     PartCase{"nonzero_merges", 0x1, 1, 1, 5e8},
+                                     PartCase{"same_direction_merges", 0x2, 1, 1, 5e8})),
     [](const auto& info) { return std::string(std::get<1>(info.param).name); });
 
 INSTANTIATE_TEST_SUITE_P(

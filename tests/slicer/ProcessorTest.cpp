@@ -104,7 +104,8 @@ TEST_F(Processor, CubeGetsWallsSkinsAndSparseAreas)
 
     for (const char* line : {"positioning time : ", "supporting time : ", "there isn't overhang", "slicing time : ",
                              "applyingRaftThickness time : ", "generatingInsetFirstLayer time : ",
-                             "generatingInset time : ", "generatingSKinandSparse time : "})
+                             "generatingInset time : ", "generatingSKinandSparse time : ",
+                             "generatingSkirtRaft time : "})
         EXPECT_TRUE(hasLine(out, line)) << line;
     EXPECT_FALSE(hasLine(out, "canceled"));
 
@@ -178,6 +179,8 @@ TEST_P(ProcessorCancel, FinishesTheLayerInHandAndSkipsTheRest)
     EXPECT_TRUE(hasLine(out, "slicing time : "));
     EXPECT_EQ(hasLine(out, "generatingInset time : "), !slicingCut);
     EXPECT_EQ(hasLine(out, "generatingSKinandSparse time : "), !slicingCut && !insetCut);
+    EXPECT_FALSE(hasLine(out, "generatingSkirtRaft time : "));
+    EXPECT_TRUE(plate.skirt.empty()) << "the skirt stage never ran";
     EXPECT_EQ(window.progress.stages.back().values.back(), kCubeLayers);
 
     for (int L = 0; L < kCubeLayers; ++L) {
@@ -377,6 +380,100 @@ TEST_F(Processor, SimpleModeKeepsWalllessPartsAndLaterStagesSkipThem)
     EXPECT_FALSE(m.layers[3].parts[0].insets.empty());
     EXPECT_FALSE(processor.thinPartFound) << "a part without walls is not measured";
 }
+
+TEST_F(Processor, ShorterModelTakesPartOnlyInItsOwnLayers)
+{
+    zoltVolume& low = addModel(fixtures::box(0, 0, 0, 10000, 10000, 3000));
+    zoltVolume& high = addModel(fixtures::box(20000, 0, 0, 30000, 10000, 15000));
+    ASSERT_TRUE(run(baseConfig(), false));
+    EXPECT_EQ(processor.layerCount, 50);
+    EXPECT_EQ(plate.layerCount, 50);
+    ASSERT_EQ(low.layers.size(), 10u);
+    ASSERT_EQ(high.layers.size(), 50u);
+    EXPECT_EQ(low.layers[9].parts.size(), 1u);
+    EXPECT_FALSE(low.layers[9].parts[0].skinOutline.empty()) << "the short model's top is skin";
+    EXPECT_FALSE(high.layers[49].parts[0].skinOutline.empty());
+    EXPECT_FALSE(high.layers[20].parts[0].sparseOutline.empty());
+}
+
+TEST_F(Processor, FirstPlaneSitsHalfALayerBelowTheFirstLayerTop)
+{
+    zoltVolume& cube = addModel(fixtures::box(0, 0, 0, 10000, 10000, 10000));
+    ConfigSettings c = baseConfig();
+    c.initialLayerThickness = 300;
+    c.layerThickness = 200;
+    ASSERT_TRUE(run(c, false));
+    ASSERT_GE(cube.layers.size(), 2u);
+    EXPECT_EQ(cube.layers[0].sliceZ, 200);
+    EXPECT_EQ(cube.layers[1].sliceZ, 400);
+    EXPECT_EQ(int(cube.layers.size()), (10000 - 200) / 200 + 1);
+}
+
+TEST_F(Processor, SpiralizeThickensLowOddLayersAndLeavesUpperLayersHollow)
+{
+    zoltVolume& cube = addModel(fixtures::box(0, 0, 0, 20000, 20000, 6000));
+    ConfigSettings c = baseConfig();
+    c.spiralizeMode = 1;
+    c.downSkinCount = 4;
+    c.upSkinCount = 4;
+    c.insetCount = 2;
+    ASSERT_TRUE(run(c, false));
+    ASSERT_EQ(cube.layers.size(), 20u);
+    const size_t walls[] = {2, 7, 2, 7, 2, 2, 2};
+    for (size_t L = 0; L < 7; ++L)
+        EXPECT_EQ(cube.layers[L].parts[0].insets.size(), walls[L]) << "layer " << L;
+    for (size_t L = 0; L < cube.layers.size(); ++L) {
+        SCOPED_TRACE(L);
+        const SliceLayerPart& part = cube.layers[L].parts[0];
+        if (L < 4) {
+            EXPECT_FALSE(part.skinParts.empty());
+        } else {
+            EXPECT_TRUE(part.skinParts.empty());
+            EXPECT_TRUE(part.skinOutline.empty());
+            EXPECT_TRUE(part.sparseOutline.empty());
+        }
+    }
+}
+
+// A 20 mm block with a 0.3 mm fin 5 mm long beside it (two overlapping shells
+// of one model, united by the non-zero rule): a fin on layer 0 alone is never
+// measured, and a cancel keeps what the layers done so far found.
+struct FinCase {
+    const char* name;
+    int32_t finBottom, finTop;
+    int cancelAt; // wall layer in hand when cancelled; -1 runs through
+    bool thin;
+};
+
+class ThinParts : public Processor, public ::testing::WithParamInterface<FinCase> {};
+
+TEST_P(ThinParts, FinThinnerThanALineIsFoundAboveTheFirstLayer)
+{
+    const FinCase& k = GetParam();
+    fixtures::Mesh mesh = fixtures::box(0, 0, 0, 20000, 20000, 3000);
+    const fixtures::Mesh fin = fixtures::box(19000, 9850, k.finBottom, 25000, 10150, k.finTop);
+    const int32_t base = int32_t(mesh.points.size());
+    mesh.points.insert(mesh.points.end(), fin.points.begin(), fin.points.end());
+    for (const auto& f : fin.faces)
+        mesh.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
+    addModel(mesh);
+    ConfigSettings c = baseConfig();
+    c.fixHorrible = 0x1;
+    if (k.cancelAt >= 0) {
+        window.progress.cancelLabel = "Generating Inset..";
+        window.progress.cancelAtPoll = k.cancelAt - 1; // the wall stage starts at layer 1
+    }
+    EXPECT_EQ(run(c, false), k.cancelAt < 0);
+    EXPECT_EQ(processor.thinPartFound, k.thin);
+}
+
+// The raised fin spans the layers at 2250, 2550 and 2850 um (7 to 9).
+INSTANTIATE_TEST_SUITE_P(Fins, ThinParts,
+                         ::testing::Values(FinCase{"OnlyOnLayerZero", 0, 300, -1, false},
+                                           FinCase{"UpToLayerFour", 0, 1400, -1, true},
+                                           FinCase{"CancelBeforeTheFin", 2000, 2900, 6, false},
+                                           FinCase{"CancelOnTheFin", 2000, 2900, 7, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Processor, SetConfigCopiesSettingsAndTracksSupportChanges)
 {

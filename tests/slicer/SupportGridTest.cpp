@@ -100,6 +100,12 @@ TEST_P(TGridModes, EnableBitsAndReports)
     EXPECT_EQ(bitsAt(s, 4000, 4000)[0], c.overhangEnabled);
     EXPECT_FALSE(bitsAt(s, 4000, 4000)[1]) << "a face looking up never asks for support";
     EXPECT_EQ(bitsAt(s, 15000, 4000)[0], c.plateEnabled);
+    size_t marked = 0;
+    for (const auto& bits : s.enabled)
+        for (bool b : bits)
+            marked += b ? 1 : 0;
+    // Support off (or a rule that lets nothing pass) marks no cell at all.
+    EXPECT_EQ(marked == 0, !c.overhangEnabled && !c.plateEnabled) << marked;
     s.needSupport();
     EXPECT_EQ(s.supportNeeded, c.needSupport);
     EXPECT_EQ(s.checkOverhang(), c.checkOverhang);
