@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlateFixtures.h"
@@ -23,6 +25,16 @@
 using ClipperLib::IntPoint;
 
 namespace {
+
+// The mesh turned upside down within 0..top, still facing outward.
+fixtures::Mesh upsideDown(fixtures::Mesh mesh, int32_t top)
+{
+    for (Point3& p : mesh.points)
+        p.z = top - p.z;
+    for (auto& f : mesh.faces)
+        std::swap(f[1], f[2]);
+    return mesh;
+}
 
 // The plate of these tests on a 200 mm bed from its corner: line infill,
 // line support under overhangs, one skirt loop.
@@ -184,6 +196,38 @@ TEST_F(LayerPaths, EachLayerPlansSkirtThenPerPartFillWallsInsideOutSkinThenSuppo
 
     // Above the bar there is neither support nor the T.
     EXPECT_EQ(order(planLayer(40)), (Names{"FILL", "WALL-INNER", "WALL-OUTER"}));
+}
+
+// Without bottom skin the first layer of a wide 1.2 mm base under a 6 mm
+// tower fills the tower's footprint sparsely and the rest as top skin: one
+// layer then holds every kind of path, with the T's support after the models.
+TEST_F(LayerPaths, OneLayerHoldsSkirtFillWallsSkinAndSupportInThatOrder)
+{
+    addModel(upsideDown(fixtures::tShape(20000, 27000, 33000, 40000, 6000, 7200, 20000, 40000), 7200));
+    addModel(fixtures::tShape(60000, 70000, 80000, 90000, 6000, 9000, 20000, 40000));
+    ConfigSettings c = plateConfig();
+    c.downSkinCount = 0;
+    ASSERT_TRUE(run(c));
+    ASSERT_TRUE(plate.support.generated);
+
+    for (int L : {0, 1}) {
+        const std::vector<Segment> layer = planLayer(L);
+        const Names expected = L == 0 ? Names{"SKIRT", "FILL", "WALL-INNER", "WALL-OUTER", "SKIN", "FILL",
+                                              "WALL-INNER", "WALL-OUTER", "SUPPORT"}
+                                      : Names{"FILL", "WALL-INNER", "WALL-OUTER", "SKIN", "FILL", "WALL-INNER",
+                                              "WALL-OUTER", "SUPPORT"};
+        EXPECT_EQ(order(layer), expected) << "layer " << L;
+        // Each kind of path is planned with the processor's configuration of that name.
+        const std::map<std::string, const engine::GCodePathConfig*> configs{
+            {"SKIRT", &processor.skirtConfig},   {"FILL", &processor.infillConfig},
+            {"WALL-INNER", &processor.insetXConfig}, {"WALL-OUTER", &processor.inset0Config},
+            {"SKIN", &processor.skinConfig},     {"SUPPORT", &processor.supportConfig}};
+        for (const Segment& seg : layer)
+            ASSERT_EQ(seg.config, configs.at(seg.config->name)) << seg.config->name;
+        const double angle = L == 0 ? 45 : 135;
+        expectDirection(layer, "FILL", angle);
+        expectDirection(layer, "SKIN", angle);
+    }
 }
 
 TEST_F(LayerPaths, WithARaftTheSkirtIsNotPlannedOnTheModelsFirstLayer)
@@ -381,6 +425,22 @@ TEST_F(LayerPaths, SupportFillFollowsTypeSpacingAndLayerParity)
     processor.config.supportLineDistance = 0;
     const AxisCount none = supportAxes(planLayer(10));
     EXPECT_EQ(none.alongX + none.alongY, 0);
+}
+
+// Support crossings switched on in the grid between two passes over the
+// layers are printed by the second pass.
+TEST_F(LayerPaths, SupportFollowsTheGridAsEditedBeforeEachPass)
+{
+    addCubeAndT();
+    ASSERT_TRUE(run(plateConfig()));
+    const std::vector<std::vector<bool>> edited = plate.support.enabled;
+    for (std::vector<bool>& bits : plate.support.enabled)
+        bits.assign(bits.size(), false);
+    EXPECT_EQ(countOf(planLayer(10), "SUPPORT"), 0);
+    EXPECT_EQ(countOf(planLayer(11), "SUPPORT"), 0);
+    plate.support.enabled = edited;
+    EXPECT_GT(countOf(planLayer(10), "SUPPORT"), 0);
+    EXPECT_GT(countOf(planLayer(11), "SUPPORT"), 0);
 }
 
 // Each model of a multi-model plate prints its layer's ooze shield with the
