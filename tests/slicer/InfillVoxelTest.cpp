@@ -894,6 +894,16 @@ TEST_F(VoxelSetUp, OneFreshRecordPerModelForPatterns4And5)
     ASSERT_EQ(records.size(), 2u);
     EXPECT_FALSE(records[0].hasLattice());
     EXPECT_FALSE(records[1].hasLattice());
+
+    // Pattern 6 prints no infill: fresh records, no lattice, no output.
+    testing::internal::CaptureStdout();
+    config.infillPattern = 6;
+    config.sparseInfillLineDistance = 1500;
+    setUpVoxelInfills(records, {&boxModel}, config);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].mesh, &boxModel);
+    EXPECT_FALSE(records[0].hasLattice());
 }
 
 struct LineCall {

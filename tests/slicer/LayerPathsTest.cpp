@@ -335,19 +335,45 @@ TEST_F(LayerPaths, VoxelPatternsFillFromTheLatticeOrFallBackToLines)
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     processor.voxelInfills.resize(1);
-    InfillVoxel& voxel = processor.voxelInfills[0];
-    voxel.mode = 0;
-    voxel.setMesh(&plate.volumes.front());
+    InfillVoxel& first = processor.voxelInfills[0];
+    first.mode = 0;
+    first.setMesh(&plate.volumes.front());
     ::testing::internal::CaptureStdout();
-    voxel.run(4.0);
+    first.run(4.0);
     ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(voxel.hasLattice());
+    ASSERT_TRUE(first.hasLattice());
     engine::Polygons direct;
-    voxel.generateInfill(plate.volumes.front().layers[10].parts[0].sparseOutline, direct, 400, c.infillOverlap,
+    first.generateInfill(plate.volumes.front().layers[10].parts[0].sparseOutline, direct, 400, c.infillOverlap,
                          (300 + 10 * 300) / 1000.0);
     ASSERT_GT(direct.size(), 0u);
     const std::vector<Segment> fromLattice = planLayer(10);
     EXPECT_EQ(order(fromLattice), (Names{"FILL", "WALL-INNER", "WALL-OUTER"}));
+
+    // As the layer writer sets them up: the cut of cubes standing on a corner
+    // fills in three directions 60 degrees apart, for both patterns.
+    for (int pattern : {4, 5}) {
+        processor.config.infillPattern = pattern;
+        ::testing::internal::CaptureStdout();
+        setUpVoxelInfills(processor.voxelInfills, {&plate.volumes.front()}, processor.config);
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(processor.voxelInfills[0].hasLattice());
+        std::map<int, int> directions; // degrees, rounded to the nearest 30
+        for (const Segment& seg : planLayer(10)) {
+            const double dx = double(seg.b.X - seg.a.X), dy = double(seg.b.Y - seg.a.Y);
+            if (std::string(seg.config->name) != "FILL" || std::hypot(dx, dy) < 500)
+                continue; // too short for a steady direction
+            double d = std::atan2(dy, dx) * 180.0 / M_PI;
+            d = std::fmod(d + 360.0, 180.0);
+            const int bucket = int(std::lround(d / 30.0)) * 30 % 180;
+            EXPECT_NEAR(std::remainder(d - bucket, 180.0), 0.0, 0.5) << "pattern " << pattern << " at " << d;
+            ++directions[bucket];
+        }
+        EXPECT_EQ(directions.size(), 3u) << "pattern " << pattern;
+        EXPECT_GT(directions[30], 0) << "pattern " << pattern;
+        EXPECT_GT(directions[90], 0) << "pattern " << pattern;
+        EXPECT_GT(directions[150], 0) << "pattern " << pattern;
+    }
+    InfillVoxel& voxel = processor.voxelInfills[0];
 
     ::testing::internal::CaptureStderr();
     voxel.run(1e-7);
