@@ -94,7 +94,7 @@ protected:
     // Plans layer L of every model and then the support, as the layer writer
     // does when the support is not printed first, and lists every extruding
     // step with its configuration.
-    std::vector<Segment> planLayer(int L, int extruderBefore = 0)
+    std::vector<Segment> planLayer(int L, int extruderBefore = 0, int minimalRetraction = 1500)
     {
         const int w = L == 0 ? processor.config.layer0extrusionWidth : processor.config.extrusionWidth;
         processor.skirtConfig.setData(50, w, "SKIRT");
@@ -104,15 +104,20 @@ protected:
         processor.skinConfig.setData(50, w, "SKIN");
         processor.supportConfig.setData(50, w, "SUPPORT");
         processor.gcode.resetStartPosition();
-        engine::GCodePlanner planner(processor.gcode, 150, 1500);
+        engine::GCodePlanner planner(processor.gcode, 150, minimalRetraction);
         planner.setExtruder(extruderBefore);
         for (int i = 0; i < int(plate.volumes.size()); ++i)
             processor.addVolumeLayerToGCode(planner, i, L);
         processor.addSupportToGCode(planner, L);
         travels.clear();
+        retractsBefore.clear();
         std::vector<Segment> out;
         IntPoint at = processor.gcode.getPositionXY();
-        for (const engine::GCodePath& path : planner.getPaths()) {
+        const std::vector<engine::GCodePath>& paths = planner.getPaths();
+        for (size_t n = 0; n < paths.size(); ++n) {
+            const engine::GCodePath& path = paths[n];
+            if (path.config->lineWidth == 0 && n + 1 < paths.size())
+                retractsBefore.push_back({paths[n + 1].config->name, path.retract});
             for (const IntPoint& p : path.points) {
                 if (path.config->lineWidth > 0)
                     out.push_back({path.config, at, p});
@@ -128,6 +133,8 @@ protected:
     processorfixtures::TestWindow window;
     ZOLTfffProcessor processor;
     std::vector<IntPoint> travels;
+    // Per travel: the configuration planned after it, and whether it retracts.
+    std::vector<std::pair<std::string, bool>> retractsBefore;
 };
 
 // Configuration names in planning order, repeats folded.
@@ -381,6 +388,32 @@ TEST_F(LayerPaths, VoxelPatternsFillFromTheLatticeOrFallBackToLines)
     ASSERT_TRUE(voxel.latticeRefused());
     expectDirection(planLayer(10), "FILL", 45);
     QDir::setCurrent(previous);
+}
+
+// Combing 2 leaves the comb boundary for the skin: every travel to a skin
+// line retracts, where combing 1 combs at least some of them inside the part.
+TEST_F(LayerPaths, CombingTwoReachesSkinByRetractedTravels)
+{
+    addModel(fixtures::box(20000, 20000, 0, 40000, 40000, 14000));
+    ConfigSettings c = plateConfig();
+    c.supportAngle = -1;
+    ASSERT_TRUE(run(c));
+    for (int combing : {1, 2}) {
+        processor.config.enableCombing = combing;
+        ASSERT_GT(countOf(planLayer(0, 0, 0), "SKIN"), 0);
+        int toSkin = 0, retracted = 0;
+        for (const auto& travel : retractsBefore) {
+            if (travel.first != "SKIN")
+                continue;
+            ++toSkin;
+            retracted += travel.second ? 1 : 0;
+        }
+        ASSERT_GT(toSkin, 1);
+        if (combing == 2)
+            EXPECT_EQ(retracted, toSkin);
+        else
+            EXPECT_LT(retracted, toSkin);
+    }
 }
 
 // With spiralizing from layer 3 on, layer 3 prints the outer wall once more
