@@ -332,6 +332,19 @@ TEST(InfillVoxelLattice, DegenerateInputBuildsNothing)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// A model of the single triangle a, b, c.
+void oneTriangle(zoltVolume& model, const Point3& a, const Point3& b, const Point3& c)
+{
+    for (const Point3& p : {a, b, c}) {
+        VolumeVertex v;
+        v.point = p;
+        model.vertices.push_back(v);
+    }
+    VolumeFace f;
+    f.vertexIndex[0] = 0, f.vertexIndex[1] = 1, f.vertexIndex[2] = 2;
+    model.faces.push_back(f);
+}
+
 struct SmallTriangleCase {
     const char* name;
     FPoint3 q[3];              // lattice coordinates (cell size 1)
@@ -345,14 +358,7 @@ TEST_P(SmallTriangleMarks, MarksExactlyTheCellsItsPassesReach)
 {
     const SmallTriangleCase& c = GetParam();
     zoltVolume model;
-    for (int v = 0; v < 3; ++v) {
-        VolumeVertex vertex;
-        vertex.point = Point3(1000 * v, 1000 * v * v, 0);
-        model.vertices.push_back(vertex);
-    }
-    VolumeFace face;
-    face.vertexIndex[0] = 0, face.vertexIndex[1] = 1, face.vertexIndex[2] = 2;
-    model.faces.push_back(face);
+    oneTriangle(model, Point3(0, 0, 0), Point3(1000, 1000, 0), Point3(2000, 4000, 0));
     InfillVoxel voxel;
     voxel.mode = 0;
     voxel.setMesh(&model);
@@ -398,14 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InfillVoxelLattice, ZeroAreaTriangleIsNotUpward)
 {
     zoltVolume model;
-    for (Point3 p : {Point3(0, 0, 0), Point3(3000, 0, 0), Point3(6000, 0, 0)}) {
-        VolumeVertex v;
-        v.point = p;
-        model.vertices.push_back(v);
-    }
-    VolumeFace f;
-    f.vertexIndex[0] = 0, f.vertexIndex[1] = 1, f.vertexIndex[2] = 2;
-    model.faces.push_back(f);
+    oneTriangle(model, Point3(0, 0, 0), Point3(3000, 0, 0), Point3(6000, 0, 0));
     InfillVoxel voxel;
     voxel.mode = 1;
     voxel.setMesh(&model);
