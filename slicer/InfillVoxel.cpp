@@ -448,6 +448,10 @@ void setUpVoxelInfills(std::vector<InfillVoxel>& voxelInfills, const std::vector
         InfillVoxel& voxel = voxelInfills[i];
         voxel.mode = config.infillPattern - 4;
         voxel.setMesh(models[i]);
+        // Only patterns 4 and 5 cut the lattice; a higher pattern prints no
+        // infill, so its lattice (in a mode of no meaning) is not built.
+        if (config.infillPattern > 5)
+            continue;
         // Millimetres with the fraction kept: 400 um lines must not become 0 mm.
         voxel.run(config.sparseInfillLineDistance / 1000.0);
     }

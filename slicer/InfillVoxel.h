@@ -132,8 +132,9 @@ private:
 
 // Layer writer, before the first layer: for patterns 4 and 5 (infillPattern
 // above 3) every record is replaced by a fresh one per model, in plate order,
-// built at the cell size sparseInfillLineDistance / 1000 mm. Other patterns
-// leave the records as they are.
+// built at the cell size sparseInfillLineDistance / 1000 mm. Patterns above 5
+// get fresh records without a lattice; patterns 0 to 3 leave the records as
+// they are.
 void setUpVoxelInfills(std::vector<InfillVoxel>& voxelInfills, const std::vector<zoltVolume*>& models,
                        const ConfigSettings& config);
 

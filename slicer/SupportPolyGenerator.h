@@ -20,6 +20,8 @@ public:
     explicit SupportSpans(const SupportStorage& storage);
 
     bool builtFor(const SupportStorage& storage) const;
+    // The height last moved to, below every height before the first use.
+    int64_t height() const { return currentZ_; }
     size_t rangeCount() const { return lo_.size(); }
 
 private:

@@ -10,6 +10,7 @@
 #include "engine/PathOrderOptimizer.h"
 #include "model/zoltVolume.h"
 #include "slicer/Infill.h"
+#include "slicer/InfillVoxel.h"
 #include "slicer/LayerPaths.h"
 #include "slicer/SupportPolyGenerator.h"
 #include "slicer/zoltDataStorage.h"
@@ -88,14 +89,10 @@ engine::Polygons ZOLTfffProcessor::partFillLines(const SliceLayerPart& part, int
     case 4:
     case 5:
         if (size_t(volumeIdx) < voxelInfills.size()) {
-            InfillVoxel& voxel = voxelInfills[size_t(volumeIdx)];
-            const double z = (config.initialLayerThickness + layerNr * config.layerThickness) / 1000.0;
-            if (voxel.hasLattice())
-                voxel.generateInfill(part.sparseOutline, fillPolygons, extrusionWidth, config.infillOverlap, z);
-            else if (voxel.latticeRefused())
-                // Too fine a lattice for memory: plain lines instead.
-                engine::generateLineInfill(part.sparseOutline, fillPolygons, extrusionWidth, d, config.infillOverlap,
-                                           fillAngle);
+            // The model's lattice, or plain lines when it was too large to build.
+            const double z = (config.initialLayerThickness + double(layerNr) * config.layerThickness) / 1000.0;
+            addVoxelInfill(voxelInfills[size_t(volumeIdx)], part.sparseOutline, fillPolygons, extrusionWidth, d,
+                           config.infillOverlap, fillAngle, z, engine::generateLineInfill);
         }
         break;
     default:
@@ -294,9 +291,10 @@ void ZOLTfffProcessor::addSupportToGCode(engine::GCodePlanner& gcodeLayer, int l
     }
 
     const int32_t z = config.initialLayerThickness + layerNr * config.layerThickness;
-    // Every writing starts at layer 0, so the spans are built once per
-    // writing and always on the grid as it stands then.
-    if (layerNr == 0 || !supportSpans.builtFor(storage->support))
+    // The spans are built once per pass up the layers, on the grid as it
+    // stands then: a pass starts at layer 0, and a height that does not rise
+    // means a new pass whose grid may have been edited since.
+    if (layerNr == 0 || !supportSpans.builtFor(storage->support) || z <= supportSpans.height())
         supportSpans = SupportSpans(storage->support);
     engine::Polygons supportArea = SupportPolyGenerator(storage->support, z, supportSpans).polygons;
     const clock_t generated = clock();

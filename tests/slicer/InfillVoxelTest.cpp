@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -331,11 +332,10 @@ TEST(InfillVoxelLattice, DegenerateInputBuildsNothing)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// A zero-area triangle never counts as upward, so in mode 1 it marks 0.
-TEST(InfillVoxelLattice, ZeroAreaTriangleIsNotUpward)
+// A model of the single triangle a, b, c.
+void oneTriangle(zoltVolume& model, const Point3& a, const Point3& b, const Point3& c)
 {
-    zoltVolume model;
-    for (Point3 p : {Point3(0, 0, 0), Point3(3000, 0, 0), Point3(6000, 0, 0)}) {
+    for (const Point3& p : {a, b, c}) {
         VolumeVertex v;
         v.point = p;
         model.vertices.push_back(v);
@@ -343,6 +343,68 @@ TEST(InfillVoxelLattice, ZeroAreaTriangleIsNotUpward)
     VolumeFace f;
     f.vertexIndex[0] = 0, f.vertexIndex[1] = 1, f.vertexIndex[2] = 2;
     model.faces.push_back(f);
+}
+
+struct SmallTriangleCase {
+    const char* name;
+    FPoint3 q[3];              // lattice coordinates (cell size 1)
+    std::set<std::array<int, 3>> cells; // exactly the cells marked
+};
+
+class SmallTriangleMarks : public ::testing::TestWithParam<SmallTriangleCase> {};
+
+// Triangles placed straight in lattice coordinates of a 9 x 9 x 9 lattice.
+TEST_P(SmallTriangleMarks, MarksExactlyTheCellsItsPassesReach)
+{
+    const SmallTriangleCase& c = GetParam();
+    zoltVolume model;
+    oneTriangle(model, Point3(0, 0, 0), Point3(1000, 1000, 0), Point3(2000, 4000, 0));
+    InfillVoxel voxel;
+    voxel.mode = 0;
+    voxel.setMesh(&model);
+    voxel.rotatedVertices = {FPoint3(0, 0, 0), FPoint3(6, 6, 6)};
+    ASSERT_TRUE(voxel.makeVoxel(1.0f));
+    ASSERT_EQ(voxel.nodesX, 10);
+    voxel.rotatedVertices = {voxel.origin + c.q[0], voxel.origin + c.q[1], voxel.origin + c.q[2]};
+    voxel.updateVoxel();
+    std::set<std::array<int, 3>> marked;
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j)
+            for (int k = 0; k < 9; ++k)
+                if (voxel.getValue_cell(i, j, k) != 2)
+                    marked.insert({i, j, k});
+    EXPECT_EQ(marked, c.cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmallTriangleMarks,
+    ::testing::Values(
+        SmallTriangleCase{"InsideOneCell",
+                          {FPoint3(3.2, 3.2, 3.2), FPoint3(3.5, 3.2, 3.2), FPoint3(3.2, 3.6, 3.4)},
+                          {{3, 3, 3}}},
+        // A whole coordinate lies in the cell above it.
+        SmallTriangleCase{"WholeCoordinateTakesTheCellAbove",
+                          {FPoint3(4.0, 3.5, 3.5), FPoint3(4.2, 3.5, 3.5), FPoint3(4.0, 3.7, 3.6)},
+                          {{4, 3, 3}}},
+        // Spread along x only: the edges mark both cells at each crossing,
+        // no interior pass.
+        SmallTriangleCase{"SpanningOneAxisOnly",
+                          {FPoint3(3.2, 3.2, 3.2), FPoint3(5.5, 3.4, 3.3), FPoint3(3.3, 3.6, 3.4)},
+                          {{3, 3, 3}, {4, 3, 3}, {5, 3, 3}}},
+        // Flat in z, spread along x and y: the interior pass also marks the
+        // inner cells that no vertex or edge reaches, such as (3, 3, 3).
+        SmallTriangleCase{"InteriorOfAWideTriangle",
+                          {FPoint3(2.5, 2.5, 3.5), FPoint3(6.5, 2.5, 3.5), FPoint3(2.5, 6.5, 3.5)},
+                          {{2, 2, 3}, {3, 2, 3}, {4, 2, 3}, {5, 2, 3}, {6, 2, 3}, {2, 3, 3}, {3, 3, 3},
+                           {4, 3, 3}, {5, 3, 3}, {6, 3, 3}, {2, 4, 3}, {3, 4, 3}, {4, 4, 3}, {5, 4, 3},
+                           {2, 5, 3}, {3, 5, 3}, {4, 5, 3}, {2, 6, 3}, {3, 6, 3}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A zero-area triangle never counts as upward, so in mode 1 it marks 0.
+TEST(InfillVoxelLattice, ZeroAreaTriangleIsNotUpward)
+{
+    zoltVolume model;
+    oneTriangle(model, Point3(0, 0, 0), Point3(3000, 0, 0), Point3(6000, 0, 0));
     InfillVoxel voxel;
     voxel.mode = 1;
     voxel.setMesh(&model);
@@ -894,6 +956,16 @@ TEST_F(VoxelSetUp, OneFreshRecordPerModelForPatterns4And5)
     ASSERT_EQ(records.size(), 2u);
     EXPECT_FALSE(records[0].hasLattice());
     EXPECT_FALSE(records[1].hasLattice());
+
+    // Pattern 6 prints no infill: fresh records, no lattice, no output.
+    testing::internal::CaptureStdout();
+    config.infillPattern = 6;
+    config.sparseInfillLineDistance = 1500;
+    setUpVoxelInfills(records, {&boxModel}, config);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].mesh, &boxModel);
+    EXPECT_FALSE(records[0].hasLattice());
 }
 
 struct LineCall {

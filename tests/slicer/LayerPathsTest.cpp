@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlateFixtures.h"
@@ -23,6 +25,16 @@
 using ClipperLib::IntPoint;
 
 namespace {
+
+// The mesh turned upside down within 0..top, still facing outward.
+fixtures::Mesh upsideDown(fixtures::Mesh mesh, int32_t top)
+{
+    for (Point3& p : mesh.points)
+        p.z = top - p.z;
+    for (auto& f : mesh.faces)
+        std::swap(f[1], f[2]);
+    return mesh;
+}
 
 // The plate of these tests on a 200 mm bed from its corner: line infill,
 // line support under overhangs, one skirt loop.
@@ -82,7 +94,7 @@ protected:
     // Plans layer L of every model and then the support, as the layer writer
     // does when the support is not printed first, and lists every extruding
     // step with its configuration.
-    std::vector<Segment> planLayer(int L, int extruderBefore = 0)
+    std::vector<Segment> planLayer(int L, int extruderBefore = 0, int minimalRetraction = 1500)
     {
         const int w = L == 0 ? processor.config.layer0extrusionWidth : processor.config.extrusionWidth;
         processor.skirtConfig.setData(50, w, "SKIRT");
@@ -92,15 +104,20 @@ protected:
         processor.skinConfig.setData(50, w, "SKIN");
         processor.supportConfig.setData(50, w, "SUPPORT");
         processor.gcode.resetStartPosition();
-        engine::GCodePlanner planner(processor.gcode, 150, 1500);
+        engine::GCodePlanner planner(processor.gcode, 150, minimalRetraction);
         planner.setExtruder(extruderBefore);
         for (int i = 0; i < int(plate.volumes.size()); ++i)
             processor.addVolumeLayerToGCode(planner, i, L);
         processor.addSupportToGCode(planner, L);
         travels.clear();
+        retractsBefore.clear();
         std::vector<Segment> out;
         IntPoint at = processor.gcode.getPositionXY();
-        for (const engine::GCodePath& path : planner.getPaths()) {
+        const std::vector<engine::GCodePath>& paths = planner.getPaths();
+        for (size_t n = 0; n < paths.size(); ++n) {
+            const engine::GCodePath& path = paths[n];
+            if (path.config->lineWidth == 0 && n + 1 < paths.size())
+                retractsBefore.push_back({paths[n + 1].config->name, path.retract});
             for (const IntPoint& p : path.points) {
                 if (path.config->lineWidth > 0)
                     out.push_back({path.config, at, p});
@@ -116,6 +133,8 @@ protected:
     processorfixtures::TestWindow window;
     ZOLTfffProcessor processor;
     std::vector<IntPoint> travels;
+    // Per travel: the configuration planned after it, and whether it retracts.
+    std::vector<std::pair<std::string, bool>> retractsBefore;
 };
 
 // Configuration names in planning order, repeats folded.
@@ -184,6 +203,38 @@ TEST_F(LayerPaths, EachLayerPlansSkirtThenPerPartFillWallsInsideOutSkinThenSuppo
 
     // Above the bar there is neither support nor the T.
     EXPECT_EQ(order(planLayer(40)), (Names{"FILL", "WALL-INNER", "WALL-OUTER"}));
+}
+
+// Without bottom skin the first layer of a wide 1.2 mm base under a 6 mm
+// tower fills the tower's footprint sparsely and the rest as top skin: one
+// layer then holds every kind of path, with the T's support after the models.
+TEST_F(LayerPaths, OneLayerHoldsSkirtFillWallsSkinAndSupportInThatOrder)
+{
+    addModel(upsideDown(fixtures::tShape(20000, 27000, 33000, 40000, 6000, 7200, 20000, 40000), 7200));
+    addModel(fixtures::tShape(60000, 70000, 80000, 90000, 6000, 9000, 20000, 40000));
+    ConfigSettings c = plateConfig();
+    c.downSkinCount = 0;
+    ASSERT_TRUE(run(c));
+    ASSERT_TRUE(plate.support.generated);
+
+    for (int L : {0, 1}) {
+        const std::vector<Segment> layer = planLayer(L);
+        const Names expected = L == 0 ? Names{"SKIRT", "FILL", "WALL-INNER", "WALL-OUTER", "SKIN", "FILL",
+                                              "WALL-INNER", "WALL-OUTER", "SUPPORT"}
+                                      : Names{"FILL", "WALL-INNER", "WALL-OUTER", "SKIN", "FILL", "WALL-INNER",
+                                              "WALL-OUTER", "SUPPORT"};
+        EXPECT_EQ(order(layer), expected) << "layer " << L;
+        // Each kind of path is planned with the processor's configuration of that name.
+        const std::map<std::string, const engine::GCodePathConfig*> configs{
+            {"SKIRT", &processor.skirtConfig},   {"FILL", &processor.infillConfig},
+            {"WALL-INNER", &processor.insetXConfig}, {"WALL-OUTER", &processor.inset0Config},
+            {"SKIN", &processor.skinConfig},     {"SUPPORT", &processor.supportConfig}};
+        for (const Segment& seg : layer)
+            ASSERT_EQ(seg.config, configs.at(seg.config->name)) << seg.config->name;
+        const double angle = L == 0 ? 45 : 135;
+        expectDirection(layer, "FILL", angle);
+        expectDirection(layer, "SKIN", angle);
+    }
 }
 
 TEST_F(LayerPaths, WithARaftTheSkirtIsNotPlannedOnTheModelsFirstLayer)
@@ -291,19 +342,45 @@ TEST_F(LayerPaths, VoxelPatternsFillFromTheLatticeOrFallBackToLines)
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     processor.voxelInfills.resize(1);
-    InfillVoxel& voxel = processor.voxelInfills[0];
-    voxel.mode = 0;
-    voxel.setMesh(&plate.volumes.front());
+    InfillVoxel& first = processor.voxelInfills[0];
+    first.mode = 0;
+    first.setMesh(&plate.volumes.front());
     ::testing::internal::CaptureStdout();
-    voxel.run(4.0);
+    first.run(4.0);
     ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(voxel.hasLattice());
+    ASSERT_TRUE(first.hasLattice());
     engine::Polygons direct;
-    voxel.generateInfill(plate.volumes.front().layers[10].parts[0].sparseOutline, direct, 400, c.infillOverlap,
+    first.generateInfill(plate.volumes.front().layers[10].parts[0].sparseOutline, direct, 400, c.infillOverlap,
                          (300 + 10 * 300) / 1000.0);
     ASSERT_GT(direct.size(), 0u);
     const std::vector<Segment> fromLattice = planLayer(10);
     EXPECT_EQ(order(fromLattice), (Names{"FILL", "WALL-INNER", "WALL-OUTER"}));
+
+    // As the layer writer sets them up: the cut of cubes standing on a corner
+    // fills in three directions 60 degrees apart, for both patterns.
+    for (int pattern : {4, 5}) {
+        processor.config.infillPattern = pattern;
+        ::testing::internal::CaptureStdout();
+        setUpVoxelInfills(processor.voxelInfills, {&plate.volumes.front()}, processor.config);
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(processor.voxelInfills[0].hasLattice());
+        std::map<int, int> directions; // degrees, rounded to the nearest 30
+        for (const Segment& seg : planLayer(10)) {
+            const double dx = double(seg.b.X - seg.a.X), dy = double(seg.b.Y - seg.a.Y);
+            if (std::string(seg.config->name) != "FILL" || std::hypot(dx, dy) < 500)
+                continue; // too short for a steady direction
+            double d = std::atan2(dy, dx) * 180.0 / M_PI;
+            d = std::fmod(d + 360.0, 180.0);
+            const int bucket = int(std::lround(d / 30.0)) * 30 % 180;
+            EXPECT_NEAR(std::remainder(d - bucket, 180.0), 0.0, 0.5) << "pattern " << pattern << " at " << d;
+            ++directions[bucket];
+        }
+        EXPECT_EQ(directions.size(), 3u) << "pattern " << pattern;
+        EXPECT_GT(directions[30], 0) << "pattern " << pattern;
+        EXPECT_GT(directions[90], 0) << "pattern " << pattern;
+        EXPECT_GT(directions[150], 0) << "pattern " << pattern;
+    }
+    InfillVoxel& voxel = processor.voxelInfills[0];
 
     ::testing::internal::CaptureStderr();
     voxel.run(1e-7);
@@ -311,6 +388,32 @@ TEST_F(LayerPaths, VoxelPatternsFillFromTheLatticeOrFallBackToLines)
     ASSERT_TRUE(voxel.latticeRefused());
     expectDirection(planLayer(10), "FILL", 45);
     QDir::setCurrent(previous);
+}
+
+// Combing 2 leaves the comb boundary for the skin: every travel to a skin
+// line retracts, where combing 1 combs at least some of them inside the part.
+TEST_F(LayerPaths, CombingTwoReachesSkinByRetractedTravels)
+{
+    addModel(fixtures::box(20000, 20000, 0, 40000, 40000, 14000));
+    ConfigSettings c = plateConfig();
+    c.supportAngle = -1;
+    ASSERT_TRUE(run(c));
+    for (int combing : {1, 2}) {
+        processor.config.enableCombing = combing;
+        ASSERT_GT(countOf(planLayer(0, 0, 0), "SKIN"), 0);
+        int toSkin = 0, retracted = 0;
+        for (const auto& travel : retractsBefore) {
+            if (travel.first != "SKIN")
+                continue;
+            ++toSkin;
+            retracted += travel.second ? 1 : 0;
+        }
+        ASSERT_GT(toSkin, 1);
+        if (combing == 2)
+            EXPECT_EQ(retracted, toSkin);
+        else
+            EXPECT_LT(retracted, toSkin);
+    }
 }
 
 // With spiralizing from layer 3 on, layer 3 prints the outer wall once more
@@ -381,6 +484,22 @@ TEST_F(LayerPaths, SupportFillFollowsTypeSpacingAndLayerParity)
     processor.config.supportLineDistance = 0;
     const AxisCount none = supportAxes(planLayer(10));
     EXPECT_EQ(none.alongX + none.alongY, 0);
+}
+
+// Support crossings switched on in the grid between two passes over the
+// layers are printed by the second pass.
+TEST_F(LayerPaths, SupportFollowsTheGridAsEditedBeforeEachPass)
+{
+    addCubeAndT();
+    ASSERT_TRUE(run(plateConfig()));
+    const std::vector<std::vector<bool>> edited = plate.support.enabled;
+    for (std::vector<bool>& bits : plate.support.enabled)
+        bits.assign(bits.size(), false);
+    EXPECT_EQ(countOf(planLayer(10), "SUPPORT"), 0);
+    EXPECT_EQ(countOf(planLayer(11), "SUPPORT"), 0);
+    plate.support.enabled = edited;
+    EXPECT_GT(countOf(planLayer(10), "SUPPORT"), 0);
+    EXPECT_GT(countOf(planLayer(11), "SUPPORT"), 0);
 }
 
 // Each model of a multi-model plate prints its layer's ooze shield with the
