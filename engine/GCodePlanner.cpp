@@ -1,6 +1,7 @@
 #include "engine/GCodePlanner.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/PathOrderOptimizer.h"
 
@@ -243,7 +244,8 @@ void GCodePlanner::forceMinimalLayerTime(double minTime, int minimalFeedrate)
         if (path.config->lineWidth == 0)
             continue;
         const double speed = effectiveSpeed(path.config);
-        if (int(speed * factor) < minimalFeedrate)
+        // Truncated as a double: a huge speed times the factor must not overflow an int.
+        if (std::trunc(speed * factor) < minimalFeedrate)
             factor = minimalFeedrate / speed;
     }
     if (100 * factor < extrudeSpeedFactor)

@@ -1,7 +1,7 @@
 // Combing and path ordering on large layers. The cost per travel and per
 // polygon must stay nearly flat as the counts grow tenfold (n log n at worst).
 //   Comb/<travels>/<holes per side>: travels of 20-50 mm over a plate with a
-//     grid of 40-corner round holes (35 per side: about 49 000 edges).
+//     grid of 40-corner round holes (36 per side: 51 844 edges).
 //   Order/<lines>/<loops>: infill lines in rows plus small loops, at the same
 //     density whatever the count; OrderDense keeps a 200 mm square instead.
 #include "engine/Comb.h"
@@ -142,8 +142,8 @@ void BM_OrderDense(benchmark::State& state) { runOrder(state, 200000); }
 
 } // namespace
 
-BENCHMARK(BM_Comb)->Args({100, 11})->Args({1000, 35})->Args({10000, 111})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CombWithoutIndex)->Args({100, 11})->Args({1000, 35})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Comb)->Args({100, 11})->Args({1000, 36})->Args({10000, 114})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CombWithoutIndex)->Args({100, 11})->Args({1000, 36})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Order)->Args({1000, 200})->Args({10000, 2000})->Args({100000, 20000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderDense)->Args({1000, 200})->Args({10000, 2000})->Args({100000, 20000})->Unit(benchmark::kMillisecond);
 

@@ -15,27 +15,6 @@ using engine::Comb;
 using engine::Polygons;
 using namespace layershapes;
 
-int orientation(const IntPoint& a, const IntPoint& b, const IntPoint& c)
-{
-    const __int128 v = __int128(b.X - a.X) * (c.Y - a.Y) - __int128(b.Y - a.Y) * (c.X - a.X);
-    return v > 0 ? 1 : (v < 0 ? -1 : 0);
-}
-
-// True when segment a-b crosses an edge of the boundary properly.
-bool crossesBoundary(const Polygons& boundary, const IntPoint& a, const IntPoint& b)
-{
-    for (uint32_t k = 0; k < boundary.size(); ++k) {
-        const engine::PolygonRef poly = boundary[k];
-        for (uint32_t i = 0; i < poly.size(); ++i) {
-            const IntPoint& c = poly[i == 0 ? poly.size() - 1 : i - 1];
-            const IntPoint& d = poly[i];
-            if (orientation(a, b, c) * orientation(a, b, d) < 0 && orientation(c, d, a) * orientation(c, d, b) < 0)
-                return true;
-        }
-    }
-    return false;
-}
-
 TEST(Comb, ShortTravelIsNeverCombed)
 {
     // The straight line crosses the hole, but (1000, 1000) is within 1.5 mm.

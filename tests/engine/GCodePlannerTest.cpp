@@ -130,6 +130,41 @@ TEST(GCodePlanner, TravelsAreCombedOrRetracted)
     }
 }
 
+// Infill planned over a comb boundary: every travel of 1.5 mm or more either
+// stays inside the boundary or is marked for retraction.
+TEST(GCodePlanner, InfillTravelsStayInsideOrRetract)
+{
+    for (const Polygons& boundary : {squareWithHole(), islands(), combTeeth()}) {
+        Polygons lines = infillLines(boundary, 900, 300);
+        GCodeExport gcode;
+        GCodePlanner planner(gcode, 150, 1500);
+        GCodePathConfig fill(50, 400, "FILL");
+        planner.setCombBoundary(&boundary);
+        planner.addTravel(IntPoint(1000, 1000));
+        planner.addPolygonsByOptimizer(lines, &fill);
+        int combed = 0, retracted = 0;
+        IntPoint from = planner.getPaths()[0].points.back();
+        for (size_t k = 1; k < planner.getPaths().size(); ++k) {
+            const engine::GCodePath& path = planner.getPaths()[k];
+            if (path.config == &planner.getTravelConfig() && !isShorterThan(path.points.back() - from, 1500)) {
+                if (path.retract) {
+                    ++retracted;
+                } else {
+                    ++combed;
+                    IntPoint legStart = from;
+                    for (const IntPoint& p : path.points) {
+                        ASSERT_FALSE(crossesBoundary(boundary, legStart, p)) << "run " << k;
+                        legStart = p;
+                    }
+                }
+            }
+            from = path.points.back();
+        }
+        EXPECT_GT(combed, 0);
+        RecordProperty("retracted", retracted);
+    }
+}
+
 TEST(GCodePlanner, AddPolygonEntersAtTheStartVertex)
 {
     Polygons set;

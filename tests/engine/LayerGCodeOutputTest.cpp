@@ -228,12 +228,14 @@ TEST_F(LayerOutput, FirstMoveZeroExtrusionAndSpeedFactors)
     planner.addExtrusionMove(IntPoint(10000, 0), &support);
     planner.addExtrusionMove(IntPoint(20000, 0), &support);
     planner.addTravel(IntPoint(30000, 0));
+    planner.addExtrusionMove(IntPoint(40000, 0), &support);
     planner.writeGCode(false, 200, true);
     const std::vector<std::string> l = lines(text());
-    ASSERT_GE(l.size(), 4u);
+    ASSERT_GE(l.size(), 5u);
     EXPECT_EQ(l[1], "G1 F1980 X10.000 Y0.000 Z0.200 E0.00000"); // the raft base's first move: E set to 0
     EXPECT_EQ(l[2].substr(0, 21), "G1 X20.000 Y0.000 E0.");
     EXPECT_EQ(l[3], "G0 F9000 X30.000 Y0.000"); // travel factor stays 100
+    EXPECT_EQ(l[4], "G1 F1980 X40.000 Y0.000 E0.66520"); // only the layer's first run starts at zero
 }
 
 TEST_F(LayerOutput, ExtruderChangeSwitchesInsteadOfRetracting)

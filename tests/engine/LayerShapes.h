@@ -2,6 +2,7 @@
 // Small synthetic layers for the combing, ordering and planner tests.
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <initializer_list>
 #include <random>
 #include <vector>
@@ -82,6 +83,52 @@ inline engine::Polygons roundPlate(int holeCorners = 48)
     }
     addCircle(set, 0, 0, 9000, holeCorners, true);
     return set;
+}
+
+// Horizontal infill lines spacing apart, each end pulled in by inset, from
+// the even-odd crossings of every row with the set: two-point polygons.
+inline engine::Polygons infillLines(const engine::Polygons& set, int64_t spacing, int64_t inset)
+{
+    const BoundingBox box(set);
+    engine::Polygons lines;
+    for (int64_t y = box.min.Y + spacing / 2 + 1; y < box.max.Y; y += spacing) {
+        std::vector<int64_t> xs;
+        for (uint32_t k = 0; k < set.size(); ++k) {
+            const engine::PolygonRef poly = set[k];
+            for (uint32_t i = 0; i < poly.size(); ++i) {
+                const IntPoint& a = poly[i == 0 ? poly.size() - 1 : i - 1];
+                const IntPoint& b = poly[i];
+                if ((a.Y > y) != (b.Y > y))
+                    xs.push_back(a.X + (b.X - a.X) * (y - a.Y) / (b.Y - a.Y));
+            }
+        }
+        std::sort(xs.begin(), xs.end());
+        for (size_t k = 0; k + 1 < xs.size(); k += 2)
+            if (xs[k + 1] - xs[k] > 2 * inset)
+                addPolygon(lines, {{xs[k] + inset, y}, {xs[k + 1] - inset, y}});
+    }
+    return lines;
+}
+
+inline int orientation(const IntPoint& a, const IntPoint& b, const IntPoint& c)
+{
+    const __int128 v = __int128(b.X - a.X) * (c.Y - a.Y) - __int128(b.Y - a.Y) * (c.X - a.X);
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+// True when segment a-b crosses an edge of the boundary properly.
+inline bool crossesBoundary(const engine::Polygons& boundary, const IntPoint& a, const IntPoint& b)
+{
+    for (uint32_t k = 0; k < boundary.size(); ++k) {
+        const engine::PolygonRef poly = boundary[k];
+        for (uint32_t i = 0; i < poly.size(); ++i) {
+            const IntPoint& c = poly[i == 0 ? poly.size() - 1 : i - 1];
+            const IntPoint& d = poly[i];
+            if (orientation(a, b, c) * orientation(a, b, d) < 0 && orientation(c, d, a) * orientation(c, d, b) < 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 // Points strictly inside the set, drawn from its box with a fixed seed.

@@ -253,6 +253,49 @@ TEST(PathOrderOptimizer, IndexedOrderEqualsPlainScans)
     }
 }
 
+struct ShapeLayer {
+    const char* name;
+    Polygons (*make)();
+};
+
+Polygons wallsAndInfill()
+{
+    Polygons set = squareWithHole();
+    set.add(infillLines(squareWithHole(), 800, 400));
+    return set;
+}
+
+class OrderOnLayer : public ::testing::TestWithParam<ShapeLayer> {};
+
+// Every polygon with points is visited once, entered at the vertex the plain
+// scans choose, from several start points.
+TEST_P(OrderOnLayer, VisitsEveryPolygonOnceAtItsSeam)
+{
+    const Polygons set = GetParam().make();
+    for (const IntPoint& start : {IntPoint(0, 0), IntPoint(20000, 20000), IntPoint(-7000, 33000)}) {
+        const Order got = run(set, start);
+        const Order want = reference(set, start);
+        ASSERT_EQ(got.visitOrder, want.visitOrder) << start.X << "," << start.Y;
+        ASSERT_EQ(got.startVertex, want.startVertex) << start.X << "," << start.Y;
+        std::vector<int> seen(set.size(), 0);
+        for (int i : got.visitOrder)
+            ++seen[size_t(i)];
+        for (uint32_t i = 0; i < set.size(); ++i) {
+            ASSERT_EQ(seen[i], 1) << "polygon " << i;
+            ASSERT_LT(uint32_t(got.startVertex[i]), set[i].size()) << "polygon " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, OrderOnLayer,
+    ::testing::Values(ShapeLayer{"SquareWithHole", squareWithHole}, ShapeLayer{"Islands", islands},
+                      ShapeLayer{"RoundPlate", [] { return roundPlate(); }},
+                      ShapeLayer{"Lines", [] { return infillLines(squareWithHole(), 500, 400); }},
+                      ShapeLayer{"IslandLines", [] { return infillLines(islands(), 700, 400); }},
+                      ShapeLayer{"WallsAndInfill", wallsAndInfill}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The corner score: straight-through vertices of a counter-clockwise loop are
 // preferred seams, concave corners in either orientation.
 TEST(PathOrderOptimizer, SeamPrefersConcaveCornersAndStraightSides)
