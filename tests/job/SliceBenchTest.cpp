@@ -131,6 +131,19 @@ protected:
     {
         EXPECT_EQ(gcode.rfind("\n;PLOVA Vorezov Version : 1.1.3\n", 0), 0u);
         EXPECT_NE(gcode.find(";ESTIMATION_TIME: ["), std::string::npos);
+        // Every header line up to the raft-layer line ends in a single line feed.
+        const size_t headerEnd = gcode.find(";TOTAL_RAFTLAYER: [");
+        ASSERT_NE(headerEnd, std::string::npos);
+        EXPECT_EQ(gcode.find('\r'), gcode.find('\r', headerEnd));
+        // The summary lines the layer view reads back, in their order.
+        size_t at = 0;
+        for (const char* line : {"\n;PRINTER_MODEL: [", "\n;EMAIL_CHECKCOUNT: [", "\n\n;ESTIMATION_TIME: [",
+                                 "]\n;ESTIMATION_FILAMENT: [", "]\n;DIMENSION: [", "]\n;MASS: [", "]\n;MATERIAL: [",
+                                 "]\n;TOTAL_RAFTLAYER: [", "]\n\n"}) {
+            const size_t next = gcode.find(line, at);
+            ASSERT_NE(next, std::string::npos) << line;
+            at = next;
+        }
         EXPECT_NE(gcode.find(";LAYER:0\n"), std::string::npos);
         EXPECT_EQ(gcode.find("nan"), std::string::npos);
         EXPECT_EQ(gcode.find(";IMAGE["), std::string::npos) << "no thumbnail in a private data folder";
