@@ -106,7 +106,8 @@ const char* const kMaterialNames[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
 constexpr float kDensity[] = {0.00124f, 0.00104f, 0.0007f, 0.00123f, 0.00105f};
 constexpr double kFilamentSection = 2.405281875404683; // mm², 1.75 mm filament
 
-constexpr double kTotalLimit = 9.0e15;
+// Printers and the layer view read the totals as 32-bit integers.
+constexpr double kTotalLimit = 2147483647.0;
 
 // Totals from the estimator can be anything a broken model makes of them: keep
 // them finite and inside what the header's integers hold.

@@ -121,6 +121,13 @@ TEST(HeaderSummary, LongAndBrokenTotalsStayReadableNumbers)
         EXPECT_EQ(text.find("inf"), std::string::npos) << text;
         EXPECT_EQ(text.find("-"), std::string::npos) << text;
     }
+    // Beyond 32 bits the totals stop at the largest value a 32-bit reader takes.
+    in.totalPrintTime = 1e12;
+    in.filamentUsed = 1e12;
+    const std::string text = headerSummary(in);
+    EXPECT_NE(text.find(";ESTIMATION_TIME: [596523:14:07]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(";ESTIMATION_FILAMENT: [2147483647]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(";MASS: [6404976.5]\n"), std::string::npos) << text;
 }
 
 TEST(FilamentMass, UsesTheSingleLineFilamentSection)

@@ -108,11 +108,42 @@ protected:
         writeBinaryStl(twoShells = dir.filePath("two shells.stl"), t);
     }
 
+    // A shipped profile file switched to support everywhere and no bed adhesion.
+    static std::string withSupportAndNoRaft(std::string profile)
+    {
+        const std::pair<std::string, std::string> swaps[] = {
+            {"support(0=None,1=Touching_buildplate,2=Everywhere):", " 2"},
+            {"platform_adhesion(0=None,1=Brim,2=Raft):", " 0"}};
+        for (const auto& [key, value] : swaps) {
+            const size_t at = profile.find(key);
+            EXPECT_NE(at, std::string::npos) << key;
+            if (at == std::string::npos)
+                continue;
+            const size_t from = at + key.size();
+            const size_t end = profile.find_first_of(" \r\n", from + 1);
+            profile.replace(from, end - from, value);
+        }
+        return profile;
+    }
+
     // Header checks that hold for every job.
     static void expectWholeJob(const std::string& gcode, const char* printerModel)
     {
         EXPECT_EQ(gcode.rfind("\n;PLOVA Vorezov Version : 1.1.3\n", 0), 0u);
         EXPECT_NE(gcode.find(";ESTIMATION_TIME: ["), std::string::npos);
+        // Every header line up to the raft-layer line ends in a single line feed.
+        const size_t headerEnd = gcode.find(";TOTAL_RAFTLAYER: [");
+        ASSERT_NE(headerEnd, std::string::npos);
+        EXPECT_EQ(gcode.find('\r'), gcode.find('\r', headerEnd));
+        // The summary lines the layer view reads back, in their order.
+        size_t at = 0;
+        for (const char* line : {"\n;PRINTER_MODEL: [", "\n;EMAIL_CHECKCOUNT: [", "\n\n;ESTIMATION_TIME: [",
+                                 "]\n;ESTIMATION_FILAMENT: [", "]\n;DIMENSION: [", "]\n;MASS: [", "]\n;MATERIAL: [",
+                                 "]\n;TOTAL_RAFTLAYER: [", "]\n\n"}) {
+            const size_t next = gcode.find(line, at);
+            ASSERT_NE(next, std::string::npos) << line;
+            at = next;
+        }
         EXPECT_NE(gcode.find(";LAYER:0\n"), std::string::npos);
         EXPECT_EQ(gcode.find("nan"), std::string::npos);
         EXPECT_EQ(gcode.find(";IMAGE["), std::string::npos) << "no thumbnail in a private data folder";
@@ -136,17 +167,34 @@ TEST_F(SliceBench, SlicesTheCubeForEveryPrinterModel)
     }
 }
 
-TEST_F(SliceBench, SlicesTheOverhangAndTwoShellsWithEveryMaterial)
+// Each printer model with another material, so five runs cover both lists.
+TEST_F(SliceBench, SlicesTheOverhangAndTwoShellsOnEveryPrinterWithEveryMaterial)
 {
+    const char* models[] = {"KV410", "KV520", "KV521", "KV522", "KV630"};
     const char* materials[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
     for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(materials[i]);
+        SCOPED_TRACE(std::string(models[i]) + " " + materials[i]);
         const QString out = dir.filePath(QStringLiteral("plate_%1.gcode").arg(i));
-        const RunResult r = sliceBench({"KV520", materials[i], out, overhang, twoShells});
+        const RunResult r = sliceBench({models[i], materials[i], out, overhang, twoShells});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const std::string gcode = testsupport::readFile(out);
-        expectWholeJob(gcode, "KV520");
+        expectWholeJob(gcode, models[i]);
         EXPECT_NE(gcode.find(std::string(";MATERIAL: [") + materials[i] + "]\n"), std::string::npos);
+        // The file name lines name the first model file.
+        EXPECT_NE(gcode.find(";FILENAME[1/1] b3Zlcmhhbmc=\n"), std::string::npos);
+
+        // The same plate with support everywhere and no raft, from a profile file.
+        const QString supportProfile = dir.filePath(QStringLiteral("support_%1.ini").arg(i));
+        testsupport::writeFile(supportProfile, withSupportAndNoRaft(testsupport::readFile(
+                                                   QStringLiteral("%1/profile/%2/profile_setting_value_PLA.ini")
+                                                       .arg(testsupport::binDir(), models[i]))));
+        const RunResult s = sliceBench({models[i], "PLA", out, overhang, twoShells, "--profile", supportProfile});
+        ASSERT_EQ(s.exitCode, 0) << s.err;
+        const std::string supported = testsupport::readFile(out);
+        expectWholeJob(supported, models[i]);
+        EXPECT_NE(supported.find(";TYPE:SUPPORT\n"), std::string::npos);
+        EXPECT_EQ(supported.find(";RAFT BASE"), std::string::npos);
+        EXPECT_NE(supported.find(";TOTAL_RAFTLAYER: [0]"), std::string::npos);
     }
 }
 
