@@ -2,6 +2,7 @@
 // polygons that must be cut only inside themselves.
 #include "tests/model/ModelFileFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace modelfixture;
@@ -200,6 +201,7 @@ TEST_P(ObjBad, FailsLeavingNoModel)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.models.empty());
     EXPECT_NE(r.out.find(GetParam().message), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out; // one line says why
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ObjBadCase {"nan", "v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n", "coordinate not finite or too large (line 2)"},
                       ObjBadCase {"overflow", "v 0 0 0\nv 1 0 0\nv 0 1e400 0\nf 1 2 3\n", "(line 3)"},
                       ObjBadCase {"beyond_micrometres", "v 0 0 0\nv 3e6 0 0\nv 0 1 0\nf 1 2 3\n", "(line 2)"},
-                      ObjBadCase {"only_bad_faces", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", "no face found"},
+                      ObjBadCase {"only_bad_faces", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", "no face found (1 face(s) left out"},
                       ObjBadCase {"no_vertices", "f 1 2 3\n", "no vertex found"},
                       ObjBadCase {"empty_lines", "\n\n# nothing\n", "no vertex found"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 // headers and bodies that must fail with a clear reason.
 #include "tests/model/ModelFileFixtures.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace modelfixture;
@@ -218,6 +219,10 @@ std::vector<BadCase> badCases()
          }(),
          "a list length is not a count"},
         {"no_faces", replaced(ascii, "element face 12", "element face 0"), "no face found"},
+        {"only_short_faces",
+         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+         "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n2 0 1\n",
+         "no face found (1 face(s) left out: fewer than three corners)"},
     };
 }
 
@@ -230,6 +235,7 @@ TEST_P(PlyBad, FailsWithItsReasonAndNoModel)
     EXPECT_TRUE(r.models.empty());
     EXPECT_NE(r.out.find(GetParam().message), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("is not loaded: "), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out; // one line says why
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlyBad, ::testing::ValuesIn(badCases()),
