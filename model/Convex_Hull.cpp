@@ -102,7 +102,9 @@ bool Convex_Hull::run(float out[4], const float dir[3])
     }
 
     newTetrahedron(A, B, C, D);
-    for (int i = 0; i < kMaxInsertions && !finished; ++i) {
+    // Once the mesh refused a face the hull is open; growing it further
+    // would only fan more faces onto the wrong rim.
+    for (int i = 0; i < kMaxInsertions && !finished && !faceRefused; ++i) {
         mesh.update_normals();
         step1();
         if (!finished)

@@ -581,9 +581,10 @@ bool readGCodeFile(const char* path, engine::GCodeExport& gcode, ProcessorWindow
         }
         materialRead = scan.materialRead;
     }
-    out.summary();
+    // The summary is shown from the values as they stand after the header.
     if (!materialRead)
         out.material(9);
+    out.summary();
 
     std::string_view word;
     while (in.nextWord(word))

@@ -1,5 +1,9 @@
 #include "ShellFixtures.h"
+#include "StlFixtures.h"
+#include "common/TestSupport.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -100,6 +104,58 @@ TEST_P(TwoCubes, SplitIntoTwoClosedModels)
 INSTANTIATE_TEST_SUITE_P(Orders, TwoCubes,
                          ::testing::Values(SplitCase{"OneAfterTheOther", false}, SplitCase{"Interleaved", true}),
                          [](const ::testing::TestParamInfo<SplitCase>& i) { return std::string(i.param.name); });
+
+// The split command's road: a file holding two cubes loads as one model,
+// which splits into one closed model per cube; merging them back gives one
+// model with every face again.
+TEST(Split, FileWithTwoCubesSplitsIntoTwoModelsAndMergesBack)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("two.stl");
+    testsupport::writeFile(path, stlfixture::binary(stlfixture::cubeRow(2)));
+    std::vector<zoltVolume> loaded;
+    ModelIO io;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(io.loadModel(path.toUtf8().constData(), loaded));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(loaded.size(), 1u);
+    zoltVolume& model = loaded[0];
+    model.init();
+    ASSERT_EQ(model.faces.size(), 24u);
+    ASSERT_EQ(model.materials.size(), 1u);
+
+    std::vector<int32_t> labels;
+    ASSERT_EQ(model.split(labels), 2);
+    std::vector<zoltVolume> parts;
+    for (int32_t shell = 1; shell <= 2; ++shell)
+        parts.push_back(model.getPart(facesWithLabel(labels, shell), 0));
+    for (zoltVolume& part : parts)
+        part.init();
+    for (std::size_t s = 0; s < parts.size(); ++s) {
+        const zoltVolume& part = parts[s];
+        EXPECT_EQ(part.faces.size(), 12u);
+        EXPECT_EQ(part.vertices.size(), 8u);
+        expectClosedAndLinked(part);
+        // The first shell is the cube at x 0..1, the second the one at 2..3.
+        for (const VolumeVertex& v : part.vertices) {
+            EXPECT_GE(v.pointMM.x, 2.0 * double(s));
+            EXPECT_LE(v.pointMM.x, 2.0 * double(s) + 1.0);
+        }
+        EXPECT_EQ(part.vbo.volume(), &part);
+        EXPECT_EQ(part.vbo.getPtsOrigin_fromParent().size(), 8u);
+    }
+
+    zoltVolume joined = parts[0];
+    joined.init();
+    joined.merging(parts[1]);
+    EXPECT_EQ(joined.faces.size(), 24u);
+    EXPECT_EQ(joined.vertices.size(), 16u);
+    ASSERT_EQ(joined.materials.size(), 2u);
+    EXPECT_EQ(joined.materials[1].faceEnd, 24);
+    expectClosedAndLinked(joined);
+    EXPECT_EQ(joined.split(labels), 2);
+    EXPECT_EQ(joined.vbo.getPtsOrigin_fromParent().size(), 16u);
+}
 
 TEST(Split, LoneTriangleAndEmptyRecord)
 {

@@ -3,6 +3,7 @@
 #include "slicer/GCodeReader.h"
 
 #include "QuietWindow.h"
+#include "ShippedPlate.h"
 #include "common/TestSupport.h"
 #include "engine/GCodeExport.h"
 #include "engine/GCodePlanner.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -342,6 +344,30 @@ struct WrittenBody {
     Point3 lo{0, 0, 0}, hi{0, 0, 0};
 };
 
+// Extent, in micrometres, of the printed (non-travel) points of layer paths.
+struct PrintedExtent {
+    bool any = false;
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+
+    void add(const engine::LayerPathG& layer)
+    {
+        for (const engine::PathG& run : layer) {
+            if (run.type == engine::PATH_TRAVEL)
+                continue;
+            for (const FPoint3& p : run.points) {
+                const double v[3] = {p.x * 1000.0, p.y * 1000.0, p.z * 1000.0};
+                for (int k = 0; k < 3; ++k) {
+                    lo[k] = any ? std::min(lo[k], v[k]) : v[k];
+                    hi[k] = any ? std::max(hi[k], v[k]) : v[k];
+                }
+                any = true;
+            }
+        }
+    }
+    Point3 min() const { return Point3(int32_t(lo[0]), int32_t(lo[1]), int32_t(lo[2])); }
+    Point3 max() const { return Point3(int32_t(hi[0]), int32_t(hi[1]), int32_t(hi[2])); }
+};
+
 // Writes `layers` layers of two nested squares and a diagonal fill through
 // the planner and records the extent of everything the writer printed.
 WrittenBody writeBody(const QString& path, int layers)
@@ -352,8 +378,7 @@ WrittenBody writeBody(const QString& path, int layers)
     gcode.setRetractionSettings(4500, 40, 14500, 100, 0, 0);
     engine::GCodePathConfig wallOuter(30, 400, "WALL-OUTER"), wallInner(50, 400, "WALL-INNER"), fill(60, 400, "FILL");
     WrittenBody out;
-    bool any = false;
-    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    PrintedExtent printed;
     for (int layer = 0; layer < layers; ++layer) {
         gcode.writeComment("LAYER:%d", layer);
         ++out.layerMarks;
@@ -372,23 +397,12 @@ WrittenBody writeBody(const QString& path, int layers)
         planner.addTravel(ClipperLib::IntPoint(11000, 11000));
         planner.addExtrusionMove(ClipperLib::IntPoint(29000 - layer * 13, 29000), &fill);
         planner.writeGCode(false, 200);
-        for (const engine::PathG& run : gcode.layerPaths) {
-            if (run.type == engine::PATH_TRAVEL)
-                continue;
-            for (const FPoint3& p : run.points) {
-                const double v[3] = {p.x * 1000.0, p.y * 1000.0, p.z * 1000.0};
-                for (int k = 0; k < 3; ++k) {
-                    lo[k] = any ? std::min(lo[k], v[k]) : v[k];
-                    hi[k] = any ? std::max(hi[k], v[k]) : v[k];
-                }
-                any = true;
-            }
-        }
+        printed.add(gcode.layerPaths);
     }
     gcode.writeRetraction();
     EXPECT_TRUE(gcode.close());
-    out.lo = Point3(int32_t(lo[0]), int32_t(lo[1]), int32_t(lo[2]));
-    out.hi = Point3(int32_t(hi[0]), int32_t(hi[1]), int32_t(hi[2]));
+    out.lo = printed.min();
+    out.hi = printed.max();
     return out;
 }
 
@@ -426,5 +440,61 @@ TEST_F(GCodeReaderTest, BodyOfThePlannerReadsBackLayerByLayer)
     EXPECT_EQ(window.layers.size(), firstCount);
     EXPECT_EQ(plate.modelMax, written.hi);
 }
+
+
+// The processor's own layer writer, with support and with or without a raft:
+// one view layer per ";LAYER:" line (raft marks included) and the extent of
+// every point the writer itself handed to the layer view as printed.
+class LayerWriterBody : public GCodeReaderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LayerWriterBody, ReadsBackLayerByLayer)
+{
+    const bool raft = GetParam();
+    fixtures::ShippedPlate shipped("KV520");
+    ASSERT_TRUE(shipped.loaded);
+    shipped.add(fixtures::tShape(0, 6000, 12000, 18000, 6000, 9000, 0, 8000));
+    shipped.convert(raft, true);
+    ASSERT_TRUE(shipped.prepare());
+    const QString bodyPath = dir.filePath("layers.gcode");
+    ASSERT_TRUE(shipped.processor.gcode.setFilename(QFile::encodeName(bodyPath).constData()));
+    ASSERT_TRUE(shipped.processor.writeGCode(shipped.plate));
+    ASSERT_TRUE(shipped.processor.gcode.close());
+
+    std::istringstream in(testsupport::readFile(bodyPath));
+    std::string line;
+    int marks = 0, raftMarks = 0;
+    while (std::getline(in, line))
+        if (line.rfind(";LAYER:", 0) == 0) {
+            ++marks;
+            raftMarks += line.rfind(";LAYER:-", 0) == 0 ? 1 : 0;
+        }
+    EXPECT_EQ(raftMarks > 0, raft);
+    ASSERT_EQ(int(shipped.window.layers.size()), marks);
+
+    PrintedExtent printed;
+    for (const engine::LayerPathG& layer : shipped.window.layers)
+        printed.add(layer);
+    ASSERT_TRUE(printed.any);
+
+    ASSERT_TRUE(read(bodyPath));
+    EXPECT_EQ(int(window.layers.size()), marks);
+    EXPECT_EQ(window.model, "NONE");
+    EXPECT_EQ(window.material, 9);
+    EXPECT_EQ(plate.modelMax, printed.max());
+    // The raft preamble reaches its first corner with an extrusion move of
+    // E0, which the word rules read as the start of the first support run.
+    if (!raft)
+        EXPECT_EQ(plate.modelMin, printed.min());
+    bool support = false;
+    for (const engine::LayerPathG& layer : window.layers)
+        for (const engine::PathG& run : layer)
+            support = support || run.type == engine::PATH_SUPPORT;
+    EXPECT_TRUE(support);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plates, LayerWriterBody, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithRaft" : "WithoutRaft");
+                         });
 
 } // namespace
