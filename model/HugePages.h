@@ -9,12 +9,21 @@
 // Does nothing for small buffers or where the kernel declines.
 void adviseHugePages(const void* data, std::size_t bytes);
 
-// Reserves room for count elements and hints the new buffer.
+// Faults in bytes at data on all threads. The kernel zeroes every fresh page
+// in the thread that first touches it: left to the one thread that fills a
+// big table, that zeroing is a third of loading a large binary STL.
+void populatePages(const void* data, std::size_t bytes);
+
+// Reserves room for count elements and hints the new buffer. With populate,
+// the room is faulted in at once, in parallel: only for counts known to be
+// used, since it costs the memory whether it is filled or not.
 template <class T>
-void reserveHuge(std::vector<T>& v, std::size_t count)
+void reserveHuge(std::vector<T>& v, std::size_t count, bool populate = false)
 {
     if (count <= v.capacity())
         return;
     v.reserve(count);
     adviseHugePages(v.data(), v.capacity() * sizeof(T));
+    if (populate)
+        populatePages(v.data(), count * sizeof(T));
 }

@@ -118,8 +118,11 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
         return false;
     }
     zoltVolume* model = currentVolume;
-    reserveHuge(model->faces, count);
-    reserveHuge(model->vertices, count / 2 + 16);
+    // A closed mesh has half as many vertices as faces; the count is checked
+    // against the file size above, so populating costs no more than the
+    // tables would take anyway.
+    reserveHuge(model->faces, count, true);
+    reserveHuge(model->vertices, count / 2 + 16, true);
     vertexHash.reserve(count / 2 + 16);
 
     // Chunks small enough that progress moves by about a percent each.

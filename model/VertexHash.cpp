@@ -23,7 +23,7 @@ void VertexHash::grow(size_t slots)
 {
     std::vector<Slot> old;
     old.swap(m_slots);
-    reserveHuge(m_slots, slots);
+    reserveHuge(m_slots, slots, true); // every slot is written just below
     m_slots.assign(slots, Slot {Cell {0, 0, 0}, kNone});
     m_mask = slots - 1;
     if (old.empty())
