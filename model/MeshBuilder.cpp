@@ -48,7 +48,9 @@ int weldMM(const FPoint3& p, zoltVolume* model, VertexHash& hash)
     return weldDecoded(ModelIO::decodeCorner(p), model, hash);
 }
 
-void appendFace(zoltVolume* model, int a, int b, int c)
+// Corners welded into one make no face. With listsLater the corners' face
+// lists are left to finishIndexed.
+void appendFace(zoltVolume* model, int a, int b, int c, bool listsLater = false)
 {
     if (a == b || b == c || a == c)
         return;
@@ -58,6 +60,8 @@ void appendFace(zoltVolume* model, int a, int b, int c)
     face.vertexIndex[0] = a;
     face.vertexIndex[1] = b;
     face.vertexIndex[2] = c;
+    if (listsLater)
+        return;
     model->vertices[a].connectedFaces.push_back(f);
     model->vertices[b].connectedFaces.push_back(f);
     model->vertices[c].connectedFaces.push_back(f);
@@ -118,20 +122,11 @@ void ModelIO::addFace(const FPoint3& p0, const FPoint3& p1, const FPoint3& p2, z
     appendFace(model, a, b, c);
 }
 
-void ModelIO::addDecodedFace(const DecodedCorner* corners)
-{
-    const int a = weldDecoded(corners[0], currentVolume, vertexHash);
-    const int b = weldDecoded(corners[1], currentVolume, vertexHash);
-    const int c = weldDecoded(corners[2], currentVolume, vertexHash);
-    appendFace(currentVolume, a, b, c);
-}
-
 bool ModelIO::weldBatch(const std::vector<DecodedCorner>& corners, size_t faceCount)
 {
     // Far enough ahead that a hash slot arrives before its weld needs it.
     constexpr size_t kPrefetchAhead = 16;
     zoltVolume* model = currentVolume;
-    std::vector<VolumeFace>& faces = model->faces;
     for (size_t r = 0; r < faceCount; ++r) {
         if (r + kPrefetchAhead < faceCount)
             for (int k = 0; k < 3; ++k)
@@ -140,14 +135,7 @@ bool ModelIO::weldBatch(const std::vector<DecodedCorner>& corners, size_t faceCo
         const int a = weldDecoded(c[0], model, vertexHash, true);
         const int b = weldDecoded(c[1], model, vertexHash, true);
         const int d = weldDecoded(c[2], model, vertexHash, true);
-        // Corners welded into one make no face (as addFace).
-        if (a == b || b == d || a == d)
-            continue;
-        faces.emplace_back();
-        VolumeFace& face = faces.back();
-        face.vertexIndex[0] = a;
-        face.vertexIndex[1] = b;
-        face.vertexIndex[2] = d;
+        appendFace(model, a, b, d, true);
     }
     if (cancelRequested) {
         setFailure("loading cancelled", true);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -202,6 +203,24 @@ bool ModelIO::loadCondition(const char* path)
     std::printf("%s is loaded\n", path);
     std::fflush(stdout);
     return true;
+}
+
+bool ModelIO::finishIndexedLeavingOut(const char* path, int64_t leftOut, const char* why, bool fatal)
+{
+    const std::string leftOutText = std::to_string(leftOut) + " face(s) left out: " + why;
+    const zoltVolume* model = currentVolume;
+    if (model->vertices.empty() || model->faces.empty()) {
+        // One line for a failed load: the left-out faces are part of why.
+        setFailure(std::string(model->vertices.empty() ? "no vertex found" : "no face found")
+                       + (leftOut > 0 ? " (" + leftOutText + ")" : std::string()),
+                   fatal);
+        return false;
+    }
+    if (leftOut > 0) {
+        std::printf("%s: %s\n", path, leftOutText.c_str());
+        std::fflush(stdout);
+    }
+    return finishIndexed();
 }
 
 bool ModelIO::finishIndexed()

@@ -80,14 +80,13 @@ public:
     static double calcVolume(zoltVolume* model);
     static void flipFaceNormal(zoltVolume* model);
 
-    // Welding cell of a micrometre point. Cells are 30 um wide, except cell
-    // 0, which holds -44..14 um; widened so a coordinate near the 32-bit
+    // Welding cell of a micrometre coordinate. Cells are 30 um wide, except
+    // cell 0, which holds -44..14 um; widened so a coordinate near the 32-bit
     // limit cannot overflow.
+    static int32_t cellIndex(int32_t c) { return static_cast<int32_t>((static_cast<int64_t>(c) + 15) / 30); }
     static VertexHash::Cell cellOf(const Point3& p)
     {
-        return VertexHash::Cell {static_cast<int32_t>((static_cast<int64_t>(p.x) + 15) / 30),
-                                 static_cast<int32_t>((static_cast<int64_t>(p.y) + 15) / 30),
-                                 static_cast<int32_t>((static_cast<int64_t>(p.z) + 15) / 30)};
+        return VertexHash::Cell {cellIndex(p.x), cellIndex(p.y), cellIndex(p.z)};
     }
 
     // A corner converted once: millimetres, micrometres and welding cell.
@@ -106,8 +105,6 @@ public:
         c.cell = cellOf(c.um);
         return c;
     }
-    // addFace for three decoded corners.
-    void addDecodedFace(const DecodedCorner* corners);
 
     // For readers: false (and the load fails) when a corner is not finite or
     // lies beyond what integer micrometres hold.
@@ -147,6 +144,11 @@ protected:
     // corner index already checked: files each face with its corners, then
     // links the faces.
     bool finishIndexed();
+    // finishIndexed for a reader that left leftOut faces out for the given
+    // reason: a model left without vertices or faces fails, with the
+    // left-out faces as part of its one line; otherwise they are noted and
+    // the model is built.
+    bool finishIndexedLeavingOut(const char* path, int64_t leftOut, const char* why, bool fatal);
     // Welds faceCount faces of three decoded corners each into the current
     // model, prefetching ahead; faces only, their corners' face lists come
     // from finishIndexed. False, with the failure set, on a cancel request.

@@ -401,17 +401,5 @@ bool ModelIO::loadVolumeOBJ_ascii(const char* path)
     }
     std::vector<int32_t>().swap(corners);
 
-    const std::string droppedText = std::to_string(dropped) + " face(s) left out: a vertex reference is 0 or outside the vertex list";
-    if (model->vertices.empty() || model->faces.empty()) {
-        // One line for a failed load: the left-out faces are part of why.
-        setFailure(std::string(model->vertices.empty() ? "no vertex found" : "no face found")
-                       + (dropped > 0 ? " (" + droppedText + ")" : std::string()),
-                   false);
-        return false;
-    }
-    if (dropped > 0) {
-        std::printf("%s: %s\n", path, droppedText.c_str());
-        std::fflush(stdout);
-    }
-    return finishIndexed();
+    return finishIndexedLeavingOut(path, dropped, "a vertex reference is 0 or outside the vertex list", false);
 }

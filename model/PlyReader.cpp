@@ -554,19 +554,7 @@ bool ModelIO::readPlyBody(const char* path, const PlyHeader& header)
         setFailure(body.error, true);
         return false;
     }
-    const std::string shortText = std::to_string(body.shortFaces) + " face(s) left out: fewer than three corners";
-    if (model->vertices.empty() || model->faces.empty()) {
-        // One line for a failed load: the left-out faces are part of why.
-        setFailure(std::string(model->vertices.empty() ? "no vertex found" : "no face found")
-                       + (body.shortFaces > 0 ? " (" + shortText + ")" : std::string()),
-                   true);
-        return false;
-    }
-    if (body.shortFaces > 0) {
-        std::printf("%s: %s\n", path, shortText.c_str());
-        std::fflush(stdout);
-    }
-    return finishIndexed();
+    return finishIndexedLeavingOut(path, body.shortFaces, "fewer than three corners", true);
 }
 
 bool ModelIO::isBinaryPLY(const char* path)

@@ -58,8 +58,7 @@ constexpr double kMinNozzle = 0.01;
 // there, the wall count stays far from the int limit the walls stage adds to.
 double wallWidth(const SliceProfile& p)
 {
-    const double w = p.wall_thickness.value;
-    return std::isnan(w) ? 0 : std::clamp(w, -2147483.648, 2147483.647);
+    return std::clamp(sane(p.wall_thickness.value), -2147483.648, 2147483.647);
 }
 
 double nozzleWidth(const SliceProfile& p)

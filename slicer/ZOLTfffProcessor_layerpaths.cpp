@@ -301,7 +301,9 @@ void ZOLTfffProcessor::addSupportToGCode(engine::GCodePlanner& gcodeLayer, int l
 
     // No support at this height leaves nothing to keep clear of the models.
     for (zoltVolume& volume : storage->volumes) {
-        if (layerNr >= int(volume.layers.size()) || supportArea.size() == 0)
+        if (supportArea.size() == 0)
+            break;
+        if (layerNr >= int(volume.layers.size()))
             continue;
         for (const SliceLayerPart& part : volume.layers[size_t(layerNr)].parts)
             supportArea = supportArea.difference(part.outline.offset(config.supportXYDistance, ClipperLib::jtMiter));
