@@ -1,0 +1,21 @@
+#include "dialogs/ShortcutInfoDialog.h"
+
+#include "ui_ShortcutInfoDialog.h"
+
+#include <QIcon>
+
+ShortcutInfoDialog::ShortcutInfoDialog(QWidget* parent) : QDialog(parent), ui(new Ui_ShortcutInfoDialog)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon());
+    ui->tabWidget->setCurrentIndex(0);
+    exec();
+}
+
+void ShortcutInfoDialog::dialogClose()
+{
+    close();
+}
+
+ShortcutInfoDialog::~ShortcutInfoDialog() = default;
