@@ -2,6 +2,8 @@
 
 #include "ui_InformationDialog.h"
 
+#include "dialogs/DialogFrame.h"
+
 #include "dialogs/MakerServer.h"
 #include "dialogs/ProgramVersionSource.h"
 
@@ -12,7 +14,7 @@
 InformationDialog::InformationDialog(QWidget* parent) : QDialog(parent), ui(new Ui_InformationDialog)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    DialogFrame::install(this, DialogFrameOptions::dialogFrame());
     setWindowIcon(QIcon());
     auto* source = dynamic_cast<ProgramVersionSource*>(parent);
     setContents(source ? source->getCurrentVersion() : QString());
@@ -31,8 +33,8 @@ QString InformationDialog::currentOpenGLVersion()
 QString InformationDialog::aboutText(const QString& version, const QString& openGLVersion)
 {
     return QStringLiteral("PLOVA Vorezov") + "\n\n\n" + "Version : " + version + "\n\n" + "OpenGL Version : "
-           + openGLVersion + "\n\n\n" + "PLOVA Vorezov is developed by Tarven." + "\n\n"
-           + "Copyright 2026 Tarven. All rights reserved.";
+           + openGLVersion + "\n\n\n" + "Tarven develops PLOVA Vorezov." + "\n\n"
+           + QString::fromUtf8("\u00a9 2026 Tarven. All rights reserved.");
 }
 
 QString InformationDialog::homePageLink()
@@ -43,6 +45,13 @@ QString InformationDialog::homePageLink()
 
 void InformationDialog::setContents(const QString& version)
 {
+    // The window's fixed 350 x 280 was laid out for 13 pt at 72 dpi; at 96 dpi the
+    // rights line would fall off the bottom. Driver version strings run long
+    // ("4.5 (Compatibility Profile) Mesa ..."): wrap them.
+    QFont font = ui->label->font();
+    font.setPixelSize(15);
+    ui->label->setFont(font);
+    ui->label->setWordWrap(true);
     ui->label->setText(aboutText(version, currentOpenGLVersion()));
     ui->label_2->setOpenExternalLinks(true);
     ui->label_2->setTextInteractionFlags(Qt::LinksAccessibleByMouse);

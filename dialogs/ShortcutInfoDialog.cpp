@@ -2,12 +2,14 @@
 
 #include "ui_ShortcutInfoDialog.h"
 
+#include "dialogs/DialogFrame.h"
+
 #include <QIcon>
 
 ShortcutInfoDialog::ShortcutInfoDialog(QWidget* parent) : QDialog(parent), ui(new Ui_ShortcutInfoDialog)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    DialogFrame::install(this, DialogFrameOptions::dialogFrame());
     setWindowIcon(QIcon());
     ui->tabWidget->setCurrentIndex(0);
     exec();
