@@ -2,6 +2,8 @@
 
 #include "dialogs/MessagePresenter.h"
 #include "profiles/MachineProfile.h"
+#include "profiles/PathFinder.h"
+#include "profiles/PrinterModelFiles.h"
 #include "profiles/SliceProfile.h"
 #include "settings_dialogs/ProfileDialogHost.h"
 #include "settings_dialogs/ProfileSettingEasymodeDlg.h"
@@ -12,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -40,6 +43,25 @@ bool onlySpaces(const std::string& text)
 void dropLeadingSpaces(std::string& text)
 {
     text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+}
+
+QString materialCode(int material)
+{
+    static const char* const codes[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
+    // A value outside the file format reads PLA's defaults.
+    return QLatin1String(material >= 0 && material < 5 ? codes[material] : codes[0]);
+}
+
+// The model's recent profile; empty when its folder in the data folder cannot
+// be made, which then holds none.
+QString recentProfileFile(const QString& model)
+{
+    try {
+        return PathFinder::GetReceneSettingFileName(model);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "no recent profile for %s: %s\n", model.toUtf8().constData(), e.what());
+        return QString();
+    }
 }
 
 } // namespace
@@ -86,7 +108,7 @@ ProfileSettingMachineDlg::ProfileSettingMachineDlg(QWidget* parent, Qt::WindowFl
     setWindowIcon(QIcon());
 
     if (m_mainWindow) {
-        changeModel(m_mainWindow->model());
+        changeModel(m_mainWindow->modelSetting());
         setHeatedBedByModel(m_mainWindow->printerModelCode(), true);
     }
 }
@@ -143,13 +165,28 @@ bool ProfileSettingMachineDlg::switchModel(int index)
     const QString model = ui.comboBox_machineList->itemText(index);
     const QString folder = host.modelRoot() + QLatin1Char('/') + model + QLatin1Char('/');
 
-    // Every file is read into copies first: a model whose files are missing or
-    // refused must not leave a half-loaded printer (a wrong bed, heaters left on).
-    ModelFiles files;
-    files.slice = *host.sliceProfile();
-    files.machine = *m_MachineProfile;
+    // Every file is read into copies first and taken over only when all were
+    // read: a half-loaded model prints on the wrong bed or leaves heaters on.
+    PrinterModelFiles files;
+    files.model = model;
+    files.folder = folder;
+    SliceProfile profile = *host.sliceProfile();
+    if (host.settingMode() == QLatin1String("easy")) {
+        if (isUnheatedBedModel(model))
+            profile.filament_material.value = 0;
+        files.profileFile = ProfileSettingEasymodeDlg::presetFile(folder, QStringLiteral("standard"),
+                                                                  profile.filament_material.value);
+        files.keepSupport = true;
+    } else {
+        files.recentProfileFile = recentProfileFile(model);
+        // Without a recent profile the new model's defaults of the material apply,
+        // not the defaults the profile still holds from the previous model.
+        files.profileFile = folder + QStringLiteral("profile_setting_value_")
+                            + materialCode(profile.filament_material.value) + QStringLiteral(".ini");
+    }
+    MachineProfile machine = *m_MachineProfile;
     QString failedFile;
-    if (!loadModelFiles(host, model, folder, files, &failedFile)) {
+    if (!loadPrinterModelFiles(files, &machine, &profile, &failedFile)) {
         std::fprintf(stderr, "printer model %s not switched: cannot read %s\n", model.toUtf8().constData(),
                      failedFile.toUtf8().constData());
         showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {failedFile});
@@ -159,9 +196,8 @@ bool ProfileSettingMachineDlg::switchModel(int index)
     m_modelFolder = folder;
     host.setProfileFolder(folder);
     host.setPrinterModelCode(model);
-    files.machine.model = model;
-    *host.sliceProfile() = files.slice;
-    *m_MachineProfile = files.machine;
+    *host.sliceProfile() = profile;
+    *m_MachineProfile = machine;
     m_loadedIndex = index;
 
     ui.lineEdit_machine_width->setText(QString::number(m_MachineProfile->machine_width.defaultValue));
@@ -174,7 +210,7 @@ bool ProfileSettingMachineDlg::switchModel(int index)
     ui.checkBox_has_heated_bed->setChecked(m_MachineProfile->has_heated_bed.defaultValue);
     ui.checkBox_machine_center_is_zero->setChecked(m_MachineProfile->machine_center_is_zero.defaultValue);
 
-    host.setModel(model);
+    host.setModelSetting(model);
     host.setProps(QStringLiteral("model"), model);
     setHeatedBedByModel(model, false);
     host.setEasyPreset(QStringLiteral("normal"));
@@ -248,7 +284,7 @@ bool ProfileSettingMachineDlg::SaveSettingValue()
     if (newList != m_emailAddress) {
         MessageRequest request;
         request.context = QString::fromLatin1(kContext);
-        request.id = QStringLiteral(QT_TR_NOOP("PrinterSettingMsgC"));
+        request.id = QString::fromLatin1(QT_TR_NOOP("PrinterSettingMsgC"));
         request.type = MsgAlert;
         request.buttons = BtnOk;
         request.fixedSize = QSize(500, 180);
