@@ -1,14 +1,13 @@
 #pragma once
-// The three profile dialogs the window creates at start-up. Until the
-// settings dialogs library provides them, small stand-ins in this folder do
-// what start-up and the mode switch need; swap these names for the real
-// classes and delete StandInSettingsDialogs.* when they arrive.
-namespace standin {
-class ProfileSettingDlg;
+// The three profile dialogs the window creates at start-up. The advanced
+// profile dialog is a small stand-in in this folder until the settings
+// dialogs library provides it: then swap the name below for the real class
+// and delete StandInSettingsDialogs.*.
 class ProfileSettingEasymodeDlg;
 class ProfileSettingMachineDlg;
+
+namespace standin {
+class ProfileSettingDlg;
 } // namespace standin
 
 using ProfileSettingDlg = standin::ProfileSettingDlg;
-using ProfileSettingEasymodeDlg = standin::ProfileSettingEasymodeDlg;
-using ProfileSettingMachineDlg = standin::ProfileSettingMachineDlg;

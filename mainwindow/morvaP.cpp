@@ -4,6 +4,8 @@
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/checkVersion.h"
 #include "mainwindow/StandInSettingsDialogs.h"
+#include "settings_dialogs/ProfileSettingEasymodeDlg.h"
+#include "settings_dialogs/ProfileSettingMachineDlg.h"
 #include "model/ModelMatchList.h"
 #include "profiles/PathFinder.h"
 #include "profiles/VersionInfo.h"
@@ -104,7 +106,7 @@ void morvaP::getInitValue()
 
 void morvaP::chooseModel()
 {
-    const QStringList folders = standin::ProfileSettingMachineDlg::modelFolders();
+    const QStringList folders = modelFolders();
     m_model = getProps(QStringLiteral("model"));
     // A stored model whose folder has gone would leave no printer at all: start
     // as on a first run instead.
@@ -118,6 +120,16 @@ void morvaP::chooseModel()
     }
     m_model = folders.first();
     setProps(QStringLiteral("model"), m_model);
+}
+
+QStringList morvaP::modelFolders() const
+{
+    return QDir(modelRoot() + "/").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+QString morvaP::modelRoot() const
+{
+    return PathFinder::PathInApplicationOwnDirectory(QStringLiteral("profile"));
 }
 
 bool morvaP::installTranslation(const QString& lang)
@@ -161,8 +173,8 @@ void morvaP::init()
 
     new checkVersion(this, VersionInfo().getVersion(), false, this);
 
-    ui.viewer->setBedSize(m_machineProfile.machine_width.value, m_machineProfile.machine_depth.value,
-                          m_machineProfile.machine_height.value);
+    setBedSize(m_machineProfile.machine_width.value, m_machineProfile.machine_depth.value,
+               m_machineProfile.machine_height.value);
     ui.viewer->creatContextMenu();
 
     notBuiltYet("getDefaultPrinter");
@@ -170,6 +182,26 @@ void morvaP::init()
     setSettingMode(m_settingMode);
     setTemperatureUnit(m_temperatureUnit);
     createLangMenu(m_language);
+}
+
+void morvaP::setModeLabel(const QString& text)
+{
+    ui.printingMode->setText(text);
+}
+
+void morvaP::setBedSize(int width, int depth, int height)
+{
+    ui.viewer->setBedSize(width, depth, height);
+}
+
+void morvaP::resetCamera()
+{
+    notBuiltYet("resetCamera");
+}
+
+void morvaP::redraw()
+{
+    ui.viewer->update();
 }
 
 QString morvaP::openGLVersion()

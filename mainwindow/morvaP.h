@@ -45,8 +45,8 @@ public:
     QString openGLVersion();
 
     // ---- Stored settings (organisation "Tarven", application "PLOVA Vorezov")
-    QString getProps(QString key);
-    void setProps(QString key, QString value);
+    QString getProps(const QString& key) const;
+    void setProps(const QString& key, const QString& value) override;
 
     // ---- View mode: which of the three mode buttons is checked
     bool isNormalViewerMode() const override { return ui.normalViewer->isChecked(); }
@@ -83,6 +83,18 @@ public:
     bool sliceFoundOverhangs() const override;
     bool sliceRaftPathShort() const override;
     bool thinOverhangWarningSuppressed() const override { return m_thinOverhangWarningOff; }
+    QString modelRoot() const override;
+    QString modelSetting() const override { return m_model; }
+    void setModelSetting(const QString& model) override { m_model = model; }
+    void setPrinterModelCode(const QString& code) override { m_printerModel = code; }
+    void setProfileFolder(const QString& folder) override { m_profileFolder = folder; }
+    QString settingMode() const override { return m_settingMode; }
+    QString easyPreset() const override { return m_easyPreset; }
+    void setEasyPreset(const QString& name) override { m_easyPreset = name; }
+    void setModeLabel(const QString& text) override;
+    void setBedSize(int width, int depth, int height) override;
+    void resetCamera() override;
+    void redraw() override;
 
     Ui_morvaPClass ui;
 
@@ -145,7 +157,7 @@ public slots:
     // ---- Settings, mode, unit, language
     void setSettingMode(QString mode);
     void changeSettingMode(QAction* action);
-    QString getCurrentMode();
+    QString getCurrentMode() const override;
     void setTemperatureUnit(QString unit);
     void changeTemperatureUnit(QAction* action);
     void langChanged(QAction* action);
@@ -222,6 +234,8 @@ private:
     void setConnection();
     // The stored printer model, or the first model folder when it has none or its folder is gone.
     void chooseModel();
+    // Model folders under the shipped "profile" folder, by name as the printer settings list them.
+    QStringList modelFolders() const;
     void createLangMenu(QString lang);
     bool installTranslation(const QString& lang);
 

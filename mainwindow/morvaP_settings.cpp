@@ -3,6 +3,8 @@
 
 #include "dialogs/MessagePresenter.h"
 #include "mainwindow/StandInSettingsDialogs.h"
+#include "settings_dialogs/ProfileSettingEasymodeDlg.h"
+#include "settings_dialogs/ProfileSettingMachineDlg.h"
 #include "profiles/PathFinder.h"
 
 #include <QActionGroup>
@@ -17,13 +19,13 @@ const char* const kMsgToAdvanced = QT_TRANSLATE_NOOP("morvaP", "MainMsg_ModeChan
 const char* const kMsgModeChanged = QT_TRANSLATE_NOOP("morvaP", "MainMsgE");
 } // namespace
 
-QString morvaP::getProps(QString key)
+QString morvaP::getProps(const QString& key) const
 {
     QSettings settings(QStringLiteral("Tarven"), QStringLiteral("PLOVA Vorezov"));
     return settings.value(key).toString();
 }
 
-void morvaP::setProps(QString key, QString value)
+void morvaP::setProps(const QString& key, const QString& value)
 {
     QSettings settings(QStringLiteral("Tarven"), QStringLiteral("PLOVA Vorezov"));
     settings.setValue(key, value);
@@ -101,7 +103,7 @@ void morvaP::changeSettingMode(QAction* action)
     ui.printingMode->setText(getCurrentMode());
 }
 
-QString morvaP::getCurrentMode()
+QString morvaP::getCurrentMode() const
 {
     if (m_settingMode != QLatin1String("easy"))
         return tr("Advanced Mode");
