@@ -1,5 +1,6 @@
 #include "settings_dialogs/ProfileSettingDlg.h"
 
+#include "dialogs/DialogFrame.h"
 #include "dialogs/MessagePresenter.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/ProfileToConfig.h"
@@ -9,8 +10,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QIcon>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <cmath>
 #include <cstdio>
@@ -276,7 +275,11 @@ ProfileSettingDlg::ProfileSettingDlg(QWidget* parent, Qt::WindowFlags flags, Sli
     m_ConfigSettings = configSettings;
     b_settingChanged = false;
     ui.tabWidget->setCurrentIndex(0);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    // Title bar with the close button only, centred over the window at every
+    // show, dragged by its body; a bare Escape closes like the title bar's
+    // button and every other key is eaten, so Return never presses OK.
+    DialogFrame::install(this, DialogFrameOptions::dialogFrame(
+                                   DialogFrameOptions::Keys::EscapeWithoutModifiersCloses, [this] { reject(); }));
     setWindowIcon(QIcon());
 
     SetConnectControlforApplyButton();
@@ -916,39 +919,9 @@ bool ProfileSettingDlg::CheckProfileChanged(double a, double b)
 
 // ---- Window behaviour
 
-void ProfileSettingDlg::showEvent(QShowEvent* event)
-{
-    if (QWidget* p = parentWidget())
-        move(p->pos().x() + p->width() / 2 - width() / 2, p->pos().y() + p->height() / 2 - height() / 2);
-    QDialog::showEvent(event);
-}
-
 void ProfileSettingDlg::done(int result)
 {
     m_closing = true;
     QDialog::done(result);
     m_closing = false;
-}
-
-void ProfileSettingDlg::keyPressEvent(QKeyEvent* event)
-{
-    // Escape closes like the title bar's button; nothing else acts here, so
-    // Return never presses OK behind the user's back.
-    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Escape)
-        reject();
-    event->accept();
-}
-
-void ProfileSettingDlg::mousePressEvent(QMouseEvent* event)
-{
-    m_pressX = event->pos().x();
-    m_pressY = event->pos().y();
-}
-
-void ProfileSettingDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    // A jump this far is not a drag of the body.
-    if (std::abs(event->pos().x() - m_pressX) > 500 || std::abs(event->pos().y() - m_pressY) > 500)
-        return;
-    move(event->globalPos() - QPoint(m_pressX, m_pressY));
 }

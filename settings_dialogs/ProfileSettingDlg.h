@@ -63,10 +63,6 @@ public slots:
     void SetDisabledApplyButton();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
@@ -90,8 +86,6 @@ private:
     bool b_settingChanged = false;
     bool b_disbaleClose = false;
     Ui_ProfileSettingDlg ui;
-    int m_pressX = 0;
-    int m_pressY = 0;
     bool m_checking = false; // a message shown by the check takes the focus: no second check then
     bool m_closing = false;  // hiding takes the focus from the field: no check then
 };
