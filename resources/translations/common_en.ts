@@ -44,6 +44,33 @@
     </message>
 </context>
 <context>
+    <name>EditStartEndcodeDlg</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Start G-code</source>
+        <translation>Start G-code</translation>
+    </message>
+    <message>
+        <source>End G-code</source>
+        <translation>End G-code</translation>
+    </message>
+    <message>
+        <source>Start / End G-code</source>
+        <translation>Start / End G-code</translation>
+    </message>
+</context>
+<context>
     <name>MyPrinters</name>
     <message>
         <source>MyPrintersMsgA</source>
@@ -363,6 +390,82 @@
         <source>PrinterSettingMsgD</source>
         <translation>Cannot read the printer model file %1. Nothing was changed.</translation>
     </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>PLA</source>
+        <translation>PLA</translation>
+    </message>
+    <message>
+        <source>ABS</source>
+        <translation>ABS</translation>
+    </message>
+    <message>
+        <source>WOOD</source>
+        <translation>WOOD</translation>
+    </message>
+    <message>
+        <source>PETG</source>
+        <translation>PETG</translation>
+    </message>
+    <message>
+        <source>HIPS</source>
+        <translation>HIPS</translation>
+    </message>
+    <message>
+        <source>Easy Mode</source>
+        <translation>Easy Mode</translation>
+    </message>
+    <message>
+        <source>Everywhere</source>
+        <translation>Everywhere</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Touching Buildplate</source>
+        <translation>Touching Buildplate</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>Support</translation>
+    </message>
+    <message>
+        <source>Quick Print Profile</source>
+        <translation>Quick Print Profile</translation>
+    </message>
+    <message>
+        <source>Fast Speed - Low Quality print</source>
+        <translation>Fast Speed - Low Quality print</translation>
+    </message>
+    <message>
+        <source>Normal Speed - Normal Quality print</source>
+        <translation>Normal Speed - Normal Quality print</translation>
+    </message>
+    <message>
+        <source>Silent Speed - Normal Quality print</source>
+        <translation>Silent Speed - Normal Quality print</translation>
+    </message>
+    <message>
+        <source>Slow Speed - High Quality print</source>
+        <translation>Slow Speed - High Quality print</translation>
+    </message>
 </context>
 <context>
     <name>ProfileSettingMachineDlg</name>
@@ -397,6 +500,70 @@
     <message>
         <source>machine_center_is_zero_tooltip</source>
         <translation>The origin of the printer lies in the centre of the bed.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Bed Heating Function</source>
+        <translation>Bed Heating Function</translation>
+    </message>
+    <message>
+        <source>Check Count</source>
+        <translation>Check Count</translation>
+    </message>
+    <message>
+        <source>E-Steps / 1mm filament</source>
+        <translation>E-Steps / 1mm filament</translation>
+    </message>
+    <message>
+        <source>E-mail Transmission</source>
+        <translation>E-mail Transmission</translation>
+    </message>
+    <message>
+        <source>Machine Center is (0, 0)</source>
+        <translation>Machine Center is (0, 0)</translation>
+    </message>
+    <message>
+        <source>Maximum Depth (mm)</source>
+        <translation>Maximum Depth (mm)</translation>
+    </message>
+    <message>
+        <source>Maximum Height (mm)</source>
+        <translation>Maximum Height (mm)</translation>
+    </message>
+    <message>
+        <source>Maximum Width (mm)</source>
+        <translation>Maximum Width (mm)</translation>
+    </message>
+    <message>
+        <source>Printer Control</source>
+        <translation>Printer Control</translation>
+    </message>
+    <message>
+        <source>Printer Model</source>
+        <translation>Printer Model</translation>
+    </message>
+    <message>
+        <source>Printer Setting</source>
+        <translation>Printer Setting</translation>
+    </message>
+    <message>
+        <source>Printing Size</source>
+        <translation>Printing Size</translation>
+    </message>
+    <message>
+        <source>Recipients Address</source>
+        <translation>Recipients Address</translation>
     </message>
 </context>
 <context>

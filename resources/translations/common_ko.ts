@@ -44,6 +44,33 @@
     </message>
 </context>
 <context>
+    <name>EditStartEndcodeDlg</name>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>적용</translation>
+    </message>
+    <message>
+        <source>Start G-code</source>
+        <translation>시작 G-code</translation>
+    </message>
+    <message>
+        <source>End G-code</source>
+        <translation>종료 G-code</translation>
+    </message>
+    <message>
+        <source>Start / End G-code</source>
+        <translation>시작 / 종료 G-code</translation>
+    </message>
+</context>
+<context>
     <name>MyPrinters</name>
     <message>
         <source>MyPrintersMsgA</source>
@@ -363,6 +390,82 @@
         <source>PrinterSettingMsgD</source>
         <translation>프린터 모델 파일 %1을(를) 읽을 수 없습니다. 변경된 내용은 없습니다.</translation>
     </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>적용</translation>
+    </message>
+    <message>
+        <source>PLA</source>
+        <translation>PLA</translation>
+    </message>
+    <message>
+        <source>ABS</source>
+        <translation>ABS</translation>
+    </message>
+    <message>
+        <source>WOOD</source>
+        <translation>WOOD</translation>
+    </message>
+    <message>
+        <source>PETG</source>
+        <translation>PETG</translation>
+    </message>
+    <message>
+        <source>HIPS</source>
+        <translation>HIPS</translation>
+    </message>
+    <message>
+        <source>Easy Mode</source>
+        <translation>쉬운 모드</translation>
+    </message>
+    <message>
+        <source>Everywhere</source>
+        <translation>모든 곳</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>없음</translation>
+    </message>
+    <message>
+        <source>Touching Buildplate</source>
+        <translation>빌드 플레이트에 닿는 곳</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>재료</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>서포트</translation>
+    </message>
+    <message>
+        <source>Quick Print Profile</source>
+        <translation>빠른 출력 프로파일</translation>
+    </message>
+    <message>
+        <source>Fast Speed - Low Quality print</source>
+        <translation>빠른 속도 - 낮은 품질 출력</translation>
+    </message>
+    <message>
+        <source>Normal Speed - Normal Quality print</source>
+        <translation>보통 속도 - 보통 품질 출력</translation>
+    </message>
+    <message>
+        <source>Silent Speed - Normal Quality print</source>
+        <translation>조용한 속도 - 보통 품질 출력</translation>
+    </message>
+    <message>
+        <source>Slow Speed - High Quality print</source>
+        <translation>느린 속도 - 높은 품질 출력</translation>
+    </message>
 </context>
 <context>
     <name>ProfileSettingMachineDlg</name>
@@ -397,6 +500,70 @@
     <message>
         <source>machine_center_is_zero_tooltip</source>
         <translation>프린터의 원점이 베드 가운데에 있습니다.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>적용</translation>
+    </message>
+    <message>
+        <source>Bed Heating Function</source>
+        <translation>베드 가열 기능</translation>
+    </message>
+    <message>
+        <source>Check Count</source>
+        <translation>확인 횟수</translation>
+    </message>
+    <message>
+        <source>E-Steps / 1mm filament</source>
+        <translation>E 스텝 / 필라멘트 1mm</translation>
+    </message>
+    <message>
+        <source>E-mail Transmission</source>
+        <translation>이메일 전송</translation>
+    </message>
+    <message>
+        <source>Machine Center is (0, 0)</source>
+        <translation>장비 중심이 (0, 0)</translation>
+    </message>
+    <message>
+        <source>Maximum Depth (mm)</source>
+        <translation>최대 깊이 (mm)</translation>
+    </message>
+    <message>
+        <source>Maximum Height (mm)</source>
+        <translation>최대 높이 (mm)</translation>
+    </message>
+    <message>
+        <source>Maximum Width (mm)</source>
+        <translation>최대 너비 (mm)</translation>
+    </message>
+    <message>
+        <source>Printer Control</source>
+        <translation>프린터 제어</translation>
+    </message>
+    <message>
+        <source>Printer Model</source>
+        <translation>프린터 모델</translation>
+    </message>
+    <message>
+        <source>Printer Setting</source>
+        <translation>프린터 설정</translation>
+    </message>
+    <message>
+        <source>Printing Size</source>
+        <translation>출력 크기</translation>
+    </message>
+    <message>
+        <source>Recipients Address</source>
+        <translation>받는 사람 주소</translation>
     </message>
 </context>
 <context>

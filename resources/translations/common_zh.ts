@@ -44,6 +44,33 @@
     </message>
 </context>
 <context>
+    <name>EditStartEndcodeDlg</name>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>Start G-code</source>
+        <translation>起始 G-code</translation>
+    </message>
+    <message>
+        <source>End G-code</source>
+        <translation>结束 G-code</translation>
+    </message>
+    <message>
+        <source>Start / End G-code</source>
+        <translation>起始 / 结束 G-code</translation>
+    </message>
+</context>
+<context>
     <name>MyPrinters</name>
     <message>
         <source>MyPrintersMsgA</source>
@@ -363,6 +390,82 @@
         <source>PrinterSettingMsgD</source>
         <translation>无法读取打印机型号文件 %1。未做任何更改。</translation>
     </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>PLA</source>
+        <translation>PLA</translation>
+    </message>
+    <message>
+        <source>ABS</source>
+        <translation>ABS</translation>
+    </message>
+    <message>
+        <source>WOOD</source>
+        <translation>WOOD</translation>
+    </message>
+    <message>
+        <source>PETG</source>
+        <translation>PETG</translation>
+    </message>
+    <message>
+        <source>HIPS</source>
+        <translation>HIPS</translation>
+    </message>
+    <message>
+        <source>Easy Mode</source>
+        <translation>简易模式</translation>
+    </message>
+    <message>
+        <source>Everywhere</source>
+        <translation>所有位置</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Touching Buildplate</source>
+        <translation>接触打印平台处</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>材料</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>支撑</translation>
+    </message>
+    <message>
+        <source>Quick Print Profile</source>
+        <translation>快速打印配置</translation>
+    </message>
+    <message>
+        <source>Fast Speed - Low Quality print</source>
+        <translation>快速 - 低质量打印</translation>
+    </message>
+    <message>
+        <source>Normal Speed - Normal Quality print</source>
+        <translation>普通速度 - 普通质量打印</translation>
+    </message>
+    <message>
+        <source>Silent Speed - Normal Quality print</source>
+        <translation>静音速度 - 普通质量打印</translation>
+    </message>
+    <message>
+        <source>Slow Speed - High Quality print</source>
+        <translation>慢速 - 高质量打印</translation>
+    </message>
 </context>
 <context>
     <name>ProfileSettingMachineDlg</name>
@@ -397,6 +500,70 @@
     <message>
         <source>machine_center_is_zero_tooltip</source>
         <translation>打印机的原点位于平台中心。</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>Bed Heating Function</source>
+        <translation>平台加热功能</translation>
+    </message>
+    <message>
+        <source>Check Count</source>
+        <translation>检查次数</translation>
+    </message>
+    <message>
+        <source>E-Steps / 1mm filament</source>
+        <translation>E 步数 / 1mm 耗材</translation>
+    </message>
+    <message>
+        <source>E-mail Transmission</source>
+        <translation>电子邮件发送</translation>
+    </message>
+    <message>
+        <source>Machine Center is (0, 0)</source>
+        <translation>机器中心为 (0, 0)</translation>
+    </message>
+    <message>
+        <source>Maximum Depth (mm)</source>
+        <translation>最大深度 (mm)</translation>
+    </message>
+    <message>
+        <source>Maximum Height (mm)</source>
+        <translation>最大高度 (mm)</translation>
+    </message>
+    <message>
+        <source>Maximum Width (mm)</source>
+        <translation>最大宽度 (mm)</translation>
+    </message>
+    <message>
+        <source>Printer Control</source>
+        <translation>打印机控制</translation>
+    </message>
+    <message>
+        <source>Printer Model</source>
+        <translation>打印机型号</translation>
+    </message>
+    <message>
+        <source>Printer Setting</source>
+        <translation>打印机设置</translation>
+    </message>
+    <message>
+        <source>Printing Size</source>
+        <translation>打印尺寸</translation>
+    </message>
+    <message>
+        <source>Recipients Address</source>
+        <translation>收件人地址</translation>
     </message>
 </context>
 <context>
