@@ -3,12 +3,13 @@
 
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/checkVersion.h"
-#include "mainwindow/StandInSettingsDialogs.h"
+#include "settings_dialogs/ProfileSettingDlg.h"
 #include "settings_dialogs/ProfileSettingEasymodeDlg.h"
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
 #include "model/ModelMatchList.h"
 #include "profiles/PathFinder.h"
 #include "profiles/VersionInfo.h"
+#include "resources/AppResources.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,6 +50,7 @@ bool warnWhenOpenGLTooOld(QWidget* window, const QString& version)
 
 morvaP::morvaP(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 {
+    initAppResources();
     getInitValue();
     setUI();
     if (m_startedUp)

@@ -6,7 +6,6 @@
 #include "ui_morvaP.h"
 
 #include "dialogs/ProgramVersionSource.h"
-#include "mainwindow/SettingsDialogs.h"
 #include "engine/ConfigSettings.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/ProfileToConfig.h"
@@ -24,6 +23,9 @@
 class ModelMatchList;
 class PrinterData;
 class PrinterInfo;
+class ProfileSettingDlg;
+class ProfileSettingEasymodeDlg;
+class ProfileSettingMachineDlg;
 class printControl;
 class QAction;
 class QPushButton;

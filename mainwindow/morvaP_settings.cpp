@@ -2,7 +2,7 @@
 #include "mainwindow/morvaP.h"
 
 #include "dialogs/MessagePresenter.h"
-#include "mainwindow/StandInSettingsDialogs.h"
+#include "settings_dialogs/ProfileSettingDlg.h"
 #include "settings_dialogs/ProfileSettingEasymodeDlg.h"
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
 #include "profiles/PathFinder.h"
