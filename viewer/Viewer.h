@@ -46,6 +46,7 @@ public:
     bool isMouseOnVolume() const { return m_onVolume; }
     bool isMouseOnPlane() const { return m_onPlane; }
     QVector3D pickedPoint() const { return m_pickedPoint; }
+    const unsigned char* pickedPixel() const { return m_pickedPixel; }
     void selectVolume(int i);
     // Further selected models (no input adds any; the merge command reads it).
     std::vector<int>& multiSelection() { return m_multiSelection; }

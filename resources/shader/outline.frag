@@ -16,14 +16,16 @@ void main()
     // Half a pixel more, so the thinnest line still reaches the neighbours.
     float reach = lineThickness + 0.5;
     bool edge = false;
-    for (int dx = -4; dx <= 4; ++dx) {
-        for (int dy = -4; dy <= 4; ++dy) {
+    for (int dx = -3; dx <= 3 && !edge; ++dx) {
+        for (int dy = -3; dy <= 3; ++dy) {
             vec2 d = vec2(float(dx), float(dy));
             if (length(d) > reach)
                 continue;
             bool other = texture2D(mask, maskCoord + d * texel).r > 0.5;
-            if (other != inside)
+            if (other != inside) {
                 edge = true;
+                break;
+            }
         }
     }
     gl_FragColor = edge ? vec4(lineColor.rgb, 1.0) : vec4(0.0);

@@ -215,6 +215,30 @@ struct ViewerTest : ::testing::Test {
         render();
     }
 
+    // Camera in front of the plate, looking along +y at the whole build volume.
+    void frontView()
+    {
+        const QVector3D c = viewer->plateCenter();
+        viewer->camera()->setPosition(qglviewer::Vec(c.x(), -260, c.z()));
+        viewer->camera()->setUpVector(qglviewer::Vec(0, 0, 1), true);
+        viewer->camera()->setViewDirection(qglviewer::Vec(0, 1, 0));
+        render();
+    }
+
+    // What the window does before slicing: display transforms into the meshes, bounds refreshed.
+    void writeDisplayToMeshes()
+    {
+        for (zoltVolume& m : host.storage.volumes) {
+            const std::vector<QVector3D> pts = m.vbo.getPtsAfterScale_fromParent();
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const qglviewer::Vec w =
+                    m.vbo.getFrame().inverseCoordinatesOf(qglviewer::Vec(pts[i].x(), pts[i].y(), pts[i].z()));
+                m.vertices[i].point = Point3(int32_t(w.x * 1000), int32_t(w.y * 1000), int32_t(w.z * 1000));
+            }
+        }
+        host.storage.updateDataChange();
+    }
+
     FakeHost host;
     std::unique_ptr<Viewer> viewer;
     QTemporaryDir dir;
