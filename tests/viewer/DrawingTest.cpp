@@ -244,3 +244,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutlineBuffer, ::testing::Values(
     OutlineCase{QColor(128, 128, 128), QColor(255, 50, 50)}));
 
 } // namespace
+
+namespace {
+
+// Coloured outline pixels within the screen box around a plate point.
+int rimPixelsNear(Viewer* viewer, const QPoint& centre, int half)
+{
+    viewer->makeCurrent();
+    const QImage outline = viewer->outlineBuffer()->toImage();
+    int n = 0;
+    for (int y = centre.y() - half; y <= centre.y() + half; ++y)
+        for (int x = centre.x() - half; x <= centre.x() + half; ++x)
+            if (outline.valid(x, y) && qAlpha(outline.pixel(x, y)) > 0)
+                ++n;
+    return n;
+}
+
+TEST_F(ViewerTest, SelectedAndHoveredModelsAreOutlinedOthersNot)
+{
+    addCube(30, 50, 100);
+    addCube(30, 105, 100);
+    addCube(30, 160, 100);
+    viewer->getVolume(2)->setOutOfRange(true);
+    viewer->selectVolume(0);
+    topView();
+    moveTo(project(105, 100, 30));
+    ASSERT_EQ(viewer->getHoveredVolumeIndex(), 1);
+    render();
+    EXPECT_GT(rimPixelsNear(viewer.get(), project(50, 100, 30), 40), 50);
+    EXPECT_GT(rimPixelsNear(viewer.get(), project(105, 100, 30), 40), 50);
+    EXPECT_EQ(rimPixelsNear(viewer.get(), project(160, 100, 30), 40), 0);
+
+    viewer->IsometricCamera();
+    render();
+    lastFrame.save("/tmp/shots/viewer/kv520_selected_hovered_out_of_range.png");
+}
+
+} // namespace
