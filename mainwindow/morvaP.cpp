@@ -8,6 +8,7 @@
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
 #include "model/ModelMatchList.h"
 #include "profiles/PathFinder.h"
+#include "viewer/Viewer.h"
 #include "profiles/VersionInfo.h"
 #include "resources/AppResources.h"
 
@@ -198,7 +199,7 @@ void morvaP::setBedSize(int width, int depth, int height)
 
 void morvaP::resetCamera()
 {
-    notBuiltYet("resetCamera");
+    ui.viewer->ResetCamera();
 }
 
 void morvaP::redraw()
@@ -233,7 +234,12 @@ bool morvaP::event(QEvent* e)
 
 void morvaP::mousePressEvent(QMouseEvent* e)
 {
-    // The viewer takes the press that ends its focus (joins with the viewer).
+    if (!ui.viewer->isFocusIn())
+        return;
+    const QPoint global = mapToGlobal(e->pos());
+    ui.viewer->updateViewerState(ui.viewer->mapFromGlobal(global));
+    ui.viewer->setFocusIn(false);
+    ui.viewer->update();
 }
 
 void morvaP::setAllMenuEnabled(bool enabled)

@@ -6,6 +6,7 @@
 #include "ui_morvaP.h"
 
 #include "dialogs/ProgramVersionSource.h"
+#include "mainwindow/WindowViewerHost.h"
 #include "engine/ConfigSettings.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/ProfileToConfig.h"
@@ -29,6 +30,7 @@ class ProfileSettingMachineDlg;
 class printControl;
 class QAction;
 class QPushButton;
+class VboVolume;
 
 class morvaP : public QMainWindow,
                public ProcessorWindow,
@@ -99,6 +101,7 @@ public:
     void redraw() override;
 
     Ui_morvaPClass ui;
+    WindowViewerHost m_viewerHost{*this};
 
     // ---- Profiles, engine and plate
     SliceProfile m_sliceProfile;
@@ -182,6 +185,11 @@ public slots:
     void SliceForPrint();
     void DeleteVolume_All();
     void ReloadVolume_All();
+    void DeleteSelectedVolume();
+    void SplitSelectedObject();
+    void MergingSelectedObjects();
+    void ShowMultiplyDialog();
+    void ConvexHullRotateRun(VboVolume* volume);
 
     // ---- Profile actions
     void ViewProfileSettingDlg();
@@ -219,6 +227,8 @@ public slots:
     void setBrushRadius(int r_int);
     void showWarningAboutModel_Thin_Overhang(bool suppressed, int kind) override;
     void showWarningAboutModel_RaftPathLength() override;
+    void DeleteAllSupports();
+    void ResetAllSupports();
 
     // ---- Print summary
     void setPrintString() override;

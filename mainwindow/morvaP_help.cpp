@@ -1,6 +1,8 @@
 // The Help menu: version check, help page, about and shortcut windows.
 #include "mainwindow/morvaP.h"
 
+#include "viewer/Viewer.h"
+
 #include "dialogs/InformationDialog.h"
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/ShortcutInfoDialog.h"

@@ -20,3 +20,28 @@ void morvaP::ReloadVolume_All()
 {
     notBuiltYet("ReloadVolume_All");
 }
+
+void morvaP::DeleteSelectedVolume()
+{
+    notBuiltYet("DeleteSelectedVolume");
+}
+
+void morvaP::SplitSelectedObject()
+{
+    notBuiltYet("SplitSelectedObject");
+}
+
+void morvaP::MergingSelectedObjects()
+{
+    notBuiltYet("MergingSelectedObjects");
+}
+
+void morvaP::ShowMultiplyDialog()
+{
+    notBuiltYet("ShowMultiplyDialog");
+}
+
+void morvaP::ConvexHullRotateRun(VboVolume*)
+{
+    notBuiltYet("ConvexHullRotateRun");
+}

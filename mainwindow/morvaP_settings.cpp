@@ -1,6 +1,8 @@
 // Stored settings, setting mode, temperature unit and interface language.
 #include "mainwindow/morvaP.h"
 
+#include "viewer/Viewer.h"
+
 #include "dialogs/MessagePresenter.h"
 #include "settings_dialogs/ProfileSettingDlg.h"
 #include "settings_dialogs/ProfileSettingEasymodeDlg.h"

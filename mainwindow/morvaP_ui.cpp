@@ -1,6 +1,8 @@
 // The form's set-up and the connections of its menus and buttons.
 #include "mainwindow/morvaP.h"
 
+#include "viewer/Viewer.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -9,6 +11,8 @@
 void morvaP::setUI()
 {
     ui.setupUi(this);
+    // The view draws from the plate as soon as it is shown.
+    ui.viewer->setHost(&m_viewerHost);
     setWindowTitle(QStringLiteral("PLOVA Vorezov"));
     std::printf("pixelRatio: %d\n", static_cast<int>(devicePixelRatio()));
 

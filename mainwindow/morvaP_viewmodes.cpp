@@ -73,3 +73,13 @@ int morvaP::checkSelectedModelRange()
     notBuiltYet("checkSelectedModelRange");
     return 0;
 }
+
+void morvaP::DeleteAllSupports()
+{
+    notBuiltYet("DeleteAllSupports");
+}
+
+void morvaP::ResetAllSupports()
+{
+    notBuiltYet("ResetAllSupports");
+}

@@ -91,7 +91,7 @@ TEST_F(HelpWindows, AboutShowsVersionAndTheViewersOpenGLLineByLine)
     EXPECT_TRUE(lines[9].isEmpty());
     EXPECT_TRUE(lines[10].contains("Tarven"));
     EXPECT_FALSE(Qt::mightBeRichText(text));
-    EXPECT_EQ(title, "Information");
+    EXPECT_EQ(title, QCoreApplication::translate("InformationDialog", "Information"));
     EXPECT_EQ(size, QSize(350, 280));
     EXPECT_EQ(link, "<a href=\"http://127.0.0.1:9\">http://127.0.0.1:9</a>");
 }
@@ -116,7 +116,8 @@ TEST_F(HelpWindows, ShortcutWindowTablesAndAlwaysOnMouseControl)
             mouseRows = shortcuts->findChild<QGridLayout*>("gridLayout_2")->rowCount();
             keyRows = shortcuts->findChild<QGridLayout*>("gridLayout")->rowCount();
             EXPECT_EQ(tabs->focusPolicy(), Qt::NoFocus);
-            EXPECT_EQ(shortcuts->windowTitle(), "Mouse Control / Shortcut Key");
+            EXPECT_EQ(shortcuts->windowTitle(),
+                      QCoreApplication::translate("ShortcutInfoDialog", "Mouse Control / Shortcut Key"));
             // Only the view names and the header hold text in the first column.
             auto* keys = shortcuts->findChild<QGridLayout*>("gridLayout");
             QStringList firstColumn;
@@ -124,14 +125,17 @@ TEST_F(HelpWindows, ShortcutWindowTablesAndAlwaysOnMouseControl)
                 if (QLayoutItem* item = keys->itemAtPosition(r, 0))
                     if (auto* l = qobject_cast<QLabel*>(item->widget()))
                         firstColumn << l->text();
-            EXPECT_EQ(firstColumn, (QStringList{"View", "Model", "Supoort Edit", "Layer", "All"}));
+            QStringList views;
+            for (const char* v : {"View", "Model", "Supoort Edit", "Layer", "All"})
+                views << QCoreApplication::translate("ShortcutInfoDialog", v);
+            EXPECT_EQ(firstColumn, views);
             if (opening == 0)
                 shortcuts->grab().save("/tmp/shots/mainwindow/shortcuts.png");
             tabs->setCurrentIndex(1); // not remembered by the next opening
         });
         w.ui.actionShortcutInfo->trigger();
         EXPECT_EQ(tab, 0);
-        EXPECT_EQ(tabText, "Mouse Control");
+        EXPECT_EQ(tabText, QCoreApplication::translate("ShortcutInfoDialog", "Mouse Control"));
         EXPECT_EQ(mouseRows, 18);
         EXPECT_EQ(keyRows, 12);
     }
