@@ -64,7 +64,7 @@ TEST(PrinterRecords, NetworkPrinterByPortThenSnmp)
     EXPECT_TRUE(agent.askedOids().isEmpty());
 
     QTcpServer port;
-    ASSERT_TRUE(port.listen(QHostAddress(QStringLiteral("127.0.8.20")), 9100));
+    ASSERT_TRUE(listenOnPrintPort(port, QStringLiteral("127.0.8.20")));
     EXPECT_TRUE(info.setFilamentData(&closed));
     ASSERT_EQ(info.filaments.size(), 1);
     EXPECT_EQ(entry(info.filaments[0]).toStdString(), "None|30,30,30|10000|2500");
@@ -74,7 +74,7 @@ TEST(PrinterRecords, NetworkPrinterByPortThenSnmp)
     settings.reset();
     settings = std::make_unique<SnmpSettingsScope>(200, 0);
     QTcpServer silentPort;
-    ASSERT_TRUE(silentPort.listen(QHostAddress(QStringLiteral("127.0.8.21")), 9100));
+    ASSERT_TRUE(listenOnPrintPort(silentPort, QStringLiteral("127.0.8.21")));
     PrinterData silent = printer("Network", "127.0.8.21");
     EXPECT_TRUE(info.setFilamentData(&silent));
     ASSERT_EQ(info.filaments.size(), 1);
