@@ -47,6 +47,19 @@ TEST_P(QuestionShots, ShowTranslatedQuestionWithItsButtons)
 
 INSTANTIATE_TEST_SUITE_P(Languages, QuestionShots, ::testing::Values("en", "ko", "zh"));
 
+TEST(QuestionShots, ReUiFollowsANewTranslation)
+{
+    commonDialog d(nullptr);
+    EXPECT_EQ(d.ui.buttonYes->text(), "Yes");
+    QTranslator translator;
+    ASSERT_TRUE(translator.load("morvap_ko", QCoreApplication::applicationDirPath() + "/languages"));
+    QCoreApplication::installTranslator(&translator);
+    d.reUI();
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(d.ui.buttonYes->text(), QString::fromUtf8("예"));
+    EXPECT_EQ(d.ui.buttonCancel->text(), QString::fromUtf8("취소"));
+}
+
 TEST(QuestionShots, FontsForHangulAndHanziAreInstalled)
 {
     QFontDatabase db;
