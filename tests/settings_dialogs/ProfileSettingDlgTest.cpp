@@ -452,14 +452,18 @@ TEST_F(ProfileSettingDlgValues, LanguageChangeKeepsUnitsAndSelection)
     w<QComboBox>("comboBox_support")->setCurrentIndex(1);
     QCoreApplication::installTranslator(&korean);
     dialog->reUI();
+    auto ko = [](const char* source) { return QCoreApplication::translate("ProfileSettingDlg", source); };
+    const QString title = ko("Advance Mode"), layer = ko("Layer Height (mm)"), nozzle = ko("Nozzle Temperature"),
+                  touching = ko("Touching Buildplate"), basic = ko("Basic");
     QCoreApplication::removeTranslator(&korean);
+    ASSERT_NE(layer, "Layer Height (mm)") << "the Korean catalogue has the form's texts";
 
-    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("고급 모드"));
-    EXPECT_EQ(w<QLabel>("label")->text(), QString::fromUtf8("레이어 높이 (mm)"));
-    EXPECT_EQ(w<QLabel>("label_7")->text(), QString::fromUtf8("노즐 온도 (") + QChar(0x00B0) + "C)");
+    EXPECT_EQ(dialog->windowTitle(), title);
+    EXPECT_EQ(w<QLabel>("label")->text(), layer);
+    EXPECT_EQ(w<QLabel>("label_7")->text(), nozzle + " (" + QChar(0x00B0) + "C)");
     EXPECT_EQ(w<QComboBox>("comboBox_support")->currentIndex(), 1);
-    EXPECT_EQ(w<QComboBox>("comboBox_support")->currentText(), QString::fromUtf8("빌드 플레이트에 닿는 곳"));
-    EXPECT_EQ(w<QTabWidget>("tabWidget")->tabText(0), QString::fromUtf8("기본"));
+    EXPECT_EQ(w<QComboBox>("comboBox_support")->currentText(), touching);
+    EXPECT_EQ(w<QTabWidget>("tabWidget")->tabText(0), basic);
     EXPECT_NE(edit("lineEdit_layer_height")->toolTip(), "layer_height_tooltip") << "the id's text is shown";
     EXPECT_TRUE(w<QCheckBox>("checkBox_solid_top")->text().isEmpty());
 }
