@@ -475,7 +475,7 @@
     </message>
     <message>
         <source>PrinterSettingMsgB</source>
-        <translation>Please check the e-mail addresses. Separate several addresses with commas.</translation>
+        <translation>Please check the e-mail addresses. Separate several addresses with semicolons (;).</translation>
     </message>
     <message>
         <source>PrinterSettingMsgC</source>
@@ -487,7 +487,7 @@
     </message>
     <message>
         <source>email_tooltip</source>
-        <translation>E-mail addresses that receive the printers' notices, separated by commas.</translation>
+        <translation>E-mail addresses that receive the printers' notices, separated by semicolons (;).</translation>
     </message>
     <message>
         <source>steps_per_e_tooltip</source>

@@ -475,7 +475,7 @@
     </message>
     <message>
         <source>PrinterSettingMsgB</source>
-        <translation>이메일 주소를 확인하십시오. 여러 주소는 쉼표로 구분합니다.</translation>
+        <translation>이메일 주소를 확인하십시오. 여러 주소는 세미콜론(;)으로 구분합니다.</translation>
     </message>
     <message>
         <source>PrinterSettingMsgC</source>
@@ -487,7 +487,7 @@
     </message>
     <message>
         <source>email_tooltip</source>
-        <translation>프린터 알림을 받을 이메일 주소입니다. 쉼표로 구분합니다.</translation>
+        <translation>프린터 알림을 받을 이메일 주소입니다. 세미콜론(;)으로 구분합니다.</translation>
     </message>
     <message>
         <source>steps_per_e_tooltip</source>

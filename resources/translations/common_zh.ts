@@ -475,7 +475,7 @@
     </message>
     <message>
         <source>PrinterSettingMsgB</source>
-        <translation>请检查电子邮件地址。多个地址请用逗号分隔。</translation>
+        <translation>请检查电子邮件地址。多个地址请用分号（;）分隔。</translation>
     </message>
     <message>
         <source>PrinterSettingMsgC</source>
@@ -487,7 +487,7 @@
     </message>
     <message>
         <source>email_tooltip</source>
-        <translation>接收打印机通知的电子邮件地址，用逗号分隔。</translation>
+        <translation>接收打印机通知的电子邮件地址，用分号（;）分隔。</translation>
     </message>
     <message>
         <source>steps_per_e_tooltip</source>
