@@ -32,7 +32,7 @@ public:
     {
         return printer->transfer(endpoint, data, length, timeoutMs, cancel);
     }
-    bool clearHalt(unsigned char) override { return true; }
+    bool clearHalt(unsigned char endpoint) override { return printer->clearHalt(endpoint); }
 
 private:
     std::shared_ptr<FakeUsbPrinter> printer;
@@ -120,6 +120,32 @@ void FakeUsbPrinter::setClaimRefused(bool refused)
 {
     std::lock_guard<std::mutex> lock(mutex);
     claimRefused = refused;
+}
+
+void FakeUsbPrinter::failNextTransfers(usb::TransferStatus status, int count)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    failStatus = status;
+    failCount = count;
+}
+
+void FakeUsbPrinter::setClearHaltRefused(bool refused)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    clearHaltRefused = refused;
+}
+
+int FakeUsbPrinter::clearHalts() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return clearHaltCount;
+}
+
+bool FakeUsbPrinter::clearHalt(unsigned char)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    ++clearHaltCount;
+    return !clearHaltRefused;
 }
 
 std::string FakeUsbPrinter::written() const
@@ -230,6 +256,12 @@ usb::TransferResult FakeUsbPrinter::transfer(unsigned char endpoint, unsigned ch
                                              const std::atomic<bool>* cancel)
 {
     std::unique_lock<std::mutex> lock(mutex);
+    if (failCount > 0) {
+        --failCount;
+        usb::TransferResult failed;
+        failed.status = failStatus;
+        return failed;
+    }
     if (endpoint & 0x80)
         return read(data, length, timeoutMs, cancel, lock);
     return write(data, length, timeoutMs, cancel, lock);
