@@ -96,6 +96,16 @@ TEST_F(HelpWindows, AboutShowsVersionAndTheViewersOpenGLLineByLine)
     EXPECT_EQ(link, "<a href=\"http://127.0.0.1:9\">http://127.0.0.1:9</a>");
 }
 
+// What the program's main does: show the window, then read the version at once.
+TEST_F(HelpWindows, VersionIsReadableRightAfterShow)
+{
+    morvaP& w = open();
+    w.show();
+    const QString gl = w.openGLVersion();
+    EXPECT_FALSE(gl.isEmpty());
+    EXPECT_FALSE(warnWhenOpenGLTooOld(&w, gl)) << gl.toStdString();
+}
+
 TEST(AboutText, NoOpenGLContextLeavesTheValueEmpty)
 {
     EXPECT_TRUE(InformationDialog::aboutText("1.1.3", QString()).contains("\nOpenGL Version : \n"));
