@@ -36,7 +36,8 @@ TEST_F(WindowOpening, PrinterSettingShowsTheWindowsMachineProfile)
 TEST_F(WindowOpening, EasyModeOpensWithApplyDisabled)
 {
     morvaP& w = open();
-    ASSERT_TRUE(QMetaObject::invokeMethod(&w, "ViewProfileSettingEasymodeDlg"));
+    ASSERT_EQ(w.m_settingMode, "easy");
+    w.ui.settingIcon->click();
     auto* dialog = w.findChild<ProfileSettingEasymodeDlg*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
@@ -62,7 +63,9 @@ TEST_F(WindowOpening, StartEndCodeEditorRunsModallyOverTheMachineProfile)
             QTest::mouseClick(editor->form().pushButton_apply, Qt::LeftButton);
         },
         Qt::Key_Escape);
-    ASSERT_TRUE(QMetaObject::invokeMethod(&w, "ViewStartEndGcodeDlg"));
+    // Easy mode disables the entry; the connection is what is checked here.
+    w.ui.actionStartEnd_Gcode->setEnabled(true);
+    w.ui.actionStartEnd_Gcode->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(w.m_machineProfile.startCode, start);
     EXPECT_EQ(w.m_machineProfile.endCode, "M84\n");
