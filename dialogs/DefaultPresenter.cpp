@@ -1,27 +1,45 @@
-// Stand-in until the message dialog exists: prints the request, answers nothing.
+// The program's presenter: translates the id in its caller's context, fills
+// the placeholders and runs the message dialog modally.
 #include "dialogs/MessagePresenter.h"
+#include "dialogs/commonDialog.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 
 namespace {
-class StderrPresenter : public MessagePresenter {
+class DialogPresenter : public MessagePresenter {
 public:
-    MessageAnswer present(QWidget*, const MessageRequest& r) override
+    MessageAnswer present(QWidget* parent, const MessageRequest& r) override
     {
-        QString text = r.id.isEmpty() ? r.text
-                                       : QCoreApplication::translate(r.context.toUtf8().constData(),
-                                                                     r.id.toUtf8().constData());
-        for (const QString& a : r.args)
-            text = text.arg(a);
-        std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
-        return {};
+        const QString text = r.id.isEmpty() ? r.text : fillMessageArgs(translateMessage(r.context, r.id), r.args);
+        const bool ok = r.buttons & BtnOk, cancel = r.buttons & BtnCancel, yes = r.buttons & BtnYes,
+                   no = r.buttons & BtnNo;
+        MessageAnswer answer;
+        if (!r.fixedSize.isValid() && r.checkBoxId.isEmpty()) {
+            commonDialog dialog(parent, text, r.type, ok, cancel, yes, no, false);
+            answer.ok = dialog.isOkClicked();
+            answer.yes = dialog.isYesClicked();
+            answer.no = dialog.isNoClicked();
+            answer.checkBox = dialog.isCheckboxChecked();
+            return answer;
+        }
+        commonDialog dialog(parent);
+        if (r.fixedSize.isValid())
+            dialog.setFixedSize(r.fixedSize);
+        if (!r.checkBoxId.isEmpty())
+            dialog.setCheckbox(true, translateMessage(r.context, r.checkBoxId), r.checkBoxTicked);
+        dialog.setDialogContents(text, r.type, ok, cancel, yes, no, false);
+        dialog.exec();
+        answer.ok = dialog.isOkClicked();
+        answer.yes = dialog.isYesClicked();
+        answer.no = dialog.isNoClicked();
+        answer.checkBox = dialog.isCheckboxChecked();
+        return answer;
     }
 };
 }
 
 MessagePresenter& defaultMessagePresenter()
 {
-    static StderrPresenter presenter;
+    static DialogPresenter presenter;
     return presenter;
 }

@@ -1,5 +1,7 @@
 #include "dialogs/MessagePresenter.h"
 
+#include <QCoreApplication>
+
 namespace {
 MessagePresenter* installed = nullptr;
 }
@@ -38,4 +40,28 @@ MessageAnswer showMessageText(QWidget* parent, const QString& text, int type, in
 bool askQuestion(QWidget* parent, const char* context, const char* id, const QStringList& args)
 {
     return showMessage(parent, context, id, MsgQuestion, BtnYes | BtnNo, args).yes;
+}
+
+QString translateMessage(const QString& context, const QString& id)
+{
+    return QCoreApplication::translate(context.toUtf8().constData(), id.toUtf8().constData());
+}
+
+QString fillMessageArgs(const QString& text, const QStringList& args)
+{
+    // One pass, so an argument that itself holds "%2" (a file name) stays as it is.
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('%') && i + 1 < text.size() && text[i + 1].isDigit()) {
+            const int n = text[i + 1].digitValue();
+            if (n >= 1 && n <= args.size()) {
+                out += args[n - 1];
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
 }

@@ -66,3 +66,8 @@ MessageAnswer showMessage(QWidget* parent, const char* context, const char* id, 
 MessageAnswer showMessageText(QWidget* parent, const QString& text, int type = MsgAlert, int buttons = BtnOk);
 // A yes/no question (type 4); true on Yes.
 bool askQuestion(QWidget* parent, const char* context, const char* id, const QStringList& args = {});
+
+// The text of `id` in `context` under the installed translation.
+QString translateMessage(const QString& context, const QString& id);
+// Replaces "%1".."%9" by `args` in one pass; placeholders without an argument stay.
+QString fillMessageArgs(const QString& text, const QStringList& args);

@@ -11,7 +11,7 @@
 #include "job/SlicingRun.h"
 #include "model/ModelIO.h"
 #include "profiles/MachineProfile.h"
-#include "profiles/PathFinder.h"
+#include "profiles/PrinterModelFiles.h"
 #include "profiles/SliceProfile.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ZOLTfffProcessor.h"
@@ -172,24 +172,22 @@ int main(int argc, char** argv)
 
     // Printer model switch: machine files and the slicing profile of the material.
     step.restart();
-    const QString folder = PathFinder::PathInApplicationOwnDirectory(QStringLiteral("profile")) + "/" + printerModel;
+    PrinterModelFiles files = PrinterModelFiles::shipped(printerModel);
+    if (profilePath.isEmpty())
+        files.profileFile = files.filePath("profile_setting_value_" + material + ".ini");
     MachineProfile machine;
     SliceProfile profile;
-    machine.model = printerModel;
-    bool profileOk = profilePath.isEmpty()
-                         ? profile.SetProfileDataDefault(
-                               QFile::encodeName(folder + "/profile_setting_value_" + material + ".ini").constData())
-                         : profile.LoadSliceProfile(QFile::encodeName(profilePath).constData());
-    if (profileOk && profilePath.isEmpty())
-        profile.SetSliceProfileFromDefaultAll();
-    if (!profileOk
-        || !machine.LoadStartEndDefaultCode(QFile::encodeName(folder + "/profile_start_end_code.ini").constData())
-        || !machine.SetMachineDataDefault(QFile::encodeName(folder + "/machine_setting_value.ini").constData())) {
-        std::fprintf(stderr, "slice_bench: cannot load the %s profiles from %s\n",
-                     printerModel.toLocal8Bit().constData(), folder.toLocal8Bit().constData());
+    QString failedFile;
+    bool profileOk = loadPrinterModelFiles(files, &machine, &profile, &failedFile);
+    if (profileOk && !profilePath.isEmpty()) {
+        profileOk = profile.LoadSliceProfile(QFile::encodeName(profilePath).constData());
+        failedFile = profilePath;
+    }
+    if (!profileOk) {
+        std::fprintf(stderr, "slice_bench: cannot load the %s profiles: %s\n", printerModel.toLocal8Bit().constData(),
+                     failedFile.toLocal8Bit().constData());
         return 1;
     }
-    machine.SetMachineProfileFromDefaultAll();
     placeOnBed(plate, machine);
     const double profileSeconds = step.nsecsElapsed() * 1e-9;
 

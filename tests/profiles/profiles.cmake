@@ -10,3 +10,8 @@ app_test(profiles_pathfinder_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/PathFinderTest.cpp
          LIBS profiles)
 add_dependencies(profiles_pathfinder_test shipped_data)
+
+app_test(profiles_model_files_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrinterModelFilesTest.cpp
+         LIBS profiles)
+add_dependencies(profiles_model_files_test shipped_data)

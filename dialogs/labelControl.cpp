@@ -1,0 +1,8 @@
+#include "dialogs/labelControl.h"
+
+labelControl::labelControl(QWidget* parent) : QLabel(parent) {}
+
+void labelControl::mouseReleaseEvent(QMouseEvent*)
+{
+    emit labelClicked();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// One printer model's shipped files, read together: its start/end code, its
+// machine settings and, when asked, one slicing profile file of its folder.
+// The bench, the window and the printer settings dialog switch models through it.
+#include <QString>
+
+class MachineProfile;
+class SliceProfile;
+
+struct PrinterModelFiles {
+    QString model;         // folder name, e.g. "KV410"; becomes the machine's model code
+    QString folder;        // the model's folder, with or without a trailing "/"
+    QString profileFile;   // a slicing profile file whose numbers become defaults and values; empty: none
+
+    // The model's folder inside the program's shipped "profile" folder.
+    static PrinterModelFiles shipped(const QString& model);
+    QString filePath(const QString& name) const;
+};
+
+// Reads into copies and hands them over only when every file was read, so a
+// missing or refused file leaves `machine` and `profile` as they were. On
+// failure `failedFile` (when given) names the file that could not be read.
+// `profile` may be null when `files.profileFile` is empty.
+bool loadPrinterModelFiles(const PrinterModelFiles& files, MachineProfile* machine, SliceProfile* profile,
+                           QString* failedFile = nullptr);

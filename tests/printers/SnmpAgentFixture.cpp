@@ -1,0 +1,260 @@
+#include "SnmpAgentFixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <csignal>
+#include <sys/types.h>
+
+namespace printerfixtures {
+
+namespace oids {
+const char* const sysDescr = "1.3.6.1.2.1.1.1.0";
+const char* const sysUpTime = "1.3.6.1.2.1.1.3.0";
+const char* const sysName = "1.3.6.1.2.1.1.5.0";
+const char* const deviceDescr = "1.3.6.1.2.1.25.3.2.1.3.1";
+const char* const printerStatus = "1.3.6.1.2.1.25.3.5.1.1.1";
+const char* const printerName = "1.3.6.1.2.1.43.5.1.1.16.1";
+const char* const memory = "1.3.6.1.4.1.41987.1.1.7.0";
+const char* const filaColor = "1.3.6.1.4.1.41987.3.1.0";
+const char* const filaLength = "1.3.6.1.4.1.41987.3.2.0";
+const char* const filaUsed = "1.3.6.1.4.1.41987.3.3.0";
+const char* const filaMaterial = "1.3.6.1.4.1.41987.3.4.0";
+} // namespace oids
+
+namespace {
+
+// pass_persist responder: answers from values.txt, read anew per request, and
+// logs every object asked. Plain bash, no other tools.
+const char* const responder = R"SH(#!/bin/bash
+dir="$(dirname "$0")"
+answer() {
+  local want="$1" key type value
+  while IFS=' ' read -r key type value; do
+    if [ "$key" = "$want" ]; then
+      printf '%s\n%s\n%s\n' "$want" "$type" "$value"
+      return
+    fi
+  done < "$dir/values.txt"
+  echo NONE
+}
+while IFS= read -r cmd; do
+  case "$cmd" in
+    PING) echo PONG ;;
+    get) IFS= read -r oid; echo "$oid" >> "$dir/asked.log"; answer "$oid" ;;
+    getnext) IFS= read -r oid; echo NONE ;;
+    set) IFS= read -r oid; IFS= read -r v; echo not-writable ;;
+    *) echo NONE ;;
+  esac
+done
+)SH";
+
+// Exact instances outrank snmpd's own modules; the maker's subtree is all ours.
+const char* const servedObjects[] = {
+    ".1.3.6.1.2.1.1.1.0", ".1.3.6.1.2.1.1.5.0", ".1.3.6.1.2.1.25.3.2.1.3.1",
+    ".1.3.6.1.2.1.25.3.5.1.1.1", ".1.3.6.1.2.1.43.5.1.1.16.1", ".1.3.6.1.4.1.41987",
+};
+
+QString snmpdProgram()
+{
+    for (const char* path : {"/usr/sbin/snmpd", "/usr/local/sbin/snmpd"})
+        if (QFile::exists(QLatin1String(path)))
+            return QLatin1String(path);
+    return QStandardPaths::findExecutable(QStringLiteral("snmpd"));
+}
+
+} // namespace
+
+SnmpAgent::SnmpAgent(const QString& address) : addr(address)
+{
+    writeValues();
+}
+
+SnmpAgent::~SnmpAgent()
+{
+    stop();
+}
+
+QString SnmpAgent::dotted(const QString& oid) const
+{
+    return oid.startsWith(QLatin1Char('.')) ? oid : QLatin1Char('.') + oid;
+}
+
+bool SnmpAgent::start()
+{
+    stop();
+    errorText.clear();
+    if (!dir.isValid()) {
+        errorText = QStringLiteral("no temporary folder");
+        return false;
+    }
+    const QString program = snmpdProgram();
+    if (program.isEmpty()) {
+        errorText = QStringLiteral("snmpd is not installed");
+        return false;
+    }
+    const QString script = dir.filePath(QStringLiteral("responder.sh"));
+    {
+        QFile f(script);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(responder) < 0) {
+            errorText = QStringLiteral("cannot write the responder");
+            return false;
+        }
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString conf;
+    conf += QStringLiteral("agentAddress udp:%1:%2\n").arg(addr).arg(port);
+    conf += QStringLiteral("rocommunity zephyr 127.0.0.0/8\n");
+    for (const char* object : servedObjects)
+        conf += QStringLiteral("pass_persist %1 %2\n").arg(QLatin1String(object), script);
+    conf += QStringLiteral("[snmp] persistentDir %1\n").arg(dir.path());
+    conf += QStringLiteral("[snmp] noPersistentLoad yes\n[snmp] noPersistentSave yes\n");
+    const QString confPath = dir.filePath(QStringLiteral("snmpd.conf"));
+    {
+        QFile f(confPath);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conf.toUtf8()) < 0) {
+            errorText = QStringLiteral("cannot write snmpd.conf");
+            return false;
+        }
+    }
+    const QString logPath = dir.filePath(QStringLiteral("snmpd.log"));
+    QFile::remove(logPath);
+    writeValues();
+
+    process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MIBS"), QString());
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(program, {QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-c"), confPath,
+                             QStringLiteral("-Lf"), logPath, QStringLiteral("-r"), QStringLiteral("-I"),
+                             QStringLiteral("-smux")});
+    if (!process->waitForStarted(3000)) {
+        errorText = QStringLiteral("snmpd did not start: ") + process->errorString();
+        process.reset();
+        return false;
+    }
+    // snmpd logs its version once its ports are bound.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        QFile log(logPath);
+        if (log.open(QIODevice::ReadOnly)) {
+            const QByteArray text = log.readAll();
+            if (text.contains("NET-SNMP version"))
+                return true;
+            if (text.contains("Error opening specified endpoint")) {
+                errorText = QString::fromLocal8Bit(text);
+                stop();
+                return false;
+            }
+        }
+        if (process->state() == QProcess::NotRunning) {
+            errorText = QStringLiteral("snmpd ended at start");
+            process.reset();
+            return false;
+        }
+        QThread::msleep(10);
+    }
+    errorText = QStringLiteral("snmpd not ready in 5 s");
+    stop();
+    return false;
+}
+
+void SnmpAgent::stop()
+{
+    if (!process)
+        return;
+    if (process->state() != QProcess::NotRunning) {
+        ::kill(pid_t(process->processId()), SIGTERM);
+        if (!process->waitForFinished(3000)) {
+            ::kill(pid_t(process->processId()), SIGKILL);
+            process->waitForFinished(3000);
+        }
+    }
+    process.reset();
+}
+
+bool SnmpAgent::running() const
+{
+    return process && process->state() == QProcess::Running;
+}
+
+void SnmpAgent::setValue(const QString& oid, const QString& type, const QString& value)
+{
+    values[dotted(oid)] = type + QLatin1Char(' ') + value;
+    writeValues();
+}
+
+void SnmpAgent::removeValue(const QString& oid)
+{
+    values.erase(dotted(oid));
+    writeValues();
+}
+
+void SnmpAgent::clearValues()
+{
+    values.clear();
+    writeValues();
+}
+
+void SnmpAgent::servePrinter(const QString& name, const QString& model)
+{
+    setString(QLatin1String(oids::sysDescr), QStringLiteral("TARVEN"));
+    setString(QLatin1String(oids::deviceDescr), QStringLiteral("3D Machine"));
+    setString(QLatin1String(oids::sysName), name);
+    setString(QLatin1String(oids::printerName), model);
+}
+
+void SnmpAgent::writeValues()
+{
+    if (!dir.isValid())
+        return;
+    // Whole or not at all: the responder may be reading right now.
+    QSaveFile f(dir.filePath(QStringLiteral("values.txt")));
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    for (const auto& v : values)
+        f.write((v.first + QLatin1Char(' ') + v.second + QLatin1Char('\n')).toUtf8());
+    f.commit();
+}
+
+QStringList SnmpAgent::askedOids() const
+{
+    QStringList out;
+    QFile f(dir.filePath(QStringLiteral("asked.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QString oid = QString::fromUtf8(line).trimmed();
+        if (!oid.isEmpty())
+            out << (oid.startsWith(QLatin1Char('.')) ? oid.mid(1) : oid);
+    }
+    return out;
+}
+
+void SnmpAgent::clearAsked()
+{
+    QFile::remove(dir.filePath(QStringLiteral("asked.log")));
+}
+
+SnmpSettingsScope::SnmpSettingsScope(int timeoutMs, int retries) : saved(SNMPMultiThread::settings())
+{
+    SNMPMultiThread::Settings s;
+    s.port = SnmpAgent::port;
+    s.timeoutMs = timeoutMs;
+    s.retries = retries;
+    SNMPMultiThread::setSettings(s);
+}
+
+SnmpSettingsScope::~SnmpSettingsScope()
+{
+    SNMPMultiThread::setSettings(saved);
+}
+
+} // namespace printerfixtures

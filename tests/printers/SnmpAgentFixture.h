@@ -1,0 +1,86 @@
+#pragma once
+// A real snmpd on a loopback address, answering the printer objects from a
+// values file the test writes, and logging every object it was asked for.
+// No root needed: everything lives in a temporary folder per agent.
+//
+// Each test program owns a block of addresses (127.0.8.x printers' protocol
+// tests, 127.0.9.x discovery, 127.0.10.x the print job) so programs run in
+// parallel without clashing.
+#include "printers/SNMPMultiThread.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+
+namespace printerfixtures {
+
+// The objects the printer queries ask for.
+namespace oids {
+extern const char* const sysDescr;       // 1.3.6.1.2.1.1.1.0
+extern const char* const sysUpTime;      // 1.3.6.1.2.1.1.3.0 (snmpd's own)
+extern const char* const sysName;        // 1.3.6.1.2.1.1.5.0
+extern const char* const deviceDescr;    // 1.3.6.1.2.1.25.3.2.1.3.1
+extern const char* const printerStatus;  // 1.3.6.1.2.1.25.3.5.1.1.1
+extern const char* const printerName;    // 1.3.6.1.2.1.43.5.1.1.16.1
+extern const char* const memory;         // 1.3.6.1.4.1.41987.1.1.7.0
+extern const char* const filaColor;      // 1.3.6.1.4.1.41987.3.1.0
+extern const char* const filaLength;     // 1.3.6.1.4.1.41987.3.2.0
+extern const char* const filaUsed;       // 1.3.6.1.4.1.41987.3.3.0
+extern const char* const filaMaterial;   // 1.3.6.1.4.1.41987.3.4.0
+} // namespace oids
+
+class SnmpAgent {
+public:
+    static const int port = 16161;
+
+    explicit SnmpAgent(const QString& address);
+    ~SnmpAgent();
+
+    // Writes the configuration and starts snmpd; false (with `error()`) when
+    // it is not answering within a few seconds.
+    bool start();
+    void stop();
+    bool running() const;
+    QString error() const { return errorText; }
+    QString address() const { return addr; }
+
+    // Served values, by type as snmpd's pass_persist names them: "string",
+    // "integer", "gauge", "counter", "unsigned", "octet" (hex), ... Written
+    // at once; the next request sees them.
+    void setValue(const QString& oid, const QString& type, const QString& value);
+    void setString(const QString& oid, const QString& value) { setValue(oid, QStringLiteral("string"), value); }
+    void removeValue(const QString& oid);
+    void clearValues();
+    // A printer of the family: identity, category and name.
+    void servePrinter(const QString& name, const QString& model);
+
+    // Objects asked for since start or the last clear, without leading dot.
+    QStringList askedOids() const;
+    void clearAsked();
+
+private:
+    void writeValues();
+    QString dotted(const QString& oid) const;
+
+    QString addr;
+    QTemporaryDir dir;
+    std::unique_ptr<QProcess> process;
+    std::map<QString, QString> values; // dotted oid -> "type value"
+    QString errorText;
+};
+
+// Points the SNMP queries at the agents' port with the given give-up time
+// for the life of the object.
+class SnmpSettingsScope {
+public:
+    explicit SnmpSettingsScope(int timeoutMs = 1000, int retries = 5);
+    ~SnmpSettingsScope();
+
+private:
+    SNMPMultiThread::Settings saved;
+};
+
+} // namespace printerfixtures

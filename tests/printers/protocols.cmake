@@ -1,0 +1,8 @@
+# Loopback addresses per program: rules 127.0.8.30-31, SNMP 127.0.8.1-9,
+# records 127.0.8.20-29.
+app_test(printers_rules_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrinterRulesTest.cpp
+         LIBS printers)
+app_test(printers_snmp_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/SnmpQueryTest.cpp
+         LIBS printer_fixtures)

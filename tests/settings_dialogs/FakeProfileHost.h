@@ -1,0 +1,78 @@
+#pragma once
+// A window stand-in for the profile dialogs: owns the profiles, answers the
+// window's settings from plain members and records what the dialogs ask it to do.
+#include "settings_dialogs/ProfileDialogHost.h"
+
+#include "engine/ConfigSettings.h"
+#include "profiles/MachineProfile.h"
+#include "profiles/ProfileToConfig.h"
+#include "profiles/SliceProfile.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class FakeProfileHost : public QWidget, public ProfileDialogHost {
+public:
+    FakeProfileHost() { resize(1200, 800); }
+
+    QWidget* hostWindow() override { return this; }
+    SliceProfile* sliceProfile() override { return &profile; }
+    MachineProfile* machineProfile() override { return &machine; }
+    ConfigSettings* configSettings() override { return &config; }
+    ProfileToConfig* profileToConfig() override { return &converter; }
+
+    QString temperatureUnit() const override { return unit; }
+    QString printerModelCode() const override { return model; }
+    QString profileFolder() const override { return folder; }
+
+    bool isNormalViewerMode() const override { return view == 0; }
+    bool isLayerViewerMode() const override { return view == 1; }
+    bool isEditViewerMode() const override { return view == 2; }
+
+    bool plateHasModels() const override { return models; }
+    bool hasSelectedModel() const override { return selected; }
+    int checkSelectedModelRange() override
+    {
+        calls << "checkSelectedModelRange";
+        return 1;
+    }
+
+    bool Slice() override
+    {
+        calls << "Slice";
+        return sliceResult;
+    }
+    bool EditSupport() override
+    {
+        calls << "EditSupport";
+        return true;
+    }
+
+    bool sliceFoundThinParts() const override { return thin; }
+    bool sliceFoundOverhangs() const override { return overhang; }
+    bool sliceRaftPathShort() const override { return raftShort; }
+
+    bool thinOverhangWarningSuppressed() const override { return suppressed; }
+    void showWarningAboutModel_Thin_Overhang(bool s, int kind) override
+    {
+        calls << QStringLiteral("Thin_Overhang %1 %2").arg(s ? 1 : 0).arg(kind);
+    }
+    void showWarningAboutModel_RaftPathLength() override { calls << "RaftPathLength"; }
+
+    SliceProfile profile;
+    MachineProfile machine;
+    ConfigSettings config;
+    ProfileToConfig converter;
+    QString unit = QStringLiteral("C");
+    QString model = QStringLiteral("KV520");
+    QString folder;
+    int view = 0; // 0 normal, 1 layer, 2 support edit
+    bool models = false;
+    bool selected = false;
+    bool sliceResult = true;
+    bool thin = false;
+    bool overhang = false;
+    bool raftShort = false;
+    bool suppressed = false;
+    QStringList calls;
+};
