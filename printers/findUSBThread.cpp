@@ -1,6 +1,9 @@
 #include "printers/findUSBThread.h"
 
+#if __has_include("printers/PJLControl.h")
 #include "printers/PJLControl.h"
+#define HAVE_PJL 1
+#endif
 
 #include <cstdio>
 
@@ -11,6 +14,7 @@ findUSBThread::findUSBThread(ModelMatchList* list)
 
 void findUSBThread::run()
 {
+#ifdef HAVE_PJL
     {
         // The stop flag is only set when the program goes: it ends the
         // exchange under way instead of waiting out a silent printer.
@@ -30,5 +34,6 @@ void findUSBThread::run()
             emit gotMachine(data.printerName, data.ip, data.model);
         }
     }
+#endif
     emit stopProgress();
 }
