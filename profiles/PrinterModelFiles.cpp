@@ -27,7 +27,8 @@ bool loadPrinterModelFiles(const PrinterModelFiles& files, MachineProfile* machi
             *failedFile = path;
         return false;
     };
-    if (!machine || (!files.profileFile.isEmpty() && !profile))
+    const bool readsProfile = !files.profileFile.isEmpty() || !files.recentProfileFile.isEmpty();
+    if (!machine || (readsProfile && !profile))
         return fail(QString());
 
     MachineProfile newMachine = *machine;
@@ -40,11 +41,18 @@ bool loadPrinterModelFiles(const PrinterModelFiles& files, MachineProfile* machi
     newMachine.SetMachineProfileFromDefaultAll();
     newMachine.model = files.model;
 
-    if (!files.profileFile.isEmpty()) {
+    if (readsProfile) {
         SliceProfile newProfile = *profile;
-        if (!newProfile.SetProfileDataDefault(QFile::encodeName(files.profileFile).constData()))
-            return fail(files.profileFile);
-        newProfile.SetSliceProfileFromDefaultAll();
+        const bool fromRecent = !files.recentProfileFile.isEmpty()
+                                && newProfile.LoadSliceProfile(QFile::encodeName(files.recentProfileFile).constData());
+        if (!fromRecent && !files.profileFile.isEmpty()) {
+            const int32_t support = newProfile.support.value;
+            if (!newProfile.SetProfileDataDefault(QFile::encodeName(files.profileFile).constData()))
+                return fail(files.profileFile);
+            newProfile.SetSliceProfileFromDefaultAll();
+            if (files.keepSupport)
+                newProfile.support.value = support;
+        }
         *profile = newProfile;
     }
     *machine = newMachine;

@@ -61,6 +61,29 @@ public:
     // kind 1 thin walls and overhangs, 2 thin walls, 3 overhangs; does nothing when suppressed.
     virtual void showWarningAboutModel_Thin_Overhang(bool suppressed, int kind) = 0;
     virtual void showWarningAboutModel_RaftPathLength() = 0;
+
+    // ---- Printer model, easy preset and mode label (printer settings and easy-mode dialogs)
+    // The shipped folder with one sub-folder per printer model, without a final "/".
+    virtual QString modelRoot() const = 0;
+    // The model setting (stored under "model"): the folder name of the current printer model.
+    virtual QString modelSetting() const = 0;
+    virtual void setModelSetting(const QString& model) = 0;
+    virtual void setPrinterModelCode(const QString& code) = 0;
+    virtual void setProfileFolder(const QString& folder) = 0;
+    // "easy" or "advanced".
+    virtual QString settingMode() const = 0;
+    // "fast", "normal", "silent" or "quality".
+    virtual QString easyPreset() const = 0;
+    virtual void setEasyPreset(const QString& name) = 0;
+    // Writes one key of the user settings store and writes the store to disk at once.
+    virtual void setProps(const QString& key, const QString& value) = 0;
+    // The mode label's text for the current mode and easy preset, and the label itself.
+    virtual QString getCurrentMode() const = 0;
+    virtual void setModeLabel(const QString& text) = 0;
+    // The viewer: build volume in millimetres, camera back to the model's start view, redraw.
+    virtual void setBedSize(int width, int depth, int height) = 0;
+    virtual void resetCamera() = 0;
+    virtual void redraw() = 0;
 };
 
 // The parent a dialog was given, as its host; null when the parent is not one.

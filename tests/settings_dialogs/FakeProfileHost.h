@@ -59,6 +59,24 @@ public:
     }
     void showWarningAboutModel_RaftPathLength() override { calls << "RaftPathLength"; }
 
+    QString modelRoot() const override { return root; }
+    QString modelSetting() const override { return storedModel; }
+    void setModelSetting(const QString& m) override { storedModel = m; }
+    void setPrinterModelCode(const QString& code) override { model = code; }
+    void setProfileFolder(const QString& f) override { folder = f; }
+    QString settingMode() const override { return mode; }
+    QString easyPreset() const override { return preset; }
+    void setEasyPreset(const QString& name) override { preset = name; }
+    void setProps(const QString& key, const QString& value) override { props << key + "=" + value; }
+    QString getCurrentMode() const override { return mode + " " + preset; }
+    void setModeLabel(const QString& text) override { modeLabel = text; }
+    void setBedSize(int width, int depth, int height) override
+    {
+        bed = QStringLiteral("%1 x %2 x %3").arg(width).arg(depth).arg(height);
+    }
+    void resetCamera() override { calls << "resetCamera"; }
+    void redraw() override { calls << "redraw"; }
+
     SliceProfile profile;
     MachineProfile machine;
     ConfigSettings config;
@@ -75,4 +93,12 @@ public:
     bool raftShort = false;
     bool suppressed = false;
     QStringList calls;
+    // Printer model switch and easy presets.
+    QString root;
+    QString storedModel;
+    QString mode = QStringLiteral("advanced");
+    QString preset = QStringLiteral("normal");
+    QString modeLabel;
+    QString bed;
+    QStringList props; // "key=value" in the order written
 };

@@ -1,0 +1,58 @@
+#pragma once
+// Queries of USB printers of the family with PJL INQUIRE exchanges, one
+// variable each, over a channel handle. Every failure becomes an empty answer
+// or a fixed default; nothing throws out.
+#include "printers/FilamentInfo.h"
+#include "printers/PrinterData.h"
+#include "printers/usb/Communication.h"
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <string>
+#include <vector>
+
+class ModelMatchList;
+
+class PJLControl {
+public:
+    // `stop`, when given, ends an exchange at its next step once true.
+    explicit PJLControl(const std::atomic<bool>* stop = nullptr);
+
+    std::vector<PrinterInterface> getAllTarvenPrinter(bool flag = false) const;
+    // The connected printer whose serial equals `serial`; the empty handle
+    // when none does, and always for an empty serial.
+    PrinterInterface getSelectPrinter(const QString& serial, bool flag = false) const;
+
+    QString getPJLValue(PrinterInterface printer, const QString& name) const;
+    QStringList getPJLValue(PrinterInterface printer, const QStringList& names) const;
+
+    QString getSerial(PrinterInterface printer) const;
+    QString getPrinterName(PrinterInterface printer) const;
+    QString getUserPrinterName(PrinterInterface printer) const;
+    QString getModel(PrinterInterface printer, const ModelMatchList* list) const;
+    QString getStatus(PrinterInterface printer) const;
+    int getMemory(PrinterInterface printer) const;
+    int getFilaLength(PrinterInterface printer) const;
+    int getFilaUsed(PrinterInterface printer) const;
+    int getFilaRemains(PrinterInterface printer) const;
+    QString getFilaMaterial(PrinterInterface printer) const;
+    QString getFilaColor(PrinterInterface printer) const;
+    QString getTLIModel(const QString& text, const ModelMatchList* list) const;
+    PrinterData getPrinterInfo(PrinterInterface printer, const ModelMatchList* list) const;
+    FilamentInfo getFilaInfo(PrinterInterface printer) const;
+
+    // The request bytes for one variable.
+    static std::string inquiry(const QString& name);
+
+    // An exchange reads again at most this often, and never past this time.
+    static const int maxReReads = 8;
+    static const int maxExchangeMs = 30000;
+    static const int vendorIdOfFamily = 0x5E2D;
+    static const int productIdOfFamily = 0x7E14;
+
+private:
+    const int vendorId;
+    const int productId;
+    const std::atomic<bool>* stop;
+};

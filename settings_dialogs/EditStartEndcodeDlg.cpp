@@ -1,0 +1,60 @@
+#include "settings_dialogs/EditStartEndcodeDlg.h"
+
+#include "profiles/MachineProfile.h"
+
+#include <QIcon>
+
+EditStartEndcodeDlg::EditStartEndcodeDlg(QWidget* parent, SliceProfile* sliceProfile, MachineProfile* machineProfile,
+                                         ProfileToConfig* profileToConfig)
+    : EditStartEndcodeDlg(parent, sliceProfile, machineProfile, profileToConfig, NoRun{})
+{
+    exec();
+}
+
+EditStartEndcodeDlg::EditStartEndcodeDlg(QWidget* parent, SliceProfile* sliceProfile, MachineProfile* machineProfile,
+                                         ProfileToConfig* profileToConfig, NoRun)
+    : QDialog(parent)
+    , m_ProfileToConfig(profileToConfig)
+    , m_SliceProfile(sliceProfile)
+    , m_MachineProfile(machineProfile)
+{
+    build();
+}
+
+void EditStartEndcodeDlg::build()
+{
+    ui.setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon());
+    connect(ui.pushButton_apply, &QPushButton::clicked, this, &EditStartEndcodeDlg::SaveSettingValue);
+    connect(ui.pushButton_ok, &QPushButton::clicked, this, &EditStartEndcodeDlg::accept);
+    LoadSettingValue();
+}
+
+void EditStartEndcodeDlg::reUI()
+{
+    ui.retranslateUi(this);
+}
+
+void EditStartEndcodeDlg::accept()
+{
+    SaveSettingValue();
+    QDialog::accept();
+}
+
+void EditStartEndcodeDlg::UpdateData()
+{
+    SaveSettingValue();
+}
+
+void EditStartEndcodeDlg::LoadSettingValue()
+{
+    ui.textEdit_startGcode->setPlainText(QString::fromStdString(m_MachineProfile->startCode));
+    ui.textEdit_endGcode->setPlainText(QString::fromStdString(m_MachineProfile->endCode));
+}
+
+void EditStartEndcodeDlg::SaveSettingValue()
+{
+    m_MachineProfile->startCode = ui.textEdit_startGcode->toPlainText().toStdString();
+    m_MachineProfile->endCode = ui.textEdit_endGcode->toPlainText().toStdString();
+}

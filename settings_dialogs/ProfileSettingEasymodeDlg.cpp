@@ -1,0 +1,224 @@
+#include "settings_dialogs/ProfileSettingEasymodeDlg.h"
+
+#include "dialogs/MessagePresenter.h"
+#include "profiles/SliceProfile.h"
+#include "settings_dialogs/ProfileDialogHost.h"
+
+#include <QFile>
+#include <QIcon>
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+const char* const kContext = "ProfileSettingEasymodeDlg";
+
+// Material index -> code in the preset file names.
+const char* const kMaterialCodes[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
+constexpr int kMaterialCount = 5;
+
+const char* const kMaterialItems[] = {
+    QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "PLA"),
+    QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "ABS"),
+    QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "WOOD"),
+    QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "PETG"),
+    QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "HIPS"),
+};
+const char* const kSupportItems[] = {
+    QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "None"),
+    QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "Touching Buildplate"),
+    QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "Everywhere"),
+};
+
+struct Preset {
+    const char* name;
+    const char* stem;
+};
+
+// Reads `file`'s numbers into the defaults of a copy of `profile` and takes the
+// copy only when the file was read: a missing preset must not turn every value
+// into whatever defaults the profile held before.
+bool readPresetDefaults(SliceProfile& profile, const QString& file)
+{
+    SliceProfile copy = profile;
+    if (!copy.SetProfileDataDefault(QFile::encodeName(file).constData())) {
+        std::fprintf(stderr, "easy-mode preset not applied: cannot read %s\n", file.toUtf8().constData());
+        return false;
+    }
+    profile = copy;
+    return true;
+}
+
+} // namespace
+
+ProfileSettingEasymodeDlg::ProfileSettingEasymodeDlg(QWidget* parent, Qt::WindowFlags flags,
+                                                     SliceProfile* sliceProfile, MachineProfile* machineProfile)
+    : QDialog(parent, flags)
+{
+    ui.setupUi(this);
+    for (QRadioButton* radio : {ui.radioButton_Speed, ui.radioButton_Standard, ui.radioButton_Silent,
+                                ui.radioButton_Quality})
+        radio->setAttribute(Qt::WA_MacShowFocusRect, false);
+
+    m_mainWindow = profileDialogHost(parent);
+    m_SliceProfile = sliceProfile;
+    m_MachineProfile = machineProfile;
+    b_settingChanged = false;
+
+    for (size_t i = 0; i < std::size(kMaterialItems); ++i)
+        ui.comboBox_Material->addItem(QString());
+    for (size_t i = 0; i < std::size(kSupportItems); ++i)
+        ui.comboBox_Support->addItem(QString());
+    setItemTexts();
+
+    connect(ui.comboBox_Material, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ProfileSettingEasymodeDlg::SetEnabledApplyButton);
+    connect(ui.comboBox_Support, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ProfileSettingEasymodeDlg::SetEnabledApplyButton);
+    for (QRadioButton* radio : {ui.radioButton_Speed, ui.radioButton_Standard, ui.radioButton_Silent,
+                                ui.radioButton_Quality})
+        connect(radio, &QRadioButton::clicked, this, &ProfileSettingEasymodeDlg::SetEnabledApplyButton);
+    connect(ui.buttonApply, &QPushButton::clicked, this, &ProfileSettingEasymodeDlg::SaveSettingValue);
+    connect(ui.buttonOk, &QPushButton::clicked, this, &ProfileSettingEasymodeDlg::accept);
+
+    SetDisabledApplyButton();
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon());
+}
+
+void ProfileSettingEasymodeDlg::setItemTexts()
+{
+    for (int i = 0; i < ui.comboBox_Material->count(); ++i)
+        ui.comboBox_Material->setItemText(i, tr(kMaterialItems[i]));
+    for (int i = 0; i < ui.comboBox_Support->count(); ++i)
+        ui.comboBox_Support->setItemText(i, tr(kSupportItems[i]));
+}
+
+void ProfileSettingEasymodeDlg::reUI()
+{
+    ui.retranslateUi(this);
+    setItemTexts();
+}
+
+QString ProfileSettingEasymodeDlg::presetFile(const QString& folder, const QString& stem, int material)
+{
+    if (material < 0 || material >= kMaterialCount)
+        material = 0;
+    return folder + QStringLiteral("profile_setting_easy_") + stem + QLatin1Char('_')
+           + QLatin1String(kMaterialCodes[material]) + QStringLiteral(".ini");
+}
+
+void ProfileSettingEasymodeDlg::LoadSettingValue()
+{
+    ui.comboBox_Material->setCurrentIndex(m_SliceProfile->filament_material.value);
+    ui.comboBox_Support->setCurrentIndex(m_SliceProfile->support.value);
+    const QString preset = m_mainWindow ? m_mainWindow->easyPreset() : QString();
+    if (preset == QLatin1String("fast"))
+        ui.radioButton_Speed->setChecked(true);
+    else if (preset == QLatin1String("normal"))
+        ui.radioButton_Standard->setChecked(true);
+    else if (preset == QLatin1String("silent"))
+        ui.radioButton_Silent->setChecked(true);
+    else
+        ui.radioButton_Quality->setChecked(true);
+}
+
+void ProfileSettingEasymodeDlg::SetDisabledApplyButton()
+{
+    b_settingChanged = false;
+    ui.buttonApply->setEnabled(false);
+}
+
+void ProfileSettingEasymodeDlg::SetEnabledApplyButton()
+{
+    b_settingChanged = true;
+    ui.buttonApply->setEnabled(true);
+}
+
+void ProfileSettingEasymodeDlg::SetUIcontrolByMachineModel()
+{
+    const QString code = m_mainWindow ? m_mainWindow->printerModelCode() : QString();
+    if (code == QLatin1String("KV520") || code == QLatin1String("KV410") || code == QLatin1String("KV630")) {
+        ui.comboBox_Material->setEnabled(true);
+    } else if (code == QLatin1String("KV521") || code == QLatin1String("KV522")) {
+        ui.comboBox_Material->setCurrentIndex(0);
+        ui.comboBox_Material->setEnabled(false);
+    }
+}
+
+void ProfileSettingEasymodeDlg::accept()
+{
+    close();
+    SaveSettingValue();
+}
+
+void ProfileSettingEasymodeDlg::UpdateData()
+{
+}
+
+bool ProfileSettingEasymodeDlg::SaveSettingValue()
+{
+    Preset preset{"quality", "quality"};
+    if (ui.radioButton_Speed->isChecked())
+        preset = {"fast", "speed"};
+    else if (ui.radioButton_Standard->isChecked())
+        preset = {"normal", "standard"};
+    else if (ui.radioButton_Silent->isChecked())
+        preset = {"silent", "silent"};
+
+    // A profile whose material has no row (a value outside the file format) takes PLA.
+    int material = ui.comboBox_Material->currentIndex();
+    if (material < 0 || material >= kMaterialCount)
+        material = 0;
+    const QString folder = m_mainWindow ? m_mainWindow->profileFolder() : QString();
+    const QString file = presetFile(folder, QLatin1String(preset.stem), material);
+    if (!readPresetDefaults(*m_SliceProfile, file)) {
+        showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {file});
+        return false;
+    }
+    if (m_mainWindow) {
+        m_mainWindow->setEasyPreset(QLatin1String(preset.name));
+        m_mainWindow->setProps(QStringLiteral("EasyProp"), QLatin1String(preset.name));
+    }
+    m_SliceProfile->SetSliceProfileFromDefaultAll();
+    m_SliceProfile->filament_material.value = material;
+    // A support value without a row keeps what the preset gave.
+    if (ui.comboBox_Support->currentIndex() >= 0)
+        m_SliceProfile->support.value = ui.comboBox_Support->currentIndex();
+
+    if (m_mainWindow) {
+        ProfileDialogHost& host = *m_mainWindow;
+        if (host.isLayerViewerMode()) {
+            if (b_settingChanged)
+                host.Slice();
+            showLastSliceWarnings(host);
+        }
+        if (host.isEditViewerMode())
+            host.EditSupport();
+        if (host.hasSelectedModel())
+            host.checkSelectedModelRange();
+    }
+    SetDisabledApplyButton();
+    if (m_mainWindow)
+        m_mainWindow->setModeLabel(m_mainWindow->getCurrentMode());
+    return true;
+}
+
+bool ProfileSettingEasymodeDlg::UpdateSettingValueTosliceProfile_normal()
+{
+    const int32_t support = m_SliceProfile->support.value;
+    const QString folder = m_mainWindow ? m_mainWindow->profileFolder() : QString();
+    const QString file = presetFile(folder, QStringLiteral("standard"), m_SliceProfile->filament_material.value);
+    if (!readPresetDefaults(*m_SliceProfile, file)) {
+        showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {file});
+        return false;
+    }
+    if (m_mainWindow) {
+        m_mainWindow->setEasyPreset(QStringLiteral("normal"));
+        m_mainWindow->setProps(QStringLiteral("EasyProp"), QStringLiteral("normal"));
+    }
+    m_SliceProfile->SetSliceProfileFromDefaultAll();
+    m_SliceProfile->support.value = support;
+    return true;
+}

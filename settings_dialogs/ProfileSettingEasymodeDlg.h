@@ -1,0 +1,51 @@
+#pragma once
+// The beginner's profile dialog: one of four quick-print presets, a material
+// and a support type. A preset is a whole slicing profile file shipped in the
+// current printer model's folder, one per preset and material.
+#include "ui_ProfileSettingEasymodeDlg.h"
+
+#include <QDialog>
+
+class MachineProfile;
+class ProfileDialogHost;
+class SliceProfile;
+
+class ProfileSettingEasymodeDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    ProfileSettingEasymodeDlg(QWidget* parent, Qt::WindowFlags flags, SliceProfile* sliceProfile,
+                              MachineProfile* machineProfile);
+    ~ProfileSettingEasymodeDlg() override = default;
+
+    void LoadSettingValue();
+    void SetDisabledApplyButton();
+    void SetUIcontrolByMachineModel();
+    // The "normal" preset of the profile's material, support type kept. False
+    // when the preset file cannot be read; the profile is then unchanged.
+    bool UpdateSettingValueTosliceProfile_normal();
+    void reUI();
+
+    // "profile_setting_easy_<stem>_<material>.ini" in `folder` (which ends in "/").
+    // A material outside the five known ones reads PLA's file.
+    static QString presetFile(const QString& folder, const QString& stem, int material);
+
+    bool settingChanged() const { return b_settingChanged; }
+    Ui_ProfileSettingEasymodeDlg& form() { return ui; }
+
+public slots:
+    void accept() override;
+    void UpdateData();
+    void SetEnabledApplyButton();
+    // False when the preset file cannot be read; nothing changes then.
+    bool SaveSettingValue();
+
+private:
+    void setItemTexts();
+
+    SliceProfile* m_SliceProfile;
+    MachineProfile* m_MachineProfile;
+    ProfileDialogHost* m_mainWindow;
+    bool b_settingChanged = false;
+    Ui_ProfileSettingEasymodeDlg ui;
+};

@@ -1,0 +1,359 @@
+#include "FakeUsb.h"
+
+#include "printers/usb/USBConnection.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace printerfixtures {
+
+namespace {
+
+class FakeHandle : public usb::DeviceHandle {
+public:
+    explicit FakeHandle(std::shared_ptr<FakeUsbPrinter> printer) : printer(std::move(printer)) { this->printer->opened(); }
+    ~FakeHandle() override
+    {
+        printer->releaseAll(this);
+        printer->closed();
+    }
+    bool claimInterface(int number, std::string* error) override
+    {
+        if (printer->claim(this, number))
+            return true;
+        if (error)
+            *error = "LIBUSB_ERROR_BUSY";
+        return false;
+    }
+    void releaseInterface(int number) override { printer->release(this, number); }
+    usb::TransferResult bulkTransfer(unsigned char endpoint, unsigned char* data, int length, int timeoutMs,
+                                     const std::atomic<bool>* cancel) override
+    {
+        return printer->transfer(endpoint, data, length, timeoutMs, cancel);
+    }
+    bool clearHalt(unsigned char) override { return true; }
+
+private:
+    std::shared_ptr<FakeUsbPrinter> printer;
+};
+
+class FakeDevice : public usb::Device {
+public:
+    explicit FakeDevice(std::shared_ptr<FakeUsbPrinter> printer) : printer(std::move(printer)) {}
+    int vendorId() const override { return printer->vendorId; }
+    int productId() const override { return printer->productId; }
+    bool interfaces(std::vector<usb::InterfaceInfo>* out, std::string*) const override
+    {
+        *out = printer->interfaces;
+        return true;
+    }
+    std::unique_ptr<usb::DeviceHandle> open(std::string*) override { return std::make_unique<FakeHandle>(printer); }
+
+private:
+    std::shared_ptr<FakeUsbPrinter> printer;
+};
+
+const char* const inquire = "@PJL INQUIRE ";
+
+} // namespace
+
+FakeUsbPrinter::FakeUsbPrinter(int vendorId, int productId) : vendorId(vendorId), productId(productId)
+{
+    usb::InterfaceInfo itf;
+    itf.number = 0;
+    usb::EndpointInfo out;
+    out.address = 0x01;
+    out.direction = 0;
+    out.maxPacketSize = 512;
+    usb::EndpointInfo in;
+    in.address = 0x81;
+    in.direction = 1;
+    in.maxPacketSize = 512;
+    itf.endpoints = {out, in};
+    interfaces = {itf};
+}
+
+void FakeUsbPrinter::removeOutEndpoint()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& itf : interfaces)
+        itf.endpoints.erase(std::remove_if(itf.endpoints.begin(), itf.endpoints.end(),
+                                           [](const usb::EndpointInfo& e) { return e.direction == 0; }),
+                            itf.endpoints.end());
+}
+
+void FakeUsbPrinter::setPjlValue(const std::string& name, const std::string& value)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    pjlValues[name] = value;
+}
+
+void FakeUsbPrinter::queueReply(const std::string& bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    replies.push_back(bytes);
+    changed.notify_all();
+}
+
+void FakeUsbPrinter::setEndlessReply(const std::string& bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    endlessReply = bytes;
+    changed.notify_all();
+}
+
+void FakeUsbPrinter::setWriteAllowance(long long bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    writeAllowance = bytes;
+    changed.notify_all();
+}
+
+void FakeUsbPrinter::setKeepWrites(bool keep)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    keepWrites = keep;
+}
+
+void FakeUsbPrinter::setClaimRefused(bool refused)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    claimRefused = refused;
+}
+
+std::string FakeUsbPrinter::written() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return writtenData;
+}
+
+long long FakeUsbPrinter::writtenBytes() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return writtenCount;
+}
+
+int FakeUsbPrinter::writeCalls() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return writes;
+}
+
+int FakeUsbPrinter::readCalls() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return reads;
+}
+
+std::vector<std::string> FakeUsbPrinter::inquiries() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return asked;
+}
+
+int FakeUsbPrinter::opens() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return openCount;
+}
+
+int FakeUsbPrinter::closes() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return closeCount;
+}
+
+int FakeUsbPrinter::claimedInterfaces() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return int(claims.size());
+}
+
+bool FakeUsbPrinter::claim(const void* owner, int number)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (claimRefused)
+        return false;
+    auto it = claims.find(number);
+    if (it != claims.end())
+        return it->second == owner;
+    claims[number] = owner;
+    return true;
+}
+
+void FakeUsbPrinter::release(const void* owner, int number)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = claims.find(number);
+    if (it != claims.end() && it->second == owner)
+        claims.erase(it);
+}
+
+void FakeUsbPrinter::releaseAll(const void* owner)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = claims.begin(); it != claims.end();)
+        it = it->second == owner ? claims.erase(it) : std::next(it);
+}
+
+void FakeUsbPrinter::opened()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    ++openCount;
+}
+
+void FakeUsbPrinter::closed()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    ++closeCount;
+}
+
+template <class Ready>
+usb::TransferStatus FakeUsbPrinter::waitFor(Ready ready, int timeoutMs, const std::atomic<bool>* cancel,
+                                            std::unique_lock<std::mutex>& lock)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!ready()) {
+        if (cancel && cancel->load())
+            return usb::TransferStatus::Cancelled;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return usb::TransferStatus::TimedOut;
+        // Cancel is a plain flag: look at it every few milliseconds.
+        changed.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(5)));
+    }
+    return usb::TransferStatus::Completed;
+}
+
+usb::TransferResult FakeUsbPrinter::transfer(unsigned char endpoint, unsigned char* data, int length, int timeoutMs,
+                                             const std::atomic<bool>* cancel)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    if (endpoint & 0x80)
+        return read(data, length, timeoutMs, cancel, lock);
+    return write(data, length, timeoutMs, cancel, lock);
+}
+
+usb::TransferResult FakeUsbPrinter::write(const unsigned char* data, int length, int timeoutMs,
+                                          const std::atomic<bool>* cancel, std::unique_lock<std::mutex>& lock)
+{
+    ++writes;
+    usb::TransferResult result;
+    long long accepted = length;
+    if (writeAllowance >= 0)
+        accepted = std::min<long long>(length, writeAllowance);
+    if (keepWrites)
+        writtenData.append(reinterpret_cast<const char*>(data), size_t(accepted));
+    writtenCount += accepted;
+    if (writeAllowance >= 0)
+        writeAllowance -= accepted;
+    result.transferred = int(accepted);
+    if (accepted < length) {
+        result.status = waitFor([] { return false; }, timeoutMs, cancel, lock);
+        return result;
+    }
+    result.status = usb::TransferStatus::Completed;
+    // A PJL inquiry: answer it like the printer, echoing the request line.
+    const std::string request(reinterpret_cast<const char*>(data), size_t(length));
+    const size_t at = request.find(inquire);
+    if (at != std::string::npos) {
+        const size_t begin = at + std::strlen(inquire);
+        const size_t end = request.find('\n', begin);
+        const std::string name = request.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        asked.push_back(name);
+        auto value = pjlValues.find(name);
+        if (value != pjlValues.end())
+            replies.push_back("@PJL INQUIRE " + name + "\r\n" + value->second + "\r\n\f");
+        changed.notify_all();
+    }
+    return result;
+}
+
+usb::TransferResult FakeUsbPrinter::read(unsigned char* data, int length, int timeoutMs,
+                                         const std::atomic<bool>* cancel, std::unique_lock<std::mutex>& lock)
+{
+    ++reads;
+    usb::TransferResult result;
+    result.status = waitFor([this] { return !replies.empty() || !endlessReply.empty(); }, timeoutMs, cancel, lock);
+    if (result.status != usb::TransferStatus::Completed)
+        return result;
+    std::string& next = replies.empty() ? endlessReply : replies.front();
+    const int n = std::min<int>(length, int(next.size()));
+    std::memcpy(data, next.data(), size_t(n));
+    result.transferred = n;
+    if (!replies.empty()) {
+        if (n < int(next.size()))
+            next.erase(0, size_t(n));
+        else
+            replies.pop_front();
+    }
+    return result;
+}
+
+FakeUsbBus::FakeUsbBus()
+{
+    usb::setBackend(this);
+}
+
+FakeUsbBus::~FakeUsbBus()
+{
+    usb::setBackend(nullptr);
+}
+
+std::shared_ptr<FakeUsbPrinter> FakeUsbBus::addPrinter(int vendorId, int productId)
+{
+    auto printer = std::make_shared<FakeUsbPrinter>(vendorId, productId);
+    std::lock_guard<std::mutex> lock(mutex);
+    printers.push_back(printer);
+    return printer;
+}
+
+std::shared_ptr<FakeUsbPrinter> FakeUsbBus::addPrinter(const std::string& serial, const std::string& name,
+                                                       const std::string& tli)
+{
+    auto printer = addPrinter();
+    printer->setPjlValue("SERIAL", serial);
+    printer->setPjlValue("MECHNAME", name);
+    printer->setPjlValue("TLI", tli);
+    return printer;
+}
+
+void FakeUsbBus::unplug(const std::shared_ptr<FakeUsbPrinter>& printer)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    printers.erase(std::remove(printers.begin(), printers.end(), printer), printers.end());
+}
+
+std::vector<std::unique_ptr<usb::Device>> FakeUsbBus::devices()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::unique_ptr<usb::Device>> out;
+    for (const auto& printer : printers)
+        out.push_back(std::make_unique<FakeDevice>(printer));
+    return out;
+}
+
+UsbTimeoutScope::UsbTimeoutScope(int writeMs, int readMs, int drainMs)
+{
+    const USBConnection::Timeouts t = USBConnection::timeouts();
+    saved[0] = t.writeMs;
+    saved[1] = t.readMs;
+    saved[2] = t.drainMs;
+    USBConnection::Timeouts shorter;
+    shorter.writeMs = writeMs;
+    shorter.readMs = readMs;
+    shorter.drainMs = drainMs;
+    USBConnection::setTimeouts(shorter);
+}
+
+UsbTimeoutScope::~UsbTimeoutScope()
+{
+    USBConnection::Timeouts t;
+    t.writeMs = saved[0];
+    t.readMs = saved[1];
+    t.drainMs = saved[2];
+    USBConnection::setTimeouts(t);
+}
+
+} // namespace printerfixtures

@@ -1,0 +1,118 @@
+#pragma once
+// An in-process USB bus for tests and benchmarks: printers of the family that
+// answer PJL inquiries from a table, with scripted late replies, silent reads,
+// stalled and partial writes, and exclusive interface claims. Installed as
+// the USB backend for the bus object's life.
+#include "printers/usb/UsbBackend.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace printerfixtures {
+
+class FakeUsbPrinter {
+public:
+    FakeUsbPrinter(int vendorId, int productId);
+
+    // ---- set-up (before or between exchanges)
+    // One interface with a bulk out (0x01) and a bulk in (0x81) endpoint by default.
+    std::vector<usb::InterfaceInfo> interfaces;
+    void removeOutEndpoint();
+    // The value an "@PJL INQUIRE name" gets; a name not set gets no reply.
+    void setPjlValue(const std::string& name, const std::string& value);
+    // Raw bytes handed out by the next reads, before any answer.
+    void queueReply(const std::string& bytes);
+    // When set, every read gets these bytes (a printer stuck on one answer).
+    void setEndlessReply(const std::string& bytes);
+    // The next writes accept this many bytes in total, then stall until the
+    // time-out or a cancel; -1 (the default) accepts everything.
+    void setWriteAllowance(long long bytes);
+    // Writes keep their bytes (default) or only count them (benchmarks).
+    void setKeepWrites(bool keep);
+    // Refuse interface claims, as a device another program holds.
+    void setClaimRefused(bool refused);
+
+    // ---- what happened
+    std::string written() const;
+    long long writtenBytes() const;
+    int writeCalls() const;
+    int readCalls() const;
+    std::vector<std::string> inquiries() const; // variable names asked, in order
+    int opens() const;
+    int closes() const;
+    int claimedInterfaces() const;
+
+    // ---- used by the backend
+    int vendorId;
+    int productId;
+    bool claim(const void* owner, int number);
+    void release(const void* owner, int number);
+    void releaseAll(const void* owner);
+    usb::TransferResult transfer(unsigned char endpoint, unsigned char* data, int length, int timeoutMs,
+                                 const std::atomic<bool>* cancel);
+    void opened();
+    void closed();
+
+private:
+    usb::TransferResult write(const unsigned char* data, int length, int timeoutMs, const std::atomic<bool>* cancel,
+                              std::unique_lock<std::mutex>& lock);
+    usb::TransferResult read(unsigned char* data, int length, int timeoutMs, const std::atomic<bool>* cancel,
+                             std::unique_lock<std::mutex>& lock);
+    // Waits until `ready` holds, the time is up or *cancel turns true.
+    template <class Ready>
+    usb::TransferStatus waitFor(Ready ready, int timeoutMs, const std::atomic<bool>* cancel,
+                                std::unique_lock<std::mutex>& lock);
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::map<std::string, std::string> pjlValues;
+    std::deque<std::string> replies;
+    std::string endlessReply;
+    long long writeAllowance = -1;
+    bool keepWrites = true;
+    bool claimRefused = false;
+    std::string writtenData;
+    long long writtenCount = 0;
+    int writes = 0;
+    int reads = 0;
+    std::vector<std::string> asked;
+    int openCount = 0;
+    int closeCount = 0;
+    std::map<int, const void*> claims;
+};
+
+class FakeUsbBus : public usb::Backend {
+public:
+    FakeUsbBus();
+    ~FakeUsbBus() override;
+
+    std::shared_ptr<FakeUsbPrinter> addPrinter(int vendorId = 0x5E2D, int productId = 0x7E14);
+    // A printer of the family answering SERIAL, MECHNAME and TLI.
+    std::shared_ptr<FakeUsbPrinter> addPrinter(const std::string& serial, const std::string& name,
+                                               const std::string& tli);
+    void unplug(const std::shared_ptr<FakeUsbPrinter>& printer);
+
+    std::vector<std::unique_ptr<usb::Device>> devices() override;
+
+private:
+    std::mutex mutex;
+    std::vector<std::shared_ptr<FakeUsbPrinter>> printers;
+};
+
+// Shortens the USB transfer limits for the life of the object.
+class UsbTimeoutScope {
+public:
+    UsbTimeoutScope(int writeMs, int readMs, int drainMs);
+    ~UsbTimeoutScope();
+
+private:
+    int saved[3];
+};
+
+} // namespace printerfixtures

@@ -1,0 +1,244 @@
+#include "FakeUsb.h"
+
+#include "model/ModelMatchList.h"
+#include "printers/PJLCommandHandler.h"
+#include "printers/PJLControl.h"
+#include "profiles/PathFinder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace printerfixtures;
+
+namespace {
+
+// The log must find its folder at its first line.
+class DataFolder : public ::testing::Environment {
+public:
+    void SetUp() override { PathFinder::CreateApplicationLocationDirectory(); }
+};
+::testing::Environment* const dataFolder = ::testing::AddGlobalTestEnvironment(new DataFolder);
+
+std::string logText()
+{
+    QFile f(PathFinder::FilePathInApplictionDataLocationDirectory(QStringLiteral("Logger.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll().toStdString();
+}
+
+std::string answer(const std::string& name, const std::string& value)
+{
+    return "@PJL INQUIRE " + name + "\r\n" + value + "\r\n\f";
+}
+
+TEST(PjlRequest, ByteForByte)
+{
+    const std::string serial = PJLControl::inquiry(QStringLiteral("SERIAL"));
+    EXPECT_EQ(serial.size(), 45u);
+    EXPECT_EQ(serial, std::string("\x1b%-12345X@PJL\n @PJL INQUIRE SERIAL\n \x1b%-12345X"));
+    const std::string memory = PJLControl::inquiry(QStringLiteral("MEMSTATUS"));
+    EXPECT_EQ(memory.size(), 48u);
+    EXPECT_EQ(memory, std::string("\x1b%-12345X@PJL\n @PJL INQUIRE MEMSTATUS\n \x1b%-12345X"));
+}
+
+struct ParseCase {
+    const char* name;
+    std::string reply;
+    int length;
+    const char* variable;
+    std::string value;
+};
+
+class PjlParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(PjlParse, ValueAfterTheName)
+{
+    const ParseCase& c = GetParam();
+    EXPECT_EQ(PJLCommandHandler::GetPJLCommandHanlder().ParsePJL(c.reply, c.length, QString::fromUtf8(c.variable)), c.value);
+}
+
+const std::string echoed = "@PJL INQUIRE SERIAL\r\nTV21A00123\r\n";
+const std::string stale = "@PJL INQUIRE TLI\r\nKV-520\r\n" + std::string(40, 'z');
+
+INSTANTIATE_TEST_SUITE_P(Cases, PjlParse, ::testing::Values(
+    ParseCase{"echoed", echoed, int(echoed.size()), "SERIAL", "TV21A00123"},
+    ParseCase{"absent", "@PJL INQUIRE TLI\r\nKV-520\r\n", 26, "SERIAL", ""},
+    ParseCase{"no line feed", "@PJL INQUIRE SERIAL", 19, "SERIAL", ""},
+    ParseCase{"no carriage return", "@PJL INQUIRE SERIAL\nTV21", 24, "SERIAL", "TV21"},
+    ParseCase{"empty value", "@PJL INQUIRE SERIAL\n\r\n", 22, "SERIAL", ""},
+    ParseCase{"several answers", "TLI\nA\r\nTLI\nB\r\n", 14, "TLI", "A"},
+    ParseCase{"zero byte inside", std::string("X\nab\0cd\r", 8), 8, "X", std::string("ab\0cd", 5)},
+    // Only the bytes of this read count, never what an earlier, longer one left.
+    ParseCase{"stale bytes", stale, 20, "TLI", "KV"},
+    ParseCase{"Hangul", "@PJL INQUIRE MECHNAME\r\n3층\r\n", 30, "MECHNAME", "3층"}));
+
+TEST(PjlParse, RecognisesAnswersInTableOrder)
+{
+    const PJLCommandHandler& h = PJLCommandHandler::GetPJLCommandHanlder();
+    EXPECT_EQ(h.FindCommandofResponse("FILAUSED\r\n3\r\nSERIAL\r\n"), "SERIAL");
+    EXPECT_EQ(h.FindCommandofResponse("@PJL INQUIRE MEMSTATUS\r\n12\r\n"), "");
+    EXPECT_EQ(h.FindCommandofResponse("@PJL INQUIRE FILACOLOR\r\n"), "FILACOLOR");
+}
+
+class PjlExchange : public ::testing::Test {
+protected:
+    UsbTimeoutScope limits{300, 150, 100};
+    FakeUsbBus bus;
+};
+
+TEST_F(PjlExchange, LateReplyIsLoggedAndSkipped)
+{
+    auto printer = bus.addPrinter("TV21A00123", "", "KV-520");
+    printer->queueReply(answer("FILACOLOR", "1,2,3"));
+    PJLControl pjl;
+    PrinterInterface handle = pjl.getAllTarvenPrinter().at(0);
+    EXPECT_EQ(pjl.getSerial(handle).toStdString(), "TV21A00123");
+    EXPECT_NE(logText().find("Command sent for = SERIAL: but response from printer = FILACOLOR\n"), std::string::npos)
+        << logText();
+    EXPECT_EQ(printer->readCalls(), 2);
+}
+
+TEST_F(PjlExchange, EndlessOtherAnswersEndAfterEightReReads)
+{
+    auto printer = bus.addPrinter();
+    printer->setEndlessReply(answer("FILAUSED", "12"));
+    PJLControl pjl;
+    PrinterInterface handle = pjl.getAllTarvenPrinter().at(0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(pjl.getSerial(handle).toStdString(), "");
+    EXPECT_EQ(printer->readCalls(), 1 + PJLControl::maxReReads);
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST_F(PjlExchange, NamedWithoutValueEndsByTheTable)
+{
+    auto printer = bus.addPrinter();
+    PJLControl pjl;
+    PrinterInterface handle = pjl.getAllTarvenPrinter().at(0);
+    // A known name without a line feed reads again; the next silent read ends it.
+    printer->queueReply("@PJL INQUIRE SERIAL");
+    EXPECT_EQ(pjl.getSerial(handle).toStdString(), "");
+    EXPECT_EQ(printer->readCalls(), 2);
+    EXPECT_NE(logText().find("PJLControl::getPJLValue--> Reattach the USB cable\n"), std::string::npos);
+    // MEMSTATUS is not in the table: such a reply ends the exchange at once.
+    printer->queueReply("@PJL INQUIRE MEMSTATUS");
+    EXPECT_EQ(pjl.getMemory(handle), 99999999);
+    EXPECT_EQ(printer->readCalls(), 3);
+}
+
+TEST_F(PjlExchange, ListFormKeepsOnlyAnswers)
+{
+    auto printer = bus.addPrinter();
+    printer->setPjlValue("PRINTONLINE", "Y");
+    printer->setPjlValue("FILAUSED", "10");
+    printer->setPjlValue("FILALENGTH", "100");
+    PJLControl pjl;
+    PrinterInterface handle = pjl.getAllTarvenPrinter().at(0);
+    const QStringList answers = pjl.getPJLValue(
+        handle, QStringList{"PRINTONLINE", "FILAMATERIAL", "FILAUSED", "FILALENGTH"});
+    EXPECT_EQ(answers, (QStringList{"Y", "10", "100"}));
+    EXPECT_EQ(printer->inquiries(), (std::vector<std::string>{"PRINTONLINE", "FILAMATERIAL", "FILAUSED", "FILALENGTH"}));
+}
+
+TEST_F(PjlExchange, SelectsTheSecondOfTwoAndClosesTheFirst)
+{
+    auto first = bus.addPrinter("SN-1", "left", "KV-520");
+    auto second = bus.addPrinter("SN-2", "right", "KV-520");
+    PJLControl pjl;
+    PrinterInterface chosen = pjl.getSelectPrinter(QStringLiteral("SN-2"));
+    ASSERT_NE(chosen.Get(), nullptr);
+    EXPECT_EQ(first->closes(), first->opens());
+    EXPECT_EQ(second->closes(), 0);
+    EXPECT_EQ(pjl.getUserPrinterName(chosen).toStdString(), "right");
+    EXPECT_EQ(pjl.getSelectPrinter(QStringLiteral("SN-3")).Get(), nullptr);
+}
+
+TEST_F(PjlExchange, EmptySerialNeverPicksASilentPrinter)
+{
+    auto silent = bus.addPrinter();
+    PJLControl pjl;
+    EXPECT_EQ(pjl.getSelectPrinter(QString()).Get(), nullptr);
+    EXPECT_TRUE(silent->inquiries().empty());
+}
+
+TEST_F(PjlExchange, FailedWriteIsLogged)
+{
+    auto printer = bus.addPrinter();
+    printer->setWriteAllowance(10);
+    PJLControl pjl;
+    PrinterInterface handle = pjl.getAllTarvenPrinter().at(0);
+    EXPECT_EQ(pjl.getStatus(handle).toStdString(), "2");
+    EXPECT_NE(logText().find("Write on USB failed failed\n"), std::string::npos);
+    EXPECT_EQ(printer->readCalls(), 0);
+}
+
+TEST_F(PjlExchange, StopEndsTheExchange)
+{
+    auto printer = bus.addPrinter();
+    printer->setPjlValue("SERIAL", "SN");
+    std::atomic<bool> stop{true};
+    PJLControl pjl(&stop);
+    EXPECT_EQ(pjl.getSelectPrinter(QStringLiteral("SN")).Get(), nullptr);
+    EXPECT_TRUE(printer->inquiries().empty());
+}
+
+struct ValueCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> values;
+    std::function<QString(const PJLControl&, PrinterInterface)> ask;
+    const char* expected;
+};
+
+ModelMatchList& matchList()
+{
+    static ModelMatchList list;
+    if (list.matchList.isEmpty())
+        list.matchList.append({QStringLiteral("KV-520"), QStringLiteral("KV520")});
+    return list;
+}
+
+class PjlValues : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(PjlValues, AnswersAndDefaults)
+{
+    UsbTimeoutScope limits(300, 100, 100);
+    FakeUsbBus bus;
+    auto printer = bus.addPrinter();
+    for (const auto& v : GetParam().values)
+        printer->setPjlValue(v.first, v.second);
+    PJLControl pjl;
+    PrinterInterface handle = pjl.getAllTarvenPrinter().at(0);
+    EXPECT_EQ(GetParam().ask(pjl, handle).toStdString(), GetParam().expected);
+}
+
+QString filament(const FilamentInfo& f)
+{
+    return QStringLiteral("%1|%2|%3|%4").arg(f.filaMaterial, f.filaColor).arg(f.filaLength).arg(f.filaUsed);
+}
+
+QString printerData(const PrinterData& d)
+{
+    return QStringList{d.connectionType, d.printerName, d.ip, d.model}.join('|');
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PjlValues, ::testing::Values(
+    ValueCase{"online", {{"PRINTONLINE", "Y"}}, [](const PJLControl& p, PrinterInterface h) { return p.getStatus(h); }, "3"},
+    ValueCase{"offline", {{"PRINTONLINE", "N"}}, [](const PJLControl& p, PrinterInterface h) { return p.getStatus(h); }, "2"},
+    ValueCase{"no status", {}, [](const PJLControl& p, PrinterInterface h) { return p.getStatus(h); }, "2"},
+    ValueCase{"other status", {{"PRINTONLINE", "BUSY"}}, [](const PJLControl& p, PrinterInterface h) { return p.getStatus(h); }, "BUSY"},
+    ValueCase{"memory NA", {{"MEMSTATUS", "NA"}}, [](const PJLControl& p, PrinterInterface h) { return QString::number(p.getMemory(h)); }, "99999999"},
+    ValueCase{"memory", {{"MEMSTATUS", "128"}}, [](const PJLControl& p, PrinterInterface h) { return QString::number(p.getMemory(h)); }, "128"},
+    ValueCase{"no memory", {}, [](const PJLControl& p, PrinterInterface h) { return QString::number(p.getMemory(h)); }, "99999999"},
+    ValueCase{"colour black", {{"FILACOLOR", "0,0,0"}}, [](const PJLControl& p, PrinterInterface h) { return p.getFilaColor(h); }, "30,30,30"},
+    ValueCase{"colour text", {{"FILACOLOR", "red"}}, [](const PJLControl& p, PrinterInterface h) { return p.getFilaColor(h); }, "230,240,50"},
+    ValueCase{"remains", {{"FILALENGTH", "900"}, {"FILAUSED", "x"}}, [](const PJLControl& p, PrinterInterface h) { return QString::number(p.getFilaRemains(h)); }, "900"},
+    ValueCase{"model", {{"TLI", "KV-520"}}, [](const PJLControl& p, PrinterInterface h) { return p.getModel(h, &matchList()); }, "KV520"},
+    ValueCase{"name from TLI", {{"SERIAL", "SN9"}, {"MECHNAME", ""}, {"TLI", "KV-520"}},
+              [](const PJLControl& p, PrinterInterface h) { return printerData(p.getPrinterInfo(h, &matchList())); }, "USB|KV-520|SN9|KV520"},
+    ValueCase{"no colour", {{"FILAMATERIAL", "NA"}, {"FILAUSED", "5"}, {"FILALENGTH", "50"}},
+              [](const PJLControl& p, PrinterInterface h) { return filament(p.getFilaInfo(h)); }, "None|230,240,50|50|5"}));
+
+} // namespace

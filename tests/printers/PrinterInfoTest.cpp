@@ -1,0 +1,104 @@
+#include "FakeUsb.h"
+#include "SnmpAgentFixture.h"
+
+#include "printers/PrinterInfo.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+using namespace printerfixtures;
+
+namespace {
+
+QString entry(const FilamentInfo& f)
+{
+    return QStringLiteral("%1|%2|%3|%4").arg(f.filaMaterial, f.filaColor).arg(f.filaLength).arg(f.filaUsed);
+}
+
+PrinterData printer(const char* type, const char* address)
+{
+    PrinterData d;
+    d.connectionType = QLatin1String(type);
+    d.ip = QString::fromUtf8(address);
+    return d;
+}
+
+TEST(PrinterRecords, PlaceholderAndIndexes)
+{
+    PrinterInfo info;
+    EXPECT_EQ(entry(info.getFilament(0)).toStdString(), "No Info.|230,240,50|0|0");
+    EXPECT_EQ(entry(info.getFilament(1)).toStdString(), "||0|0");
+    EXPECT_EQ(entry(info.getFilament(-1)).toStdString(), "||0|0");
+    ASSERT_NE(info.printerData, nullptr);
+    EXPECT_TRUE(info.printerData->connectionType.isEmpty());
+    info.filementClear();
+    EXPECT_EQ(entry(info.getFilament(0)).toStdString(), "||0|0");
+
+    PrinterData unknown = printer("", "127.0.8.20");
+    EXPECT_FALSE(info.setFilamentData(&unknown));
+    EXPECT_EQ(info.filaments.size(), 1);
+    EXPECT_EQ(entry(info.filaments[0]).toStdString(), "No Info.|230,240,50|0|0");
+}
+
+TEST(PrinterRecords, NetworkPrinterByPortThenSnmp)
+{
+    SnmpSettingsScope settings(200, 0);
+    SnmpAgent agent(QStringLiteral("127.0.8.20"));
+    ASSERT_TRUE(agent.start()) << agent.error().toStdString();
+    agent.setString(QLatin1String(oids::filaColor), QStringLiteral("0,0,0"));
+    agent.setString(QLatin1String(oids::filaMaterial), QStringLiteral("NA"));
+    agent.setValue(QLatin1String(oids::filaLength), QStringLiteral("integer"), QStringLiteral("10000"));
+    agent.setValue(QLatin1String(oids::filaUsed), QStringLiteral("gauge"), QStringLiteral("2500"));
+    PrinterInfo info;
+
+    // Print port closed: the placeholder, and not one SNMP question.
+    PrinterData closed = printer("Network", "127.0.8.20");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(info.setFilamentData(&closed));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(entry(info.filaments.value(0)).toStdString(), "No Info.|230,240,50|0|0");
+    EXPECT_TRUE(agent.askedOids().isEmpty());
+
+    QTcpServer port;
+    ASSERT_TRUE(port.listen(QHostAddress(QStringLiteral("127.0.8.20")), 9100));
+    EXPECT_TRUE(info.setFilamentData(&closed));
+    ASSERT_EQ(info.filaments.size(), 1);
+    EXPECT_EQ(entry(info.filaments[0]).toStdString(), "None|30,30,30|10000|2500");
+    EXPECT_EQ(agent.askedOids().size(), 4);
+
+    // A listener without an agent: every value's default, and still true.
+    QTcpServer silentPort;
+    ASSERT_TRUE(silentPort.listen(QHostAddress(QStringLiteral("127.0.8.21")), 9100));
+    PrinterData silent = printer("Network", "127.0.8.21");
+    EXPECT_TRUE(info.setFilamentData(&silent));
+    ASSERT_EQ(info.filaments.size(), 1);
+    EXPECT_EQ(entry(info.filaments[0]).toStdString(), "|230,240,50|0|0");
+}
+
+TEST(PrinterRecords, UsbPrinterBySerial)
+{
+    UsbTimeoutScope limits(300, 150, 100);
+    FakeUsbBus bus;
+    auto silent = bus.addPrinter();
+    auto kv = bus.addPrinter("SN-7", "bench", "KV-520");
+    kv->setPjlValue("FILACOLOR", "12,34,56");
+    kv->setPjlValue("FILAMATERIAL", "PLA");
+    kv->setPjlValue("FILAUSED", "7");
+    kv->setPjlValue("FILALENGTH", "70");
+    PrinterInfo info;
+    PrinterData found = printer("USB", "SN-7");
+    EXPECT_TRUE(info.setFilamentData(&found));
+    ASSERT_EQ(info.filaments.size(), 1);
+    EXPECT_EQ(entry(info.filaments[0]).toStdString(), "PLA|12,34,56|70|7");
+    EXPECT_EQ(kv->closes(), kv->opens()); // the handle is released afterwards
+
+    for (const char* serial : {"SN-8", ""}) {
+        PrinterData missing = printer("USB", serial);
+        EXPECT_FALSE(info.setFilamentData(&missing)) << serial;
+        EXPECT_EQ(entry(info.filaments.value(0)).toStdString(), "No Info.|230,240,50|0|0");
+    }
+}
+
+} // namespace

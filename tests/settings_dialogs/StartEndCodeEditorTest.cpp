@@ -1,0 +1,116 @@
+// The start/end code editor keeps the machine profile's texts byte for byte
+// unless the user edits them.
+#include "engine/ConfigSettings.h"
+#include "profiles/MachineProfile.h"
+#include "profiles/ProfileToConfig.h"
+#include "profiles/SliceProfile.h"
+#include "settings_dialogs/EditStartEndcodeDlg.h"
+
+#include "Shots.h"
+
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartEndEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        machine.startCode = "G21\t\t;metric values\nG90\t\t;absolute positioning\n";
+        machine.endCode = "M104 S0\t\t;nozzle heater off\nM84\t\t;motors off\n";
+    }
+    std::unique_ptr<EditStartEndcodeDlg> open()
+    {
+        auto editor = std::make_unique<EditStartEndcodeDlg>(&parent, &profile, &machine, &converter,
+                                                            EditStartEndcodeDlg::NoRun{});
+        editor->show();
+        return editor;
+    }
+
+    QWidget parent;
+    SliceProfile profile;
+    MachineProfile machine;
+    ProfileToConfig converter;
+};
+
+TEST_F(StartEndEditor, Form)
+{
+    auto editor = open();
+    EXPECT_EQ(editor->size(), QSize(484, 661));
+    EXPECT_EQ(editor->windowTitle(), "Start / End G-code");
+    EXPECT_TRUE(editor->windowIcon().isNull());
+    EXPECT_EQ(editor->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(editor->form().pushButton_ok->isDefault());
+}
+
+TEST_F(StartEndEditor, Screenshot)
+{
+    auto editor = open();
+    saveShot(editor.get(), "start_end_gcode");
+}
+
+TEST_F(StartEndEditor, OkUnchangedKeepsBothTextsByteIdentical)
+{
+    const std::string start = machine.startCode;
+    const std::string end = machine.endCode;
+    auto editor = open();
+    QTest::mouseClick(editor->form().pushButton_ok, Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(machine.startCode, start);
+    EXPECT_EQ(machine.endCode, end);
+}
+
+TEST_F(StartEndEditor, KoreanCommentsComeBackAfterReopening)
+{
+    auto editor = open();
+    editor->form().textEdit_startGcode->setPlainText(QString::fromUtf8("G28\t;원점 복귀\nM109 S210 ;노즐 가열\n"));
+    QTest::mouseClick(editor->form().pushButton_ok, Qt::LeftButton);
+    EXPECT_EQ(machine.startCode, "G28\t;원점 복귀\nM109 S210 ;노즐 가열\n");
+    editor = open();
+    EXPECT_EQ(editor->form().textEdit_startGcode->toPlainText(), QString::fromUtf8("G28\t;원점 복귀\nM109 S210 ;노즐 가열\n"));
+    QTest::mouseClick(editor->form().pushButton_ok, Qt::LeftButton);
+    EXPECT_EQ(machine.startCode, "G28\t;원점 복귀\nM109 S210 ;노즐 가열\n");
+}
+
+TEST_F(StartEndEditor, ApplyThenCancelKeepsTheAppliedTexts)
+{
+    auto editor = open();
+    editor->form().textEdit_endGcode->setPlainText("M84\n");
+    QTest::mouseClick(editor->form().pushButton_apply, Qt::LeftButton);
+    EXPECT_TRUE(editor->isVisible());
+    editor->form().textEdit_endGcode->setPlainText("M84\nM300\n");
+    QTest::mouseClick(editor->form().pushButton_cancel, Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(machine.endCode, "M84\n");
+}
+
+TEST_F(StartEndEditor, EmptiedEditorStoresEmptyText)
+{
+    auto editor = open();
+    editor->form().textEdit_startGcode->clear();
+    QTest::mouseClick(editor->form().pushButton_ok, Qt::LeftButton);
+    EXPECT_EQ(machine.startCode, "");
+    ConfigSettings config;
+    converter.GenerateStartEndCode(&profile, &machine, &config);
+    EXPECT_NE(config.endCode.find("M84\t\t;motors off\n"), std::string::npos);
+}
+
+TEST_F(StartEndEditor, TheWindowsConstructorRunsTheEditorUntilItCloses)
+{
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<EditStartEndcodeDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        wasModal = true;
+        editor->form().textEdit_startGcode->setPlainText("G28\n");
+        QTest::mouseClick(editor->form().pushButton_ok, Qt::LeftButton);
+    });
+    EditStartEndcodeDlg editor(&parent, &profile, &machine, &converter);
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(machine.startCode, "G28\n");
+}
+
+} // namespace
