@@ -1,9 +1,6 @@
 #include "printers/findUSBThread.h"
 
-#if __has_include("printers/PJLControl.h")
 #include "printers/PJLControl.h"
-#define HAVE_PJL 1
-#endif
 
 #include <cstdio>
 
@@ -14,7 +11,6 @@ findUSBThread::findUSBThread(ModelMatchList* list)
 
 void findUSBThread::run()
 {
-#ifdef HAVE_PJL
     {
         // The stop flag is only set when the program goes: it ends the
         // exchange under way instead of waiting out a silent printer.
@@ -34,6 +30,5 @@ void findUSBThread::run()
             emit gotMachine(data.printerName, data.ip, data.model);
         }
     }
-#endif
     emit stopProgress();
 }

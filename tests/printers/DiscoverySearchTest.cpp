@@ -1,6 +1,7 @@
 // The network search on loopback: real snmpd agents, the real search dialog
 // and workers, a plan over 127.0.9.0-31 only.
 #include "DiscoveryTestSupport.h"
+#include "FakeUsb.h"
 #include "SnmpAgentFixture.h"
 #include "common/RecordingPresenter.h"
 #include "dialogs/ProgressIndicator.h"
@@ -249,6 +250,49 @@ TEST_F(NetworkSearch, AStopEndsASilentProbeQuickly)
     ASSERT_TRUE(thread->wait(5000));
     EXPECT_LT(clock.elapsed(), 300);
     delete thread;
+}
+
+TEST(UsbSearch, ListsPrintersWithASerialNamedByTheirModelWhenUnnamed)
+{
+    RecordingPresenter presenter;
+    UsbTimeoutScope limits(300, 150, 100);
+    FakeUsbBus bus;
+    bus.addPrinter("SN0042", "", "KV-520");
+    bus.addPrinter("", "Ghost", "KV-630");
+    bus.addPrinter("SN0077", "Desk", "KV-999");
+    QWidget window;
+    window.show();
+    AddMyPrinter dialog(&window, &matchList());
+    dialog.showAddUSBPrinter();
+    auto* list = dialog.findChild<QTreeWidget*>("machines");
+    auto* spinner = dialog.findChild<ProgressIndicator*>();
+    EXPECT_EQ(list->headerItem()->text(2), "Serial");
+    EXPECT_TRUE(dialog.searchThreads.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !spinner->isAnimated(); }, 10000));
+    ASSERT_EQ(list->topLevelItemCount(), 2) << "the printer without a serial is left out";
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "KV-520");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "KV520");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "SN0042");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "No Model");
+
+    QStringList added;
+    QObject::connect(&dialog, &AddMyPrinter::sigAddMyPrinter,
+                     [&](QString t, QString n, QString ip, QString m) { added << t << n << ip << m; });
+    list->setCurrentItem(list->topLevelItem(0));
+    dialog.findChild<QPushButton*>("buttonAdd")->click();
+    EXPECT_EQ(added, (QStringList{"USB", "KV-520", "SN0042", "KV520"}));
+    EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, 5000));
+}
+
+TEST(UsbSearch, NoPrinterEndsAtOnce)
+{
+    FakeUsbBus bus;
+    AddMyPrinter dialog(nullptr, &matchList());
+    dialog.showAddUSBPrinter();
+    auto* spinner = dialog.findChild<ProgressIndicator*>();
+    EXPECT_TRUE(waitFor([&] { return !spinner->isAnimated(); }, 5000));
+    EXPECT_EQ(dialog.findChild<QTreeWidget*>("machines")->topLevelItemCount(), 0);
+    EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, 5000));
 }
 
 } // namespace
