@@ -50,6 +50,10 @@ add_library(deps::snmp INTERFACE IMPORTED)
 set_target_properties(deps::snmp PROPERTIES INTERFACE_LINK_LIBRARIES "${NET_SNMP_LIBS}")
 
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+# The 3D view unprojects picks and aims its corner axis with GLU.
+if(NOT TARGET OpenGL::GLU)
+  message(FATAL_ERROR "GLU not found: install libglu1-mesa-dev")
+endif()
 
 # CGAL and WebKit are heavy; the folders that need them look them up themselves.
 if(BUILD_TESTING)

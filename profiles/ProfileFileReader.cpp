@@ -121,6 +121,7 @@ ProfileReadResult readProfileGroups(const QString& path, int positions)
         result.groups[static_cast<size_t>(group)] = ProfileLineNumbers{numbers[0], numbers[1], numbers[2]};
         ++group;
     }
+    result.groupsRead = group;
     if (group == 0) {
         result.status = ProfileReadStatus::Corrupt;
         result.reason = "file holds no profile lines";

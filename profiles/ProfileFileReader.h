@@ -38,6 +38,7 @@ struct ProfileReadResult {
     ProfileReadStatus status = ProfileReadStatus::Ok;
     std::string reason;                        // why a file was refused
     std::vector<ProfileLineNumbers> groups;    // always `positions` long; missing groups are 0
+    int groupsRead = 0;                        // groups the file held, at most `positions`
 };
 
 // Largest profile or machine file accepted: real ones are a few kilobytes.

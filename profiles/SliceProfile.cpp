@@ -194,21 +194,23 @@ void SliceProfile::SetSliceProfileMode()
 {
 }
 
-bool SliceProfile::SetProfileDataDefault(const char* path)
+bool SliceProfile::SetProfileDataDefault(const char* path, int* linesRead)
 {
     std::printf("filePath:%s\n", path);
     std::fflush(stdout);
-    return readProfileFile(path, true);
+    return readProfileFile(path, true, linesRead);
 }
 
-bool SliceProfile::LoadSliceProfile(const char* path)
+bool SliceProfile::LoadSliceProfile(const char* path, int* linesRead)
 {
-    return readProfileFile(path, false);
+    return readProfileFile(path, false, linesRead);
 }
 
-bool SliceProfile::readProfileFile(const char* path, bool intoDefaults)
+bool SliceProfile::readProfileFile(const char* path, bool intoDefaults, int* linesRead)
 {
     profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), kFileLines);
+    if (linesRead)
+        *linesRead = read.groupsRead;
     // Refuse the whole file before touching a cell: a number no integer cell
     // can hold would otherwise be undefined on conversion.
     for (size_t i = 0; read.status == profiles::ProfileReadStatus::Ok && i < fileOrder().size(); ++i) {

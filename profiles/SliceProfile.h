@@ -20,10 +20,11 @@ public:
 
     // Profile file: the file's numbers go into the defaults and limits. False when
     // the file cannot be opened or is refused; the profile is then unchanged.
-    bool SetProfileDataDefault(const char* path);
+    // `linesRead`, when given, gets the number of profile lines the file held.
+    bool SetProfileDataDefault(const char* path, int* linesRead = nullptr);
     // Profile file: the file's numbers go into the values and limits. False when
     // the file cannot be opened or is refused; the profile is then unchanged.
-    bool LoadSliceProfile(const char* path);
+    bool LoadSliceProfile(const char* path, int* linesRead = nullptr);
     // Writes values and limits through a temporary file; false when it could not be written.
     bool SaveSliceProfile(const char* path);
 
@@ -126,5 +127,5 @@ public:
     ProfileDataI extruder_amount;
 
 private:
-    bool readProfileFile(const char* path, bool intoDefaults);
+    bool readProfileFile(const char* path, bool intoDefaults, int* linesRead);
 };

@@ -16,6 +16,7 @@ PACKAGES=(
   libglu1-mesa-dev libgl1-mesa-dri xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
+  fonts-noto-cjk fonts-liberation
 )
 
 SUDO=""

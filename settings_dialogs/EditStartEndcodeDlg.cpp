@@ -1,5 +1,6 @@
 #include "settings_dialogs/EditStartEndcodeDlg.h"
 
+#include "dialogs/DialogFrame.h"
 #include "profiles/MachineProfile.h"
 
 #include <QIcon>
@@ -24,7 +25,8 @@ EditStartEndcodeDlg::EditStartEndcodeDlg(QWidget* parent, SliceProfile* slicePro
 void EditStartEndcodeDlg::build()
 {
     ui.setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    // Close button only, dragged by the body, centred over the window on every show.
+    DialogFrame::install(this, DialogFrameOptions::dialogFrame());
     setWindowIcon(QIcon());
     connect(ui.pushButton_apply, &QPushButton::clicked, this, &EditStartEndcodeDlg::SaveSettingValue);
     connect(ui.pushButton_ok, &QPushButton::clicked, this, &EditStartEndcodeDlg::accept);

@@ -1,5 +1,6 @@
 #include "settings_dialogs/ProfileSettingEasymodeDlg.h"
 
+#include "dialogs/DialogFrame.h"
 #include "dialogs/MessagePresenter.h"
 #include "profiles/SliceProfile.h"
 #include "settings_dialogs/ProfileDialogHost.h"
@@ -83,7 +84,8 @@ ProfileSettingEasymodeDlg::ProfileSettingEasymodeDlg(QWidget* parent, Qt::Window
 
     SetDisabledApplyButton();
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    // Close button only, dragged by the body, centred over the window on every show.
+    DialogFrame::install(this, DialogFrameOptions::dialogFrame());
     setWindowIcon(QIcon());
 }
 

@@ -1,5 +1,6 @@
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
 
+#include "dialogs/DialogFrame.h"
 #include "dialogs/MessagePresenter.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/PathFinder.h"
@@ -104,7 +105,8 @@ ProfileSettingMachineDlg::ProfileSettingMachineDlg(QWidget* parent, Qt::WindowFl
     ui.comboBox_email_count->setCurrentIndex(3);
 
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    // Close button only, dragged by the body, centred over the window on every show.
+    DialogFrame::install(this, DialogFrameOptions::dialogFrame());
     setWindowIcon(QIcon());
 
     if (m_mainWindow) {

@@ -1,6 +1,10 @@
 #include "viewer/VboVolume.h"
 
 #include "model/zoltVolume.h"
+#include "viewer/PickingColor.h"
+
+#include <GL/gl.h>
+#include <algorithm>
 
 #include <QOpenGLContext>
 #include <QQuaternion>
@@ -461,4 +465,108 @@ void VboVolume::clearTransformFlags()
     m_translated = false;
     m_rotated = false;
     m_scaled = false;
+}
+
+int VboVolume::materialCount() const
+{
+    return m_volume ? int(m_volume->materials.size()) : 0;
+}
+
+void VboVolume::materialRange(int k, int& first, int& count) const
+{
+    const int corners = m_volume ? int(m_volume->faces.size()) * 3 : 0;
+    const int begin = k > 0 ? 3 * m_volume->materials[size_t(k - 1)].faceEnd : 0;
+    const int end = 3 * m_volume->materials[size_t(k)].faceEnd;
+    // A broken record must not draw past the buffer.
+    first = std::max(0, std::min(begin, corners));
+    count = std::max(0, std::min(end, corners) - first);
+}
+
+bool VboVolume::beginDraw(bool wireframe)
+{
+    if (!m_volume || !createBuffers())
+        return false;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    GLdouble world[16];
+    m_frame.getWorldMatrix(world);
+    glMultMatrixd(world);
+    glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
+    m_positionBuffer.bind();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    m_normalBuffer.bind();
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, nullptr);
+    m_normalBuffer.release();
+    return true;
+}
+
+void VboVolume::endDraw()
+{
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+void VboVolume::draw(bool wireframe, bool byMaterial)
+{
+    if (!beginDraw(wireframe))
+        return;
+    const int corners = int(m_volume->faces.size()) * 3;
+    if (!byMaterial || m_outOfRange || m_volume->materials.empty()) {
+        glDrawArrays(GL_TRIANGLES, 0, corners);
+    } else {
+        GLfloat current[4];
+        glGetFloatv(GL_CURRENT_COLOR, current);
+        for (int k = 0; k < int(m_volume->materials.size()); ++k) {
+            const VolumeMaterial& m = m_volume->materials[size_t(k)];
+            if (m.materialId < 0)
+                glColor4fv(current);
+            else
+                glColor3ub(GLubyte(m.color.red()), GLubyte(m.color.green()), GLubyte(m.color.blue()));
+            int first = 0, count = 0;
+            materialRange(k, first, count);
+            if (count > 0)
+                glDrawArrays(GL_TRIANGLES, first, count);
+        }
+        glColor4fv(current);
+    }
+    endDraw();
+}
+
+void VboVolume::drawOnFBO(int modelIndex)
+{
+    if (!beginDraw(false))
+        return;
+    const int records = std::max<int>(1, int(m_volume->materials.size()));
+    for (int k = 0; k < records; ++k) {
+        const std::array<uint8_t, 3> c = pickingColor(modelIndex, k);
+        glColor3ub(c[0], c[1], c[2]);
+        int first = 0, count = int(m_volume->faces.size()) * 3;
+        if (!m_volume->materials.empty())
+            materialRange(k, first, count);
+        if (count > 0)
+            glDrawArrays(GL_TRIANGLES, first, count);
+    }
+    endDraw();
+}
+
+void VboVolume::drawPart(int part, bool wireframe)
+{
+    if (part < 0 || part >= materialCount() || !hasBuffers())
+        return;
+    if (!beginDraw(wireframe))
+        return;
+    int first = 0, count = 0;
+    materialRange(part, first, count);
+    if (count > 0)
+        glDrawArrays(GL_TRIANGLES, first, count);
+    endDraw();
 }

@@ -82,6 +82,15 @@ public:
     const QMatrix4x4& savedScaleTransform() const { return m_savedScaleTransform; }
     const qglviewer::Quaternion& savedOrientation() const { return m_savedOrientation; }
 
+    // Drawing, inside the view's drawing with its context current. draw uses
+    // the current colour, or the material colours with byMaterial; drawOnFBO
+    // writes the picking colours of the given model index; drawPart draws one
+    // material record's triangles in the current colour.
+    void draw(bool wireframe, bool byMaterial);
+    void drawOnFBO(int modelIndex);
+    void drawPart(int part, bool wireframe);
+    int materialCount() const;
+
     // Flags.
     bool isOutOfRange() const { return m_outOfRange; }
     void setOutOfRange(bool outOfRange) { m_outOfRange = outOfRange; }
@@ -94,6 +103,12 @@ private:
     enum BuffersState { BuffersNone, BuffersPending, BuffersUploaded };
 
     void releaseBuffers();
+    // Common frame of the three draws: the corners [first, end) of each range
+    // in its colour (null colours: the current one).
+    bool beginDraw(bool wireframe);
+    void endDraw();
+    // Corner range of material record k, clamped to the buffer.
+    void materialRange(int k, int& first, int& count) const;
 
     zoltVolume* m_volume = nullptr;
     QOpenGLBuffer m_positionBuffer;

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #ifdef TEST_MAIN_GUI
+#include "resources/AppResources.h"
+
 #include <QApplication>
 using TestApp = QApplication;
 #else
@@ -31,6 +33,9 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     TestApp app(argc, argv);
+#ifdef TEST_MAIN_GUI
+    initAppResources();
+#endif
     engine::useCNumericLocale();
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();

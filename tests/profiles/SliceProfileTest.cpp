@@ -234,7 +234,9 @@ TEST_F(SliceProfileFile, ShortFileZeroesTheMissingLinesAndSucceeds)
     testsupport::writeFile(QString::fromStdString(path("short.ini")), joinLines(lines));
     SliceProfile p;
     p.SetSliceProfileFromDefaultAll();
-    ASSERT_TRUE(p.LoadSliceProfile(path("short.ini").c_str()));
+    int linesRead = -1;
+    ASSERT_TRUE(p.LoadSliceProfile(path("short.ini").c_str(), &linesRead));
+    EXPECT_EQ(linesRead, 80) << "callers that need a whole profile see how much the file held";
     EXPECT_FALSE(p.fix_horrible_union_all_type_a.value) << "line 80 was read";
     EXPECT_FALSE(p.fix_horrible_union_all_type_b.value);
     EXPECT_EQ(p.gcode_flavor.value, 0);
@@ -242,6 +244,13 @@ TEST_F(SliceProfileFile, ShortFileZeroesTheMissingLinesAndSucceeds)
     EXPECT_EQ(p.filament_material.value, 0);
     EXPECT_TRUE(p.raft_incline.value);
     EXPECT_DOUBLE_EQ(p.layer_height.value, 0.2);
+
+    // A whole file reports all 88 lines, whatever follows them.
+    lines = baseLines();
+    lines.push_back("extra_line: 1");
+    testsupport::writeFile(QString::fromStdString(path("long.ini")), joinLines(lines));
+    ASSERT_TRUE(p.SetProfileDataDefault(path("long.ini").c_str(), &linesRead));
+    EXPECT_EQ(linesRead, 88);
 }
 
 TEST_F(SliceProfileFile, ResetByMaterialTouchesOnlyItsSevenCells)

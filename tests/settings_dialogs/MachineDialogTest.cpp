@@ -5,6 +5,7 @@
 
 #include "engine/ConfigSettings.h"
 #include "profiles/PathFinder.h"
+#include "dialogs/DialogFrame.h"
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
 
 #include <QApplication>
@@ -58,6 +59,13 @@ TEST_F(MachineDialog, ListsModelFoldersAndLoadsTheStoredModel)
     EXPECT_EQ(ui.comboBox_email_count->currentIndex(), 3);
     EXPECT_EQ(dialog->size(), QSize(621, 362));
     EXPECT_EQ(dialog->windowTitle(), "Printer Setting");
+    const DialogFrame* frame = DialogFrame::of(dialog.get());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->options().drag, DialogFrameOptions::Drag::Guarded);
+    EXPECT_EQ(frame->options().keys, DialogFrameOptions::Keys::Standard);
+    EXPECT_TRUE(frame->options().centre);
+    EXPECT_EQ(dialog.get()->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint), Qt::WindowFlags());
+    EXPECT_TRUE(dialog.get()->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(presenter.messages.empty());
 }
 
@@ -349,11 +357,24 @@ struct EmailCase {
     const char* text;
     bool valid;
 };
-class EmailList : public MachineDialog, public ::testing::WithParamInterface<EmailCase> {};
+// No model folders needed: a dialog over an empty model list.
+struct EmailDialog {
+    EmailDialog()
+    {
+        host.root = "/nonexistent";
+        dialog = std::make_unique<ProfileSettingMachineDlg>(&host, Qt::WindowFlags(), &host.machine);
+    }
+    RecordingPresenter presenter;
+    FakeProfileHost host;
+    std::unique_ptr<ProfileSettingMachineDlg> dialog;
+};
+
+class EmailList : public ::testing::TestWithParam<EmailCase> {};
 
 TEST_P(EmailList, Validates)
 {
-    auto dialog = open("KV520");
+    EmailDialog d;
+    auto& dialog = d.dialog;
     dialog->form().lineEdit_email_address->setText(QString::fromUtf8(GetParam().text));
     EXPECT_EQ(dialog->validateEmailString(), GetParam().valid) << GetParam().text;
 }
@@ -387,11 +408,12 @@ struct AddressCase {
     const char* address;
     bool valid;
 };
-class EmailAddress : public MachineDialog, public ::testing::WithParamInterface<AddressCase> {};
+class EmailAddress : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(EmailAddress, MatchesInFull)
 {
-    auto dialog = open("XYZ");
+    EmailDialog d;
+    auto& dialog = d.dialog;
     EXPECT_EQ(dialog->validateEmailSingleAddress(QString::fromUtf8(GetParam().address)), GetParam().valid);
 }
 
@@ -424,9 +446,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitList, ::testing::Values(
     SplitCase{";", {}},
     SplitCase{"", {}}));
 
-TEST_F(MachineDialog, EveryInvalidPieceIsReported)
+TEST(EmailCheck, EveryInvalidPieceIsReported)
 {
-    auto dialog = open("XYZ");
+    EmailDialog d;
+    auto& dialog = d.dialog;
     static QStringList debug;
     debug.clear();
     const QtMessageHandler previous = qInstallMessageHandler(

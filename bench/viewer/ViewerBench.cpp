@@ -1,0 +1,237 @@
+// Frame times of the 3D view on Mesa under a display (run with xvfb-run):
+// the normal view for plates of 1, 10 and 50 models holding 0.1, 1 and 5
+// million triangles in all, a layer view of 1,000 layers, and one hover pick
+// and one drag step.
+#include "engine/ConfigSettings.h"
+#include "profiles/MachineProfile.h"
+#include "profiles/SliceProfile.h"
+#include "slicer/ZOLTfffProcessor.h"
+#include "slicer/zoltDataStorage.h"
+#include "viewer/Viewer.h"
+#include "viewer/ViewerHost.h"
+
+#include <GL/gl.h>
+#include <QApplication>
+#include <QGLViewer/camera.h>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+class BenchHost : public ViewerHost {
+public:
+    zoltDataStorage storage;
+    SliceProfile slice;
+    MachineProfile machine;
+    ConfigSettings config;
+    ZOLTfffProcessor proc;
+    QSlider slider;
+    ViewMode mode = NormalView;
+
+    zoltDataStorage& plate() override { return storage; }
+    ViewMode viewMode() const override { return mode; }
+    QString printerModelCode() const override { return "KV630"; }
+    SliceProfile& sliceProfile() override { return slice; }
+    MachineProfile& machineProfile() override { return machine; }
+    ConfigSettings& configSettings() override { return config; }
+    ZOLTfffProcessor& processor() override { return proc; }
+    QAbstractSlider* layerSlider() override { return &slider; }
+    QAbstractSlider* editSlider() override { return &slider; }
+    bool isShownAnalysisDialog() const override { return false; }
+    void deleteSelectedVolume() override {}
+    void splitSelectedObject() override {}
+    void mergingSelectedObjects() override {}
+    void showMultiplyDialog() override {}
+    void deleteVolumeAll() override {}
+    void reloadVolumeAll() override {}
+    void deleteAllSupports() override {}
+    void resetAllSupports() override {}
+    void convexHullRotateRun(VboVolume*) override {}
+};
+
+class BenchViewer : public Viewer {
+public:
+    // One whole frame into the view's own buffer, finished on the GPU.
+    void frame()
+    {
+        makeCurrent();
+        paintGL();
+        glFinish();
+    }
+    void move(const QPoint& p, Qt::MouseButtons buttons)
+    {
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(mapToGlobal(p)), Qt::NoButton, buttons, Qt::NoModifier);
+        mouseMoveEvent(&e);
+    }
+    void press(const QPoint& p)
+    {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), QPointF(mapToGlobal(p)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        mousePressEvent(&e);
+    }
+};
+
+// A wavy sheet of about `triangles` triangles, side mm wide, as one model.
+void addSheet(zoltDataStorage& plate, int triangles, double side, double cx, double cy)
+{
+    const int n = std::max(1, int(std::sqrt(triangles / 2.0)));
+    plate.volumes.emplace_back();
+    zoltVolume& m = plate.volumes.back();
+    m.vertices.reserve(size_t(n + 1) * size_t(n + 1));
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const double x = side * i / n, y = side * j / n;
+            const double z = 2.0 + std::sin(x * 0.3) * std::cos(y * 0.3);
+            m.vertices.emplace_back(FPoint3(x, y, z));
+        }
+    m.faces.reserve(size_t(n) * size_t(n) * 2);
+    auto at = [n](int i, int j) { return j * (n + 1) + i; };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            VolumeFace a, b;
+            a.vertexIndex[0] = at(i, j), a.vertexIndex[1] = at(i + 1, j), a.vertexIndex[2] = at(i + 1, j + 1);
+            b.vertexIndex[0] = at(i, j), b.vertexIndex[1] = at(i + 1, j + 1), b.vertexIndex[2] = at(i, j + 1);
+            m.faces.push_back(a);
+            m.faces.push_back(b);
+        }
+    m.materials = {{0, QColor(230, 240, 50), int32_t(m.faces.size())}};
+    m.init();
+    m.vbo.getFrame().setPosition(qglviewer::Vec(cx, cy, 2.0));
+}
+
+struct Scene {
+    BenchHost host;
+    std::unique_ptr<BenchViewer> viewer;
+
+    Scene()
+    {
+        viewer.reset(new BenchViewer);
+        viewer->setHost(&host);
+        viewer->setBedSize(250, 250, 250);
+        viewer->resize(800, 600);
+        viewer->show();
+        QTest::qWaitForWindowExposed(viewer.get());
+        viewer->frame();
+    }
+    ~Scene()
+    {
+        viewer.reset();
+    }
+    void plate(int models, int totalTriangles)
+    {
+        const int per = totalTriangles / models;
+        const int cols = int(std::ceil(std::sqrt(double(models))));
+        const double cell = 240.0 / cols;
+        for (int k = 0; k < models; ++k)
+            addSheet(host.storage, per, cell * 0.8, 5 + cell * (k % cols) + cell * 0.5, 5 + cell * (k / cols) + cell * 0.5);
+        viewer->selectVolume(0);
+        viewer->IsometricCamera();
+    }
+};
+
+void NormalViewFrame(benchmark::State& state)
+{
+    Scene scene;
+    scene.plate(int(state.range(0)), int(state.range(1)));
+    scene.viewer->frame(); // uploads the buffers
+    for (auto _ : state)
+        scene.viewer->frame();
+    state.counters["triangles"] = double(state.range(1));
+}
+BENCHMARK(NormalViewFrame)
+    ->ArgNames({"models", "triangles"})
+    ->Args({1, 100000})->Args({10, 100000})->Args({50, 100000})
+    ->Args({1, 1000000})->Args({10, 1000000})->Args({50, 1000000})
+    ->Args({1, 5000000})->Args({10, 5000000})->Args({50, 5000000})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LayerViewFrame(benchmark::State& state)
+{
+    Scene scene;
+    scene.host.mode = ViewerHost::LayerView;
+    const int layers = int(state.range(0));
+    // Each layer: outer and inner walls of nine parts, fill zig-zags, travel between.
+    for (int l = 0; l < layers; ++l) {
+        engine::LayerPathG paths;
+        const double z = 0.2 * (l + 1);
+        for (int p = 0; p < 9; ++p) {
+            const double x0 = 20 + (p % 3) * 70, y0 = 20 + (p / 3) * 70;
+            engine::PathG travel;
+            travel.type = engine::PATH_TRAVEL;
+            travel.points = {{x0 - 5, y0 - 5, z}, {x0, y0, z}};
+            paths.paths.push_back(travel);
+            for (int w = 0; w < 2; ++w) {
+                engine::PathG wall;
+                wall.type = w == 0 ? engine::PATH_WALL_OUTER : engine::PATH_WALL_INNER;
+                const double d = 0.4 * w, s = 50 - 2 * d;
+                for (int k = 0; k <= 64; ++k) {
+                    const double a = 2 * M_PI * k / 64;
+                    wall.points.emplace_back(x0 + d + s / 2 + s / 2 * std::cos(a), y0 + d + s / 2 + s / 2 * std::sin(a), z);
+                }
+                paths.paths.push_back(wall);
+            }
+            engine::PathG fill;
+            fill.type = engine::PATH_FILL;
+            for (int k = 0; k < 60; ++k)
+                fill.points.emplace_back(x0 + 5 + (k % 2) * 40, y0 + 5 + k * 0.66, z);
+            paths.paths.push_back(fill);
+        }
+        scene.viewer->layerPaths().update(paths);
+    }
+    scene.viewer->SetLayer(layers);
+    scene.viewer->IsometricCamera();
+    scene.viewer->frame();
+    for (auto _ : state)
+        scene.viewer->frame();
+}
+BENCHMARK(LayerViewFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void HoverPick(benchmark::State& state)
+{
+    Scene scene;
+    scene.plate(10, 1000000);
+    scene.viewer->frame();
+    int k = 0;
+    for (auto _ : state) {
+        scene.viewer->move(QPoint(300 + (k & 63), 300), Qt::NoButton);
+        ++k;
+    }
+}
+BENCHMARK(HoverPick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void DragStep(benchmark::State& state)
+{
+    Scene scene;
+    scene.plate(10, 1000000);
+    VboVolume* v = scene.viewer->getVolume(0);
+    const qglviewer::Vec c = v->getFrame().position();
+    scene.viewer->frame();
+    const qglviewer::Vec s = scene.viewer->camera()->projectedCoordinatesOf(qglviewer::Vec(c.x, c.y, 3.0));
+    const QPoint start(int(s.x), int(s.y));
+    scene.viewer->move(start, Qt::NoButton);
+    scene.viewer->press(start);
+    int k = 0;
+    for (auto _ : state) {
+        // Back and forth, so the model stays on the plate.
+        scene.viewer->move(start + QPoint((k & 1) ? 0 : 3, 0), Qt::LeftButton);
+        ++k;
+    }
+}
+BENCHMARK(DragStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The advanced-mode profile dialog: every slicing value an advanced user may
+// edit, on four pages, kept within the limits of the current material's
+// default profile. It edits the window's own profile in place.
+#include "ui_ProfileSettingDlg.h"
+
+#include <QDialog>
+
+class ConfigSettings;
+class MachineProfile;
+class ProfileDialogHost;
+class QLineEdit;
+class SliceProfile;
+struct ProfileSettingField;
+
+class ProfileSettingDlg : public QDialog {
+    Q_OBJECT
+public:
+    // `parent` is the main window and must implement ProfileDialogHost; the
+    // three profile objects are the window's and must outlive the dialog.
+    ProfileSettingDlg(QWidget* parent, Qt::WindowFlags flags, SliceProfile* sliceProfile,
+                      MachineProfile* machineProfile, ConfigSettings* configSettings);
+    ~ProfileSettingDlg() override;
+
+    void LoadSettingValue();
+    void SetConnectControlforApplyButton();
+    void SetConnectControlforBedAdhesionType();
+    void SetdisConnectControlforBedAdhesionType();
+    void SetUIcontrolByMachineModel();
+    void SetCurrentTabIndex(int index);
+    void reUI();
+    void setTemperatureUnitCtoF();
+    void setTemperatureUnitFtoC();
+    static double convertTemperatureUnitCtoF(double t);
+    static double convertTemperatureUnitFtoC(double t);
+
+    bool MinMaxValidation(QLineEdit* lineEdit, double minimum, double maximum);
+    void WallthicknessValidation();
+    void MessageERROR(QLineEdit* lineEdit, const QString& text);
+    void MessageWARNING(QLineEdit* lineEdit, const QString& text);
+    void MessageOK(QLineEdit* lineEdit);
+    void ResetToDefaultvalueByMaterial();
+    static bool CheckProfileChanged(double a, double b);
+
+    // Close-blocking flag of the field check, read by tests.
+    bool closeBlocked() const { return b_disbaleClose; }
+    bool settingChanged() const { return b_settingChanged; }
+
+public slots:
+    void changedTab(int idx);
+    void accept() override;
+    void preCancel();
+    void temp();
+    void SetValueLimit();
+    void CheckRaftInset();
+    void SetMaterialIndex(int index);
+    void SetBedAdhesionType(int adhesionType);
+    bool SaveSettingValue();
+    void WarningValueChanged(const QString& text);
+    void WarningMessage(QLineEdit* lineEdit);
+    void WarningMessageBedAdhesionType(int adhesionType);
+    void SetEnabledApplyButton();
+    void SetDisabledApplyButton();
+
+protected:
+    void done(int result) override;
+
+private:
+    const ProfileSettingField* fieldFor(const QObject* control) const;
+    void loadField(const ProfileSettingField& field);
+    void commitField(const ProfileSettingField& field);
+    // Ends an edit in progress, so the field's check runs before anything else.
+    void endEdit();
+    // The material's shipped defaults and limits into the profile; false when
+    // the index names no material or the file was not read.
+    bool readMaterialDefaults(int index);
+    void relabelTemperatures(const QString& unit);
+    void addComboItems(QComboBox* combo, const char* const* items, int count);
+    void retranslateComboItems(QComboBox* combo, const char* const* items, int count);
+    void showSettingMessage(const char* id);
+
+    ProfileDialogHost* m_mainWindow = nullptr;
+    SliceProfile* m_SliceProfile = nullptr;
+    MachineProfile* m_MachineProfile = nullptr;
+    ConfigSettings* m_ConfigSettings = nullptr;
+    bool b_settingChanged = false;
+    bool b_disbaleClose = false;
+    Ui_ProfileSettingDlg ui;
+    bool m_checking = false; // a message shown by the check takes the focus: no second check then
+    bool m_closing = false;  // hiding takes the focus from the field: no check then
+};

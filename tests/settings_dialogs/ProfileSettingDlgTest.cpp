@@ -1,0 +1,469 @@
+// The advanced dialog against the shipped KV520 profiles: loading, committing,
+// limits, warnings, units and the reactions to material, adhesion and printer.
+#include "ProfileDialogFixture.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
+    return out;
+}
+
+} // namespace
+
+using ProfileSettingDlgValues = ProfileDialogTest;
+
+TEST_F(ProfileSettingDlgValues, ApplyChangesOnlyTheEditedLine)
+{
+    QTemporaryDir dir;
+    const QString before = dir.filePath("before.ini");
+    const QString after = dir.filePath("after.ini");
+    ASSERT_TRUE(host.profile.SaveSliceProfile(before.toUtf8().constData()));
+
+    open();
+    EXPECT_TRUE(presenter.messages.empty()) << "Raft profile: no adhesion advice";
+    EXPECT_FALSE(w<QPushButton>("pushButton_apply")->isEnabled());
+    QLineEdit* e = edit("lineEdit_layer_height");
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, "0.3");
+    EXPECT_TRUE(w<QPushButton>("pushButton_apply")->isEnabled());
+    clickButton("pushButton_apply");
+    EXPECT_FALSE(w<QPushButton>("pushButton_apply")->isEnabled());
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(host.profile.SaveSliceProfile(after.toUtf8().constData()));
+
+    const auto a = lines(testsupport::readFile(before));
+    const auto b = lines(testsupport::readFile(after));
+    ASSERT_EQ(a.size(), 88u);
+    ASSERT_EQ(b.size(), 88u);
+    EXPECT_EQ(b[0], "layer_height(mm): 0.3 0.05 0.4");
+    for (size_t i = 1; i < 88; ++i)
+        EXPECT_EQ(a[i], b[i]) << "line " << i + 1;
+    EXPECT_EQ(host.config.layerThickness, 300) << "the engine settings follow the commit";
+}
+
+struct ClampCase {
+    const char* typed;
+    const char* shown;
+    const char* message; // empty: none
+    bool blocksClose;
+};
+
+TEST_F(ProfileSettingDlgValues, ClampTable)
+{
+    open();
+    host.profile.layer_height.min = 0.1;
+    host.profile.layer_height.max = 0.4;
+    for (const ClampCase& c : {ClampCase{"0.05", "0.1", "SettingMsgD", true}, ClampCase{"0.5", "0.4", "SettingMsgE", true},
+                               ClampCase{"0.1", "0.1", "", false}, ClampCase{"0.2", "0.2", "", false},
+                               ClampCase{"0.4", "0.4", "", false}, ClampCase{"nan", "0.1", "SettingMsgD", true},
+                               ClampCase{"", "0.1", "SettingMsgD", true}}) {
+        // The flag is cleared by OK, Cancel and Apply; start each case from a commit.
+        dialog->SaveSettingValue();
+        presenter.messages.clear();
+        EXPECT_EQ(enter("lineEdit_layer_height", c.typed), c.shown) << c.typed;
+        EXPECT_EQ(presenter.ids(), c.message[0] ? QStringList{c.message} : QStringList{}) << c.typed;
+        if (c.message[0] && !presenter.messages.empty()) {
+            EXPECT_EQ(presenter.messages[0].context, "ProfileSettingDlg");
+            EXPECT_EQ(presenter.messages[0].type, MsgAlert);
+            EXPECT_EQ(presenter.messages[0].buttons, BtnOk);
+        }
+        EXPECT_EQ(dialog->closeBlocked(), c.blocksClose) << c.typed;
+    }
+
+    // A line without limits, as an imported file may hold, is not clamped.
+    host.profile.layer_height.min = 0;
+    host.profile.layer_height.max = 0;
+    presenter.messages.clear();
+    EXPECT_EQ(enter("lineEdit_layer_height", "0.3"), "0.3");
+    EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST_F(ProfileSettingDlgValues, IntegerFieldKeepsTheIntegerPart)
+{
+    open();
+    EXPECT_EQ(enter("lineEdit_skirt_line_count", "2.5"), "2");
+    EXPECT_TRUE(presenter.messages.empty());
+    clickButton("pushButton_apply");
+    EXPECT_EQ(host.profile.skirt_line_count.value, 2);
+}
+
+TEST_F(ProfileSettingDlgValues, TemperaturesInBothUnits)
+{
+    host.profile.print_temperature.value = 212.5;
+    dialog->LoadSettingValue();
+    EXPECT_EQ(edit("lineEdit_print_temperature")->text(), "212");
+    host.unit = "F";
+    dialog->setTemperatureUnitCtoF();
+    dialog->LoadSettingValue();
+    EXPECT_EQ(edit("lineEdit_print_temperature")->text(), "414");
+    EXPECT_EQ(w<QLabel>("label_7")->text(), QString("Nozzle Temperature (") + QChar(0xFF26) + ")");
+    EXPECT_EQ(w<QLabel>("label_8")->text(), QString("Bed Temperature (") + QChar(0xFF26) + ")");
+
+    open();
+    host.profile.print_temperature.min = 180;
+    host.profile.print_temperature.max = 260;
+    EXPECT_EQ(enter("lineEdit_print_temperature", "600"), "500");
+    EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgE"});
+    presenter.messages.clear();
+    EXPECT_EQ(enter("lineEdit_print_temperature", "410"), "410");
+    EXPECT_TRUE(presenter.messages.empty()) << "410 F is 210 C exactly, PLA's edge";
+    EXPECT_EQ(enter("lineEdit_print_temperature", "428"), "428");
+    EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgB"}) << "220 C is too hot for PLA";
+    presenter.messages.clear();
+    enter("lineEdit_print_temperature", "400");
+    EXPECT_TRUE(presenter.messages.empty()) << "204.4 C suits PLA";
+    EXPECT_TRUE(dialog->closeBlocked()) << "inside the limits the nozzle temperature blocks the next close";
+    enter("lineEdit_print_temperature", "410");
+    clickButton("pushButton_apply");
+    EXPECT_DOUBLE_EQ(host.profile.print_temperature.value, 210);
+
+    dialog->setTemperatureUnitFtoC();
+    EXPECT_EQ(w<QLabel>("label_7")->text(), QString("Nozzle Temperature (") + QChar(0x00B0) + "C)");
+}
+
+struct AdviceCase {
+    int material;
+    const char* field;
+    const char* typed;
+    bool advice;
+};
+
+TEST_F(ProfileSettingDlgValues, MaterialAdvice)
+{
+    open();
+    const AdviceCase cases[] = {
+        {0, "lineEdit_print_temperature", "189", true},  {0, "lineEdit_print_temperature", "190", false},
+        {0, "lineEdit_print_temperature", "210", false}, {0, "lineEdit_print_temperature", "211", true},
+        {1, "lineEdit_print_temperature", "219", true},  {1, "lineEdit_print_temperature", "220", false},
+        {1, "lineEdit_print_temperature", "240", false}, {1, "lineEdit_print_temperature", "241", true},
+        {0, "lineEdit_bottom_layer_speed", "30", false}, {0, "lineEdit_bottom_layer_speed", "30.5", true},
+        {1, "lineEdit_bottom_layer_speed", "30.5", true}, {0, "lineEdit_raft_airgap_all", "0.5", false},
+        {0, "lineEdit_raft_airgap_all", "0.51", true},   {1, "lineEdit_raft_airgap_all", "0.2", false},
+        {1, "lineEdit_raft_airgap_all", "0.21", true},   {0, "lineEdit_raft_airgap", "0.51", true},
+        {1, "lineEdit_raft_airgap", "0.21", true},       {3, "lineEdit_raft_airgap", "0.9", false},
+        {3, "lineEdit_print_temperature", "150", false},
+    };
+    for (const AdviceCase& c : cases) {
+        w<QComboBox>("comboBox_Material")->setCurrentIndex(c.material);
+        // Wide limits so only the advice speaks.
+        host.profile.print_temperature.min = 100;
+        host.profile.print_temperature.max = 300;
+        host.profile.bottom_layer_speed.min = 1;
+        host.profile.bottom_layer_speed.max = 100;
+        host.profile.raft_airgap_all.min = 0.01;
+        host.profile.raft_airgap_all.max = 1;
+        host.profile.raft_airgap.min = 0.01;
+        host.profile.raft_airgap.max = 1;
+        // Leaving the previous field checks it again: only this field's check counts.
+        edit(c.field)->setFocus();
+        presenter.messages.clear();
+        enter(c.field, c.typed);
+        const QString expected = QLatin1String(c.field) == "lineEdit_print_temperature" ? "SettingMsgB" : "SettingMsgC";
+        EXPECT_EQ(presenter.ids(), c.advice ? QStringList{expected} : QStringList{})
+            << c.field << " " << c.typed << " material " << c.material;
+    }
+}
+
+TEST_F(ProfileSettingDlgValues, OpeningShowsTheProfileNotTheMaterialDefaults)
+{
+    open();
+    clickButton("pushButton_cancel");
+    ASSERT_FALSE(dialog->isVisible());
+
+    host.profile.filament_material.value = 1;
+    host.profile.print_temperature.value = 245;
+    host.profile.fill_density.value = 33;
+    host.profile.filament_flow.value = 97;
+    open();
+    EXPECT_EQ(w<QComboBox>("comboBox_Material")->currentText(), "ABS");
+    EXPECT_EQ(edit("lineEdit_print_temperature")->text(), "245");
+    EXPECT_EQ(edit("lineEdit_fill_density")->text(), "33");
+    EXPECT_EQ(edit("lineEdit_filament_flow")->text(), "97");
+    EXPECT_DOUBLE_EQ(host.profile.print_temperature.max, 260) << "the limits are ABS's now";
+    EXPECT_FALSE(w<QPushButton>("pushButton_apply")->isEnabled());
+    clickButton("pushButton_ok");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_DOUBLE_EQ(host.profile.print_temperature.value, 245);
+    EXPECT_DOUBLE_EQ(host.profile.fill_density.value, 33);
+    EXPECT_EQ(host.profile.filament_material.value, 1);
+
+    // The user's own switch still refills from the new material.
+    host.profile.filament_material.value = 3;
+    dialog->LoadSettingValue();
+    EXPECT_EQ(w<QComboBox>("comboBox_Material")->currentText(), "PETG");
+    w<QComboBox>("comboBox_Material")->setCurrentIndex(1);
+    EXPECT_EQ(edit("lineEdit_print_temperature")->text(), "240");
+}
+
+TEST_F(ProfileSettingDlgValues, ComboValueWithoutItemShowsNoneAndKeepsItsCell)
+{
+    host.profile.support.value = 7;
+    host.profile.retraction_combing.value = -3;
+    open();
+    EXPECT_EQ(w<QComboBox>("comboBox_support")->currentIndex(), -1);
+    EXPECT_EQ(w<QComboBox>("comboBox_retraction_combing")->currentIndex(), -1);
+    clickButton("pushButton_ok");
+    EXPECT_EQ(host.profile.support.value, 7);
+    EXPECT_EQ(host.profile.retraction_combing.value, -3);
+}
+
+TEST_F(ProfileSettingDlgValues, NoHeatedBedStaysZeroInFahrenheit)
+{
+    useShippedPrinter("KV521");
+    ASSERT_FALSE(host.machine.has_heated_bed.value);
+    host.unit = "F";
+    host.profile.print_bed_temperature.value = 60;
+    open();
+    EXPECT_EQ(edit("lineEdit_print_bed_temperature")->text(), "0");
+    EXPECT_FALSE(edit("lineEdit_print_bed_temperature")->isEnabled());
+    EXPECT_FALSE(w<QLabel>("label_8")->isEnabled());
+    clickButton("pushButton_ok");
+    EXPECT_EQ(host.profile.print_bed_temperature.value, 0);
+}
+
+TEST_F(ProfileSettingDlgValues, AdhesionSwitch)
+{
+    open();
+    auto* adhesion = w<QComboBox>("comboBox_platform_adhesion");
+    host.profile.raft_temperature_control.value = true;
+    adhesion->setCurrentIndex(1);
+    EXPECT_EQ(edit("lineEdit_layer0_width_factor")->text(), "200");
+    EXPECT_FALSE(host.profile.raft_temperature_control.value) << "cleared in the profile at once";
+    EXPECT_FALSE(w<QCheckBox>("checkBox_raft_temperature_control")->isEnabled());
+    ASSERT_EQ(presenter.ids(), QStringList{"SettingMsgH"});
+    EXPECT_EQ(presenter.sizes.back(), QSize(500, 180));
+
+    // Raft on KV520 with PLA: the default width, control enabled and unchecked.
+    adhesion->setCurrentIndex(2);
+    EXPECT_EQ(edit("lineEdit_layer0_width_factor")->text(), "100");
+    EXPECT_TRUE(w<QCheckBox>("checkBox_raft_temperature_control")->isEnabled());
+    EXPECT_FALSE(w<QCheckBox>("checkBox_raft_temperature_control")->isChecked());
+    EXPECT_EQ(presenter.messages.size(), 1u);
+
+    host.model = "KV521";
+    adhesion->setCurrentIndex(0);
+    adhesion->setCurrentIndex(2);
+    EXPECT_EQ(edit("lineEdit_layer0_width_factor")->text(), "120");
+}
+
+TEST_F(ProfileSettingDlgValues, EscapeThenReopenRunsTheSwitchOnce)
+{
+    open();
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    open();
+    presenter.messages.clear();
+    w<QComboBox>("comboBox_platform_adhesion")->setCurrentIndex(1);
+    EXPECT_EQ(presenter.count("SettingMsgH"), 1);
+}
+
+TEST_F(ProfileSettingDlgValues, OpeningWithBrimWarnsAfterShowing)
+{
+    host.profile.platform_adhesion.value = 1;
+    bool visibleAtMessage = false;
+    struct Probe : SizedRecordingPresenter {
+        ProfileSettingDlg* dlg = nullptr;
+        bool* visible = nullptr;
+        MessageAnswer present(QWidget* p, const MessageRequest& r) override
+        {
+            *visible = dlg->isVisible();
+            return SizedRecordingPresenter::present(p, r);
+        }
+    } probe;
+    probe.dlg = dialog.get();
+    probe.visible = &visibleAtMessage;
+    open();
+    EXPECT_EQ(probe.ids(), QStringList{"SettingMsgH"});
+    EXPECT_TRUE(visibleAtMessage);
+    EXPECT_FALSE(w<QCheckBox>("checkBox_raft_temperature_control")->isEnabled());
+}
+
+TEST_F(ProfileSettingDlgValues, PrinterModelLocksAndUnlocks)
+{
+    host.profile.filament_material.value = 1;
+    host.model = "KV521";
+    open();
+    EXPECT_FALSE(w<QGroupBox>("groupBox_cool")->isEnabled());
+    EXPECT_FALSE(w<QComboBox>("comboBox_Material")->isEnabled());
+    EXPECT_EQ(w<QComboBox>("comboBox_Material")->currentIndex(), 0);
+    clickButton("pushButton_cancel");
+
+    host.model = "KV630";
+    open();
+    EXPECT_TRUE(w<QGroupBox>("groupBox_cool")->isEnabled());
+    EXPECT_TRUE(w<QComboBox>("comboBox_Material")->isEnabled());
+}
+
+TEST_F(ProfileSettingDlgValues, OkOnAnOutOfRangeFieldStaysOpenOnce)
+{
+    open();
+    QLineEdit* e = edit("lineEdit_layer_height");
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, "9");
+    clickButton("pushButton_ok");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(e->text(), "0.4");
+    EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgE"});
+    clickButton("pushButton_ok");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_DOUBLE_EQ(host.profile.layer_height.value, 0.4);
+    EXPECT_EQ(presenter.messages.size(), 1u);
+}
+
+TEST_F(ProfileSettingDlgValues, EditEndsWhenTheTabChanges)
+{
+    open();
+    QLineEdit* e = edit("lineEdit_layer_height");
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, "0.01");
+    w<QTabWidget>("tabWidget")->setCurrentIndex(2);
+    EXPECT_EQ(e->text(), "0.05");
+    EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgD"});
+}
+
+TEST_F(ProfileSettingDlgValues, CommitByViewMode)
+{
+    host.view = 1;
+    host.thin = true;
+    open();
+    clickButton("pushButton_ok");
+    EXPECT_EQ(host.calls, QStringList{"Thin_Overhang 0 2"}) << "unchanged: no slice, the warnings again";
+
+    host.calls.clear();
+    host.raftShort = true;
+    open();
+    enter("lineEdit_wall_thickness", "1.2");
+    clickButton("pushButton_ok");
+    EXPECT_EQ(host.calls, (QStringList{"Slice", "RaftPathLength", "Thin_Overhang 0 2"}));
+
+    host.calls.clear();
+    host.view = 2;
+    open();
+    clickButton("pushButton_ok");
+    EXPECT_EQ(host.calls, QStringList{"EditSupport"});
+
+    host.calls.clear();
+    host.view = 0;
+    host.models = true;
+    open();
+    clickButton("pushButton_apply");
+    EXPECT_TRUE(host.calls.isEmpty()) << "no model selected";
+    host.selected = true;
+    dialog->SaveSettingValue();
+    EXPECT_EQ(host.calls, QStringList{"checkSelectedModelRange"});
+}
+
+TEST_F(ProfileSettingDlgValues, NozzleSizeChangeNotice)
+{
+    open();
+    EXPECT_EQ(enter("lineEdit_nozzle_size", "0.6"), "0.6");
+    EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgA"});
+    EXPECT_TRUE(dialog->closeBlocked());
+    presenter.messages.clear();
+    EXPECT_EQ(enter("lineEdit_nozzle_size", "0.4"), "0.4");
+    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_EQ(enter("lineEdit_nozzle_size", "5"), "0.8");
+    EXPECT_EQ(presenter.ids(), (QStringList{"SettingMsgA", "SettingMsgE"}));
+}
+
+TEST_F(ProfileSettingDlgValues, ReturnDoesNotCloseEscapeSkipsTheCheck)
+{
+    open();
+    QTest::keyClick(dialog.get(), Qt::Key_Return);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_TRUE(dialog->isVisible());
+    QLineEdit* e = edit("lineEdit_layer_height");
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, "9");
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_DOUBLE_EQ(host.profile.layer_height.value, 0.2);
+}
+
+TEST_F(ProfileSettingDlgValues, OpensCentredAndDragsByTheBody)
+{
+    host.move(100, 80);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    open();
+    EXPECT_EQ(dialog->pos().x(), host.pos().x() + host.width() / 2 - dialog->width() / 2);
+    EXPECT_EQ(dialog->pos().y(), host.pos().y() + host.height() / 2 - dialog->height() / 2);
+
+    QWidget* body = w<QWidget>("label_7");
+    const QPoint start = dialog->pos();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(body->mapToGlobal(QPoint(10, 10))),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(body, &press);
+    const QPoint pressInDialog = body->mapTo(dialog.get(), QPoint(10, 10));
+    const QPoint target = dialog->mapToGlobal(pressInDialog) + QPoint(30, 20);
+    QMouseEvent moveEvent(QEvent::MouseMove, QPointF(dialog->mapFromGlobal(target)), QPointF(target), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog.get(), &moveEvent);
+    EXPECT_EQ(dialog->pos(), target - pressInDialog);
+    EXPECT_NE(dialog->pos(), start);
+
+    const QPoint far = dialog->mapToGlobal(pressInDialog) + QPoint(501, 0);
+    QMouseEvent jump(QEvent::MouseMove, QPointF(dialog->mapFromGlobal(far)), QPointF(far), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    const QPoint before = dialog->pos();
+    QApplication::sendEvent(dialog.get(), &jump);
+    EXPECT_EQ(dialog->pos(), before);
+}
+
+TEST_F(ProfileSettingDlgValues, CancelKeepsTheProfile)
+{
+    open();
+    enter("lineEdit_layer_height", "0.3");
+    enter("lineEdit_wall_thickness", "1.2");
+    w<QCheckBox>("checkBox_solid_top")->setChecked(false);
+    clickButton("pushButton_cancel");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_DOUBLE_EQ(host.profile.layer_height.value, 0.2);
+    EXPECT_DOUBLE_EQ(host.profile.wall_thickness.value, 0.8);
+    EXPECT_TRUE(host.profile.solid_top.value);
+    open();
+    EXPECT_EQ(edit("lineEdit_layer_height")->text(), "0.2");
+    EXPECT_TRUE(w<QCheckBox>("checkBox_solid_top")->isChecked());
+}
+
+TEST_F(ProfileSettingDlgValues, LanguageChangeKeepsUnitsAndSelection)
+{
+    QTranslator korean;
+    ASSERT_TRUE(korean.load(testsupport::binDir() + "/languages/morvap_ko.qm"));
+    dialog->setTemperatureUnitFtoC();
+    w<QComboBox>("comboBox_support")->setCurrentIndex(1);
+    QCoreApplication::installTranslator(&korean);
+    dialog->reUI();
+    auto ko = [](const char* source) { return QCoreApplication::translate("ProfileSettingDlg", source); };
+    const QString title = ko("Advance Mode"), layer = ko("Layer Height (mm)"), nozzle = ko("Nozzle Temperature"),
+                  touching = ko("Touching Buildplate"), basic = ko("Basic");
+    QCoreApplication::removeTranslator(&korean);
+    ASSERT_NE(layer, "Layer Height (mm)") << "the Korean catalogue has the form's texts";
+
+    EXPECT_EQ(dialog->windowTitle(), title);
+    EXPECT_EQ(w<QLabel>("label")->text(), layer);
+    EXPECT_EQ(w<QLabel>("label_7")->text(), nozzle + " (" + QChar(0x00B0) + "C)");
+    EXPECT_EQ(w<QComboBox>("comboBox_support")->currentIndex(), 1);
+    EXPECT_EQ(w<QComboBox>("comboBox_support")->currentText(), touching);
+    EXPECT_EQ(w<QTabWidget>("tabWidget")->tabText(0), basic);
+    EXPECT_NE(edit("lineEdit_layer_height")->toolTip(), "layer_height_tooltip") << "the id's text is shown";
+    EXPECT_TRUE(w<QCheckBox>("checkBox_solid_top")->text().isEmpty());
+}

@@ -1,0 +1,202 @@
+#include "ViewerFixture.h"
+
+#include "job/SlicingRun.h"
+#include "profiles/ProfileToConfig.h"
+#include "slicer/ProcessorWindow.h"
+
+namespace {
+
+engine::PathG run(engine::PathType type, std::vector<FPoint3> points)
+{
+    engine::PathG p;
+    p.type = type;
+    p.points = std::move(points);
+    return p;
+}
+
+std::vector<FPoint3> square(double x, double y, double s, double z)
+{
+    return {{x, y, z}, {x + s, y, z}, {x + s, y + s, z}, {x, y + s, z}, {x, y, z}};
+}
+
+TEST(LayerVertices, SegmentsStripsAndLeftOutTypes)
+{
+    engine::LayerPathG layer;
+    layer.paths.push_back(run(engine::PATH_TRAVEL, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
+    layer.paths.push_back(run(engine::PATH_WALL_OUTER, square(0, 0, 5, 0.2)));
+    layer.paths.push_back(run(engine::PATH_PRERETRACT0, {{0, 0, 0}, {9, 9, 9}}));
+    layer.paths.push_back(run(engine::PATH_WALL_OUTER, square(10, 0, 5, 0.2)));
+    layer.paths.push_back(run(engine::PATH_OVERMOVE0, {{0, 0, 0}, {9, 9, 9}}));
+    layer.paths.push_back(run(engine::PATH_WALL_INNER, square(1, 1, 3, 0.2)));
+    layer.paths.push_back(run(engine::PATH_FILL, {{1, 1, 0.2}, {2, 2, 0.2}}));
+    layer.paths.push_back(run(engine::PATH_PRERETRACTX, {{0, 0, 0}, {9, 9, 9}}));
+    layer.paths.push_back(run(engine::PATH_OVERMOVEX, {{0, 0, 0}, {9, 9, 9}}));
+    layer.paths.push_back(run(engine::PATH_SKIN, {{3, 3, 0.2}}));
+
+    const LayerVertices v = buildLayerVertices(layer);
+    EXPECT_EQ(v.travel.count, 6) << "a 4-point travel run is 3 segments";
+    EXPECT_EQ(v.fill.count, 2);
+    EXPECT_EQ(v.skin.count, 0) << "a single point moves nowhere";
+    EXPECT_EQ(v.support.count, 0);
+    ASSERT_EQ(v.strips.size(), 2u) << "the two outer walls go out in one call";
+    EXPECT_EQ(v.strips[0].type, engine::PATH_WALL_OUTER);
+    EXPECT_EQ(v.strips[0].counts, (std::vector<int>{5, 5}));
+    EXPECT_EQ(v.strips[1].type, engine::PATH_WALL_INNER);
+    EXPECT_EQ(v.vertices.size(), size_t(6 + 2 + 15));
+    for (const QVector3D& p : v.vertices)
+        EXPECT_NE(p, QVector3D(9, 9, 9)) << "types 7 to 10 leave nothing";
+    // Segment pairs in order, strips at their offsets.
+    EXPECT_EQ(v.vertices[size_t(v.travel.first + 2)], QVector3D(1, 0, 0));
+    EXPECT_EQ(v.vertices[size_t(v.travel.first + 3)], QVector3D(1, 1, 0));
+    EXPECT_EQ(v.vertices[size_t(v.strips[0].firsts[1])], QVector3D(10, 0, 0.2f));
+}
+
+TEST(LayerDrawPlan, LowerAndTopLayersAndTheLastOnesTravel)
+{
+    using D = VboPath::LayerDraw;
+    auto plan = [](int count, int layers, bool travel) {
+        std::vector<std::string> out;
+        for (const D& d : VboPath::drawPlan(count, layers, travel))
+            out.push_back(std::to_string(d.layer) + (d.lower ? "L" : "") + (d.top ? "T" : "") + (d.travel ? "*" : ""));
+        return out;
+    };
+    using S = std::vector<std::string>;
+    EXPECT_EQ(plan(5, 5, true), (S{"0L", "1L", "2T", "3T", "4T*"}));
+    EXPECT_EQ(plan(5, 5, false), (S{"0L", "1L", "2T", "3T", "4T"}));
+    EXPECT_EQ(plan(2, 5, true), (S{"0T", "1T*"}));
+    EXPECT_EQ(plan(0, 5, true), (S{"0T*"}));
+    EXPECT_EQ(plan(-3, 5, false), (S{"0T"}));
+    EXPECT_EQ(plan(9, 5, false), (S{"0L", "1L", "2T", "3T", "4T"}));
+    EXPECT_EQ(plan(3, 0, true), S{});
+}
+
+// Hands the processor's layers to the view, as the window's adapter does.
+class ViewWindow : public ProcessorWindow {
+public:
+    explicit ViewWindow(Viewer* viewer) : m_viewer(viewer) {}
+    ProgressSink* progressSink() override { return nullptr; }
+    void showWarning(const QString&) override {}
+    void updateLayerPaths(engine::GCodeExport& gcode) override { m_viewer->layerPaths().update(gcode); }
+    void clearLayerPaths() override { m_viewer->layerPaths().clear(); }
+    QString printerModelCode() const override { return "KV520"; }
+    int platformAdhesion() const override { return 0; }
+    void setGcodeModel(const QString&) override {}
+    void setGcodeMaterial(int) override {}
+    void setGcodePrintTime(double) override {}
+    void setGcodeFilament(double) override {}
+    void setGcodeMass(double) override {}
+    void setPrintString() override {}
+
+private:
+    Viewer* m_viewer;
+};
+
+engine::LayerPathG wallLayer(double z)
+{
+    engine::LayerPathG layer;
+    layer.paths.push_back(run(engine::PATH_TRAVEL, {{60, 60, z}, {80, 80, z}}));
+    layer.paths.push_back(run(engine::PATH_WALL_OUTER, square(80, 80, 50, z)));
+    return layer;
+}
+
+int countColour(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+    return n;
+}
+
+TEST_F(ViewerTest, ClearedStoreStartsAgainAtLayerZero)
+{
+    host.mode = ViewerHost::LayerView;
+    for (int i = 0; i < 3; ++i)
+        viewer->layerPaths().update(wallLayer(0.2 * (i + 1)));
+    ASSERT_EQ(viewer->layerPaths().layerCount(), 3);
+    EXPECT_TRUE(viewer->layerPaths().layer(0)->isUploaded());
+    viewer->layerPaths().clear();
+    EXPECT_EQ(viewer->layerPaths().layerCount(), 0);
+    viewer->SetLayer(3);
+    topView();
+    EXPECT_EQ(countColour(lastFrame, qRgb(255, 0, 0)), 0);
+    viewer->layerPaths().update(wallLayer(0.2));
+    EXPECT_EQ(viewer->layerPaths().layerCount(), 1);
+    render();
+    EXPECT_GT(countColour(lastFrame, qRgb(255, 0, 0)), 100) << "the new layer 0 is a top layer";
+}
+
+TEST_F(ViewerTest, TravelOfTheLastLayerOnlyWhileShown)
+{
+    host.mode = ViewerHost::LayerView;
+    for (int i = 0; i < 5; ++i)
+        viewer->layerPaths().update(wallLayer(0.2 * (i + 1)));
+    viewer->SetLayer(5);
+    topView();
+    const int withTravel = countColour(lastFrame, qRgb(0, 0, 0));
+    viewer->setVisualMoveLine(false);
+    render();
+    EXPECT_LT(countColour(lastFrame, qRgb(0, 0, 0)), withTravel);
+}
+
+TEST(LayerPathsBeforeTheView, AppearOnceTheViewShows)
+{
+    FakeHost host;
+    host.mode = ViewerHost::LayerView;
+    Viewer viewer;
+    viewer.setHost(&host);
+    viewer.setBedSize(210, 200, 195);
+    viewer.layerPaths().update(wallLayer(0.2));
+    ASSERT_EQ(viewer.layerPaths().layerCount(), 1);
+    EXPECT_TRUE(viewer.layerPaths().layer(0)->isWaiting());
+    EXPECT_FALSE(viewer.layerPaths().layer(0)->isUploaded());
+    viewer.SetLayer(1);
+    viewer.resize(400, 300);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    viewer.TopView();
+    const QImage frame = viewer.grabFramebuffer();
+    EXPECT_TRUE(viewer.layerPaths().layer(0)->isUploaded());
+    EXPECT_GT(countColour(frame, qRgb(255, 0, 0)), 50);
+}
+
+TEST_F(ViewerTest, LayerViewOfARealFiveLayerSlice)
+{
+    const QString folder = PathFinder::PathInApplicationOwnDirectory("profile/KV520");
+    ASSERT_TRUE(host.slice.SetProfileDataDefault((folder + "/profile_setting_value_PLA.ini").toUtf8().constData()));
+    host.slice.SetSliceProfileFromDefaultAll();
+    ASSERT_TRUE(host.machine.SetMachineDataDefault((folder + "/machine_setting_value.ini").toUtf8().constData()));
+    host.machine.SetMachineProfileFromDefaultAll();
+    host.machine.model = "KV520";
+    host.slice.platform_adhesion.value = 0;
+    host.slice.support.value = 0;
+    host.slice.layer_height.value = 0.2;
+    host.slice.layer0_thickness.value = 0.2; // five layers of 0.2 mm in a 1 mm slab
+    addModel({{0, 0, 0, 40, 30, 1.0}}, 105, 100);
+    ViewWindow window(viewer.get());
+    host.proc.window = &window;
+    SlicingJob job;
+    job.profile = &host.slice;
+    job.machine = &host.machine;
+    job.settings = &host.config;
+    job.processor = &host.proc;
+    job.plate = &host.storage;
+    job.printerModel = "KV520";
+    job.currentFilePath = dir.filePath("slab.stl");
+    job.bodyPath = dir.filePath("job.tempGcod2");
+    job.finalPath = dir.filePath("job.tempGcod");
+    host.storage.updateDataChange();
+    ASSERT_EQ(runSlicing(job), SlicingResult::Done);
+    EXPECT_EQ(viewer->layerPaths().layerCount(), 5);
+    host.mode = ViewerHost::LayerView;
+    viewer->calc_PathOffset();
+    viewer->SetLayer(viewer->layerPaths().layerCount());
+    viewer->IsometricCamera();
+    render();
+    lastFrame.save("/tmp/shots/viewer/layer_view_five_layers.png");
+    EXPECT_GT(countColour(lastFrame, qRgb(255, 0, 0)), 50) << "outer walls of the top layers";
+    topView();
+    lastFrame.save("/tmp/shots/viewer/layer_view_five_layers_top.png");
+}
+
+} // namespace

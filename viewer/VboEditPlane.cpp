@@ -1,0 +1,195 @@
+#include "viewer/VboEditPlane.h"
+
+#include "slicer/SupportEditor.h"
+#include "slicer/SupportStorage.h"
+
+#include <GL/gl.h>
+#include <QOpenGLContext>
+#include <QVector3D>
+#include <QVector4D>
+#include <algorithm>
+
+namespace {
+template <typename T>
+void upload(QOpenGLBuffer& buffer, const std::vector<T>& data)
+{
+    if (!QOpenGLContext::currentContext())
+        return;
+    if (!buffer.isCreated() && !buffer.create())
+        return;
+    buffer.bind();
+    buffer.allocate(data.data(), int(data.size() * sizeof(T)));
+    buffer.release();
+}
+
+void destroy(QOpenGLBuffer& buffer)
+{
+    if (buffer.isCreated())
+        buffer.destroy();
+}
+
+QVector3D gridPoint(const SupportStorage& s, int col, int row, double z)
+{
+    return QVector3D(float((s.gridOffset.X + int64_t(col) * s.gridScale) * 0.001),
+                     float((s.gridOffset.Y + int64_t(row) * s.gridScale) * 0.001), float(z));
+}
+} // namespace
+
+VboEditPlane::VboEditPlane()
+    : m_vertexBuffer(QOpenGLBuffer::VertexBuffer)
+    , m_colorBuffer(QOpenGLBuffer::VertexBuffer)
+    , m_indexBuffer(QOpenGLBuffer::IndexBuffer)
+    , m_pinBuffer(QOpenGLBuffer::VertexBuffer)
+    , m_outlineBuffer(QOpenGLBuffer::VertexBuffer)
+{
+}
+
+VboEditPlane::~VboEditPlane()
+{
+    destroyAll();
+}
+
+void VboEditPlane::destroyAll()
+{
+    clear();
+    destroy(m_colorBuffer);
+    destroy(m_pinBuffer);
+}
+
+void VboEditPlane::clear()
+{
+    destroy(m_vertexBuffer);
+    destroy(m_indexBuffer);
+    destroy(m_outlineBuffer);
+}
+
+void VboEditPlane::updateBufferData(SupportStorage& storage, SupportEditor& editor, double height)
+{
+    m_gridWidth = std::max(0, storage.gridWidth);
+    m_gridHeight = std::max(0, storage.gridHeight);
+    clear();
+    const size_t cells = size_t(m_gridWidth) * size_t(m_gridHeight);
+    m_pointOfCell.assign(cells, -1);
+    auto occupied = [&](int c, int r) {
+        const size_t k = size_t(c) + size_t(r) * size_t(m_gridWidth);
+        return k < storage.occupied.size() && storage.occupied[k];
+    };
+    std::vector<QVector3D> points;
+    for (int c = 0; c < m_gridWidth; ++c)
+        for (int r = 0; r < m_gridHeight; ++r)
+            if (occupied(c, r)) {
+                m_pointOfCell[size_t(c) + size_t(r) * size_t(m_gridWidth)] = int(points.size());
+                points.push_back(gridPoint(storage, c, r, height));
+            }
+    std::vector<uint32_t> indices;
+    auto at = [&](int c, int r) { return uint32_t(m_pointOfCell[size_t(c) + size_t(r) * size_t(m_gridWidth)]); };
+    for (int c = 0; c + 1 < m_gridWidth; ++c)
+        for (int r = 0; r + 1 < m_gridHeight; ++r)
+            if (occupied(c, r) && occupied(c + 1, r) && occupied(c, r + 1) && occupied(c + 1, r + 1)) {
+                const uint32_t a = at(c, r), b = at(c + 1, r), d = at(c, r + 1), e = at(c + 1, r + 1);
+                indices.insert(indices.end(), {a, b, e, a, e, d});
+            }
+    std::vector<QVector3D> outline;
+    for (uint32_t i = 0; i < storage.modelBoxes.size(); ++i) {
+        const ClipperLib::Path& poly = storage.modelBoxes[i].path();
+        const size_t n = poly.size();
+        for (size_t k = 0; k < n; ++k) {
+            const ClipperLib::IntPoint ends[2] = {poly[k], poly[(k + 1) % n]};
+            for (const ClipperLib::IntPoint& p : ends)
+                outline.emplace_back(float((storage.gridOffset.X + p.X * storage.gridScale) * 0.001),
+                                     float((storage.gridOffset.Y + p.Y * storage.gridScale) * 0.001), float(height));
+        }
+    }
+    upload(m_vertexBuffer, points);
+    upload(m_indexBuffer, indices);
+    upload(m_outlineBuffer, outline);
+    m_pointCount = int(points.size());
+    m_indexCount = int(indices.size());
+    m_outlinePointCount = int(outline.size());
+    updateColorData(storage, editor, height);
+}
+
+void VboEditPlane::updateColorData(SupportStorage& storage, SupportEditor& editor, double)
+{
+    destroy(m_colorBuffer);
+    std::vector<QVector4D> colors;
+    colors.reserve(size_t(m_pointCount));
+    for (int c = 0; c < m_gridWidth; ++c)
+        for (int r = 0; r < m_gridHeight; ++r) {
+            if (m_pointOfCell[size_t(c) + size_t(r) * size_t(m_gridWidth)] < 0)
+                continue;
+            switch (editor.getType(c, r)) {
+            case 0: colors.emplace_back(m_freeColor[0], m_freeColor[1], m_freeColor[2], 0.5f); break;
+            case 1: colors.emplace_back(0.0f, 0.0f, 255.0f, 1.0f); break;
+            default: colors.emplace_back(255.0f, 0.0f, 0.0f, 1.0f); break;
+            }
+        }
+    upload(m_colorBuffer, colors);
+
+    destroy(m_pinBuffer);
+    std::vector<QVector3D> pins;
+    const size_t cells = size_t(m_gridWidth) * size_t(m_gridHeight);
+    for (size_t k = 0; k < cells && k < storage.grid.size(); ++k) {
+        const int col = int(k % size_t(m_gridWidth)), row = int(k / size_t(m_gridWidth));
+        const std::vector<SupportPoint>& pts = storage.grid[k];
+        const std::vector<bool>* bits = k < storage.enabled.size() ? &storage.enabled[k] : nullptr;
+        for (size_t l = 0; l < pts.size(); ++l) {
+            if (!bits || l >= bits->size() || !(*bits)[l])
+                continue;
+            pins.push_back(gridPoint(storage, col, row, pts[l].z * 0.001));
+            pins.push_back(gridPoint(storage, col, row, l > 0 ? pts[l - 1].z * 0.001 : 0.0));
+        }
+    }
+    upload(m_pinBuffer, pins);
+    m_pinPointCount = int(pins.size());
+}
+
+void VboEditPlane::draw()
+{
+    if (!m_vertexBuffer.isCreated() || !m_indexBuffer.isCreated() || !m_colorBuffer.isCreated())
+        return;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glPushMatrix();
+    glDisable(GL_CULL_FACE);
+    m_colorBuffer.bind();
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, 0, nullptr);
+    m_vertexBuffer.bind();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    m_indexBuffer.bind();
+    glDrawElements(GL_TRIANGLES, m_indexCount, GL_UNSIGNED_INT, nullptr);
+    m_indexBuffer.release();
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    m_vertexBuffer.release();
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+
+    auto drawLines = [](QOpenGLBuffer& buffer, int count, bool black) {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+        glPushMatrix();
+        if (black)
+            glColor3f(0.0f, 0.0f, 0.0f);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_LIGHTING);
+        buffer.bind();
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glDrawArrays(GL_LINES, 0, count);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        buffer.release();
+        glPopMatrix();
+        glPopClientAttrib();
+        glPopAttrib();
+    };
+    if (!m_pinBuffer.isCreated())
+        return;
+    drawLines(m_pinBuffer, m_pinPointCount, false);
+    if (!m_outlineBuffer.isCreated())
+        return;
+    drawLines(m_outlineBuffer, m_outlinePointCount, true);
+}

@@ -1,0 +1,694 @@
+#include "viewer/Viewer.h"
+
+#include "model/zoltVolume.h"
+#include "profiles/MachineProfile.h"
+#include "profiles/PathFinder.h"
+#include "profiles/SliceProfile.h"
+#include "slicer/ZOLTfffProcessor.h"
+#include "slicer/zoltDataStorage.h"
+#include "viewer/DrawBox.h"
+#include "viewer/MeshOverlay.h"
+#include "viewer/ViewerHost.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <QGLViewer/camera.h>
+#include <QGLViewer/manipulatedCameraFrame.h>
+#include <QMenu>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QOpenGLShaderProgram>
+#include <cmath>
+#include <cstdio>
+
+Viewer::Viewer(QWidget* parent)
+    : QGLViewer(parent)
+{
+    setMouseTracking(true);
+    setToggleAll(false);
+    m_paths.setView(this);
+}
+
+Viewer::~Viewer()
+{
+    // The buffers belong to this view's context; free them while it exists.
+    makeCurrent();
+    m_paths.clear();
+    m_pickingBuffer.reset();
+    m_maskBuffer.reset();
+    m_outlineBuffer.reset();
+    m_outlineProgram.reset();
+    delete m_menuVolume;
+    delete m_menuEmpty;
+    delete m_menuSupport;
+    delete m_menuLayer;
+}
+
+int Viewer::modelCount() const
+{
+    return m_host ? int(m_host->plate().volumes.size()) : 0;
+}
+
+VboVolume* Viewer::getVolume(int i) const
+{
+    if (!m_host || i < 0 || i >= modelCount())
+        return nullptr;
+    auto it = m_host->plate().volumes.begin();
+    std::advance(it, i);
+    return &it->vbo;
+}
+
+int Viewer::toDevicePixels(double logical) const
+{
+    return int(std::lround(logical * devicePixelRatioF()));
+}
+
+void Viewer::setToggleAll(bool on)
+{
+    m_toggles.assign(10, on);
+}
+
+void Viewer::setBedSize(int x, int y, int z)
+{
+    m_bedSize = QVector3D(float(x), float(y), float(z));
+    m_plateCenter = m_bedSize * 0.5f;
+    m_cellsX = int(float(x) / m_cellSize);
+    m_cellsY = int(float(y) / m_cellSize);
+}
+
+void Viewer::setColorDefaultRGB(int r, int g, int b)
+{
+    m_colorDefault = QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
+}
+
+void Viewer::setColorBackgroundRGB(int r, int g, int b)
+{
+    m_colorBackground = QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
+}
+
+void Viewer::setColorOnVolumeRGB(int r, int g, int b)
+{
+    m_colorOnVolume = QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
+}
+
+void Viewer::setColorDisableRGB(int r, int g, int b)
+{
+    m_colorDisable = QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
+}
+
+void Viewer::setRenderingTwoSide(bool on)
+{
+    if (context()) {
+        makeCurrent();
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, on ? GL_TRUE : GL_FALSE);
+    }
+    update();
+}
+
+QColor Viewer::outlineColorFor(const QColor& modelColor, const QColor& fallback)
+{
+    int h = 0, s = 0, l = 0;
+    modelColor.getHsl(&h, &s, &l);
+    if (h == -1 && s == 0)
+        return fallback;
+    const int turned = ((h + 512) & 2047) % 360;
+    QColor c = QColor::fromHsl(turned, s, l);
+    c.setAlpha(30);
+    return c;
+}
+
+QColor Viewer::outlineColor() const
+{
+    return outlineColorFor(m_colorDefault, m_colorOutlineFallback);
+}
+
+double Viewer::pivotDistance() const
+{
+    const qglviewer::Vec d = camera()->pivotPoint() - camera()->position();
+    return camera()->viewDirection() * d;
+}
+
+float Viewer::outlineThickness() const
+{
+    const double d = pivotDistance();
+    return float(0.5 + (2.0 - 0.5) * (m_maxCameraDistance - d) / (m_maxCameraDistance - m_minCameraDistance));
+}
+
+bool Viewer::isModelCodeWithRegions() const
+{
+    if (!m_host)
+        return false;
+    const QString code = m_host->printerModelCode();
+    return code == QLatin1String("KV520") || code == QLatin1String("KV410");
+}
+
+double Viewer::objectSinkMM() const
+{
+    return m_host ? m_host->sliceProfile().object_sink.value : 0.0;
+}
+
+void Viewer::bindDefaultFramebuffer()
+{
+    if (QOpenGLContext* ctx = QOpenGLContext::currentContext())
+        ctx->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+}
+
+void Viewer::init()
+{
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glEnable(GL_LINE_SMOOTH);
+    setRenderingTwoSide(false);
+
+    setMouseBinding(Qt::NoModifier, Qt::RightButton, QGLViewer::CAMERA, QGLViewer::ROTATE);
+    setMouseBinding(Qt::ShiftModifier, Qt::RightButton, QGLViewer::CAMERA, QGLViewer::TRANSLATE);
+    setMouseBinding(Qt::NoModifier, Qt::LeftButton, QGLViewer::CAMERA, QGLViewer::NO_MOUSE_ACTION);
+
+    setBackgroundColor(m_colorBackground);
+    setFPSIsDisplayed(false);
+
+    camera()->setType(qglviewer::Camera::PERSPECTIVE);
+    camera()->setFieldOfView(M_PI / 4.0);
+    // A released drag never starts the camera spinning.
+    camera()->frame()->setSpinningSensitivity(1000000.0);
+    camera()->setZNearCoefficient(0.0001);
+    camera()->setZClippingCoefficient(4.0);
+
+    IsometricCamera();
+    makeBuffers();
+    buildOutlineProgram();
+}
+
+void Viewer::makeBuffers()
+{
+    const int w = std::max(1, toDevicePixels(width()));
+    const int h = std::max(1, toDevicePixels(height()));
+    QOpenGLFramebufferObjectFormat picking;
+    picking.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    picking.setTextureTarget(GL_TEXTURE_2D);
+    QOpenGLFramebufferObjectFormat plain;
+    plain.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+    plain.setTextureTarget(GL_TEXTURE_2D);
+    m_pickingBuffer.reset();
+    m_maskBuffer.reset();
+    m_outlineBuffer.reset();
+    m_pickingBuffer.reset(new QOpenGLFramebufferObject(w, h, picking));
+    m_maskBuffer.reset(new QOpenGLFramebufferObject(w, h, plain));
+    m_outlineBuffer.reset(new QOpenGLFramebufferObject(w, h, plain));
+    bindDefaultFramebuffer();
+}
+
+void Viewer::buildOutlineProgram()
+{
+    m_outlineProgram.reset(new QOpenGLShaderProgram);
+    m_outlineProgramOk = false;
+    const QString folder = PathFinder::PathInApplicationOwnDirectory(QStringLiteral("shader"));
+    const bool ok = m_outlineProgram->addShaderFromSourceFile(QOpenGLShader::Vertex, folder + "/outline.vert")
+        && m_outlineProgram->addShaderFromSourceFile(QOpenGLShader::Fragment, folder + "/outline.frag")
+        && m_outlineProgram->link();
+    if (!ok) {
+        // Only the outline depends on the program: the view goes on without it.
+        std::fprintf(stderr, "outline shader unusable (%s): %s\n", qPrintable(folder),
+                     qPrintable(m_outlineProgram->log().simplified()));
+        m_outlineProgram.reset();
+        return;
+    }
+    m_outlineProgramOk = true;
+}
+
+void Viewer::resizeGL(int width, int height)
+{
+    QGLViewer::resizeGL(width, height);
+    makeBuffers();
+}
+
+void Viewer::preDraw()
+{
+    glClearColor(m_colorBackground.redF(), m_colorBackground.greenF(), m_colorBackground.blueF(), 1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    camera()->loadProjectionMatrix(true);
+    camera()->loadModelViewMatrix(true);
+}
+
+void Viewer::draw()
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    drawGridBox();
+    if (m_host) {
+        switch (m_host->viewMode()) {
+        case ViewerHost::NormalView: drawNormalMode(); break;
+        case ViewerHost::LayerView: drawLayerMode(); break;
+        case ViewerHost::EditView: drawEditMode(); break;
+        }
+    }
+    drawCornerAxis();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void Viewer::drawGridBox()
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glDisable(GL_LIGHTING);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glLineWidth(0.5f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_LINE_SMOOTH);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glPolygonOffset(0.0f, 0.0f);
+
+    const float bx = m_bedSize.x(), by = m_bedSize.y(), bz = m_bedSize.z();
+    glPushMatrix();
+    glTranslatef(m_plateCenter.x(), m_plateCenter.y(), m_plateCenter.z());
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    DrawBox(bx, by, bz);
+    glPopMatrix();
+
+    glBegin(GL_LINES);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    for (int i = 1; i < m_cellsX; ++i) {
+        glVertex3f(i * m_cellSize, 0.0f, 0.0f);
+        glVertex3f(i * m_cellSize, by, 0.0f);
+    }
+    for (int j = 1; j < m_cellsY; ++j) {
+        glVertex3f(0.0f, j * m_cellSize, 0.0f);
+        glVertex3f(bx, j * m_cellSize, 0.0f);
+    }
+    glEnd();
+
+    const VboVolume* selected = getSelectedVolume();
+    if (isModelCodeWithRegions() && selected && (selected->isOutOfRange() || m_maxSizeLimited))
+        drawFrontUpperRegion();
+
+    glPolygonOffset(-1.0f, -1.0f);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColor3ub(21, 50, 67);
+    const float a = 0.1f * m_cellSize, b = 0.2f * m_cellSize;
+    glBegin(GL_QUADS);
+    glVertex3f(0.0f, -a - b, 0.0f);
+    glVertex3f(bx, -a - b, 0.0f);
+    glVertex3f(bx, -a, 0.0f);
+    glVertex3f(0.0f, -a, 0.0f);
+    glEnd();
+    glBegin(GL_TRIANGLES);
+    glVertex3f(m_plateCenter.x() - 0.5f * m_cellSize, -(a + b), 0.0f);
+    glVertex3f(m_plateCenter.x() + 0.5f * m_cellSize, -(a + b), 0.0f);
+    glVertex3f(m_plateCenter.x(), -a - m_cellSize * std::sqrt(3.0f) / 2.0f, 0.0f);
+    glEnd();
+
+    if (isModelCodeWithRegions()) {
+        const float w = m_backCornerWidth, d = m_backCornerDepth;
+        glBegin(GL_QUADS);
+        for (float x0 : {0.0f, bx - w}) {
+            glVertex3f(x0, by - d, 0.0f);
+            glVertex3f(x0 + w, by - d, 0.0f);
+            glVertex3f(x0 + w, by, 0.0f);
+            glVertex3f(x0, by, 0.0f);
+        }
+        glEnd();
+    }
+
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glPolygonOffset(0.5f, 0.5f);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColor4ub(32, 32, 32, 51);
+    glBegin(GL_QUADS);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(bx, 0.0f, 0.0f);
+    glVertex3f(bx, by, 0.0f);
+    glVertex3f(0.0f, by, 0.0f);
+    glEnd();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void Viewer::drawFrontUpperRegion()
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glPushMatrix();
+    glTranslatef(m_bedSize.x() / 2.0f, m_frontBlockDepth / 2.0f, m_bedSize.z() - m_frontBlockHeight / 2.0f);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColor4ub(190, 190, 190, 153);
+    DrawBox(m_bedSize.x(), m_frontBlockDepth, m_frontBlockHeight);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glPopMatrix();
+}
+
+void Viewer::drawNormalMode()
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushMatrix();
+    glTranslated(0.0, 0.0, -(objectSinkMM() * 0.001));
+    draw_FBO();
+    drawMeshs();
+    drawOutline2();
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void Viewer::drawLayerMode()
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushMatrix();
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_LIGHTING);
+    glTranslatef(m_pathOffset.x(), m_pathOffset.y(), m_pathOffset.z());
+    m_paths.draw(m_currentLayer);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void Viewer::drawEditMode()
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushMatrix();
+    glTranslated(0.0, 0.0, -(objectSinkMM() * 0.001));
+    drawMeshs();
+    const FPoint3& offset = m_host->processor().positionOffset;
+    glTranslatef(float(offset.x), float(offset.y), float(offset.z));
+    draw_FBO_Plane();
+    drawSupport();
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void Viewer::draw_FBO()
+{
+    if (!m_pickingBuffer || !m_host)
+        return;
+    m_pickingBuffer->bind();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushMatrix();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The colours are names: nothing may blend, smooth or dither them.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_DITHER);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_POLYGON_SMOOTH);
+    glDisable(GL_MULTISAMPLE);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    int i = 0;
+    for (zoltVolume& model : m_host->plate().volumes)
+        model.vbo.drawOnFBO(i++);
+    glPopMatrix();
+    glPopAttrib();
+    m_pickingBuffer->release();
+    bindDefaultFramebuffer();
+}
+
+void Viewer::drawMeshs()
+{
+    if (!m_host)
+        return;
+    std::list<zoltVolume>& models = m_host->plate().volumes;
+    const bool overlayShown = m_overlay && m_host->isNormalViewerMode();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushMatrix();
+    glPolygonOffset(-1.0f, -1.0f);
+    if (toggle(1)) {
+        glColor3f(0.0f, 0.0f, 0.0f);
+        glLineWidth(1.0f);
+        for (zoltVolume& model : models)
+            model.vbo.draw(true, false);
+    }
+    if (overlayShown)
+        for (zoltVolume& model : models)
+            if (m_overlay->coversModel(&model))
+                m_overlay->drawOverlay(&model);
+    glPolygonOffset(0.0f, 0.0f);
+    for (zoltVolume& model : models) {
+        const QColor& c = model.vbo.isOutOfRange() ? m_colorDisable : m_colorDefault;
+        if (overlayShown && m_overlay->coversModel(&model))
+            glColor3f(0.8f, 0.8f, 0.8f);
+        else
+            glColor3ub(GLubyte(c.red()), GLubyte(c.green()), GLubyte(c.blue()));
+        model.vbo.draw(false, true);
+    }
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void Viewer::drawOutline2()
+{
+    if (!m_host || modelCount() == 0)
+        return;
+    VboVolume* selected = getSelectedVolume();
+    VboVolume* hovered = getVolume(m_hoveredIndex);
+    if (!selected && m_multiSelection.empty() && !hovered)
+        return;
+    if (!m_maskBuffer || !m_outlineBuffer || !m_outlineProgramOk)
+        return;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+
+    m_maskBuffer->bind();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    for (int i : m_multiSelection)
+        if (VboVolume* v = getVolume(i))
+            v->draw(false, false);
+    if (selected)
+        selected->draw(false, false);
+    if (hovered)
+        hovered->draw(false, false);
+    m_maskBuffer->release();
+
+    const QColor line = outlineColor();
+    m_outlineBuffer->bind();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m_outlineProgram->bind();
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    f->glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_maskBuffer->texture());
+    m_outlineProgram->setUniformValue("mask", 0);
+    m_outlineProgram->setUniformValue("lineColor", line);
+    m_outlineProgram->setUniformValue("width", float(width()));
+    m_outlineProgram->setUniformValue("height", float(height()));
+    m_outlineProgram->setUniformValue("lineThickness", outlineThickness());
+    temRenderScreenAlignedQuad();
+    m_outlineProgram->release();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m_outlineBuffer->release();
+    bindDefaultFramebuffer();
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m_outlineBuffer->texture());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void Viewer::temRenderScreenAlignedQuad()
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glViewport(0, 0, toDevicePixels(width()), toDevicePixels(height()));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-1.0f, -1.0f);
+    glVertex2f(1.0f, -1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+    glPopAttrib();
+}
+
+void Viewer::draw_FBO_Plane()
+{
+    if (!m_pickingBuffer || !m_host)
+        return;
+    zoltDataStorage& plate = m_host->plate();
+    const double z = m_host->processor().supportEditor.getZ() / 1000.0;
+    const double x0 = plate.modelMin.x / 1000.0, y0 = plate.modelMin.y / 1000.0;
+    const double x1 = plate.modelMax.x / 1000.0, y1 = plate.modelMax.y / 1000.0;
+    m_pickingBuffer->bind();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushMatrix();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glColor3ub(255, 0, 0);
+    glBegin(GL_TRIANGLES);
+    glVertex3d(x0, y0, z);
+    glVertex3d(x1, y0, z);
+    glVertex3d(x1, y1, z);
+    glVertex3d(x0, y0, z);
+    glVertex3d(x1, y1, z);
+    glVertex3d(x0, y1, z);
+    glEnd();
+    glPopMatrix();
+    glPopAttrib();
+    m_pickingBuffer->release();
+    bindDefaultFramebuffer();
+}
+
+void Viewer::drawSupport()
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushMatrix();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4ub(GLubyte(m_colorSupportPlane.red()), GLubyte(m_colorSupportPlane.green()),
+               GLubyte(m_colorSupportPlane.blue()), GLubyte(m_colorSupportPlane.alpha()));
+    m_editPlane.draw();
+    glDisable(GL_BLEND);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void Viewer::drawCornerAxis()
+{
+    const qglviewer::Vec dir = camera()->viewDirection();
+    const qglviewer::Vec up = camera()->upVector();
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glViewport(viewport[0], viewport[1], 100, 100);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 0, 0, dir.x, dir.y, dir.z, up.x, up.y, up.z);
+    drawAxis_new2(0.8);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+namespace {
+// Stroke letters in the plane facing the axis' end; size in axis units.
+void strokeLetter(char letter, double size)
+{
+    const double h = size * 0.5;
+    glBegin(GL_LINES);
+    switch (letter) {
+    case 'X':
+        glVertex2d(-h, -h), glVertex2d(h, h);
+        glVertex2d(-h, h), glVertex2d(h, -h);
+        break;
+    case 'Y':
+        glVertex2d(-h, h), glVertex2d(0, 0);
+        glVertex2d(h, h), glVertex2d(0, 0);
+        glVertex2d(0, 0), glVertex2d(0, -h);
+        break;
+    default: // 'Z'
+        glVertex2d(-h, h), glVertex2d(h, h);
+        glVertex2d(h, h), glVertex2d(-h, -h);
+        glVertex2d(-h, -h), glVertex2d(h, -h);
+        break;
+    }
+    glEnd();
+}
+} // namespace
+
+void Viewer::drawAxis_new2(double length)
+{
+    const double r = 0.05 * length;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushMatrix();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+    glColor3ub(26, 26, 187);
+    QGLViewer::drawArrow(length, r, 12);
+    glPushMatrix();
+    glRotated(90.0, 0.0, 1.0, 0.0);
+    glColor3ub(189, 26, 26);
+    QGLViewer::drawArrow(length, r, 12);
+    glPopMatrix();
+    glPushMatrix();
+    glRotated(-90.0, 1.0, 0.0, 0.0);
+    glColor3ub(26, 105, 26);
+    QGLViewer::drawArrow(length, r, 12);
+    glPopMatrix();
+    glDisable(GL_LIGHTING);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Letters face the viewer: undo the rotation part of the model-view matrix.
+    GLdouble mv[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    const struct {
+        char letter;
+        double x, y, z;
+        GLubyte c[3];
+    } letters[] = {{'Z', 0, 0, 1, {26, 26, 187}}, {'X', 1, 0, 0, {189, 26, 26}}, {'Y', 0, 1, 0, {26, 105, 26}}};
+    glLineWidth(1.5f);
+    for (const auto& l : letters) {
+        const double d = 1.05 * length;
+        const double ex = mv[0] * l.x * d + mv[4] * l.y * d + mv[8] * l.z * d + mv[12];
+        const double ey = mv[1] * l.x * d + mv[5] * l.y * d + mv[9] * l.z * d + mv[13];
+        glPushMatrix();
+        glLoadIdentity();
+        glTranslated(ex, ey, 0.0);
+        glColor3ubv(l.c);
+        strokeLetter(l.letter, 0.12 * length);
+        glPopMatrix();
+    }
+    glPopMatrix();
+    glPopAttrib();
+}

@@ -1,0 +1,260 @@
+#pragma once
+// The program's one 3D view: the printer's bed, the models on the plate with
+// their outlines, the layer paths and the support edit plane, picking by an
+// off-screen colour buffer, mouse and key input, context menus, model
+// commands and camera presets. It keeps no model list: models are reached
+// through the window's plate by index.
+#include "viewer/VboEditPlane.h"
+#include "viewer/VboPath.h"
+
+#include <QGLViewer/qglviewer.h>
+#include <QColor>
+#include <QPoint>
+#include <QVector3D>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QOpenGLFramebufferObject;
+class QOpenGLShaderProgram;
+class QVector2D;
+class MeshOverlay;
+class ViewerHost;
+class VboVolume;
+class zoltVolume;
+class ConfigSettings;
+
+class Viewer : public QGLViewer {
+    Q_OBJECT
+public:
+    explicit Viewer(QWidget* parent = nullptr);
+    ~Viewer() override;
+
+    // The window behind the view; set right after the form is built.
+    void setHost(ViewerHost* host) { m_host = host; }
+    ViewerHost* host() const { return m_host; }
+    // The analysis overlay while its window shows; null for none.
+    void setMeshOverlay(MeshOverlay* overlay) { m_overlay = overlay; }
+
+    // Models of the plate.
+    VboVolume* getVolume(int i) const;
+    VboVolume* getSelectedVolume() const { return getVolume(m_selectedIndex); }
+    int getSelectedVolumeIndex() const { return m_selectedIndex; }
+    int getHoveredVolumeIndex() const { return m_hoveredIndex; }
+    int getHoveredPart() const { return m_hoveredPart; }
+    bool isMouseOnVolume() const { return m_onVolume; }
+    bool isMouseOnPlane() const { return m_onPlane; }
+    QVector3D pickedPoint() const { return m_pickedPoint; }
+    const unsigned char* pickedPixel() const { return m_pickedPixel; }
+    void selectVolume(int i);
+    // Further selected models (no input adds any; the merge command reads it).
+    std::vector<int>& multiSelection() { return m_multiSelection; }
+
+    // Layer paths and the support edit plane.
+    VboPath& layerPaths() { return m_paths; }
+    VboEditPlane& editPlane() { return m_editPlane; }
+    int currentLayer() const { return m_currentLayer; }
+    void calc_PathOffset();
+    QVector3D pathOffset() const { return m_pathOffset; }
+
+    // Bed, colours, toggles.
+    void setBedSize(int x, int y, int z);
+    QVector3D bedSize() const { return m_bedSize; }
+    QVector3D plateCenter() const { return m_plateCenter; }
+    int cellsX() const { return m_cellsX; }
+    int cellsY() const { return m_cellsY; }
+    void setColorDefaultRGB(int r, int g, int b);
+    void setColorBackgroundRGB(int r, int g, int b);
+    void setColorOnVolumeRGB(int r, int g, int b);
+    void setColorDisableRGB(int r, int g, int b);
+    QColor defaultColor() const { return m_colorDefault; }
+    QColor outOfRangeColor() const { return m_colorDisable; }
+    // Colour of the selection outline for the current model colour, alpha 30.
+    QColor outlineColor() const;
+    static QColor outlineColorFor(const QColor& modelColor, const QColor& fallback);
+    void setToggleAll(bool on);
+    bool toggle(int i) const { return i >= 0 && i < int(m_toggles.size()) && m_toggles[size_t(i)]; }
+    bool isMaxSizeLimited() const { return m_maxSizeLimited; }
+    void setMaxSizeLimited(bool on) { m_maxSizeLimited = on; }
+    float maxCameraDistance() const { return m_maxCameraDistance; }
+    float minCameraDistance() const { return m_minCameraDistance; }
+    // Camera distance to the pivot along the view direction.
+    double pivotDistance() const;
+    // The outline's line thickness in pixels at the current camera distance.
+    float outlineThickness() const;
+    // True once the outline program compiled and linked.
+    bool hasOutlineProgram() const { return m_outlineProgramOk; }
+
+    // Picking.
+    bool readPixelFBO(QOpenGLFramebufferObject* buffer, const QPoint& position, float* point, unsigned char* pixel);
+    QOpenGLFramebufferObject* pickingBuffer() const { return m_pickingBuffer.get(); }
+    QOpenGLFramebufferObject* outlineBuffer() const { return m_outlineBuffer.get(); }
+    QOpenGLFramebufferObject* maskBuffer() const { return m_maskBuffer.get(); }
+    qglviewer::Vec unProjectPoint(double x, double y, double depth);
+    void convertClickToLine(const QPoint& position, qglviewer::Vec& origin, qglviewer::Vec& direction);
+    void updateCurrentState();
+    void updateViewerState(const QPoint& position);
+    bool isFocusIn() const { return m_focusIn; }
+    void setFocusIn(bool on) { m_focusIn = on; }
+    // Device pixels of a logical length: the ratio read as a real number and rounded.
+    int toDevicePixels(double logical) const;
+
+    // Context menus.
+    void creatContextMenu();
+    void changeLang();
+
+    // Camera fits.
+    void fitCameraToVolume(const VboVolume* volume, const qglviewer::Vec& viewDirection, const qglviewer::Vec& upVector);
+    void fitCameraToModel(const qglviewer::Vec& viewDirection, const qglviewer::Vec& upVector);
+
+    // Printable-area check: 1 fits, 0 outside the box, -1 back corner, -2 front block.
+    int checkVolumeRange(VboVolume* v);
+
+public slots:
+    // Cameras.
+    void IsometricCamera();
+    void ResetCamera();
+    void TopView();
+    void RightView();
+    void LeftView();
+    void FrontView();
+
+    // Model commands on the selected model.
+    void SelectedVolumeTranslate(double x, double y, double z);
+    void SelectedVolumeRotate(double degree, double axis_x, double axis_y, double axis_z);
+    void SelectedVolumeRotate_X(double degree);
+    void SelectedVolumeRotate_Y(double degree);
+    void SelectedVolumeRotate_Z(double degree);
+    void ResetOrientation();
+    void SelectedVolumeScale(double scale_x, double scale_y, double scale_z);
+    void SelectedVolumeScale_mm(double scale_x_mm, double scale_y_mm, double scale_z_mm);
+    void SelectedVolumeScale2(double scale, int dim, bool isUniform = false);
+    void SelectedVolumeScale2_mm(double scale_mm, int dim, bool isUniform = false);
+    void ResetScale();
+    void ResetPosition();
+    void BedCenter();
+    void OnPlatform();
+    void LayFlat();
+    void MaxSize();
+    void MaxSize(bool deformOrigin);
+
+    // Layer view.
+    void SetLayer(int n);
+    void setVisualMoveLine(bool on);
+
+    // Placement of new models.
+    void arrangeSelectedVolume();
+    void arrangeSelectedVolume(QVector3D target);
+    void reArrangeAll();
+
+    void showContextMenu(const QPoint& position);
+    void setRenderingTwoSide(bool on);
+
+public:
+    // Thumbnails of the plate and of the selected model.
+    void saveThumbnail();
+    QImage saveThumbnail_SelectedVolume();
+
+signals:
+    void VolumeSelected();
+    void VolumeChanged();
+    void MouseIsOnVolume(int index);
+    void MouseIsOnVolumeMaterial(int part);
+    void MouseIsOutVolume();
+    void NoSelectedVolume();
+
+protected:
+    void init() override;
+    void preDraw() override;
+    void draw() override;
+    void resizeGL(int width, int height) override;
+
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+
+public:
+    // Drawing passes; public so the passes can be driven one by one.
+    void drawGridBox();
+    void drawFrontUpperRegion();
+    void drawNormalMode();
+    void drawLayerMode();
+    void drawEditMode();
+    void draw_FBO();
+    void drawMeshs();
+    void drawOutline2();
+    void temRenderScreenAlignedQuad();
+    void draw_FBO_Plane();
+    void drawSupport();
+    void drawCornerAxis();
+    void drawAxis_new2(double length);
+
+private:
+    void makeBuffers();
+    void buildOutlineProgram();
+    void bindDefaultFramebuffer();
+    bool isModelCodeWithRegions() const;
+    double objectSinkMM() const;
+    void fitForMiddleButton();
+    void applyBrush(Qt::KeyboardModifiers modifiers);
+    int modelCount() const;
+    void stepSlider(int delta);
+
+    ViewerHost* m_host = nullptr;
+    MeshOverlay* m_overlay = nullptr;
+    std::vector<bool> m_toggles;
+    VboPath m_paths;
+    VboEditPlane m_editPlane;
+    int m_currentLayer = 0;
+    bool m_maxSizeLimited = false;
+    float m_backCornerWidth = 4.0f;
+    float m_backCornerDepth = 14.0f;
+    float m_frontBlockDepth = 12.0f;
+    float m_frontBlockHeight = 10.0f;
+    std::vector<int> m_multiSelection;
+    QMenu* m_menuVolume = nullptr;
+    QMenu* m_menuEmpty = nullptr;
+    QMenu* m_menuSupport = nullptr;
+    QMenu* m_menuLayer = nullptr;
+    QAction* m_actions[8] = {};
+    QPoint m_pointerPosition;
+    QPoint m_pressPosition;
+    int m_pressedButton = 0;
+    QVector3D m_pickedPoint;
+    unsigned char m_pickedPixel[3] = {0, 0, 0};
+    bool m_onVolume = false;
+    bool m_onPlane = false;
+    int m_selectedIndex = -1;
+    int m_hoveredIndex = -1;
+    int m_hoveredPart = -1;
+    qglviewer::Vec m_dragAnchor;
+    qglviewer::Vec m_dragStep;
+    QColor m_colorBackground {208, 208, 208};
+    QColor m_colorDefault {230, 240, 50};
+    QColor m_colorOnVolume {128, 255, 0};
+    QColor m_colorDisable {150, 150, 150};
+    QColor m_colorOutlineFallback {255, 50, 50, 30};
+    QColor m_colorSupportPlane {255, 255, 255, 250};
+    int m_cellsX = 21;
+    int m_cellsY = 20;
+    float m_cellSize = 10.0f;
+    QVector3D m_bedSize {210.0f, 200.0f, 195.0f};
+    QVector3D m_plateCenter {105.0f, 100.0f, 97.5f};
+    float m_maxCameraDistance = 500.0f;
+    float m_minCameraDistance = 1.0f;
+    double m_plateSceneRadius = 160.0;
+    double m_modelSceneRadius = 500.0;
+    std::unique_ptr<QOpenGLFramebufferObject> m_pickingBuffer;
+    std::unique_ptr<QOpenGLFramebufferObject> m_maskBuffer;
+    std::unique_ptr<QOpenGLFramebufferObject> m_outlineBuffer;
+    QVector3D m_pathOffset;
+    bool m_focusIn = false;
+    std::unique_ptr<QOpenGLShaderProgram> m_outlineProgram;
+    bool m_outlineProgramOk = false;
+};
