@@ -1,11 +1,6 @@
 #include "printers/DiscoveryNetwork.h"
 
-#if __has_include("dialogs/MakerServer.h")
 #include "dialogs/MakerServer.h"
-#else
-#include <QUrl>
-static QUrl makerServerUrl(const QString& p) { return QUrl("http://127.0.0.1:9" + p); } // TEMP
-#endif
 
 #include <QDesktopServices>
 #include <atomic>

@@ -54,6 +54,7 @@ protected:
     }
     void SetUp() override
     {
+        useAppImages();
         family->clearValues();
         family->clearAsked();
         other->clearAsked();

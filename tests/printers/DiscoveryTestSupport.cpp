@@ -1,8 +1,18 @@
 #include "DiscoveryTestSupport.h"
 
+#include "resources/AppResources.h"
+
 #include <QDesktopServices>
 
 namespace discoverytest {
+
+void useAppImages()
+{
+    static bool done = false;
+    if (!done)
+        initAppResources();
+    done = true;
+}
 
 OpenedPages::OpenedPages()
 {

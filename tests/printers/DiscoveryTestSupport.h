@@ -38,6 +38,8 @@ inline ModelMatchList& matchList()
     return list;
 }
 
+void useAppImages();
+
 inline void saveShot(QWidget* widget, const QString& name)
 {
     const QString folder = "/tmp/shots/discovery";

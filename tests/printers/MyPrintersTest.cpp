@@ -23,6 +23,7 @@ class PrinterList : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        useAppImages();
         path = printerlist::filePath();
         QDir().mkpath(QFileInfo(path).path());
         QFile::remove(path);

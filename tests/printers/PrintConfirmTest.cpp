@@ -1,5 +1,6 @@
 // The print confirmation on a real window: check list, width by connection
 // type, the printer page it asks for, and how it closes.
+#include "DiscoveryTestSupport.h"
 #include "printers/printConfirm.h"
 #include "printers/webBrowser.h"
 
@@ -40,12 +41,6 @@ RecordingAccess* recordRequests(QWidget* dialog)
     return access;
 }
 
-void saveShot(QWidget* widget, const QString& name)
-{
-    const QString folder = "/tmp/shots/discovery";
-    QDir().mkpath(folder);
-    widget->grab().save(folder + "/" + name + ".png");
-}
 
 TEST(PrintConfirm, CheckMarkIsTheSquareRootSignFromEucKr)
 {
@@ -54,6 +49,7 @@ TEST(PrintConfirm, CheckMarkIsTheSquareRootSignFromEucKr)
 
 TEST(PrintConfirm, NetworkPrinterShowsItsPageAndTheCheckList)
 {
+    discoverytest::useAppImages();
     QWidget window;
     window.resize(900, 700);
     window.show();
@@ -71,7 +67,7 @@ TEST(PrintConfirm, NetworkPrinterShowsItsPageAndTheCheckList)
     EXPECT_EQ(access->requested[0], QUrl("http://127.0.9.2/index_slicer.html"));
 
     QTimer::singleShot(200, [&] {
-        saveShot(&dialog, "print_confirm_network");
+        discoverytest::saveShot(&dialog, "print_confirm_network");
         QTest::keyClick(&dialog, Qt::Key_Return);
     });
     dialog.exec();
