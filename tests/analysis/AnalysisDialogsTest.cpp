@@ -1,6 +1,6 @@
 // The analysis and orientation dialogs as real windows over a main window
 // that implements the analysis window interface.
-#include "AnalysisFixtures.h"
+#include "AnalysisWindowFixture.h"
 #include "analysis/OptimizedDialog.h"
 #include "analysis/VolumeAnalysisDialog.h"
 
@@ -13,40 +13,9 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
+using analysisfixtures::Window;
+
 namespace {
-
-// The main window: it keeps the analysis dialog the way the program does
-// and forgets it, deleted later, when the dialog asks.
-class Window : public QMainWindow, public analysisfixtures::FakeHost {
-public:
-    QPointer<VolumeAnalysisDialog> dialog;
-
-    Window() { resize(1000, 700); }
-    void DeleteAnalysisDialog() override
-    {
-        ++deleteRequests;
-        if (!dialog)
-            return;
-        dialog->deleteLater();
-        dialog = nullptr;
-        setAllMenuEnabled(true);
-    }
-    // The analysis of the selected model, then the dialog, as the window opens it.
-    bool openAnalysis()
-    {
-        analysis.clear();
-        analysis.setMainWindow(this);
-        analysis.setVolume(store.getVolume(selected));
-        analysis.slicing();
-        if (!analysis.calcThickness())
-            return false;
-        analysis.initializeOverhang();
-        setAllMenuEnabled(false);
-        dialog = new VolumeAnalysisDialog(this);
-        dialog->show();
-        return true;
-    }
-};
 
 int countThinLengthLines(const std::string& out)
 {

@@ -70,6 +70,8 @@ public:
     int thumbnails = 0;
     bool menusEnabled = true;
     QString sinkTitle;
+    // Another plate to work on (a view's), instead of the own one.
+    zoltDataStorage* externalPlate = nullptr;
 
     FakeHost()
     {
@@ -109,11 +111,11 @@ public:
 
     VboVolume* selectedDisplay()
     {
-        zoltVolume* model = selected >= 0 ? store.getVolume(selected) : nullptr;
+        zoltVolume* model = selected >= 0 ? plate().getVolume(selected) : nullptr;
         return model ? &model->vbo : nullptr;
     }
 
-    zoltDataStorage& plate() override { return store; }
+    zoltDataStorage& plate() override { return externalPlate ? *externalPlate : store; }
     SliceProfile* sliceProfile() override { return &profile; }
     MachineProfile* machineProfile() override { return &machine; }
     ProfileToConfig* profileConverter() override { return &converter; }
@@ -159,7 +161,7 @@ public:
     void transferToMesh(int index) override
     {
         ++transfers;
-        zoltVolume* model = store.getVolume(index);
+        zoltVolume* model = plate().getVolume(index);
         if (!model)
             return;
         const std::vector<QVector3D> pts = model->vbo.getPtsAfterScale_fromParent();
