@@ -63,19 +63,4 @@
         <translation>Rank</translation>
     </message>
 </context>
-<context>
-    <name>QObject</name>
-    <message>
-        <source>Calculating..</source>
-        <translation>Calculating..</translation>
-    </message>
-    <message>
-        <source>Calculating Thickness..</source>
-        <translation>Calculating Thickness..</translation>
-    </message>
-    <message>
-        <source>Optimized Print Direction Calculating..</source>
-        <translation>Optimized Print Direction Calculating..</translation>
-    </message>
-</context>
 </TS>

@@ -63,19 +63,4 @@
         <translation>순위</translation>
     </message>
 </context>
-<context>
-    <name>QObject</name>
-    <message>
-        <source>Calculating..</source>
-        <translation>계산 중..</translation>
-    </message>
-    <message>
-        <source>Calculating Thickness..</source>
-        <translation>두께 계산 중..</translation>
-    </message>
-    <message>
-        <source>Optimized Print Direction Calculating..</source>
-        <translation>최적 출력 방향 계산 중..</translation>
-    </message>
-</context>
 </TS>

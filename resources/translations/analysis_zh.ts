@@ -63,19 +63,4 @@
         <translation>排名</translation>
     </message>
 </context>
-<context>
-    <name>QObject</name>
-    <message>
-        <source>Calculating..</source>
-        <translation>计算中..</translation>
-    </message>
-    <message>
-        <source>Calculating Thickness..</source>
-        <translation>正在计算厚度..</translation>
-    </message>
-    <message>
-        <source>Optimized Print Direction Calculating..</source>
-        <translation>正在计算最佳打印方向..</translation>
-    </message>
-</context>
 </TS>
