@@ -86,6 +86,7 @@ TEST_F(HelpWindows, AboutShowsVersionAndTheViewersOpenGLLineByLine)
     EXPECT_EQ(lines[3], "Version : 1.1.3");
     EXPECT_TRUE(lines[4].isEmpty());
     EXPECT_EQ(lines[5], "OpenGL Version : " + gl);
+    EXPECT_TRUE(gl.contains("Mesa")) << gl.toStdString(); // the test display's driver
     EXPECT_TRUE(lines[6].isEmpty() && lines[7].isEmpty());
     EXPECT_TRUE(lines[8].contains("Tarven") && lines[8].contains("PLOVA Vorezov"));
     EXPECT_TRUE(lines[9].isEmpty());
