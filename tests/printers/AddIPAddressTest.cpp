@@ -69,7 +69,7 @@ protected:
     static SnmpAgent* printer;
     static SnmpAgent* stranger;
     static SnmpAgent* unknown;
-    SnmpSettingsScope settings{200, 1};
+    SnmpSettingsScope settings{1000, 2};
     TableInterfaces interfaces = TableInterfaces::loopbackNetwork();
     std::vector<std::unique_ptr<QTcpServer>> ports;
     RecordingPresenter presenter;

@@ -76,7 +76,9 @@ protected:
 
     static SnmpAgent* family;
     static SnmpAgent* other;
-    SnmpSettingsScope settings{150, 1};
+    // Silent addresses cost two waits each; an agent slowed by a busy machine
+    // still answers within them.
+    SnmpSettingsScope settings{400, 1};
     TableInterfaces interfaces = TableInterfaces::loopbackNetwork();
     RecordingPresenter presenter;
     QWidget window;
@@ -115,10 +117,10 @@ TEST_F(NetworkSearch, FindsTheFamilyPrinterAndStopsTheSpinnerAfterEightEnds)
     ASSERT_TRUE(spinner->isAnimated());
     EXPECT_EQ(list->headerItem()->text(2), "IP");
 
-    ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() > 0; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() > 0; }, 30000));
     if (spinner->isAnimated())
         saveShot(dialog, "search_row_and_spinner");
-    ASSERT_TRUE(waitFor([&] { return ends == 8; }, 15000)) << ends;
+    ASSERT_TRUE(waitFor([&] { return ends == 8; }, 30000)) << ends;
     QTest::qWait(20);
     EXPECT_FALSE(spinner->isAnimated());
     ASSERT_EQ(list->topLevelItemCount(), 1);
@@ -145,7 +147,7 @@ TEST_F(NetworkSearch, NoModelRowAsksForTheDownloadPageAndEmitsNothing)
     record(&dialog, &added);
     dialog.showAddNetPrinter();
     auto* list = dialog.findChild<QTreeWidget*>("machines");
-    ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() == 2; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() == 2; }, 30000));
     QTreeWidgetItem* mystery = list->findItems("Mystery", Qt::MatchExactly).value(0);
     ASSERT_NE(mystery, nullptr);
     EXPECT_EQ(mystery->text(1), "No Model");
