@@ -10,6 +10,7 @@
 #include <QGLViewer/qglviewer.h>
 #include <QColor>
 #include <QPoint>
+#include <QRect>
 #include <QVector3D>
 #include <memory>
 #include <vector>
@@ -197,6 +198,8 @@ public:
 
 private:
     void makeBuffers();
+    // Device-pixel box (bottom-up rows) around the given models' bounding spheres.
+    QRect screenBox(const std::vector<const VboVolume*>& models) const;
     void buildOutlineProgram();
     void bindDefaultFramebuffer();
     bool isModelCodeWithRegions() const;
