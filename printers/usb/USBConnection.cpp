@@ -15,29 +15,6 @@ std::atomic<int> drainLimitMs{3000};
 // Draining stops after this many reads even if the printer keeps talking.
 const int maxDrainReads = 256;
 
-const char* directionName(int d)
-{
-    switch (d) {
-    case 0: return "out";
-    case 1: return "in";
-    case 2: return "none";
-    case 3: return "any";
-    default: return "???";
-    }
-}
-
-const char* transferTypeName(int t)
-{
-    switch (t) {
-    case 0: return "control";
-    case 1: return "isoc";
-    case 2: return "bulk";
-    case 3: return "interrupt";
-    case 255: return "any";
-    default: return "???";
-    }
-}
-
 } // namespace
 
 USBConnection::Timeouts USBConnection::timeouts()
@@ -56,8 +33,9 @@ void USBConnection::setTimeouts(const Timeouts& t)
     drainLimitMs = t.drainMs;
 }
 
-USBConnection::USBConnection(int vendorId, int productId, std::unique_ptr<usb::Device> dev) : device(std::move(dev))
+USBConnection::USBConnection(int vendorId, int productId, std::unique_ptr<usb::Device> dev)
 {
+    usbDevice.device = std::move(dev);
     if (!FindDeviceInterface(vendorId, productId))
         throw USBException("(USBConnection)USB Connection fail in FindDeviceInterface");
     if (!FindInterfacesForWrite()) {
@@ -75,54 +53,12 @@ USBConnection::~USBConnection()
 
 bool USBConnection::FindDeviceInterface(int vendorId, int productId)
 {
-    if (!device)
-        return false;
-    if (device->vendorId() != vendorId || device->productId() != productId) {
-        std::printf("Found unwanted device vendor = %d, product = %d\n", device->vendorId(), device->productId());
-        return false;
-    }
-    std::string error;
-    handle = device->open(&error);
-    if (!handle) {
-        std::printf("Unable to open the device (%s)\n", error.c_str());
-        return false;
-    }
-    return true;
+    return usbDevice.findDevice(vendorId, productId);
 }
 
 bool USBConnection::FindInterfacesForWrite()
 {
-    if (!handle)
-        return false;
-    std::vector<usb::InterfaceInfo> interfaces;
-    std::string error;
-    if (!device->interfaces(&interfaces, &error)) {
-        std::printf("Unable to read the interfaces (%s)\n", error.c_str());
-        return false;
-    }
-    bool result = false;
-    for (const usb::InterfaceInfo& itf : interfaces) {
-        // Exclusive: a printer whose interface a job holds is not ours to talk to.
-        if (!handle->claimInterface(itf.number, &error)) {
-            std::printf("(USBConnection) Unable to open interface %d (%s)\n", itf.number, error.c_str());
-            return result;
-        }
-        claimed.push_back(itf.number);
-        std::printf("Interface has %d endpoints\n", int(itf.endpoints.size()));
-        int pipeRef = 0;
-        for (const usb::EndpointInfo& ep : itf.endpoints) {
-            ++pipeRef;
-            std::printf("PipeRef %d: direction %s, transfer type %s, maxPacketSize %d\n", pipeRef,
-                        directionName(ep.direction), transferTypeName(ep.transferType), ep.maxPacketSize);
-            if (ep.direction == 0)
-                writePipe = ep.address;
-            else if (ep.direction == 1)
-                readPipe = ep.address;
-        }
-        if (writePipe != 0)
-            result = true;
-    }
-    return result;
+    return usbDevice.findInterfacesForWrite("USBConnection");
 }
 
 bool USBConnection::WriteDataToPrinter(const char* data, int size, int* moved, const std::atomic<bool>* cancel)
@@ -143,7 +79,7 @@ bool USBConnection::WriteDataToPrinter(const char* data, int size, int* moved, c
             last.status = usb::TransferStatus::TimedOut;
             break;
         }
-        last = handle->bulkTransfer(writePipe, reinterpret_cast<unsigned char*>(const_cast<char*>(data)) + done,
+        last = usbDevice.handle->bulkTransfer(usbDevice.writePipe, reinterpret_cast<unsigned char*>(const_cast<char*>(data)) + done,
                                     size - done, limit - elapsed, cancel);
         done += std::max(0, std::min(last.transferred, size - done));
         if (last.status != usb::TransferStatus::Completed || last.transferred <= 0)
@@ -163,17 +99,18 @@ bool USBConnection::WriteDataToPrinter(const char* data, int size, int* moved, c
 
 int USBConnection::ReadDataFromPrinter(char* buffer, int size, const std::atomic<bool>* cancel)
 {
-    if (!isOpen() || readPipe == 0 || !buffer || size <= 0)
+    if (!isOpen() || usbDevice.readPipe == 0 || !buffer || size <= 0)
         return 0;
     const usb::TransferResult r =
-        handle->bulkTransfer(readPipe, reinterpret_cast<unsigned char*>(buffer), size, timeouts().readMs, cancel);
+        usbDevice.handle->bulkTransfer(usbDevice.readPipe, reinterpret_cast<unsigned char*>(buffer), size, timeouts().readMs, cancel);
     const int count = std::max(0, std::min(r.transferred, size));
     if (r.status == usb::TransferStatus::Completed) {
         std::printf("Read buffer from USB = %.*s\n", count, buffer);
         return count;
     }
     if (r.status == usb::TransferStatus::TimedOut || r.status == usb::TransferStatus::Cancelled) {
-        std::printf("Read data USB wait timeout \n");
+        // Whatever arrived before the limit is still the printer's answer.
+        std::printf(r.status == usb::TransferStatus::Cancelled ? "Read cancelled\n" : "Read data USB wait timeout \n");
         return count;
     }
     std::printf(r.status == usb::TransferStatus::NoDevice ? "no device error\n" : "any other error\nlen return = 0\n");
@@ -182,11 +119,11 @@ int USBConnection::ReadDataFromPrinter(char* buffer, int size, const std::atomic
 
 void USBConnection::ReadAllRemainDataFromPrinter(char* buffer, int size)
 {
-    if (!isOpen() || readPipe == 0 || !buffer || size <= 0)
+    if (!isOpen() || usbDevice.readPipe == 0 || !buffer || size <= 0)
         return;
     for (int i = 0; i < maxDrainReads; ++i) {
         const usb::TransferResult r =
-            handle->bulkTransfer(readPipe, reinterpret_cast<unsigned char*>(buffer), size, timeouts().drainMs, nullptr);
+            usbDevice.handle->bulkTransfer(usbDevice.readPipe, reinterpret_cast<unsigned char*>(buffer), size, timeouts().drainMs, nullptr);
         if (r.status != usb::TransferStatus::Completed || r.transferred <= 0)
             return;
         std::printf("Read buffer from USB = %.*s\n", std::min(r.transferred, size), buffer);
@@ -195,14 +132,10 @@ void USBConnection::ReadAllRemainDataFromPrinter(char* buffer, int size)
 
 void USBConnection::ReleaseInterfaceInterface()
 {
-    if (handle) {
-        for (int number : claimed)
-            handle->releaseInterface(number);
-    }
-    claimed.clear();
+    usbDevice.releaseInterfaces();
 }
 
 void USBConnection::ReleaseDeviceInterface()
 {
-    handle.reset();
+    usbDevice.releaseDevice();
 }

@@ -4,6 +4,7 @@
 // runs in the calling thread with a time limit; a failed write closes the
 // channel for good.
 #include "printers/usb/Communication.h"
+#include "printers/usb/OpenedUsbDevice.h"
 #include "printers/usb/UsbBackend.h"
 
 #include <memory>
@@ -35,12 +36,8 @@ public:
     bool FindInterfacesForWrite();
     void ReleaseDeviceInterface();
     void ReleaseInterfaceInterface();
-    bool isOpen() const { return !claimed.empty(); }
+    bool isOpen() const { return usbDevice.isOpen(); }
 
 private:
-    std::unique_ptr<usb::Device> device;
-    std::unique_ptr<usb::DeviceHandle> handle;
-    std::vector<int> claimed;        // interfaces held, released at close
-    unsigned char writePipe = 0;     // out endpoint address; 0 when none
-    unsigned char readPipe = 0;      // in endpoint address; 0 when none
+    OpenedUsbDevice usbDevice;
 };

@@ -1,6 +1,7 @@
 #include "printers/usb/USBDevicesFinder.h"
 
 #include "printers/usb/Exceptions.h"
+#include "printers/usb/USBAsyncConnection.h"
 #include "printers/usb/USBConnection.h"
 #include "printers/usb/UsbBackend.h"
 
@@ -14,6 +15,22 @@ std::vector<PrinterInterface> USBDevicesFinder::GetAllDeviceConnected(int vendor
             continue;
         try {
             PrinterInterface handle(new USBConnection(vendorId, productId, std::move(device)));
+            list.push_back(handle);
+        } catch (Exception& e) {
+            std::printf("%s\n", e.message());
+        }
+    }
+    return list;
+}
+
+std::vector<PrinterInterface> USBDevicesFinder::GetAllAsyncDeviceConnected(int vendorId, int productId)
+{
+    std::vector<PrinterInterface> list;
+    for (std::unique_ptr<usb::Device>& device : usb::backend().devices()) {
+        if (device->vendorId() != vendorId || device->productId() != productId)
+            continue;
+        try {
+            PrinterInterface handle(new USBAsyncConnection(vendorId, productId, std::move(device)));
             list.push_back(handle);
         } catch (Exception& e) {
             std::printf("%s\n", e.message());

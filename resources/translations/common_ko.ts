@@ -383,6 +383,426 @@
         <source>extensive_stitching_tooltip</source>
         <translation>모델의 구멍을 더 적극적으로 메웁니다. 슬라이싱 시간이 길어집니다.</translation>
     </message>
+    <message>
+        <source>ABS</source>
+        <translation>ABS</translation>
+    </message>
+    <message>
+        <source>PLA</source>
+        <translation>PLA</translation>
+    </message>
+    <message>
+        <source>PETG</source>
+        <translation>PETG</translation>
+    </message>
+    <message>
+        <source>HIPS</source>
+        <translation>HIPS</translation>
+    </message>
+    <message>
+        <source>WOOD</source>
+        <translation>WOOD</translation>
+    </message>
+    <message>
+        <source>Advance Mode</source>
+        <translation>고급 모드</translation>
+    </message>
+    <message>
+        <source>Advanced (1)</source>
+        <translation>고급 (1)</translation>
+    </message>
+    <message>
+        <source>Advanced (2)</source>
+        <translation>고급 (2)</translation>
+    </message>
+    <message>
+        <source>Advanced (3)</source>
+        <translation>고급 (3)</translation>
+    </message>
+    <message>
+        <source>Airgap (mm)</source>
+        <translation>간격 (mm)</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>모두</translation>
+    </message>
+    <message>
+        <source>Amount (mm)</source>
+        <translation>길이 (mm)</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>자동</translation>
+    </message>
+    <message>
+        <source>Base Line Width (mm)</source>
+        <translation>바닥 선 폭 (mm)</translation>
+    </message>
+    <message>
+        <source>Base Thickness (mm)</source>
+        <translation>바닥 두께 (mm)</translation>
+    </message>
+    <message>
+        <source>Basic</source>
+        <translation>기본</translation>
+    </message>
+    <message>
+        <source>Bed Adhesion Type</source>
+        <translation>베드 접착 방식</translation>
+    </message>
+    <message>
+        <source>Bed Temperature</source>
+        <translation>베드 온도</translation>
+    </message>
+    <message>
+        <source>Bottom Layer Line Width (%)</source>
+        <translation>첫 층 선 폭 (%)</translation>
+    </message>
+    <message>
+        <source>Bottom Layer Thickness (mm)</source>
+        <translation>첫 층 두께 (mm)</translation>
+    </message>
+    <message>
+        <source>Bottom/Top Thickness (mm)</source>
+        <translation>아랫면/윗면 두께 (mm)</translation>
+    </message>
+    <message>
+        <source>Brim</source>
+        <translation>브림</translation>
+    </message>
+    <message>
+        <source>Combination Mode A</source>
+        <translation>결합 모드 A</translation>
+    </message>
+    <message>
+        <source>Combination Mode B</source>
+        <translation>결합 모드 B</translation>
+    </message>
+    <message>
+        <source>Concentric</source>
+        <translation>동심원</translation>
+    </message>
+    <message>
+        <source>Cool</source>
+        <translation>냉각</translation>
+    </message>
+    <message>
+        <source>Diameter (mm)</source>
+        <translation>지름 (mm)</translation>
+    </message>
+    <message>
+        <source>Distance X/Y (mm)</source>
+        <translation>X/Y 거리 (mm)</translation>
+    </message>
+    <message>
+        <source>Distance Z (mm)</source>
+        <translation>Z 거리 (mm)</translation>
+    </message>
+    <message>
+        <source>Enable Cooling Fan (on/off)</source>
+        <translation>냉각 팬 사용 (켜기/끄기)</translation>
+    </message>
+    <message>
+        <source>Enable Incline</source>
+        <translation>경사 사용</translation>
+    </message>
+    <message>
+        <source>Enable Raft Outline Inset</source>
+        <translation>래프트 외곽 안쪽 이동 사용</translation>
+    </message>
+    <message>
+        <source>Enable Retraction</source>
+        <translation>되감기 사용</translation>
+    </message>
+    <message>
+        <source>Everywhere</source>
+        <translation>모든 곳</translation>
+    </message>
+    <message>
+        <source>Extensive Stitching</source>
+        <translation>확장 봉합</translation>
+    </message>
+    <message>
+        <source>Extra Margin (mm)</source>
+        <translation>추가 여백 (mm)</translation>
+    </message>
+    <message>
+        <source>Fan Full On at Height (mm)</source>
+        <translation>팬 최고 속도 높이 (mm)</translation>
+    </message>
+    <message>
+        <source>Filament</source>
+        <translation>필라멘트</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>채움</translation>
+    </message>
+    <message>
+        <source>Fill Amount (%)</source>
+        <translation>채움 양 (%)</translation>
+    </message>
+    <message>
+        <source>Fill Density (%)</source>
+        <translation>채움 밀도 (%)</translation>
+    </message>
+    <message>
+        <source>First Layer Airgap (mm)</source>
+        <translation>첫 층 간격 (mm)</translation>
+    </message>
+    <message>
+        <source>First Layer Speed (mm/s)</source>
+        <translation>첫 층 속도 (mm/s)</translation>
+    </message>
+    <message>
+        <source>Flow Compensation (%)</source>
+        <translation>압출량 보정 (%)</translation>
+    </message>
+    <message>
+        <source>Gap (mm)</source>
+        <translation>간격 (mm)</translation>
+    </message>
+    <message>
+        <source>Grid</source>
+        <translation>격자</translation>
+    </message>
+    <message>
+        <source>Infill</source>
+        <translation>내부 채움</translation>
+    </message>
+    <message>
+        <source>Infill Overlap (%)</source>
+        <translation>채움 겹침 (%)</translation>
+    </message>
+    <message>
+        <source>Infill Pattern</source>
+        <translation>채움 무늬</translation>
+    </message>
+    <message>
+        <source>Infill Speed (mm/s)</source>
+        <translation>채움 속도 (mm/s)</translation>
+    </message>
+    <message>
+        <source>Initial Support Type</source>
+        <translation>기본 서포트 방식</translation>
+    </message>
+    <message>
+        <source>Inner Wall Speed (mm/s)</source>
+        <translation>안쪽 벽 속도 (mm/s)</translation>
+    </message>
+    <message>
+        <source>Interface Line Width (mm)</source>
+        <translation>중간 층 선 폭 (mm)</translation>
+    </message>
+    <message>
+        <source>Interface Thickness (mm)</source>
+        <translation>중간 층 두께 (mm)</translation>
+    </message>
+    <message>
+        <source>Keep Open Face</source>
+        <translation>열린 면 유지</translation>
+    </message>
+    <message>
+        <source>Layer Height (mm)</source>
+        <translation>층 높이 (mm)</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>선</translation>
+    </message>
+    <message>
+        <source>Line Amount</source>
+        <translation>선 개수</translation>
+    </message>
+    <message>
+        <source>Line Count</source>
+        <translation>선 개수</translation>
+    </message>
+    <message>
+        <source>Line Spacing (mm)</source>
+        <translation>선 간격 (mm)</translation>
+    </message>
+    <message>
+        <source>Lowering Bed</source>
+        <translation>베드 내리기</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>장비</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>재료</translation>
+    </message>
+    <message>
+        <source>Maximum Fan Speed (%)</source>
+        <translation>최고 팬 속도 (%)</translation>
+    </message>
+    <message>
+        <source>Minimal Extrusion Before Retraction (mm)</source>
+        <translation>되감기 전 최소 압출 (mm)</translation>
+    </message>
+    <message>
+        <source>Minimal Layer Time (sec)</source>
+        <translation>최소 층 시간 (초)</translation>
+    </message>
+    <message>
+        <source>Minimal Length (mm)</source>
+        <translation>최소 길이 (mm)</translation>
+    </message>
+    <message>
+        <source>Minimal Travel (mm)</source>
+        <translation>최소 이동 거리 (mm)</translation>
+    </message>
+    <message>
+        <source>Minimum Fan Speed (%)</source>
+        <translation>최저 팬 속도 (%)</translation>
+    </message>
+    <message>
+        <source>Minimum Speed (mm/s)</source>
+        <translation>최저 속도 (mm/s)</translation>
+    </message>
+    <message>
+        <source>No Skin</source>
+        <translation>표면 제외</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>없음</translation>
+    </message>
+    <message>
+        <source>Nozzle Size (mm)</source>
+        <translation>노즐 크기 (mm)</translation>
+    </message>
+    <message>
+        <source>Nozzle Temperature</source>
+        <translation>노즐 온도</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>끄기</translation>
+    </message>
+    <message>
+        <source>Offset Amount (0mm~1mm)</source>
+        <translation>이동 거리 (0mm~1mm)</translation>
+    </message>
+    <message>
+        <source>Only Follow Mesh Surface</source>
+        <translation>메시 표면만 따라가기</translation>
+    </message>
+    <message>
+        <source>Outer Wall Speed (mm/s)</source>
+        <translation>바깥 벽 속도 (mm/s)</translation>
+    </message>
+    <message>
+        <source>Overhang Angle (deg)</source>
+        <translation>돌출 각도 (도)</translation>
+    </message>
+    <message>
+        <source>Print Speed (mm/s)</source>
+        <translation>출력 속도 (mm/s)</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>품질</translation>
+    </message>
+    <message>
+        <source>Raft</source>
+        <translation>래프트</translation>
+    </message>
+    <message>
+        <source>Retraction</source>
+        <translation>되감기</translation>
+    </message>
+    <message>
+        <source>Retraction Combing</source>
+        <translation>되감기 없는 이동</translation>
+    </message>
+    <message>
+        <source>Shape Error Correction</source>
+        <translation>형상 오류 보정</translation>
+    </message>
+    <message>
+        <source>Skirt</source>
+        <translation>스커트</translation>
+    </message>
+    <message>
+        <source>Solid Infill Bottom</source>
+        <translation>아랫면 꽉 채우기</translation>
+    </message>
+    <message>
+        <source>Solid Infill Top</source>
+        <translation>윗면 꽉 채우기</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>속도</translation>
+    </message>
+    <message>
+        <source>Speed (mm/s)</source>
+        <translation>속도 (mm/s)</translation>
+    </message>
+    <message>
+        <source>Speed / Temperature</source>
+        <translation>속도 / 온도</translation>
+    </message>
+    <message>
+        <source>Structure Type</source>
+        <translation>구조 방식</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>서포트</translation>
+    </message>
+    <message>
+        <source>Surface Layers Amount</source>
+        <translation>윗면 층 개수</translation>
+    </message>
+    <message>
+        <source>Surface Line Width (mm)</source>
+        <translation>윗면 선 폭 (mm)</translation>
+    </message>
+    <message>
+        <source>Surface Thickness (mm)</source>
+        <translation>윗면 두께 (mm)</translation>
+    </message>
+    <message>
+        <source>Temperature Control</source>
+        <translation>온도 조절</translation>
+    </message>
+    <message>
+        <source>Top/Bottom Speed (mm/s)</source>
+        <translation>윗면/아랫면 속도 (mm/s)</translation>
+    </message>
+    <message>
+        <source>Touching Buildplate</source>
+        <translation>빌드 플레이트에 닿는 곳</translation>
+    </message>
+    <message>
+        <source>Travel Speed (mm/s)</source>
+        <translation>이동 속도 (mm/s)</translation>
+    </message>
+    <message>
+        <source>Wall Thickness (mm)</source>
+        <translation>벽 두께 (mm)</translation>
+    </message>
+    <message>
+        <source>Z Hop When Retracting (mm)</source>
+        <translation>되감을 때 Z 들어 올리기 (mm)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>적용</translation>
+    </message>
 </context>
 <context>
     <name>ProfileSettingEasymodeDlg</name>
@@ -776,6 +1196,18 @@
     <message>
         <source>MainMsg_WriteFailed</source>
         <translation>파일 %1을(를) 쓸 수 없습니다. 남은 공간과 폴더 권한을 확인하십시오.</translation>
+    </message>
+    <message>
+        <source>Export profile</source>
+        <translation>프로파일 내보내기</translation>
+    </message>
+    <message>
+        <source>Import profile</source>
+        <translation>프로파일 가져오기</translation>
+    </message>
+    <message>
+        <source>Profile Information File (*.ini)</source>
+        <translation>프로파일 정보 파일 (*.ini)</translation>
     </message>
 </context>
 <context>

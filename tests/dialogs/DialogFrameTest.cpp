@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMouseEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 #include <QTest>
 #include "GuiWait.h"
 #include <gtest/gtest.h>
@@ -58,6 +60,35 @@ TEST(DialogFrame, DragFollowsThePointer)
     press(&dialog, QPoint(10, 10), QPoint(10, 10));
     drag(&dialog, QPoint(400, 300), QPoint(400, 300));
     WAIT_EQ(dialog.pos(), QPoint(390, 290));
+}
+
+// Through the real event path: a press on a label reaches the dialog and drags
+// it; a press on a button stays with the button.
+TEST(DialogFrame, DragsByLabelsButNotByButtons)
+{
+    QDialog dialog;
+    dialog.resize(300, 200);
+    auto* label = new QLabel("Drag me", &dialog);
+    label->setGeometry(10, 10, 100, 30);
+    auto* button = new QPushButton("Press", &dialog);
+    button->setGeometry(10, 100, 100, 30);
+    DialogFrame::install(&dialog, DialogFrameOptions::dialogFrame());
+    showAt(&dialog, QPoint(100, 100));
+    QWindow* win = dialog.windowHandle();
+
+    QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(DialogFrame::of(&dialog)->pressX, 20);
+    EXPECT_EQ(DialogFrame::of(&dialog)->pressY, 20);
+    QTest::mouseMove(win, QPoint(60, 50));
+    WAIT_EQ(dialog.pos(), QPoint(140, 130));
+    QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+
+    const QPoint before = dialog.pos();
+    QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, QPoint(20, 110));
+    QTest::mouseMove(win, QPoint(80, 150));
+    QTest::qWait(50);
+    QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, QPoint(80, 150));
+    EXPECT_EQ(dialog.pos(), before);
 }
 
 struct StepCase {

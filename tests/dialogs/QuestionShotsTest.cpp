@@ -47,6 +47,52 @@ TEST_P(QuestionShots, ShowTranslatedQuestionWithItsButtons)
 
 INSTANTIATE_TEST_SUITE_P(Languages, QuestionShots, ::testing::Values("en", "ko", "zh"));
 
+// The other looks of the dialog: the spinner, a warning with its box, the bar.
+TEST(QuestionShots, OtherTypesForTheDeveloper)
+{
+    const QString shots = QDir::tempPath() + "/shots/dialogs";
+    QDir().mkpath(shots);
+    commonDialog spinner(nullptr);
+    spinner.setDialogContents("Preparing the print...", 0, false, false, false, false, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&spinner));
+    QTest::qWait(350);
+    const QImage spun = spinner.grab().toImage();
+    spun.save(shots + "/type0_spinner.png");
+    // The spinner draws inside its 40 x 40 area.
+    const QImage area = spinner.ui.delay->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            dark += qGray(area.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 10);
+
+    commonDialog warning(nullptr);
+    warning.setFixedSize(500, 180);
+    warning.setCheckbox(true, "Do not show this message again", true);
+    warning.setDialogContents("Some walls of the model are too thin to print well.\nThe model has overhangs that need support.", 2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&warning));
+    warning.grab().save(shots + "/type2_checkbox.png");
+
+    commonDialog bar(nullptr);
+    bar.setDialogContents("Sending the file to the printer...", 5, false, true);
+    bar.setProgressValue(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    bar.grab().save(shots + "/type5_progress.png");
+}
+
+TEST(QuestionShots, ReUiFollowsANewTranslation)
+{
+    commonDialog d(nullptr);
+    EXPECT_EQ(d.ui.buttonYes->text(), "Yes");
+    QTranslator translator;
+    ASSERT_TRUE(translator.load("morvap_ko", QCoreApplication::applicationDirPath() + "/languages"));
+    QCoreApplication::installTranslator(&translator);
+    d.reUI();
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(d.ui.buttonYes->text(), QString::fromUtf8("예"));
+    EXPECT_EQ(d.ui.buttonCancel->text(), QString::fromUtf8("취소"));
+}
+
 TEST(QuestionShots, FontsForHangulAndHanziAreInstalled)
 {
     QFontDatabase db;

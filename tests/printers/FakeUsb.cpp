@@ -32,7 +32,7 @@ public:
     {
         return printer->transfer(endpoint, data, length, timeoutMs, cancel);
     }
-    bool clearHalt(unsigned char) override { return true; }
+    bool clearHalt(unsigned char endpoint) override { return printer->clearHalt(endpoint); }
 
 private:
     std::shared_ptr<FakeUsbPrinter> printer;
@@ -110,6 +110,12 @@ void FakeUsbPrinter::setWriteAllowance(long long bytes)
     changed.notify_all();
 }
 
+void FakeUsbPrinter::setReplyDelay(int ms)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    replyDelayMs = ms;
+}
+
 void FakeUsbPrinter::setKeepWrites(bool keep)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -120,6 +126,32 @@ void FakeUsbPrinter::setClaimRefused(bool refused)
 {
     std::lock_guard<std::mutex> lock(mutex);
     claimRefused = refused;
+}
+
+void FakeUsbPrinter::failNextTransfers(usb::TransferStatus status, int count)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    failStatus = status;
+    failCount = count;
+}
+
+void FakeUsbPrinter::setClearHaltRefused(bool refused)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    clearHaltRefused = refused;
+}
+
+int FakeUsbPrinter::clearHalts() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return clearHaltCount;
+}
+
+bool FakeUsbPrinter::clearHalt(unsigned char)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    ++clearHaltCount;
+    return !clearHaltRefused;
 }
 
 std::string FakeUsbPrinter::written() const
@@ -230,6 +262,12 @@ usb::TransferResult FakeUsbPrinter::transfer(unsigned char endpoint, unsigned ch
                                              const std::atomic<bool>* cancel)
 {
     std::unique_lock<std::mutex> lock(mutex);
+    if (failCount > 0) {
+        --failCount;
+        usb::TransferResult failed;
+        failed.status = failStatus;
+        return failed;
+    }
     if (endpoint & 0x80)
         return read(data, length, timeoutMs, cancel, lock);
     return write(data, length, timeoutMs, cancel, lock);
@@ -275,7 +313,13 @@ usb::TransferResult FakeUsbPrinter::read(unsigned char* data, int length, int ti
 {
     ++reads;
     usb::TransferResult result;
-    result.status = waitFor([this] { return !replies.empty() || !endlessReply.empty(); }, timeoutMs, cancel, lock);
+    const auto start = std::chrono::steady_clock::now();
+    const auto delay = std::chrono::milliseconds(replyDelayMs);
+    result.status = waitFor(
+        [&] {
+            return (!replies.empty() || !endlessReply.empty()) && std::chrono::steady_clock::now() - start >= delay;
+        },
+        timeoutMs, cancel, lock);
     if (result.status != usb::TransferStatus::Completed)
         return result;
     std::string& next = replies.empty() ? endlessReply : replies.front();

@@ -33,10 +33,17 @@ public:
     // The next writes accept this many bytes in total, then stall until the
     // time-out or a cancel; -1 (the default) accepts everything.
     void setWriteAllowance(long long bytes);
+    // Every read that has something to hand out waits this long first.
+    void setReplyDelay(int ms);
     // Writes keep their bytes (default) or only count them (benchmarks).
     void setKeepWrites(bool keep);
     // Refuse interface claims, as a device another program holds.
     void setClaimRefused(bool refused);
+    // The next `count` transfers end at once with `status` and no bytes
+    // (NotStarted: the stack refused to start them).
+    void failNextTransfers(usb::TransferStatus status, int count);
+    // Endpoint resets fail, as on a device that went away.
+    void setClearHaltRefused(bool refused);
 
     // ---- what happened
     std::string written() const;
@@ -47,6 +54,7 @@ public:
     int opens() const;
     int closes() const;
     int claimedInterfaces() const;
+    int clearHalts() const;
 
     // ---- used by the backend
     int vendorId;
@@ -58,6 +66,7 @@ public:
                                  const std::atomic<bool>* cancel);
     void opened();
     void closed();
+    bool clearHalt(unsigned char endpoint);
 
 private:
     usb::TransferResult write(const unsigned char* data, int length, int timeoutMs, const std::atomic<bool>* cancel,
@@ -77,6 +86,11 @@ private:
     long long writeAllowance = -1;
     bool keepWrites = true;
     bool claimRefused = false;
+    usb::TransferStatus failStatus = usb::TransferStatus::Failed;
+    int failCount = 0;
+    bool clearHaltRefused = false;
+    int replyDelayMs = 0;
+    int clearHaltCount = 0;
     std::string writtenData;
     long long writtenCount = 0;
     int writes = 0;

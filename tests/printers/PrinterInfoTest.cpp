@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace printerfixtures;
 
@@ -43,7 +44,8 @@ TEST(PrinterRecords, PlaceholderAndIndexes)
 
 TEST(PrinterRecords, NetworkPrinterByPortThenSnmp)
 {
-    SnmpSettingsScope settings(200, 0);
+    // Answers may be slow on a loaded machine; silence is timed below.
+    auto settings = std::make_unique<SnmpSettingsScope>(1000, 2);
     SnmpAgent agent(QStringLiteral("127.0.8.20"));
     ASSERT_TRUE(agent.start()) << agent.error().toStdString();
     agent.setString(QLatin1String(oids::filaColor), QStringLiteral("0,0,0"));
@@ -62,15 +64,17 @@ TEST(PrinterRecords, NetworkPrinterByPortThenSnmp)
     EXPECT_TRUE(agent.askedOids().isEmpty());
 
     QTcpServer port;
-    ASSERT_TRUE(port.listen(QHostAddress(QStringLiteral("127.0.8.20")), 9100));
+    ASSERT_TRUE(listenOnPrintPort(port, QStringLiteral("127.0.8.20")));
     EXPECT_TRUE(info.setFilamentData(&closed));
     ASSERT_EQ(info.filaments.size(), 1);
     EXPECT_EQ(entry(info.filaments[0]).toStdString(), "None|30,30,30|10000|2500");
     EXPECT_EQ(agent.askedOids().size(), 4);
 
     // A listener without an agent: every value's default, and still true.
+    settings.reset();
+    settings = std::make_unique<SnmpSettingsScope>(200, 0);
     QTcpServer silentPort;
-    ASSERT_TRUE(silentPort.listen(QHostAddress(QStringLiteral("127.0.8.21")), 9100));
+    ASSERT_TRUE(listenOnPrintPort(silentPort, QStringLiteral("127.0.8.21")));
     PrinterData silent = printer("Network", "127.0.8.21");
     EXPECT_TRUE(info.setFilamentData(&silent));
     ASSERT_EQ(info.filaments.size(), 1);

@@ -1,3 +1,5 @@
+#include "SnmpAgentFixture.h"
+
 #include "printers/NetworkInterfaceSource.h"
 #include "printers/PrinterRules.h"
 #include "printers/SNMPMultiThread.h"
@@ -160,7 +162,7 @@ TEST(LocalAddress, LaterUpInterfaceWinsLoopbackAndDownOnesNever)
 TEST(PortCheck, ListenerTrueClosedAndNonAddressesFalse)
 {
     QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.8.30")), control::printPort)) << server.errorString().toStdString();
+    ASSERT_TRUE(printerfixtures::listenOnPrintPort(server, QStringLiteral("127.0.8.30"))) << server.errorString().toStdString();
     control c;
     EXPECT_TRUE(c.checkConnection(QStringLiteral("127.0.8.30"), 1000));
     EXPECT_TRUE(c.checkConnection(QStringLiteral("127.000.008.030"), 1000));

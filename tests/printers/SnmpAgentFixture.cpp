@@ -84,7 +84,21 @@ QString SnmpAgent::dotted(const QString& oid) const
     return oid.startsWith(QLatin1Char('.')) ? oid : QLatin1Char('.') + oid;
 }
 
-bool SnmpAgent::start()
+bool SnmpAgent::start(int busyWaitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        bool busy = false;
+        if (startOnce(&busy))
+            return true;
+        if (!busy || clock.elapsed() > busyWaitMs)
+            return false;
+        QThread::msleep(250);
+    }
+}
+
+bool SnmpAgent::startOnce(bool* busy)
 {
     stop();
     errorText.clear();
@@ -149,6 +163,7 @@ bool SnmpAgent::start()
             if (text.contains("NET-SNMP version"))
                 return true;
             if (text.contains("Error opening specified endpoint")) {
+                *busy = true;
                 errorText = QString::fromLocal8Bit(text);
                 stop();
                 return false;
@@ -241,6 +256,18 @@ QStringList SnmpAgent::askedOids() const
 void SnmpAgent::clearAsked()
 {
     QFile::remove(dir.filePath(QStringLiteral("asked.log")));
+}
+
+bool listenOnPrintPort(QTcpServer& server, const QString& address, int waitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!server.listen(QHostAddress(address), 9100)) {
+        if (server.serverError() != QAbstractSocket::AddressInUseError || clock.elapsed() > waitMs)
+            return false;
+        QThread::msleep(250);
+    }
+    return true;
 }
 
 SnmpSettingsScope::SnmpSettingsScope(int timeoutMs, int retries) : saved(SNMPMultiThread::settings())

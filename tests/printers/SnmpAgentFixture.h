@@ -9,6 +9,7 @@
 #include "printers/SNMPMultiThread.h"
 
 #include <QProcess>
+#include <QTcpServer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,8 +41,9 @@ public:
     ~SnmpAgent();
 
     // Writes the configuration and starts snmpd; false (with `error()`) when
-    // it is not answering within a few seconds.
-    bool start();
+    // it is not answering within a few seconds. While another run of the same
+    // test program holds the address, it waits up to `busyWaitMs` for it.
+    bool start(int busyWaitMs = 30000);
     void stop();
     bool running() const;
     QString error() const { return errorText; }
@@ -62,6 +64,7 @@ public:
     void clearAsked();
 
 private:
+    bool startOnce(bool* busy);
     void writeValues();
     QString dotted(const QString& oid) const;
 
@@ -71,6 +74,10 @@ private:
     std::map<QString, QString> values; // dotted oid -> "type value"
     QString errorText;
 };
+
+// Listens on the raw print port of a loopback address. Another run of the
+// same test program (a second work tree) may hold it for a few seconds: wait.
+bool listenOnPrintPort(QTcpServer& server, const QString& address, int waitMs = 30000);
 
 // Points the SNMP queries at the agents' port with the given give-up time
 // for the life of the object.

@@ -39,7 +39,8 @@ protected:
     }
 
     static SnmpAgent* agent;
-    SnmpSettingsScope settings{300, 1};
+    // Generous: a loaded machine may answer slowly; nothing here times silence.
+    SnmpSettingsScope settings{1000, 2};
 };
 
 SnmpAgent* SnmpQuery::agent = nullptr;

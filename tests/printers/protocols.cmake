@@ -2,7 +2,7 @@
 # records 127.0.8.20-29.
 app_test(printers_rules_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrinterRulesTest.cpp
-         LIBS printers)
+         LIBS printer_fixtures)
 app_test(printers_snmp_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/SnmpQueryTest.cpp
          LIBS printer_fixtures)
@@ -18,4 +18,7 @@ app_test(printers_logger_test
          LIBS printers)
 app_test(printers_info_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrinterInfoTest.cpp
+         LIBS printer_fixtures)
+app_test(printers_usb_async_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/UsbAsyncTest.cpp
          LIBS printer_fixtures)
