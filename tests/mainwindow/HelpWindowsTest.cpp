@@ -86,6 +86,7 @@ TEST_F(HelpWindows, AboutShowsVersionAndTheViewersOpenGLLineByLine)
     EXPECT_EQ(lines[3], "Version : 1.1.3");
     EXPECT_TRUE(lines[4].isEmpty());
     EXPECT_EQ(lines[5], "OpenGL Version : " + gl);
+    EXPECT_TRUE(gl.contains("Mesa")) << gl.toStdString(); // the test display's driver
     EXPECT_TRUE(lines[6].isEmpty() && lines[7].isEmpty());
     EXPECT_TRUE(lines[8].contains("Tarven") && lines[8].contains("PLOVA Vorezov"));
     EXPECT_TRUE(lines[9].isEmpty());
@@ -94,6 +95,16 @@ TEST_F(HelpWindows, AboutShowsVersionAndTheViewersOpenGLLineByLine)
     EXPECT_EQ(title, QCoreApplication::translate("InformationDialog", "Information"));
     EXPECT_EQ(size, QSize(350, 280));
     EXPECT_EQ(link, "<a href=\"http://127.0.0.1:9\">http://127.0.0.1:9</a>");
+}
+
+// What the program's main does: show the window, then read the version at once.
+TEST_F(HelpWindows, VersionIsReadableRightAfterShow)
+{
+    morvaP& w = open();
+    w.show();
+    const QString gl = w.openGLVersion();
+    EXPECT_FALSE(gl.isEmpty());
+    EXPECT_FALSE(warnWhenOpenGLTooOld(&w, gl)) << gl.toStdString();
 }
 
 TEST(AboutText, NoOpenGLContextLeavesTheValueEmpty)
