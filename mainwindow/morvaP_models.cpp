@@ -1,11 +1,6 @@
 // Loading models and G-code files; split, merge, copy, delete and reload (placeholders until built).
 #include "mainwindow/morvaP.h"
 
-void morvaP::LoadModelFile()
-{
-    notBuiltYet("LoadModelFile");
-}
-
 void morvaP::LoadPathfromGCode()
 {
     notBuiltYet("LoadPathfromGCode");
@@ -39,9 +34,4 @@ void morvaP::MergingSelectedObjects()
 void morvaP::ShowMultiplyDialog()
 {
     notBuiltYet("ShowMultiplyDialog");
-}
-
-void morvaP::ConvexHullRotateRun(VboVolume*)
-{
-    notBuiltYet("ConvexHullRotateRun");
 }
