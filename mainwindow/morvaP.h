@@ -23,6 +23,7 @@
 #include <QString>
 #include <QTime>
 #include <QTranslator>
+#include <cstdio>
 #include <memory>
 
 class AnalysisOverlay;
@@ -125,6 +126,15 @@ public:
     void update_VBO_to_Volume_All();
     void update_VBO_to_Volume_All_force();
     bool isVolumeOverlap();
+
+    // ---- Slicing and saving (morvaP_slicing.cpp)
+    // Copies a file under the saving progress dialog, written whole or not at
+    // all; true once the destination holds every byte.
+    bool copyFileWithProgress(const char* source, const char* destination);
+    static qint64 getFileSize(FILE* file);
+    // Where a save starts and what it says for the current job.
+    QString defaultGcodeSavePath() const;
+    static QString materialName(int index);
 
     // ---- Profiles, engine and plate
     SliceProfile m_sliceProfile;
@@ -298,6 +308,7 @@ private:
     static void notBuiltYet(const char* slot);
 
     bool m_startedUp = true;
+    std::shared_ptr<ProgressSink> m_progressSink;
 };
 
 // Temporary G-code file names for a start at `time` ("HH_mm_ss_<pid>"): the

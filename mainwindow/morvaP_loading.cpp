@@ -140,34 +140,6 @@ void morvaP::leaveGcodeViewing()
     ui.viewer->setFocus();
 }
 
-bool morvaP::openGcodeFile(const QString& path)
-{
-    ui.printString->setText(QString());
-    m_dataStorage.deleteVolumeAll();
-    ui.viewer->selectVolume(-1);
-    ui.viewer->layerPaths().clear();
-    m_summaryFromGcode = true;
-    if (!m_processor.loadPathfromGCode(path.toUtf8().constData()))
-        return false;
-
-    const int layers = ui.viewer->layerPaths().layerCount();
-    ui.layerSlider->setMinimum(1);
-    ui.layerSlider->setMaximum(layers);
-    ui.layerSlider->setValue(layers);
-    ui.MaxLayerNo->setText(QString::number(layers));
-    ui.viewer->calc_PathOffset();
-    m_gcodeMode = true;
-    disconnect(ui.settingIcon, nullptr, nullptr, nullptr);
-    ui.settingIcon->setEnabled(false);
-    for (QMenu* menu : {ui.menuMode, ui.menuSetting, ui.menuAnalysis}) {
-        menu->setEnabled(false);
-        menu->menuAction()->setEnabled(false);
-    }
-    setLayerViewerMode();
-    ui.viewer->update();
-    return true;
-}
-
 void morvaP::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->mimeData()->hasUrls())

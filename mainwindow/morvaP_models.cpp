@@ -1,11 +1,6 @@
 // Loading models and G-code files; split, merge, copy, delete and reload (placeholders until built).
 #include "mainwindow/morvaP.h"
 
-void morvaP::LoadPathfromGCode()
-{
-    notBuiltYet("LoadPathfromGCode");
-}
-
 void morvaP::DeleteVolume_All()
 {
     notBuiltYet("DeleteVolume_All");

@@ -1,57 +1,364 @@
-// Slicing, saving G-code and the print summary (placeholders until built).
+// Slicing from the window, the print summary and saving G-code.
 #include "mainwindow/morvaP.h"
+
+#include "dialogs/MessagePresenter.h"
+#include "engine/GCodeExport.h"
+#include "job/FileCopy.h"
+#include "job/GCodeFile.h"
+#include "job/SlicingRun.h"
+#include "mainwindow/ProgressDialog.h"
+#include "printers/printControl.h"
+#include "slicer/GCodeReader.h"
+#include "slicer/ProcessorWindow.h"
+#include "slicer/zoltDataStorage.h"
+#include "viewer/Viewer.h"
+#include "viewer/VboVolume.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace {
+const char* const kMsgOutOfRange = QT_TRANSLATE_NOOP("morvaP", "MainMsgB");
+const char* const kMsgSaved = QT_TRANSLATE_NOOP("morvaP", "MainMsgA");
+const char* const kMsgWriteFailed = QT_TRANSLATE_NOOP("morvaP", "MainMsg_WriteFailed");
+
+// The saving dialog as the copy sees it.
+class DialogProgress : public ProgressSink {
+public:
+    explicit DialogProgress(QProgressDialog* dialog) : m_dialog(dialog) {}
+    void begin(const QString&, int) override {}
+    void setValue(int value) override { m_dialog->setValue(value); }
+    bool wasCanceled() const override { return m_dialog->wasCanceled(); }
+    void end() override {}
+
+private:
+    QProgressDialog* m_dialog;
+};
+// What the G-code reader hands over, held aside until the whole file has
+// been read: a file that turns out to be no job must cost nothing.
+class GcodeStaging : public ProcessorWindow {
+public:
+    explicit GcodeStaging(QOpenGLWidget* view) { paths.setView(view); }
+
+    ProgressSink* progressSink() override { return nullptr; }
+    void showWarning(const QString&) override {}
+    void updateLayerPaths(engine::GCodeExport& gcode) override { paths.update(gcode); }
+    void clearLayerPaths() override { paths.clear(); }
+    QString printerModelCode() const override { return QString(); }
+    int platformAdhesion() const override { return 0; }
+    void setGcodeModel(const QString& value) override { model = value; }
+    void setGcodeMaterial(int value) override { material = value; }
+    void setGcodePrintTime(double value) override { seconds = value; }
+    void setGcodeFilament(double value) override { millimetres = value; }
+    void setGcodeMass(double value) override { grams = value; }
+    void setPrintString() override {}
+
+    VboPath paths;
+    QString model;
+    int material = 9;
+    double seconds = 0.0;
+    double millimetres = 0.0;
+    double grams = 0.0;
+};
+
+// A question with Yes and No over an already composed text.
+MessageAnswer askText(QWidget* parent, const QString& text)
+{
+    MessageRequest request;
+    request.text = text;
+    request.type = MsgQuestion;
+    request.buttons = BtnYes | BtnNo;
+    return messagePresenter().present(parent, request);
+}
+} // namespace
 
 bool morvaP::Slice()
 {
-    notBuiltYet("Slice");
-    return false;
+    if (m_dataStorage.volumes.empty())
+        return false;
+    for (zoltVolume& model : m_dataStorage.volumes) {
+        if (model.vbo.isOutOfRange()) {
+            showMessage(this, "morvaP", kMsgOutOfRange, MsgAlert, BtnOk);
+            setNormalViewerMode();
+            return false;
+        }
+    }
+
+    QFile::remove(m_tempGcodeFile);
+    update_VBO_to_Volume_All();
+    m_VolumeOverlapCheck = isVolumeOverlap();
+    std::puts(m_VolumeOverlapCheck ? "overlaped!!!" : "non overlap");
+    for (zoltVolume& model : m_dataStorage.volumes)
+        model.worldPoints.clear();
+    std::printf("m_VolumeOverlapCheck : %d\n", m_VolumeOverlapCheck ? 1 : 0);
+    std::fflush(stdout);
+    const std::clock_t start = std::clock();
+
+    ui.viewer->saveThumbnail();
+
+    SlicingJob job;
+    job.profile = &m_sliceProfile;
+    job.machine = &m_machineProfile;
+    job.settings = &m_configSettings;
+    job.processor = &m_processor;
+    job.plate = &m_dataStorage;
+    job.printerModel = m_printerModel;
+    job.currentFilePath = m_currentFilePath;
+    job.bodyPath = m_tempGcodeBodyFile;
+    job.finalPath = m_tempGcodeFile;
+    QString error;
+    const SlicingResult result = runSlicing(job, nullptr, &error);
+    std::printf("processing time : %lf sec\n", double(std::clock() - start) / CLOCKS_PER_SEC);
+
+    if (result != SlicingResult::Done) {
+        if (result == SlicingResult::Failed) {
+            // The run names the file it could not write; the final file is the one the user saves.
+            QFile::remove(m_tempGcodeBodyFile);
+            QFile::remove(m_tempGcodeFile);
+            const QString file = error.contains(m_tempGcodeBodyFile) ? m_tempGcodeBodyFile : m_tempGcodeFile;
+            showMessage(this, "morvaP", kMsgWriteFailed, MsgError, BtnOk, {file});
+        }
+        setNormalViewerMode();
+        return false;
+    }
+
+    const int layers = ui.viewer->layerPaths().layerCount();
+    std::printf("layer  : %d\n", layers);
+    std::fflush(stdout);
+    ui.viewer->SetLayer(layers);
+    ui.layerSlider->setMinimum(1);
+    ui.layerSlider->setMaximum(layers);
+    ui.layerSlider->setValue(layers);
+    ui.MaxLayerNo->setText(QString::number(layers));
+    ui.viewer->calc_PathOffset();
+    ui.viewer->update();
+    ui.actionSave_GCode->setEnabled(true);
+    setPrintString();
+    return true;
 }
 
 void morvaP::SliceForPrint()
 {
-    notBuiltYet("SliceForPrint");
-}
-
-void morvaP::SaveGCode()
-{
-    notBuiltYet("SaveGCode");
+    const bool sliced = Slice();
+    // The job waits on the completion flag, which the publish sets last.
+    if (m_printControl)
+        m_printControl->publishSlice(sliced, m_filamentNeeded);
 }
 
 void morvaP::setPrintString()
 {
-    notBuiltYet("setPrintString");
+    double filament;
+    double seconds;
+    if (m_summaryFromGcode) {
+        filament = m_gcodeEstimatedFilament;
+        seconds = m_gcodeEstimatedTime;
+    } else {
+        filament = m_processor.gcode.getTotalFilamentUsed(0);
+        seconds = m_processor.gcode.getTotalPrintTime();
+    }
+    const float metres = float(filament / 1000.0);
+    m_filamentNeeded = metres;
+    const QString metresText = QString::asprintf("%.2f", double(metres));
+    const double grams = m_summaryFromGcode ? m_gcodeMass
+                                            : double(filamentMass(filament, m_sliceProfile.filament_material.value));
+    const QString gramsText = QString::asprintf("%.1f", grams);
+    if (seconds == 0.0)
+        return;
+
+    const long long whole = (long long)seconds;
+    QString text;
+    if (whole / 3600 > 0)
+        text = QString::number(whole / 3600) + tr("hr") + " ";
+    text += QString::number((whole % 3600) / 60) + tr("min") + " ";
+    text += metresText + tr("meter") + " ";
+    if (gramsText != QLatin1String("0.0"))
+        text += gramsText + tr("gram");
+    ui.printString->setText(text);
+}
+
+QString morvaP::materialName(int index)
+{
+    static const char* const kNames[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
+    return index >= 0 && index < 5 ? QString::fromLatin1(kNames[index]) : QString();
+}
+
+QString morvaP::defaultGcodeSavePath() const
+{
+    const QFileInfo file(m_currentFilePath);
+    if (m_currentFilePath.isEmpty())
+        return QString();
+    return file.absoluteDir().filePath(file.completeBaseName() + ".gcode");
+}
+
+void morvaP::SaveGCode()
+{
+    for (zoltVolume& model : m_dataStorage.volumes) {
+        if (model.vbo.isOutOfRange()) {
+            showMessage(this, "morvaP", kMsgOutOfRange, MsgAlert, BtnOk);
+            return;
+        }
+    }
+
+    // An opened G-code file is saved as it is: there is nothing to slice.
+    const bool openedFile = m_gcodeMode;
+    const int material = openedFile ? m_gcodeMaterial : m_sliceProfile.filament_material.value;
+    QString text = "- " + tr("Material") + " : " + materialName(material) + "\n";
+    if (!getProps(QStringLiteral("emailAddress")).isEmpty())
+        text += "- " + tr("MainMsgZ") + "\n";
+    text += tr("MainMsgW");
+    if (!askText(this, text).yes)
+        return;
+
+    m_gcodeSavePath = QFileDialog::getSaveFileName(this, tr("Save G-code"), defaultGcodeSavePath(),
+                                                   QStringLiteral("gcode type(*.gcode)"));
+    if (m_gcodeSavePath.isEmpty())
+        return;
+
+    QString source = m_tempGcodeFile;
+    if (openedFile) {
+        source = m_currentFilePath;
+    } else if (ui.viewer->layerPaths().layerCount() == 0 || isNormalViewerMode()) {
+        const bool sliced = Slice();
+        setLayerViewerMode();
+        // A failed run has said why or was cancelled; a stale or missing file must not be copied.
+        if (!sliced)
+            return;
+    }
+
+    if (copyFileWithProgress(source.toUtf8().constData(), m_gcodeSavePath.toUtf8().constData()))
+        showMessage(this, "morvaP", kMsgSaved, MsgInfo, BtnOk);
+}
+
+void morvaP::LoadPathfromGCode()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open G-code"), QString(),
+                                                      QStringLiteral("All supported formats (*.gcode);;G-code (*.gcode)"));
+    if (path.isEmpty())
+        return;
+    if (openGcodeFile(path))
+        m_currentFilePath = path;
+}
+
+bool morvaP::openGcodeFile(const QString& path)
+{
+    // Read aside first: a file that cannot be read or holds no printed move
+    // leaves the plate, the layer view, the summary and the mode as they were.
+    engine::GCodeExport scratchExporter;
+    GcodeStaging staging(ui.viewer);
+    zoltDataStorage scratchPlate;
+    if (path.isEmpty()
+        || !readGCodeFile(QFile::encodeName(path).constData(), scratchExporter, &staging, &scratchPlate))
+        return false;
+
+    closeAnalysis();
+    m_dataStorage.deleteVolumeAll();
+    ui.viewer->selectVolume(-1);
+    ui.viewer->layerPaths().takeLayers(staging.paths);
+    m_dataStorage.modelMin = scratchPlate.modelMin;
+    m_dataStorage.modelMax = scratchPlate.modelMax;
+    m_dataStorage.modelSize = scratchPlate.modelSize;
+    m_gcodePrinterModel = staging.model;
+    m_gcodeMaterial = staging.material;
+    m_gcodeEstimatedTime = staging.seconds;
+    m_gcodeEstimatedFilament = staging.millimetres;
+    m_gcodeMass = staging.grams;
+
+    ui.printString->setText(QString());
+    m_summaryFromGcode = true;
+    setViewerButton(ui.layerViewer);
+    setPrintString();
+
+    const int layers = ui.viewer->layerPaths().layerCount();
+    ui.layerSlider->setMinimum(1);
+    ui.layerSlider->setMaximum(layers);
+    ui.layerSlider->setValue(layers);
+    ui.MaxLayerNo->setText(QString::number(layers));
+    ui.viewer->calc_PathOffset();
+    m_gcodeMode = true;
+    disconnect(ui.settingIcon, nullptr, nullptr, nullptr);
+    ui.settingIcon->setEnabled(false);
+    for (QMenu* menu : {ui.menuMode, ui.menuSetting, ui.menuAnalysis}) {
+        menu->setEnabled(false);
+        menu->menuAction()->setEnabled(false);
+    }
+    // The opened file is the job: saving copies it as it is.
+    ui.actionSave_GCode->setEnabled(true);
+    ui.viewer->update();
+    return true;
+}
+
+qint64 morvaP::getFileSize(FILE* file)
+{
+    const long long here = ftello(file);
+    fseeko(file, 0, SEEK_END);
+    const long long size = ftello(file);
+    fseeko(file, here, SEEK_SET);
+    return size;
+}
+
+bool morvaP::copyFileWithProgress(const char* source, const char* destination)
+{
+    const std::unique_ptr<QProgressDialog> dialog(
+        createProgressDialog(this, QStringLiteral("PLOVA"), tr("Saving G-code..")));
+    std::printf("copy_file!\n");
+    std::fflush(stdout);
+    const QString from = QString::fromUtf8(source);
+    const QString to = QString::fromUtf8(destination);
+    std::printf("file size = %lld\n", (long long)QFileInfo(from).size());
+
+    DialogProgress progress(dialog.get());
+    QString error;
+    const CopyResult result = copyFileWhole(from, to, &progress, &error);
+    dialog->close();
+    switch (result) {
+    case CopyResult::Copied:
+        return true;
+    case CopyResult::SourceUnreadable:
+        std::fprintf(stderr, "Check the source file : (%s)\n", source);
+        return false;
+    case CopyResult::Cancelled:
+        return false;
+    case CopyResult::WriteFailed:
+        std::fprintf(stderr, "Check the destination file : (%s) %s\n", destination, error.toLocal8Bit().constData());
+        showMessage(this, "morvaP", kMsgWriteFailed, MsgError, BtnOk, {to});
+        return false;
+    }
+    return false;
 }
 
 ProgressSink* morvaP::progressSink()
 {
-    notBuiltYet("progressSink");
-    return nullptr;
+    if (!m_progressSink)
+        m_progressSink = std::make_shared<ProgressDialogSink>(this);
+    return m_progressSink.get();
 }
 
-void morvaP::updateLayerPaths(engine::GCodeExport&)
+void morvaP::updateLayerPaths(engine::GCodeExport& gcode)
 {
-    notBuiltYet("updateLayerPaths");
+    ui.viewer->layerPaths().update(gcode);
 }
 
 void morvaP::clearLayerPaths()
 {
-    notBuiltYet("clearLayerPaths");
+    ui.viewer->layerPaths().clear();
 }
 
 bool morvaP::sliceFoundThinParts() const
 {
-    notBuiltYet("sliceFoundThinParts");
-    return false;
+    return m_processor.thinPartFound;
 }
 
 bool morvaP::sliceFoundOverhangs() const
 {
-    notBuiltYet("sliceFoundOverhangs");
-    return false;
+    return m_processor.overhangFound;
 }
 
 bool morvaP::sliceRaftPathShort() const
 {
-    notBuiltYet("sliceRaftPathShort");
-    return false;
+    return m_processor.raftPathShort;
 }

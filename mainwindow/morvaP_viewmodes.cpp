@@ -1,60 +1,257 @@
-// View modes and support editing (placeholders until built).
+// View modes and support editing.
 #include "mainwindow/morvaP.h"
+
+#include "dialogs/MessagePresenter.h"
+#include "printers/PrinterInfo.h"
+#include "viewer/VboVolume.h"
+#include "viewer/Viewer.h"
+
+#include <QColor>
+#include <QStringList>
+
+namespace {
+const char* const kMsgOutOfRange = QT_TRANSLATE_NOOP("morvaP", "MainMsgB");
+const char* const kMsgRaftPath = QT_TRANSLATE_NOOP("morvaP", "MainMsg_SlicingRaftPathWarning");
+const char* const kMsgCheckBox = QT_TRANSLATE_NOOP("morvaP", "MainMsgU");
+
+const QColor kEditColour(68, 162, 255);
+
+// "r,g,b" as a printer reports it; anything else keeps the models in the default yellow.
+QColor printerModelColour(const QString& text)
+{
+    const QColor fallback(230, 240, 50);
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 3)
+        return fallback;
+    int rgb[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        rgb[i] = parts[i].trimmed().toInt(&ok, 10);
+        if (!ok || rgb[i] < 0 || rgb[i] > 255)
+            return fallback;
+    }
+    return QColor(rgb[0], rgb[1], rgb[2]);
+}
+} // namespace
+
+void morvaP::setViewerButton(QPushButton* button)
+{
+    const bool normal = button == ui.normalViewer;
+    const bool edit = button == ui.editViewer;
+    const bool layer = button == ui.layerViewer;
+    if (!normal && !edit && !layer)
+        return;
+    ui.normalViewer->setChecked(normal);
+    ui.editViewer->setChecked(edit);
+    ui.layerViewer->setChecked(layer);
+    ui.layerFrame->setVisible(layer);
+    ui.editFrame->setVisible(edit);
+    ui.actionNormal_Viewer->setEnabled(!normal);
+    ui.actionEdit_Support->setEnabled(!edit);
+    ui.actionLayer_Viewer->setEnabled(!layer);
+    ui.menuAnalysis->setEnabled(normal);
+    ui.menuAnalysis->menuAction()->setEnabled(normal);
+    for (QAction* action : {ui.actionPosition, ui.actionScale, ui.actionRotation})
+        action->setEnabled(normal);
+    for (QPushButton* tool : {ui.move, ui.scale, ui.rotate})
+        tool->setEnabled(normal);
+    if (!layer)
+        ui.printString->setText(QString());
+}
+
+namespace {
+// The mode shown before a click: the first other checked button, in the order normal, edit, layer.
+QPushButton* previousButton(Ui_morvaPClass& ui, QPushButton* own)
+{
+    for (QPushButton* b : {ui.normalViewer, ui.editViewer, ui.layerViewer})
+        if (b != own && b->isChecked())
+            return b;
+    return nullptr;
+}
+} // namespace
 
 void morvaP::setNormalViewerMode()
 {
-    notBuiltYet("setNormalViewerMode");
+    if (!ui.normalViewer->isChecked()) {
+        setViewerButton(ui.normalViewer);
+        return;
+    }
+    QPushButton* previous = previousButton(ui, ui.normalViewer);
+    if (!plateHasModels()) {
+        setViewerButton(previous);
+        return;
+    }
+    setViewerButton(ui.normalViewer);
+    const QString colourText = m_printerInfo && !m_printerInfo->filaments.isEmpty()
+        ? m_printerInfo->getFilament(0).filaColor
+        : QStringLiteral("230,240,50");
+    const QColor colour = printerModelColour(colourText);
+    ui.viewer->setColorDefaultRGB(colour.red(), colour.green(), colour.blue());
+    ui.viewer->selectVolume(0);
+    ui.viewer->update();
 }
 
 void morvaP::setEditViewerMode()
 {
-    notBuiltYet("setEditViewerMode");
+    if (!ui.editViewer->isChecked()) {
+        setViewerButton(ui.editViewer);
+        return;
+    }
+    QPushButton* previous = previousButton(ui, ui.editViewer);
+    if (!plateHasModels()) {
+        setViewerButton(previous);
+        return;
+    }
+    for (zoltVolume& model : m_dataStorage.volumes) {
+        if (model.vbo.isOutOfRange()) {
+            showMessage(this, "morvaP", kMsgOutOfRange, MsgAlert, BtnOk);
+            setViewerButton(previous);
+            return;
+        }
+    }
+    setViewerButton(ui.editViewer);
+    ui.viewer->setColorDefaultRGB(kEditColour.red(), kEditColour.green(), kEditColour.blue());
+    ui.viewer->selectVolume(-1);
+    EditSupport();
 }
 
 void morvaP::setLayerViewerMode()
 {
-    notBuiltYet("setLayerViewerMode");
+    if (!ui.layerViewer->isChecked()) {
+        setViewerButton(ui.layerViewer);
+        return;
+    }
+    QPushButton* previous = previousButton(ui, ui.layerViewer);
+    if (!plateHasModels()) {
+        setViewerButton(previous);
+        return;
+    }
+    if (!Slice()) {
+        // The run may have shown the normal view; the mode before the click is what stays.
+        setViewerButton(previous);
+        return;
+    }
+    setViewerButton(ui.layerViewer);
+    if (m_processor.raftPathShort)
+        showWarningAboutModel_RaftPathLength();
+    const bool thin = m_processor.thinPartFound;
+    const bool overhang = m_processor.overhangFound;
+    if (thin || overhang)
+        showWarningAboutModel_Thin_Overhang(m_thinOverhangWarningOff, thin && overhang ? 1 : thin ? 2 : 3);
+    ui.viewer->update();
 }
 
 void morvaP::setNormalViewerModeForAction()
 {
-    notBuiltYet("setNormalViewerModeForAction");
+    ui.normalViewer->setChecked(true);
+    setNormalViewerMode();
 }
 
 void morvaP::setEditViewerModeForAction()
 {
-    notBuiltYet("setEditViewerModeForAction");
+    ui.editViewer->setChecked(true);
+    setEditViewerMode();
 }
 
 void morvaP::setLayerViewerModeForAction()
 {
-    notBuiltYet("setLayerViewerModeForAction");
-}
-
-void morvaP::setViewerButton(QPushButton* button)
-{
-    notBuiltYet("setViewerButton");
+    ui.layerViewer->setChecked(true);
+    setLayerViewerMode();
 }
 
 bool morvaP::EditSupport()
 {
-    notBuiltYet("EditSupport");
-    return false;
+    if (!plateHasModels())
+        return false;
+    for (zoltVolume& model : m_dataStorage.volumes) {
+        if (model.vbo.isOutOfRange()) {
+            showMessage(this, "morvaP", kMsgOutOfRange, MsgAlert, BtnOk);
+            return false;
+        }
+    }
+    update_VBO_to_Volume_All();
+    m_profileToConfig.ConvertToConfig(&m_sliceProfile, &m_machineProfile, &m_configSettings);
+    m_profileToConfig.GenerateStartEndCode(&m_sliceProfile, &m_machineProfile, &m_configSettings);
+    m_processor.setConfig(&m_configSettings);
+    if (!m_processor.processing(true))
+        return false;
+
+    const int thickness = m_processor.config.layerThickness;
+    const int n = thickness > 0 ? int(m_dataStorage.modelMax.z / thickness) : 0;
+    // The slider reaches the viewer's layer; the height set below replaces
+    // the one that gives, so an odd n lies half a layer higher.
+    ui.editSlider->setMinimum(0);
+    ui.editSlider->setMaximum(n);
+    ui.editSlider->setValue(n / 2);
+    const int z = int(int64_t(thickness) * n / 2);
+    m_processor.supportEditor.setZ(&m_dataStorage.support, z);
+    ui.viewer->makeCurrent();
+    ui.viewer->editPlane().updateBufferData(m_dataStorage.support, m_processor.supportEditor, z * 0.001);
+    ui.viewer->calc_PathOffset();
+    ui.viewer->setColorDefaultRGB(kEditColour.red(), kEditColour.green(), kEditColour.blue());
+    ui.viewer->update();
+    return true;
 }
 
 void morvaP::setBrushRadius(int r_int)
 {
-    notBuiltYet("setBrushRadius");
+    m_processor.supportEditor.setRadius((r_int + 1) * 4);
+}
+
+namespace {
+void rebuildEditPlane(morvaP& w)
+{
+    const int z = w.m_processor.config.layerThickness * w.ui.editSlider->value();
+    w.m_processor.supportEditor.setZ(&w.m_dataStorage.support, z);
+    w.ui.viewer->makeCurrent();
+    w.ui.viewer->editPlane().updateBufferData(w.m_dataStorage.support, w.m_processor.supportEditor, z * 0.001);
+    w.ui.viewer->update();
+}
+} // namespace
+
+void morvaP::DeleteAllSupports()
+{
+    m_processor.supportEditor.deleteAllsupports();
+    rebuildEditPlane(*this);
+}
+
+void morvaP::ResetAllSupports()
+{
+    // The profile's support cell: 0 none, 1 touching the plate, 2 everywhere.
+    m_processor.supportEditor.resetAllsupports(m_sliceProfile.support.value);
+    rebuildEditPlane(*this);
 }
 
 void morvaP::showWarningAboutModel_Thin_Overhang(bool suppressed, int kind)
 {
-    notBuiltYet("showWarningAboutModel_Thin_Overhang");
+    if (suppressed)
+        return;
+    QString text;
+    if (kind == 1)
+        text = tr("MainMsgT") + "\n" + tr("MainMsgV");
+    else if (kind == 2)
+        text = tr("MainMsgT");
+    else if (kind == 3)
+        text = tr("MainMsgV");
+    MessageRequest request;
+    request.context = QStringLiteral("morvaP");
+    request.text = text;
+    request.type = MsgAlert;
+    request.buttons = BtnOk;
+    request.checkBoxId = QString::fromLatin1(kMsgCheckBox);
+    request.checkBoxTicked = true;
+    m_thinOverhangWarningOff = messagePresenter().present(this, request).checkBox;
 }
 
 void morvaP::showWarningAboutModel_RaftPathLength()
 {
-    notBuiltYet("showWarningAboutModel_RaftPathLength");
+    MessageRequest request;
+    request.context = QStringLiteral("morvaP");
+    request.id = QString::fromLatin1(kMsgRaftPath);
+    request.type = MsgAlert;
+    request.buttons = BtnOk;
+    request.fixedSize = QSize(500, 180);
+    messagePresenter().present(this, request);
 }
 
 bool morvaP::plateHasModels() const
@@ -64,22 +261,11 @@ bool morvaP::plateHasModels() const
 
 bool morvaP::hasSelectedModel() const
 {
-    notBuiltYet("hasSelectedModel");
-    return false;
+    return ui.viewer->getSelectedVolumeIndex() >= 0;
 }
 
 int morvaP::checkSelectedModelRange()
 {
-    notBuiltYet("checkSelectedModelRange");
-    return 0;
-}
-
-void morvaP::DeleteAllSupports()
-{
-    notBuiltYet("DeleteAllSupports");
-}
-
-void morvaP::ResetAllSupports()
-{
-    notBuiltYet("ResetAllSupports");
+    VboVolume* selected = ui.viewer->getSelectedVolume();
+    return selected ? ui.viewer->checkVolumeRange(selected) : 0;
 }

@@ -168,12 +168,11 @@ void VboEditPlane::draw()
     glPopClientAttrib();
     glPopAttrib();
 
-    auto drawLines = [](QOpenGLBuffer& buffer, int count, bool black) {
+    auto drawLines = [](QOpenGLBuffer& buffer, int count, float r, float g, float b) {
         glPushAttrib(GL_ALL_ATTRIB_BITS);
         glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
         glPushMatrix();
-        if (black)
-            glColor3f(0.0f, 0.0f, 0.0f);
+        glColor3f(r, g, b);
         glDisable(GL_CULL_FACE);
         glDisable(GL_LIGHTING);
         buffer.bind();
@@ -188,8 +187,9 @@ void VboEditPlane::draw()
     };
     if (!m_pinBuffer.isCreated())
         return;
-    drawLines(m_pinBuffer, m_pinPointCount, false);
+    // Pins in the colour of a support that is on, whatever the view drew last.
+    drawLines(m_pinBuffer, m_pinPointCount, 1.0f, 0.0f, 0.0f);
     if (!m_outlineBuffer.isCreated())
         return;
-    drawLines(m_outlineBuffer, m_outlinePointCount, true);
+    drawLines(m_outlineBuffer, m_outlinePointCount, 0.0f, 0.0f, 0.0f);
 }

@@ -43,5 +43,6 @@ private:
     int m_indexCount = 0;
     int m_gridWidth = 0;
     int m_gridHeight = 0;
-    float m_freeColor[3] = {172.0f, 172.0f, 172.0f};
+    // White at half opacity; the components saturate at 1 anyway.
+    float m_freeColor[3] = {1.0f, 1.0f, 1.0f};
 };

@@ -298,6 +298,16 @@ void VboPath::clear()
     m_layers.clear();
 }
 
+void VboPath::takeLayers(VboPath& other)
+{
+    if (&other == this)
+        return;
+    clear();
+    m_layers.swap(other.m_layers);
+    for (VboLayer* layer : m_layers)
+        layer->setColorTable(m_colors);
+}
+
 void VboPath::setColor(float r, float g, float b, int index)
 {
     if (index < 0 || index >= ColorCount)

@@ -88,6 +88,9 @@ public:
     void update(const engine::LayerPathG& paths);
     void draw(int count);
     void clear();
+    // Drops this path's layers and takes every layer of other in their place
+    // (other is left empty): a file read aside becomes the view's at once.
+    void takeLayers(VboPath& other);
     void setColor(float r, float g, float b, int index);
 
     int layerCount() const { return int(m_layers.size()); }

@@ -115,19 +115,47 @@ struct Row {
 };
 
 const Row kWindowRows[] = {
-    {"actionLoad_model_file", "LoadModelFile"}, {"actionLoad_GCode", "LoadPathfromGCode"},
-    {"actionSave_GCode", "SaveGCode"}, {"actionSlice", "Slice"}, {"actionDelete_All", "DeleteVolume_All"},
+    {"actionLoad_model_file", "LoadModelFile"},
+    {"actionDelete_All", "DeleteVolume_All"},
     {"actionReload_All", "ReloadVolume_All"}, {"actionReset_Profile", "ResetProfile"},
     {"actionImport_Profile", "ImportProfile"}, {"actionExport_Profile", "ExportProfile"},
     {"actionMy_Printers", "showMyPrinters"}, {"actionAdd_My_Printer", "showAddNetPrinter"},
     {"actionAdd_Local_Printer", "showAddUSBPrinter"}, {"actionAdd_IP_Address", "showFindIPPrinter"},
     // The analysis actions are built: analysis_window_test triggers them.
     {"loadIcon", "LoadModelFile"}, {"actionPosition", "showMoveDialog"}, {"actionScale", "showScaleDialog"},
-    {"actionRotation", "showRotateDialog"}, {"actionNormal_Viewer", "setNormalViewerModeForAction"},
-    {"actionEdit_Support", "setEditViewerModeForAction"}, {"actionLayer_Viewer", "setLayerViewerModeForAction"},
+    {"actionRotation", "showRotateDialog"},
     {"actionPrint_2", "startPrint"}, {"actionWeb_Browser", "viewBrowser"}, {"move", "showMoveDialog"},
-    {"scale", "showScaleDialog"}, {"rotate", "showRotateDialog"}, {"normalViewer", "setNormalViewerMode"},
-    {"editViewer", "setEditViewerMode"}, {"layerViewer", "setLayerViewerMode"}, {"print", "startPrint"}};
+    {"scale", "showScaleDialog"}, {"rotate", "showRotateDialog"}, {"print", "startPrint"}};
+
+// Built window rows (slicing, saving, view modes): slicing_window_test runs
+// them; here each connection exists once.
+struct BuiltRow {
+    const char* sender;
+    const char* signal;
+    const char* slot;
+};
+
+const BuiltRow kBuiltRows[] = {
+    {"actionLoad_GCode", SIGNAL(triggered(bool)), SLOT(LoadPathfromGCode())},
+    {"actionSave_GCode", SIGNAL(triggered(bool)), SLOT(SaveGCode())},
+    {"actionSlice", SIGNAL(triggered(bool)), SLOT(Slice())},
+    {"actionNormal_Viewer", SIGNAL(triggered(bool)), SLOT(setNormalViewerModeForAction())},
+    {"actionEdit_Support", SIGNAL(triggered(bool)), SLOT(setEditViewerModeForAction())},
+    {"actionLayer_Viewer", SIGNAL(triggered(bool)), SLOT(setLayerViewerModeForAction())},
+    {"normalViewer", SIGNAL(clicked()), SLOT(setNormalViewerMode())},
+    {"editViewer", SIGNAL(clicked()), SLOT(setEditViewerMode())},
+    {"layerViewer", SIGNAL(clicked()), SLOT(setLayerViewerMode())}};
+
+TEST_F(Form, BuiltWindowRowsAreConnectedOnce)
+{
+    morvaP& w = open();
+    for (const BuiltRow& r : kBuiltRows) {
+        QObject* sender = w.findChild<QObject*>(r.sender);
+        ASSERT_NE(sender, nullptr) << r.sender;
+        EXPECT_TRUE(QObject::disconnect(sender, r.signal, &w, r.slot)) << r.sender;
+        EXPECT_FALSE(QObject::disconnect(sender, r.signal, &w, r.slot)) << r.sender;
+    }
+}
 
 TEST_F(Form, EachWindowRowRunsItsSlotOnce)
 {
@@ -190,10 +218,9 @@ TEST_F(Form, LayerSliderShowsItsValue)
 TEST_F(Form, RadiusBoxReachesTheBrushSlot)
 {
     morvaP& w = open();
-    EXPECT_NE(startupOutput.find("setBrushRadius: not built yet"), std::string::npos);
-    testing::internal::CaptureStdout();
+    EXPECT_EQ(w.m_processor.supportEditor.getRadius(), 12) << "index 2 at start";
     w.ui.radiusSize->setCurrentIndex(4);
-    EXPECT_EQ(QString::fromStdString(testing::internal::GetCapturedStdout()).count("setBrushRadius: not built yet"), 1);
+    EXPECT_EQ(w.m_processor.supportEditor.getRadius(), 20);
 }
 
 } // namespace

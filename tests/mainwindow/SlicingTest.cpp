@@ -1,0 +1,538 @@
+// Slicing from the real window, the print summary, saving and the view modes,
+// under Xvfb with the recording presenter.
+#include "LoadingFixtures.h"
+#include "WindowFixture.h"
+#include "dialogs/GuiWait.h"
+
+#include "job/GCodeFile.h"
+#include "printers/printControl.h"
+#include "viewer/Viewer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QUrl>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <iterator>
+
+using namespace windowtest;
+using namespace loadingfixture;
+
+namespace {
+
+class Slicing : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        open();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    QString cube(const QString& name, double edge = 10.0)
+    {
+        const QString path = dir.filePath(name);
+        testsupport::writeFile(path, binaryStl({{{0, 0, 0}, {edge, edge, edge}}}));
+        return path;
+    }
+    void load(const QString& path)
+    {
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(window->loadModelFile(path));
+        window->m_currentFilePath = path;
+        testing::internal::GetCapturedStdout();
+    }
+    bool slice()
+    {
+        testing::internal::CaptureStdout();
+        const bool ok = window->Slice();
+        sliceOutput = testing::internal::GetCapturedStdout();
+        return ok;
+    }
+    zoltVolume& model(int i) { return *std::next(window->m_dataStorage.volumes.begin(), i); }
+    int layers() { return window->ui.viewer->layerPaths().layerCount(); }
+
+    QTemporaryDir dir;
+    std::string sliceOutput;
+};
+
+TEST_F(Slicing, EmptyPlateIsRefusedSilentlyAndKeepsTheLastJob)
+{
+    testsupport::writeFile(window->m_tempGcodeFile, "earlier job\n");
+    EXPECT_FALSE(slice());
+    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_TRUE(QFile::exists(window->m_tempGcodeFile));
+}
+
+TEST_F(Slicing, ACubeFillsTheLayerViewAndEnablesSaving)
+{
+    load(cube("cube.stl"));
+    window->ui.actionSave_GCode->setEnabled(false);
+    ASSERT_TRUE(slice());
+    const int n = layers();
+    EXPECT_GT(n, 10);
+    EXPECT_EQ(window->ui.layerSlider->minimum(), 1);
+    EXPECT_EQ(window->ui.layerSlider->maximum(), n);
+    EXPECT_EQ(window->ui.layerSlider->value(), n);
+    EXPECT_EQ(window->ui.MaxLayerNo->text(), QString::number(n));
+    EXPECT_TRUE(window->ui.actionSave_GCode->isEnabled());
+    EXPECT_TRUE(QFile::exists(window->m_tempGcodeFile));
+    EXPECT_FALSE(QFile::exists(window->m_tempGcodeBodyFile));
+    EXPECT_NE(sliceOutput.find("m_VolumeOverlapCheck : 0"), std::string::npos);
+    EXPECT_NE(sliceOutput.find("layer  : " + std::to_string(n)), std::string::npos);
+    EXPECT_FALSE(window->ui.printString->text().isEmpty());
+    EXPECT_GT(window->m_filamentNeeded, 0.0f);
+    QFile file(window->m_tempGcodeFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(";FILENAME")) << "the job names the model it was sliced from";
+}
+
+TEST_F(Slicing, OverlappingModelsAreSlicedAndReported)
+{
+    load(cube("a.stl", 20.0));
+    load(cube("b.stl", 20.0));
+    // Put the second right onto the first.
+    model(1).vbo.getFrame().setPosition(model(0).vbo.getFrame().position() + qglviewer::Vec(5, 0, 0));
+    ASSERT_TRUE(slice());
+    EXPECT_NE(sliceOutput.find("m_VolumeOverlapCheck : 1"), std::string::npos);
+    EXPECT_NE(sliceOutput.find("overlaped!!!"), std::string::npos);
+}
+
+TEST_F(Slicing, ModelsOutOfRangeAreReportedOnceAndTheOldJobStays)
+{
+    for (int i = 0; i < 3; ++i)
+        load(cube(QStringLiteral("c%1.stl").arg(i)));
+    for (int i = 0; i < 3; ++i)
+        model(i).vbo.setOutOfRange(true);
+    testsupport::writeFile(window->m_tempGcodeFile, "earlier job\n");
+    window->ui.layerViewer->setChecked(true);
+    EXPECT_FALSE(slice());
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgB"});
+    EXPECT_EQ(presenter.messages[0].type, 2);
+    EXPECT_TRUE(window->isNormalViewerMode());
+    EXPECT_TRUE(QFile::exists(window->m_tempGcodeFile));
+}
+
+TEST_F(Slicing, ABodyFileThatCannotBeWrittenIsSaidAndFails)
+{
+    load(cube("cube.stl"));
+    const QString folder = dir.filePath("body-is-a-folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    window->m_tempGcodeBodyFile = folder;
+    EXPECT_FALSE(slice());
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_WriteFailed"});
+    EXPECT_EQ(presenter.messages[0].type, 3);
+    EXPECT_EQ(presenter.messages[0].args, QStringList{folder});
+    EXPECT_TRUE(window->isNormalViewerMode());
+    EXPECT_FALSE(QFile::exists(window->m_tempGcodeFile));
+}
+
+TEST_F(Slicing, CancelDuringWritingLeavesNeitherTemporaryFile)
+{
+    load(cube("cube.stl", 30.0));
+    // Press Cancel on the first progress dialog of the writing stage.
+    auto* timer = new QTimer(window.get());
+    bool pressed = false;
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        for (QProgressDialog* d : window->findChildren<QProgressDialog*>()) {
+            if (d->isVisible() && d->value() > 0 && !pressed && window->ui.viewer->layerPaths().layerCount() > 2) {
+                pressed = true;
+                d->cancel();
+            }
+        }
+    });
+    timer->start(1);
+    window->ui.layerViewer->setChecked(true);
+    EXPECT_FALSE(slice());
+    timer->stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(QFile::exists(window->m_tempGcodeFile));
+    EXPECT_FALSE(QFile::exists(window->m_tempGcodeBodyFile));
+    EXPECT_TRUE(window->isNormalViewerMode());
+}
+
+TEST_F(Slicing, SliceForPrintAnswersTheJobEvenAfterAFailure)
+{
+    printControl job;
+    window->m_printControl = &job;
+    window->m_filamentNeeded = 1.5f;
+    job.m_sliceResultFlag = true;
+    window->SliceForPrint();
+    EXPECT_FALSE(job.m_sliceResultFlag.load()) << "an empty plate is no job";
+    EXPECT_FLOAT_EQ(job.m_filamentNeeded.load(), 1.5f);
+    EXPECT_TRUE(job.m_completeFlag.load()) << "the waiting job must not hang";
+
+    load(cube("cube.stl"));
+    job.m_completeFlag = false;
+    window->SliceForPrint();
+    EXPECT_TRUE(job.m_sliceResultFlag.load());
+    EXPECT_FLOAT_EQ(job.m_filamentNeeded.load(), window->m_filamentNeeded);
+    EXPECT_TRUE(job.m_completeFlag.load());
+    window->m_printControl = nullptr;
+}
+
+struct SummaryCase {
+    const char* name;
+    double seconds;
+    double millimetres;
+    double grams;
+    const char* text;
+};
+
+class Summary : public Slicing, public ::testing::WithParamInterface<SummaryCase> {};
+
+TEST_P(Summary, ReadsAsTheUserSeesIt)
+{
+    window->m_summaryFromGcode = true;
+    window->m_gcodeEstimatedTime = GetParam().seconds;
+    window->m_gcodeEstimatedFilament = GetParam().millimetres;
+    window->m_gcodeMass = GetParam().grams;
+    window->ui.printString->setText(QStringLiteral("before"));
+    window->setPrintString();
+    EXPECT_EQ(window->ui.printString->text().toStdString(), GetParam().text);
+    EXPECT_FLOAT_EQ(window->m_filamentNeeded, float(GetParam().millimetres / 1000.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Summary, ::testing::Values(
+    SummaryCase{"hourAndHalf", 5409.9, 3200.0, double(filamentMass(3200.0, 0)), "1hr 30min 3.20meter 9.5gram"},
+    SummaryCase{"noHours", 45 * 60.0, 1230.0, 3.7, "45min 1.23meter 3.7gram"},
+    SummaryCase{"noGrams", 600.0, 10.0, 0.0, "10min 0.01meter "},
+    SummaryCase{"twoHoursTen", 2 * 3600 + 600.0, 1000.0, 2.5, "2hr 10min 1.00meter 2.5gram"},
+    SummaryCase{"zeroTimeKeepsLabel", 0.0, 4500.0, 13.0, "before"}),
+    [](const ::testing::TestParamInfo<SummaryCase>& info) { return std::string(info.param.name); });
+
+struct SavePathCase {
+    const char* current;
+    const char* proposed;
+};
+
+class SavePath : public Slicing, public ::testing::WithParamInterface<SavePathCase> {};
+
+TEST_P(SavePath, ProposesTheModelsFolderAndName)
+{
+    window->m_currentFilePath = QString::fromUtf8(GetParam().current);
+    EXPECT_EQ(window->defaultGcodeSavePath().toStdString(), GetParam().proposed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavePath, ::testing::Values(
+    SavePathCase{"/a/b/part.rev.stl", "/a/b/part.rev.gcode"},
+    SavePathCase{"/data/gear/gear.stl", "/data/gear/gear.gcode"},
+    SavePathCase{"/home/e.stl", "/home/e.gcode"}));
+
+TEST_F(Slicing, CopyUnderTheDialogIsByteIdenticalAndCancelKeepsTheOldFile)
+{
+    const QString source = dir.filePath("job.tempGcod");
+    std::string bytes(6 * 1024 * 1024, 'G');
+    for (size_t i = 0; i < bytes.size(); i += 61)
+        bytes[i] = '\n';
+    testsupport::writeFile(source, bytes);
+    const QString target = dir.filePath("saved.gcode");
+    ASSERT_TRUE(window->copyFileWithProgress(source.toUtf8().constData(), target.toUtf8().constData()));
+    QFile copied(target);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copied.readAll() == QByteArray::fromStdString(bytes));
+    copied.close();
+
+    // Cancel on the real saving dialog as soon as it moves.
+    testsupport::writeFile(target, "older save");
+    auto* timer = new QTimer(window.get());
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        for (QProgressDialog* d : window->findChildren<QProgressDialog*>())
+            if (d->isVisible())
+                d->cancel();
+    });
+    timer->start(0);
+    const bool saved = window->copyFileWithProgress(source.toUtf8().constData(), target.toUtf8().constData());
+    timer->stop();
+    if (!saved) {
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("older save"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary left beside the target";
+    EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST_F(Slicing, SaveFromTheLayerViewCopiesWithoutSlicingAgain)
+{
+    load(cube("cube.stl"));
+    window->ui.layerViewer->setChecked(true);
+    window->setLayerViewerMode();
+    ASSERT_TRUE(window->isLayerViewerMode());
+    // Mark the job: a second slice would replace it.
+    testsupport::writeFile(window->m_tempGcodeFile, "the sliced job\n");
+    const QString target = dir.filePath("cube.gcode");
+    presenter.answerYes();
+    onNextModal(
+        [&](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(files, nullptr);
+            files->selectFile(target);
+        },
+        Qt::Key_Return);
+    window->SaveGCode();
+    EXPECT_EQ(window->m_gcodeSavePath, target);
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("the sliced job\n"));
+    EXPECT_EQ(presenter.ids(), (QStringList{QString(), "MainMsgA"}));
+    EXPECT_EQ(presenter.messages[0].type, 4);
+    EXPECT_TRUE(presenter.messages[0].text.contains(" : PLA\n"));
+}
+
+// ---- Opening a G-code file
+
+class Opening : public Slicing {
+protected:
+    // Slices a cube and keeps the job as a file of its own.
+    QString slicedJob(int* layerCount)
+    {
+        load(cube("cube.stl"));
+        EXPECT_TRUE(slice());
+        *layerCount = layers();
+        const QString path = dir.filePath("job.gcode");
+        EXPECT_TRUE(QFile::copy(window->m_tempGcodeFile, path));
+        return path;
+    }
+    void openByMenu(const QString& path)
+    {
+        onNextModal(
+            [&](QWidget* modal) {
+                auto* files = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(files, nullptr);
+                files->selectFile(path);
+            },
+            Qt::Key_Return);
+        window->LoadPathfromGCode();
+    }
+};
+
+TEST_F(Opening, ASavedJobReopensWithItsLayersAndSavesAsItIs)
+{
+    int n = 0;
+    const QString job = slicedJob(&n);
+    openByMenu(job);
+    EXPECT_TRUE(window->m_gcodeMode);
+    EXPECT_EQ(window->m_currentFilePath, job);
+    EXPECT_TRUE(window->m_dataStorage.volumes.empty());
+    EXPECT_EQ(layers(), n);
+    EXPECT_EQ(window->ui.layerSlider->maximum(), n);
+    EXPECT_EQ(window->ui.layerSlider->value(), n);
+    EXPECT_EQ(window->ui.MaxLayerNo->text(), QString::number(n));
+    EXPECT_TRUE(window->isLayerViewerMode());
+    EXPECT_FALSE(window->ui.settingIcon->isEnabled());
+    EXPECT_FALSE(window->ui.menuMode->isEnabled());
+    EXPECT_FALSE(window->ui.menuSetting->isEnabled());
+    EXPECT_FALSE(window->ui.menuAnalysis->isEnabled());
+    EXPECT_TRUE(window->ui.actionSave_GCode->isEnabled());
+    EXPECT_FALSE(window->ui.printString->text().isEmpty());
+
+    // Save copies the opened file, not a slice.
+    QFile::remove(window->m_tempGcodeFile);
+    const QString target = dir.filePath("again.gcode");
+    presenter.answerYes();
+    onNextModal([&](QWidget* modal) { qobject_cast<QFileDialog*>(modal)->selectFile(target); }, Qt::Key_Return);
+    window->SaveGCode();
+    QFile a(job), b(target);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll());
+    EXPECT_EQ(presenter.ids().last(), QStringLiteral("MainMsgA"));
+
+    // A model load ends G-code viewing.
+    load(cube("next.stl"));
+    EXPECT_FALSE(window->m_gcodeMode);
+    EXPECT_TRUE(window->ui.settingIcon->isEnabled());
+    EXPECT_TRUE(window->ui.menuSetting->isEnabled());
+}
+
+TEST_F(Opening, AFileWithoutPrintedMovesCostsNothing)
+{
+    int n = 0;
+    slicedJob(&n);
+    window->ui.layerViewer->setChecked(true);
+    window->setViewerButton(window->ui.layerViewer);
+    const QString summary = window->ui.printString->text();
+    const QString junk = dir.filePath("notes.gcode");
+    testsupport::writeFile(junk, ";just a comment\nM104 S200\n");
+    openByMenu(junk);
+    EXPECT_EQ(window->m_dataStorage.volumes.size(), 1u);
+    EXPECT_EQ(layers(), n);
+    EXPECT_EQ(window->ui.printString->text(), summary);
+    EXPECT_TRUE(window->isLayerViewerMode());
+    EXPECT_FALSE(window->m_gcodeMode);
+    EXPECT_FALSE(window->m_summaryFromGcode);
+    EXPECT_NE(window->m_currentFilePath, junk);
+}
+
+TEST_F(Opening, TheHeaderTimeShowsInTheSummaryAndADropOpensAsTheMenu)
+{
+    int n = 0;
+    const QString job = slicedJob(&n);
+    QFile file(job);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    bool replaced = false;
+    for (QByteArray& line : lines)
+        if (line.startsWith(";ESTIMATION_TIME:")) {
+            line = ";ESTIMATION_TIME: [0002:10:00]";
+            replaced = true;
+        }
+    ASSERT_TRUE(replaced);
+    testsupport::writeFile(job, lines.join('\n').toStdString());
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(job)});
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &dropped);
+    EXPECT_TRUE(window->m_gcodeMode);
+    EXPECT_EQ(layers(), n);
+    EXPECT_TRUE(window->ui.printString->text().startsWith(QStringLiteral("2hr 10min ")))
+        << window->ui.printString->text().toStdString();
+}
+
+// ---- View modes
+
+TEST_F(Slicing, ModeFormsFollowTheTable)
+{
+    struct Row {
+        QPushButton* button;
+        bool layerFrame, editFrame, normalAction, editAction, layerAction, analysis, tools;
+    };
+    auto& ui = window->ui;
+    const Row rows[] = {
+        {ui.normalViewer, false, false, false, true, true, true, true},
+        {ui.editViewer, false, true, true, false, true, false, false},
+        {ui.layerViewer, true, false, true, true, false, false, false},
+    };
+    for (const Row& r : rows) {
+        ui.printString->setText(QStringLiteral("summary"));
+        window->setViewerButton(r.button);
+        SCOPED_TRACE(r.button->objectName().toStdString());
+        EXPECT_TRUE(r.button->isChecked());
+        EXPECT_EQ(int(ui.normalViewer->isChecked()) + int(ui.editViewer->isChecked()) + int(ui.layerViewer->isChecked()), 1);
+        EXPECT_EQ(ui.layerFrame->isVisible(), r.layerFrame);
+        EXPECT_EQ(ui.editFrame->isVisible(), r.editFrame);
+        EXPECT_EQ(ui.actionNormal_Viewer->isEnabled(), r.normalAction);
+        EXPECT_EQ(ui.actionEdit_Support->isEnabled(), r.editAction);
+        EXPECT_EQ(ui.actionLayer_Viewer->isEnabled(), r.layerAction);
+        EXPECT_EQ(ui.menuAnalysis->isEnabled(), r.analysis);
+        EXPECT_EQ(ui.actionPosition->isEnabled(), r.tools);
+        EXPECT_EQ(ui.move->isEnabled(), r.tools);
+        EXPECT_EQ(ui.rotate->isEnabled(), r.tools);
+        EXPECT_EQ(ui.printString->text().isEmpty(), r.button != ui.layerViewer);
+    }
+    window->setViewerButton(nullptr);
+    EXPECT_TRUE(ui.layerViewer->isChecked()) << "any other pointer changes nothing";
+}
+
+TEST_F(Slicing, EmptyPlateFallsBackToTheModeShownBefore)
+{
+    auto& ui = window->ui;
+    ASSERT_TRUE(window->isNormalViewerMode());
+    QTest::mouseClick(ui.layerViewer, Qt::LeftButton);
+    EXPECT_TRUE(window->isNormalViewerMode());
+    EXPECT_FALSE(ui.layerViewer->isChecked());
+    window->setEditViewerModeForAction();
+    EXPECT_TRUE(window->isNormalViewerMode());
+    EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST_F(Slicing, LayerButtonSlicesAndShowsTheLayerView)
+{
+    load(cube("cube.stl"));
+    QTest::mouseClick(window->ui.layerViewer, Qt::LeftButton);
+    EXPECT_TRUE(window->isLayerViewerMode());
+    EXPECT_GT(layers(), 0);
+    EXPECT_TRUE(window->ui.layerFrame->isVisible());
+    QDir().mkpath("/tmp/shots/slicing");
+    QTest::qWait(50);
+    window->grab().save("/tmp/shots/slicing/layer_view.png");
+    QTest::mouseClick(window->ui.normalViewer, Qt::LeftButton);
+    EXPECT_TRUE(window->isNormalViewerMode());
+    EXPECT_EQ(window->ui.viewer->getSelectedVolumeIndex(), 0);
+}
+
+TEST_F(Slicing, EditViewPutsTheSliderAtHalfThePlateHeight)
+{
+    load(cube("cube.stl", 10.0));
+    window->m_sliceProfile.layer_height.value = 0.2;
+    window->setEditViewerModeForAction();
+    ASSERT_TRUE(window->isEditViewerMode());
+    const int thickness = window->m_processor.config.layerThickness;
+    ASSERT_GT(thickness, 0);
+    const int n = int(window->m_dataStorage.modelMax.z / thickness);
+    EXPECT_EQ(window->ui.editSlider->minimum(), 0);
+    EXPECT_EQ(window->ui.editSlider->maximum(), n);
+    EXPECT_EQ(window->ui.editSlider->value(), n / 2);
+    EXPECT_EQ(window->m_processor.supportEditor.getZ(), thickness * n / 2);
+    EXPECT_EQ(window->ui.viewer->defaultColor(), QColor(68, 162, 255));
+    EXPECT_EQ(window->ui.viewer->getSelectedVolumeIndex(), -1);
+    EXPECT_TRUE(window->ui.editFrame->isVisible());
+    QTest::qWait(50);
+    window->grab().save("/tmp/shots/slicing/edit_view.png");
+}
+
+TEST_F(Slicing, EditViewIsRefusedForAModelOutOfRange)
+{
+    load(cube("cube.stl"));
+    model(0).vbo.setOutOfRange(true);
+    window->setEditViewerModeForAction();
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgB"});
+    EXPECT_TRUE(window->isNormalViewerMode());
+}
+
+TEST_F(Slicing, BrushRadiusFollowsTheComboBox)
+{
+    const int expected[] = {4, 8, 12, 16, 20};
+    for (int i = 0; i < 5; ++i) {
+        window->ui.radiusSize->setCurrentIndex(i);
+        EXPECT_EQ(window->m_processor.supportEditor.getRadius(), expected[i]);
+    }
+}
+
+struct WarningCase {
+    int kind;
+    QStringList parts;
+};
+
+TEST_F(Slicing, ThinOverhangWarningKindsAndItsCheckBox)
+{
+    const WarningCase cases[] = {{1, {"MainMsgT", "MainMsgV"}}, {2, {"MainMsgT"}}, {3, {"MainMsgV"}}};
+    for (const WarningCase& c : cases) {
+        presenter.messages.clear();
+        MessageAnswer unticked;
+        unticked.ok = true;
+        presenter.script.push_back(unticked);
+        window->showWarningAboutModel_Thin_Overhang(false, c.kind);
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        QStringList texts;
+        for (const QString& id : c.parts)
+            texts << morvaP::tr(id.toLatin1().constData());
+        EXPECT_EQ(presenter.messages[0].text, texts.join("\n"));
+        EXPECT_EQ(presenter.messages[0].checkBoxId, QStringLiteral("MainMsgU"));
+        EXPECT_TRUE(presenter.messages[0].checkBoxTicked);
+        EXPECT_EQ(presenter.messages[0].type, 2);
+        EXPECT_FALSE(window->m_thinOverhangWarningOff);
+    }
+    MessageAnswer ticked;
+    ticked.ok = ticked.checkBox = true;
+    presenter.script.push_back(ticked);
+    window->showWarningAboutModel_Thin_Overhang(false, 1);
+    EXPECT_TRUE(window->m_thinOverhangWarningOff);
+    presenter.messages.clear();
+    window->showWarningAboutModel_Thin_Overhang(true, 1);
+    EXPECT_TRUE(presenter.messages.empty());
+    window->showWarningAboutModel_RaftPathLength();
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_SlicingRaftPathWarning"});
+}
+
+} // namespace
