@@ -115,7 +115,7 @@ struct Row {
 };
 
 const Row kWindowRows[] = {
-    {"actionLoad_model_file", "LoadModelFile"}, {"actionLoad_GCode", "LoadPathfromGCode"},
+    {"actionLoad_GCode", "LoadPathfromGCode"},
     {"actionSave_GCode", "SaveGCode"}, {"actionSlice", "Slice"}, {"actionDelete_All", "DeleteVolume_All"},
     {"actionReload_All", "ReloadVolume_All"}, {"actionMachine_Setting", "ViewProfileSettingMachineDlg"},
     {"actionStartEnd_Gcode", "ViewStartEndGcodeDlg"}, {"actionReset_Profile", "ResetProfile"},
@@ -123,7 +123,7 @@ const Row kWindowRows[] = {
     {"actionMy_Printers", "showMyPrinters"}, {"actionAdd_My_Printer", "showAddNetPrinter"},
     {"actionAdd_Local_Printer", "showAddUSBPrinter"}, {"actionAdd_IP_Address", "showFindIPPrinter"},
     {"actionThickness_Overhang", "ShowAnalysisDialog"}, {"actionOptimized_Direction", "ShowOptimizedDialog"},
-    {"loadIcon", "LoadModelFile"}, {"actionPosition", "showMoveDialog"}, {"actionScale", "showScaleDialog"},
+    {"actionPosition", "showMoveDialog"}, {"actionScale", "showScaleDialog"},
     {"actionRotation", "showRotateDialog"}, {"actionNormal_Viewer", "setNormalViewerModeForAction"},
     {"actionEdit_Support", "setEditViewerModeForAction"}, {"actionLayer_Viewer", "setLayerViewerModeForAction"},
     {"actionPrint_2", "startPrint"}, {"actionWeb_Browser", "viewBrowser"}, {"move", "showMoveDialog"},
