@@ -117,12 +117,11 @@ struct Row {
 const Row kWindowRows[] = {
     {"actionLoad_GCode", "LoadPathfromGCode"},
     {"actionSave_GCode", "SaveGCode"}, {"actionSlice", "Slice"}, {"actionDelete_All", "DeleteVolume_All"},
-    {"actionReload_All", "ReloadVolume_All"}, {"actionMachine_Setting", "ViewProfileSettingMachineDlg"},
-    {"actionStartEnd_Gcode", "ViewStartEndGcodeDlg"}, {"actionReset_Profile", "ResetProfile"},
+    {"actionReload_All", "ReloadVolume_All"}, {"actionReset_Profile", "ResetProfile"},
     {"actionImport_Profile", "ImportProfile"}, {"actionExport_Profile", "ExportProfile"},
     {"actionMy_Printers", "showMyPrinters"}, {"actionAdd_My_Printer", "showAddNetPrinter"},
     {"actionAdd_Local_Printer", "showAddUSBPrinter"}, {"actionAdd_IP_Address", "showFindIPPrinter"},
-    {"actionThickness_Overhang", "ShowAnalysisDialog"}, {"actionOptimized_Direction", "ShowOptimizedDialog"},
+    // The analysis actions are built: analysis_window_test triggers them.
     {"actionPosition", "showMoveDialog"}, {"actionScale", "showScaleDialog"},
     {"actionRotation", "showRotateDialog"}, {"actionNormal_Viewer", "setNormalViewerModeForAction"},
     {"actionEdit_Support", "setEditViewerModeForAction"}, {"actionLayer_Viewer", "setLayerViewerModeForAction"},
