@@ -63,12 +63,14 @@ protected:
         window->m_dataStorage.volumes.emplace_back();
         window->m_dataStorage.volumes.back().vbo.setOutOfRange(outside);
     }
-    // Answers the confirmation with No (Escape) and notes that it came.
+    // Answers the confirmation with No (Escape) and notes that it came and what it listed.
     void expectConfirmation(bool yes)
     {
         confirmed = false;
         onNextModal([this, yes](QWidget* modal) {
             confirmed = qobject_cast<printConfirm*>(modal) != nullptr;
+            if (auto* list = modal->findChild<QLabel*>(QStringLiteral("Message")))
+                checkList = list->text();
             if (yes && confirmed)
                 static_cast<printConfirm*>(modal)->clickYes();
         });
@@ -79,6 +81,7 @@ protected:
     OneInterface machine;
     PrinterData record;
     bool confirmed = false;
+    QString checkList;
 };
 
 std::unique_ptr<SnmpSettingsScope> PrintStart::settings;
@@ -182,6 +185,11 @@ TEST_P(PrintStartGcode, LoadedFileChecks)
     } else {
         EXPECT_TRUE(presenter.ids().isEmpty()) << qPrintable(presenter.ids().join(','));
         EXPECT_TRUE(confirmed);
+        const QString noMaterialLine =
+            fillMessageArgs(translateMessage(QStringLiteral("morvaP"), QStringLiteral("MainMsgY")), {"ABS"});
+        EXPECT_EQ(checkList.contains(noMaterialLine), GetParam().material == 9) << qPrintable(checkList);
+        if (GetParam().material == 9)
+            EXPECT_TRUE(noMaterialLine.contains("ABS") || noMaterialLine == "MainMsgY") << qPrintable(noMaterialLine);
     }
 }
 
