@@ -77,7 +77,8 @@ bool SNMPMultiThread::execute(const std::string& oidText, const std::atomic<bool
     // Only a dotted IPv4 address goes out: a serial number or a half address
     // would otherwise be looked up as a host name.
     const QString address = printerrules::canonicalAddress(QString::fromStdString(peer));
-    if (address.isEmpty() || (stop && stop->load()))
+    // One object, one request: a second call would lose the first session.
+    if (address.isEmpty() || sessionHandle || (stop && stop->load()))
         return false;
     const Settings current = settings();
     {

@@ -10,4 +10,5 @@ APP="$BUILD_DIR/bin/PlovaVorezov"
 if [ -x "$APP" ]; then
   exec "$APP" "$@"
 fi
-echo "Built the libraries, tests and tools in $BUILD_DIR; the main window is not part of this build yet." >&2
+echo "The build did not produce $APP." >&2
+exit 1

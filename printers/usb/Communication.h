@@ -11,8 +11,8 @@ public:
     // can tell how far the printer got. `cancel` ends the wait once true.
     virtual bool WriteDataToPrinter(const char* data, int size, int* moved = nullptr,
                                     const std::atomic<bool>* cancel = nullptr) = 0;
-    // Bytes placed in `buffer` (at most `size`; not terminated); 0 after the
-    // read time-out, a failure or a cancel.
+    // Bytes placed in `buffer` (at most `size`; not terminated); 0 when
+    // nothing came within the read time-out, on a failure or a cancel.
     virtual int ReadDataFromPrinter(char* buffer, int size, const std::atomic<bool>* cancel = nullptr) = 0;
     virtual bool ResetAllPipe() = 0;
     virtual void ReadAllRemainDataFromPrinter(char* buffer, int size) {}

@@ -109,7 +109,8 @@ int USBConnection::ReadDataFromPrinter(char* buffer, int size, const std::atomic
         return count;
     }
     if (r.status == usb::TransferStatus::TimedOut || r.status == usb::TransferStatus::Cancelled) {
-        std::printf("Read data USB wait timeout \n");
+        // Whatever arrived before the limit is still the printer's answer.
+        std::printf(r.status == usb::TransferStatus::Cancelled ? "Read cancelled\n" : "Read data USB wait timeout \n");
         return count;
     }
     std::printf(r.status == usb::TransferStatus::NoDevice ? "no device error\n" : "any other error\nlen return = 0\n");

@@ -989,6 +989,18 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>Calculating Thickness..</source>
+        <translation>Calculating Thickness..</translation>
+    </message>
+    <message>
+        <source>Calculating..</source>
+        <translation>Calculating..</translation>
+    </message>
+    <message>
+        <source>Optimized Print Direction Calculating..</source>
+        <translation>Optimized Print Direction Calculating..</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>Warning</translation>
     </message>

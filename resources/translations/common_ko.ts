@@ -989,6 +989,18 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>Calculating Thickness..</source>
+        <translation>두께 계산 중..</translation>
+    </message>
+    <message>
+        <source>Calculating..</source>
+        <translation>계산 중..</translation>
+    </message>
+    <message>
+        <source>Optimized Print Direction Calculating..</source>
+        <translation>최적 출력 방향 계산 중..</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>경고</translation>
     </message>

@@ -989,6 +989,18 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>Calculating Thickness..</source>
+        <translation>正在计算壁厚..</translation>
+    </message>
+    <message>
+        <source>Calculating..</source>
+        <translation>正在计算..</translation>
+    </message>
+    <message>
+        <source>Optimized Print Direction Calculating..</source>
+        <translation>正在计算最佳打印方向..</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>警告</translation>
     </message>

@@ -110,6 +110,12 @@ void FakeUsbPrinter::setWriteAllowance(long long bytes)
     changed.notify_all();
 }
 
+void FakeUsbPrinter::setReplyDelay(int ms)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    replyDelayMs = ms;
+}
+
 void FakeUsbPrinter::setKeepWrites(bool keep)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -307,7 +313,13 @@ usb::TransferResult FakeUsbPrinter::read(unsigned char* data, int length, int ti
 {
     ++reads;
     usb::TransferResult result;
-    result.status = waitFor([this] { return !replies.empty() || !endlessReply.empty(); }, timeoutMs, cancel, lock);
+    const auto start = std::chrono::steady_clock::now();
+    const auto delay = std::chrono::milliseconds(replyDelayMs);
+    result.status = waitFor(
+        [&] {
+            return (!replies.empty() || !endlessReply.empty()) && std::chrono::steady_clock::now() - start >= delay;
+        },
+        timeoutMs, cancel, lock);
     if (result.status != usb::TransferStatus::Completed)
         return result;
     std::string& next = replies.empty() ? endlessReply : replies.front();

@@ -33,6 +33,8 @@ public:
     // The next writes accept this many bytes in total, then stall until the
     // time-out or a cancel; -1 (the default) accepts everything.
     void setWriteAllowance(long long bytes);
+    // Every read that has something to hand out waits this long first.
+    void setReplyDelay(int ms);
     // Writes keep their bytes (default) or only count them (benchmarks).
     void setKeepWrites(bool keep);
     // Refuse interface claims, as a device another program holds.
@@ -87,6 +89,7 @@ private:
     usb::TransferStatus failStatus = usb::TransferStatus::Failed;
     int failCount = 0;
     bool clearHaltRefused = false;
+    int replyDelayMs = 0;
     int clearHaltCount = 0;
     std::string writtenData;
     long long writtenCount = 0;

@@ -113,6 +113,24 @@ TEST_F(PjlExchange, EndlessOtherAnswersEndAfterEightReReads)
     EXPECT_LT(clock.elapsed(), 1000);
 }
 
+TEST(PjlLimit, NoReReadThatCouldEndPastThirtySeconds)
+{
+    // With a read limit of 29.9 s, a first reply that took 150 ms leaves no
+    // room for another read within the exchange's 30 s.
+    UsbTimeoutScope limits(300, 29900, 100);
+    FakeUsbBus bus;
+    auto printer = bus.addPrinter();
+    printer->setEndlessReply(answer("FILAUSED", "12"));
+    printer->setReplyDelay(150);
+    PJLControl pjl;
+    PrinterInterface handle = pjl.getAllTarvenPrinter().at(0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(pjl.getSerial(handle).toStdString(), "");
+    EXPECT_EQ(printer->readCalls(), 1);
+    EXPECT_LT(clock.elapsed(), 2000);
+}
+
 TEST_F(PjlExchange, NamedWithoutValueEndsByTheTable)
 {
     auto printer = bus.addPrinter();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <sstream>
 #include <vector>
 
@@ -425,4 +426,44 @@ TEST_F(ProfileSettingDlgValues, OpensCentredAndDragsByTheBody)
     const QPoint before = dialog->pos();
     QApplication::sendEvent(dialog.get(), &jump);
     EXPECT_EQ(dialog->pos(), before);
+}
+
+TEST_F(ProfileSettingDlgValues, CancelKeepsTheProfile)
+{
+    open();
+    enter("lineEdit_layer_height", "0.3");
+    enter("lineEdit_wall_thickness", "1.2");
+    w<QCheckBox>("checkBox_solid_top")->setChecked(false);
+    clickButton("pushButton_cancel");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_DOUBLE_EQ(host.profile.layer_height.value, 0.2);
+    EXPECT_DOUBLE_EQ(host.profile.wall_thickness.value, 0.8);
+    EXPECT_TRUE(host.profile.solid_top.value);
+    open();
+    EXPECT_EQ(edit("lineEdit_layer_height")->text(), "0.2");
+    EXPECT_TRUE(w<QCheckBox>("checkBox_solid_top")->isChecked());
+}
+
+TEST_F(ProfileSettingDlgValues, LanguageChangeKeepsUnitsAndSelection)
+{
+    QTranslator korean;
+    ASSERT_TRUE(korean.load(testsupport::binDir() + "/languages/morvap_ko.qm"));
+    dialog->setTemperatureUnitFtoC();
+    w<QComboBox>("comboBox_support")->setCurrentIndex(1);
+    QCoreApplication::installTranslator(&korean);
+    dialog->reUI();
+    auto ko = [](const char* source) { return QCoreApplication::translate("ProfileSettingDlg", source); };
+    const QString title = ko("Advance Mode"), layer = ko("Layer Height (mm)"), nozzle = ko("Nozzle Temperature"),
+                  touching = ko("Touching Buildplate"), basic = ko("Basic");
+    QCoreApplication::removeTranslator(&korean);
+    ASSERT_NE(layer, "Layer Height (mm)") << "the Korean catalogue has the form's texts";
+
+    EXPECT_EQ(dialog->windowTitle(), title);
+    EXPECT_EQ(w<QLabel>("label")->text(), layer);
+    EXPECT_EQ(w<QLabel>("label_7")->text(), nozzle + " (" + QChar(0x00B0) + "C)");
+    EXPECT_EQ(w<QComboBox>("comboBox_support")->currentIndex(), 1);
+    EXPECT_EQ(w<QComboBox>("comboBox_support")->currentText(), touching);
+    EXPECT_EQ(w<QTabWidget>("tabWidget")->tabText(0), basic);
+    EXPECT_NE(edit("lineEdit_layer_height")->toolTip(), "layer_height_tooltip") << "the id's text is shown";
+    EXPECT_TRUE(w<QCheckBox>("checkBox_solid_top")->text().isEmpty());
 }

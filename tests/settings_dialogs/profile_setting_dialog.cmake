@@ -4,3 +4,4 @@ app_test(profile_setting_dialog_test GUI
           ${CMAKE_CURRENT_LIST_DIR}/ProfileActionsTest.cpp
   LIBS settings_dialogs dialogs profiles engine Qt5::Test)
 add_dependencies(profile_setting_dialog_test shipped_data)
+add_dependencies(profile_setting_dialog_test translations)

@@ -1,0 +1,45 @@
+#pragma once
+// Asks the maker's server for the newest version of the program and offers
+// the download page when it is newer. At start-up it speaks only then; from
+// the menu it also reports an up-to-date program and a failed check.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class checkVersion : public QObject {
+    Q_OBJECT
+public:
+    // Sends the request at once; the answer arrives later in the GUI thread.
+    // `window` parents the messages. Owned by `owner` when given.
+    checkVersion(QWidget* window, QString version, bool showMessages, QObject* owner = nullptr);
+    ~checkVersion() override;
+
+    enum class Outcome { NoAnswer, Refused, UpToDate, Newer };
+    // How a reply body compares with the running version.
+    static Outcome compare(const QString& reply, const QString& version);
+    // The request's path and query on the maker's server.
+    static QString requestPath();
+
+    // True once the reply has been handled (tests wait for it).
+    bool isAnswered() const { return answered; }
+
+signals:
+    void answeredSig();
+
+public slots:
+    void fetch();
+    void replyFinished(QNetworkReply* reply);
+
+private:
+    void evaluate(const QString& reply);
+
+    QString version;
+    QPointer<QWidget> window;
+    QNetworkAccessManager* manager = nullptr;
+    bool showMessages = false;
+    bool answered = false;
+};

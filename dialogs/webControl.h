@@ -1,0 +1,19 @@
+#pragma once
+// Opens the maker's help page in the system browser, in the user's language.
+#include <QObject>
+#include <QString>
+
+class webControl : public QObject {
+    Q_OBJECT
+public:
+    webControl() = default;
+
+    // The help and download pages for a language code (may be empty).
+    static QString faqPath(const QString& lang);
+    static QString downloadPath(const QString& lang);
+    // The stored interface language ("lang"), empty when none was stored.
+    static QString storedLanguage();
+
+public slots:
+    void faqOpen();
+};

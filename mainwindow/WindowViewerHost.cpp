@@ -1,0 +1,102 @@
+#include "mainwindow/WindowViewerHost.h"
+
+#include "mainwindow/morvaP.h"
+
+zoltDataStorage& WindowViewerHost::plate()
+{
+    return window.m_dataStorage;
+}
+
+ViewerHost::ViewMode WindowViewerHost::viewMode() const
+{
+    if (window.isEditViewerMode())
+        return EditView;
+    if (window.isLayerViewerMode())
+        return LayerView;
+    return NormalView;
+}
+
+QString WindowViewerHost::printerModelCode() const
+{
+    return window.m_printerModel;
+}
+
+SliceProfile& WindowViewerHost::sliceProfile()
+{
+    return window.m_sliceProfile;
+}
+
+MachineProfile& WindowViewerHost::machineProfile()
+{
+    return window.m_machineProfile;
+}
+
+ConfigSettings& WindowViewerHost::configSettings()
+{
+    return window.m_configSettings;
+}
+
+ZOLTfffProcessor& WindowViewerHost::processor()
+{
+    return window.m_processor;
+}
+
+QAbstractSlider* WindowViewerHost::layerSlider()
+{
+    return window.ui.layerSlider;
+}
+
+QAbstractSlider* WindowViewerHost::editSlider()
+{
+    return window.ui.editSlider;
+}
+
+bool WindowViewerHost::isShownAnalysisDialog() const
+{
+    return false; // the analysis window joins later
+}
+
+void WindowViewerHost::deleteSelectedVolume()
+{
+    window.DeleteSelectedVolume();
+}
+
+void WindowViewerHost::splitSelectedObject()
+{
+    window.SplitSelectedObject();
+}
+
+void WindowViewerHost::mergingSelectedObjects()
+{
+    window.MergingSelectedObjects();
+}
+
+void WindowViewerHost::showMultiplyDialog()
+{
+    window.ShowMultiplyDialog();
+}
+
+void WindowViewerHost::deleteVolumeAll()
+{
+    window.DeleteVolume_All();
+}
+
+void WindowViewerHost::reloadVolumeAll()
+{
+    window.ReloadVolume_All();
+}
+
+void WindowViewerHost::deleteAllSupports()
+{
+    window.DeleteAllSupports();
+}
+
+void WindowViewerHost::resetAllSupports()
+{
+    window.ResetAllSupports();
+}
+
+void WindowViewerHost::convexHullRotateRun(VboVolume* volume)
+{
+    window.ConvexHullRotateRun(volume);
+}

@@ -1,0 +1,16 @@
+// The program a user starts: one window, then the event loop.
+#include "mainwindow/morvaP.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    morvaP window;
+    if (!window.isStartedUp())
+        return 1;
+    window.show();
+    warnWhenOpenGLTooOld(&window, window.openGLVersion());
+    return app.exec();
+}

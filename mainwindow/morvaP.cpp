@@ -1,0 +1,273 @@
+// Start-up, closing and the window's own event handling.
+#include "mainwindow/morvaP.h"
+
+#include "dialogs/MessagePresenter.h"
+#include "dialogs/checkVersion.h"
+#include "settings_dialogs/ProfileSettingDlg.h"
+#include "settings_dialogs/ProfileSettingEasymodeDlg.h"
+#include "settings_dialogs/ProfileSettingMachineDlg.h"
+#include "model/ModelMatchList.h"
+#include "profiles/PathFinder.h"
+#include "viewer/Viewer.h"
+#include "profiles/VersionInfo.h"
+#include "resources/AppResources.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <cstdio>
+#include <exception>
+
+namespace {
+const char* const kMsgClose = QT_TRANSLATE_NOOP("morvaP", "MainMsgR");
+const char* const kMsgNoPrinterModels = QT_TRANSLATE_NOOP("morvaP", "MainMsg_NoPrinterModels");
+} // namespace
+
+QString temporaryGcodeBaseName(const QTime& time, qint64 pid)
+{
+    // File names may not hold ":"; only the time text is changed, the folder stays as it is.
+    return time.toString(QStringLiteral("HH:mm:ss")).replace(':', '_') + "_" + QString::number(pid);
+}
+
+bool isOpenGLVersionTooOld(const QString& version)
+{
+    return version.startsWith('1');
+}
+
+bool warnWhenOpenGLTooOld(QWidget* window, const QString& version)
+{
+    if (!isOpenGLVersionTooOld(version))
+        return false;
+    QMessageBox::warning(window, QObject::tr("Warning"), QObject::tr("MainMsg_OpenGL"), QMessageBox::Ok);
+    return true;
+}
+
+morvaP::morvaP(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
+{
+    initAppResources();
+    getInitValue();
+    setUI();
+    if (m_startedUp)
+        init();
+    setConnection();
+}
+
+morvaP::~morvaP()
+{
+    // The recent profile may not be writable (a file where its folder belongs, a
+    // full disk): say so and still remove the temporary G-code file.
+    if (m_startedUp && !m_model.isEmpty()) {
+        try {
+            const QString path = PathFinder::GetReceneSettingFileName(m_model);
+            if (!m_sliceProfile.SaveSliceProfile(QFile::encodeName(path).constData()))
+                std::fprintf(stderr, "cannot save the recent profile %s\n", path.toLocal8Bit().constData());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "cannot save the recent profile: %s\n", e.what());
+        }
+    }
+    if (!m_tempGcodeFile.isEmpty())
+        QFile::remove(m_tempGcodeFile);
+}
+
+void morvaP::getInitValue()
+{
+    const QString dataFolder = PathFinder::FilePathInApplictionDataLocationDirectory(QString());
+    const QString base = temporaryGcodeBaseName(QTime::currentTime(), QCoreApplication::applicationPid());
+    m_tempGcodeFile = dataFolder + base + ".tempGcod";
+    m_tempGcodeBodyFile = dataFolder + base + ".tempGcod2";
+
+    m_language = getProps(QStringLiteral("lang"));
+    if (m_language.isEmpty()) {
+        const QString locale = QLocale::system().name();
+        const int cut = locale.lastIndexOf('_');
+        m_language = cut < 0 ? QString() : locale.left(cut);
+        setProps(QStringLiteral("lang"), m_language);
+    }
+
+    chooseModel();
+    installTranslation(m_language);
+
+    m_settingMode = getProps(QStringLiteral("mode"));
+    if (m_settingMode.isEmpty()) {
+        m_settingMode = QStringLiteral("easy");
+        setProps(QStringLiteral("mode"), m_settingMode);
+    }
+    m_easyPreset = QStringLiteral("normal");
+    m_temperatureUnit = getProps(QStringLiteral("temperatureUnit"));
+    if (m_temperatureUnit.isEmpty()) {
+        m_temperatureUnit = QStringLiteral("C");
+        setProps(QStringLiteral("temperatureUnit"), m_temperatureUnit);
+    }
+}
+
+void morvaP::chooseModel()
+{
+    const QStringList folders = modelFolders();
+    m_model = getProps(QStringLiteral("model"));
+    // A stored model whose folder has gone would leave no printer at all: start
+    // as on a first run instead.
+    if (!m_model.isEmpty() && folders.contains(m_model))
+        return;
+    if (folders.isEmpty()) {
+        m_model.clear();
+        m_startedUp = false;
+        showMessage(this, "morvaP", kMsgNoPrinterModels, MsgError, BtnOk);
+        return;
+    }
+    m_model = folders.first();
+    setProps(QStringLiteral("model"), m_model);
+}
+
+QStringList morvaP::modelFolders() const
+{
+    return QDir(modelRoot() + "/").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+QString morvaP::modelRoot() const
+{
+    return PathFinder::PathInApplicationOwnDirectory(QStringLiteral("profile"));
+}
+
+bool morvaP::installTranslation(const QString& lang)
+{
+    const QString folder = PathFinder::PathInApplicationOwnDirectory(QStringLiteral("languages"));
+    if (m_translator.load(QStringLiteral("morvap_%1.qm").arg(lang), folder)
+        || m_translator.load(QStringLiteral("morvap_en.qm"), folder)) {
+        QCoreApplication::installTranslator(&m_translator);
+        return true;
+    }
+    return false;
+}
+
+void morvaP::init()
+{
+    m_processor.storage = &m_dataStorage;
+    m_processor.window = this;
+
+    m_thinOverhangWarningOff = true;
+    m_optimizeMode = true;
+    m_gcodePrinterModel = QStringLiteral("NONE");
+
+    try {
+        PathFinder::CreateApplicationLocationDirectory();
+    } catch (const std::exception& e) {
+        // Later writes report where they fail.
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    m_profileFolder = PathFinder::PathInApplicationOwnDirectory(QStringLiteral("profile")) + "/" + m_model + "/";
+
+    m_profileSettingDlg = new ProfileSettingDlg(this, Qt::WindowFlags(), &m_sliceProfile, &m_machineProfile,
+                                                &m_configSettings);
+    m_profileSettingEasymodeDlg =
+        new ProfileSettingEasymodeDlg(this, Qt::WindowFlags(), &m_sliceProfile, &m_machineProfile);
+    m_profileSettingMachineDlg = new ProfileSettingMachineDlg(this, Qt::WindowFlags(), &m_machineProfile);
+
+    m_modelMatchList = new ModelMatchList();
+    m_profileToConfig.ConvertToConfig(&m_sliceProfile, &m_machineProfile, &m_configSettings);
+    m_processor.setConfig(&m_configSettings);
+    m_modelMatchList->setMatchList();
+
+    new checkVersion(this, VersionInfo().getVersion(), false, this);
+
+    setBedSize(m_machineProfile.machine_width.value, m_machineProfile.machine_depth.value,
+               m_machineProfile.machine_height.value);
+    ui.viewer->creatContextMenu();
+
+    notBuiltYet("getDefaultPrinter");
+
+    setSettingMode(m_settingMode);
+    setTemperatureUnit(m_temperatureUnit);
+    createLangMenu(m_language);
+}
+
+void morvaP::setModeLabel(const QString& text)
+{
+    ui.printingMode->setText(text);
+}
+
+void morvaP::setBedSize(int width, int depth, int height)
+{
+    ui.viewer->setBedSize(width, depth, height);
+}
+
+void morvaP::resetCamera()
+{
+    ui.viewer->ResetCamera();
+}
+
+void morvaP::redraw()
+{
+    ui.viewer->update();
+}
+
+QString morvaP::openGLVersion()
+{
+    ui.viewer->makeCurrent();
+    QString version;
+    if (QOpenGLContext* context = QOpenGLContext::currentContext()) {
+        const GLubyte* text = context->functions()->glGetString(GL_VERSION);
+        if (text)
+            version = QString::fromLatin1(reinterpret_cast<const char*>(text));
+    }
+    return version;
+}
+
+void morvaP::closeEvent(QCloseEvent* e)
+{
+    e->ignore();
+    if (askQuestion(this, "morvaP", kMsgClose))
+        e->accept();
+}
+
+bool morvaP::event(QEvent* e)
+{
+    // The tool window's hiding on activation changes joins with the tool windows.
+    return QMainWindow::event(e);
+}
+
+void morvaP::mousePressEvent(QMouseEvent* e)
+{
+    if (!ui.viewer->isFocusIn())
+        return;
+    const QPoint global = mapToGlobal(e->pos());
+    ui.viewer->updateViewerState(ui.viewer->mapFromGlobal(global));
+    ui.viewer->setFocusIn(false);
+    ui.viewer->update();
+}
+
+void morvaP::setAllMenuEnabled(bool enabled)
+{
+    ui.menuBar->setEnabled(enabled);
+    ui.loadIcon->setEnabled(enabled);
+    ui.settingIcon->setEnabled(enabled);
+    ui.normalViewer->setEnabled(enabled);
+    ui.editViewer->setEnabled(enabled);
+    ui.layerViewer->setEnabled(enabled);
+    ui.move->setEnabled(enabled);
+    ui.scale->setEnabled(enabled);
+    ui.rotate->setEnabled(enabled);
+    ui.print->setEnabled(enabled);
+}
+
+void morvaP::showWarning(const QString& text)
+{
+    showMessageText(this, text, MsgAlert, BtnOk);
+}
+
+int morvaP::platformAdhesion() const
+{
+    return m_sliceProfile.platform_adhesion.value;
+}
+
+void morvaP::notBuiltYet(const char* slot)
+{
+    std::printf("%s: not built yet\n", slot);
+    std::fflush(stdout);
+}

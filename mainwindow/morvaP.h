@@ -1,0 +1,267 @@
+#pragma once
+// The main window: the program's one owner and context object. It keeps the
+// profiles, the engine settings, the processor and the plate, and the state
+// the viewer, the dialogs and the pipeline read. The class is split across
+// files by concern (morvaP_*.cpp); the header keeps the same sections.
+#include "ui_morvaP.h"
+
+#include "dialogs/ProgramVersionSource.h"
+#include "mainwindow/WindowViewerHost.h"
+#include "engine/ConfigSettings.h"
+#include "profiles/MachineProfile.h"
+#include "profiles/ProfileToConfig.h"
+#include "profiles/SliceProfile.h"
+#include "settings_dialogs/ProfileDialogHost.h"
+#include "slicer/ProcessorWindow.h"
+#include "slicer/ZOLTfffProcessor.h"
+#include "slicer/zoltDataStorage.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QTime>
+#include <QTranslator>
+
+class ModelMatchList;
+class PrinterData;
+class PrinterInfo;
+class ProfileSettingDlg;
+class ProfileSettingEasymodeDlg;
+class ProfileSettingMachineDlg;
+class printControl;
+class QAction;
+class QPushButton;
+class VboVolume;
+
+class morvaP : public QMainWindow,
+               public ProcessorWindow,
+               public ProfileDialogHost,
+               public ProgramVersionSource {
+    Q_OBJECT
+public:
+    explicit morvaP(QWidget* parent = nullptr);
+    ~morvaP() override;
+
+    // ---- Start-up
+    // False when start-up found no printer model to work with; the window
+    // has told the user and the program ends with exit code 1.
+    bool isStartedUp() const { return m_startedUp; }
+    // GL_VERSION of the viewer's context (made current first); empty without one.
+    QString openGLVersion();
+
+    // ---- Stored settings (organisation "Tarven", application "PLOVA Vorezov")
+    QString getProps(const QString& key) const;
+    void setProps(const QString& key, const QString& value) override;
+
+    // ---- View mode: which of the three mode buttons is checked
+    bool isNormalViewerMode() const override { return ui.normalViewer->isChecked(); }
+    bool isEditViewerMode() const override { return ui.editViewer->isChecked(); }
+    bool isLayerViewerMode() const override { return ui.layerViewer->isChecked(); }
+
+    void setAllMenuEnabled(bool enabled);
+
+    // ---- ProcessorWindow
+    ProgressSink* progressSink() override;
+    void showWarning(const QString& text) override;
+    void updateLayerPaths(engine::GCodeExport& gcode) override;
+    void clearLayerPaths() override;
+    QString printerModelCode() const override { return m_printerModel; }
+    int platformAdhesion() const override;
+    void setGcodeModel(const QString& model) override { m_gcodePrinterModel = model; }
+    void setGcodeMaterial(int material) override { m_gcodeMaterial = material; }
+    void setGcodePrintTime(double seconds) override { m_gcodeEstimatedTime = seconds; }
+    void setGcodeFilament(double millimetres) override { m_gcodeEstimatedFilament = millimetres; }
+    void setGcodeMass(double grams) override { m_gcodeMass = grams; }
+
+    // ---- ProfileDialogHost
+    QWidget* hostWindow() override { return this; }
+    SliceProfile* sliceProfile() override { return &m_sliceProfile; }
+    MachineProfile* machineProfile() override { return &m_machineProfile; }
+    ConfigSettings* configSettings() override { return &m_configSettings; }
+    ProfileToConfig* profileToConfig() override { return &m_profileToConfig; }
+    QString temperatureUnit() const override { return m_temperatureUnit; }
+    QString profileFolder() const override { return m_profileFolder; }
+    bool plateHasModels() const override;
+    bool hasSelectedModel() const override;
+    int checkSelectedModelRange() override;
+    bool sliceFoundThinParts() const override;
+    bool sliceFoundOverhangs() const override;
+    bool sliceRaftPathShort() const override;
+    bool thinOverhangWarningSuppressed() const override { return m_thinOverhangWarningOff; }
+    QString modelRoot() const override;
+    QString modelSetting() const override { return m_model; }
+    void setModelSetting(const QString& model) override { m_model = model; }
+    void setPrinterModelCode(const QString& code) override { m_printerModel = code; }
+    void setProfileFolder(const QString& folder) override { m_profileFolder = folder; }
+    QString settingMode() const override { return m_settingMode; }
+    QString easyPreset() const override { return m_easyPreset; }
+    void setEasyPreset(const QString& name) override { m_easyPreset = name; }
+    void setModeLabel(const QString& text) override;
+    void setBedSize(int width, int depth, int height) override;
+    void resetCamera() override;
+    void redraw() override;
+
+    Ui_morvaPClass ui;
+    WindowViewerHost m_viewerHost{*this};
+
+    // ---- Profiles, engine and plate
+    SliceProfile m_sliceProfile;
+    MachineProfile m_machineProfile;
+    ProfileToConfig m_profileToConfig;
+    ConfigSettings m_configSettings;
+    ZOLTfffProcessor m_processor;
+    zoltDataStorage m_dataStorage;
+
+    // ---- Files of the current job
+    QString m_currentFilePath;
+    QString m_gcodeSavePath;
+    float m_filamentNeeded = 0.0f;
+
+    // ---- Profile dialogs (children of the window)
+    ProfileSettingDlg* m_profileSettingDlg = nullptr;
+    ProfileSettingEasymodeDlg* m_profileSettingEasymodeDlg = nullptr;
+    ProfileSettingMachineDlg* m_profileSettingMachineDlg = nullptr;
+
+    // ---- Analysis and print orientation (joins with the analysis library)
+
+    // ---- Language, mode, unit
+    QString m_language;
+    QString m_settingMode;
+    QString m_easyPreset;
+    QString m_temperatureUnit;
+
+    // ---- Printer model and printing
+    int m_filamentRemains = 0;
+    QString m_profileFolder;
+    QString m_printerModel;
+    bool m_thinOverhangWarningOff = false;
+
+    // ---- Values of an opened G-code file
+    QString m_gcodePrinterModel;
+    int m_gcodeMaterial = 0;
+    double m_gcodeEstimatedTime = 0.0;
+    double m_gcodeEstimatedFilament = 0.0;
+    double m_gcodeMass = 0.0;
+    bool m_summaryFromGcode = false;
+
+    // ---- Temporary G-code files
+    QString m_tempGcodeFile;
+    QString m_tempGcodeBodyFile;
+    bool m_VolumeOverlapCheck = false;
+
+    // ---- Stored printer model, printers
+    QString m_model;
+    PrinterInfo* m_printerInfo = nullptr;   // the printers library fills these
+    PrinterData* m_printerData = nullptr;
+    QTranslator m_translator;
+    bool m_optimizeMode = false;
+    printControl* m_printControl = nullptr;
+    bool m_gcodeMode = false;
+    ModelMatchList* m_modelMatchList = nullptr;
+
+public slots:
+    // ---- Settings, mode, unit, language
+    void setSettingMode(QString mode);
+    void changeSettingMode(QAction* action);
+    QString getCurrentMode() const override;
+    void setTemperatureUnit(QString unit);
+    void changeTemperatureUnit(QAction* action);
+    void langChanged(QAction* action);
+    void checkClick();
+
+    // ---- Help menu
+    QString getCurrentVersion() override;
+    void chkVersion();
+    void faqOpen();
+    void ShowShortcutInfoDialog();
+    void ShowInformationDialog();
+    void CheckOpenGLversion();
+    void ProgramVersion();
+
+    // ---- Models and G-code files
+    void LoadModelFile();
+    void LoadPathfromGCode();
+    void SaveGCode();
+    bool Slice() override;
+    void SliceForPrint();
+    void DeleteVolume_All();
+    void ReloadVolume_All();
+    void DeleteSelectedVolume();
+    void SplitSelectedObject();
+    void MergingSelectedObjects();
+    void ShowMultiplyDialog();
+    void ConvexHullRotateRun(VboVolume* volume);
+
+    // ---- Profile actions
+    void ViewProfileSettingDlg();
+    void ViewProfileSettingEasymodeDlg();
+    void ViewProfileSettingMachineDlg();
+    void ViewStartEndGcodeDlg();
+    void ResetProfile();
+    void ImportProfile();
+    void ExportProfile();
+
+    // ---- Printers and printing
+    void showMyPrinters();
+    void showAddNetPrinter();
+    void showAddUSBPrinter();
+    void showFindIPPrinter();
+    void viewBrowser();
+    void startPrint();
+
+    // ---- Analysis and tool windows
+    void ShowAnalysisDialog();
+    void ShowOptimizedDialog();
+    void showMoveDialog();
+    void showScaleDialog();
+    void showRotateDialog();
+
+    // ---- View modes and support editing
+    void setNormalViewerMode();
+    void setEditViewerMode();
+    void setLayerViewerMode();
+    void setNormalViewerModeForAction();
+    void setEditViewerModeForAction();
+    void setLayerViewerModeForAction();
+    void setViewerButton(QPushButton* button);
+    bool EditSupport() override;
+    void setBrushRadius(int r_int);
+    void showWarningAboutModel_Thin_Overhang(bool suppressed, int kind) override;
+    void showWarningAboutModel_RaftPathLength() override;
+    void DeleteAllSupports();
+    void ResetAllSupports();
+
+    // ---- Print summary
+    void setPrintString() override;
+
+protected:
+    bool event(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    // ---- Start-up steps, in order
+    void getInitValue();
+    void setUI();
+    void init();
+    void setConnection();
+    // The stored printer model, or the first model folder when it has none or its folder is gone.
+    void chooseModel();
+    // Model folders under the shipped "profile" folder, by name as the printer settings list them.
+    QStringList modelFolders() const;
+    void createLangMenu(QString lang);
+    bool installTranslation(const QString& lang);
+
+    // ---- Placeholders of later work: one line to standard output
+    static void notBuiltYet(const char* slot);
+
+    bool m_startedUp = true;
+};
+
+// Temporary G-code file names for a start at `time` ("HH_mm_ss_<pid>"): the
+// process id keeps two instances started in one second apart.
+QString temporaryGcodeBaseName(const QTime& time, qint64 pid);
+
+// True when an OpenGL version string starts with "1" (too old to draw the view).
+bool isOpenGLVersionTooOld(const QString& version);
+// Shows the standard warning box over `window` when the version is too old.
+bool warnWhenOpenGLTooOld(QWidget* window, const QString& version);

@@ -1,0 +1,37 @@
+// Profile actions (placeholders until built).
+#include "mainwindow/morvaP.h"
+
+void morvaP::ViewProfileSettingDlg()
+{
+    notBuiltYet("ViewProfileSettingDlg");
+}
+
+void morvaP::ViewProfileSettingEasymodeDlg()
+{
+    notBuiltYet("ViewProfileSettingEasymodeDlg");
+}
+
+void morvaP::ViewProfileSettingMachineDlg()
+{
+    notBuiltYet("ViewProfileSettingMachineDlg");
+}
+
+void morvaP::ViewStartEndGcodeDlg()
+{
+    notBuiltYet("ViewStartEndGcodeDlg");
+}
+
+void morvaP::ResetProfile()
+{
+    notBuiltYet("ResetProfile");
+}
+
+void morvaP::ImportProfile()
+{
+    notBuiltYet("ImportProfile");
+}
+
+void morvaP::ExportProfile()
+{
+    notBuiltYet("ExportProfile");
+}

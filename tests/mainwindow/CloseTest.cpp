@@ -1,0 +1,121 @@
+// Closing the window: the question, the recent profile, the temporary file,
+// and the temporary names. This program's data folder holds ":" in its path.
+#include "WindowFixture.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace windowtest;
+
+namespace {
+
+// Before anything asks for the data folder (it is decided once per process):
+// a parent folder with ":" in its name.
+class ColonDataHome : public ::testing::Environment {
+public:
+    void SetUp() override { setenv("XDG_DATA_HOME", (qgetenv("HOME") + "/da:ta").constData(), 1); }
+};
+const auto* const colonDataHome = ::testing::AddGlobalTestEnvironment(new ColonDataHome);
+
+class Closing : public WindowTest {
+protected:
+    void touchTemporaryFile(morvaP& w)
+    {
+        QDir().mkpath(QFileInfo(w.m_tempGcodeFile).absolutePath());
+        QFile f(w.m_tempGcodeFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("G1 X1\n");
+    }
+    QString recentProfile() const { return dataFolder() + "KV410/recent_profile_setting_value.ini1.1.3"; }
+};
+
+TEST(TemporaryNames, TimeAndProcessId)
+{
+    EXPECT_EQ(temporaryGcodeBaseName(QTime(14, 3, 27), 4242), "14_03_27_4242");
+    EXPECT_EQ(temporaryGcodeBaseName(QTime(0, 0, 0), 1), "00_00_00_1");
+}
+
+TEST_F(Closing, TemporaryFilesAreNamedFromStartTimeAndProcessInTheDataFolder)
+{
+    ASSERT_NE(colonDataHome, nullptr);
+    morvaP& w = open();
+    EXPECT_TRUE(dataFolder().contains("/da:ta/")) << dataFolder().toStdString();
+    ASSERT_TRUE(w.m_tempGcodeFile.startsWith(dataFolder())) << w.m_tempGcodeFile.toStdString();
+    ASSERT_TRUE(w.m_tempGcodeBodyFile.startsWith(dataFolder()));
+    const QString name = w.m_tempGcodeFile.mid(dataFolder().size());
+    const QString body = w.m_tempGcodeBodyFile.mid(dataFolder().size());
+    const QRegularExpression pattern("^\\d\\d_\\d\\d_\\d\\d_" + QString::number(getpid()) + "\\.tempGcod$");
+    EXPECT_TRUE(pattern.match(name).hasMatch()) << name.toStdString();
+    EXPECT_EQ(body, name + "2");
+}
+
+TEST_F(Closing, NoKeepsTheWindowAndEverything)
+{
+    morvaP& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    touchTemporaryFile(w);
+    w.m_sliceProfile.layer_height.value = 0.31;
+    presenter.answerNo();
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].id, "MainMsgR");
+    EXPECT_EQ(presenter.messages[0].context, "morvaP");
+    EXPECT_EQ(presenter.messages[0].type, MsgQuestion);
+    EXPECT_EQ(presenter.messages[0].buttons, BtnYes | BtnNo);
+    EXPECT_TRUE(QFile::exists(w.m_tempGcodeFile));
+    EXPECT_EQ(w.m_sliceProfile.layer_height.value, 0.31);
+    // Closed without an answer: still open.
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(Closing, YesSavesTheRecentProfileAndRemovesTheTemporaryFile)
+{
+    morvaP& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    touchTemporaryFile(w);
+    const QString temp = w.m_tempGcodeFile;
+    const QString body = w.m_tempGcodeBodyFile;
+    QFile(body).open(QIODevice::WriteOnly);
+    w.m_sliceProfile.layer_height.value = 0.31;
+    presenter.answerYes();
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    QFile::remove(recentProfile());
+    window.reset();
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_TRUE(QFile::exists(body)); // the slicing run removes the body file, not the window
+    ASSERT_TRUE(QFile::exists(recentProfile()));
+    SliceProfile saved;
+    ASSERT_TRUE(saved.LoadSliceProfile(QFile::encodeName(recentProfile()).constData()));
+    EXPECT_DOUBLE_EQ(saved.layer_height.value, 0.31);
+    QFile::remove(body);
+}
+
+TEST_F(Closing, UnwritableRecentProfileStillRemovesTheTemporaryFile)
+{
+    morvaP& w = open();
+    touchTemporaryFile(w);
+    const QString temp = w.m_tempGcodeFile;
+    // A file where the model's folder belongs.
+    QDir(dataFolder() + "KV410").removeRecursively();
+    {
+        QFile blocker(dataFolder() + "KV410");
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    testing::internal::CaptureStderr();
+    window.reset();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QString::fromStdString(err).count('\n'), 1) << err;
+    EXPECT_FALSE(QFile::exists(temp));
+    QFile::remove(dataFolder() + "KV410");
+}
+
+} // namespace

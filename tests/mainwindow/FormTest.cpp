@@ -1,0 +1,200 @@
+// The window's form and its connections: actions, menus, properties, and
+// each menu entry or button reaching its slot once.
+#include "WindowFixture.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+
+using namespace windowtest;
+
+namespace {
+
+class Form : public WindowTest {};
+
+const QStringList kActions = {
+    "actionLoad_model_file", "actionSave_GCode", "actionIsometric", "actionTop", "actionSide", "actionFront",
+    "actionResetPos", "actionBedCenter", "actionOnPlatform", "actionSlice", "actionResetScale", "actionDelete_All",
+    "actionReload_All", "actionPrint", "actionEasy_Mode", "actionMachine_Setting", "actionStartEnd_Gcode",
+    "actionReset_Profile", "actionMy_Printers", "actionAdd_My_Printer", "actionAdd_IP_Address",
+    "actionImport_Profile", "actionExport_Profile", "actionLoad_GCode", "actionShowAnalysisDlg",
+    "actionAdd_Local_Printer", "actionCheck_OpenGL_ver", "actionWeb_Browser", "actionImage_Encoding",
+    "actionKorean", "actionEnglish", "actionChinese", "actionThickness_Overhang", "actionBuild",
+    "actionProgram_Version", "actionOptimized_Direction", "actionOnline_FAQ", "actionShortcutInfo", "actionUpdate",
+    "actionInformation", "actionMode", "actionAdvanced_Mode", "actionCelsius", "actionFahrenheit", "actionPosition",
+    "actionScale", "actionRotation", "actionNormal_Viewer", "actionEdit_Support", "actionLayer_Viewer",
+    "actionPrint_2", "actionHome"};
+
+TEST_F(Form, FiftyTwoActionsInOrderWithoutShortcutsOrIcons)
+{
+    morvaP& w = open();
+    QStringList names;
+    for (QAction* a : w.findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+        names << a->objectName();
+        EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+        EXPECT_TRUE(a->icon().isNull()) << a->objectName().toStdString();
+    }
+    EXPECT_EQ(names, kActions);
+    EXPECT_FALSE(w.ui.actionShowAnalysisDlg->isEnabled());
+    EXPECT_EQ(w.ui.actionMode->text(), QCoreApplication::translate("morvaPClass", "Mode"));
+    EXPECT_EQ(w.ui.actionSlice->text(), "Slice");
+}
+
+TEST_F(Form, NineMenusInBarOrderWithTheirEntries)
+{
+    morvaP& w = open();
+    auto entries = [](QMenu* m) {
+        QStringList out;
+        for (QAction* a : m->actions())
+            out << (a->isSeparator() ? "-" : a->menu() ? a->menu()->objectName() : a->objectName());
+        return out;
+    };
+    QStringList bar;
+    for (QAction* a : w.ui.menuBar->actions())
+        bar << a->menu()->objectName();
+    EXPECT_EQ(bar, (QStringList{"menuFile", "menuMode", "menuSetting", "menuAction", "menuDevice", "menuAnalysis", "menuHelp"}));
+    EXPECT_EQ(w.menuBar(), w.ui.menuBar);
+    EXPECT_EQ(w.findChildren<QMenu*>().size(), 9);
+    EXPECT_EQ(entries(w.ui.menuFile), (QStringList{"actionLoad_model_file", "actionLoad_GCode", "actionSave_GCode", "-", "actionPrint_2"}));
+    EXPECT_EQ(entries(w.ui.menuMode), (QStringList{"actionEasy_Mode", "actionAdvanced_Mode"}));
+    EXPECT_EQ(entries(w.ui.menuSetting), (QStringList{"actionMachine_Setting", "-", "actionStartEnd_Gcode", "-",
+                                                      "actionImport_Profile", "actionExport_Profile", "-", "actionReset_Profile"}));
+    EXPECT_EQ(entries(w.ui.menuAction), (QStringList{"actionHome", "actionPosition", "actionScale", "actionRotation", "-",
+                                                     "actionNormal_Viewer", "actionEdit_Support", "actionLayer_Viewer"}));
+    EXPECT_EQ(entries(w.ui.menuDevice), (QStringList{"actionMy_Printers", "actionAdd_My_Printer", "actionAdd_Local_Printer",
+                                                     "actionAdd_IP_Address", "-", "actionWeb_Browser"}));
+    EXPECT_EQ(entries(w.ui.menuAnalysis), (QStringList{"actionThickness_Overhang", "actionOptimized_Direction"}));
+    EXPECT_EQ(entries(w.ui.menuHelp), (QStringList{"menuLanguage", "menuTemperature", "actionOnline_FAQ",
+                                                   "actionShortcutInfo", "-", "actionUpdate", "actionInformation"}));
+    EXPECT_EQ(entries(w.ui.menuLanguage), (QStringList{"actionKorean", "actionEnglish", "actionChinese"}));
+    EXPECT_EQ(entries(w.ui.menuTemperature), (QStringList{"actionCelsius", "actionFahrenheit"}));
+    EXPECT_EQ(w.ui.menuLanguage->parent(), w.ui.menuHelp);
+    EXPECT_EQ(w.ui.menuTemperature->parent(), w.ui.menuHelp);
+}
+
+TEST_F(Form, SevenCheckableActionsCarryTheirValue)
+{
+    morvaP& w = open();
+    struct Prop { QAction* action; const char* name; const char* value; };
+    const Prop props[] = {{w.ui.actionEasy_Mode, "mode", "easy"}, {w.ui.actionAdvanced_Mode, "mode", "advanced"},
+                          {w.ui.actionKorean, "lang", "ko"}, {w.ui.actionEnglish, "lang", "en"},
+                          {w.ui.actionChinese, "lang", "zh"}, {w.ui.actionCelsius, "temperatureUnit", "C"},
+                          {w.ui.actionFahrenheit, "temperatureUnit", "F"}};
+    int checkable = 0;
+    for (QAction* a : w.findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+        checkable += a->isCheckable();
+    EXPECT_EQ(checkable, 7);
+    for (const Prop& p : props) {
+        EXPECT_TRUE(p.action->isCheckable());
+        EXPECT_EQ(p.action->property(p.name).toString(), p.value) << p.name;
+    }
+}
+
+TEST_F(Form, WindowPropertiesAndControls)
+{
+    morvaP& w = open();
+    EXPECT_EQ(w.objectName(), "morvaPClass");
+    EXPECT_EQ(w.minimumSize(), QSize(800, 600));
+    EXPECT_EQ(w.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(w.centralWidget(), w.ui.centralWidget);
+    EXPECT_EQ(w.ui.radiusSize->maxCount(), 6);
+    EXPECT_TRUE(w.ui.normalViewer->isChecked());
+    EXPECT_TRUE(w.ui.MoveLine->isChecked());
+    EXPECT_TRUE(w.acceptDrops());
+    EXPECT_EQ(w.ui.filaInfo->text(), "No Info.");
+    EXPECT_EQ(w.ui.filaRemains->findChildren<QLabel*>().size(), 10);
+    EXPECT_EQ(w.ui.rightMenuFrame->minimumWidth(), 52);
+    EXPECT_EQ(w.ui.rightMenuFrame->maximumWidth(), 52);
+    EXPECT_EQ(w.ui.loadIcon->toolTip(), QCoreApplication::translate("morvaPClass", "Open 3D model"));
+}
+
+// Window slots not built yet say so on standard output: one line per call.
+struct Row {
+    const char* sender;
+    const char* slot;
+};
+
+const Row kWindowRows[] = {
+    {"actionLoad_model_file", "LoadModelFile"}, {"actionLoad_GCode", "LoadPathfromGCode"},
+    {"actionSave_GCode", "SaveGCode"}, {"actionSlice", "Slice"}, {"actionDelete_All", "DeleteVolume_All"},
+    {"actionReload_All", "ReloadVolume_All"}, {"actionMachine_Setting", "ViewProfileSettingMachineDlg"},
+    {"actionStartEnd_Gcode", "ViewStartEndGcodeDlg"}, {"actionReset_Profile", "ResetProfile"},
+    {"actionImport_Profile", "ImportProfile"}, {"actionExport_Profile", "ExportProfile"},
+    {"actionMy_Printers", "showMyPrinters"}, {"actionAdd_My_Printer", "showAddNetPrinter"},
+    {"actionAdd_Local_Printer", "showAddUSBPrinter"}, {"actionAdd_IP_Address", "showFindIPPrinter"},
+    {"actionThickness_Overhang", "ShowAnalysisDialog"}, {"actionOptimized_Direction", "ShowOptimizedDialog"},
+    {"loadIcon", "LoadModelFile"}, {"actionPosition", "showMoveDialog"}, {"actionScale", "showScaleDialog"},
+    {"actionRotation", "showRotateDialog"}, {"actionNormal_Viewer", "setNormalViewerModeForAction"},
+    {"actionEdit_Support", "setEditViewerModeForAction"}, {"actionLayer_Viewer", "setLayerViewerModeForAction"},
+    {"actionPrint_2", "startPrint"}, {"actionWeb_Browser", "viewBrowser"}, {"move", "showMoveDialog"},
+    {"scale", "showScaleDialog"}, {"rotate", "showRotateDialog"}, {"normalViewer", "setNormalViewerMode"},
+    {"editViewer", "setEditViewerMode"}, {"layerViewer", "setLayerViewerMode"}, {"print", "startPrint"}};
+
+TEST_F(Form, EachWindowRowRunsItsSlotOnce)
+{
+    morvaP& w = open();
+    for (const Row& row : kWindowRows) {
+        QObject* sender = w.findChild<QObject*>(row.sender);
+        ASSERT_NE(sender, nullptr) << row.sender;
+        // Disabled entries are enabled for the test: the connection is what is checked.
+        if (auto* a = qobject_cast<QAction*>(sender)) {
+            a->setEnabled(true);
+            testing::internal::CaptureStdout();
+            a->trigger();
+        } else {
+            auto* b = qobject_cast<QAbstractButton*>(sender);
+            b->setEnabled(true);
+            testing::internal::CaptureStdout();
+            b->click();
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        const QString line = QString(row.slot) + ": not built yet\n";
+        EXPECT_EQ(QString::fromStdString(out).count(line), 1) << row.sender << " -> " << row.slot << "\n" << out;
+    }
+}
+
+// Rows that reach the viewer: each connection exists (disconnecting it succeeds once).
+struct ViewerRow {
+    const char* sender;
+    const char* signal;
+    const char* slot;
+};
+
+TEST_F(Form, ViewerRowsAreConnected)
+{
+    morvaP& w = open();
+    const ViewerRow rows[] = {{"isometric", SIGNAL(clicked(bool)), SLOT(IsometricCamera())},
+                              {"top", SIGNAL(clicked(bool)), SLOT(TopView())},
+                              {"left", SIGNAL(clicked(bool)), SLOT(LeftView())},
+                              {"right", SIGNAL(clicked(bool)), SLOT(RightView())},
+                              {"front", SIGNAL(clicked(bool)), SLOT(FrontView())},
+                              {"actionHome", SIGNAL(triggered(bool)), SLOT(IsometricCamera())},
+                              {"layerSlider", SIGNAL(valueChanged(int)), SLOT(SetLayer(int))},
+                              {"editSlider", SIGNAL(valueChanged(int)), SLOT(SetLayer(int))},
+                              {"MoveLine", SIGNAL(toggled(bool)), SLOT(setVisualMoveLine(bool))}};
+    for (const ViewerRow& r : rows) {
+        QObject* sender = w.findChild<QObject*>(r.sender);
+        ASSERT_NE(sender, nullptr) << r.sender;
+        EXPECT_TRUE(QObject::disconnect(sender, r.signal, w.ui.viewer, r.slot)) << r.sender;
+        EXPECT_FALSE(QObject::disconnect(sender, r.signal, w.ui.viewer, r.slot)) << r.sender;
+    }
+}
+
+TEST_F(Form, LayerSliderShowsItsValue)
+{
+    morvaP& w = open();
+    w.ui.layerSlider->setRange(0, 100);
+    w.ui.layerSlider->setValue(42);
+    EXPECT_EQ(w.ui.CurLayerNo->text(), "42");
+}
+
+TEST_F(Form, RadiusBoxReachesTheBrushSlot)
+{
+    morvaP& w = open();
+    EXPECT_NE(startupOutput.find("setBrushRadius: not built yet"), std::string::npos);
+    testing::internal::CaptureStdout();
+    w.ui.radiusSize->setCurrentIndex(4);
+    EXPECT_EQ(QString::fromStdString(testing::internal::GetCapturedStdout()).count("setBrushRadius: not built yet"), 1);
+}
+
+} // namespace

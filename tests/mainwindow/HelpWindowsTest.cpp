@@ -1,0 +1,169 @@
+// The Help menu's windows and the OpenGL version warning, on real windows.
+#include "WindowFixture.h"
+
+#include "dialogs/InformationDialog.h"
+#include "dialogs/ShortcutInfoDialog.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTabWidget>
+
+using namespace windowtest;
+
+namespace {
+
+struct GLCase {
+    const char* version;
+    bool warns;
+};
+class OpenGLWarning : public ::testing::TestWithParam<GLCase> {};
+
+TEST_P(OpenGLWarning, OnlyVersionOneWarns)
+{
+    QString title, text;
+    if (GetParam().warns)
+        onNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+        });
+    EXPECT_EQ(warnWhenOpenGLTooOld(nullptr, GetParam().version), GetParam().warns);
+    if (GetParam().warns) {
+        EXPECT_EQ(title, QObject::tr("Warning"));
+        EXPECT_EQ(text, QObject::tr("MainMsg_OpenGL"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OpenGLWarning,
+                         ::testing::Values(GLCase{"1.4 (2.1 Mesa 7.0.4)", true}, GLCase{"1.1", true},
+                                           GLCase{"2.1", false}, GLCase{"3.3 (Core Profile)", false},
+                                           GLCase{"4.5 (Compatibility Profile) Mesa 23.2.1", false},
+                                           GLCase{"", false}));
+
+class HelpWindows : public WindowTest {
+protected:
+    morvaP& shown()
+    {
+        morvaP& w = open();
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QDir().mkpath("/tmp/shots/mainwindow");
+        return w;
+    }
+};
+
+TEST_F(HelpWindows, AboutShowsVersionAndTheViewersOpenGLLineByLine)
+{
+    morvaP& w = shown();
+    const QString gl = w.openGLVersion();
+    EXPECT_FALSE(gl.isEmpty());
+    EXPECT_FALSE(isOpenGLVersionTooOld(gl)) << gl.toStdString();
+    QString text, link, title;
+    QSize size;
+    onNextModal([&](QWidget* modal) {
+        auto* about = qobject_cast<InformationDialog*>(modal);
+        ASSERT_NE(about, nullptr);
+        const QList<QLabel*> labels = about->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        text = about->findChild<QLabel*>("label")->text();
+        link = about->findChild<QLabel*>("label_2")->text();
+        title = about->windowTitle();
+        size = about->size();
+        EXPECT_EQ(about->minimumSize(), QSize(350, 280));
+        EXPECT_EQ(about->maximumSize(), QSize(350, 280));
+        EXPECT_TRUE(about->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(about->windowFlags() & Qt::WindowMinimizeButtonHint);
+        about->grab().save("/tmp/shots/mainwindow/about.png");
+    });
+    w.ui.actionInformation->trigger(); // returns once Escape closed it
+    const QStringList lines = text.split('\n');
+    ASSERT_EQ(lines.size(), 11) << text.toStdString();
+    EXPECT_EQ(lines[0], "PLOVA Vorezov");
+    EXPECT_TRUE(lines[1].isEmpty() && lines[2].isEmpty());
+    EXPECT_EQ(lines[3], "Version : 1.1.3");
+    EXPECT_TRUE(lines[4].isEmpty());
+    EXPECT_EQ(lines[5], "OpenGL Version : " + gl);
+    EXPECT_TRUE(gl.contains("Mesa")) << gl.toStdString(); // the test display's driver
+    EXPECT_TRUE(lines[6].isEmpty() && lines[7].isEmpty());
+    EXPECT_TRUE(lines[8].contains("Tarven") && lines[8].contains("PLOVA Vorezov"));
+    EXPECT_TRUE(lines[9].isEmpty());
+    EXPECT_TRUE(lines[10].contains("Tarven"));
+    EXPECT_FALSE(Qt::mightBeRichText(text));
+    EXPECT_EQ(title, QCoreApplication::translate("InformationDialog", "Information"));
+    EXPECT_EQ(size, QSize(350, 280));
+    EXPECT_EQ(link, "<a href=\"http://127.0.0.1:9\">http://127.0.0.1:9</a>");
+}
+
+// What the program's main does: show the window, then read the version at once.
+TEST_F(HelpWindows, VersionIsReadableRightAfterShow)
+{
+    morvaP& w = open();
+    w.show();
+    const QString gl = w.openGLVersion();
+    EXPECT_FALSE(gl.isEmpty());
+    EXPECT_FALSE(warnWhenOpenGLTooOld(&w, gl)) << gl.toStdString();
+}
+
+TEST(AboutText, NoOpenGLContextLeavesTheValueEmpty)
+{
+    EXPECT_TRUE(InformationDialog::aboutText("1.1.3", QString()).contains("\nOpenGL Version : \n"));
+}
+
+TEST_F(HelpWindows, ShortcutWindowTablesAndAlwaysOnMouseControl)
+{
+    morvaP& w = shown();
+    for (int opening = 0; opening < 2; ++opening) {
+        int mouseRows = 0, keyRows = 0, tab = -1;
+        QString tabText;
+        onNextModal([&](QWidget* modal) {
+            auto* shortcuts = qobject_cast<ShortcutInfoDialog*>(modal);
+            ASSERT_NE(shortcuts, nullptr);
+            auto* tabs = shortcuts->findChild<QTabWidget*>("tabWidget");
+            tab = tabs->currentIndex();
+            tabText = tabs->tabText(tab);
+            mouseRows = shortcuts->findChild<QGridLayout*>("gridLayout_2")->rowCount();
+            keyRows = shortcuts->findChild<QGridLayout*>("gridLayout")->rowCount();
+            EXPECT_EQ(tabs->focusPolicy(), Qt::NoFocus);
+            EXPECT_EQ(shortcuts->windowTitle(),
+                      QCoreApplication::translate("ShortcutInfoDialog", "Mouse Control / Shortcut Key"));
+            // Only the view names and the header hold text in the first column.
+            auto* keys = shortcuts->findChild<QGridLayout*>("gridLayout");
+            QStringList firstColumn;
+            for (int r = 0; r < keys->rowCount(); ++r)
+                if (QLayoutItem* item = keys->itemAtPosition(r, 0))
+                    if (auto* l = qobject_cast<QLabel*>(item->widget()))
+                        firstColumn << l->text();
+            QStringList views;
+            for (const char* v : {"View", "Model", "Supoort Edit", "Layer", "All"})
+                views << QCoreApplication::translate("ShortcutInfoDialog", v);
+            EXPECT_EQ(firstColumn, views);
+            if (opening == 0)
+                shortcuts->grab().save("/tmp/shots/mainwindow/shortcuts.png");
+            tabs->setCurrentIndex(1); // not remembered by the next opening
+        });
+        w.ui.actionShortcutInfo->trigger();
+        EXPECT_EQ(tab, 0);
+        EXPECT_EQ(tabText, QCoreApplication::translate("ShortcutInfoDialog", "Mouse Control"));
+        EXPECT_EQ(mouseRows, 18);
+        EXPECT_EQ(keyRows, 12);
+    }
+}
+
+TEST_F(HelpWindows, ProgramAndOpenGLVersionMessages)
+{
+    morvaP& w = shown();
+    w.ui.actionProgram_Version->trigger();
+    w.ui.actionCheck_OpenGL_ver->trigger();
+    ASSERT_EQ(presenter.messages.size(), 2u);
+    EXPECT_EQ(presenter.messages[0].text, "ver : 0.487");
+    EXPECT_EQ(presenter.messages[0].type, MsgInfo);
+    EXPECT_EQ(presenter.messages[0].buttons, BtnOk);
+    EXPECT_EQ(presenter.messages[1].text, w.openGLVersion());
+    EXPECT_FALSE(presenter.messages[1].text.isEmpty());
+    EXPECT_EQ(w.getCurrentVersion(), "1.1.3");
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// First start and later starts of the real window under Xvfb: what is stored,
+// what the form shows, which printer model is loaded.
+#include "WindowFixture.h"
+
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace windowtest;
+
+namespace {
+
+class Startup : public WindowTest {};
+
+TEST_F(Startup, FirstStartStoresDefaultsAndShowsTheForm)
+{
+    storeValue("EasyProp", "fast");
+    morvaP& w = open();
+    ASSERT_TRUE(w.isStartedUp());
+
+    const QString locale = QLocale::system().name();
+    const int cut = locale.lastIndexOf('_');
+    const QString lang = cut < 0 ? QString() : locale.left(cut);
+    EXPECT_TRUE(store().contains("lang"));
+    EXPECT_EQ(stored("lang"), lang);
+    EXPECT_EQ(stored("model"), "KV410");
+    EXPECT_EQ(stored("mode"), "easy");
+    EXPECT_EQ(stored("temperatureUnit"), "C");
+    EXPECT_EQ(w.m_easyPreset, "normal");
+    EXPECT_EQ(stored("EasyProp"), "normal");
+
+    EXPECT_EQ(w.windowTitle(), "PLOVA Vorezov");
+    EXPECT_EQ(w.size(), QSize(999, 678));
+    EXPECT_FALSE(w.ui.actionSlice->isVisible());
+    EXPECT_FALSE(w.ui.actionSave_GCode->isEnabled());
+    EXPECT_FALSE(w.ui.actionNormal_Viewer->isEnabled());
+    EXPECT_EQ(w.ui.radiusSize->count(), 5);
+    EXPECT_EQ(w.ui.radiusSize->currentText(), "3");
+    EXPECT_EQ(w.ui.printingMode->text(), w.getCurrentMode());
+    EXPECT_TRUE(w.ui.actionEasy_Mode->isChecked());
+    EXPECT_TRUE(w.ui.actionCelsius->isChecked());
+
+    EXPECT_EQ(w.m_model, "KV410");
+    EXPECT_EQ(w.m_printerModel, "KV410");
+    EXPECT_TRUE(w.m_profileFolder.endsWith("/profile/KV410/"));
+    EXPECT_EQ(w.m_machineProfile.machine_width.value, 210);
+    EXPECT_EQ(w.m_machineProfile.machine_depth.value, 200);
+    EXPECT_EQ(w.m_machineProfile.machine_height.value, 195);
+    EXPECT_EQ(w.m_gcodePrinterModel, "NONE");
+    EXPECT_TRUE(w.m_thinOverhangWarningOff);
+    EXPECT_EQ(w.m_processor.storage, &w.m_dataStorage);
+    EXPECT_EQ(w.m_processor.window, static_cast<ProcessorWindow*>(&w));
+    EXPECT_EQ(w.m_filamentNeeded, 0.0f);
+    EXPECT_TRUE(presenter.messages.empty());
+
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QDir().mkpath("/tmp/shots/mainwindow");
+    w.grab().save("/tmp/shots/mainwindow/start-" + (lang.isEmpty() ? QString("C") : lang) + ".png");
+}
+
+// The C locale has no language part: an empty "lang" is stored, English is
+// installed and no language is checked. Other locales check their language.
+TEST_F(Startup, LanguageMenuFollowsTheLocale)
+{
+    morvaP& w = open();
+    const QString lang = stored("lang");
+    EXPECT_EQ(w.ui.actionKorean->isChecked(), lang == "ko");
+    EXPECT_EQ(w.ui.actionEnglish->isChecked(), lang == "en");
+    EXPECT_EQ(w.ui.actionChinese->isChecked(), lang == "zh");
+    if (QLocale::system().name() == "C") {
+        EXPECT_TRUE(lang.isEmpty());
+        EXPECT_FALSE(w.ui.actionKorean->isChecked() || w.ui.actionEnglish->isChecked() || w.ui.actionChinese->isChecked());
+        EXPECT_EQ(w.ui.printingMode->text(), "Easy Mode (Normal Speed - Normal Quality print)");
+    }
+}
+
+struct StoredModelCase {
+    const char* stored;
+    const char* expected;
+};
+
+class StoredModel : public WindowTest, public ::testing::WithParamInterface<StoredModelCase> {};
+
+TEST_P(StoredModel, GoneFolderFallsBackToTheFirstByName)
+{
+    storeValue("model", GetParam().stored);
+    storeValue("mode", "advanced");
+    morvaP& w = open();
+    EXPECT_EQ(w.m_model, GetParam().expected);
+    EXPECT_EQ(w.m_printerModel, GetParam().expected);
+    EXPECT_EQ(stored("model"), GetParam().expected);
+    EXPECT_GT(w.m_machineProfile.machine_width.value, 0);
+    EXPECT_EQ(w.ui.printingMode->text(), w.getCurrentMode());
+    EXPECT_TRUE(w.ui.actionAdvanced_Mode->isChecked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, StoredModel,
+                         ::testing::Values(StoredModelCase{"KV630", "KV630"}, StoredModelCase{"XYZ", "KV410"},
+                                           StoredModelCase{"kv520", "KV410"}, StoredModelCase{"", "KV410"}));
+
+TEST_F(Startup, StoredSettingsAreTakenAndEasyPresetIsAlwaysNormal)
+{
+    storeValue("lang", "zh");
+    storeValue("mode", "easy");
+    storeValue("temperatureUnit", "F");
+    storeValue("EasyProp", "quality");
+    morvaP& w = open();
+    EXPECT_EQ(w.m_language, "zh");
+    EXPECT_TRUE(w.ui.actionChinese->isChecked());
+    EXPECT_EQ(w.m_temperatureUnit, "F");
+    EXPECT_TRUE(w.ui.actionFahrenheit->isChecked());
+    EXPECT_EQ(w.m_easyPreset, "normal");
+    // Easy mode: the profile start/end code editor and profile files are off.
+    EXPECT_FALSE(w.ui.actionStartEnd_Gcode->isEnabled());
+    EXPECT_FALSE(w.ui.actionImport_Profile->isEnabled());
+}
+
+// A program folder without printer models: the user is told and start-up stops.
+// Runs as a copy of this test program in a folder of its own.
+TEST_F(Startup, NoPrinterModelFoldersStopsWithAnError)
+{
+    if (qEnvironmentVariableIsSet("PLOVA_TEST_NO_MODELS")) {
+        morvaP& w = open();
+        EXPECT_FALSE(w.isStartedUp());
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        EXPECT_EQ(presenter.messages[0].id, "MainMsg_NoPrinterModels");
+        EXPECT_EQ(presenter.messages[0].context, "morvaP");
+        EXPECT_EQ(presenter.messages[0].type, MsgError);
+        EXPECT_EQ(presenter.messages[0].buttons, BtnOk);
+        return;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("profile"));
+    const QString copy = dir.filePath("startup_copy");
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ExeOwner);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PLOVA_TEST_NO_MODELS", "1");
+    child.setProcessEnvironment(env);
+    child.start(copy, {"--gtest_filter=Startup.NoPrinterModelFoldersStopsWithAnError"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+#pragma once
+// A fresh settings store and a recording presenter around each window test.
+#include "common/RecordingPresenter.h"
+#include "mainwindow/morvaP.h"
+#include "profiles/PathFinder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace windowtest {
+
+inline QSettings store()
+{
+    return QSettings(QStringLiteral("Tarven"), QStringLiteral("PLOVA Vorezov"));
+}
+
+inline QString stored(const QString& key)
+{
+    return store().value(key).toString();
+}
+
+inline void storeValue(const QString& key, const QString& value)
+{
+    QSettings s(QStringLiteral("Tarven"), QStringLiteral("PLOVA Vorezov"));
+    s.setValue(key, value);
+    s.sync();
+}
+
+inline QString dataFolder()
+{
+    return PathFinder::FilePathInApplictionDataLocationDirectory(QString());
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSettings s(QStringLiteral("Tarven"), QStringLiteral("PLOVA Vorezov"));
+        s.clear();
+        s.sync();
+    }
+    void TearDown() override
+    {
+        // Closing answers nothing: the window is deleted directly.
+        window.reset();
+    }
+    morvaP& open()
+    {
+        testing::internal::CaptureStdout();
+        window = std::make_unique<morvaP>();
+        startupOutput = testing::internal::GetCapturedStdout();
+        return *window;
+    }
+
+    RecordingPresenter presenter;
+    std::unique_ptr<morvaP> window;
+    std::string startupOutput;
+};
+
+// Runs `check` on the next modal dialog once it is shown, then closes it with `key`.
+template <typename Check>
+void onNextModal(Check check, Qt::Key key = Qt::Key_Escape)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, check, key] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        check(modal);
+        QTest::keyClick(modal, key);
+    });
+    timer->start();
+}
+
+} // namespace windowtest
