@@ -1,11 +1,6 @@
 // Profile actions (placeholders until built).
 #include "mainwindow/morvaP.h"
 
-void morvaP::ViewProfileSettingDlg()
-{
-    notBuiltYet("ViewProfileSettingDlg");
-}
-
 void morvaP::ViewProfileSettingEasymodeDlg()
 {
     notBuiltYet("ViewProfileSettingEasymodeDlg");
@@ -19,19 +14,4 @@ void morvaP::ViewProfileSettingMachineDlg()
 void morvaP::ViewStartEndGcodeDlg()
 {
     notBuiltYet("ViewStartEndGcodeDlg");
-}
-
-void morvaP::ResetProfile()
-{
-    notBuiltYet("ResetProfile");
-}
-
-void morvaP::ImportProfile()
-{
-    notBuiltYet("ImportProfile");
-}
-
-void morvaP::ExportProfile()
-{
-    notBuiltYet("ExportProfile");
 }
