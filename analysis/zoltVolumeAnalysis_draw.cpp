@@ -64,8 +64,6 @@ void zoltVolumeAnalysis::drawOverhang()
     if (!vbo.createBuffers())
         return;
     const int corners = int(m_volume->faces.size() * 3);
-    if (vbo.positionBuffer().size() != int(corners * 3 * sizeof(float)))
-        return;
     if (m_overhangColorsDirty || !m_overhangColorBuffer.isCreated()) {
         if (!upload(m_overhangColorBuffer, m_overhangColors))
             return;

@@ -2,7 +2,9 @@
 // The window as the analysis sees it, without a window: the shipped KV520
 // profiles, a plate, a scripted progress display and the viewer's
 // selection, turns and drops done on the display instances directly.
-#include "analysis/AnalysisHost.h"
+#include "analysis/AnalysisWindow.h"
+#include "analysis/zoltPrintOptimum.h"
+#include "analysis/zoltVolumeAnalysis.h"
 #include "engine/ConfigSettings.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/PathFinder.h"
@@ -13,6 +15,7 @@
 #include "tests/slicer/PlateFixtures.h"
 
 #include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -48,8 +51,12 @@ public:
     void end() override { ++ends; }
 };
 
-class FakeHost : public AnalysisHost {
+class FakeHost : public AnalysisWindow {
 public:
+    zoltVolumeAnalysis analysis;
+    zoltPrintOptimum optimum;
+    QString mode = "advanced";
+    int deleteRequests = 0, advancedDialogs = 0, easyDialogs = 0;
     SliceProfile profile;
     MachineProfile machine;
     ProfileToConfig converter;
@@ -63,6 +70,8 @@ public:
     int thumbnails = 0;
     bool menusEnabled = true;
     QString sinkTitle;
+    // Another plate to work on (a view's), instead of the own one.
+    zoltDataStorage* externalPlate = nullptr;
 
     FakeHost()
     {
@@ -102,11 +111,11 @@ public:
 
     VboVolume* selectedDisplay()
     {
-        zoltVolume* model = selected >= 0 ? store.getVolume(selected) : nullptr;
+        zoltVolume* model = selected >= 0 ? plate().getVolume(selected) : nullptr;
         return model ? &model->vbo : nullptr;
     }
 
-    zoltDataStorage& plate() override { return store; }
+    zoltDataStorage& plate() override { return externalPlate ? *externalPlate : store; }
     SliceProfile* sliceProfile() override { return &profile; }
     MachineProfile* machineProfile() override { return &machine; }
     ProfileToConfig* profileConverter() override { return &converter; }
@@ -129,11 +138,22 @@ public:
             v->translate(0, 0, -v->calc_min_real().z());
     }
     void repaint() override { ++repaints; }
+    // The selected model seen from the front, its points as dots.
     QImage thumbnailOfSelected() override
     {
         ++thumbnails;
         QImage image(250, 250, QImage::Format_ARGB32);
         image.fill(Qt::white);
+        VboVolume* v = selectedDisplay();
+        if (!v)
+            return QImage();
+        QPainter painter(&image);
+        painter.setPen(QPen(QColor(40, 90, 160), 3));
+        const qglviewer::Frame& frame = v->getFrame();
+        for (const QVector3D& p : v->getPtsAfterScale_fromParent()) {
+            const qglviewer::Vec w = frame.inverseCoordinatesOf(qglviewer::Vec(p.x(), p.y(), p.z())) - frame.position();
+            painter.drawPoint(QPointF(125 + 4 * w.x, 125 - 4 * w.z));
+        }
         return image;
     }
     // As before slicing: the display transform into the micrometre mesh,
@@ -141,7 +161,7 @@ public:
     void transferToMesh(int index) override
     {
         ++transfers;
-        zoltVolume* model = store.getVolume(index);
+        zoltVolume* model = plate().getVolume(index);
         if (!model)
             return;
         const std::vector<QVector3D> pts = model->vbo.getPtsAfterScale_fromParent();
@@ -160,6 +180,13 @@ public:
         model->max();
     }
     void setAllMenuEnabled(bool enabled) override { menusEnabled = enabled; }
+
+    zoltVolumeAnalysis& volumeAnalysis() override { return analysis; }
+    zoltPrintOptimum& printOptimum() override { return optimum; }
+    QString settingMode() const override { return mode; }
+    void DeleteAnalysisDialog() override { ++deleteRequests; }
+    void ViewProfileSettingDlg() override { ++advancedDialogs; }
+    void ViewProfileSettingEasymodeDlg() override { ++easyDialogs; }
 };
 
 } // namespace analysisfixtures
