@@ -35,7 +35,7 @@ public:
     // (nothing for angle 0 or a zero axis), then drops it onto the plate.
     virtual void rotateSelected(double degree, double x, double y, double z) = 0;
     virtual void dropSelectedOnPlatform() = 0;
-    virtual void repaint() = 0;
+    virtual void repaintView() = 0;
     // The selected model alone, 250 x 250.
     virtual QImage thumbnailOfSelected() = 0;
     // Writes model index's display transform into its micrometre mesh, drops

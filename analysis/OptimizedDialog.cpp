@@ -21,7 +21,7 @@ const QColor best(21, 44, 67);
 
 OptimizedDialog::OptimizedDialog(QWidget* parent, bool flag)
     : QDialog(parent)
-    , m_window(dynamic_cast<AnalysisWindow*>(parent))
+    , m_window(AnalysisWindow::of(parent))
     , m_flag(flag)
 {
     ui.setupUi(this);

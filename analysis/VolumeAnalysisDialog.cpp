@@ -12,7 +12,7 @@
 
 VolumeAnalysisDialog::VolumeAnalysisDialog(QWidget* parent)
     : QDialog(parent)
-    , m_window(dynamic_cast<AnalysisWindow*>(parent))
+    , m_window(AnalysisWindow::of(parent))
 {
     ui.setupUi(this);
     DialogFrameOptions frame = DialogFrameOptions::dialogFrame();
@@ -64,7 +64,7 @@ void VolumeAnalysisDialog::SliderValueChanged_thickness(int value)
     if (value != int(std::lround(100.0 * ui.doubleSpinBox_minthick->value())))
         ui.doubleSpinBox_minthick->setValue(minimum);
     m_window->volumeAnalysis().assignPolygonColor(minimum);
-    m_window->repaint();
+    m_window->repaintView();
 }
 
 void VolumeAnalysisDialog::SliderValueChanged_overhang(int value)
@@ -72,7 +72,7 @@ void VolumeAnalysisDialog::SliderValueChanged_overhang(int value)
     if (!m_window)
         return;
     m_window->volumeAnalysis().calcOverhangeRegion(value);
-    m_window->repaint();
+    m_window->repaintView();
 }
 
 void VolumeAnalysisDialog::ToggleCheckbox(bool state)
@@ -82,5 +82,5 @@ void VolumeAnalysisDialog::ToggleCheckbox(bool state)
     ui.horizontalSlider_overhang->setEnabled(state);
     ui.spinBox_overhang->setEnabled(state);
     if (m_window)
-        m_window->repaint();
+        m_window->repaintView();
 }

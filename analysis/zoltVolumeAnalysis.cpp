@@ -383,5 +383,5 @@ void zoltVolumeAnalysis::rotateModelSelected(AnalysisHost* host, int modelIndex,
     const double* axis = candidateAxes[candidate];
     host->rotateSelected(candidateAngles[candidate], axis[0], axis[1], axis[2]);
     host->dropSelectedOnPlatform();
-    host->repaint();
+    host->repaintView();
 }

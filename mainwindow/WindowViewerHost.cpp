@@ -53,16 +53,18 @@ QAbstractSlider* WindowViewerHost::editSlider()
 
 bool WindowViewerHost::isShownAnalysisDialog() const
 {
-    return false; // the analysis window joins later
+    return window.isShownAnalysisDialog();
 }
 
 void WindowViewerHost::deleteSelectedVolume()
 {
+    window.closeAnalysis(); // the analysed model may go
     window.DeleteSelectedVolume();
 }
 
 void WindowViewerHost::splitSelectedObject()
 {
+    window.closeAnalysis(); // the analysed model may go
     window.SplitSelectedObject();
 }
 
@@ -78,11 +80,13 @@ void WindowViewerHost::showMultiplyDialog()
 
 void WindowViewerHost::deleteVolumeAll()
 {
+    window.closeAnalysis(); // the analysed model may go
     window.DeleteVolume_All();
 }
 
 void WindowViewerHost::reloadVolumeAll()
 {
+    window.closeAnalysis(); // the analysed model may go
     window.ReloadVolume_All();
 }
 

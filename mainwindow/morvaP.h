@@ -6,6 +6,8 @@
 #include "ui_morvaP.h"
 
 #include "dialogs/ProgramVersionSource.h"
+#include "analysis/zoltPrintOptimum.h"
+#include "analysis/zoltVolumeAnalysis.h"
 #include "mainwindow/WindowViewerHost.h"
 #include "engine/ConfigSettings.h"
 #include "profiles/MachineProfile.h"
@@ -18,12 +20,17 @@
 #include "slicer/zoltDataStorage.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QTime>
 #include <QTranslator>
 #include <memory>
 
+class AnalysisOverlay;
 class ModelMatchList;
+class OptimizedDialog;
+class VolumeAnalysisDialog;
+class WindowAnalysisHost;
 class PrinterData;
 class PrinterInfo;
 class ProfileSettingDlg;
@@ -128,7 +135,20 @@ public:
     std::unique_ptr<ProfileActions> m_profileActions;
     ProfileActions& profileActions();
 
-    // ---- Analysis and print orientation (joins with the analysis library)
+    // ---- Analysis and print orientation (morvaP_analysis.cpp)
+    zoltVolumeAnalysis m_volumeAnalysis;
+    QPointer<VolumeAnalysisDialog> m_volumeAnalysisDialog;
+    zoltPrintOptimum m_printOptimum;
+    QPointer<OptimizedDialog> m_optimizedDialog;
+    // The window as the analysis sees it; a child object, so it outlives the members.
+    WindowAnalysisHost* m_analysisHost = nullptr;
+    std::shared_ptr<AnalysisOverlay> m_analysisOverlay;
+    // True while the analysis window exists and is not hidden.
+    bool isShownAnalysisDialog() const;
+    bool getOptimizeMode() const { return m_optimizeMode; }
+    void setOptimizeMode(bool mode) { m_optimizeMode = mode; }
+    // Closes an open analysis before a command frees or replaces models.
+    void closeAnalysis();
 
     // ---- Language, mode, unit
     QString m_language;
@@ -160,7 +180,7 @@ public:
     PrinterInfo* m_printerInfo = nullptr;   // the printers library fills these
     PrinterData* m_printerData = nullptr;
     QTranslator m_translator;
-    bool m_optimizeMode = false;
+    bool m_optimizeMode = true;
     printControl* m_printControl = nullptr;
     bool m_gcodeMode = false;
     ModelMatchList* m_modelMatchList = nullptr;
@@ -221,6 +241,7 @@ public slots:
     // ---- Analysis and tool windows
     void ShowAnalysisDialog();
     void ShowOptimizedDialog();
+    void DeleteAnalysisDialog();
     void showMoveDialog();
     void showScaleDialog();
     void showRotateDialog();

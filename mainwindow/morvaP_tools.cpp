@@ -1,15 +1,5 @@
-// Tool windows and analysis windows (placeholders until built).
+// Tool windows (placeholders until built); the analysis windows are in morvaP_analysis.cpp.
 #include "mainwindow/morvaP.h"
-
-void morvaP::ShowAnalysisDialog()
-{
-    notBuiltYet("ShowAnalysisDialog");
-}
-
-void morvaP::ShowOptimizedDialog()
-{
-    notBuiltYet("ShowOptimizedDialog");
-}
 
 void morvaP::showMoveDialog()
 {

@@ -209,6 +209,10 @@ bool VboVolume::createBuffers()
     getBufferDate_fromParent(positions, normals);
     if (positions.empty())
         return false;
+    float radius = 0.0f;
+    for (const QVector3D& p : positions)
+        radius = std::max(radius, p.lengthSquared());
+    m_drawRadius = std::sqrt(radius);
     const int bytes = static_cast<int>(positions.size() * sizeof(QVector3D));
     QOpenGLBuffer* buffers[2] = {&m_positionBuffer, &m_normalBuffer};
     const std::vector<QVector3D>* data[2] = {&positions, &normals};

@@ -41,6 +41,9 @@ public:
     bool createBuffers();
     bool buffersCreated() const { return m_buffersState == BuffersUploaded; }
     QOpenGLBuffer& positionBuffer() { return m_positionBuffer; }
+    // Largest distance of a drawn corner from the frame position, as of the
+    // last upload: bounds the model on screen without walking its points.
+    float drawRadius() const { return m_drawRadius; }
     QOpenGLBuffer& normalBuffer() { return m_normalBuffer; }
 
     // Bounds in world millimetres.
@@ -114,6 +117,7 @@ private:
     QOpenGLBuffer m_positionBuffer;
     QOpenGLBuffer m_normalBuffer;
     BuffersState m_buffersState = BuffersNone;
+    float m_drawRadius = 0.0f;
     qglviewer::Frame m_frame;
     qglviewer::Frame m_originFrame;
     qglviewer::Quaternion m_savedOrientation;

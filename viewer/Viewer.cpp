@@ -197,6 +197,11 @@ void Viewer::makeBuffers()
     m_pickingBuffer.reset(new QOpenGLFramebufferObject(w, h, picking));
     m_maskBuffer.reset(new QOpenGLFramebufferObject(w, h, plain));
     m_outlineBuffer.reset(new QOpenGLFramebufferObject(w, h, plain));
+    // The edge pass reads the mask pixel by pixel: no filtering wanted.
+    glBindTexture(GL_TEXTURE_2D, m_maskBuffer->texture());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
     bindDefaultFramebuffer();
 }
 
@@ -481,6 +486,15 @@ void Viewer::drawOutline2()
     m_outlineBuffer->bind();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    // The rim lies within the outlined models' screen box: the per-pixel passes stay inside it.
+    std::vector<const VboVolume*> outlined;
+    for (int i : m_multiSelection)
+        outlined.push_back(getVolume(i));
+    outlined.push_back(selected);
+    outlined.push_back(hovered);
+    const QRect box = screenBox(outlined);
+    glScissor(box.x(), box.y(), box.width(), box.height());
+    glEnable(GL_SCISSOR_TEST);
     m_outlineProgram->bind();
     QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
     f->glActiveTexture(GL_TEXTURE0);
@@ -500,6 +514,7 @@ void Viewer::drawOutline2()
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    glEnable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
@@ -526,6 +541,32 @@ void Viewer::drawOutline2()
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopAttrib();
+}
+
+QRect Viewer::screenBox(const std::vector<const VboVolume*>& models) const
+{
+    const int w = toDevicePixels(width()), h = toDevicePixels(height());
+    const QRect whole(0, 0, w, h);
+    QRect box;
+    for (const VboVolume* v : models) {
+        if (!v)
+            continue;
+        const qglviewer::Vec c = v->getFrame().position();
+        const double r = v->drawRadius();
+        if (r <= 0.0)
+            return whole;
+        for (int k = 0; k < 8; ++k) {
+            const qglviewer::Vec corner(c.x + ((k & 1) ? r : -r), c.y + ((k & 2) ? r : -r), c.z + ((k & 4) ? r : -r));
+            // A corner behind the camera projects nowhere sensible.
+            if ((corner - camera()->position()) * camera()->viewDirection() <= 0.0)
+                return whole;
+            const qglviewer::Vec s = camera()->projectedCoordinatesOf(corner);
+            const int x = toDevicePixels(s.x), y = h - toDevicePixels(s.y);
+            box |= QRect(x, y, 1, 1);
+        }
+    }
+    // Room for the line on both sides of the silhouette.
+    return box.adjusted(-6, -6, 6, 6).intersected(whole);
 }
 
 void Viewer::temRenderScreenAlignedQuad()

@@ -10,6 +10,7 @@
 #include <QGLViewer/qglviewer.h>
 #include <QColor>
 #include <QPoint>
+#include <QRect>
 #include <QVector3D>
 #include <memory>
 #include <vector>
@@ -110,6 +111,18 @@ public:
 
     // Printable-area check: 1 fits, 0 outside the box, -1 back corner, -2 front block.
     int checkVolumeRange(VboVolume* v);
+    static double calculateXYmargin(const ConfigSettings& s);
+    static double calculateZmargin(const ConfigSettings& s);
+    // Pictures at one pixel per millimetre, each model in (index, 0, 255):
+    // the plate from above (mode 1 all but the selected, 2 the selected only,
+    // else all), one model from above framed by its bounds, and the selected
+    // model from the front side along x.
+    QImage saveToImageUpperView_all(int mode);
+    QImage saveToImageUpperView_one(int index);
+    QImage checkUpperFrontRegionImage();
+
+    // Pushes every model of others that overlaps moved out of its way, and on.
+    void moving(const zoltVolume* moved, const std::vector<zoltVolume*>& others);
 
 public slots:
     // Cameras.
@@ -138,6 +151,12 @@ public slots:
     void LayFlat();
     void MaxSize();
     void MaxSize(bool deformOrigin);
+    void maxSizeSubFunction(VboVolume* v, int state);
+    void maxSizeSubFunction(VboVolume* v, int state, bool deformOrigin);
+    void MaxSize_XYLimit();
+    void MaxSize_XYLimit(bool deformOrigin);
+    void MaxSize_ZLimit();
+    void MaxSize_ZLimit(bool deformOrigin);
 
     // Layer view.
     void SetLayer(int n);
@@ -152,8 +171,11 @@ public slots:
     void setRenderingTwoSide(bool on);
 
 public:
-    // Thumbnails of the plate and of the selected model.
-    void saveThumbnail();
+    // Thumbnails of the plate and of the selected model. The plate's is
+    // written whole as "Thumbnail.png" in the data folder; false when the
+    // plate is empty or the picture could not be made or written (no old
+    // picture is left behind then).
+    bool saveThumbnail();
     QImage saveThumbnail_SelectedVolume();
 
 signals:
@@ -197,6 +219,21 @@ public:
 
 private:
     void makeBuffers();
+    // Off-screen picture of the given models (index, instance) in their
+    // picking blue, orthographic box and eye as given; null without a context.
+    QImage renderOrtho(int w, int h, const double box[6], const qglviewer::Vec& eye, const qglviewer::Vec& centre,
+                       const qglviewer::Vec& up, const std::vector<std::pair<int, VboVolume*>>& models);
+    QImage topViewOf(const std::vector<std::pair<int, VboVolume*>>& models);
+    QImage sideViewOf(int index, VboVolume* v);
+    QImage renderThumbnail(const std::vector<VboVolume*>& models, int w, int h);
+    int indexOf(const VboVolume* v) const;
+    // Profiles into the window's engine settings, for the margins.
+    const ConfigSettings* convertProfiles();
+    static int limitingAxis(const QVector3D& target, const QVector3D& size, double& factor);
+    void scaleToTarget(VboVolume* v, const QVector3D& target, int axis, double factor, bool deformOrigin, bool limited);
+    void dropToPlate(VboVolume* v);
+    // Device-pixel box (bottom-up rows) around the given models' bounding spheres.
+    QRect screenBox(const std::vector<const VboVolume*>& models) const;
     void buildOutlineProgram();
     void bindDefaultFramebuffer();
     bool isModelCodeWithRegions() const;
@@ -257,4 +294,5 @@ private:
     bool m_focusIn = false;
     std::unique_ptr<QOpenGLShaderProgram> m_outlineProgram;
     bool m_outlineProgramOk = false;
+    int m_repairSteps = 0;
 };

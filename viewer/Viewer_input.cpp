@@ -241,19 +241,6 @@ void Viewer::mouseMoveEvent(QMouseEvent* e)
     QGLViewer::mouseMoveEvent(e);
 }
 
-void Viewer::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (m_pressedButton == Qt::LeftButton) {
-        m_pressedButton = 0;
-    } else if (m_pressedButton == Qt::RightButton) {
-        m_pressedButton = 0;
-        showContextMenu(e->pos());
-    } else {
-        m_pressedButton = 0;
-    }
-    QGLViewer::mouseReleaseEvent(e);
-}
-
 void Viewer::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton || !m_host)
@@ -438,15 +425,6 @@ void Viewer::showContextMenu(const QPoint& position)
 }
 
 // Model commands.
-
-void Viewer::SelectedVolumeTranslate(double x, double y, double z)
-{
-    VboVolume* v = getSelectedVolume();
-    if (!v || !v->translate(x, y, z))
-        return;
-    checkVolumeRange(v);
-    camera()->setPivotPoint(v->getFrame().position());
-}
 
 void Viewer::SelectedVolumeRotate(double degree, double axis_x, double axis_y, double axis_z)
 {

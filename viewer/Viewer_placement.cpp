@@ -1,16 +1,301 @@
-// Placement of models on the plate: the range check, the largest size that
-// fits, arranging and thumbnails.
+// Placement of models on the plate: push-out on release, the printable-area
+// check, the largest size that fits, arranging and thumbnails.
 #include "viewer/Viewer.h"
 
+#include "engine/ConfigSettings.h"
+#include "model/zoltVolume.h"
+#include "profiles/MachineProfile.h"
+#include "profiles/PathFinder.h"
+#include "profiles/ProfileToConfig.h"
+#include "profiles/SliceProfile.h"
 #include "slicer/zoltDataStorage.h"
+#include "viewer/ConvexHull2D.h"
+#include "viewer/PlacementMath.h"
 #include "viewer/ViewerHost.h"
 
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <QFile>
+#include <QGLViewer/camera.h>
 #include <QImage>
+#include <QMouseEvent>
+#include <QOpenGLFramebufferObject>
+#include <QSaveFile>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+// Repair steps MaxSize runs after its first check before it gives up.
+constexpr int maxRepairSteps = 10;
+} // namespace
+
+double Viewer::calculateXYmargin(const ConfigSettings& s)
+{
+    return placement::xyMargin(s);
+}
+
+double Viewer::calculateZmargin(const ConfigSettings& s)
+{
+    return placement::zMargin(s);
+}
+
+int Viewer::indexOf(const VboVolume* v) const
+{
+    if (!m_host || !v)
+        return -1;
+    int i = 0;
+    for (const zoltVolume& model : m_host->plate().volumes) {
+        if (&model.vbo == v)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+const ConfigSettings* Viewer::convertProfiles()
+{
+    if (!m_host)
+        return nullptr;
+    ProfileToConfig().ConvertToConfig(&m_host->sliceProfile(), &m_host->machineProfile(), &m_host->configSettings());
+    return &m_host->configSettings();
+}
+
+QImage Viewer::renderOrtho(int w, int h, const double box[6], const qglviewer::Vec& eye, const qglviewer::Vec& centre,
+                           const qglviewer::Vec& up, const std::vector<std::pair<int, VboVolume*>>& models)
+{
+    if (!context() || w <= 0 || h <= 0)
+        return QImage();
+    makeCurrent();
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+    format.setTextureTarget(GL_TEXTURE_2D);
+    QOpenGLFramebufferObject fbo(w, h, format);
+    if (!fbo.isValid() || !fbo.bind())
+        return QImage();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(box[0], box[1], box[2], box[3], box[4], box[5]);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, up.x, up.y, up.z);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_DITHER);
+    glDisable(GL_SCISSOR_TEST);
+    for (const auto& m : models) {
+        glColor3ub(GLubyte(m.first & 0xff), 0, 255);
+        m.second->draw(false, false);
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    fbo.release();
+    bindDefaultFramebuffer();
+    return fbo.toImage();
+}
+
+QImage Viewer::topViewOf(const std::vector<std::pair<int, VboVolume*>>& models)
+{
+    const double W = m_bedSize.x(), D = m_bedSize.y(), H = m_bedSize.z();
+    const double box[6] = {-W / 2, W / 2, -D / 2, D / 2, -H / 2, H / 2};
+    return renderOrtho(int(m_bedSize.x()), int(m_bedSize.y()), box, qglviewer::Vec(W / 2, D / 2, H / 2),
+                       qglviewer::Vec(W / 2, D / 2, 0), qglviewer::Vec(0, 1, 0), models);
+}
+
+QImage Viewer::sideViewOf(int index, VboVolume* v)
+{
+    const double W = m_bedSize.x(), D = m_bedSize.y(), H = m_bedSize.z();
+    const double box[6] = {-D / 2, D / 2, -H / 2, H / 2, -W / 2, W / 2};
+    std::vector<std::pair<int, VboVolume*>> models;
+    if (v)
+        models.emplace_back(index, v);
+    return renderOrtho(int(m_bedSize.y()), int(m_bedSize.z()), box, qglviewer::Vec(W / 2, D / 2, H / 2),
+                       qglviewer::Vec(0, D / 2, H / 2), qglviewer::Vec(0, 0, 1), models);
+}
+
+QImage Viewer::saveToImageUpperView_all(int mode)
+{
+    std::vector<std::pair<int, VboVolume*>> models;
+    if (m_host) {
+        int i = 0;
+        for (zoltVolume& model : m_host->plate().volumes) {
+            const bool isSelected = i == m_selectedIndex;
+            if ((mode == 1 && !isSelected) || (mode == 2 && isSelected) || (mode != 1 && mode != 2))
+                models.emplace_back(i, &model.vbo);
+            ++i;
+        }
+    }
+    return topViewOf(models);
+}
+
+QImage Viewer::saveToImageUpperView_one(int index)
+{
+    VboVolume* v = getVolume(index);
+    if (!v)
+        return QImage();
+    QVector3D lo, hi;
+    v->calc_min_max_real(lo, hi);
+    const QVector3D s = hi - lo, c = (lo + hi) * 0.5f;
+    // A model thinner than a millimetre still needs a pixel, or it would
+    // fit anywhere, over other models too.
+    const int w = std::max(1, int(s.x())), h = std::max(1, int(s.y()));
+    const double hx = std::max(s.x(), 1.0f) / 2, hy = std::max(s.y(), 1.0f) / 2, hz = std::max(s.z(), 1.0f) / 2;
+    const double box[6] = {-hx, hx, -hy, hy, -hz, hz};
+    return renderOrtho(w, h, box, qglviewer::Vec(c.x(), c.y(), c.z()), qglviewer::Vec(c.x(), c.y(), 0),
+                       qglviewer::Vec(0, 1, 0), {{index, v}});
+}
+
+QImage Viewer::checkUpperFrontRegionImage()
+{
+    return sideViewOf(m_selectedIndex, getSelectedVolume());
+}
 
 int Viewer::checkVolumeRange(VboVolume* v)
 {
-    // Every place is printable until the printable-area check joins the view.
-    return v ? 1 : 0;
+    if (!v || !m_host)
+        return 0;
+    const ConfigSettings* settings = convertProfiles();
+    const double m = placement::xyMargin(*settings), z = placement::zMargin(*settings), t = 0.0001;
+    const MachineProfile& machine = m_host->machineProfile();
+    const double W = machine.machine_width.value, D = machine.machine_depth.value, H = machine.machine_height.value;
+    QVector3D lo = v->getMin(), hi = v->getMax();
+    v->calc_min_max_real(lo, hi);
+    if (double(lo.x()) < m - t || double(lo.y()) < m - t || double(lo.z()) < -t || double(hi.x()) > W - m + t
+        || double(hi.y()) > D - m + t || double(hi.z()) > H - z + t) {
+        v->setOutOfRange(true);
+        return 0;
+    }
+    if (!isModelCodeWithRegions()) {
+        v->setOutOfRange(false);
+        return 1;
+    }
+    const int index = indexOf(v);
+    const QImage top = topViewOf({{index, v}});
+    QRect left, right;
+    placement::backCornerRegions(m, m_backCornerWidth, m_backCornerDepth, top.width(), left, right);
+    if (!top.isNull() && (placement::anyBlue(top, left) || placement::anyBlue(top, right))) {
+        v->setOutOfRange(true);
+        return -1;
+    }
+    const QImage side = sideViewOf(index, v);
+    if (!side.isNull() && placement::anyBlue(side, QRect(0, 0, int(m_frontBlockDepth), int(m_frontBlockHeight)))) {
+        v->setOutOfRange(true);
+        return -2;
+    }
+    v->setOutOfRange(false);
+    return 1;
+}
+
+// Moving with push-out.
+
+void Viewer::SelectedVolumeTranslate(double x, double y, double z)
+{
+    VboVolume* v = getSelectedVolume();
+    if (!v || !v->translate(x, y, z))
+        return;
+    checkVolumeRange(v);
+    camera()->setPivotPoint(v->getFrame().position());
+}
+
+void Viewer::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (m_pressedButton == Qt::LeftButton) {
+        if (m_host && m_selectedIndex >= 0 && m_host->isNormalViewerMode() && !m_host->isShownAnalysisDialog()
+            && modelCount() > 1) {
+            zoltVolume* selected = nullptr;
+            std::vector<zoltVolume*> others;
+            int i = 0;
+            for (zoltVolume& model : m_host->plate().volumes) {
+                if (i++ == m_selectedIndex)
+                    selected = &model;
+                else
+                    others.push_back(&model);
+            }
+            moving(selected, others);
+            update();
+        }
+        m_pressedButton = 0;
+    } else if (m_pressedButton == Qt::RightButton) {
+        m_pressedButton = 0;
+        showContextMenu(e->pos());
+    } else {
+        m_pressedButton = 0;
+    }
+    QGLViewer::mouseReleaseEvent(e);
+}
+
+void Viewer::moving(const zoltVolume* moved, const std::vector<zoltVolume*>& others)
+{
+    if (!moved)
+        return;
+    const ConvexHull2D hulls;
+    const std::vector<QVector2D> movedHull = hulls.getConvexHull2D(moved);
+    const ClipperLib::Path movedPath = placement::clipperPath(movedHull);
+    std::vector<zoltVolume*> overlapped, rest;
+    std::vector<std::vector<QVector2D>> overlappedHulls;
+    for (zoltVolume* other : others) {
+        if (!other || other->vbo.isOutOfRange())
+            continue;
+        std::vector<QVector2D> hull = hulls.getConvexHull2D(other);
+        if (placement::footprintsOverlap(movedPath, placement::clipperPath(hull))) {
+            overlapped.push_back(other);
+            overlappedHulls.push_back(std::move(hull));
+        } else {
+            rest.push_back(other);
+        }
+    }
+    for (size_t k = 0; k < overlapped.size(); ++k) {
+        const QVector2D d = placement::movingVector(movedHull, overlappedHulls[k]);
+        const QVector2D push = d.normalized() * (d.length() + 1.0f);
+        if (overlapped[k]->vbo.translate(push.x(), push.y(), 0.0)) {
+            checkVolumeRange(&overlapped[k]->vbo);
+            moving(overlapped[k], rest);
+        }
+    }
+}
+
+// Largest size that fits.
+
+int Viewer::limitingAxis(const QVector3D& target, const QVector3D& size, double& factor)
+{
+    int axis = 0;
+    float best = target[0] / size[0];
+    for (int i = 1; i < 3; ++i) {
+        const float f = target[i] / size[i];
+        if (f < best) {
+            best = f;
+            axis = i;
+        }
+    }
+    factor = best;
+    return axis;
+}
+
+void Viewer::dropToPlate(VboVolume* v)
+{
+    const float z = v->calc_min_real().z();
+    if (z != 0.0f)
+        v->translate(0.0, 0.0, -double(z));
+}
+
+void Viewer::scaleToTarget(VboVolume* v, const QVector3D& target, int axis, double factor, bool deformOrigin,
+                           bool limited)
+{
+    if (deformOrigin) {
+        v->scaleOrigin(factor, factor, factor);
+        m_maxSizeLimited = false;
+    } else {
+        v->setScale2_mm(target[axis], axis, true);
+        m_maxSizeLimited = limited;
+    }
 }
 
 void Viewer::MaxSize()
@@ -18,9 +303,157 @@ void Viewer::MaxSize()
     MaxSize(false);
 }
 
-void Viewer::MaxSize(bool)
+void Viewer::MaxSize(bool deformOrigin)
 {
+    VboVolume* v = getSelectedVolume();
+    if (!v)
+        return;
+    std::printf("\nmax size start!\n===========================================\n");
+    const ConfigSettings* settings = convertProfiles();
+    const double m = placement::xyMargin(*settings), z = placement::zMargin(*settings);
+    const MachineProfile& machine = m_host->machineProfile();
+    const double W = machine.machine_width.value, D = machine.machine_depth.value, H = machine.machine_height.value;
+    const QVector3D target(float(W - 2 * m), float(D - 2 * m), float(H - z));
+    const QVector3D size = v->calc_size();
+    std::printf("before size : %f, %f, %f\n", size.x(), size.y(), size.z());
+    double f = 1.0;
+    const int axis = limitingAxis(target, size, f);
+    std::printf("scale factor : %f\n", f);
+    if (f == 1.0)
+        return;
+    // Margins as wide as the plate leave nothing to scale to: a negative size would mirror the model.
+    if (!(target[axis] > 0.0f) || !(f > 0.0)) {
+        std::printf("no room to scale to\n");
+        checkVolumeRange(v);
+        return;
+    }
+    if (deformOrigin)
+        v->scaleOrigin(f, f, f);
+    else
+        v->setScale2_mm(target[axis], axis, true);
+    dropToPlate(v);
+    m_repairSteps = 0;
+    maxSizeSubFunction(v, checkVolumeRange(v), deformOrigin);
 }
+
+void Viewer::maxSizeSubFunction(VboVolume* v, int state)
+{
+    maxSizeSubFunction(v, state, false);
+}
+
+void Viewer::maxSizeSubFunction(VboVolume* v, int state, bool deformOrigin)
+{
+    static const char line[] = "=================================================";
+    std::printf("%s\n", line);
+    switch (state) {
+    case 1: std::printf("enable -> good\n"); break;
+    case 0: std::printf("exceed box range -> move position\n"); break;
+    case -1: std::printf("invade back corner region -> MAxSize_XYLimit()\n"); break;
+    case -2: std::printf("invade front upper block region -> MaxSize_ZLimit()\n"); break;
+    default: break;
+    }
+    if (state >= 1 || !v) {
+        std::printf("%s\n\n\n", line);
+        m_repairSteps = 0;
+        return;
+    }
+    // A state the steps cannot change would repeat for ever: stop, the model keeps its flag.
+    if (++m_repairSteps > maxRepairSteps) {
+        std::printf("no place found after %d steps\n", maxRepairSteps);
+        m_repairSteps = 0;
+        return;
+    }
+    if (state == 0) {
+        QVector3D lo, hi;
+        v->calc_min_max_real(lo, hi);
+        const QVector3D d = m_plateCenter - (lo + hi) * 0.5f;
+        if (d.x() != 0.0f || d.y() != 0.0f)
+            v->translate(d.x(), d.y(), 0.0);
+    } else if (state == -1) {
+        MaxSize_XYLimit(deformOrigin);
+    } else if (state == -2) {
+        MaxSize_ZLimit(deformOrigin);
+    }
+    maxSizeSubFunction(v, checkVolumeRange(v), deformOrigin);
+}
+
+void Viewer::MaxSize_XYLimit()
+{
+    MaxSize_XYLimit(false);
+}
+
+void Viewer::MaxSize_XYLimit(bool deformOrigin)
+{
+    VboVolume* v = getSelectedVolume();
+    if (!v)
+        return;
+    const ConfigSettings* settings = convertProfiles();
+    const double m = placement::xyMargin(*settings), z = placement::zMargin(*settings);
+    const int k = int(std::ceil(m));
+    const MachineProfile& machine = m_host->machineProfile();
+    const int W = machine.machine_width.value, D = machine.machine_depth.value;
+    const double H = machine.machine_height.value;
+    const QVector3D a(float(W - 2 * k), float(D - 2 * k), float(H - z));
+    const float bx = 1 + m_backCornerWidth > k ? a.x() - 2 * (1 + m_backCornerWidth - k) : a.x();
+    const float by = 1 + m_backCornerDepth > k ? a.y() - (1 + m_backCornerDepth - k) : a.y();
+    const QVector3D size = v->calc_size();
+    std::printf("before size : %f,%f,%f\n", size.x(), size.y(), size.z());
+    const QVector3D t1(bx, a.y(), a.z()), t2(a.x(), by, a.z());
+    double f1 = 1.0, f2 = 1.0;
+    const int a1 = limitingAxis(t1, size, f1), a2 = limitingAxis(t2, size, f2);
+    const bool first = f1 > f2;
+    const QVector3D target = first ? t1 : t2;
+    const double f = first ? f1 : f2;
+    const int axis = first ? a1 : a2;
+    std::printf("scale factor : %f\n", f);
+    if (f == 1.0) {
+        std::printf("simple translation\n");
+        QVector3D lo, hi;
+        v->calc_min_max_real(lo, hi);
+        const QVector3D c = (lo + hi) * 0.5f;
+        const float dx = m_plateCenter.x() - c.x();
+        const float dy = (m_plateCenter.y() - m_backCornerDepth * 0.5f) - c.y();
+        if (dx != 0.0f || dy != 0.0f)
+            v->translate(dx, dy, 0.0);
+        return;
+    }
+    if (!(target[axis] > 0.0f) || !(f > 0.0))
+        return;
+    std::printf("scale down\n");
+    scaleToTarget(v, target, axis, f, deformOrigin, true);
+    dropToPlate(v);
+}
+
+void Viewer::MaxSize_ZLimit()
+{
+    MaxSize_ZLimit(false);
+}
+
+void Viewer::MaxSize_ZLimit(bool deformOrigin)
+{
+    VboVolume* v = getSelectedVolume();
+    if (!v)
+        return;
+    const ConfigSettings* settings = convertProfiles();
+    const double m = placement::xyMargin(*settings), z = placement::zMargin(*settings);
+    const MachineProfile& machine = m_host->machineProfile();
+    const double W = machine.machine_width.value, D = machine.machine_depth.value, H = machine.machine_height.value;
+    const QVector3D target(float(W - 2 * m), float(D - 2 * m), std::min(float(H - z), float(H) - m_frontBlockHeight));
+    const QVector3D size = v->calc_size();
+    std::printf("before size : %f, %f, %f\n", size.x(), size.y(), size.z());
+    double f = 1.0;
+    const int axis = limitingAxis(target, size, f);
+    std::printf("scale factor : %f\n", f);
+    if (f == 1.0)
+        return;
+    if (!(target[axis] > 0.0f) || !(f > 0.0))
+        return;
+    std::printf("scale down\n");
+    scaleToTarget(v, target, axis, f, deformOrigin, true);
+    dropToPlate(v);
+}
+
+// Arranging.
 
 void Viewer::arrangeSelectedVolume()
 {
@@ -29,18 +462,39 @@ void Viewer::arrangeSelectedVolume()
 
 void Viewer::arrangeSelectedVolume(QVector3D target)
 {
-    // Until free places are searched, a new model goes to the target itself.
     VboVolume* v = getSelectedVolume();
     if (!v)
         return;
+    QImage occupancy = saveToImageUpperView_all(1);
+    const QImage footprint = saveToImageUpperView_one(m_selectedIndex);
+    if (occupancy.isNull() || footprint.isNull())
+        return;
+    for (int i = 0; i < 3; ++i)
+        occupancy = placement::dilationImage(occupancy);
+    const float oh = float(occupancy.height());
+    const QVector3D t(target.x(), oh - target.y(), target.z());
+    QVector3D result;
+    if (occupancy.width() - footprint.width() < 0 || occupancy.height() - footprint.height() < 0) {
+        result = t + 0.1f * QVector3D(float(footprint.width()), float(footprint.height()), 0.0f);
+    } else {
+        const placement::ArrangeResult r = placement::findFreeOffset(occupancy, footprint, t.x(), t.y());
+        if (!r.free)
+            std::printf("too big\n");
+        result = QVector3D(float(r.centre.x()), float(r.centre.y()), t.z());
+    }
     const qglviewer::Vec p = v->getFrame().position();
-    v->getFrame().setPosition(qglviewer::Vec(target.x(), target.y(), p.z));
+    v->getFrame().setPosition(qglviewer::Vec(result.x(), oh - result.y(), p.z));
     checkVolumeRange(v);
 }
 
 void Viewer::reArrangeAll()
 {
     const int n = modelCount();
+    for (int i = 0; i < n; ++i) {
+        selectVolume(i);
+        getVolume(i)->getFrame().setPosition(qglviewer::Vec(-1000, -1000, 0));
+        OnPlatform();
+    }
     for (int i = 0; i < n; ++i) {
         selectVolume(i);
         if (i == 0)
@@ -53,11 +507,103 @@ void Viewer::reArrangeAll()
     }
 }
 
-void Viewer::saveThumbnail()
+// Thumbnails.
+
+QImage Viewer::renderThumbnail(const std::vector<VboVolume*>& models, int w, int h)
 {
+    if (models.empty() || !context())
+        return QImage();
+    QVector3D lo, hi;
+    models[0]->calc_min_max_real(lo, hi);
+    for (size_t i = 1; i < models.size(); ++i) {
+        QVector3D a, b;
+        a = models[i]->getMin();
+        b = models[i]->getMax();
+        models[i]->calc_min_max_real(a, b);
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], a[k]);
+            hi[k] = std::max(hi[k], b[k]);
+        }
+    }
+    const QVector3D half = (hi - lo) * 0.5f, centre = (hi + lo) * 0.5f;
+    const double radius = half.length();
+    QVector3D dir(0.0f, 1.0f, -0.5f);
+    dir.normalize();
+    const QVector3D up = QVector3D::crossProduct(QVector3D(1, 0, 0), dir);
+    const double distance = radius * 3.2;
+    const QVector3D eye = centre - dir * float(distance);
+
+    makeCurrent();
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::Depth);
+    format.setTextureTarget(GL_TEXTURE_2D);
+    QOpenGLFramebufferObject fbo(w, h, format);
+    if (!fbo.isValid() || !fbo.bind())
+        return QImage();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glEnable(GL_DEPTH_TEST);
+    glViewport(0, 0, w, h);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(45.0, double(w) / double(h), 0.1, std::max(1.0, 10.0 * distance));
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const GLfloat ambient[4] = {0, 0, 0, 1}, diffuse[4] = {1, 1, 1, 1}, specular[4] = {1, 1, 1, 1},
+                  position[4] = {0, 0, 1, 1};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    gluLookAt(eye.x(), eye.y(), eye.z(), centre.x(), centre.y(), centre.z(), up.x(), up.y(), up.z());
+    glColor3ub(GLubyte(m_colorDefault.red()), GLubyte(m_colorDefault.green()), GLubyte(m_colorDefault.blue()));
+    for (VboVolume* v : models)
+        v->draw(false, false);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    fbo.release();
+    bindDefaultFramebuffer();
+    return fbo.toImage();
+}
+
+bool Viewer::saveThumbnail()
+{
+    if (modelCount() == 0)
+        return false;
+    const QString path = PathFinder::FilePathInApplictionDataLocationDirectory(QStringLiteral("Thumbnail.png"));
+    // A picture of an earlier job must never reach this job's header.
+    QFile::remove(path);
+    std::vector<VboVolume*> models;
+    for (zoltVolume& model : m_host->plate().volumes)
+        models.push_back(&model.vbo);
+    const QImage image = renderThumbnail(models, 300, 360);
+    if (image.isNull()) {
+        std::fprintf(stderr, "thumbnail not rendered\n");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+        std::fprintf(stderr, "thumbnail not written: %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
 }
 
 QImage Viewer::saveThumbnail_SelectedVolume()
 {
-    return QImage();
+    VboVolume* v = getSelectedVolume();
+    if (!v)
+        return QImage();
+    return renderThumbnail({v}, 250, 250);
 }

@@ -12,6 +12,7 @@
 
 #include <GL/gl.h>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGLViewer/camera.h>
 #include <QMouseEvent>
 #include <QSlider>
@@ -62,6 +63,30 @@ public:
         makeCurrent();
         paintGL();
         glFinish();
+    }
+    // The passes of a normal-view frame one by one, in milliseconds.
+    void passTimes(double out[4])
+    {
+        makeCurrent();
+        preDraw();
+        QElapsedTimer t;
+        glFinish();
+        t.start();
+        drawGridBox();
+        glFinish();
+        out[0] = t.nsecsElapsed() / 1e6;
+        t.restart();
+        draw_FBO();
+        glFinish();
+        out[1] = t.nsecsElapsed() / 1e6;
+        t.restart();
+        drawMeshs();
+        glFinish();
+        out[2] = t.nsecsElapsed() / 1e6;
+        t.restart();
+        drawOutline2();
+        glFinish();
+        out[3] = t.nsecsElapsed() / 1e6;
     }
     void move(const QPoint& p, Qt::MouseButtons buttons)
     {
@@ -149,6 +174,48 @@ BENCHMARK(NormalViewFrame)
     ->Args({1, 1000000})->Args({10, 1000000})->Args({50, 1000000})
     ->Args({1, 5000000})->Args({10, 5000000})->Args({50, 5000000})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void EmptyPlateFrame(benchmark::State& state)
+{
+    Scene scene;
+    scene.viewer->IsometricCamera();
+    scene.viewer->frame();
+    for (auto _ : state)
+        scene.viewer->frame();
+}
+BENCHMARK(EmptyPlateFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void UnselectedFrame(benchmark::State& state)
+{
+    Scene scene;
+    scene.plate(1, int(state.range(0)));
+    scene.viewer->selectVolume(-1);
+    scene.viewer->frame();
+    for (auto _ : state)
+        scene.viewer->frame();
+}
+BENCHMARK(UnselectedFrame)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void FramePasses(benchmark::State& state)
+{
+    Scene scene;
+    scene.plate(1, int(state.range(0)));
+    scene.viewer->frame();
+    double sum[4] = {0, 0, 0, 0};
+    int n = 0;
+    for (auto _ : state) {
+        double t[4];
+        scene.viewer->passTimes(t);
+        for (int i = 0; i < 4; ++i)
+            sum[i] += t[i];
+        ++n;
+    }
+    state.counters["grid_ms"] = sum[0] / n;
+    state.counters["picking_ms"] = sum[1] / n;
+    state.counters["meshes_ms"] = sum[2] / n;
+    state.counters["outline_ms"] = sum[3] / n;
+}
+BENCHMARK(FramePasses)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void LayerViewFrame(benchmark::State& state)
 {

@@ -63,4 +63,11 @@
         <translation>Rank</translation>
     </message>
 </context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>

@@ -63,4 +63,11 @@
         <translation>순위</translation>
     </message>
 </context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+</context>
 </TS>

@@ -63,4 +63,11 @@
         <translation>排名</translation>
     </message>
 </context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
 </TS>

@@ -137,7 +137,7 @@ public:
         if (VboVolume* v = selectedDisplay())
             v->translate(0, 0, -v->calc_min_real().z());
     }
-    void repaint() override { ++repaints; }
+    void repaintView() override { ++repaints; }
     // The selected model seen from the front, its points as dots.
     QImage thumbnailOfSelected() override
     {

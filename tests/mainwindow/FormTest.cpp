@@ -122,7 +122,7 @@ const Row kWindowRows[] = {
     // Reset, import and export are built: tests/mainwindow/ProfileActionsWindowTest.cpp triggers them.
     {"actionMy_Printers", "showMyPrinters"}, {"actionAdd_My_Printer", "showAddNetPrinter"},
     {"actionAdd_Local_Printer", "showAddUSBPrinter"}, {"actionAdd_IP_Address", "showFindIPPrinter"},
-    {"actionThickness_Overhang", "ShowAnalysisDialog"}, {"actionOptimized_Direction", "ShowOptimizedDialog"},
+    // The analysis actions are built: analysis_window_test triggers them.
     {"loadIcon", "LoadModelFile"}, {"actionPosition", "showMoveDialog"}, {"actionScale", "showScaleDialog"},
     {"actionRotation", "showRotateDialog"}, {"actionNormal_Viewer", "setNormalViewerModeForAction"},
     {"actionEdit_Support", "setEditViewerModeForAction"}, {"actionLayer_Viewer", "setLayerViewerModeForAction"},

@@ -156,6 +156,7 @@ struct ViewerTest : ::testing::Test {
         viewer->OnPlatform();
         const qglviewer::Vec p = v->getFrame().position();
         v->getFrame().setPosition(qglviewer::Vec(cx, cy, p.z));
+        viewer->checkVolumeRange(v); // as arranging ends
         v->setOriginPosition();
         v->clearTransformFlags();
         return n - 1;

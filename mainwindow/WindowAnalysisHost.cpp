@@ -1,0 +1,197 @@
+#include "mainwindow/WindowAnalysisHost.h"
+
+#include "mainwindow/morvaP.h"
+#include "model/zoltVolume.h"
+#include "slicer/ProgressSink.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <algorithm>
+#include <cstdio>
+
+// The window's progress dialog: modal, cancellable, built afresh for each run.
+class WindowAnalysisHost::Progress : public ProgressSink {
+public:
+    explicit Progress(QWidget* parent)
+        : m_parent(parent)
+    {
+    }
+    QString title;
+
+    void begin(const QString& label, int maximum) override
+    {
+        m_dialog.reset(new QProgressDialog(m_parent));
+        QPushButton* cancel = new QPushButton(QObject::tr("Cancel"));
+        cancel->setAttribute(Qt::WA_MacShowFocusRect, false);
+        cancel->setFocusPolicy(Qt::NoFocus);
+        cancel->setAutoDefault(true);
+        cancel->setDefault(true);
+        m_dialog->setCancelButton(cancel);
+        m_dialog->setRange(0, maximum);
+        m_dialog->setLabelText(label);
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        m_dialog->setMinimumDuration(1);
+        m_dialog->setWindowTitle(title);
+        m_dialog->setWindowIcon(QIcon());
+        m_dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+        m_dialog->setValue(0);
+    }
+    void setValue(int value) override
+    {
+        if (m_dialog)
+            m_dialog->setValue(value);
+    }
+    bool wasCanceled() const override { return m_dialog && m_dialog->wasCanceled(); }
+    void end() override { m_dialog.reset(); }
+
+private:
+    QWidget* m_parent;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
+WindowAnalysisHost::WindowAnalysisHost(morvaP& window)
+    : QObject(&window)
+    , m_window(window)
+    , m_progress(new Progress(&window))
+{
+}
+
+WindowAnalysisHost::~WindowAnalysisHost() = default;
+
+zoltDataStorage& WindowAnalysisHost::plate()
+{
+    return m_window.m_dataStorage;
+}
+
+SliceProfile* WindowAnalysisHost::sliceProfile()
+{
+    return &m_window.m_sliceProfile;
+}
+
+MachineProfile* WindowAnalysisHost::machineProfile()
+{
+    return &m_window.m_machineProfile;
+}
+
+ProfileToConfig* WindowAnalysisHost::profileConverter()
+{
+    return &m_window.m_profileToConfig;
+}
+
+ConfigSettings* WindowAnalysisHost::engineSettings()
+{
+    return &m_window.m_configSettings;
+}
+
+ZOLTfffProcessor* WindowAnalysisHost::processor()
+{
+    return &m_window.m_processor;
+}
+
+ProgressSink* WindowAnalysisHost::progressSink(const QString& title)
+{
+    m_progress->title = title;
+    return m_progress.get();
+}
+
+int WindowAnalysisHost::selectedVolumeIndex() const
+{
+    return m_window.ui.viewer->getSelectedVolumeIndex();
+}
+
+void WindowAnalysisHost::rotateSelected(double degree, double x, double y, double z)
+{
+    m_window.ui.viewer->SelectedVolumeRotate(degree, x, y, z);
+}
+
+void WindowAnalysisHost::dropSelectedOnPlatform()
+{
+    m_window.ui.viewer->OnPlatform();
+}
+
+void WindowAnalysisHost::repaintView()
+{
+    m_window.ui.viewer->update();
+}
+
+QImage WindowAnalysisHost::thumbnailOfSelected()
+{
+    return m_window.ui.viewer->saveThumbnail_SelectedVolume();
+}
+
+// The display transform into the micrometre mesh, dropped by its lowest point
+// onto the plate, as the slicing run places it. (The window's own transfer
+// takes this place once it has one.)
+void WindowAnalysisHost::transferToMesh(int index)
+{
+    zoltVolume* model = m_window.m_dataStorage.getVolume(index);
+    if (!model)
+        return;
+    const std::vector<QVector3D> pts = model->vbo.getPtsAfterScale_fromParent();
+    const qglviewer::Frame& frame = model->vbo.getFrame();
+    model->worldPoints.assign(pts.size(), FPoint3());
+    int32_t lowest = 0;
+    for (size_t j = 0; j < pts.size() && j < model->vertices.size(); ++j) {
+        const qglviewer::Vec w = frame.inverseCoordinatesOf(qglviewer::Vec(pts[j].x(), pts[j].y(), pts[j].z()));
+        model->worldPoints[j] = FPoint3(w.x, w.y, w.z);
+        model->vertices[j].point = micrometrePoint(model->worldPoints[j]);
+        lowest = j == 0 ? model->vertices[j].point.z : std::min(lowest, model->vertices[j].point.z);
+    }
+    if (lowest != 0) {
+        std::printf("auto On Platform\n");
+        for (VolumeVertex& v : model->vertices)
+            v.point.z -= lowest;
+    }
+    model->max();
+    model->min();
+}
+
+void WindowAnalysisHost::setAllMenuEnabled(bool enabled)
+{
+    m_window.setAllMenuEnabled(enabled);
+}
+
+bool WindowAnalysisHost::makeViewCurrent()
+{
+    if (!m_window.ui.viewer->context())
+        return false;
+    m_window.ui.viewer->makeCurrent();
+    return true;
+}
+
+void WindowAnalysisHost::doneViewCurrent()
+{
+    m_window.ui.viewer->doneCurrent();
+}
+
+zoltVolumeAnalysis& WindowAnalysisHost::volumeAnalysis()
+{
+    return m_window.m_volumeAnalysis;
+}
+
+zoltPrintOptimum& WindowAnalysisHost::printOptimum()
+{
+    return m_window.m_printOptimum;
+}
+
+QString WindowAnalysisHost::settingMode() const
+{
+    return m_window.settingMode();
+}
+
+void WindowAnalysisHost::DeleteAnalysisDialog()
+{
+    m_window.DeleteAnalysisDialog();
+}
+
+void WindowAnalysisHost::ViewProfileSettingDlg()
+{
+    m_window.ViewProfileSettingDlg();
+}
+
+void WindowAnalysisHost::ViewProfileSettingEasymodeDlg()
+{
+    m_window.ViewProfileSettingEasymodeDlg();
+}

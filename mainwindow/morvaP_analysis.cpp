@@ -1,0 +1,101 @@
+// The thickness/overhang analysis window and the print-orientation window:
+// what the window checks before opening them, and how it holds and closes them.
+#include "mainwindow/morvaP.h"
+
+#include "analysis/AnalysisOverlay.h"
+#include "analysis/OptimizedDialog.h"
+#include "analysis/VolumeAnalysisDialog.h"
+#include "dialogs/MessagePresenter.h"
+#include "mainwindow/WindowAnalysisHost.h"
+
+#include <cstdio>
+
+namespace {
+
+// The plate has a model and the view a selection; otherwise the user is told.
+bool checkSelection(morvaP* window)
+{
+    if (window->m_dataStorage.volumes.empty()) {
+        showMessage(window, "morvaP", QT_TRANSLATE_NOOP("morvaP", "MainMsgQ"), MsgAlert, BtnOk);
+        std::printf("no model!\n");
+        std::fflush(stdout);
+        return false;
+    }
+    if (!window->ui.viewer->getSelectedVolume()) {
+        std::printf("no model selected!\n");
+        std::fflush(stdout);
+        showMessage(window, "morvaP", QT_TRANSLATE_NOOP("morvaP", "MainMsgF"), MsgAlert, BtnOk);
+        return false;
+    }
+    return true;
+}
+
+WindowAnalysisHost* analysisHostOf(morvaP* window)
+{
+    if (!window->m_analysisHost)
+        window->m_analysisHost = new WindowAnalysisHost(*window);
+    return window->m_analysisHost;
+}
+
+} // namespace
+
+void morvaP::ShowAnalysisDialog()
+{
+    if (m_volumeAnalysisDialog)
+        return;
+    if (!checkSelection(this))
+        return;
+    WindowAnalysisHost* host = analysisHostOf(this);
+    m_volumeAnalysis.clear();
+    m_volumeAnalysis.setMainWindow(host);
+    m_volumeAnalysis.setVolume(m_dataStorage.getVolume(ui.viewer->getSelectedVolumeIndex()));
+    m_volumeAnalysis.slicing();
+    if (!m_volumeAnalysis.calcThickness())
+        return;
+    m_volumeAnalysis.initializeOverhang();
+    if (!m_analysisOverlay) {
+        QPointer<VolumeAnalysisDialog>* dialog = &m_volumeAnalysisDialog;
+        m_analysisOverlay = std::make_shared<AnalysisOverlay>(
+            m_volumeAnalysis, [dialog]() -> const VolumeAnalysisDialog* { return dialog->data(); });
+        ui.viewer->setMeshOverlay(m_analysisOverlay.get());
+    }
+    setAllMenuEnabled(false);
+    m_volumeAnalysisDialog = new VolumeAnalysisDialog(this);
+    m_volumeAnalysisDialog->show();
+    ui.viewer->update();
+}
+
+void morvaP::DeleteAnalysisDialog()
+{
+    if (!m_volumeAnalysisDialog)
+        return;
+    // Called from the dialog's own signals: it goes once they return.
+    m_volumeAnalysisDialog->deleteLater();
+    m_volumeAnalysisDialog = nullptr;
+    setAllMenuEnabled(true);
+    ui.viewer->update();
+}
+
+bool morvaP::isShownAnalysisDialog() const
+{
+    return m_volumeAnalysisDialog && !m_volumeAnalysisDialog->isHidden();
+}
+
+void morvaP::closeAnalysis()
+{
+    if (!m_volumeAnalysisDialog)
+        return;
+    DeleteAnalysisDialog();
+    m_volumeAnalysis.clear();
+}
+
+void morvaP::ShowOptimizedDialog()
+{
+    if (!checkSelection(this))
+        return;
+    analysisHostOf(this);
+    m_optimizedDialog = new OptimizedDialog(this, getOptimizeMode());
+    m_optimizedDialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_optimizedDialog->setModal(true);
+    m_optimizedDialog->show();
+}

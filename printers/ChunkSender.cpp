@@ -1,0 +1,138 @@
+#include "printers/ChunkSender.h"
+
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QTcpSocket>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+bool raised(const std::atomic<bool>* flag)
+{
+    return flag && flag->load(std::memory_order_acquire);
+}
+
+} // namespace
+
+SocketChunkSink::SocketChunkSink(QTcpSocket& socket, const std::atomic<bool>* stop, int waitMs, int maxWaits)
+    : socket(socket), stop(stop), waitMs(waitMs), maxWaits(maxWaits)
+{
+}
+
+ChunkSink::Result SocketChunkSink::put(const char* data, int size)
+{
+    while (size > 0) {
+        const qint64 taken = socket.write(data, size);
+        if (taken < 0)
+            return Result::Failed;
+        data += taken;
+        size -= int(taken);
+    }
+    // The waits as a whole keep their limit; each step is short so a stop is
+    // seen within one step.
+    const qint64 budgetMs = qint64(waitMs) * maxWaits;
+    QElapsedTimer waited;
+    waited.start();
+    QElapsedTimer sinceProgress;
+    bool stopSeen = false;
+    qint64 pending = socket.bytesToWrite();
+    while (pending > 0) {
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            return Result::Failed;
+        if (!stopSeen && raised(stop)) {
+            stopSeen = true;
+            sinceProgress.start();
+        }
+        if (stopSeen && sinceProgress.elapsed() >= stallAfterStopMs)
+            return Result::Abandoned;
+        if (waited.elapsed() >= budgetMs)
+            return Result::Failed;
+        if (!socket.waitForBytesWritten(stepMs) && socket.error() != QAbstractSocket::SocketTimeoutError
+            && socket.state() != QAbstractSocket::ConnectedState)
+            return Result::Failed;
+        const qint64 now = socket.bytesToWrite();
+        if (now < pending && stopSeen)
+            sinceProgress.restart();
+        pending = now;
+    }
+    return Result::Done;
+}
+
+UsbChunkSink::UsbChunkSink(PrinterInterface channel, const std::atomic<bool>* stop, int maxAttempts)
+    : channel(channel), stop(stop), maxAttempts(maxAttempts)
+{
+}
+
+ChunkSink::Result UsbChunkSink::put(const char* data, int size)
+{
+    if (!channel.Get())
+        return Result::Failed;
+    int done = 0;
+    int attempts = 0;
+    while (done < size) {
+        int moved = 0;
+        // The write itself is bounded by the transport's time-out; a stop is
+        // not passed in, so a chunk under way goes whole while the printer takes it.
+        const bool ok = channel->WriteDataToPrinter(data + done, size - done, &moved);
+        done += qBound(0, moved, size - done);
+        if (ok && done >= size)
+            break;
+        if (ok)
+            continue; // a channel that reports success short of the end: go on with the rest
+        ++failures;
+        if (++attempts >= maxAttempts)
+            return Result::Failed;
+        if (raised(stop))
+            return Result::Abandoned;
+    }
+    return Result::Done;
+}
+
+int ChunkSender::percent(qint64 sent, qint64 total)
+{
+    if (total <= 0)
+        return 100;
+    return int(double(sent) / double(total) * 100.0);
+}
+
+ChunkSender::Outcome ChunkSender::send(QIODevice& file, qint64 expectedSize, ChunkSink& sink,
+                                       const std::atomic<bool>* stop, const Progress& progress, qint64* sentOut)
+{
+    std::vector<char> chunk(chunkSize);
+    qint64 sent = 0;
+    Outcome outcome = Outcome::Sent;
+    for (;;) {
+        if (raised(stop)) {
+            outcome = Outcome::Cancelled;
+            break;
+        }
+        const qint64 remaining = expectedSize - sent;
+        if (remaining <= 0)
+            break;
+        const qint64 got = file.read(chunk.data(), qMin<qint64>(chunkSize, remaining));
+        // An error or an early end: the file is not what was measured, so
+        // the printer must not be told it got the whole job.
+        if (got <= 0) {
+            std::fprintf(stderr, "print file read stopped at %lld of %lld bytes\n", (long long)sent,
+                         (long long)expectedSize);
+            outcome = Outcome::ReadFailed;
+            break;
+        }
+        const ChunkSink::Result r = sink.put(chunk.data(), int(got));
+        if (r == ChunkSink::Result::Abandoned) {
+            outcome = Outcome::Cancelled;
+            break;
+        }
+        if (r != ChunkSink::Result::Done) {
+            outcome = Outcome::SinkFailed;
+            break;
+        }
+        sent += got;
+        if (progress)
+            progress(sent, expectedSize);
+    }
+    if (sentOut)
+        *sentOut = sent;
+    return outcome;
+}

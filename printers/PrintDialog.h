@@ -1,0 +1,49 @@
+#pragma once
+// Converts a G-code file into a printer job file with the family's outside
+// converter "trobex" and sends job files unchanged, showing the converter's
+// output and the transfer texts in two monitors.
+#include "printers/transferFile.h"
+#include "ui_PrintDialog.h"
+
+#include <QDialog>
+#include <QProcess>
+#include <QString>
+
+class PrintDialog : public QDialog {
+    Q_OBJECT
+public:
+    PrintDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags(), const QString& = QString(),
+                const QString& = QString(), const QString& = QString());
+    ~PrintDialog() override;
+
+    // The job file beside `input`: a final ".gcode" gives way to the mode's suffix.
+    static QString outputPath(const QString& input, int mode);
+    // The converter program of a version list entry.
+    static QString converterOf(int versionIndex);
+
+    bool GcodeToBinStart(const QString& input, const QString& output);
+
+    Ui_PrintDialog ui;
+
+public slots:
+    void GcodeToBinStart();
+    void ReadStdOutput();
+    void ReadErrOutput();
+    void ReadStdOutput(QString text);
+    void exitTrobex(int exitCode, QProcess::ExitStatus exitStatus);
+    void PrinterConnect();
+    void PrintStart();
+    void usbPrint();
+
+private:
+    // Starts the converter and waits for it; false when it did not start.
+    bool runConverter(const QString& program, const QStringList& arguments);
+
+    QObject* mainWindow = nullptr;
+    QProcess* process;
+    transferFile transfer;
+    int modeIndex = 0;
+    int versionIndex = 0;
+    const int vendorId = 0x5E2D;
+    const int productId = 0x7E14;
+};

@@ -1,0 +1,141 @@
+// The analysis and orientation windows opened from the real main window.
+#include "tests/mainwindow/WindowFixture.h"
+
+#include "analysis/OptimizedDialog.h"
+#include "analysis/VolumeAnalysisDialog.h"
+#include "tests/slicer/PlateFixtures.h"
+
+#include <QProgressDialog>
+
+using windowtest::WindowTest;
+
+namespace {
+
+class AnalysisOpeners : public WindowTest {
+protected:
+    // A model shown where its file puts it, optionally selected, on the plate.
+    zoltVolume& addModel(const fixtures::Mesh& mesh, bool select)
+    {
+        morvaP& w = *window;
+        w.m_dataStorage.volumes.emplace_back();
+        zoltVolume& model = w.m_dataStorage.volumes.back();
+        fixtures::fill(model, mesh);
+        model.vbo.getFrame().setPosition(qglviewer::Vec(100, 100, 50));
+        const int index = int(w.m_dataStorage.volumes.size()) - 1;
+        w.ui.viewer->selectVolume(index);
+        w.ui.viewer->OnPlatform();
+        if (!select)
+            w.ui.viewer->selectVolume(-1);
+        return model;
+    }
+};
+
+TEST_F(AnalysisOpeners, WithoutModelsOrSelectionTheUserIsTold)
+{
+    morvaP& w = open();
+    // Through the menu actions, as the user opens them.
+    testing::internal::CaptureStdout();
+    w.ui.actionThickness_Overhang->setEnabled(true);
+    w.ui.actionThickness_Overhang->trigger();
+    w.ui.actionOptimized_Direction->setEnabled(true);
+    w.ui.actionOptimized_Direction->trigger();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("no model!\n"), std::string::npos);
+    EXPECT_EQ(presenter.count("MainMsgQ"), 2);
+    addModel(fixtures::box(0, 0, 0, 10000, 10000, 10000), false);
+    testing::internal::CaptureStdout();
+    w.ShowAnalysisDialog();
+    w.ShowOptimizedDialog();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("no model selected!\n"), std::string::npos);
+    EXPECT_EQ(presenter.count("MainMsgF"), 2);
+    for (const RecordedMessage& m : presenter.messages) {
+        EXPECT_EQ(m.context, QString("morvaP"));
+        EXPECT_EQ(m.type, MsgAlert);
+        EXPECT_EQ(m.buttons, BtnOk);
+    }
+    EXPECT_TRUE(w.m_volumeAnalysisDialog.isNull());
+    EXPECT_TRUE(w.m_optimizedDialog.isNull());
+    EXPECT_TRUE(w.ui.menuBar->isEnabled());
+}
+
+TEST_F(AnalysisOpeners, AnalysisOpensOnceAndDeleteOnTheModelClosesIt)
+{
+    morvaP& w = open();
+    w.show();
+    addModel(fixtures::box(0, 0, 0, 10000, 2000, 3000), true);
+    w.ShowAnalysisDialog();
+    QPointer<VolumeAnalysisDialog> dialog = w.m_volumeAnalysisDialog;
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(w.isShownAnalysisDialog());
+    EXPECT_FALSE(w.ui.menuBar->isEnabled());
+    EXPECT_FALSE(w.ui.move->isEnabled());
+    w.ShowAnalysisDialog();
+    EXPECT_EQ(w.m_volumeAnalysisDialog, dialog);
+
+    // The Delete key reaches the window through the view: the analysis goes
+    // before the model could.
+    w.ui.viewer->setFocus();
+    QTest::keyClick(w.ui.viewer, Qt::Key_Delete);
+    EXPECT_TRUE(w.m_volumeAnalysisDialog.isNull());
+    EXPECT_TRUE(w.ui.menuBar->isEnabled());
+    EXPECT_EQ(w.m_volumeAnalysis.getVolume(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(AnalysisOpeners, DoneClosesAndEnablesTheMenus)
+{
+    morvaP& w = open();
+    w.show();
+    addModel(fixtures::box(0, 0, 0, 10000, 2000, 3000), true);
+    w.ShowAnalysisDialog();
+    ASSERT_FALSE(w.m_volumeAnalysisDialog.isNull());
+    QTest::mouseClick(w.m_volumeAnalysisDialog->ui.pushButton_done, Qt::LeftButton);
+    EXPECT_TRUE(w.m_volumeAnalysisDialog.isNull());
+    EXPECT_TRUE(w.ui.menuBar->isEnabled());
+}
+
+TEST_F(AnalysisOpeners, CancelOfTheMeasurementOpensNothing)
+{
+    morvaP& w = open();
+    w.show();
+    // Many layers, so the progress dialog is up long enough to be cancelled.
+    addModel(fixtures::sphere(0, 0, 0, 40000.0, 120, 240), true);
+    bool cancelled = false;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            EXPECT_EQ(progress->windowTitle(), QString("Calculating.."));
+            EXPECT_EQ(progress->labelText(), QString("Calculating Thickness.."));
+            progress->cancel();
+            cancelled = true;
+            timer.stop();
+        }
+    });
+    timer.start();
+    testing::internal::CaptureStdout();
+    w.ShowAnalysisDialog();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(cancelled);
+    EXPECT_NE(out.find("canceled!\n"), std::string::npos);
+    EXPECT_TRUE(w.m_volumeAnalysisDialog.isNull());
+    EXPECT_TRUE(w.ui.menuBar->isEnabled());
+}
+
+TEST_F(AnalysisOpeners, OrientationWindowOpensModalAndDeletesItselfOnClose)
+{
+    morvaP& w = open();
+    w.show();
+    addModel(fixtures::box(0, 0, 0, 10000, 20000, 5000), true);
+    EXPECT_TRUE(w.getOptimizeMode());
+    w.ShowOptimizedDialog();
+    QPointer<OptimizedDialog> dialog = w.m_optimizedDialog;
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+#include "viewer/PlacementMath.h"
+
+#include "engine/ConfigSettings.h"
+
+#include <QVector3D>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace placement {
+
+bool hasRaft(const ConfigSettings& s)
+{
+    return s.raftBaseThickness > 0 && s.raftInterfaceThickness > 0;
+}
+
+double xyMargin(const ConfigSettings& s)
+{
+    if (hasRaft(s))
+        return std::sqrt(2.0) * 0.001 * (s.raftMargin + 0.5 * s.raftBaseLinewidth);
+    const int32_t skirt = s.skirtLineCount * s.layer0extrusionWidth + s.skirtDistance;
+    return std::sqrt(2.0) * 0.001 * skirt;
+}
+
+double zMargin(const ConfigSettings& s)
+{
+    if (!hasRaft(s))
+        return 0.0;
+    const int32_t sum = s.raftBaseThickness + s.raftInterfaceThickness + s.raftSurfaceThickness * s.raftSurfaceLayers
+        + s.raftAirGap + 100;
+    return 0.001 * sum;
+}
+
+namespace {
+QImage argb(const QImage& image)
+{
+    if (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+        || image.format() == QImage::Format_RGB32)
+        return image;
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+std::vector<uint8_t> occupancyOf(const QImage& source)
+{
+    const QImage image = argb(source);
+    std::vector<uint8_t> out(size_t(image.width()) * size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            out[size_t(y) * size_t(image.width()) + size_t(x)] = qBlue(row[x]) > 0;
+    }
+    return out;
+}
+} // namespace
+
+void backCornerRegions(double margin, float cornerWidth, float cornerDepth, int imageWidth, QRect& left, QRect& right)
+{
+    const int k = int(std::ceil(margin));
+    const int cw = int(std::ceil(std::max(cornerWidth, float(k))));
+    const int cd = int(std::ceil(std::max(cornerDepth, float(k))));
+    left = QRect(0, 0, cw, cd);
+    right = QRect(imageWidth - cw, 0, cw, cd);
+}
+
+bool anyBlue(const QImage& source, const QRect& region)
+{
+    const QRect r = region.intersected(source.rect());
+    if (r.isEmpty())
+        return false;
+    const QImage image = argb(source);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qBlue(row[x]) > 0)
+                return true;
+    }
+    return false;
+}
+
+ClipperLib::Path clipperPath(const std::vector<QVector2D>& hull)
+{
+    ClipperLib::Path path;
+    path.reserve(hull.size());
+    for (const QVector2D& p : hull)
+        path.emplace_back(ClipperLib::cInt(p.x() * 1000.0f), ClipperLib::cInt(p.y() * 1000.0f));
+    return path;
+}
+
+float projectOnVectorNormalized(const QVector2D& axis, const QVector2D& point)
+{
+    return QVector2D::dotProduct(axis, point);
+}
+
+float checkingDirection(const QVector2D& axis, const std::vector<QVector2D>& movedHull,
+                        const std::vector<QVector2D>& otherHull)
+{
+    if (movedHull.empty() || otherHull.empty())
+        return 0.0f;
+    const QVector2D n = axis.normalized();
+    auto range = [&](const std::vector<QVector2D>& hull, float& lo, float& hi) {
+        lo = hi = projectOnVectorNormalized(n, hull[0]);
+        for (const QVector2D& p : hull) {
+            const float d = projectOnVectorNormalized(n, p);
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+    };
+    float minA, maxA, minB, maxB;
+    range(movedHull, minA, maxA);
+    range(otherHull, minB, maxB);
+    if (minA > maxB || maxA < minB)
+        return 0.0f;
+    const float d1 = maxA - minB;
+    const float d2 = minA - maxB;
+    return std::fabs(d2) > std::fabs(d1) ? d1 : d2;
+}
+
+QVector2D movingVector(const std::vector<QVector2D>& movedHull, const std::vector<QVector2D>& otherHull)
+{
+    const QVector2D x(1.0f, 0.0f), y(0.0f, 1.0f);
+    QVector2D best = x;
+    float value = checkingDirection(x, movedHull, otherHull);
+    const float q = checkingDirection(y, movedHull, otherHull);
+    if (std::fabs(q) < std::fabs(value)) {
+        best = y;
+        value = q;
+    }
+    return best * value;
+}
+
+bool footprintsOverlap(const ClipperLib::Path& a, const ClipperLib::Path& b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(a, ClipperLib::ptSubject, true);
+    clipper.AddPath(b, ClipperLib::ptClip, true);
+    ClipperLib::Paths solution;
+    clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    return solution.size() == 1;
+}
+
+QImage dilationImage(const QImage& source)
+{
+    const QImage image = argb(source);
+    QImage out = image.copy();
+    const int w = image.width(), h = image.height();
+    for (int j = 0; j < h; ++j) {
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(j));
+        const QRgb* above = j > 0 ? reinterpret_cast<const QRgb*>(image.constScanLine(j - 1)) : nullptr;
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(j));
+        const QRgb* below = j + 1 < h ? reinterpret_cast<const QRgb*>(image.constScanLine(j + 1)) : nullptr;
+        for (int i = 0; i < w; ++i) {
+            // First occupied neighbour in the order above, left, right, below.
+            if (above && qBlue(above[i]) > 0)
+                dst[i] = above[i];
+            else if (i > 0 && qBlue(row[i - 1]) > 0)
+                dst[i] = row[i - 1];
+            else if (i + 1 < w && qBlue(row[i + 1]) > 0)
+                dst[i] = row[i + 1];
+            else if (below && qBlue(below[i]) > 0)
+                dst[i] = below[i];
+        }
+    }
+    return out;
+}
+
+ArrangeResult findFreeOffset(const QImage& occupancyImage, const QImage& footprintImage, float targetX, float targetY)
+{
+    ArrangeResult result;
+    const int ow = occupancyImage.width(), oh = occupancyImage.height();
+    const int fw = footprintImage.width(), fh = footprintImage.height();
+    const int dw = ow - fw, dh = oh - fh;
+    if (dw < 0 || dh < 0)
+        return result;
+    const std::vector<uint8_t> occupied = occupancyOf(occupancyImage);
+    const std::vector<uint8_t> footprintBits = occupancyOf(footprintImage);
+    std::vector<int> footprint; // offsets into the plate picture, relative to the footprint's corner
+    for (int x = 0; x < fw; ++x)
+        for (int y = 0; y < fh; ++y)
+            if (footprintBits[size_t(y) * size_t(fw) + size_t(x)])
+                footprint.push_back(y * ow + x);
+    const int cx = int(fw * 0.5), cy = int(fh * 0.5);
+    const QVector3D target(targetX, targetY, 0.0f);
+
+    struct Offset {
+        float s;
+        int x, y;
+    };
+    std::vector<Offset> offsets;
+    offsets.reserve(size_t(dw + 1) * size_t(dh + 1));
+    for (int x = 0; x <= dw; ++x)
+        for (int y = 0; y <= dh; ++y) {
+            const float s = (QVector3D(float(x + cx), float(y + cy), 0.0f) - target).lengthSquared();
+            if (s != 0.0f)
+                offsets.push_back({s, x, y});
+        }
+    std::sort(offsets.begin(), offsets.end(), [](const Offset& a, const Offset& b) {
+        if (a.s != b.s)
+            return a.s < b.s;
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
+    });
+    for (const Offset& o : offsets) {
+        const uint8_t* base = occupied.data() + size_t(o.y) * size_t(ow) + size_t(o.x);
+        bool hit = false;
+        for (int k : footprint)
+            if (base[k]) {
+                hit = true;
+                break;
+            }
+        if (!hit) {
+            result.centre = QPoint(o.x + cx, o.y + cy);
+            result.free = true;
+            return result;
+        }
+    }
+    // No free place: the first offset with the fewest overlapping pixels.
+    int least = fw * fh;
+    for (int x = 0; x <= dw; ++x)
+        for (int y = 0; y <= dh; ++y) {
+            const uint8_t* base = occupied.data() + size_t(y) * size_t(ow) + size_t(x);
+            int k = 0;
+            for (int f : footprint)
+                k += base[f];
+            if (k < least) {
+                least = k;
+                result.centre = QPoint(x + cx, y + cy);
+            }
+        }
+    return result;
+}
+
+} // namespace placement

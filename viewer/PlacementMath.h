@@ -1,0 +1,52 @@
+#pragma once
+// Plain pieces of placing models: printable margins, pixel scans of the
+// off-screen pictures, footprint push vectors and the free-place search.
+// None needs an OpenGL context.
+#include <QImage>
+#include <QRect>
+#include <QVector2D>
+#include <clipper.hpp>
+#include <vector>
+
+class ConfigSettings;
+
+namespace placement {
+
+// Room the skirt or the raft needs around a model (mm), and under it.
+bool hasRaft(const ConfigSettings& s);
+double xyMargin(const ConfigSettings& s);
+double zMargin(const ConfigSettings& s);
+
+// The two back-corner regions of a plate picture (row 0 the back edge): as
+// wide and deep as the corner blocks, or the margin rounded up when larger.
+void backCornerRegions(double margin, float cornerWidth, float cornerDepth, int imageWidth, QRect& left, QRect& right);
+
+// Some pixel of the region (clipped to the image) has a blue component above 0.
+bool anyBlue(const QImage& image, const QRect& region);
+
+// Hull points in micrometres, each coordinate times 1000 in float, truncated.
+ClipperLib::Path clipperPath(const std::vector<QVector2D>& hull);
+float projectOnVectorNormalized(const QVector2D& axis, const QVector2D& point);
+// Signed penetration of otherHull into movedHull along axis; 0 when apart.
+float checkingDirection(const QVector2D& axis, const std::vector<QVector2D>& movedHull,
+                        const std::vector<QVector2D>& otherHull);
+// The shorter of the X and Y penetrations (X on a tie), as a vector.
+QVector2D movingVector(const std::vector<QVector2D>& movedHull, const std::vector<QVector2D>& otherHull);
+// The two paths overlap: their intersection is exactly one polygon.
+bool footprintsOverlap(const ClipperLib::Path& a, const ClipperLib::Path& b);
+
+// One step of growing the occupied (blue above 0) pixels by one pixel along the axes.
+QImage dilationImage(const QImage& image);
+
+struct ArrangeResult {
+    QPoint centre;     // plate-picture pixel where the footprint's centre pixel goes
+    bool free = false; // false: no place without overlap, the least overlapping one
+};
+// The free offset of the footprint inside the occupancy picture nearest the
+// target pixel position (float squared distance of the footprint's centre,
+// then x, then y; the target itself excluded); with none free, the first
+// offset in x-then-y order with the fewest overlapping pixels. Both pictures
+// must fit: footprint no larger than occupancy.
+ArrangeResult findFreeOffset(const QImage& occupancy, const QImage& footprint, float targetX, float targetY);
+
+} // namespace placement
