@@ -3,6 +3,7 @@
 #include "model/zoltVolume.h"
 
 #include <CGAL/convex_hull_3.h>
+#include <CGAL/spatial_sort.h>
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +102,7 @@ void StaticChull::FacetInfoUpdate(Facet_iterator facet, float* direction)
 void StaticChull::SortFaceHandles(float* /*result*/, float* direction)
 {
     m_facets.clear();
+    m_facets.reserve(m_hull.size_of_facets());
     for (Facet_iterator f = m_hull.facets_begin(); f != m_hull.facets_end(); ++f)
         FacetInfoUpdate(f, direction);
     // A total order, so the same model always lands the same way.
@@ -167,7 +169,10 @@ bool StaticChull::run(float* result, float* direction)
             solid = !CGAL::coplanar(p0, m_points[i1], m_points[i2], m_points[i3]);
     }
     if (solid) {
-        CGAL::convex_hull_3(m_points.begin(), m_points.end(), m_hull);
+        // Points in spatial order: the hull's search then walks memory in order.
+        std::vector<Point_3> sorted = m_points;
+        CGAL::spatial_sort(sorted.begin(), sorted.end());
+        CGAL::convex_hull_3(sorted.begin(), sorted.end(), m_hull);
         for (Facet_iterator f = m_hull.facets_begin(); f != m_hull.facets_end(); ++f) {
             const Polyhedron::Halfedge_handle h = f->halfedge();
             f->plane() = Kernel::Plane_3(h->vertex()->point(), h->next()->vertex()->point(),

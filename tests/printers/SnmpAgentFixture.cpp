@@ -121,7 +121,9 @@ bool SnmpAgent::startOnce(bool* busy)
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QString conf;
-    conf += QStringLiteral("agentAddress udp:%1:%2\n").arg(addr).arg(port);
+    // One line per address: snmpd cuts a long line, and the lines add up.
+    for (const QString& a : QStringList{addr} + moreAddresses)
+        conf += QStringLiteral("agentAddress udp:%1:%2\n").arg(a).arg(port);
     conf += QStringLiteral("rocommunity zephyr 127.0.0.0/8\n");
     for (const char* object : servedObjects)
         conf += QStringLiteral("pass_persist %1 %2\n").arg(QLatin1String(object), script);

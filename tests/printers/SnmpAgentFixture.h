@@ -48,6 +48,8 @@ public:
     bool running() const;
     QString error() const { return errorText; }
     QString address() const { return addr; }
+    // More addresses the same agent answers on (set before start).
+    void alsoListenOn(const QStringList& addresses) { moreAddresses = addresses; }
 
     // Served values, by type as snmpd's pass_persist names them: "string",
     // "integer", "gauge", "counter", "unsigned", "octet" (hex), ... Written
@@ -69,6 +71,7 @@ private:
     QString dotted(const QString& oid) const;
 
     QString addr;
+    QStringList moreAddresses;
     QTemporaryDir dir;
     std::unique_ptr<QProcess> process;
     std::map<QString, QString> values; // dotted oid -> "type value"

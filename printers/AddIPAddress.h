@@ -1,0 +1,34 @@
+#pragma once
+// "Find printer by IP address": the user types a network printer's address;
+// the dialog checks the network, the octets, the print port and the printer's
+// identity, then reports the printer.
+#include <QDialog>
+#include <QString>
+
+class ModelMatchList;
+class Ui_AddIPAddress;
+
+class AddIPAddress : public QDialog {
+    Q_OBJECT
+public:
+    AddIPAddress(QWidget* parent, ModelMatchList* list);
+    ~AddIPAddress() override;
+
+signals:
+    void sigAddMyPrinter(QString connectionType, QString printerName, QString IP, QString model);
+    void sigShowMyPrt();
+
+public slots:
+    void initForm();
+    bool checkIPAddress();
+    void clickAdd();
+    void showMyPrinters();
+    void reUI();
+
+private:
+    Ui_AddIPAddress* ui;
+    QString userPrinterName;
+    QString printerIP;
+    QString printerModel;
+    ModelMatchList* modelMatchList;
+};

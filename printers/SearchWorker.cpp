@@ -1,0 +1,78 @@
+#include "printers/SearchWorker.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+
+namespace discovery {
+
+namespace {
+PrinterProbeFactory& installedProbeFactory()
+{
+    static PrinterProbeFactory factory;
+    return factory;
+}
+
+QMutex& registryMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<SearchWorker*>& registry()
+{
+    static QSet<SearchWorker*> workers;
+    return workers;
+}
+} // namespace
+
+std::unique_ptr<PrinterProbe> makeControlProbe();
+
+void setPrinterProbeFactory(PrinterProbeFactory factory)
+{
+    installedProbeFactory() = std::move(factory);
+}
+
+std::unique_ptr<PrinterProbe> makePrinterProbe()
+{
+    const PrinterProbeFactory& factory = installedProbeFactory();
+    return factory ? factory() : makeControlProbe();
+}
+
+SearchWorker::SearchWorker(ModelMatchList* list)
+    : modelMatchList(list)
+{
+    QMutexLocker lock(&registryMutex());
+    registry().insert(this);
+}
+
+SearchWorker::~SearchWorker()
+{
+    QMutexLocker lock(&registryMutex());
+    registry().remove(this);
+}
+
+void stopAndJoinSearchWorkers(int msecs)
+{
+    QList<SearchWorker*> workers;
+    {
+        QMutexLocker lock(&registryMutex());
+        workers = registry().values();
+    }
+    for (SearchWorker* worker : workers)
+        worker->m_stopFlag = true;
+    for (SearchWorker* worker : workers) {
+        // A worker still running after its deadline is left alone: destroying a
+        // running thread would abort the program.
+        if (worker->wait(static_cast<unsigned long>(msecs)))
+            delete worker;
+    }
+}
+
+int liveSearchWorkers()
+{
+    QMutexLocker lock(&registryMutex());
+    return registry().size();
+}
+
+} // namespace discovery

@@ -1,0 +1,53 @@
+#pragma once
+// What the printer search threads share: the stop flag, the probe seam and a
+// registry of live workers, so the window can stop and join them at exit.
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class ModelMatchList;
+
+namespace discovery {
+
+// One probe of one address, as a network search asks it.
+class PrinterProbe {
+public:
+    virtual ~PrinterProbe() = default;
+    // Is this host one of the family's printers? May give up early once *stop is set.
+    virtual bool isFamilyPrinter(const QString& address, const std::atomic<bool>* stop) = 0;
+    virtual QString printerName(const QString& address) = 0;
+    virtual QString printerModel(const QString& address, ModelMatchList* list) = 0;
+};
+
+// Makes each network thread's probe; tests replace it, null restores the
+// SNMP probe.
+using PrinterProbeFactory = std::function<std::unique_ptr<PrinterProbe>()>;
+void setPrinterProbeFactory(PrinterProbeFactory factory);
+std::unique_ptr<PrinterProbe> makePrinterProbe();
+
+class SearchWorker : public QThread {
+    Q_OBJECT
+public:
+    explicit SearchWorker(ModelMatchList* list);
+    ~SearchWorker() override;
+
+    // The stop request: set by the dialog, read by the worker after every probe.
+    std::atomic<bool> m_stopFlag{false};
+
+signals:
+    void gotMachine(QString name, QString address, QString model);
+    void stopProgress();
+
+protected:
+    ModelMatchList* modelMatchList;
+};
+
+// Sets every live worker's stop flag and waits for each at most `msecs`;
+// workers that ended are freed. The window calls it when it goes.
+void stopAndJoinSearchWorkers(int msecs);
+// Workers alive now (for tests).
+int liveSearchWorkers();
+
+} // namespace discovery

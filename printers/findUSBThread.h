@@ -1,0 +1,12 @@
+#pragma once
+// The USB search: one pass over the family's connected printers.
+#include "printers/SearchWorker.h"
+
+class findUSBThread : public discovery::SearchWorker {
+    Q_OBJECT
+public:
+    explicit findUSBThread(ModelMatchList* list);
+
+protected:
+    void run() override;
+};

@@ -1,0 +1,93 @@
+#include "printers/printConfirm.h"
+
+#include "printers/PrinterPage.h"
+#include "ui_printConfirm.h"
+
+#include <QMouseEvent>
+#include <QTextCodec>
+#include <QWebView>
+
+printConfirm::printConfirm(QWidget* parent)
+    : QDialog(parent), ui(new Ui_printConfirm)
+{
+    ui->setupUi(this);
+    connect(ui->buttonYes, &QPushButton::clicked, this, &printConfirm::clickYes);
+    connect(ui->buttonNo, &QPushButton::clicked, this, &printConfirm::clickNo);
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon());
+}
+
+printConfirm::~printConfirm()
+{
+    delete ui;
+}
+
+void printConfirm::setWebPage(const QString& address)
+{
+    const QUrl url = discovery::printerPageUrl(address, QStringLiteral("/index_slicer.html"));
+    if (url.isValid())
+        ui->webView->load(url);
+}
+
+void printConfirm::setContents(const QList<QString>& items, const QString& connectionType)
+{
+    const bool network = connectionType == QLatin1String("Network");
+    ui->webView->setVisible(network);
+    resize(network ? 528 : 450, height());
+    yesFlag = false;
+    noFlag = false;
+    ui->msgHeader->setText(tr("PrintConfirmMsgA"));
+    // EUC-KR A1 EE is the square root sign the printer's makers use as a check mark.
+    const QString mark = toEucKrString("\xA1\xEE\x20");
+    QString text;
+    for (const QString& item : items)
+        text += QLatin1Char('\n') + mark + item + QLatin1Char('\n');
+    ui->Message->setText(text);
+}
+
+void printConfirm::clickYes()
+{
+    yesFlag = true;
+    close();
+}
+
+void printConfirm::clickNo()
+{
+    noFlag = true;
+    close();
+}
+
+void printConfirm::mousePressEvent(QMouseEvent* event)
+{
+    pressX = event->x();
+    pressY = event->y();
+    QDialog::mousePressEvent(event);
+}
+
+void printConfirm::mouseMoveEvent(QMouseEvent* event)
+{
+    const int dx = event->x() - pressX;
+    const int dy = event->y() - pressY;
+    // A jump this large is a stray event, not a drag.
+    if (dx >= -500 && dx <= 500 && dy >= -500 && dy <= 500)
+        move(event->globalX() - pressX, event->globalY() - pressY);
+    QDialog::mouseMoveEvent(event);
+}
+
+void printConfirm::showEvent(QShowEvent* event)
+{
+    if (QWidget* p = parentWidget()) {
+        const QWidget* top = p->window();
+        move(top->x() + top->width() / 2 - width() / 2, top->y() + top->height() / 2 - height() / 2);
+    }
+    QDialog::showEvent(event);
+}
+
+QString toEucKrString(const char* bytes)
+{
+    QTextCodec* codec = QTextCodec::codecForName("eucKR");
+    if (!codec || !bytes)
+        return QString();
+    return codec->toUnicode(bytes);
+}

@@ -1,0 +1,40 @@
+#include "printers/searchIPThread.h"
+
+#include "printers/SearchPlan.h"
+
+searchIPThread::searchIPThread(int startIndex, ModelMatchList* list)
+    : SearchWorker(list), startIndex(startIndex)
+{
+}
+
+void searchIPThread::setPlan(const QStringList& addresses)
+{
+    plan = addresses;
+    hasPlan = true;
+}
+
+void searchIPThread::setProbe(std::unique_ptr<discovery::PrinterProbe> p)
+{
+    probe = std::move(p);
+}
+
+void searchIPThread::run()
+{
+    if (!probe)
+        probe = discovery::makePrinterProbe();
+    if (!hasPlan)
+        plan = discovery::programSearchPlan(m_localAddress, startIndex);
+    for (const QString& address : plan) {
+        // Once a host answered as a family printer it is named and reported
+        // even when a stop came meanwhile: the user may be waiting for it.
+        if (probe->isFamilyPrinter(address, &m_stopFlag)) {
+            const QString name = probe->printerName(address);
+            const QString model = probe->printerModel(address, modelMatchList);
+            emit gotMachine(name, address, model);
+        }
+        if (m_stopFlag)
+            break;
+    }
+    probe.reset();
+    emit stopProgress();
+}

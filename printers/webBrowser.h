@@ -1,0 +1,16 @@
+#pragma once
+// A window showing a network printer's root page.
+#include <QDialog>
+#include <QString>
+
+class Ui_webBrowser;
+
+class webBrowser : public QDialog {
+    Q_OBJECT
+public:
+    explicit webBrowser(const QString& address, QWidget* parent = nullptr);
+    ~webBrowser() override;
+
+private:
+    Ui_webBrowser* ui;
+};

@@ -1,0 +1,165 @@
+// The add-by-address dialog against a real snmpd and a real print port on
+// 127.0.9.x.
+#include "DiscoveryTestSupport.h"
+#include "SnmpAgentFixture.h"
+#include "common/RecordingPresenter.h"
+#include "printers/AddIPAddress.h"
+#include "printers/DiscoveryNetwork.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace discoverytest;
+using namespace printerfixtures;
+
+namespace {
+
+class AddByAddress : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        printer = new SnmpAgent("127.0.9.5");
+        stranger = new SnmpAgent("127.0.9.9");
+        unknown = new SnmpAgent("127.0.9.6");
+        for (SnmpAgent* a : {printer, stranger, unknown})
+            ASSERT_TRUE(a->start()) << a->error().toStdString();
+        printer->servePrinter("Lab printer", "KV-520");
+        stranger->servePrinter("Stranger", "KV-520");
+        stranger->setString(oids::sysDescr, "TARVEN X");
+        unknown->servePrinter("Mystery", "KV-999");
+    }
+    static void TearDownTestSuite()
+    {
+        delete printer;
+        delete stranger;
+        delete unknown;
+    }
+    void SetUp() override
+    {
+        discovery::setNetworkInterfaceSource(&interfaces);
+        for (const char* a : {"127.0.9.5", "127.0.9.9", "127.0.9.6"}) {
+            auto* port = new QTcpServer;
+            ASSERT_TRUE(port->listen(QHostAddress(a), 9100)) << a;
+            ports.emplace_back(port);
+        }
+        window.resize(600, 500);
+        window.show();
+        dialog = new AddIPAddress(&window, &matchList());
+        QObject::connect(dialog, &AddIPAddress::sigAddMyPrinter, [this](QString t, QString n, QString ip, QString m) {
+            added << t << n << ip << m;
+        });
+        dialog->initForm();
+    }
+    void TearDown() override
+    {
+        delete dialog;
+        discovery::setNetworkInterfaceSource(nullptr);
+    }
+
+    void type(const QStringList& fields)
+    {
+        for (int i = 0; i < 4; ++i)
+            dialog->findChild<QLineEdit*>(QString("ip%1").arg(i))->setText(fields.value(i));
+    }
+    void add() { dialog->findChild<QPushButton*>("buttonAdd")->click(); }
+
+    static SnmpAgent* printer;
+    static SnmpAgent* stranger;
+    static SnmpAgent* unknown;
+    SnmpSettingsScope settings{1000, 2};
+    TableInterfaces interfaces = TableInterfaces::loopbackNetwork();
+    std::vector<std::unique_ptr<QTcpServer>> ports;
+    RecordingPresenter presenter;
+    QWidget window;
+    AddIPAddress* dialog = nullptr;
+    QStringList added;
+};
+SnmpAgent* AddByAddress::printer = nullptr;
+SnmpAgent* AddByAddress::stranger = nullptr;
+SnmpAgent* AddByAddress::unknown = nullptr;
+
+TEST_F(AddByAddress, LeadingZerosAreNormalisedAndThePrinterIsAdded)
+{
+    testing::internal::CaptureStdout();
+    type({"127", "0", "009", "005"});
+    QTest::keyClick(dialog->findChild<QLineEdit*>("ip3"), Qt::Key_Return);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("targetIP: 127.0.9.5\n"), std::string::npos) << out;
+    EXPECT_TRUE(presenter.messages.empty()) << presenter.ids().join(",").toStdString();
+    EXPECT_EQ(added, (QStringList{"Network", "Lab printer", "127.0.9.5", "KV520"}));
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(AddByAddress, LettersCountAsZero)
+{
+    type({"127", "x", "9", "5"});
+    add();
+    EXPECT_EQ(added.value(2), "127.0.9.5");
+}
+
+struct Refusal {
+    QStringList fields;
+    const char* id;
+};
+
+TEST_F(AddByAddress, EachCheckRefusesWithItsMessage)
+{
+    const std::vector<Refusal> cases = {
+        {{"256", "0", "9", "5"}, "AddIPAddressMsgB"},
+        {{"-1", "0", "9", "5"}, "AddIPAddressMsgB"},
+        {{"127", "0", "9", "-99"}, "AddIPAddressMsgB"},
+        {{"", "999", "9", "5"}, "AddIPAddressMsgA"},
+        {{"127", "0", "9", "7"}, "AddIPAddressMsgC"},
+        {{"127", "0", "9", "9"}, "AddIPAddressMsgD"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.fields.join(".").toStdString());
+        presenter.messages.clear();
+        type(c.fields);
+        add();
+        EXPECT_EQ(presenter.ids(), QStringList{c.id});
+        EXPECT_EQ(presenter.messages.at(0).context, "AddIPAddress");
+        EXPECT_EQ(presenter.messages.at(0).type, MsgAlert);
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    EXPECT_TRUE(added.isEmpty());
+}
+
+TEST_F(AddByAddress, UnknownModelOffersTheDownloadPage)
+{
+    OpenedPages pages;
+    presenter.answerYes();
+    type({"127", "0", "9", "6"});
+    add();
+    EXPECT_EQ(presenter.ids(), QStringList{"NoPrinterModelMsg"});
+    EXPECT_EQ(pages.pages, QList<QUrl>{QUrl("http://127.0.0.1:9/Downloads")});
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(AddByAddress, WithoutANetworkTheDialogHides)
+{
+    TableInterfaces none;
+    discovery::setNetworkInterfaceSource(&none);
+    type({"127", "0", "9", "5"});
+    add();
+    EXPECT_EQ(presenter.ids(), QStringList{"AddIPAddressMsgE"});
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(added.isEmpty());
+}
+
+TEST_F(AddByAddress, EscapeClosesWithoutChecking)
+{
+    printer->clearAsked();
+    type({"127", "0", "9", "5"});
+    QTest::keyClick(dialog->findChild<QLineEdit*>("ip1"), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_TRUE(printer->askedOids().isEmpty());
+}
+
+} // namespace

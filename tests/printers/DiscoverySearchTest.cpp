@@ -1,0 +1,301 @@
+// The network search on loopback: real snmpd agents, the real search dialog
+// and workers, a plan over 127.0.9.0-31 only.
+#include "DiscoveryTestSupport.h"
+#include "FakeUsb.h"
+#include "SnmpAgentFixture.h"
+#include "common/RecordingPresenter.h"
+#include "dialogs/ProgressIndicator.h"
+#include "printers/AddMyPrinter.h"
+#include "printers/DiscoveryNetwork.h"
+#include "printers/SearchPlan.h"
+#include "printers/searchIPThread.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace discoverytest;
+using namespace printerfixtures;
+
+namespace {
+
+QStringList loopbackPlan(int start)
+{
+    QStringList plan;
+    for (int last = start; last < 32; last += 8)
+        plan << QString("127.0.9.%1").arg(last);
+    return plan;
+}
+
+bool waitFor(const std::function<bool()>& done, int msecs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < msecs)
+        QTest::qWait(10);
+    return done();
+}
+
+class NetworkSearch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        family = new SnmpAgent("127.0.9.5");
+        other = new SnmpAgent("127.0.9.9");
+        ASSERT_TRUE(family->start()) << family->error().toStdString();
+        ASSERT_TRUE(other->start()) << other->error().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete family;
+        delete other;
+    }
+    void SetUp() override
+    {
+        useAppImages();
+        family->clearValues();
+        family->clearAsked();
+        other->clearAsked();
+        family->servePrinter("Lab printer", "KV-520");
+        other->clearValues();
+        other->setString(oids::sysDescr, "TARVEN");
+        other->setString(oids::deviceDescr, "3D machine");
+        discovery::setNetworkInterfaceSource(&interfaces);
+        discovery::setSearchPlanFactory([](const QHostAddress&, int start) { return loopbackPlan(start); });
+        window.resize(800, 600);
+        window.show();
+    }
+    void TearDown() override
+    {
+        discovery::stopAndJoinSearchWorkers(10000);
+        discovery::setSearchPlanFactory(nullptr);
+        discovery::setNetworkInterfaceSource(nullptr);
+    }
+
+    static SnmpAgent* family;
+    static SnmpAgent* other;
+    // Silent addresses cost two waits each; an agent slowed by a busy machine
+    // still answers within them.
+    SnmpSettingsScope settings{400, 1};
+    TableInterfaces interfaces = TableInterfaces::loopbackNetwork();
+    RecordingPresenter presenter;
+    QWidget window;
+};
+SnmpAgent* NetworkSearch::family = nullptr;
+SnmpAgent* NetworkSearch::other = nullptr;
+
+struct Added {
+    QStringList values;
+    int count = 0;
+};
+
+void record(AddMyPrinter* dialog, Added* added)
+{
+    QObject::connect(dialog, &AddMyPrinter::sigAddMyPrinter, [added](QString t, QString n, QString ip, QString m) {
+        added->values = QStringList{t, n, ip, m};
+        ++added->count;
+    });
+}
+
+TEST_F(NetworkSearch, FindsTheFamilyPrinterAndStopsTheSpinnerAfterEightEnds)
+{
+    auto* dialog = new AddMyPrinter(&window, &matchList());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<AddMyPrinter> alive(dialog);
+    Added added;
+    record(dialog, &added);
+    dialog->showAddNetPrinter();
+    ASSERT_TRUE(dialog->isVisible());
+    ASSERT_EQ(dialog->searchThreads.size(), 8);
+    int ends = 0;
+    for (const auto& t : dialog->searchThreads)
+        QObject::connect(t.data(), &searchIPThread::stopProgress, [&ends] { ++ends; });
+    auto* spinner = dialog->findChild<ProgressIndicator*>();
+    auto* list = dialog->findChild<QTreeWidget*>("machines");
+    ASSERT_TRUE(spinner->isAnimated());
+    EXPECT_EQ(list->headerItem()->text(2), "IP");
+
+    ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() > 0; }, 30000));
+    if (spinner->isAnimated())
+        saveShot(dialog, "search_row_and_spinner");
+    ASSERT_TRUE(waitFor([&] { return ends == 8; }, 30000)) << ends;
+    QTest::qWait(20);
+    EXPECT_FALSE(spinner->isAnimated());
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = list->topLevelItem(0);
+    EXPECT_EQ(row->text(0), "Lab printer");
+    EXPECT_EQ(row->text(1), "KV520");
+    EXPECT_EQ(row->text(2), "127.0.9.5");
+
+    list->setCurrentItem(row);
+    dialog->findChild<QPushButton*>("buttonAdd")->click();
+    EXPECT_EQ(added.count, 1);
+    EXPECT_EQ(added.values, (QStringList{"Network", "Lab printer", "127.0.9.5", "KV520"}));
+    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_TRUE(waitFor([&] { return alive.isNull(); }, 2000)) << "the dialog closes and goes";
+    EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, 5000)) << "ended workers are freed";
+}
+
+TEST_F(NetworkSearch, NoModelRowAsksForTheDownloadPageAndEmitsNothing)
+{
+    OpenedPages pages;
+    other->servePrinter("Mystery", "KV-999");
+    AddMyPrinter dialog(&window, &matchList());
+    Added added;
+    record(&dialog, &added);
+    dialog.showAddNetPrinter();
+    auto* list = dialog.findChild<QTreeWidget*>("machines");
+    ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() == 2; }, 30000));
+    QTreeWidgetItem* mystery = list->findItems("Mystery", Qt::MatchExactly).value(0);
+    ASSERT_NE(mystery, nullptr);
+    EXPECT_EQ(mystery->text(1), "No Model");
+
+    // Add without a row: the search goes on.
+    list->clearSelection();
+    dialog.findChild<QPushButton*>("buttonAdd")->click();
+    ASSERT_EQ(presenter.ids(), QStringList{"AddMyPrinterMsgA"});
+    EXPECT_EQ(presenter.messages[0].context, "AddMyPrinter");
+
+    presenter.answerYes();
+    list->setCurrentItem(mystery);
+    emit list->itemDoubleClicked(mystery, 0);
+    ASSERT_EQ(presenter.ids(), (QStringList{"AddMyPrinterMsgA", "NoPrinterModelMsg"}));
+    EXPECT_EQ(presenter.messages[1].type, MsgQuestion);
+    EXPECT_EQ(pages.pages, QList<QUrl>{QUrl("http://127.0.0.1:9/Downloads")});
+    EXPECT_EQ(added.count, 0);
+    EXPECT_TRUE(dialog.isVisible());
+
+    QTreeWidgetItem* lab = list->findItems("Lab printer", Qt::MatchExactly).value(0);
+    list->setCurrentItem(lab);
+    dialog.findChild<QPushButton*>("buttonAdd")->click();
+    EXPECT_EQ(added.values, (QStringList{"Network", "Lab printer", "127.0.9.5", "KV520"}));
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(NetworkSearch, WithoutANetworkNothingStarts)
+{
+    TableInterfaces none;
+    discovery::setNetworkInterfaceSource(&none);
+    AddMyPrinter dialog(&window, &matchList());
+    dialog.showAddNetPrinter();
+    EXPECT_EQ(presenter.ids(), QStringList{"AddMyPrinterMsgB"});
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.searchThreads.isEmpty());
+    EXPECT_EQ(discovery::liveSearchWorkers(), 0);
+}
+
+TEST_F(NetworkSearch, EscapeAndTheAddressLinkStopTheSearch)
+{
+    for (bool link : {false, true}) {
+        auto* dialog = new AddMyPrinter(&window, &matchList());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        int asked = 0;
+        QObject::connect(dialog, &AddMyPrinter::sigShowAddIP, [&asked] { ++asked; });
+        dialog->showAddNetPrinter();
+        QList<QPointer<searchIPThread>> threads = dialog->searchThreads;
+        if (link)
+            dialog->showAddIPAddress();
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        EXPECT_EQ(asked, link ? 1 : 0);
+        for (const auto& t : threads)
+            if (t)
+                EXPECT_TRUE(t->m_stopFlag.load());
+        EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, 5000));
+    }
+}
+
+// Stops the worker as soon as the host answered as one of the family: the
+// printer must still be named and reported, with answers the stop did not cut.
+class StopAfterIdentity : public discovery::PrinterProbe {
+public:
+    explicit StopAfterIdentity(std::atomic<bool>* stopFlag) : stopFlag(stopFlag), real(discovery::makePrinterProbe()) {}
+    bool isFamilyPrinter(const QString& a, const std::atomic<bool>* stop) override
+    {
+        const bool yes = real->isFamilyPrinter(a, stop);
+        *stopFlag = true;
+        return yes;
+    }
+    QString printerName(const QString& a) override { return real->printerName(a); }
+    QString printerModel(const QString& a, ModelMatchList* l) override { return real->printerModel(a, l); }
+    std::atomic<bool>* stopFlag;
+    std::unique_ptr<discovery::PrinterProbe> real;
+};
+
+TEST_F(NetworkSearch, AStoppedThreadStillReportsThePrinterItIdentified)
+{
+    auto* thread = new searchIPThread(0, &matchList());
+    thread->setPlan({"127.0.9.5", "127.0.9.9"});
+    thread->setProbe(std::make_unique<StopAfterIdentity>(&thread->m_stopFlag));
+    QStringList found;
+    QObject::connect(thread, &searchIPThread::gotMachine,
+                     [&](QString n, QString a, QString m) { found << n << a << m; });
+    thread->start();
+    ASSERT_TRUE(thread->wait(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(found, (QStringList{"Lab printer", "127.0.9.5", "KV520"}));
+    EXPECT_FALSE(other->askedOids().contains(QString(oids::sysDescr).mid(0))) << "nothing after the stop";
+    delete thread;
+}
+
+TEST_F(NetworkSearch, AStopEndsASilentProbeQuickly)
+{
+    SnmpSettingsScope defaults(1000, 5);
+    auto* thread = new searchIPThread(0, &matchList());
+    thread->setPlan({"127.0.9.7", "127.0.9.8"});
+    thread->start();
+    QTest::qWait(150);
+    QElapsedTimer clock;
+    clock.start();
+    thread->m_stopFlag = true;
+    ASSERT_TRUE(thread->wait(5000));
+    EXPECT_LT(clock.elapsed(), 300);
+    delete thread;
+}
+
+TEST(UsbSearch, ListsPrintersWithASerialNamedByTheirModelWhenUnnamed)
+{
+    RecordingPresenter presenter;
+    UsbTimeoutScope limits(300, 150, 100);
+    FakeUsbBus bus;
+    bus.addPrinter("SN0042", "", "KV-520");
+    bus.addPrinter("", "Ghost", "KV-630");
+    bus.addPrinter("SN0077", "Desk", "KV-999");
+    QWidget window;
+    window.show();
+    AddMyPrinter dialog(&window, &matchList());
+    dialog.showAddUSBPrinter();
+    auto* list = dialog.findChild<QTreeWidget*>("machines");
+    auto* spinner = dialog.findChild<ProgressIndicator*>();
+    EXPECT_EQ(list->headerItem()->text(2), "Serial");
+    EXPECT_TRUE(dialog.searchThreads.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !spinner->isAnimated(); }, 10000));
+    ASSERT_EQ(list->topLevelItemCount(), 2) << "the printer without a serial is left out";
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "KV-520");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "KV520");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "SN0042");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "No Model");
+
+    QStringList added;
+    QObject::connect(&dialog, &AddMyPrinter::sigAddMyPrinter,
+                     [&](QString t, QString n, QString ip, QString m) { added << t << n << ip << m; });
+    list->setCurrentItem(list->topLevelItem(0));
+    dialog.findChild<QPushButton*>("buttonAdd")->click();
+    EXPECT_EQ(added, (QStringList{"USB", "KV-520", "SN0042", "KV520"}));
+    EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, 5000));
+}
+
+TEST(UsbSearch, NoPrinterEndsAtOnce)
+{
+    FakeUsbBus bus;
+    AddMyPrinter dialog(nullptr, &matchList());
+    dialog.showAddUSBPrinter();
+    auto* spinner = dialog.findChild<ProgressIndicator*>();
+    EXPECT_TRUE(waitFor([&] { return !spinner->isAnimated(); }, 5000));
+    EXPECT_EQ(dialog.findChild<QTreeWidget*>("machines")->topLevelItemCount(), 0);
+    EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, 5000));
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// Shared by the discovery tests: the interface table, a loopback plan over
+// 127.0.9.0-31, the match list, screenshots and captured browser pages.
+#include "model/ModelMatchList.h"
+#include "printers/NetworkInterfaceSource.h"
+
+#include <QDir>
+#include <QObject>
+#include <QUrl>
+#include <QWidget>
+
+namespace discoverytest {
+
+class TableInterfaces : public NetworkInterfaceSource {
+public:
+    QList<NetworkInterfaceRecord> list;
+    QList<NetworkInterfaceRecord> interfaces() const override { return list; }
+    // One interface up with 127.0.9.1, as if it were the machine's network.
+    static TableInterfaces loopbackNetwork()
+    {
+        TableInterfaces t;
+        NetworkInterfaceRecord nic;
+        nic.name = "test0";
+        nic.up = nic.running = true;
+        nic.entries.append({QHostAddress("127.0.9.1"), QHostAddress("127.0.9.255")});
+        t.list.append(nic);
+        return t;
+    }
+};
+
+inline ModelMatchList& matchList()
+{
+    static ModelMatchList list;
+    if (list.matchList.isEmpty()) {
+        list.matchList.append(qMakePair(QString("KV-520"), QString("KV520")));
+        list.matchList.append(qMakePair(QString("KV-630"), QString("KV630")));
+    }
+    return list;
+}
+
+void useAppImages();
+
+inline void saveShot(QWidget* widget, const QString& name)
+{
+    const QString folder = "/tmp/shots/discovery";
+    QDir().mkpath(folder);
+    widget->grab().save(folder + "/" + name + ".png");
+}
+
+// Takes the pages the program opens in the system browser.
+class OpenedPages : public QObject {
+    Q_OBJECT
+public:
+    OpenedPages();
+    ~OpenedPages() override;
+    QList<QUrl> pages;
+public slots:
+    void open(const QUrl& url) { pages << url; }
+};
+
+} // namespace discoverytest

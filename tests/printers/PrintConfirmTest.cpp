@@ -1,0 +1,124 @@
+// The print confirmation on a real window: check list, width by connection
+// type, the printer page it asks for, and how it closes.
+#include "DiscoveryTestSupport.h"
+#include "printers/printConfirm.h"
+#include "printers/webBrowser.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Keeps the URL of every http request a page makes.
+class RecordingAccess : public QNetworkAccessManager {
+public:
+    QList<QUrl> requested;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
+    {
+        if (request.url().scheme().startsWith("http"))
+            requested << request.url();
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
+
+RecordingAccess* recordRequests(QWidget* dialog)
+{
+    auto* view = dialog->findChild<QWebView*>("webView");
+    auto* access = new RecordingAccess;
+    access->setParent(view);
+    view->page()->setNetworkAccessManager(access);
+    return access;
+}
+
+
+TEST(PrintConfirm, CheckMarkIsTheSquareRootSignFromEucKr)
+{
+    EXPECT_EQ(toEucKrString("\xA1\xEE\x20"), QString::fromUtf8("\xE2\x88\x9A "));
+}
+
+TEST(PrintConfirm, NetworkPrinterShowsItsPageAndTheCheckList)
+{
+    discoverytest::useAppImages();
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    printConfirm dialog(&window);
+    RecordingAccess* access = recordRequests(&dialog);
+    const int height = dialog.height();
+    dialog.setWebPage("127.0.9.2");
+    dialog.setContents({"A", "B"}, "Network");
+    EXPECT_EQ(dialog.findChild<QLabel*>("Message")->text(), QString::fromUtf8("\n\xE2\x88\x9A A\n\n\xE2\x88\x9A B\n"));
+    EXPECT_EQ(dialog.findChild<QLabel*>("msgHeader")->text(), "PrintConfirmMsgA");
+    EXPECT_EQ(dialog.width(), 528);
+    EXPECT_EQ(dialog.height(), height);
+    EXPECT_FALSE(dialog.findChild<QWebView*>("webView")->isHidden());
+    ASSERT_EQ(access->requested.size(), 1);
+    EXPECT_EQ(access->requested[0], QUrl("http://127.0.9.2/index_slicer.html"));
+
+    QTimer::singleShot(200, [&] {
+        discoverytest::saveShot(&dialog, "print_confirm_network");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    dialog.exec();
+    EXPECT_TRUE(dialog.getYesFlag());
+}
+
+TEST(PrintConfirm, UsbPrinterIsNarrowAndAsksForNothing)
+{
+    printConfirm dialog;
+    RecordingAccess* access = recordRequests(&dialog);
+    dialog.setWebPage("SN0042");
+    dialog.setWebPage("127.0.9");
+    dialog.setWebPage("example.invalid");
+    dialog.setContents({}, "USB");
+    EXPECT_EQ(dialog.width(), 450);
+    EXPECT_TRUE(dialog.findChild<QWebView*>("webView")->isHidden());
+    EXPECT_EQ(dialog.findChild<QLabel*>("Message")->text(), "");
+    QTest::qWait(50);
+    EXPECT_TRUE(access->requested.isEmpty());
+}
+
+TEST(PrintConfirm, OnlyYesCounts)
+{
+    struct Case {
+        std::function<void(printConfirm&)> close;
+        bool yes;
+    };
+    const std::vector<Case> cases = {
+        {[](printConfirm& d) { QTest::keyClick(&d, Qt::Key_Escape); }, false},
+        {[](printConfirm& d) { d.findChild<QPushButton*>("buttonNo")->click(); }, false},
+        {[](printConfirm& d) { d.close(); }, false},
+        {[](printConfirm& d) { d.findChild<QPushButton*>("buttonYes")->click(); }, true},
+    };
+    for (const Case& c : cases) {
+        printConfirm dialog;
+        dialog.setContents({"A"}, "USB");
+        QTimer::singleShot(0, [&] { c.close(dialog); });
+        dialog.exec();
+        EXPECT_EQ(dialog.getYesFlag(), c.yes);
+        // A new showing starts unanswered.
+        dialog.setContents({"A"}, "USB");
+        EXPECT_FALSE(dialog.getYesFlag());
+    }
+}
+
+TEST(WebBrowser, LoadsThePrintersRootPage)
+{
+    webBrowser browser("127.0.9.3");
+    EXPECT_EQ(browser.windowTitle(), "Web Monitoring");
+    QTest::qWait(100);
+    EXPECT_EQ(browser.findChild<QWebView*>("webView")->page()->mainFrame()->requestedUrl().toString().toStdString(), "http://127.0.9.3/");
+}
+
+} // namespace
