@@ -7,7 +7,6 @@
 #include "printers/PrinterListFile.h"
 #include "ui_MyPrinters.h"
 
-#include <QApplication>
 #include <cstdio>
 
 MyPrinters::MyPrinters(QWidget* parent, ModelMatchList* list)
@@ -130,8 +129,12 @@ bool MyPrinters::saveFile()
 void MyPrinters::clickedOkPre()
 {
     // A name being edited in place is stored before the list is read.
-    QWidget* editor = QApplication::focusWidget();
-    if (editor && ui->myPrinters->isAncestorOf(editor)) {
+    // Taken from the editor itself: the focus may sit in another program.
+    const QModelIndex current = ui->myPrinters->currentIndex();
+    for (int column = typeColumn; current.isValid() && column <= deleteColumn; ++column) {
+        QWidget* editor = ui->myPrinters->indexWidget(current.sibling(current.row(), column));
+        if (!editor)
+            continue;
         QMetaObject::invokeMethod(ui->myPrinters, "commitData", Q_ARG(QWidget*, editor));
         QMetaObject::invokeMethod(ui->myPrinters, "closeEditor", Q_ARG(QWidget*, editor),
                                   Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
