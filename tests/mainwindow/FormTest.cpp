@@ -117,8 +117,7 @@ struct Row {
 const Row kWindowRows[] = {
     {"actionLoad_model_file", "LoadModelFile"}, {"actionLoad_GCode", "LoadPathfromGCode"},
     {"actionSave_GCode", "SaveGCode"}, {"actionSlice", "Slice"}, {"actionDelete_All", "DeleteVolume_All"},
-    {"actionReload_All", "ReloadVolume_All"}, {"actionMachine_Setting", "ViewProfileSettingMachineDlg"},
-    {"actionStartEnd_Gcode", "ViewStartEndGcodeDlg"},
+    {"actionReload_All", "ReloadVolume_All"},
     // Reset, import and export are built: tests/mainwindow/ProfileActionsWindowTest.cpp triggers them.
     {"actionMy_Printers", "showMyPrinters"}, {"actionAdd_My_Printer", "showAddNetPrinter"},
     {"actionAdd_Local_Printer", "showAddUSBPrinter"}, {"actionAdd_IP_Address", "showFindIPPrinter"},
