@@ -349,6 +349,10 @@ TEST_F(MachineDialog, Screenshot)
     dialog->LoadSettingValue();
     dialog->show();
     saveShot(dialog.get(), "printer_setting");
+    KoreanTexts korean;
+    dialog->reUI();
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("프린터 설정"));
+    saveShot(dialog.get(), "printer_setting_ko");
 }
 
 // ---- The recipients list
