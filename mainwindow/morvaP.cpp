@@ -61,6 +61,7 @@ morvaP::morvaP(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 
 morvaP::~morvaP()
 {
+    endPrintJob();
     // The recent profile may not be writable (a file where its folder belongs, a
     // full disk): say so and still remove the temporary G-code file.
     if (m_startedUp && !m_model.isEmpty()) {

@@ -9,10 +9,12 @@
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "mainwindow/WindowViewerHost.h"
+#include "printers/printControl.h"
 #include "engine/ConfigSettings.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/ProfileToConfig.h"
 #include "profiles/SliceProfile.h"
+#include "settings_dialogs/ProfileActions.h"
 #include "settings_dialogs/ProfileDialogHost.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ZOLTfffProcessor.h"
@@ -28,6 +30,7 @@
 
 class AnalysisOverlay;
 class ModelMatchList;
+class NetworkInterfaceSource;
 class OptimizedDialog;
 class VolumeAnalysisDialog;
 class WindowAnalysisHost;
@@ -153,6 +156,11 @@ public:
     ProfileSettingDlg* m_profileSettingDlg = nullptr;
     ProfileSettingEasymodeDlg* m_profileSettingEasymodeDlg = nullptr;
     ProfileSettingMachineDlg* m_profileSettingMachineDlg = nullptr;
+    // Reset, import and export of the slicing profile and the opening of the
+    // advanced dialog, made on first use over the advanced dialog.
+    QtProfileFileChooser m_profileFileChooser;
+    std::unique_ptr<ProfileActions> m_profileActions;
+    ProfileActions& profileActions();
 
     // ---- Analysis and print orientation (morvaP_analysis.cpp)
     zoltVolumeAnalysis m_volumeAnalysis;
@@ -200,7 +208,9 @@ public:
     PrinterData* m_printerData = nullptr;
     QTranslator m_translator;
     bool m_optimizeMode = true;
-    printControl* m_printControl = nullptr;
+    QPointer<printControl> m_printControl; // the running job, if any
+    // The machine's interfaces for the printer checks; null: the system's (tests set a table).
+    const NetworkInterfaceSource* m_interfaceSource = nullptr;
     bool m_gcodeMode = false;
     ModelMatchList* m_modelMatchList = nullptr;
 
@@ -245,6 +255,9 @@ public slots:
     void ResetProfile();
     void ImportProfile();
     void ExportProfile();
+    // Import and export ask this chooser for their file (tests answer it);
+    // null restores the standard file dialogs. Not owned.
+    void setProfileFileChooser(ProfileFileChooser* chooser);
 
     // ---- Printers and printing
     void showMyPrinters();
@@ -253,6 +266,8 @@ public slots:
     void showFindIPPrinter();
     void viewBrowser();
     void startPrint();
+    void setDialogExec(QString p_message, int p_type, bool p_OkVisible = true, bool p_cancelVisible = false,
+                       bool p_yesVisible = false, bool p_noVisible = false, bool p_delay = false);
 
     // ---- Analysis and tool windows
     void ShowAnalysisDialog();
@@ -303,6 +318,11 @@ private:
     // ---- Loading: one read model onto the plate; the end of G-code viewing
     void placeLoadedModel(zoltVolume& model);
     void leaveGcodeViewing();
+
+    // ---- Printing (morvaP_printing.cpp)
+    void setPrintEnabled(bool enabled);
+    // Cancels the running job, ends its waits for the window and joins it.
+    void endPrintJob();
 
     // ---- Placeholders of later work: one line to standard output
     static void notBuiltYet(const char* slot);

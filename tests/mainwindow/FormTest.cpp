@@ -115,17 +115,16 @@ struct Row {
 };
 
 const Row kWindowRows[] = {
-    {"actionLoad_model_file", "LoadModelFile"},
     {"actionDelete_All", "DeleteVolume_All"},
-    {"actionReload_All", "ReloadVolume_All"}, {"actionReset_Profile", "ResetProfile"},
-    {"actionImport_Profile", "ImportProfile"}, {"actionExport_Profile", "ExportProfile"},
+    {"actionReload_All", "ReloadVolume_All"},
+    // Reset, import and export are built: tests/mainwindow/ProfileActionsWindowTest.cpp triggers them.
     {"actionMy_Printers", "showMyPrinters"}, {"actionAdd_My_Printer", "showAddNetPrinter"},
     {"actionAdd_Local_Printer", "showAddUSBPrinter"}, {"actionAdd_IP_Address", "showFindIPPrinter"},
     // The analysis actions are built: analysis_window_test triggers them.
-    {"loadIcon", "LoadModelFile"}, {"actionPosition", "showMoveDialog"}, {"actionScale", "showScaleDialog"},
+    {"actionPosition", "showMoveDialog"}, {"actionScale", "showScaleDialog"},
     {"actionRotation", "showRotateDialog"},
-    {"actionPrint_2", "startPrint"}, {"actionWeb_Browser", "viewBrowser"}, {"move", "showMoveDialog"},
-    {"scale", "showScaleDialog"}, {"rotate", "showRotateDialog"}, {"print", "startPrint"}};
+    {"actionWeb_Browser", "viewBrowser"}, {"move", "showMoveDialog"},
+    {"scale", "showScaleDialog"}, {"rotate", "showRotateDialog"}};
 
 // Built window rows (slicing, saving, view modes): slicing_window_test runs
 // them; here each connection exists once.
@@ -155,6 +154,17 @@ TEST_F(Form, BuiltWindowRowsAreConnectedOnce)
         EXPECT_TRUE(QObject::disconnect(sender, r.signal, &w, r.slot)) << r.sender;
         EXPECT_FALSE(QObject::disconnect(sender, r.signal, &w, r.slot)) << r.sender;
     }
+}
+
+// Print is built: with nothing loaded each of its two entries refuses once.
+TEST_F(Form, PrintEntriesStartAPrint)
+{
+    morvaP& w = open();
+    w.ui.actionPrint_2->setEnabled(true);
+    w.ui.actionPrint_2->trigger();
+    w.ui.print->setEnabled(true);
+    w.ui.print->click();
+    EXPECT_EQ(presenter.ids(), (QStringList{"MainMsgQ", "MainMsgQ"}));
 }
 
 TEST_F(Form, EachWindowRowRunsItsSlotOnce)

@@ -24,6 +24,14 @@ namespace {
 
 class Loading : public WindowTest {
 protected:
+    // Shown, as a user sees it: arranging and the range check draw off-screen in the view's context.
+    morvaP& open()
+    {
+        morvaP& w = WindowTest::open();
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        return w;
+    }
     QString write(const QString& name, const std::string& bytes)
     {
         const QString path = dir.filePath(name);
@@ -121,8 +129,6 @@ TEST_F(Loading, CubeAloneIsCentredOnThePlateAndEndsGcodeViewing)
     EXPECT_FALSE(w.m_thinOverhangWarningOff);
     EXPECT_TRUE(presenter.messages.empty());
 
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTest::qWait(200);
     QDir().mkpath("/tmp/shots/loading");
     w.grab().save("/tmp/shots/loading/cube-centred.png");
@@ -146,9 +152,26 @@ TEST_F(Loading, AmfOfTwoObjectsPlacesBothAndSelectsTheSecond)
     EXPECT_NEAR(first.x(), 105.0, 1e-3);
     EXPECT_NEAR(first.y(), 100.0, 1e-3);
     EXPECT_EQ(w.ui.viewer->getSelectedVolumeIndex(), 1);
-    // The second rests on the plate, placed by the arranging step.
+    // The second rests on the plate beside the first: the arranging step found it a free place.
     EXPECT_NEAR(w.ui.viewer->getVolume(1)->calc_min_real().z(), 0.0, 1e-4);
     EXPECT_NEAR(w.ui.viewer->getVolume(1)->getSize().x(), 30.0, 1e-3);
+    QVector3D lo[2], hi[2];
+    for (int i = 0; i < 2; ++i)
+        w.ui.viewer->getVolume(i)->calc_min_max_real(lo[i], hi[i]);
+    const bool apart = hi[0].x() < lo[1].x() || hi[1].x() < lo[0].x() || hi[0].y() < lo[1].y() || hi[1].y() < lo[0].y();
+    EXPECT_TRUE(apart) << "second at " << position(1).x() << ", " << position(1).y();
+    const qglviewer::Vec origin = w.ui.viewer->getVolume(1)->getOriginFrame().position();
+    EXPECT_NEAR(origin.x, position(1).x(), 1e-4);
+    EXPECT_NEAR(origin.y, position(1).y(), 1e-4);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(w.ui.viewer->getVolume(i)->isOutOfRange()) << i;
+    w.ui.viewer->update();
+    QTest::qWait(200);
+    QDir().mkpath("/tmp/shots/loading");
+    w.grab().save("/tmp/shots/loading/two-objects.png");
+    w.ui.viewer->TopView();
+    QTest::qWait(200);
+    w.grab().save("/tmp/shots/loading/two-objects-top.png");
 }
 
 TEST_F(Loading, ThreeVolumesBecomeOneModelOfThreeShells)
@@ -194,6 +217,22 @@ TEST_P(LoadingSize, OnlyASideLongerThan500mmIsQuestioned)
     EXPECT_NEAR(w.ui.viewer->getVolume(0)->getSize().x(), c.edge, 1e-3);
 }
 
+TEST_F(Loading, ConfirmedOversizedModelIsScaledToFitThePrinter)
+{
+    morvaP& w = open();
+    presenter.answerOk();
+    ASSERT_TRUE(load(write("long.stl", binaryStl({{{0, 0, 0}, {600, 10, 10}}}))));
+    EXPECT_EQ(presenter.count("MainMsg_Model"), 1);
+    VboVolume* v = w.ui.viewer->getVolume(0);
+    const QVector3D size = v->calc_size();
+    EXPECT_LT(size.x(), 210.0f);
+    EXPECT_GT(size.x(), 150.0f);
+    EXPECT_NEAR(size.y() / size.x(), 10.0 / 600.0, 1e-4) << "scaled evenly";
+    EXPECT_FALSE(v->isOutOfRange());
+    // The origin position is where the scaled model stands.
+    EXPECT_NEAR(v->getOriginFrame().position().x, v->getFrame().position().x, 1e-4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, LoadingSize,
                          ::testing::Values(SizeCase {"exactly500", 500.0, false}, SizeCase {"over500", 500.1, true}),
                          [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
@@ -214,8 +253,6 @@ TEST_F(Loading, BrokenFileAddsNothingAndSaysNothing)
 TEST_F(Loading, CancelOnTheProgressDialogAddsNothing)
 {
     morvaP& w = open();
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     // Big enough that the reader reports progress many times.
     std::vector<Box> boxes;
     for (int i = 0; i < 40000; ++i)
@@ -262,6 +299,31 @@ TEST_F(Loading, DroppedModelFilesLoadWhateverTheCaseOfTheirSuffix)
     EXPECT_EQ(count(), 2);
     EXPECT_EQ(w.ui.viewer->getSelectedVolumeIndex(), 1);
     EXPECT_TRUE(presenter.messages.empty());
+}
+
+// The File menu entry and the Load button each open the model file dialog
+// once; closing it loads nothing and names nothing.
+TEST_F(Loading, MenuEntryAndLoadButtonOpenTheModelDialog)
+{
+    morvaP& w = open();
+    for (QObject* sender : {static_cast<QObject*>(w.ui.actionLoad_model_file), static_cast<QObject*>(w.ui.loadIcon)}) {
+        int dialogs = 0;
+        onNextModal([&](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(files, nullptr);
+            EXPECT_EQ(files->windowTitle(), QCoreApplication::translate("morvaP", "Open 3D model"));
+            EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFiles);
+            EXPECT_EQ(files->nameFilters().size(), 5);
+            ++dialogs;
+        });
+        if (auto* action = qobject_cast<QAction*>(sender))
+            action->trigger();
+        else
+            qobject_cast<QAbstractButton*>(sender)->click();
+        EXPECT_EQ(dialogs, 1) << sender->objectName().toStdString();
+    }
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(w.m_currentFilePath.isEmpty());
 }
 
 // The job is named by a file that was read: the dialog's last, a drop's first
