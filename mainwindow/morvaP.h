@@ -135,9 +135,8 @@ public:
     // all; true once the destination holds every byte.
     bool copyFileWithProgress(const char* source, const char* destination);
     static qint64 getFileSize(FILE* file);
-    // Where a save starts and what it says for the current job.
+    // Where a save of the current job starts.
     QString defaultGcodeSavePath() const;
-    static QString materialName(int index);
 
     // ---- Profiles, engine and plate
     SliceProfile m_sliceProfile;

@@ -27,5 +27,13 @@
         <source>Open G-code</source>
         <translation>Open G-code</translation>
     </message>
+    <message>
+        <source>Material</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>Save G-code</source>
+        <translation>Save G-code</translation>
+    </message>
 </context>
 </TS>

@@ -27,5 +27,13 @@
         <source>Open G-code</source>
         <translation>G-code 열기</translation>
     </message>
+    <message>
+        <source>Material</source>
+        <translation>재료</translation>
+    </message>
+    <message>
+        <source>Save G-code</source>
+        <translation>G-code 저장</translation>
+    </message>
 </context>
 </TS>

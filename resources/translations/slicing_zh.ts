@@ -27,5 +27,13 @@
         <source>Open G-code</source>
         <translation>打开 G-code</translation>
     </message>
+    <message>
+        <source>Material</source>
+        <translation>材料</translation>
+    </message>
+    <message>
+        <source>Save G-code</source>
+        <translation>保存 G-code</translation>
+    </message>
 </context>
 </TS>

@@ -389,9 +389,9 @@ TEST_F(Loading, DroppedGcodeReplacesTheModelsAndNamesTheJob)
     EXPECT_TRUE(w.ui.menuSetting->isEnabled());
     EXPECT_TRUE(w.ui.menuAnalysis->isEnabled());
 
-    // A G-code file that cannot be read still empties the plate and names nothing.
+    // A G-code file that cannot be read costs nothing and names nothing.
     drop({dir.filePath("missing.gcode")});
-    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(count(), 1);
     EXPECT_EQ(w.m_currentFilePath, b);
 }
 

@@ -6,6 +6,7 @@
 
 #include "job/GCodeFile.h"
 #include "printers/printControl.h"
+#include "viewer/VboEditPlane.h"
 #include "viewer/Viewer.h"
 
 #include <QDir>
@@ -391,6 +392,8 @@ TEST_F(Opening, TheHeaderTimeShowsInTheSummaryAndADropOpensAsTheMenu)
 
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(job)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
     QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window.get(), &dropped);
     EXPECT_TRUE(window->m_gcodeMode);
@@ -479,6 +482,40 @@ TEST_F(Slicing, EditViewPutsTheSliderAtHalfThePlateHeight)
     EXPECT_TRUE(window->ui.editFrame->isVisible());
     QTest::qWait(50);
     window->grab().save("/tmp/shots/slicing/edit_view.png");
+}
+
+TEST_F(Slicing, SupportCommandsAndTheBrushOnAnOverhang)
+{
+    // A table: a thin leg under a wide top, so the top needs support.
+    const QString path = dir.filePath("table.stl");
+    testsupport::writeFile(path, binaryStl({{{15, 15, 0}, {25, 25, 20}}, {{0, 0, 20}, {40, 40, 24}}}));
+    load(path);
+    window->m_sliceProfile.support.value = 2;
+    window->setEditViewerModeForAction();
+    ASSERT_TRUE(window->isEditViewerMode());
+    VboEditPlane& plane = window->ui.viewer->editPlane();
+    ASSERT_GT(plane.pointCount(), 0);
+    const int points = plane.pointCount();
+
+    window->DeleteAllSupports();
+    EXPECT_EQ(plane.pinPointCount(), 0);
+    EXPECT_EQ(plane.pointCount(), points);
+    window->ResetAllSupports();
+    EXPECT_GT(plane.pinPointCount(), 0) << "the profile's support cell 2 puts supports everywhere";
+    window->m_sliceProfile.support.value = 0;
+    window->ResetAllSupports();
+    EXPECT_EQ(plane.pinPointCount(), 0);
+
+    window->ui.radiusSize->setCurrentIndex(4);
+    window->ui.viewer->TopView();
+    QTest::qWait(50);
+    const QPoint centre = window->ui.viewer->rect().center();
+    QTest::mouseMove(window->ui.viewer, centre);
+    QTest::mousePress(window->ui.viewer, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(window->ui.viewer, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(plane.pointCount(), points) << "a stroke recolours, it does not rebuild";
+    QTest::qWait(50);
+    window->grab().save("/tmp/shots/slicing/edit_view_brush.png");
 }
 
 TEST_F(Slicing, EditViewIsRefusedForAModelOutOfRange)
