@@ -16,6 +16,7 @@
 #include "profiles/MachineProfile.h"
 #include "profiles/ProfileToConfig.h"
 #include "profiles/SliceProfile.h"
+#include "settings_dialogs/ProfileActions.h"
 #include "settings_dialogs/ProfileDialogHost.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ZOLTfffProcessor.h"
@@ -137,6 +138,11 @@ public:
     ProfileSettingDlg* m_profileSettingDlg = nullptr;
     ProfileSettingEasymodeDlg* m_profileSettingEasymodeDlg = nullptr;
     ProfileSettingMachineDlg* m_profileSettingMachineDlg = nullptr;
+    // Reset, import and export of the slicing profile and the opening of the
+    // advanced dialog, made on first use over the advanced dialog.
+    QtProfileFileChooser m_profileFileChooser;
+    std::unique_ptr<ProfileActions> m_profileActions;
+    ProfileActions& profileActions();
 
     // ---- Analysis and print orientation (morvaP_analysis.cpp)
     zoltVolumeAnalysis m_volumeAnalysis;
@@ -231,6 +237,9 @@ public slots:
     void ResetProfile();
     void ImportProfile();
     void ExportProfile();
+    // Import and export ask this chooser for their file (tests answer it);
+    // null restores the standard file dialogs. Not owned.
+    void setProfileFileChooser(ProfileFileChooser* chooser);
 
     // ---- Printers and printing
     void showMyPrinters();

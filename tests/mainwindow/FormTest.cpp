@@ -117,8 +117,8 @@ struct Row {
 const Row kWindowRows[] = {
     {"actionLoad_model_file", "LoadModelFile"}, {"actionLoad_GCode", "LoadPathfromGCode"},
     {"actionSave_GCode", "SaveGCode"}, {"actionSlice", "Slice"}, {"actionDelete_All", "DeleteVolume_All"},
-    {"actionReload_All", "ReloadVolume_All"}, {"actionReset_Profile", "ResetProfile"},
-    {"actionImport_Profile", "ImportProfile"}, {"actionExport_Profile", "ExportProfile"},
+    {"actionReload_All", "ReloadVolume_All"},
+    // Reset, import and export are built: tests/mainwindow/ProfileActionsWindowTest.cpp triggers them.
     {"actionMy_Printers", "showMyPrinters"}, {"actionAdd_My_Printer", "showAddNetPrinter"},
     {"actionAdd_Local_Printer", "showAddUSBPrinter"}, {"actionAdd_IP_Address", "showFindIPPrinter"},
     // The analysis actions are built: analysis_window_test triggers them.
