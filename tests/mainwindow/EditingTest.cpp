@@ -113,6 +113,21 @@ TEST_F(Editing, MoveButtonTogglesItsWindowAnotherButtonReplacesIt)
     shot("window_rotate");
 }
 
+TEST_F(Editing, MenuEntriesToggleTheirToolWindows)
+{
+    window->ui.actionPosition->setEnabled(true);
+    window->ui.actionRotation->setEnabled(true);
+    window->ui.actionScale->setEnabled(true);
+    window->ui.actionPosition->trigger();
+    EXPECT_TRUE(qobject_cast<MoveDialog*>(window->toolDialog()));
+    window->ui.actionRotation->trigger();
+    EXPECT_TRUE(qobject_cast<RotationDialog*>(window->toolDialog()));
+    window->ui.actionScale->trigger();
+    EXPECT_TRUE(qobject_cast<ScaleDialog*>(window->toolDialog()));
+    window->ui.actionScale->trigger();
+    EXPECT_EQ(window->toolDialog(), nullptr);
+}
+
 TEST_F(Editing, CloseBoxKeepsTheWindowHiddenTheButtonMakesANewOne)
 {
     window->ui.scale->click();

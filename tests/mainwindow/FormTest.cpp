@@ -116,17 +116,15 @@ struct Row {
 
 const Row kWindowRows[] = {
     {"actionLoad_model_file", "LoadModelFile"}, {"actionLoad_GCode", "LoadPathfromGCode"},
-    {"actionSave_GCode", "SaveGCode"}, {"actionSlice", "Slice"}, {"actionDelete_All", "DeleteVolume_All"},
-    {"actionReload_All", "ReloadVolume_All"},
+    {"actionSave_GCode", "SaveGCode"}, {"actionSlice", "Slice"},
+    // Delete all, reload all and the tool windows are built: mainwindow_editing_test runs them.
     // Reset, import and export are built: tests/mainwindow/ProfileActionsWindowTest.cpp triggers them.
     {"actionMy_Printers", "showMyPrinters"}, {"actionAdd_My_Printer", "showAddNetPrinter"},
     {"actionAdd_Local_Printer", "showAddUSBPrinter"}, {"actionAdd_IP_Address", "showFindIPPrinter"},
     // The analysis actions are built: analysis_window_test triggers them.
-    {"loadIcon", "LoadModelFile"}, {"actionPosition", "showMoveDialog"}, {"actionScale", "showScaleDialog"},
-    {"actionRotation", "showRotateDialog"}, {"actionNormal_Viewer", "setNormalViewerModeForAction"},
+    {"loadIcon", "LoadModelFile"}, {"actionNormal_Viewer", "setNormalViewerModeForAction"},
     {"actionEdit_Support", "setEditViewerModeForAction"}, {"actionLayer_Viewer", "setLayerViewerModeForAction"},
-    {"actionWeb_Browser", "viewBrowser"}, {"move", "showMoveDialog"},
-    {"scale", "showScaleDialog"}, {"rotate", "showRotateDialog"}, {"normalViewer", "setNormalViewerMode"},
+    {"actionWeb_Browser", "viewBrowser"}, {"normalViewer", "setNormalViewerMode"},
     {"editViewer", "setEditViewerMode"}, {"layerViewer", "setLayerViewerMode"}};
 
 // Print is built: with nothing loaded each of its two entries refuses once.
