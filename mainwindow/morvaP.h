@@ -43,6 +43,8 @@ class ProfileSettingEasymodeDlg;
 class ProfileSettingMachineDlg;
 class printControl;
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QPushButton;
 class VboVolume;
 class ViewerToolView;
@@ -120,6 +122,18 @@ public:
 
     Ui_morvaPClass ui;
     WindowViewerHost m_viewerHost{*this};
+
+    // ---- Loading and placing models
+    // Reads one model file under a progress dialog and puts its models on the
+    // plate; false when the file was not read (nothing changed, nothing said).
+    bool loadModelFile(const QString& path);
+    // Opens a G-code file for the layer view in place of the models; false when it was not read.
+    bool openGcodeFile(const QString& path);
+    // The display placement of one model, or of every model, into its mesh.
+    void update_VBO_to_Volume(int index);
+    void update_VBO_to_Volume_All();
+    void update_VBO_to_Volume_All_force();
+    bool isVolumeOverlap();
 
     // ---- Profiles, engine and plate
     SliceProfile m_sliceProfile;
@@ -320,6 +334,8 @@ protected:
     bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // ---- Start-up steps, in order
@@ -333,6 +349,10 @@ private:
     QStringList modelFolders() const;
     void createLangMenu(QString lang);
     bool installTranslation(const QString& lang);
+
+    // ---- Loading: one read model onto the plate; the end of G-code viewing
+    void placeLoadedModel(zoltVolume& model);
+    void leaveGcodeViewing();
 
     // ---- Printing (morvaP_printing.cpp)
     void setPrintEnabled(bool enabled);

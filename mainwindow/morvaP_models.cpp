@@ -1,17 +1,7 @@
-// Loading models and G-code files (placeholders until built).
+// Opening G-code files for viewing (placeholder until built).
 #include "mainwindow/morvaP.h"
-
-void morvaP::LoadModelFile()
-{
-    notBuiltYet("LoadModelFile");
-}
 
 void morvaP::LoadPathfromGCode()
 {
     notBuiltYet("LoadPathfromGCode");
-}
-
-void morvaP::ConvexHullRotateRun(VboVolume*)
-{
-    notBuiltYet("ConvexHullRotateRun");
 }

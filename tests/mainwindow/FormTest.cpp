@@ -115,14 +115,14 @@ struct Row {
 };
 
 const Row kWindowRows[] = {
-    {"actionLoad_model_file", "LoadModelFile"}, {"actionLoad_GCode", "LoadPathfromGCode"},
+    {"actionLoad_GCode", "LoadPathfromGCode"},
     {"actionSave_GCode", "SaveGCode"}, {"actionSlice", "Slice"},
     // Delete all, reload all and the tool windows are built: mainwindow_editing_test runs them.
     // Reset, import and export are built: tests/mainwindow/ProfileActionsWindowTest.cpp triggers them.
     {"actionMy_Printers", "showMyPrinters"}, {"actionAdd_My_Printer", "showAddNetPrinter"},
     {"actionAdd_Local_Printer", "showAddUSBPrinter"}, {"actionAdd_IP_Address", "showFindIPPrinter"},
     // The analysis actions are built: analysis_window_test triggers them.
-    {"loadIcon", "LoadModelFile"}, {"actionNormal_Viewer", "setNormalViewerModeForAction"},
+    {"actionNormal_Viewer", "setNormalViewerModeForAction"},
     {"actionEdit_Support", "setEditViewerModeForAction"}, {"actionLayer_Viewer", "setLayerViewerModeForAction"},
     {"actionWeb_Browser", "viewBrowser"}, {"normalViewer", "setNormalViewerMode"},
     {"editViewer", "setEditViewerMode"}, {"layerViewer", "setLayerViewerMode"}};
