@@ -5,6 +5,8 @@
 // files by concern (morvaP_*.cpp); the header keeps the same sections.
 #include "ui_morvaP.h"
 
+#include "dialogs/IconDialog.h"
+#include "dialogs/MultiplyTarget.h"
 #include "dialogs/ProgramVersionSource.h"
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
@@ -27,6 +29,7 @@
 #include <QTranslator>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 class AnalysisOverlay;
 class ModelMatchList;
@@ -45,13 +48,16 @@ class QDragEnterEvent;
 class QDropEvent;
 class QPushButton;
 class VboVolume;
+class ViewerToolView;
 class zoltVolume;
 
 class morvaP : public QMainWindow,
                public ProcessorWindow,
                public ProfileDialogHost,
-               public ProgramVersionSource {
+               public ProgramVersionSource,
+               public MultiplyTarget {
     Q_OBJECT
+    Q_INTERFACES(MultiplyTarget)
 public:
     explicit morvaP(QWidget* parent = nullptr);
     ~morvaP() override;
@@ -293,6 +299,45 @@ public slots:
 
     // ---- Print summary
     void setPrintString() override;
+
+    // ---- Model editing and tool windows (morvaP_editing.cpp)
+    void DeleteVolume(int index);
+    void MultiplySelectedObject(int num) override;
+    void MultiplySelectedObject();
+    void finishedDialog(int result);
+    void saveAMF();
+
+public:
+    // The records a model splits into (none when it is one shell of one material).
+    std::vector<zoltVolume> splitVolume(const zoltVolume* volume);
+    // With two or more records, the first absorbs the others in order.
+    void mergingVolumes(const std::vector<zoltVolume*>& volumes);
+    void SplitAllBeforeSlicing();
+    void MergingAllAfterSlicing();
+
+    std::unique_ptr<IconDialog> MakeMoveDlg();
+    std::unique_ptr<IconDialog> MakeRotateDlg();
+    std::unique_ptr<IconDialog> MakeScaleDlg();
+    QPoint getDlgPosition(QWidget* anchor, QWidget* dialog);
+    // Deletes the held tool window: moving or resizing the window, a view-mode
+    // change and the print start all close it this way.
+    void closeToolDialog();
+    IconDialog* toolDialog() const { return m_toolDialog.get(); }
+    // Every command that removes or replaces model records passes here first,
+    // so windows working on a record (the analysis) can close before it goes.
+    void beforeModelListChange();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    // Hides the tool window while another program is active, shows it again with the window.
+    void toolDialogActivationChange();
+
+    std::unique_ptr<IconDialog> m_toolDialog;
+    ViewerToolView* m_toolView = nullptr;
+    // Records per model and each model's first record, from SplitAllBeforeSlicing.
+    std::vector<int> m_splitCounts;
+    std::vector<int> m_splitFirsts;
 
 protected:
     bool event(QEvent* e) override;

@@ -88,6 +88,7 @@ void morvaP::viewBrowser()
 
 void morvaP::startPrint()
 {
+    closeToolDialog();
     // One job at a time: the window answers only the job it started.
     if (m_printControl)
         return;

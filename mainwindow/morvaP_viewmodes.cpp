@@ -72,6 +72,7 @@ QPushButton* previousButton(Ui_morvaPClass& ui, QPushButton* own)
 
 void morvaP::setNormalViewerMode()
 {
+    closeToolDialog();
     if (!ui.normalViewer->isChecked()) {
         setViewerButton(ui.normalViewer);
         return;
@@ -93,6 +94,7 @@ void morvaP::setNormalViewerMode()
 
 void morvaP::setEditViewerMode()
 {
+    closeToolDialog();
     if (!ui.editViewer->isChecked()) {
         setViewerButton(ui.editViewer);
         return;
@@ -117,6 +119,7 @@ void morvaP::setEditViewerMode()
 
 void morvaP::setLayerViewerMode()
 {
+    closeToolDialog();
     if (!ui.layerViewer->isChecked()) {
         setViewerButton(ui.layerViewer);
         return;

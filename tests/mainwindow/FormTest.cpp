@@ -115,16 +115,12 @@ struct Row {
 };
 
 const Row kWindowRows[] = {
-    {"actionDelete_All", "DeleteVolume_All"},
-    {"actionReload_All", "ReloadVolume_All"},
+    // Delete all, reload all and the tool windows are built: mainwindow_editing_test runs them.
     // Reset, import and export are built: tests/mainwindow/ProfileActionsWindowTest.cpp triggers them.
     {"actionMy_Printers", "showMyPrinters"}, {"actionAdd_My_Printer", "showAddNetPrinter"},
     {"actionAdd_Local_Printer", "showAddUSBPrinter"}, {"actionAdd_IP_Address", "showFindIPPrinter"},
     // The analysis actions are built: analysis_window_test triggers them.
-    {"actionPosition", "showMoveDialog"}, {"actionScale", "showScaleDialog"},
-    {"actionRotation", "showRotateDialog"},
-    {"actionWeb_Browser", "viewBrowser"}, {"move", "showMoveDialog"},
-    {"scale", "showScaleDialog"}, {"rotate", "showRotateDialog"}};
+    {"actionWeb_Browser", "viewBrowser"}};
 
 // Built window rows (slicing, saving, view modes): slicing_window_test runs
 // them; here each connection exists once.

@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 #include "dialogs/GuiWait.h"
 
+#include "mainwindow/ProgressDialog.h"
 #include "viewer/Viewer.h"
 
 #include <QDropEvent>
@@ -449,6 +450,41 @@ TEST_F(Loading, LayFlatTurnsATiltedSlabDown)
     testing::internal::CaptureStdout();
     w.ConvexHullRotateRun(nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "empty\n");
+}
+
+} // namespace
+
+namespace {
+
+// The window's progress display for long stages: one modal dialog at a time,
+// Cancel seen by the running work, nothing left behind at the end.
+TEST(ProgressDialogSinkTest, ShowsCancelsAndGoesAway)
+{
+    QWidget parent;
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    ProgressDialogSink sink(&parent);
+    sink.begin("Slicing..", 50);
+    ASSERT_NE(sink.dialog(), nullptr);
+    QProgressDialog* dialog = sink.dialog();
+    EXPECT_EQ(dialog->windowTitle(), "Slicing..");
+    EXPECT_EQ(dialog->labelText(), "Slicing..");
+    EXPECT_EQ(dialog->maximum(), 50);
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(dialog->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    auto* cancel = dialog->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->focusPolicy(), Qt::NoFocus);
+    sink.setValue(10);
+    ASSERT_WAIT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(sink.wasCanceled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(sink.wasCanceled());
+    sink.end();
+    EXPECT_EQ(sink.dialog(), nullptr);
+    EXPECT_TRUE(parent.findChildren<QProgressDialog*>().isEmpty());
+    EXPECT_FALSE(sink.wasCanceled());
 }
 
 } // namespace

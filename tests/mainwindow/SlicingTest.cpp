@@ -464,6 +464,17 @@ TEST_F(Slicing, LayerButtonSlicesAndShowsTheLayerView)
     EXPECT_EQ(window->ui.viewer->getSelectedVolumeIndex(), 0);
 }
 
+TEST_F(Slicing, AModeClickClosesTheToolWindow)
+{
+    load(cube("cube.stl"));
+    window->ui.viewer->selectVolume(0);
+    window->showMoveDialog();
+    ASSERT_NE(window->toolDialog(), nullptr);
+    QTest::mouseClick(window->ui.normalViewer, Qt::LeftButton);
+    EXPECT_EQ(window->toolDialog(), nullptr);
+    EXPECT_TRUE(window->isNormalViewerMode()) << "a click on the mode shown keeps it";
+}
+
 TEST_F(Slicing, EditViewPutsTheSliderAtHalfThePlateHeight)
 {
     load(cube("cube.stl", 10.0));
