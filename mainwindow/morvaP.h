@@ -27,6 +27,8 @@
 
 class AnalysisOverlay;
 class ModelMatchList;
+class MyPrinters;
+class PrinterModelSwitch;
 class OptimizedDialog;
 class VolumeAnalysisDialog;
 class WindowAnalysisHost;
@@ -178,6 +180,9 @@ public:
     printControl* m_printControl = nullptr;
     bool m_gcodeMode = false;
     ModelMatchList* m_modelMatchList = nullptr;
+    // The printer settings dialog's model switch; a test may put its own in place (null: the dialog's).
+    PrinterModelSwitch* printerModelSwitch();
+    void setPrinterModelSwitch(PrinterModelSwitch* modelSwitch);
 
 public slots:
     // ---- Settings, mode, unit, language
@@ -221,8 +226,12 @@ public slots:
     void ImportProfile();
     void ExportProfile();
 
-    // ---- Printers and printing
-    void showMyPrinters();
+    // ---- Printers and printing (printer selection: morvaP_printers.cpp)
+    void getDefaultPrinter();
+    void getPrinterInfo(QString connectionType, QString ip, QString printerName, QString model);
+    void setFilaRemains(QString rgb, int a);
+    MyPrinters* showMyPrinters();
+    void addMyPrinterComp(QString connectionType, QString printerName, QString ip, QString model);
     void showAddNetPrinter();
     void showAddUSBPrinter();
     void showFindIPPrinter();
@@ -272,6 +281,12 @@ private:
     QStringList modelFolders() const;
     void createLangMenu(QString lang);
     bool installTranslation(const QString& lang);
+
+    // ---- Printer records: made and the default printer chosen at start; workers joined at the end
+    void startPrinters();
+    void stopPrinters();
+    std::unique_ptr<PrinterModelSwitch> m_machineDialogSwitch;
+    PrinterModelSwitch* m_printerModelSwitch = nullptr;
 
     // ---- Placeholders of later work: one line to standard output
     static void notBuiltYet(const char* slot);
