@@ -6,21 +6,6 @@ void morvaP::ViewProfileSettingDlg()
     notBuiltYet("ViewProfileSettingDlg");
 }
 
-void morvaP::ViewProfileSettingEasymodeDlg()
-{
-    notBuiltYet("ViewProfileSettingEasymodeDlg");
-}
-
-void morvaP::ViewProfileSettingMachineDlg()
-{
-    notBuiltYet("ViewProfileSettingMachineDlg");
-}
-
-void morvaP::ViewStartEndGcodeDlg()
-{
-    notBuiltYet("ViewStartEndGcodeDlg");
-}
-
 void morvaP::ResetProfile()
 {
     notBuiltYet("ResetProfile");

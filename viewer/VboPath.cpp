@@ -161,13 +161,21 @@ void VboLayer::drawSegments(const LayerVertices::Range& range, int colorEntry)
 
 void VboLayer::draw(bool travel, bool lower, bool top)
 {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glPushMatrix();
+    drawInPlace(travel, lower, top);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+void VboLayer::drawInPlace(bool travel, bool lower, bool top)
+{
     if (m_waiting)
         upload();
     if (!m_buffer.isCreated() || !m_colors)
         return;
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glPushMatrix();
     m_buffer.bind();
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
@@ -206,9 +214,6 @@ void VboLayer::draw(bool travel, bool lower, bool top)
     }
     glDisableClientState(GL_VERTEX_ARRAY);
     m_buffer.release();
-    glPopMatrix();
-    glPopClientAttrib();
-    glPopAttrib();
 }
 
 VboPath::VboPath()
@@ -270,8 +275,17 @@ std::vector<VboPath::LayerDraw> VboPath::drawPlan(int count, int layers, bool sh
 
 void VboPath::draw(int count)
 {
+    if (m_layers.empty())
+        return;
+    // One save and restore around all layers: saving the whole state per layer costs more than drawing it.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glPushMatrix();
     for (const LayerDraw& d : drawPlan(count, layerCount(), m_showTravel))
-        m_layers[size_t(d.layer)]->draw(d.travel, d.lower, d.top);
+        m_layers[size_t(d.layer)]->drawInPlace(d.travel, d.lower, d.top);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
 }
 
 void VboPath::clear()

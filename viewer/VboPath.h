@@ -49,6 +49,8 @@ public:
     // Uploads a waiting vertex list; needs a current context.
     bool upload();
     void draw(bool travel, bool lower, bool top);
+    // The same without saving the GL state: the caller saves it once around many layers.
+    void drawInPlace(bool travel, bool lower, bool top);
     void clearBufferData();
 
     bool isUploaded() const { return m_buffer.isCreated(); }

@@ -92,7 +92,7 @@ void Viewer::setColorOnVolumeRGB(int r, int g, int b)
     m_colorOnVolume = QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
 }
 
-void Viewer::setColorDisableRGB(int r, int g, int b)
+void Viewer::setColorDisableRGBQ(int r, int g, int b)
 {
     m_colorDisable = QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
 }
@@ -478,7 +478,7 @@ void Viewer::drawOutline2()
             v->draw(false, false);
     if (selected)
         selected->draw(false, false);
-    if (hovered)
+    if (hovered && hovered != selected)
         hovered->draw(false, false);
     m_maskBuffer->release();
 

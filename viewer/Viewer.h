@@ -68,7 +68,7 @@ public:
     void setColorDefaultRGB(int r, int g, int b);
     void setColorBackgroundRGB(int r, int g, int b);
     void setColorOnVolumeRGB(int r, int g, int b);
-    void setColorDisableRGB(int r, int g, int b);
+    void setColorDisableRGBQ(int r, int g, int b);
     QColor defaultColor() const { return m_colorDefault; }
     QColor outOfRangeColor() const { return m_colorDisable; }
     // Colour of the selection outline for the current model colour, alpha 30.

@@ -33,10 +33,11 @@ public:
     ZOLTfffProcessor proc;
     QSlider slider;
     ViewMode mode = NormalView;
+    QString modelCode = "KV630";
 
     zoltDataStorage& plate() override { return storage; }
     ViewMode viewMode() const override { return mode; }
-    QString printerModelCode() const override { return "KV630"; }
+    QString printerModelCode() const override { return modelCode; }
     SliceProfile& sliceProfile() override { return slice; }
     MachineProfile& machineProfile() override { return machine; }
     ConfigSettings& configSettings() override { return config; }
@@ -99,6 +100,12 @@ public:
                       Qt::NoModifier);
         mousePressEvent(&e);
     }
+    void release(const QPoint& p)
+    {
+        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(p), QPointF(mapToGlobal(p)), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+        mouseReleaseEvent(&e);
+    }
 };
 
 // A wavy sheet of about `triangles` triangles, side mm wide, as one model.
@@ -133,11 +140,15 @@ struct Scene {
     BenchHost host;
     std::unique_ptr<BenchViewer> viewer;
 
-    Scene()
+    explicit Scene(const char* model = "KV630", int bed = 250)
     {
+        host.modelCode = model;
+        host.machine.machine_width.value = bed;
+        host.machine.machine_depth.value = bed;
+        host.machine.machine_height.value = bed;
         viewer.reset(new BenchViewer);
         viewer->setHost(&host);
-        viewer->setBedSize(250, 250, 250);
+        viewer->setBedSize(bed, bed, bed);
         viewer->resize(800, 600);
         viewer->show();
         QTest::qWaitForWindowExposed(viewer.get());
@@ -273,8 +284,8 @@ BENCHMARK(HoverPick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void DragStep(benchmark::State& state)
 {
-    Scene scene;
-    scene.plate(10, 1000000);
+    Scene scene(state.range(0) ? "KV520" : "KV630", state.range(0) ? 200 : 250);
+    scene.plate(50, 500000);
     VboVolume* v = scene.viewer->getVolume(0);
     const qglviewer::Vec c = v->getFrame().position();
     scene.viewer->frame();
@@ -289,7 +300,53 @@ void DragStep(benchmark::State& state)
         ++k;
     }
 }
-BENCHMARK(DragStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// With the range check after every step: KV630 (box test only) and KV520 (two region pictures).
+BENCHMARK(DragStep)->ArgName("kv520")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A left release among 50 models of 10,000 triangles: the selected one overlaps
+// its neighbour, which is pushed clear, and back for the next round.
+void ReleasePushOut(benchmark::State& state)
+{
+    Scene scene;
+    scene.plate(50, 500000);
+    VboVolume* neighbour = scene.viewer->getVolume(1);
+    const qglviewer::Vec home = neighbour->getFrame().position();
+    const qglviewer::Vec target = scene.viewer->getVolume(0)->getFrame().position();
+    scene.viewer->frame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        neighbour->getFrame().setPosition(target + qglviewer::Vec(5, 0, 0));
+        scene.viewer->press(QPoint(-10, -10));
+        state.ResumeTiming();
+        scene.viewer->release(QPoint(-10, -10));
+        state.PauseTiming();
+        neighbour->getFrame().setPosition(home);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ReleasePushOut)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 20th model arranged on a 300 x 300 plate among 19 placed ones.
+void Arrange20th(benchmark::State& state)
+{
+    Scene scene("KV630", 300);
+    for (int k = 0; k < 20; ++k)
+        addSheet(scene.host.storage, 2000, 30, -1000, -1000);
+    scene.viewer->frame();
+    for (int k = 0; k < 19; ++k) {
+        scene.viewer->selectVolume(k);
+        if (k == 0)
+            scene.viewer->BedCenter();
+        else
+            scene.viewer->arrangeSelectedVolume();
+    }
+    scene.viewer->selectVolume(19);
+    for (auto _ : state) {
+        scene.viewer->getVolume(19)->getFrame().setPosition(qglviewer::Vec(-1000, -1000, 2));
+        scene.viewer->arrangeSelectedVolume();
+    }
+}
+BENCHMARK(Arrange20th)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

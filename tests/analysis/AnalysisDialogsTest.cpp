@@ -225,3 +225,23 @@ TEST(OrientationDialog, CancelledAnalyzeKeepsTheEarlierResults)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OrientationDialog, AllCandidatesEqualAreAllBestWithEmptyBars)
+{
+    Window window;
+    window.add(fixtures::box(0, 0, 0, 10000, 10000, 10000));
+    OptimizedDialog dialog(&window, true);
+    dialog.optimizedStart();
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(dialog.rankLabels[k]->text(), QString("Rank 1"));
+        EXPECT_EQ(dialog.directionFrames[k]->styleSheet(), QString("background-color: rgb(21, 44, 67);"));
+        EXPECT_EQ(dialog.rankLabels[k]->styleSheet(), QString("QLabel {color : #ffffff;}"));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(dialog.getNormalValuewithSTDEV(k, c), 0.0);
+        EXPECT_EQ(dialog.barCharts[k]->xAxis->tickLabelColor(), QColor(Qt::white));
+    }
+}
+
+} // namespace

@@ -117,8 +117,7 @@ struct Row {
 const Row kWindowRows[] = {
     {"actionLoad_model_file", "LoadModelFile"}, {"actionLoad_GCode", "LoadPathfromGCode"},
     {"actionSave_GCode", "SaveGCode"}, {"actionSlice", "Slice"}, {"actionDelete_All", "DeleteVolume_All"},
-    {"actionReload_All", "ReloadVolume_All"}, {"actionMachine_Setting", "ViewProfileSettingMachineDlg"},
-    {"actionStartEnd_Gcode", "ViewStartEndGcodeDlg"}, {"actionReset_Profile", "ResetProfile"},
+    {"actionReload_All", "ReloadVolume_All"}, {"actionReset_Profile", "ResetProfile"},
     {"actionImport_Profile", "ImportProfile"}, {"actionExport_Profile", "ExportProfile"},
     {"actionMy_Printers", "showMyPrinters"}, {"actionAdd_My_Printer", "showAddNetPrinter"},
     {"actionAdd_Local_Printer", "showAddUSBPrinter"}, {"actionAdd_IP_Address", "showFindIPPrinter"},

@@ -1,0 +1,102 @@
+#include "ViewerFixture.h"
+
+#include "slicer/SupportEditor.h"
+#include "slicer/SupportStorage.h"
+#include "viewer/VboEditPlane.h"
+
+namespace {
+
+// A grid of w x h cells, all empty; cells listed as (column, row) get the
+// occupancy bit and crossings at the given heights (mm), enabled as given.
+struct GridCell {
+    int col, row;
+    std::vector<double> heights;
+    std::vector<bool> enabled;
+};
+
+SupportStorage makeGrid(int w, int h, const std::vector<GridCell>& cells)
+{
+    SupportStorage s;
+    s.generated = true;
+    s.gridWidth = w;
+    s.gridHeight = h;
+    s.gridOffset = ClipperLib::IntPoint(-20000, 10000);
+    s.gridScale = 400;
+    s.grid.assign(size_t(w * h), {});
+    s.enabled.assign(size_t(w * h), {});
+    s.occupied.assign(size_t(w * h), false);
+    for (const GridCell& c : cells) {
+        const size_t k = size_t(s.cellIndex(c.col, c.row));
+        s.occupied[k] = true;
+        for (double z : c.heights) {
+            SupportPoint p;
+            p.z = int32_t(z * 1000);
+            s.grid[k].push_back(p);
+        }
+        s.enabled[k] = c.enabled;
+    }
+    return s;
+}
+
+struct PlaneCase {
+    const char* name;
+    std::vector<GridCell> cells;
+    int points, indices;
+};
+
+class EditPlaneShape : public ::testing::TestWithParam<PlaneCase> {};
+
+TEST_P(EditPlaneShape, PointsPerOccupiedCellTrianglesPerFullSquare)
+{
+    SupportStorage grid = makeGrid(6, 6, GetParam().cells);
+    SupportEditor editor;
+    editor.setZ(&grid, 0);
+    VboEditPlane plane;
+    plane.updateBufferData(grid, editor, 0.0);
+    EXPECT_EQ(plane.pointCount(), GetParam().points);
+    EXPECT_EQ(plane.indexCount(), GetParam().indices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditPlaneShape, ::testing::Values(
+    PlaneCase{"fullSquare", {{2, 2, {}, {}}, {3, 2, {}, {}}, {2, 3, {}, {}}, {3, 3, {}, {}}}, 4, 6},
+    PlaneCase{"oneCellMissing", {{2, 2, {}, {}}, {3, 2, {}, {}}, {2, 3, {}, {}}}, 3, 0},
+    PlaneCase{"none", {}, 0, 0}),
+    [](const ::testing::TestParamInfo<PlaneCase>& info) { return std::string(info.param.name); });
+
+TEST(EditPlanePins, OnePinPerEnabledPointDownToTheNextOrThePlate)
+{
+    SupportStorage grid = makeGrid(5, 5, {{2, 2, {1.0, 2.0, 3.0}, {false, true, true}}});
+    ClipperLib::Path triangle{{1, 1}, {4, 1}, {2, 4}};
+    engine::Polygons outline;
+    outline.add(engine::PolygonRef(triangle));
+    grid.modelBoxes = outline;
+    SupportEditor editor;
+    editor.setZ(&grid, 0);
+    VboEditPlane plane;
+    plane.updateBufferData(grid, editor, 0.0);
+    EXPECT_EQ(plane.pinPointCount(), 4);
+    EXPECT_EQ(plane.outlinePointCount(), 6) << "a closed triangle: three segments";
+    grid.enabled[size_t(grid.cellIndex(2, 2))][0] = true;
+    const int points = plane.pointCount(), indices = plane.indexCount();
+    plane.updateColorData(grid, editor, 0.0);
+    EXPECT_EQ(plane.pinPointCount(), 6);
+    EXPECT_EQ(plane.pointCount(), points);
+    EXPECT_EQ(plane.indexCount(), indices);
+}
+
+TEST_F(ViewerTest, SetLayerInTheEditViewPutsThePlaneAtLayerTimesThickness)
+{
+    host.storage.support = makeGrid(6, 6, {{2, 2, {1.0, 3.0}, {true, false}}, {3, 2, {}, {}}, {2, 3, {}, {}}, {3, 3, {}, {}}});
+    host.proc.config.layerThickness = 200;
+    host.mode = ViewerHost::EditView;
+    viewer->SetLayer(10);
+    EXPECT_EQ(host.proc.supportEditor.getZ(), 2000);
+    EXPECT_EQ(viewer->currentLayer(), 10);
+    EXPECT_EQ(viewer->editPlane().pointCount(), 4);
+    EXPECT_EQ(host.proc.supportEditor.getType(2, 2), 1) << "the lowest point at or above 2 mm is off";
+    host.mode = ViewerHost::LayerView;
+    viewer->SetLayer(3);
+    EXPECT_EQ(host.proc.supportEditor.getZ(), 2000) << "the layer view leaves the edit height";
+}
+
+} // namespace
