@@ -119,13 +119,12 @@ const Row kWindowRows[] = {
     {"actionSave_GCode", "SaveGCode"}, {"actionSlice", "Slice"}, {"actionDelete_All", "DeleteVolume_All"},
     {"actionReload_All", "ReloadVolume_All"}, {"actionReset_Profile", "ResetProfile"},
     {"actionImport_Profile", "ImportProfile"}, {"actionExport_Profile", "ExportProfile"},
-    {"actionMy_Printers", "showMyPrinters"}, {"actionAdd_My_Printer", "showAddNetPrinter"},
-    {"actionAdd_Local_Printer", "showAddUSBPrinter"}, {"actionAdd_IP_Address", "showFindIPPrinter"},
-    // The analysis actions are built: analysis_window_test triggers them.
+    // The analysis actions are built: analysis_window_test triggers them; the
+    // printer actions too: printers_window_printers_test.
     {"loadIcon", "LoadModelFile"}, {"actionPosition", "showMoveDialog"}, {"actionScale", "showScaleDialog"},
     {"actionRotation", "showRotateDialog"}, {"actionNormal_Viewer", "setNormalViewerModeForAction"},
     {"actionEdit_Support", "setEditViewerModeForAction"}, {"actionLayer_Viewer", "setLayerViewerModeForAction"},
-    {"actionPrint_2", "startPrint"}, {"actionWeb_Browser", "viewBrowser"}, {"move", "showMoveDialog"},
+    {"actionPrint_2", "startPrint"}, {"move", "showMoveDialog"},
     {"scale", "showScaleDialog"}, {"rotate", "showRotateDialog"}, {"normalViewer", "setNormalViewerMode"},
     {"editViewer", "setEditViewerMode"}, {"layerViewer", "setLayerViewerMode"}, {"print", "startPrint"}};
 

@@ -2,12 +2,14 @@
 // chosen printer's filament display and model switch, the printer dialogs
 // the window opens and the printer's page.
 #include "DiscoveryTestSupport.h"
+#include "FakeUsb.h"
 #include "SnmpAgentFixture.h"
 #include "common/RecordingPresenter.h"
 #include "common/TestSupport.h"
 #include "mainwindow/PrinterModelSwitch.h"
 #include "mainwindow/PrinterSelection.h"
 #include "mainwindow/morvaP.h"
+#include "printers/AddIPAddress.h"
 #include "printers/AddMyPrinter.h"
 #include "printers/DiscoveryNetwork.h"
 #include "printers/MyPrinters.h"
@@ -273,6 +275,40 @@ TEST_F(WindowPrinters, TheWindowJoinsLiveSearchWorkersWhenItGoes)
     EXPECT_EQ(discovery::liveSearchWorkers(), 8);
     window.reset();
     EXPECT_EQ(discovery::liveSearchWorkers(), 0);
+}
+
+TEST_F(WindowPrinters, ThePrinterMenuOpensItsDialogs)
+{
+    FakeUsbBus bus;
+    discovery::setSearchPlanFactory([](const QHostAddress&, int) { return QStringList(); });
+    CountingWindow& w = open();
+    struct Entry {
+        QAction* action;
+        std::function<QDialog*()> opened;
+    };
+    const std::vector<Entry> entries = {
+        {w.ui.actionMy_Printers, [&w] { return w.findChild<MyPrinters*>(); }},
+        {w.ui.actionAdd_My_Printer, [&w] { return w.findChild<AddMyPrinter*>(); }},
+        {w.ui.actionAdd_Local_Printer, [&w] { return w.findChild<AddMyPrinter*>(); }},
+        {w.ui.actionAdd_IP_Address, [&w] { return w.findChild<AddIPAddress*>(); }},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.action->objectName().toStdString());
+        e.action->setEnabled(true);
+        e.action->trigger();
+        QDialog* dialog = e.opened();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
+        dialog->close();
+        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(e.opened(), nullptr) << "deleted when closed";
+    }
+    w.ui.actionWeb_Browser->setEnabled(true);
+    w.ui.actionWeb_Browser->trigger();
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgG"});
+    discovery::stopAndJoinSearchWorkers(5000);
 }
 
 } // namespace
