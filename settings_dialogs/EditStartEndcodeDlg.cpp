@@ -53,10 +53,25 @@ void EditStartEndcodeDlg::LoadSettingValue()
 {
     ui.textEdit_startGcode->setPlainText(QString::fromStdString(m_MachineProfile->startCode));
     ui.textEdit_endGcode->setPlainText(QString::fromStdString(m_MachineProfile->endCode));
+    m_shownStart = ui.textEdit_startGcode->toPlainText();
+    m_shownEnd = ui.textEdit_endGcode->toPlainText();
 }
+
+namespace {
+// The editor shows "\r\n" and a lone "\r" as line breaks and gives back no-break
+// spaces as spaces: a text that still reads as it was shown keeps its bytes.
+void storeIfEdited(const QTextEdit* edit, QString& shown, std::string& code)
+{
+    const QString text = edit->toPlainText();
+    if (text == shown)
+        return;
+    code = text.toStdString();
+    shown = text;
+}
+} // namespace
 
 void EditStartEndcodeDlg::SaveSettingValue()
 {
-    m_MachineProfile->startCode = ui.textEdit_startGcode->toPlainText().toStdString();
-    m_MachineProfile->endCode = ui.textEdit_endGcode->toPlainText().toStdString();
+    storeIfEdited(ui.textEdit_startGcode, m_shownStart, m_MachineProfile->startCode);
+    storeIfEdited(ui.textEdit_endGcode, m_shownEnd, m_MachineProfile->endCode);
 }

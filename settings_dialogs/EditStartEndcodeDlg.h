@@ -39,4 +39,7 @@ private:
     SliceProfile* m_SliceProfile;
     MachineProfile* m_MachineProfile;
     Ui_EditStartEndcodeDlg ui;
+    // The texts as the editors showed them after loading or the last store.
+    QString m_shownStart;
+    QString m_shownEnd;
 };

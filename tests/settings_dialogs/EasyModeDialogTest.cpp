@@ -65,6 +65,10 @@ TEST_F(EasyDialog, Screenshot)
 {
     openDialog();
     saveShot(dialog.get(), "easy_mode");
+    KoreanTexts korean;
+    dialog->reUI();
+    EXPECT_NE(dialog->form().comboBox_Support->itemText(0), "None");
+    saveShot(dialog.get(), "easy_mode_ko");
 }
 
 struct PresetCase {

@@ -330,6 +330,22 @@ TEST_F(MachineDialog, SaveInTheLayerViewSlicesAndWarnsInTheEditViewBuildsSupport
     EXPECT_EQ(host.calls, QStringList({"EditSupport"}));
 }
 
+TEST_F(MachineDialog, ModelWithTheCentreOptionWarnsWithoutUserAction)
+{
+    const QString file = folder("KV521") + "machine_setting_value.ini";
+    std::string text = testsupport::readFile(file);
+    const std::string key = "machine_center_is_zero(0=False,1=True): 0";
+    ASSERT_NE(text.find(key), std::string::npos);
+    text.replace(text.find(key), key.size(), "machine_center_is_zero(0=False,1=True): 1");
+    testsupport::writeFile(file, text);
+    auto dialog = open("KV520");
+    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_TRUE(change(*dialog, "KV521"));
+    EXPECT_EQ(presenter.ids(), QStringList({"PrinterSettingMsgA"}));
+    EXPECT_TRUE(host.machine.machine_center_is_zero.value);
+    EXPECT_TRUE(dialog->form().checkBox_machine_center_is_zero->isChecked());
+}
+
 TEST_F(MachineDialog, CheckingTheCentreOptionWarns)
 {
     auto dialog = open("KV520");
@@ -349,6 +365,10 @@ TEST_F(MachineDialog, Screenshot)
     dialog->LoadSettingValue();
     dialog->show();
     saveShot(dialog.get(), "printer_setting");
+    KoreanTexts korean;
+    dialog->reUI();
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("프린터 설정"));
+    saveShot(dialog.get(), "printer_setting_ko");
 }
 
 // ---- The recipients list

@@ -70,6 +70,18 @@ TEST_F(StartEndEditor, OkUnchangedKeepsBothTextsByteIdentical)
     EXPECT_EQ(machine.endCode, end);
 }
 
+TEST_F(StartEndEditor, OkUnchangedKeepsOtherLineEndsAndControlBytes)
+{
+    machine.startCode = "G21\r\nG90\r\n";
+    machine.endCode = "M84\rM107\x0b;\xc2\xa0nbsp\n\n";
+    const std::string start = machine.startCode;
+    const std::string end = machine.endCode;
+    auto editor = open();
+    QTest::mouseClick(editor->form().pushButton_ok, Qt::LeftButton);
+    EXPECT_EQ(machine.startCode, start);
+    EXPECT_EQ(machine.endCode, end);
+}
+
 TEST_F(StartEndEditor, KoreanCommentsComeBackAfterReopening)
 {
     auto editor = open();
