@@ -63,6 +63,7 @@ morvaP::morvaP(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 
 morvaP::~morvaP()
 {
+    endPrintJob();
     stopPrinters();
     // The recent profile may not be writable (a file where its folder belongs, a
     // full disk): say so and still remove the temporary G-code file.

@@ -9,6 +9,7 @@
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "mainwindow/WindowViewerHost.h"
+#include "printers/printControl.h"
 #include "engine/ConfigSettings.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/ProfileToConfig.h"
@@ -29,6 +30,7 @@ class AnalysisOverlay;
 class ModelMatchList;
 class MyPrinters;
 class PrinterModelSwitch;
+class NetworkInterfaceSource;
 class OptimizedDialog;
 class VolumeAnalysisDialog;
 class WindowAnalysisHost;
@@ -177,7 +179,9 @@ public:
     PrinterData* m_printerData = nullptr;
     QTranslator m_translator;
     bool m_optimizeMode = true;
-    printControl* m_printControl = nullptr;
+    QPointer<printControl> m_printControl; // the running job, if any
+    // The machine's interfaces for the printer checks; null: the system's (tests set a table).
+    const NetworkInterfaceSource* m_interfaceSource = nullptr;
     bool m_gcodeMode = false;
     ModelMatchList* m_modelMatchList = nullptr;
     // The printer settings dialog's model switch; a test may put its own in place (null: the dialog's).
@@ -237,6 +241,8 @@ public slots:
     void showFindIPPrinter();
     void viewBrowser();
     void startPrint();
+    void setDialogExec(QString p_message, int p_type, bool p_OkVisible = true, bool p_cancelVisible = false,
+                       bool p_yesVisible = false, bool p_noVisible = false, bool p_delay = false);
 
     // ---- Analysis and tool windows
     void ShowAnalysisDialog();
@@ -287,6 +293,10 @@ private:
     void stopPrinters();
     std::unique_ptr<PrinterModelSwitch> m_machineDialogSwitch;
     PrinterModelSwitch* m_printerModelSwitch = nullptr;
+    // ---- Printing (morvaP_printing.cpp)
+    void setPrintEnabled(bool enabled);
+    // Cancels the running job, ends its waits for the window and joins it.
+    void endPrintJob();
 
     // ---- Placeholders of later work: one line to standard output
     static void notBuiltYet(const char* slot);

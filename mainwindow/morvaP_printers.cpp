@@ -184,7 +184,7 @@ void morvaP::viewBrowser()
         showMessage(this, "morvaP", kMsgNotNetwork);
         return;
     }
-    control net(nullptr, discovery::networkInterfaceSource());
+    control net(nullptr, m_interfaceSource ? m_interfaceSource : discovery::networkInterfaceSource());
     if (!net.checkNetwork()) {
         showMessage(this, "morvaP", kMsgNoNetwork);
         return;

@@ -1,7 +1,242 @@
-// The start of a print (placeholder until built).
+// The start of a print.
 #include "mainwindow/morvaP.h"
+
+#include "dialogs/MessagePresenter.h"
+#include "dialogs/commonDialog.h"
+#include "printers/PJLControl.h"
+#include "printers/PrinterData.h"
+#include "printers/control.h"
+#include "printers/printConfirm.h"
+#include "printers/printControl.h"
+#include "settings_dialogs/ProfileSettingMachineDlg.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+const char* const kMsgNothing = QT_TRANSLATE_NOOP("morvaP", "MainMsgQ");
+const char* const kMsgGcodeModel = QT_TRANSLATE_NOOP("morvaP", "MainMsg_DifferentModel_Gcode");
+const char* const kMsgOutOfRange = QT_TRANSLATE_NOOP("morvaP", "MainMsgB");
+const char* const kMsgNoNetwork = QT_TRANSLATE_NOOP("morvaP", "MainMsgI");
+const char* const kMsgUnreachable = QT_TRANSLATE_NOOP("morvaP", "MainMsgJ");
+const char* const kMsgBusy = QT_TRANSLATE_NOOP("morvaP", "MainMsgX");
+const char* const kMsgNotReady = QT_TRANSLATE_NOOP("morvaP", "MainMsgL");
+const char* const kMsgMaterial = QT_TRANSLATE_NOOP("morvaP", "MainMsgK");
+const char* const kMsgOtherModel = QT_TRANSLATE_NOOP("morvaP", "MainMsg_DiffrentModel");
+const char* const kMsgNoUsbPrinter = QT_TRANSLATE_NOOP("morvaP", "MainMsgS");
+const char* const kMsgNoPrinter = QT_TRANSLATE_NOOP("morvaP", "MainMsgG");
+const char* const kMsgCheckHeader = QT_TRANSLATE_NOOP("morvaP", "MainMsgP");
+const char* const kMsgNoMaterial = QT_TRANSLATE_NOOP("morvaP", "MainMsgY");
+
+QString materialName(int index)
+{
+    static const char* const names[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
+    return index >= 0 && index < 5 ? QLatin1String(names[index]) : QStringLiteral("NA");
+}
+
+// A file made for the first model may go to the second.
+bool gcodeModelAccepted(const QString& fileModel, const QString& settingsModel)
+{
+    if (fileModel == QLatin1String("NONE") || fileModel == settingsModel)
+        return true;
+    return (fileModel == QLatin1String("KV520") && settingsModel == QLatin1String("KV410"))
+        || (fileModel == QLatin1String("KV521") && settingsModel == QLatin1String("KV522"));
+}
+
+// Ready is "3"; "1" and everything else say why not.
+const char* refusalForState(const QString& state)
+{
+    if (state == QLatin1String("3"))
+        return nullptr;
+    return state == QLatin1String("1") ? kMsgBusy : kMsgNotReady;
+}
+
+int decimal(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
 
 void morvaP::startPrint()
 {
-    notBuiltYet("startPrint");
+    // One job at a time: the window answers only the job it started.
+    if (m_printControl)
+        return;
+    QStringList checkList{translateMessage(QStringLiteral("morvaP"), QLatin1String(kMsgCheckHeader))};
+    const QString jobMaterial =
+        materialName(m_gcodeMode ? m_gcodeMaterial : m_sliceProfile.filament_material.value);
+
+    if (m_currentFilePath.isEmpty()) {
+        showMessage(this, "morvaP", kMsgNothing);
+        return;
+    }
+    if (m_gcodeMode) {
+        if (ui.viewer->layerPaths().layerCount() == 0) {
+            showMessage(this, "morvaP", kMsgNothing);
+            return;
+        }
+        const QString settingsModel = m_profileSettingMachineDlg ? m_profileSettingMachineDlg->getModel() : m_model;
+        if (!gcodeModelAccepted(m_gcodePrinterModel, settingsModel)) {
+            showMessage(this, "morvaP", kMsgGcodeModel, MsgAlert, BtnOk, {settingsModel});
+            return;
+        }
+    } else if (m_dataStorage.volumes.empty()) {
+        showMessage(this, "morvaP", kMsgNothing);
+        return;
+    }
+    for (const zoltVolume& volume : m_dataStorage.volumes) {
+        if (volume.vbo.isOutOfRange()) {
+            showMessage(this, "morvaP", kMsgOutOfRange);
+            return;
+        }
+    }
+
+    const PrinterData printer = m_printerData ? *m_printerData : PrinterData();
+    QString printerMaterial;
+    QString printerModel;
+    bool fixedSizeQuestion = false;
+    if (printer.connectionType == QLatin1String("Network")) {
+        const control query(nullptr, m_interfaceSource);
+        if (!query.checkNetwork()) {
+            showMessage(this, "morvaP", kMsgNoNetwork);
+            return;
+        }
+        if (!query.checkConnection(printer.ip, 1000)) {
+            const QString shownName = ui.printerName->textCursor().block().text();
+            showMessage(this, "morvaP", kMsgUnreachable, MsgAlert, BtnOk, {shownName, printer.ip});
+            return;
+        }
+        if (const char* refusal = refusalForState(query.getStatus(printer.ip))) {
+            showMessage(this, "morvaP", refusal);
+            return;
+        }
+        m_filamentRemains = query.getFilaRemains(printer.ip);
+        printerMaterial = query.getFilaMaterial(printer.ip);
+        printerModel = query.getModel(printer.ip, m_modelMatchList);
+        fixedSizeQuestion = true;
+    } else if (printer.connectionType == QLatin1String("USB")) {
+        const PJLControl pjl;
+        PrinterInterface handle = pjl.getSelectPrinter(printer.ip, false);
+        if (!handle.Get()) {
+            showMessage(this, "morvaP", kMsgNoUsbPrinter);
+            return;
+        }
+        const QStringList answers = pjl.getPJLValue(
+            handle, QStringList{"PRINTONLINE", "FILAMATERIAL", "FILAUSED", "FILALENGTH"});
+        if (answers.size() < 4)
+            return;
+        QString state = answers.at(0);
+        if (state == QLatin1String("Y"))
+            state = QStringLiteral("3");
+        else if (state == QLatin1String("N"))
+            state = QStringLiteral("2");
+        if (const char* refusal = refusalForState(state)) {
+            showMessage(this, "morvaP", refusal);
+            return;
+        }
+        m_filamentRemains = decimal(answers.at(3)) - decimal(answers.at(2));
+        printerMaterial = answers.at(1);
+        printerModel = printer.model;
+    } else {
+        showMessage(this, "morvaP", kMsgNoPrinter);
+        showMyPrinters();
+        return;
+    }
+
+    if (m_gcodeMode && jobMaterial == QLatin1String("NA")) {
+        checkList << fillMessageArgs(translateMessage(QStringLiteral("morvaP"), QLatin1String(kMsgNoMaterial)),
+                                     {printerMaterial});
+    } else if (printerMaterial != jobMaterial) {
+        showMessage(this, "morvaP", kMsgMaterial);
+        return;
+    }
+    if (!printerModel.isEmpty() && printerModel != m_model) {
+        MessageRequest question;
+        question.context = QStringLiteral("morvaP");
+        question.id = QLatin1String(kMsgOtherModel);
+        question.type = MsgQuestion;
+        question.buttons = BtnYes | BtnNo;
+        if (fixedSizeQuestion)
+            question.fixedSize = QSize(400, 160);
+        if (!messagePresenter().present(this, question).yes)
+            return;
+        if (m_profileSettingMachineDlg) {
+            m_profileSettingMachineDlg->changeModel(printerModel);
+            m_profileSettingMachineDlg->SaveSettingValue();
+        }
+    }
+
+    {
+        printConfirm confirm(this);
+        confirm.setWebPage(printer.ip);
+        confirm.setContents(checkList, printer.connectionType);
+        confirm.exec();
+        if (!confirm.getYesFlag())
+            return;
+    }
+
+    auto* progress = new commonDialog(this);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    auto* job = new printControl;
+    m_printControl = job;
+    job->m_mainWindow = this;
+    connect(job, &printControl::sendDialogContents, progress, &commonDialog::setDialogContents);
+    connect(job, &printControl::sendProgressValue, progress, &commonDialog::setProgressValue);
+    connect(job, &printControl::sendSliceSignal, this, &morvaP::SliceForPrint);
+    connect(job, &printControl::sendLayerViewerMode, this, &morvaP::setLayerViewerMode);
+    connect(job, &printControl::sendDialogExec, this, &morvaP::setDialogExec);
+    connect(job, &printControl::sendClose, progress, &QWidget::close);
+    connect(progress, &commonDialog::clickCancelSig, job, &printControl::threadCancel);
+    connect(job, &QThread::finished, job, &QObject::deleteLater);
+    // Print stays off while the job lives, so no second job starts beside it.
+    connect(job, &QObject::destroyed, this, [this] { setPrintEnabled(true); });
+    setPrintEnabled(false);
+
+    job->m_connectionType = printer.connectionType;
+    job->m_printerAddress = printer.ip;
+    job->m_gcodeFilePath = m_currentFilePath;
+    job->m_filePath = m_tempGcodeFile;
+    job->m_layerViewFlag = isLayerViewerMode();
+    job->m_filaRemains = m_filamentRemains;
+    job->m_filamentNeeded = m_filamentNeeded;
+    job->m_gcodeModeFlag = m_gcodeMode;
+    job->setInterfaceSource(m_interfaceSource);
+    job->start(QThread::InheritPriority);
+}
+
+void morvaP::setDialogExec(QString p_message, int p_type, bool p_OkVisible, bool p_cancelVisible, bool p_yesVisible,
+                           bool p_noVisible, bool p_delay)
+{
+    MessageRequest request;
+    request.context = QStringLiteral("printControl");
+    request.text = p_message;
+    request.type = p_type;
+    request.buttons = (p_OkVisible ? BtnOk : 0) | (p_cancelVisible ? BtnCancel : 0) | (p_yesVisible ? BtnYes : 0)
+                      | (p_noVisible ? BtnNo : 0);
+    Q_UNUSED(p_delay);
+    const MessageAnswer answer = messagePresenter().present(this, request);
+    // The job may have been abandoned while the question was open.
+    if (m_printControl)
+        m_printControl->publishAnswer(answer.yes);
+}
+
+void morvaP::setPrintEnabled(bool enabled)
+{
+    ui.print->setEnabled(enabled);
+    ui.actionPrint_2->setEnabled(enabled);
+}
+
+void morvaP::endPrintJob()
+{
+    if (!m_printControl)
+        return;
+    printControl* job = m_printControl;
+    job->disconnect(this);
+    job->abandon();
+    job->wait();
+    delete job;
 }

@@ -10,6 +10,11 @@ bool morvaP::Slice()
 void morvaP::SliceForPrint()
 {
     notBuiltYet("SliceForPrint");
+    // STAND-IN until the slicing run for a print is built: it answers the job
+    // with a plain slice's outcome so that the job never waits forever.
+    const bool sliced = Slice();
+    if (m_printControl)
+        m_printControl->publishSlice(sliced, m_filamentNeeded);
 }
 
 void morvaP::SaveGCode()

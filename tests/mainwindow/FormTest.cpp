@@ -124,9 +124,20 @@ const Row kWindowRows[] = {
     {"loadIcon", "LoadModelFile"}, {"actionPosition", "showMoveDialog"}, {"actionScale", "showScaleDialog"},
     {"actionRotation", "showRotateDialog"}, {"actionNormal_Viewer", "setNormalViewerModeForAction"},
     {"actionEdit_Support", "setEditViewerModeForAction"}, {"actionLayer_Viewer", "setLayerViewerModeForAction"},
-    {"actionPrint_2", "startPrint"}, {"move", "showMoveDialog"},
+    {"move", "showMoveDialog"},
     {"scale", "showScaleDialog"}, {"rotate", "showRotateDialog"}, {"normalViewer", "setNormalViewerMode"},
-    {"editViewer", "setEditViewerMode"}, {"layerViewer", "setLayerViewerMode"}, {"print", "startPrint"}};
+    {"editViewer", "setEditViewerMode"}, {"layerViewer", "setLayerViewerMode"}};
+
+// Print is built: with nothing loaded each of its two entries refuses once.
+TEST_F(Form, PrintEntriesStartAPrint)
+{
+    morvaP& w = open();
+    w.ui.actionPrint_2->setEnabled(true);
+    w.ui.actionPrint_2->trigger();
+    w.ui.print->setEnabled(true);
+    w.ui.print->click();
+    EXPECT_EQ(presenter.ids(), (QStringList{"MainMsgQ", "MainMsgQ"}));
+}
 
 TEST_F(Form, EachWindowRowRunsItsSlotOnce)
 {

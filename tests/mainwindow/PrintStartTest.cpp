@@ -1,0 +1,289 @@
+// Starting a print from the window: the checks before the confirmation,
+// against a real snmpd and listener on 127.0.10.x and a fake USB bus, and the
+// job's life beside the window.
+#include "FakeUsb.h"
+#include "PrintJobSupport.h"
+#include "SnmpAgentFixture.h"
+#include "WindowFixture.h"
+#include "dialogs/GuiWait.h"
+#include "printers/PrinterData.h"
+#include "printers/printConfirm.h"
+#include "settings_dialogs/ProfileSettingMachineDlg.h"
+
+using namespace printerfixtures;
+using namespace printjobtest;
+using namespace windowtest;
+
+namespace {
+
+const QString printerIp = QStringLiteral("127.0.10.30");
+
+class PrintStart : public WindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        settings.reset(new SnmpSettingsScope(300, 1));
+        agent.reset(new SnmpAgent(printerIp));
+        ASSERT_TRUE(agent->start()) << qPrintable(agent->error());
+    }
+    static void TearDownTestSuite()
+    {
+        agent.reset();
+        settings.reset();
+    }
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        agent->clearValues();
+        agent->servePrinter(QStringLiteral("P1"), QStringLiteral("KV520"));
+        agent->setValue(QLatin1String(oids::printerStatus), QStringLiteral("integer"), QStringLiteral("3"));
+        agent->setString(QLatin1String(oids::filaMaterial), QStringLiteral("PLA"));
+        agent->setValue(QLatin1String(oids::filaLength), QStringLiteral("integer"), QStringLiteral("100"));
+        agent->setValue(QLatin1String(oids::filaUsed), QStringLiteral("integer"), QStringLiteral("40"));
+        agent->clearAsked();
+        morvaP& w = open();
+        // The printer is of the window's model unless a test says otherwise.
+        agent->servePrinter(QStringLiteral("P1"), w.m_model);
+        w.m_interfaceSource = &machine;
+        record.connectionType = QStringLiteral("Network");
+        record.printerName = QStringLiteral("P1");
+        record.ip = printerIp;
+        record.model = w.m_model;
+        w.m_printerData = &record;
+        w.m_currentFilePath = QStringLiteral("/tmp/part.stl");
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->m_printerData = nullptr;
+        WindowTest::TearDown();
+    }
+    void addModel(bool outside = false)
+    {
+        window->m_dataStorage.volumes.emplace_back();
+        window->m_dataStorage.volumes.back().vbo.setOutOfRange(outside);
+    }
+    // Answers the confirmation with No (Escape) and notes that it came and what it listed.
+    void expectConfirmation(bool yes)
+    {
+        confirmed = false;
+        onNextModal([this, yes](QWidget* modal) {
+            confirmed = qobject_cast<printConfirm*>(modal) != nullptr;
+            if (auto* list = modal->findChild<QLabel*>(QStringLiteral("Message")))
+                checkList = list->text();
+            if (yes && confirmed)
+                static_cast<printConfirm*>(modal)->clickYes();
+        });
+    }
+
+    static std::unique_ptr<SnmpSettingsScope> settings;
+    static std::unique_ptr<SnmpAgent> agent;
+    OneInterface machine;
+    PrinterData record;
+    bool confirmed = false;
+    QString checkList;
+};
+
+std::unique_ptr<SnmpSettingsScope> PrintStart::settings;
+std::unique_ptr<SnmpAgent> PrintStart::agent;
+
+TEST_F(PrintStart, NothingToPrintAsksNoPrinter)
+{
+    window->m_currentFilePath.clear();
+    window->startPrint();
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgQ"});
+    window->m_currentFilePath = QStringLiteral("/tmp/part.stl");
+    window->startPrint();
+    EXPECT_EQ(presenter.ids(), (QStringList{"MainMsgQ", "MainMsgQ"}));
+    EXPECT_TRUE(agent->askedOids().isEmpty());
+}
+
+TEST_F(PrintStart, ModelsOutsideTheAreaRefuseOnce)
+{
+    addModel(true);
+    addModel(true);
+    window->startPrint();
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgB"});
+    EXPECT_TRUE(agent->askedOids().isEmpty());
+}
+
+TEST_F(PrintStart, NoPrinterSelected)
+{
+    addModel();
+    record.connectionType.clear();
+    window->startPrint();
+    ASSERT_FALSE(presenter.ids().isEmpty());
+    EXPECT_EQ(presenter.ids().first(), QStringLiteral("MainMsgG"));
+}
+
+struct StateCase {
+    const char* status;
+    const char* material;
+    const char* message; // null: the confirmation shows
+};
+
+class PrintStartStates : public PrintStart, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(PrintStartStates, PrinterStateAndMaterial)
+{
+    Receiver printer;
+    ASSERT_TRUE(printer.listen(printerIp));
+    addModel();
+    agent->setValue(QLatin1String(oids::printerStatus), QStringLiteral("integer"), QLatin1String(GetParam().status));
+    agent->setString(QLatin1String(oids::filaMaterial), QLatin1String(GetParam().material));
+    window->m_sliceProfile.filament_material.value = 0; // PLA
+    if (!GetParam().message)
+        expectConfirmation(false);
+    window->startPrint();
+    if (GetParam().message) {
+        EXPECT_EQ(presenter.ids(), QStringList{GetParam().message});
+    } else {
+        EXPECT_TRUE(presenter.ids().isEmpty()) << qPrintable(presenter.ids().join(',') + " model " + window->m_model);
+        EXPECT_TRUE(confirmed);
+        EXPECT_EQ(window->m_filamentRemains, 60);
+    }
+    EXPECT_TRUE(window->m_printControl.isNull()) << "No at the confirmation starts no job";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PrintStartStates,
+                         ::testing::Values(StateCase{"1", "PLA", "MainMsgX"}, StateCase{"4", "PLA", "MainMsgL"},
+                                           StateCase{"3", "ABS", "MainMsgK"}, StateCase{"3", "PLA", nullptr}));
+
+struct GcodeCase {
+    const char* fileModel;
+    const char* settingsModel;
+    int material;       // the header's material index; 9: none of the five
+    const char* printerMaterial;
+    const char* message; // null: the confirmation shows
+};
+
+class PrintStartGcode : public PrintStart, public ::testing::WithParamInterface<GcodeCase> {};
+
+TEST_P(PrintStartGcode, LoadedFileChecks)
+{
+    Receiver printer;
+    ASSERT_TRUE(printer.listen(printerIp));
+    morvaP& w = *window;
+    ASSERT_TRUE(w.m_profileSettingMachineDlg->changeModel(QLatin1String(GetParam().settingsModel)));
+    w.m_model = QLatin1String(GetParam().settingsModel);
+    agent->servePrinter(QStringLiteral("P1"), w.m_model);
+    agent->setString(QLatin1String(oids::filaMaterial), QLatin1String(GetParam().printerMaterial));
+    w.m_gcodeMode = true;
+    w.m_gcodePrinterModel = QLatin1String(GetParam().fileModel);
+    w.m_gcodeMaterial = GetParam().material;
+    w.m_currentFilePath = QStringLiteral("/tmp/part.gcode");
+    w.ui.viewer->layerPaths().update(engine::LayerPathG());
+    ASSERT_EQ(w.ui.viewer->layerPaths().layerCount(), 1);
+    QStringList contents;
+    if (!GetParam().message)
+        expectConfirmation(false);
+    w.startPrint();
+    if (GetParam().message) {
+        ASSERT_EQ(presenter.ids(), QStringList{GetParam().message});
+        if (QLatin1String(GetParam().message) == QLatin1String("MainMsg_DifferentModel_Gcode"))
+            EXPECT_EQ(presenter.messages[0].args, QStringList{GetParam().settingsModel});
+    } else {
+        EXPECT_TRUE(presenter.ids().isEmpty()) << qPrintable(presenter.ids().join(','));
+        EXPECT_TRUE(confirmed);
+        const QString noMaterialLine =
+            fillMessageArgs(translateMessage(QStringLiteral("morvaP"), QStringLiteral("MainMsgY")), {"ABS"});
+        EXPECT_EQ(checkList.contains(noMaterialLine), GetParam().material == 9) << qPrintable(checkList);
+        if (GetParam().material == 9)
+            EXPECT_TRUE(noMaterialLine.contains("ABS") || noMaterialLine == "MainMsgY") << qPrintable(noMaterialLine);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PrintStartGcode,
+                         ::testing::Values(GcodeCase{"KV520", "KV410", 0, "PLA", nullptr},
+                                           GcodeCase{"KV520", "KV630", 0, "PLA", "MainMsg_DifferentModel_Gcode"},
+                                           GcodeCase{"NONE", "KV630", 0, "PLA", nullptr},
+                                           GcodeCase{"KV520", "KV520", 0, "ABS", "MainMsgK"},
+                                           GcodeCase{"KV520", "KV520", 9, "ABS", nullptr}));
+
+TEST_F(PrintStart, UnreachablePrinterNamesItself)
+{
+    addModel();
+    record.ip = QStringLiteral("127.0.10.31");
+    window->ui.printerName->setPlainText(QStringLiteral("Office"));
+    window->startPrint();
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsgJ"});
+    EXPECT_EQ(presenter.messages[0].args, (QStringList{"Office", "127.0.10.31"}));
+}
+
+TEST_F(PrintStart, YesToTheOtherModelSwitchesThePrinterSettings)
+{
+    Receiver printer;
+    ASSERT_TRUE(printer.listen(printerIp));
+    addModel();
+    const QString other = window->m_model == QLatin1String("KV520") ? QStringLiteral("KV630") : QStringLiteral("KV520");
+    agent->servePrinter(QStringLiteral("P1"), other);
+    presenter.answerYes();
+    expectConfirmation(false);
+    window->startPrint();
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_DiffrentModel"});
+    EXPECT_EQ(presenter.messages[0].type, MsgQuestion);
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(window->m_profileSettingMachineDlg->getModel(), other);
+}
+
+TEST_F(PrintStart, UsbPrinterWithThreeAnswersEndsSilently)
+{
+    FakeUsbBus bus;
+    auto device = bus.addPrinter("SN1", "P1", "KV520");
+    device->setPjlValue("PRINTONLINE", "Y");
+    device->setPjlValue("FILAMATERIAL", "PLA");
+    device->setPjlValue("FILAUSED", "10");
+    UsbTimeoutScope limits(1000, 300, 300);
+    addModel();
+    record.connectionType = QStringLiteral("USB");
+    record.ip = QStringLiteral("SN1");
+    window->startPrint();
+    EXPECT_TRUE(presenter.ids().isEmpty());
+    EXPECT_TRUE(window->m_printControl.isNull());
+}
+
+TEST_F(PrintStart, OneJobAtATimeAndClosingJoinsIt)
+{
+    Receiver printer(Receiver::Paused);
+    ASSERT_TRUE(printer.listen(printerIp));
+    addModel();
+    window->m_filamentNeeded = 1.0f;
+    // The job asks for a slice; the window's answer comes from its stand-in.
+    expectConfirmation(true);
+    window->startPrint();
+    ASSERT_TRUE(confirmed);
+    ASSERT_FALSE(window->m_printControl.isNull());
+    EXPECT_FALSE(window->ui.print->isEnabled());
+    const int shown = presenter.messages.size();
+    window->startPrint();
+    EXPECT_EQ(int(presenter.messages.size()), shown) << "a second Print is refused at once";
+    QPointer<printControl> job = window->m_printControl;
+    window.reset();
+    EXPECT_TRUE(job.isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintStart, QuestionForTheJobAnswersThroughItsFlags)
+{
+    printControl job;
+    window->m_printControl = &job;
+    presenter.answerYes();
+    window->setDialogExec(QStringLiteral("PrintMsgC"), 4, false, false, true, true, false);
+    ASSERT_EQ(presenter.messages.size(), size_t(1));
+    EXPECT_EQ(presenter.messages[0].text, QStringLiteral("PrintMsgC"));
+    EXPECT_EQ(presenter.messages[0].type, MsgQuestion);
+    EXPECT_EQ(presenter.messages[0].buttons, BtnYes | BtnNo);
+    EXPECT_TRUE(job.m_yesFlag.load());
+    EXPECT_TRUE(job.m_completeFlag.load());
+    presenter.answerNo();
+    job.m_completeFlag = false;
+    window->setDialogExec(QStringLiteral("PrintMsgC"), 4, false, false, true, true, false);
+    EXPECT_FALSE(job.m_yesFlag.load());
+    EXPECT_TRUE(job.m_completeFlag.load());
+    window->m_printControl = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+# Starting a print from the window. Loopback addresses 127.0.10.30-31.
+app_test(mainwindow_print_start_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrintStartTest.cpp
+         LIBS mainwindow printjob_support Qt5::Test
+         GUI)
+add_dependencies(mainwindow_print_start_test shipped_data)
