@@ -293,6 +293,9 @@ private:
     void stopPrinters();
     std::unique_ptr<PrinterModelSwitch> m_machineDialogSwitch;
     PrinterModelSwitch* m_printerModelSwitch = nullptr;
+    // The records the window made (tests may point m_printerData elsewhere).
+    PrinterData* m_ownPrinterData = nullptr;
+    PrinterInfo* m_ownPrinterInfo = nullptr;
     // ---- Printing (morvaP_printing.cpp)
     void setPrintEnabled(bool enabled);
     // Cancels the running job, ends its waits for the window and joins it.

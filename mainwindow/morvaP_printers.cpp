@@ -47,9 +47,9 @@ private:
 void morvaP::startPrinters()
 {
     if (!m_printerData)
-        m_printerData = new PrinterData;
+        m_printerData = m_ownPrinterData = new PrinterData;
     if (!m_printerInfo)
-        m_printerInfo = new PrinterInfo;
+        m_printerInfo = m_ownPrinterInfo = new PrinterInfo;
     getDefaultPrinter();
 }
 
@@ -57,10 +57,14 @@ void morvaP::stopPrinters()
 {
     // Search workers outliving their dialog must not outlive the program's objects.
     discovery::stopAndJoinSearchWorkers(3000);
-    delete m_printerInfo;
-    m_printerInfo = nullptr;
-    delete m_printerData;
-    m_printerData = nullptr;
+    if (m_printerInfo == m_ownPrinterInfo)
+        m_printerInfo = nullptr;
+    if (m_printerData == m_ownPrinterData)
+        m_printerData = nullptr;
+    delete m_ownPrinterInfo;
+    m_ownPrinterInfo = nullptr;
+    delete m_ownPrinterData;
+    m_ownPrinterData = nullptr;
 }
 
 PrinterModelSwitch* morvaP::printerModelSwitch()
