@@ -232,7 +232,8 @@ void morvaP::closeEvent(QCloseEvent* e)
 
 bool morvaP::event(QEvent* e)
 {
-    // The tool window's hiding on activation changes joins with the tool windows.
+    if (e->type() == QEvent::ActivationChange)
+        toolDialogActivationChange();
     return QMainWindow::event(e);
 }
 

@@ -5,6 +5,8 @@
 // files by concern (morvaP_*.cpp); the header keeps the same sections.
 #include "ui_morvaP.h"
 
+#include "dialogs/IconDialog.h"
+#include "dialogs/MultiplyTarget.h"
 #include "dialogs/ProgramVersionSource.h"
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
@@ -14,6 +16,7 @@
 #include "profiles/MachineProfile.h"
 #include "profiles/ProfileToConfig.h"
 #include "profiles/SliceProfile.h"
+#include "settings_dialogs/ProfileActions.h"
 #include "settings_dialogs/ProfileDialogHost.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ZOLTfffProcessor.h"
@@ -25,6 +28,7 @@
 #include <QTime>
 #include <QTranslator>
 #include <memory>
+#include <vector>
 
 class AnalysisOverlay;
 class ModelMatchList;
@@ -41,14 +45,20 @@ class ProfileSettingEasymodeDlg;
 class ProfileSettingMachineDlg;
 class printControl;
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QPushButton;
 class VboVolume;
+class ViewerToolView;
+class zoltVolume;
 
 class morvaP : public QMainWindow,
                public ProcessorWindow,
                public ProfileDialogHost,
-               public ProgramVersionSource {
+               public ProgramVersionSource,
+               public MultiplyTarget {
     Q_OBJECT
+    Q_INTERFACES(MultiplyTarget)
 public:
     explicit morvaP(QWidget* parent = nullptr);
     ~morvaP() override;
@@ -115,6 +125,18 @@ public:
     Ui_morvaPClass ui;
     WindowViewerHost m_viewerHost{*this};
 
+    // ---- Loading and placing models
+    // Reads one model file under a progress dialog and puts its models on the
+    // plate; false when the file was not read (nothing changed, nothing said).
+    bool loadModelFile(const QString& path);
+    // Opens a G-code file for the layer view in place of the models; false when it was not read.
+    bool openGcodeFile(const QString& path);
+    // The display placement of one model, or of every model, into its mesh.
+    void update_VBO_to_Volume(int index);
+    void update_VBO_to_Volume_All();
+    void update_VBO_to_Volume_All_force();
+    bool isVolumeOverlap();
+
     // ---- Profiles, engine and plate
     SliceProfile m_sliceProfile;
     MachineProfile m_machineProfile;
@@ -132,6 +154,11 @@ public:
     ProfileSettingDlg* m_profileSettingDlg = nullptr;
     ProfileSettingEasymodeDlg* m_profileSettingEasymodeDlg = nullptr;
     ProfileSettingMachineDlg* m_profileSettingMachineDlg = nullptr;
+    // Reset, import and export of the slicing profile and the opening of the
+    // advanced dialog, made on first use over the advanced dialog.
+    QtProfileFileChooser m_profileFileChooser;
+    std::unique_ptr<ProfileActions> m_profileActions;
+    ProfileActions& profileActions();
 
     // ---- Analysis and print orientation (morvaP_analysis.cpp)
     zoltVolumeAnalysis m_volumeAnalysis;
@@ -229,6 +256,9 @@ public slots:
     void ResetProfile();
     void ImportProfile();
     void ExportProfile();
+    // Import and export ask this chooser for their file (tests answer it);
+    // null restores the standard file dialogs. Not owned.
+    void setProfileFileChooser(ProfileFileChooser* chooser);
 
     // ---- Printers and printing (printer selection: morvaP_printers.cpp)
     void getDefaultPrinter();
@@ -270,10 +300,51 @@ public slots:
     // ---- Print summary
     void setPrintString() override;
 
+    // ---- Model editing and tool windows (morvaP_editing.cpp)
+    void DeleteVolume(int index);
+    void MultiplySelectedObject(int num) override;
+    void MultiplySelectedObject();
+    void finishedDialog(int result);
+    void saveAMF();
+
+public:
+    // The records a model splits into (none when it is one shell of one material).
+    std::vector<zoltVolume> splitVolume(const zoltVolume* volume);
+    // With two or more records, the first absorbs the others in order.
+    void mergingVolumes(const std::vector<zoltVolume*>& volumes);
+    void SplitAllBeforeSlicing();
+    void MergingAllAfterSlicing();
+
+    std::unique_ptr<IconDialog> MakeMoveDlg();
+    std::unique_ptr<IconDialog> MakeRotateDlg();
+    std::unique_ptr<IconDialog> MakeScaleDlg();
+    QPoint getDlgPosition(QWidget* anchor, QWidget* dialog);
+    // Deletes the held tool window: moving or resizing the window, a view-mode
+    // change and the print start all close it this way.
+    void closeToolDialog();
+    IconDialog* toolDialog() const { return m_toolDialog.get(); }
+    // Every command that removes or replaces model records passes here first,
+    // so windows working on a record (the analysis) can close before it goes.
+    void beforeModelListChange();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    // Hides the tool window while another program is active, shows it again with the window.
+    void toolDialogActivationChange();
+
+    std::unique_ptr<IconDialog> m_toolDialog;
+    ViewerToolView* m_toolView = nullptr;
+    // Records per model and each model's first record, from SplitAllBeforeSlicing.
+    std::vector<int> m_splitCounts;
+    std::vector<int> m_splitFirsts;
+
 protected:
     bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // ---- Start-up steps, in order
@@ -296,6 +367,11 @@ private:
     // The records the window made (tests may point m_printerData elsewhere).
     PrinterData* m_ownPrinterData = nullptr;
     PrinterInfo* m_ownPrinterInfo = nullptr;
+
+    // ---- Loading: one read model onto the plate; the end of G-code viewing
+    void placeLoadedModel(zoltVolume& model);
+    void leaveGcodeViewing();
+
     // ---- Printing (morvaP_printing.cpp)
     void setPrintEnabled(bool enabled);
     // Cancels the running job, ends its waits for the window and joins it.

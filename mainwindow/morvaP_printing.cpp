@@ -63,6 +63,7 @@ int decimal(const QString& text)
 
 void morvaP::startPrint()
 {
+    closeToolDialog();
     // One job at a time: the window answers only the job it started.
     if (m_printControl)
         return;

@@ -100,6 +100,9 @@ public:
     int32_t split(std::vector<int32_t>& labels) const;
     void updateNeighboringInformation();
     zoltVolume getPart(const std::vector<int32_t>& faceList, int32_t k) const;
+    // The same with a caller-owned vertex map: empty or all -1 on entry, and
+    // left all -1, so a split's parts share one map.
+    zoltVolume getPart(const std::vector<int32_t>& faceList, int32_t k, std::vector<int32_t>& scratch) const;
     void merging(const zoltVolume& other);
     void converting_PLY_STL_PLY();
 
@@ -114,3 +117,11 @@ public:
     std::vector<VolumeMaterial> materials;
     std::vector<FPoint3> worldPoints;
 };
+
+// The records a model splits into: with one material record one per shell
+// (none when it has a single shell), otherwise one per material record and
+// shell; ordered by material, then by shell (lowest face first). Each has one
+// material record and the source's display state; init() must follow at the
+// record's final place. The input is not changed.
+std::vector<zoltVolume> splitVolume(const zoltVolume* volume);
+

@@ -101,31 +101,54 @@ void zoltVolume::updateNeighboringInformation()
 
 zoltVolume zoltVolume::getPart(const std::vector<int32_t>& faceList, int32_t k) const
 {
+    std::vector<int32_t> scratch;
+    return getPart(faceList, k, scratch);
+}
+
+zoltVolume zoltVolume::getPart(const std::vector<int32_t>& faceList, int32_t k, std::vector<int32_t>& newIndex) const
+{
+    // The index map is as large as this record but only a part's own vertices
+    // are touched; they are set back to -1 at the end, so one map serves every
+    // part of a split instead of one allocation of the whole model per part.
+    if (newIndex.size() < vertices.size())
+        newIndex.resize(vertices.size(), -1);
     zoltVolume part;
-    std::vector<int32_t> newIndex(vertices.size(), -1);
     part.faces.reserve(faceList.size());
     for (int32_t source : faceList) {
         // Indices outside the record would read past its tables; leave them out.
         if (source < 0 || static_cast<std::size_t>(source) >= faces.size())
             continue;
         const VolumeFace& from = faces[static_cast<std::size_t>(source)];
-        VolumeFace to;
         bool valid = true;
         for (int j = 0; j < 3; ++j) {
             const int32_t v = from.vertexIndex[j];
-            if (v < 0 || static_cast<std::size_t>(v) >= vertices.size()) {
+            if (v < 0 || static_cast<std::size_t>(v) >= vertices.size())
                 valid = false;
-                break;
-            }
+        }
+        if (!valid)
+            continue;
+        VolumeFace to;
+        for (int j = 0; j < 3; ++j) {
+            const int32_t v = from.vertexIndex[j];
             int32_t& mapped = newIndex[static_cast<std::size_t>(v)];
             if (mapped == -1) {
                 mapped = static_cast<int32_t>(part.vertices.size());
-                part.vertices.push_back(vertices[static_cast<std::size_t>(v)]);
+                const VolumeVertex& src = vertices[static_cast<std::size_t>(v)];
+                // The source's face lists mean nothing here; the rebuild below makes new ones.
+                part.vertices.emplace_back(src.pointMM, src.point);
             }
             to.vertexIndex[j] = mapped;
         }
-        if (valid)
-            part.faces.push_back(to);
+        part.faces.push_back(to);
+    }
+    for (int32_t source : faceList) {
+        if (source < 0 || static_cast<std::size_t>(source) >= faces.size())
+            continue;
+        for (int j = 0; j < 3; ++j) {
+            const int32_t v = faces[static_cast<std::size_t>(source)].vertexIndex[j];
+            if (v >= 0 && static_cast<std::size_t>(v) < vertices.size())
+                newIndex[static_cast<std::size_t>(v)] = -1;
+        }
     }
     part.updateNeighboringInformation();
 
@@ -140,6 +163,63 @@ zoltVolume zoltVolume::getPart(const std::vector<int32_t>& faceList, int32_t k) 
     part.vbo = vbo;
     part.init();
     return part;
+}
+
+namespace {
+// The faces of each shell in increasing face order, from one labelling:
+// a counting sort, one pass over the labels.
+std::vector<std::vector<int32_t>> facesPerShell(const std::vector<int32_t>& labels, int32_t shells)
+{
+    std::vector<std::vector<int32_t>> buckets(static_cast<std::size_t>(shells));
+    std::vector<std::size_t> counts(static_cast<std::size_t>(shells), 0);
+    for (int32_t label : labels)
+        ++counts[static_cast<std::size_t>(label - 1)];
+    for (std::size_t s = 0; s < buckets.size(); ++s)
+        buckets[s].reserve(counts[s]);
+    for (std::size_t f = 0; f < labels.size(); ++f)
+        buckets[static_cast<std::size_t>(labels[f] - 1)].push_back(static_cast<int32_t>(f));
+    return buckets;
+}
+} // namespace
+
+std::vector<zoltVolume> splitVolume(const zoltVolume* volume)
+{
+    std::vector<zoltVolume> parts;
+    if (!volume || volume->materials.empty())
+        return parts;
+    std::vector<int32_t> labels;
+    std::vector<int32_t> scratch;
+    if (volume->materials.size() == 1) {
+        const int32_t shells = volume->split(labels);
+        if (shells <= 1)
+            return parts;
+        std::vector<std::vector<int32_t>> buckets = facesPerShell(labels, shells);
+        parts.reserve(buckets.size());
+        for (std::vector<int32_t>& faces : buckets) {
+            parts.push_back(volume->getPart(faces, 0, scratch));
+            // Free each list once used, so the peak holds the parts, not a second copy of the faces.
+            std::vector<int32_t>().swap(faces);
+        }
+        return parts;
+    }
+    int32_t begin = 0;
+    for (std::size_t k = 0; k < volume->materials.size(); ++k) {
+        const int32_t end = std::min<int32_t>(volume->materials[k].faceEnd, static_cast<int32_t>(volume->faces.size()));
+        std::vector<int32_t> faces;
+        for (int32_t f = begin; f < end; ++f)
+            faces.push_back(f);
+        begin = std::max(begin, end);
+        zoltVolume part = volume->getPart(faces, static_cast<int32_t>(k), scratch);
+        const int32_t shells = part.split(labels);
+        if (shells < 2) {
+            parts.push_back(std::move(part));
+            continue;
+        }
+        std::vector<int32_t> partScratch;
+        for (const std::vector<int32_t>& shellFaces : facesPerShell(labels, shells))
+            parts.push_back(part.getPart(shellFaces, 0, partScratch));
+    }
+    return parts;
 }
 
 void zoltVolume::merging(const zoltVolume& other)

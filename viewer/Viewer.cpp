@@ -14,6 +14,7 @@
 #include <GL/glu.h>
 #include <QGLViewer/camera.h>
 #include <QGLViewer/manipulatedCameraFrame.h>
+#include <QFile>
 #include <QMenu>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -178,7 +179,7 @@ void Viewer::init()
 
     IsometricCamera();
     makeBuffers();
-    buildOutlineProgram();
+    buildOutlineProgram(PathFinder::PathInApplicationOwnDirectory(QStringLiteral("shader")));
 }
 
 void Viewer::makeBuffers()
@@ -205,21 +206,37 @@ void Viewer::makeBuffers()
     bindDefaultFramebuffer();
 }
 
-void Viewer::buildOutlineProgram()
+namespace {
+// Qt reports shader errors at length; the view says it in one line itself.
+void ignoreMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+} // namespace
+
+void Viewer::buildOutlineProgram(const QString& folder)
 {
-    m_outlineProgram.reset(new QOpenGLShaderProgram);
+    m_outlineProgram.reset();
     m_outlineProgramOk = false;
-    const QString folder = PathFinder::PathInApplicationOwnDirectory(QStringLiteral("shader"));
-    const bool ok = m_outlineProgram->addShaderFromSourceFile(QOpenGLShader::Vertex, folder + "/outline.vert")
-        && m_outlineProgram->addShaderFromSourceFile(QOpenGLShader::Fragment, folder + "/outline.frag")
-        && m_outlineProgram->link();
+    QByteArray sources[2];
+    const char* names[2] = {"/outline.vert", "/outline.frag"};
+    for (int i = 0; i < 2; ++i) {
+        QFile file(folder + names[i]);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "outline shader unusable: cannot read %s\n", qPrintable(file.fileName()));
+            return;
+        }
+        sources[i] = file.readAll();
+    }
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    const QtMessageHandler previous = qInstallMessageHandler(ignoreMessage);
+    const bool ok = program->addShaderFromSourceCode(QOpenGLShader::Vertex, sources[0])
+        && program->addShaderFromSourceCode(QOpenGLShader::Fragment, sources[1]) && program->link();
+    qInstallMessageHandler(previous);
     if (!ok) {
         // Only the outline depends on the program: the view goes on without it.
         std::fprintf(stderr, "outline shader unusable (%s): %s\n", qPrintable(folder),
-                     qPrintable(m_outlineProgram->log().simplified()));
-        m_outlineProgram.reset();
+                     qPrintable(program->log().simplified()));
         return;
     }
+    m_outlineProgram = std::move(program);
     m_outlineProgramOk = true;
 }
 

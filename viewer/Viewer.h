@@ -187,6 +187,10 @@ signals:
     void NoSelectedVolume();
 
 protected:
+    // Compiles and links the outline program from folder/outline.vert and
+    // folder/outline.frag; on failure one line on standard error and no program.
+    void buildOutlineProgram(const QString& folder);
+
     void init() override;
     void preDraw() override;
     void draw() override;
@@ -234,7 +238,6 @@ private:
     void dropToPlate(VboVolume* v);
     // Device-pixel box (bottom-up rows) around the given models' bounding spheres.
     QRect screenBox(const std::vector<const VboVolume*>& models) const;
-    void buildOutlineProgram();
     void bindDefaultFramebuffer();
     bool isModelCodeWithRegions() const;
     double objectSinkMM() const;

@@ -9,6 +9,7 @@
 #include "engine/GCodeExport.h"
 #include "engine/TextFormat.h"
 #include "job/SlicingRun.h"
+#include "mainwindow/VolumeTransfer.h"
 #include "model/ModelIO.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/PrinterModelFiles.h"
@@ -24,7 +25,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -81,30 +81,30 @@ int usage()
     return 2;
 }
 
-// Centre the models on the bed as one plate, resting on it.
+// Centre the models on the bed as one plate, keeping their layout in x and y;
+// each is dropped onto the plate on its own through the window's transfer, so
+// an object that floats in its file is not sliced into empty layers.
 void placeOnBed(zoltDataStorage& plate, const MachineProfile& machine)
 {
-    long long lo[3] = {LLONG_MAX, LLONG_MAX, LLONG_MAX}, hi[3] = {LLONG_MIN, LLONG_MIN, LLONG_MIN};
-    for (zoltVolume& model : plate.volumes)
-        for (const VolumeVertex& v : model.vertices) {
-            const long long p[3] = {v.point.x, v.point.y, v.point.z};
-            for (int a = 0; a < 3; ++a) {
-                lo[a] = std::min(lo[a], p[a]);
-                hi[a] = std::max(hi[a], p[a]);
-            }
-        }
-    if (lo[0] > hi[0])
+    if (plate.volumes.empty())
         return;
+    FPoint3 lo = plate.volumes.front().minF(), hi = plate.volumes.front().maxF();
+    for (const zoltVolume& model : plate.volumes) {
+        const FPoint3 a = model.minF(), b = model.maxF();
+        lo = FPoint3(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
+        hi = FPoint3(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+    }
     const bool centred = machine.machine_center_is_zero.value;
-    const long long target[2] = {centred ? 0LL : machine.machine_width.value * 1000LL / 2,
-                                 centred ? 0LL : machine.machine_depth.value * 1000LL / 2};
-    const long long shift[3] = {target[0] - (lo[0] + hi[0]) / 2, target[1] - (lo[1] + hi[1]) / 2, -lo[2]};
-    for (zoltVolume& model : plate.volumes)
-        for (VolumeVertex& v : model.vertices) {
-            v.point.x = static_cast<int32_t>(v.point.x + shift[0]);
-            v.point.y = static_cast<int32_t>(v.point.y + shift[1]);
-            v.point.z = static_cast<int32_t>(v.point.z + shift[2]);
-        }
+    const double target[2] = {centred ? 0.0 : machine.machine_width.value / 2.0,
+                              centred ? 0.0 : machine.machine_depth.value / 2.0};
+    const double shift[2] = {target[0] - (lo.x + hi.x) / 2.0, target[1] - (lo.y + hi.y) / 2.0};
+    for (zoltVolume& model : plate.volumes) {
+        // The display frame sits at the centre of the model's own box.
+        const FPoint3 a = model.minF(), b = model.maxF();
+        model.vbo.getFrame().setPosition(
+            qglviewer::Vec((a.x + b.x) / 2.0 + shift[0], (a.y + b.y) / 2.0 + shift[1], (a.z + b.z) / 2.0));
+        transferDisplayToMesh(model);
+    }
     plate.updateDataChange();
 }
 

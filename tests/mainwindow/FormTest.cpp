@@ -115,17 +115,15 @@ struct Row {
 };
 
 const Row kWindowRows[] = {
-    {"actionLoad_model_file", "LoadModelFile"}, {"actionLoad_GCode", "LoadPathfromGCode"},
-    {"actionSave_GCode", "SaveGCode"}, {"actionSlice", "Slice"}, {"actionDelete_All", "DeleteVolume_All"},
-    {"actionReload_All", "ReloadVolume_All"}, {"actionReset_Profile", "ResetProfile"},
-    {"actionImport_Profile", "ImportProfile"}, {"actionExport_Profile", "ExportProfile"},
+    {"actionLoad_GCode", "LoadPathfromGCode"},
+    {"actionSave_GCode", "SaveGCode"}, {"actionSlice", "Slice"},
+    // Delete all, reload all and the tool windows are built: mainwindow_editing_test runs them.
+    // Reset, import and export are built: tests/mainwindow/ProfileActionsWindowTest.cpp triggers them.
     // The analysis actions are built: analysis_window_test triggers them; the
     // printer actions too: printers_window_printers_test.
-    {"loadIcon", "LoadModelFile"}, {"actionPosition", "showMoveDialog"}, {"actionScale", "showScaleDialog"},
-    {"actionRotation", "showRotateDialog"}, {"actionNormal_Viewer", "setNormalViewerModeForAction"},
+    {"actionNormal_Viewer", "setNormalViewerModeForAction"},
     {"actionEdit_Support", "setEditViewerModeForAction"}, {"actionLayer_Viewer", "setLayerViewerModeForAction"},
-    {"move", "showMoveDialog"},
-    {"scale", "showScaleDialog"}, {"rotate", "showRotateDialog"}, {"normalViewer", "setNormalViewerMode"},
+    {"normalViewer", "setNormalViewerMode"},
     {"editViewer", "setEditViewerMode"}, {"layerViewer", "setLayerViewerMode"}};
 
 // Print is built: with nothing loaded each of its two entries refuses once.

@@ -10,6 +10,9 @@
 #include "printers/printConfirm.h"
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+
 using namespace printerfixtures;
 using namespace printjobtest;
 using namespace windowtest;
@@ -284,6 +287,39 @@ TEST_F(PrintStart, QuestionForTheJobAnswersThroughItsFlags)
     EXPECT_FALSE(job.m_yesFlag.load());
     EXPECT_TRUE(job.m_completeFlag.load());
     window->m_printControl = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintStart, ClosingTheWindowMidSendJoinsTheJob)
+{
+    Receiver printer(Receiver::Paused);
+    ASSERT_TRUE(printer.listen(printerIp));
+    addModel();
+    window->ui.layerViewer->setChecked(true); // sliced and shown: the job sends at once
+    window->ui.normalViewer->setChecked(false);
+    window->m_filamentNeeded = 1.0f;
+    {
+        QFile file(window->m_tempGcodeFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 << 20, 'G'));
+    }
+    expectConfirmation(true);
+    window->startPrint();
+    ASSERT_TRUE(confirmed);
+    QPointer<printControl> job = window->m_printControl;
+    ASSERT_FALSE(job.isNull());
+    // The printer has taken what it will take and reads no more.
+    ASSERT_WAIT_TRUE(printer.peer != nullptr);
+    QTest::qWait(500);
+    EXPECT_FALSE(job.isNull()) << "the job is still sending";
+    QElapsedTimer clock;
+    clock.start();
+    window.reset();
+    EXPECT_TRUE(job.isNull());
+    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTranslator>
+#include "common/TestSupport.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -616,6 +618,12 @@ TEST_F(PrintJobUsb, UnpluggedPrinterIsNotFound)
 TEST_F(PrintJob, ProgressDialogPictures)
 {
     QDir().mkpath(QStringLiteral("/tmp/shots/printjob"));
+    // The pictures show the English texts the user reads.
+    QTranslator english;
+    ASSERT_TRUE(english.load(testsupport::binDir() + QStringLiteral("/languages/morvap_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    const QString sent = QCoreApplication::translate("printControl", "PrintMsgG");
+    EXPECT_NE(sent, QStringLiteral("PrintMsgG"));
     Receiver printer(Receiver::Count);
     ASSERT_TRUE(printer.listen(printerIp));
     auto job = makeJob(writeJobFile(pattern(3 * chunk)));
@@ -633,11 +641,12 @@ TEST_F(PrintJob, ProgressDialogPictures)
     });
     const JobLog log = run(*job);
     EXPECT_TRUE(at66);
-    EXPECT_EQ(log.last(), QLatin1String("PrintMsgG"));
-    EXPECT_EQ(dialog->ui.Message->text(), QStringLiteral("PrintMsgG"));
+    EXPECT_EQ(log.last(), sent);
+    EXPECT_EQ(dialog->ui.Message->text(), sent);
     EXPECT_TRUE(dialog->ui.buttonOK->isVisible());
     dialog->grab().save(QStringLiteral("/tmp/shots/printjob/sent.png"));
     dialog->close();
+    QCoreApplication::removeTranslator(&english);
 }
 
 } // namespace

@@ -7,6 +7,7 @@ app_test(printers_printjob_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrintJobTest.cpp
          LIBS printjob_support Qt5::Test
          GUI)
+add_dependencies(printers_printjob_test translations)
 app_test(printers_transfer_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/TransferFileTest.cpp
          LIBS printjob_support Qt5::Test

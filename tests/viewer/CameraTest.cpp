@@ -80,3 +80,27 @@ TEST_F(ViewerTest, DirectionViewsOfAnEmptyPlateShowThePlate)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewerTest, DoubleClickAndMiddleButtonFrameWhatIsUnderThePointer)
+{
+    addCube(20, 60, 80);
+    topView();
+    const qglviewer::Vec dir = viewer->camera()->viewDirection();
+    const QPoint onModel = project(60, 80, 20);
+    moveTo(onModel);
+    mouse(QEvent::MouseButtonDblClick, onModel, Qt::LeftButton, Qt::LeftButton);
+    expectVec(viewer->camera()->pivotPoint(), 60, 80, 10, 1e-6);
+    expectVec(viewer->camera()->viewDirection(), dir.x, dir.y, dir.z, 1e-6);
+
+    host.storage.volumes.clear();
+    viewer->selectVolume(-1);
+    host.mode = ViewerHost::LayerView;
+    mouse(QEvent::MouseButtonPress, QPoint(100, 100), Qt::MiddleButton, Qt::MiddleButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(100, 100), Qt::MiddleButton, Qt::NoButton);
+    expectVec(viewer->camera()->viewDirection(), 0, 1, 0, 1e-6);
+    expectVec(viewer->camera()->pivotPoint(), 105, 100, 0, 1e-6);
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 #include <QOpenGLFramebufferObject>
+#include "viewer/MeshOverlay.h"
+#include <algorithm>
 
 namespace {
 
@@ -278,6 +280,81 @@ TEST_F(ViewerTest, SelectedAndHoveredModelsAreOutlinedOthersNot)
     viewer->IsometricCamera();
     render();
     lastFrame.save("/tmp/shots/viewer/kv520_selected_hovered_out_of_range.png");
+}
+
+} // namespace
+
+namespace {
+
+class ShaderViewer : public Viewer {
+public:
+    using Viewer::buildOutlineProgram;
+};
+
+TEST(OutlineShader, ABrokenProgramLeavesTheViewWithoutOutline)
+{
+    FakeHost host;
+    ShaderViewer viewer;
+    viewer.setHost(&host);
+    viewer.resize(320, 240);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    viewer.grabFramebuffer();
+    ASSERT_TRUE(viewer.hasOutlineProgram());
+
+    QTemporaryDir dir;
+    QFile vert(dir.filePath("outline.vert")), frag(dir.filePath("outline.frag"));
+    ASSERT_TRUE(vert.open(QIODevice::WriteOnly) && frag.open(QIODevice::WriteOnly));
+    vert.write("#version 120\nvoid main() { gl_Position = gl_Vertex; }\n");
+    frag.write("#version 120\nvoid main() { this is not glsl }\n");
+    vert.close();
+    frag.close();
+    viewer.makeCurrent();
+    ::testing::internal::CaptureStderr();
+    viewer.buildOutlineProgram(dir.path());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(viewer.hasOutlineProgram());
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("outline shader"), std::string::npos);
+
+    viewer.buildOutlineProgram(dir.filePath("missing"));
+    EXPECT_FALSE(viewer.hasOutlineProgram());
+
+    // The view still draws, and nothing is outlined.
+    const QImage frame = viewer.grabFramebuffer();
+    EXPECT_FALSE(frame.isNull());
+    viewer.makeCurrent();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+class CountingOverlay : public MeshOverlay {
+public:
+    const zoltVolume* covered = nullptr;
+    std::vector<const zoltVolume*> drawn;
+    bool coversModel(const zoltVolume* model) const override { return model == covered; }
+    void drawOverlay(const zoltVolume* model) override { drawn.push_back(model); }
+};
+
+TEST_F(DrawingTest, OverlayDrawsOverItsModelWhichTurnsLightGrey)
+{
+    addCube(10, 93, 100);
+    addCube(10, 117, 100);
+    CountingOverlay overlay;
+    overlay.covered = &host.storage.volumes.front();
+    viewer->setMeshOverlay(&overlay);
+    OffscreenTop view(viewer.get(), 80, 130, 75, 125);
+    viewer->drawMeshs();
+    const QImage image = view.finish();
+    EXPECT_EQ(overlay.drawn, std::vector<const zoltVolume*>{overlay.covered});
+    EXPECT_EQ(image.pixel(view.at(93, 100)) & 0xffffff, rgb(204, 204, 204));
+    EXPECT_EQ(image.pixel(view.at(117, 100)) & 0xffffff, rgb(230, 240, 50));
+
+    host.mode = ViewerHost::EditView;
+    OffscreenTop edit(viewer.get(), 80, 130, 75, 125);
+    viewer->drawMeshs();
+    edit.finish();
+    EXPECT_EQ(overlay.drawn.size(), 1u) << "the overlay belongs to the normal view";
+    viewer->setMeshOverlay(nullptr);
 }
 
 } // namespace

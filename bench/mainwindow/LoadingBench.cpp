@@ -1,0 +1,134 @@
+// Loading a model into the window to its first frame on screen: the reader,
+// the placement on the plate and the upload and draw of the model. Compare
+// with model_stl_loading_bench's BM_LoadBinarySTL/1000000 (the reader alone).
+// Needs a display (Xvfb and Mesa):
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/mainwindow_loading_bench
+#include "engine/TextFormat.h"
+#include "mainwindow/morvaP.h"
+#include "support/BenchSupport.h"
+#include "viewer/Viewer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The same closed UV sphere as the reader's benchmark, as binary STL.
+std::string writeSphere(const QString& folder, int64_t wanted)
+{
+    const int slices = int(std::sqrt(double(wanted)));
+    const int stacks = int(wanted / (2 * slices)) + 1;
+    const uint32_t count = uint32_t(int64_t(slices) * (2 * stacks - 2));
+    const std::string path = QDir(folder).filePath(QStringLiteral("sphere_%1.stl").arg(wanted)).toStdString();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return std::string();
+    std::string out(80, ' ');
+    out.append(reinterpret_cast<const char*>(&count), 4);
+    const double r = 50.0;
+    auto at = [&](int i, int j) {
+        const double theta = M_PI * i / stacks, phi = 2 * M_PI * (j % slices) / slices;
+        return std::array<float, 3> {float(r * std::sin(theta) * std::cos(phi)),
+                                     float(r * std::sin(theta) * std::sin(phi)), float(r * std::cos(theta))};
+    };
+    auto put = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
+        const float rec[12] = {0, 0, 0, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
+        out.append(reinterpret_cast<const char*>(rec), sizeof rec);
+        out.append(2, '\0');
+        if (out.size() > (1u << 20)) {
+            std::fwrite(out.data(), 1, out.size(), f);
+            out.clear();
+        }
+    };
+    for (int i = 0; i < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (i != stacks - 1)
+                put(a, b, c);
+            if (i != 0)
+                put(a, c, d);
+        }
+    std::fwrite(out.data(), 1, out.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+bool waitForFrame(QObject* view, int ms)
+{
+    QEventLoop loop;
+    QObject::connect(view, SIGNAL(frameSwapped()), &loop, SLOT(quit()));
+    QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
+    return loop.exec() == 0;
+}
+
+void BM_LoadStlToFirstFrame(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const std::string path = writeSphere(folder.path(), state.range(0));
+    if (path.empty()) {
+        state.SkipWithError("cannot write the model");
+        return;
+    }
+    benchsupport::QuietStdout quiet;
+    morvaP window;
+    window.show();
+    waitForFrame(window.ui.viewer, 10000);
+    double loadSeconds = 0.0, frameSeconds = 0.0;
+    QElapsedTimer step;
+    for (auto _ : state) {
+        step.start();
+        if (!window.loadModelFile(QString::fromStdString(path))) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        loadSeconds += step.nsecsElapsed() * 1e-9;
+        step.restart();
+        window.ui.viewer->update();
+        if (!waitForFrame(window.ui.viewer, 30000)) {
+            state.SkipWithError("no frame within 30 s");
+            break;
+        }
+        frameSeconds += step.nsecsElapsed() * 1e-9;
+        state.PauseTiming();
+        window.m_dataStorage.deleteVolumeAll();
+        window.ui.viewer->selectVolume(-1);
+        window.ui.viewer->update();
+        waitForFrame(window.ui.viewer, 10000);
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = double(state.range(0));
+    // Split of the wall time: reading and placing, then upload and the first draw.
+    state.counters["load_and_place_ms"] = 1000.0 * loadSeconds / double(state.iterations());
+    state.counters["first_frame_ms"] = 1000.0 * frameSeconds / double(state.iterations());
+}
+BENCHMARK(BM_LoadStlToFirstFrame)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Settings and data folders of its own, never the user's.
+    QTemporaryDir home;
+    const QByteArray homePath = QFile::encodeName(home.path());
+    setenv("HOME", homePath.constData(), 1);
+    setenv("XDG_DATA_HOME", (homePath + "/share").constData(), 1);
+    setenv("XDG_CONFIG_HOME", (homePath + "/config").constData(), 1);
+    setenv("PLOVA_SERVER", "127.0.0.1:9", 1);
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication app(argc, argv);
+    engine::useCNumericLocale();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,251 @@
+// Loading model files by dialog and by drop, opening a dropped G-code file,
+// the display-to-mesh transfer, the overlap test and the lay-flat run.
+#include "mainwindow/morvaP.h"
+
+#include "analysis/StaticChull.h"
+#include "dialogs/MessagePresenter.h"
+#include "mainwindow/ProgressDialog.h"
+#include "mainwindow/VolumeTransfer.h"
+#include "model/ModelIO.h"
+#include "viewer/Viewer.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace {
+const char* const kMsgModelTooBig = QT_TRANSLATE_NOOP("morvaP", "MainMsg_Model");
+
+// Longest side a model may have before the window offers to scale it down.
+constexpr double kLargestSide = 500.0;
+
+bool isModelSuffix(const QString& suffix)
+{
+    static const QStringList kinds {QStringLiteral("STL"), QStringLiteral("OBJ"), QStringLiteral("PLY"),
+                                    QStringLiteral("AMF")};
+    return kinds.contains(suffix, Qt::CaseInsensitive);
+}
+} // namespace
+
+void morvaP::LoadModelFile()
+{
+    const QString tabs = QStringLiteral("\t\t\t\t\t  ");
+    const QString filter = QStringLiteral("All supported formats (*.ply *.obj *.stl *.amf )") + ";;" + tabs
+        + "Stanford Polygon Library (*.ply)" + ";;" + tabs + "Object (*.obj) " + ";;" + tabs
+        + "Stereolithography (*.stl) " + ";;" + tabs + "Additive Manufacturing File(*.amf)";
+    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Open 3D model"), QString(), filter);
+    if (files.isEmpty())
+        return;
+    setNormalViewerMode();
+    for (const QString& file : files) {
+        // Only a file that was read names the job: a failed one must not
+        // reach the ";FILENAME" lines or the save name.
+        if (loadModelFile(file))
+            m_currentFilePath = file;
+    }
+}
+
+bool morvaP::loadModelFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+
+    ModelIO reader;
+    const std::unique_ptr<QProgressDialog> dialog(
+        createProgressDialog(this, tr("Model Loading.."), tr("Model Loading..")));
+    const QMetaObject::Connection links[] = {
+        connect(&reader, &ModelIO::fileMaxSize, dialog.get(), &QProgressDialog::setMaximum),
+        connect(&reader, &ModelIO::fileCurrentLocate, dialog.get(), &QProgressDialog::setValue),
+        connect(&reader, &ModelIO::fileLoadingState, dialog.get(), &QProgressDialog::setLabelText),
+        connect(dialog.get(), &QProgressDialog::canceled, &reader, &ModelIO::LoadCancel),
+    };
+
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<zoltVolume> models;
+    const bool read = reader.loadModel(path.toUtf8().constData(), models);
+    std::printf("model loading time : %d ms\n", int(timer.elapsed()));
+    std::fflush(stdout);
+    for (const QMetaObject::Connection& link : links)
+        disconnect(link);
+    dialog->close();
+    if (!read)
+        return false;
+
+    if (ui.viewer->layerPaths().layerCount() > 0) {
+        ui.viewer->layerPaths().clear();
+        setNormalViewerMode();
+    }
+    for (zoltVolume& model : models)
+        placeLoadedModel(model);
+    leaveGcodeViewing();
+    return true;
+}
+
+void morvaP::placeLoadedModel(zoltVolume& model)
+{
+    if (model.materials.size() > 1)
+        rebuildMaterialShells(model);
+    m_dataStorage.volumes.push_back(std::move(model));
+    m_dataStorage.volumes.back().init();
+
+    const int last = int(m_dataStorage.volumes.size()) - 1;
+    Viewer* viewer = ui.viewer;
+    viewer->selectVolume(last);
+    VboVolume* display = viewer->getSelectedVolume();
+    if (!display)
+        return;
+    display->getFrame().setPosition(qglviewer::Vec(-1000.0, -1000.0, 0.0));
+    viewer->OnPlatform();
+    if (last == 0)
+        viewer->BedCenter();
+    else
+        viewer->arrangeSelectedVolume();
+
+    const QVector3D size = display->calc_size();
+    double ratio = kLargestSide / double(size.x());
+    ratio = std::min(ratio, kLargestSide / double(size.y()));
+    ratio = std::min(ratio, kLargestSide / double(size.z()));
+    if (ratio < 1.0 && showMessage(this, "morvaP", kMsgModelTooBig, MsgAlert, BtnOk).ok)
+        viewer->MaxSize(false);
+
+    display->setOriginPosition();
+    viewer->selectVolume(last);
+}
+
+void morvaP::leaveGcodeViewing()
+{
+    m_gcodeMode = false;
+    m_summaryFromGcode = false;
+    m_gcodePrinterModel = QStringLiteral("NONE");
+    setSettingMode(m_settingMode);
+    ui.settingIcon->setEnabled(true);
+    for (QMenu* menu : {ui.menuMode, ui.menuSetting, ui.menuAnalysis}) {
+        menu->setEnabled(true);
+        menu->menuAction()->setEnabled(true);
+    }
+    ui.actionSave_GCode->setEnabled(true);
+    m_thinOverhangWarningOff = false;
+    ui.viewer->update();
+    ui.viewer->setFocus();
+}
+
+bool morvaP::openGcodeFile(const QString& path)
+{
+    ui.printString->setText(QString());
+    m_dataStorage.deleteVolumeAll();
+    ui.viewer->selectVolume(-1);
+    ui.viewer->layerPaths().clear();
+    m_summaryFromGcode = true;
+    if (!m_processor.loadPathfromGCode(path.toUtf8().constData()))
+        return false;
+
+    const int layers = ui.viewer->layerPaths().layerCount();
+    ui.layerSlider->setMinimum(1);
+    ui.layerSlider->setMaximum(layers);
+    ui.layerSlider->setValue(layers);
+    ui.MaxLayerNo->setText(QString::number(layers));
+    ui.viewer->calc_PathOffset();
+    m_gcodeMode = true;
+    disconnect(ui.settingIcon, nullptr, nullptr, nullptr);
+    ui.settingIcon->setEnabled(false);
+    for (QMenu* menu : {ui.menuMode, ui.menuSetting, ui.menuAnalysis}) {
+        menu->setEnabled(false);
+        menu->menuAction()->setEnabled(false);
+    }
+    setLayerViewerMode();
+    ui.viewer->update();
+    return true;
+}
+
+void morvaP::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void morvaP::dropEvent(QDropEvent* event)
+{
+    // The job is named by the first model that loads; a G-code file that
+    // opens names it and empties the plate, so the next model names it again.
+    bool nameNextModel = true;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        const QString suffix = QFileInfo(path).suffix();
+        if (isModelSuffix(suffix)) {
+            setNormalViewerMode();
+            if (loadModelFile(path) && nameNextModel) {
+                m_currentFilePath = path;
+                nameNextModel = false;
+            }
+        } else if (suffix.compare(QLatin1String("GCODE"), Qt::CaseInsensitive) == 0) {
+            if (openGcodeFile(path))
+                m_currentFilePath = path;
+            nameNextModel = true;
+        }
+    }
+    event->acceptProposedAction();
+}
+
+void morvaP::update_VBO_to_Volume(int index)
+{
+    if (index < 0 || index >= int(m_dataStorage.volumes.size()))
+        return;
+    transferDisplayToMesh(*std::next(m_dataStorage.volumes.begin(), index));
+    m_dataStorage.max();
+    m_dataStorage.min();
+    m_dataStorage.modelSize = m_dataStorage.modelMax - m_dataStorage.modelMin;
+}
+
+void morvaP::update_VBO_to_Volume_All()
+{
+    transferPlate(m_dataStorage);
+}
+
+void morvaP::update_VBO_to_Volume_All_force()
+{
+    for (zoltVolume& model : m_dataStorage.volumes)
+        transferDisplayToMesh(model);
+    m_dataStorage.supportChanged = true;
+    m_dataStorage.updateDataChange();
+}
+
+bool morvaP::isVolumeOverlap()
+{
+    return modelsOverlap(m_dataStorage.volumes);
+}
+
+void morvaP::ConvexHullRotateRun(VboVolume* target)
+{
+    if (!target) {
+        std::printf("empty\n");
+        return;
+    }
+    const int index = ui.viewer->getSelectedVolumeIndex();
+    if (index < 0 || index >= int(m_dataStorage.volumes.size()))
+        return;
+    StaticChull hull;
+    hull.clear();
+    hull.setVolume(&*std::next(m_dataStorage.volumes.begin(), index));
+
+    // The world's up, seen from the model's own axes.
+    const qglviewer::Vec up = target->getFrame().orientation().inverseRotate(qglviewer::Vec(0.0, 0.0, 1.0));
+    float direction[3] = {float(up.x), float(up.y), float(up.z)};
+    float turn[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    hull.run(turn, direction);
+    target->rotate(turn[0], turn[1], turn[2], turn[3]);
+    target->translate(0.0, 0.0, -double(target->calc_min_real().z()));
+}

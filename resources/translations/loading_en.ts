@@ -1,0 +1,19 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>morvaP</name>
+    <message>
+        <source>Open 3D model</source>
+        <translation>Open 3D model</translation>
+    </message>
+    <message>
+        <source>Model Loading..</source>
+        <translation>Model Loading..</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,19 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko_KR">
+<context>
+    <name>morvaP</name>
+    <message>
+        <source>Open 3D model</source>
+        <translation>3D 모델 열기</translation>
+    </message>
+    <message>
+        <source>Model Loading..</source>
+        <translation>모델 불러오는 중..</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+</context>
+</TS>

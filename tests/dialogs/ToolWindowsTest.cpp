@@ -1,0 +1,379 @@
+// The move, rotate, scale and copy windows on a real 3D view under Xvfb.
+#include "dialogs/GuiWait.h"
+#include "dialogs/MoveDialog.h"
+#include "dialogs/MultiplyDialog.h"
+#include "dialogs/MultiplyTarget.h"
+#include "dialogs/RotationDialog.h"
+#include "dialogs/ScaleDialog.h"
+#include "mainwindow/ViewerToolView.h"
+#include "viewer/ViewerFixture.h"
+
+#include <QDir>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+
+void saveShot(QWidget* w, const QString& name)
+{
+    const QString dir = QDir::tempPath() + "/shots/toolwindows";
+    QDir().mkpath(dir);
+    w->grab().save(dir + "/" + name + ".png");
+}
+
+// Same orientation, whatever the quaternion's sign.
+bool sameOrientation(const qglviewer::Quaternion& a, const qglviewer::Quaternion& b)
+{
+    const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+    return std::fabs(std::fabs(dot) - 1.0) < 1e-6;
+}
+
+struct ToolWindowTest : ViewerTest {
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        view.reset(new ViewerToolView(viewer.get()));
+    }
+    void TearDown() override
+    {
+        view.reset();
+        ViewerTest::TearDown();
+    }
+    VboVolume& selected() { return *viewer->getSelectedVolume(); }
+    qglviewer::Vec position() { return selected().getFrame().position(); }
+
+    std::unique_ptr<ViewerToolView> view;
+};
+
+} // namespace
+
+// ---- Move
+
+TEST_F(ToolWindowTest, MoveAppliesTypedDistancesAndClearsTheBoxes)
+{
+    addCube(20, 100, 100);
+    MoveDialog dlg(viewer.get(), view.get());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    saveShot(&dlg, "move");
+    EXPECT_EQ(dlg.windowTitle(), "Position");
+    EXPECT_EQ(dlg.ui.doubleSpinBox_trans_x->decimals(), 1);
+    EXPECT_DOUBLE_EQ(dlg.ui.doubleSpinBox_trans_x->minimum(), -200.0);
+    EXPECT_DOUBLE_EQ(dlg.ui.doubleSpinBox_trans_y->maximum(), 200.0);
+    EXPECT_TRUE(dlg.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    dlg.ui.doubleSpinBox_trans_x->setValue(12.5);
+    dlg.ui.doubleSpinBox_trans_y->setValue(-3);
+    QTest::mouseClick(dlg.ui.pushButton_apply_trans, Qt::LeftButton);
+    EXPECT_NEAR(position().x, 112.5, 1e-4);
+    EXPECT_NEAR(position().y, 97.0, 1e-4);
+    EXPECT_NEAR(selected().calc_min_real().z(), 0.0, 1e-4);
+    EXPECT_EQ(dlg.ui.doubleSpinBox_trans_x->value(), 0.0);
+    EXPECT_EQ(dlg.ui.doubleSpinBox_trans_y->value(), 0.0);
+}
+
+TEST_F(ToolWindowTest, MoveReturnInTheYBoxAppliesBothEscapeKeepsItOpen)
+{
+    addCube(20, 100, 100);
+    MoveDialog dlg(viewer.get(), view.get());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.ui.doubleSpinBox_trans_x->setValue(12.5);
+    dlg.ui.doubleSpinBox_trans_y->setFocus();
+    dlg.ui.doubleSpinBox_trans_y->selectAll();
+    QTest::keyClicks(dlg.ui.doubleSpinBox_trans_y, "-3");
+    QTest::keyClick(dlg.ui.doubleSpinBox_trans_y, Qt::Key_Return);
+    EXPECT_NEAR(position().x, 112.5, 1e-4);
+    EXPECT_NEAR(position().y, 97.0, 1e-4);
+    EXPECT_EQ(dlg.ui.doubleSpinBox_trans_y->value(), 0.0);
+
+    QTest::keyClick(dlg.ui.doubleSpinBox_trans_y, Qt::Key_Escape);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected); // nothing ended it
+    EXPECT_NEAR(position().x, 112.5, 1e-4);
+}
+
+TEST_F(ToolWindowTest, MoveToCenterAndResetPosition)
+{
+    addCube(20, 40, 50);
+    MoveDialog dlg(viewer.get(), view.get());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QTest::mouseClick(dlg.ui.pushButton_bedcenter, Qt::LeftButton);
+    QVector3D lo, hi;
+    selected().calc_min_max_real(lo, hi);
+    const QVector3D c = viewer->plateCenter();
+    EXPECT_NEAR((lo.x() + hi.x()) / 2, c.x(), 1e-3);
+    EXPECT_NEAR((lo.y() + hi.y()) / 2, c.y(), 1e-3);
+    EXPECT_NEAR(lo.z(), 0.0, 1e-4);
+    QTest::mouseClick(dlg.ui.pushButton_resetpos, Qt::LeftButton);
+    EXPECT_NEAR(position().x, 40.0, 1e-4);
+    EXPECT_NEAR(position().y, 50.0, 1e-4);
+}
+
+// ---- Rotate
+
+TEST_F(ToolWindowTest, RotateBoxesTurnAboutWorldXThenY)
+{
+    addModel({{0, 0, 0, 30, 20, 10}}, 100, 100);
+    RotationDialog dlg(viewer.get(), view.get());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    saveShot(&dlg, "rotate");
+    EXPECT_EQ(dlg.windowTitle(), "Rotation");
+    QDoubleSpinBox* x = dlg.ui.doubleSpinBox_rot_x;
+    EXPECT_EQ(x->decimals(), 0);
+    EXPECT_DOUBLE_EQ(x->minimum(), -360);
+    EXPECT_DOUBLE_EQ(x->maximum(), 360);
+    EXPECT_DOUBLE_EQ(x->singleStep(), 10);
+
+    const qglviewer::Quaternion start = selected().getFrame().orientation();
+    x->setValue(90);
+    dlg.ui.doubleSpinBox_rot_y->setValue(90);
+    QTest::mouseClick(dlg.ui.pushButton_apply_rot, Qt::LeftButton);
+    const qglviewer::Quaternion together = selected().getFrame().orientation();
+    EXPECT_EQ(x->value(), 0.0);
+    EXPECT_EQ(dlg.ui.doubleSpinBox_rot_y->value(), 0.0);
+    EXPECT_NEAR(selected().calc_min_real().z(), 0.0, 1e-4);
+
+    selected().getFrame().setOrientation(start);
+    QTest::mouseClick(dlg.ui.pushButton_axisXplus90, Qt::LeftButton);
+    QTest::mouseClick(dlg.ui.pushButton_axisYplus90, Qt::LeftButton);
+    EXPECT_TRUE(sameOrientation(selected().getFrame().orientation(), together));
+
+    selected().getFrame().setOrientation(start);
+    QTest::mouseClick(dlg.ui.pushButton_axisYplus90, Qt::LeftButton);
+    QTest::mouseClick(dlg.ui.pushButton_axisXplus90, Qt::LeftButton);
+    EXPECT_FALSE(sameOrientation(selected().getFrame().orientation(), together));
+}
+
+TEST_F(ToolWindowTest, RotateFourQuarterTurnsReturnToTheStart)
+{
+    addModel({{0, 0, 0, 30, 20, 10}}, 100, 100);
+    RotationDialog dlg(viewer.get(), view.get());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const qglviewer::Quaternion start = selected().getFrame().orientation();
+    QPushButton* const buttons[] = {dlg.ui.pushButton_axisXplus90, dlg.ui.pushButton_axisYplus90,
+                                    dlg.ui.pushButton_axisZplus90};
+    for (QPushButton* b : buttons) {
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_TRUE(sameOrientation(selected().getFrame().orientation(), start)) << b->objectName().toStdString();
+    }
+    QTest::mouseClick(dlg.ui.pushButton_axisZplus90, Qt::LeftButton);
+    QTest::mouseClick(dlg.ui.pushButton_axisZminus90, Qt::LeftButton);
+    EXPECT_TRUE(sameOrientation(selected().getFrame().orientation(), start));
+}
+
+TEST_F(ToolWindowTest, RotateLayFlatLeavesTheBoxesReturnAppliesEscapeStays)
+{
+    addModel({{0, 0, 0, 30, 20, 10}}, 100, 100);
+    RotationDialog dlg(viewer.get(), view.get());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.ui.doubleSpinBox_rot_z->setValue(30);
+    QTest::mouseClick(dlg.ui.pushButton_layFlat, Qt::LeftButton);
+    EXPECT_EQ(dlg.ui.doubleSpinBox_rot_z->value(), 30.0);
+    EXPECT_EQ(host.calls, std::vector<std::string>{"convexHullRotateRun"});
+
+    const qglviewer::Quaternion before = selected().getFrame().orientation();
+    QTest::keyClick(dlg.ui.doubleSpinBox_rot_z, Qt::Key_Return);
+    EXPECT_EQ(dlg.ui.doubleSpinBox_rot_z->value(), 0.0);
+    EXPECT_FALSE(sameOrientation(selected().getFrame().orientation(), before));
+    QTest::keyClick(dlg.ui.doubleSpinBox_rot_z, Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_TRUE(dlg.isVisible());
+
+    QTest::mouseClick(dlg.ui.pushButton_resetori, Qt::LeftButton);
+    EXPECT_TRUE(sameOrientation(selected().getFrame().orientation(), selected().getOriginFrame().orientation()));
+    EXPECT_NEAR(selected().calc_min_real().z(), 0.0, 1e-4);
+}
+
+// ---- Scale
+
+TEST_F(ToolWindowTest, ScaleShowsFactorsSizesAndTheMillimetreRange)
+{
+    addModel({{0, 0, 0, 150, 80, 40}}, 100, 100);
+    ScaleDialog dlg(viewer.get(), view.get());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    saveShot(&dlg, "scale");
+    EXPECT_EQ(dlg.windowTitle(), "Scale");
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x->text(), "1.00");
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_z->text(), "1.00");
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x_mm->text(), "150.00");
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_y_mm->text(), "80.00");
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_z_mm->text(), "40.00");
+    EXPECT_NEAR(dlg.ui.doubleSpinBox_scale_x_mm->minimum(), 15.0, 1e-3);
+    EXPECT_NEAR(dlg.ui.doubleSpinBox_scale_x_mm->maximum(), 150000.0, 1e-2);
+    EXPECT_FALSE(selected().isScaled()); // the window's own writes scale nothing
+}
+
+struct UniformCase {
+    bool uniform;
+    QVector3D factors;
+};
+class ScaleUniform : public ToolWindowTest, public ::testing::WithParamInterface<UniformCase> {};
+
+TEST_P(ScaleUniform, TypingTwoInXScalesByTheCheckBox)
+{
+    addModel({{0, 0, 0, 150, 80, 40}}, 100, 100);
+    ScaleDialog dlg(viewer.get(), view.get());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.ui.checkBox_uniform_scale->setChecked(GetParam().uniform);
+    dlg.ui.doubleSpinBox_scale_x->setFocus();
+    dlg.ui.doubleSpinBox_scale_x->selectAll();
+    QTest::keyClicks(dlg.ui.doubleSpinBox_scale_x, "2");
+    EXPECT_NEAR((selected().scaleFactors() - GetParam().factors).length(), 0.0, 1e-5);
+    const QVector3D f = GetParam().factors;
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_y->value(), double(f.y()));
+    EXPECT_NEAR(dlg.ui.doubleSpinBox_scale_x_mm->value(), 150.0 * f.x(), 0.011);
+    EXPECT_NEAR(dlg.ui.doubleSpinBox_scale_y_mm->value(), 80.0 * f.y(), 0.011);
+    EXPECT_NEAR(dlg.ui.doubleSpinBox_scale_z_mm->value(), 40.0 * f.z(), 0.011);
+    EXPECT_NEAR(selected().calc_min_real().z(), 0.0, 1e-3);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ScaleUniform,
+                         ::testing::Values(UniformCase{true, QVector3D(2, 2, 2)}, UniformCase{false, QVector3D(2, 1, 1)}));
+
+TEST_F(ToolWindowTest, ScaleMillimetresFollowTheSelectionAndReset)
+{
+    addModel({{0, 0, 0, 50, 30, 20}}, 60, 60);
+    ScaleDialog dlg(viewer.get(), view.get());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.ui.checkBox_uniform_scale->setChecked(false);
+    dlg.ui.doubleSpinBox_scale_x_mm->setValue(100.0);
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x->text(), "2.00");
+    EXPECT_NEAR(selected().scaleFactors().x(), 2.0f, 1e-5);
+    EXPECT_NEAR(selected().scaleFactors().y(), 1.0f, 1e-5);
+
+    // A new selection refreshes all six boxes and the ranges.
+    addModel({{0, 0, 0, 10, 12, 14}}, 160, 160);
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x->text(), "1.00");
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x_mm->text(), "10.00");
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_y_mm->text(), "12.00");
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_z_mm->text(), "14.00");
+    EXPECT_NEAR(dlg.ui.doubleSpinBox_scale_x_mm->maximum(), 10000.0, 1e-2);
+
+    viewer->selectVolume(0);
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x->text(), "2.00");
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x_mm->text(), "100.00");
+    QTest::mouseClick(dlg.ui.pushButton_resetscale, Qt::LeftButton);
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x->text(), "1.00");
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x_mm->text(), "50.00");
+    EXPECT_EQ(dlg.ui.doubleSpinBox_scale_y_mm->text(), "30.00");
+    EXPECT_NEAR(selected().scaleFactors().x(), 1.0f, 1e-6);
+}
+
+TEST_F(ToolWindowTest, ScaleNoKeyPressesAButtonOrClosesIt)
+{
+    addModel({{0, 0, 0, 50, 30, 20}}, 60, 60);
+    ScaleDialog dlg(viewer.get(), view.get());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.ui.doubleSpinBox_scale_x->setValue(3.0); // scales, so "Reset Scale" would show
+    const QVector3D factors = selected().scaleFactors();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
+        QTest::keyClick(dlg.ui.doubleSpinBox_scale_y, key);
+        QTest::keyClick(&dlg, key);
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(selected().scaleFactors(), factors);
+}
+
+// ---- Copy
+
+namespace {
+class CopyWindow : public QWidget, public MultiplyTarget {
+    Q_OBJECT
+    Q_INTERFACES(MultiplyTarget)
+public:
+    void MultiplySelectedObject(int count) override
+    {
+        hiddenWhileCopying.push_back(dialogHidden && dialogHidden());
+        counts.push_back(count);
+    }
+    std::vector<int> counts;
+    std::vector<bool> hiddenWhileCopying;
+    std::function<bool()> dialogHidden;
+};
+
+// Runs the dialog modally; `act` is queued to run once it shows.
+template <class F>
+void runCopyDialog(QWidget* parent, F act)
+{
+    MultiplyDialog dlg(parent);
+    QTimer::singleShot(0, &dlg, [&] {
+        QTest::qWaitForWindowExposed(&dlg);
+        act(dlg);
+        // Never hang the test when the act did not end it.
+        QTimer::singleShot(2000, &dlg, [&] { dlg.done(-1); });
+    });
+    dlg.exec();
+    EXPECT_NE(dlg.result(), -1) << "the dialog did not close";
+}
+} // namespace
+
+TEST(CopyDialog, OpensAtOneWithTheStandardRange)
+{
+    CopyWindow window;
+    MultiplyDialog dlg(&window);
+    EXPECT_EQ(dlg.ui.spinBox_num->value(), 1);
+    EXPECT_EQ(dlg.ui.spinBox_num->minimum(), 0);
+    EXPECT_EQ(dlg.ui.spinBox_num->maximum(), 99);
+    EXPECT_EQ(dlg.windowTitle(), "Selected model will be copied.");
+    EXPECT_TRUE(dlg.ui.pushButton_ok->isDefault());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    saveShot(&dlg, "copy");
+}
+
+TEST(CopyDialog, ReturnCopiesEscapeAndCancelDoNot)
+{
+    CopyWindow window;
+    window.resize(600, 400);
+    window.show();
+    runCopyDialog(&window, [](MultiplyDialog& d) {
+        d.ui.spinBox_num->setFocus();
+        d.ui.spinBox_num->selectAll();
+        QTest::keyClicks(d.ui.spinBox_num, "3");
+        QTest::keyClick(d.ui.spinBox_num, Qt::Key_Return);
+    });
+    EXPECT_EQ(window.counts, std::vector<int>{3});
+    runCopyDialog(&window, [](MultiplyDialog& d) { QTest::keyClick(d.ui.spinBox_num, Qt::Key_Escape); });
+    runCopyDialog(&window, [](MultiplyDialog& d) { QTest::mouseClick(d.ui.pushButton_cancel, Qt::LeftButton); });
+    EXPECT_EQ(window.counts, std::vector<int>{3});
+}
+
+TEST(CopyDialog, OkHidesBeforeCopyingAndPassesTheCount)
+{
+    CopyWindow window;
+    window.show();
+    MultiplyDialog* current = nullptr;
+    window.dialogHidden = [&] { return current && !current->isVisible(); };
+    for (int count : {1, 0, 99}) {
+        runCopyDialog(&window, [&](MultiplyDialog& d) {
+            current = &d;
+            EXPECT_EQ(d.ui.spinBox_num->value(), 1); // every opening starts at 1
+            d.ui.spinBox_num->setValue(count);
+            QTest::mouseClick(d.ui.pushButton_ok, Qt::LeftButton);
+        });
+    }
+    EXPECT_EQ(window.counts, (std::vector<int>{1, 0, 99}));
+    EXPECT_EQ(window.hiddenWhileCopying, (std::vector<bool>{true, true, true}));
+}
+
+TEST(CopyDialog, AnotherParentCopiesNothing)
+{
+    QWidget plain;
+    plain.show();
+    runCopyDialog(&plain, [](MultiplyDialog& d) { QTest::mouseClick(d.ui.pushButton_ok, Qt::LeftButton); });
+    SUCCEED();
+}
+
+#include "ToolWindowsTest.moc"

@@ -1,0 +1,490 @@
+// Loading models into the real window: by the file dialog, by drop, through
+// the real progress dialog; where they land, what is asked, which file names
+// the job; a dropped G-code file; the lay-flat run.
+#include "LoadingFixtures.h"
+#include "WindowFixture.h"
+#include "dialogs/GuiWait.h"
+
+#include "mainwindow/ProgressDialog.h"
+#include "viewer/Viewer.h"
+
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <iterator>
+
+using namespace windowtest;
+using namespace loadingfixture;
+
+namespace {
+
+class Loading : public WindowTest {
+protected:
+    // Shown, as a user sees it: arranging and the range check draw off-screen in the view's context.
+    morvaP& open()
+    {
+        morvaP& w = WindowTest::open();
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        return w;
+    }
+    QString write(const QString& name, const std::string& bytes)
+    {
+        const QString path = dir.filePath(name);
+        testsupport::writeFile(path, bytes);
+        return path;
+    }
+    QString cube(const QString& name, double edge = 20.0)
+    {
+        return write(name, binaryStl({{{0, 0, 0}, {edge, edge, edge}}}));
+    }
+    zoltVolume& model(int i) { return *std::next(window->m_dataStorage.volumes.begin(), i); }
+    int count() const { return int(window->m_dataStorage.volumes.size()); }
+    bool load(const QString& path)
+    {
+        testing::internal::CaptureStdout();
+        const bool ok = window->loadModelFile(path);
+        loadOutput = testing::internal::GetCapturedStdout();
+        return ok;
+    }
+    void drop(const QStringList& paths)
+    {
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        testing::internal::CaptureStdout();
+        QCoreApplication::sendEvent(window.get(), &dropped);
+        loadOutput = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(dropped.isAccepted());
+    }
+    // Chooses `names` (in `dir`) in the real file dialog the load command opens.
+    void chooseInDialog(const QStringList& names)
+    {
+        QString text;
+        for (const QString& n : names)
+            text += "\"" + n + "\" ";
+        onNextModal(
+            [this, text](QWidget* modal) {
+                auto* files = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(files, nullptr);
+                files->setDirectory(dir.path());
+                auto* edit = files->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(edit, nullptr);
+                edit->setText(text.trimmed());
+            },
+            Qt::Key_Return);
+        testing::internal::CaptureStdout();
+        window->LoadModelFile();
+        loadOutput = testing::internal::GetCapturedStdout();
+    }
+    QVector3D position(int i) const
+    {
+        const qglviewer::Vec p = window->ui.viewer->getVolume(i)->getFrame().position();
+        return QVector3D(float(p.x), float(p.y), float(p.z));
+    }
+
+    QTemporaryDir dir;
+    std::string loadOutput;
+};
+
+TEST_F(Loading, CubeAloneIsCentredOnThePlateAndEndsGcodeViewing)
+{
+    morvaP& w = open();
+    w.m_gcodeMode = true;
+    w.m_summaryFromGcode = true;
+    w.m_gcodePrinterModel = "KV520";
+    w.ui.settingIcon->setEnabled(false);
+    w.ui.menuMode->setEnabled(false);
+
+    ASSERT_TRUE(load(cube("cube.stl")));
+    EXPECT_NE(loadOutput.find("model loading time : "), std::string::npos);
+    ASSERT_EQ(count(), 1);
+    const QVector3D p = position(0);
+    EXPECT_NEAR(p.x(), 105.0, 1e-3);
+    EXPECT_NEAR(p.y(), 100.0, 1e-3);
+    EXPECT_NEAR(w.ui.viewer->getVolume(0)->calc_min_real().z(), 0.0, 1e-4);
+    const qglviewer::Vec origin = w.ui.viewer->getVolume(0)->getOriginFrame().position();
+    EXPECT_NEAR(origin.x, 105.0, 1e-3);
+    EXPECT_NEAR(origin.y, 100.0, 1e-3);
+    EXPECT_EQ(w.ui.viewer->getSelectedVolumeIndex(), 0);
+    // loadModelFile itself never names the job.
+    EXPECT_TRUE(w.m_currentFilePath.isEmpty());
+
+    EXPECT_FALSE(w.m_gcodeMode);
+    EXPECT_FALSE(w.m_summaryFromGcode);
+    EXPECT_EQ(w.m_gcodePrinterModel, "NONE");
+    EXPECT_TRUE(w.ui.settingIcon->isEnabled());
+    EXPECT_TRUE(w.ui.menuMode->isEnabled());
+    EXPECT_TRUE(w.ui.actionSave_GCode->isEnabled());
+    EXPECT_FALSE(w.m_thinOverhangWarningOff);
+    EXPECT_TRUE(presenter.messages.empty());
+
+    QTest::qWait(200);
+    QDir().mkpath("/tmp/shots/loading");
+    w.grab().save("/tmp/shots/loading/cube-centred.png");
+}
+
+TEST_F(Loading, EmptyPathDoesNothingAtAll)
+{
+    morvaP& w = open();
+    w.m_gcodeMode = true;
+    EXPECT_FALSE(load(QString()));
+    EXPECT_TRUE(w.m_gcodeMode);
+    EXPECT_EQ(loadOutput.find("model loading time"), std::string::npos);
+}
+
+TEST_F(Loading, AmfOfTwoObjectsPlacesBothAndSelectsTheSecond)
+{
+    morvaP& w = open();
+    ASSERT_TRUE(load(write("two.amf", amf({{{0, 0, 0}, {20, 20, 20}}, {{100, 0, 0}, {130, 10, 10}}}))));
+    ASSERT_EQ(count(), 2);
+    const QVector3D first = position(0);
+    EXPECT_NEAR(first.x(), 105.0, 1e-3);
+    EXPECT_NEAR(first.y(), 100.0, 1e-3);
+    EXPECT_EQ(w.ui.viewer->getSelectedVolumeIndex(), 1);
+    // The second rests on the plate beside the first: the arranging step found it a free place.
+    EXPECT_NEAR(w.ui.viewer->getVolume(1)->calc_min_real().z(), 0.0, 1e-4);
+    EXPECT_NEAR(w.ui.viewer->getVolume(1)->getSize().x(), 30.0, 1e-3);
+    QVector3D lo[2], hi[2];
+    for (int i = 0; i < 2; ++i)
+        w.ui.viewer->getVolume(i)->calc_min_max_real(lo[i], hi[i]);
+    const bool apart = hi[0].x() < lo[1].x() || hi[1].x() < lo[0].x() || hi[0].y() < lo[1].y() || hi[1].y() < lo[0].y();
+    EXPECT_TRUE(apart) << "second at " << position(1).x() << ", " << position(1).y();
+    const qglviewer::Vec origin = w.ui.viewer->getVolume(1)->getOriginFrame().position();
+    EXPECT_NEAR(origin.x, position(1).x(), 1e-4);
+    EXPECT_NEAR(origin.y, position(1).y(), 1e-4);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(w.ui.viewer->getVolume(i)->isOutOfRange()) << i;
+    w.ui.viewer->update();
+    QTest::qWait(200);
+    QDir().mkpath("/tmp/shots/loading");
+    w.grab().save("/tmp/shots/loading/two-objects.png");
+    w.ui.viewer->TopView();
+    QTest::qWait(200);
+    w.grab().save("/tmp/shots/loading/two-objects-top.png");
+}
+
+TEST_F(Loading, ThreeVolumesBecomeOneModelOfThreeShells)
+{
+    morvaP& w = open();
+    ASSERT_TRUE(load(write("three.amf", amf({{{0, 0, 0}, {20, 20, 20}}}, 3))));
+    ASSERT_EQ(count(), 1);
+    zoltVolume& m = model(0);
+    ASSERT_EQ(m.materials.size(), 3u);
+    EXPECT_EQ(m.materials[0].faceEnd, 4);
+    EXPECT_EQ(m.materials[1].faceEnd, 8);
+    EXPECT_EQ(m.materials[2].faceEnd, 12);
+    std::vector<int32_t> labels;
+    EXPECT_EQ(m.split(labels), 3);
+    // The stored record is bound to itself, not to the reader's copy.
+    EXPECT_EQ(m.vbo.volume(), &m);
+    EXPECT_NEAR(position(0).x(), 105.0, 1e-3);
+}
+
+struct SizeCase {
+    const char* name;
+    double edge;
+    bool asked;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadingSize : public Loading, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(LoadingSize, OnlyASideLongerThan500mmIsQuestioned)
+{
+    const SizeCase& c = GetParam();
+    morvaP& w = open();
+    ASSERT_TRUE(load(write("long.stl", binaryStl({{{0, 0, 0}, {c.edge, 10, 10}}}))));
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(presenter.count("MainMsg_Model"), c.asked ? 1 : 0);
+    if (c.asked) {
+        EXPECT_EQ(presenter.messages[0].context, "morvaP");
+        EXPECT_EQ(presenter.messages[0].type, MsgAlert);
+        EXPECT_EQ(presenter.messages[0].buttons, BtnOk);
+    }
+    // Closed without OK: the model keeps its size.
+    EXPECT_NEAR(w.ui.viewer->getVolume(0)->getSize().x(), c.edge, 1e-3);
+}
+
+TEST_F(Loading, ConfirmedOversizedModelIsScaledToFitThePrinter)
+{
+    morvaP& w = open();
+    presenter.answerOk();
+    ASSERT_TRUE(load(write("long.stl", binaryStl({{{0, 0, 0}, {600, 10, 10}}}))));
+    EXPECT_EQ(presenter.count("MainMsg_Model"), 1);
+    VboVolume* v = w.ui.viewer->getVolume(0);
+    const QVector3D size = v->calc_size();
+    EXPECT_LT(size.x(), 210.0f);
+    EXPECT_GT(size.x(), 150.0f);
+    EXPECT_NEAR(size.y() / size.x(), 10.0 / 600.0, 1e-4) << "scaled evenly";
+    EXPECT_FALSE(v->isOutOfRange());
+    // The origin position is where the scaled model stands.
+    EXPECT_NEAR(v->getOriginFrame().position().x, v->getFrame().position().x, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadingSize,
+                         ::testing::Values(SizeCase {"exactly500", 500.0, false}, SizeCase {"over500", 500.1, true}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Loading, BrokenFileAddsNothingAndSaysNothing)
+{
+    morvaP& w = open();
+    const std::string whole = binaryStl({{{0, 0, 0}, {20, 20, 20}}});
+    w.m_gcodeMode = true;
+    EXPECT_FALSE(load(write("cut.stl", whole.substr(0, 30))));
+    EXPECT_FALSE(load(write("notes.txt", "hello\n")));
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_TRUE(w.m_gcodeMode) << "a failed read changes nothing in the window";
+    EXPECT_EQ(w.findChildren<QProgressDialog*>().size(), 0) << "the progress dialog is gone";
+}
+
+TEST_F(Loading, CancelOnTheProgressDialogAddsNothing)
+{
+    morvaP& w = open();
+    // Big enough that the reader reports progress many times.
+    std::vector<Box> boxes;
+    for (int i = 0; i < 40000; ++i)
+        boxes.push_back({{double(i % 200), double(i / 200), 0}, {i % 200 + 0.5, i / 200 + 0.5, 1}});
+    const QString path = write("big.stl", binaryStl(boxes));
+
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* progress = w.findChild<QProgressDialog*>();
+        if (clicked || !progress || !progress->isVisible())
+            return;
+        EXPECT_EQ(progress->windowTitle(), QCoreApplication::translate("morvaP", "Model Loading.."));
+        EXPECT_TRUE(progress->windowModality() == Qt::ApplicationModal);
+        auto* cancel = progress->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->focusPolicy(), Qt::NoFocus);
+        QDir().mkpath("/tmp/shots/loading");
+        progress->grab().save("/tmp/shots/loading/progress.png");
+        clicked = true;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    poll.start();
+    EXPECT_FALSE(load(path));
+    poll.stop();
+    EXPECT_TRUE(clicked) << "the progress dialog never showed";
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_EQ(w.findChildren<QProgressDialog*>().size(), 0);
+}
+
+TEST_F(Loading, DroppedModelFilesLoadWhateverTheCaseOfTheirSuffix)
+{
+    morvaP& w = open();
+    const QString stl = cube("a.Stl");
+    const QString obj = write("b.OBJ", loadingfixture::obj({{0, 0, 0}, {10, 10, 10}}));
+    const QString text = write("c.txt", "solid nothing\n");
+    QDir(dir.path()).mkdir("folder");
+    drop({text, dir.filePath("folder")});
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(w.m_currentFilePath.isEmpty());
+    drop({stl, obj, text});
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(w.ui.viewer->getSelectedVolumeIndex(), 1);
+    EXPECT_TRUE(presenter.messages.empty());
+}
+
+// The File menu entry and the Load button each open the model file dialog
+// once; closing it loads nothing and names nothing.
+TEST_F(Loading, MenuEntryAndLoadButtonOpenTheModelDialog)
+{
+    morvaP& w = open();
+    for (QObject* sender : {static_cast<QObject*>(w.ui.actionLoad_model_file), static_cast<QObject*>(w.ui.loadIcon)}) {
+        int dialogs = 0;
+        onNextModal([&](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(files, nullptr);
+            EXPECT_EQ(files->windowTitle(), QCoreApplication::translate("morvaP", "Open 3D model"));
+            EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFiles);
+            EXPECT_EQ(files->nameFilters().size(), 5);
+            ++dialogs;
+        });
+        if (auto* action = qobject_cast<QAction*>(sender))
+            action->trigger();
+        else
+            qobject_cast<QAbstractButton*>(sender)->click();
+        EXPECT_EQ(dialogs, 1) << sender->objectName().toStdString();
+    }
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(w.m_currentFilePath.isEmpty());
+}
+
+// The job is named by a file that was read: the dialog's last, a drop's first
+// model, a dropped G-code file that opened.
+TEST_F(Loading, PathFromTheDialogIsTheLastFileRead)
+{
+    morvaP& w = open();
+    cube("a.stl");
+    cube("b.stl");
+    cube("c.stl");
+    chooseInDialog({"a.stl", "b.stl", "c.stl"});
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(w.m_currentFilePath, dir.filePath("c.stl"));
+}
+
+TEST_F(Loading, PathFromTheDialogSkipsAFailedFile)
+{
+    morvaP& w = open();
+    write("bad.stl", "solid x\nfacet");
+    cube("good.stl");
+    chooseInDialog({"good.stl", "bad.stl"});
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(w.m_currentFilePath, dir.filePath("good.stl"));
+}
+
+TEST_F(Loading, PathFromADropIsTheFirstModelRead)
+{
+    morvaP& w = open();
+    const QString bad = write("bad.stl", "solid x\nfacet");
+    const QString a = cube("a.stl"), b = cube("b.stl"), c = cube("c.stl");
+    drop({a, b, c});
+    EXPECT_EQ(w.m_currentFilePath, a);
+    drop({bad, b});
+    EXPECT_EQ(w.m_currentFilePath, b);
+    EXPECT_EQ(count(), 4);
+}
+
+TEST_F(Loading, DroppedGcodeReplacesTheModelsAndNamesTheJob)
+{
+    morvaP& w = open();
+    const QString a = cube("a.stl");
+    const QString gcode = write("part.gcode", ";LAYER:0\n;TYPE:WALL-OUTER\nG1 Z0.2 F1200\nG1 X10 Y10 E1\nG1 X20 Y10 E2\n"
+                                                     ";LAYER:1\nG1 Z0.4\nG1 X20 Y20 E3\n");
+    drop({a, gcode});
+    EXPECT_EQ(w.m_currentFilePath, gcode);
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(w.m_gcodeMode);
+    EXPECT_TRUE(w.m_summaryFromGcode);
+    EXPECT_FALSE(w.ui.settingIcon->isEnabled());
+    EXPECT_FALSE(w.ui.menuMode->isEnabled());
+    EXPECT_FALSE(w.ui.menuSetting->isEnabled());
+    EXPECT_FALSE(w.ui.menuAnalysis->isEnabled());
+
+    // A model dropped after it ends the G-code view and names the job again.
+    const QString b = cube("b.stl");
+    drop({gcode, b});
+    EXPECT_EQ(w.m_currentFilePath, b);
+    EXPECT_EQ(count(), 1);
+    EXPECT_FALSE(w.m_gcodeMode);
+    EXPECT_EQ(w.m_gcodePrinterModel, "NONE");
+    EXPECT_TRUE(w.ui.settingIcon->isEnabled());
+    EXPECT_TRUE(w.ui.menuMode->isEnabled());
+    EXPECT_TRUE(w.ui.menuSetting->isEnabled());
+    EXPECT_TRUE(w.ui.menuAnalysis->isEnabled());
+
+    // A G-code file that cannot be read still empties the plate and names nothing.
+    drop({dir.filePath("missing.gcode")});
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(w.m_currentFilePath, b);
+}
+
+TEST_F(Loading, TransferAndOverlapOfLoadedModels)
+{
+    morvaP& w = open();
+    ASSERT_TRUE(load(cube("a.stl", 10)));
+    ASSERT_TRUE(load(cube("b.stl", 10)));
+    // Side by side, then into each other.
+    w.ui.viewer->getVolume(0)->getFrame().setPosition(qglviewer::Vec(50, 50, 5));
+    w.ui.viewer->getVolume(1)->getFrame().setPosition(qglviewer::Vec(60 + 10, 50, 5));
+    testing::internal::CaptureStdout();
+    w.update_VBO_to_Volume_All();
+    EXPECT_FALSE(w.isVolumeOverlap());
+    w.ui.viewer->getVolume(1)->getFrame().setPosition(qglviewer::Vec(55, 53, 9));
+    w.update_VBO_to_Volume(1);
+    EXPECT_TRUE(w.isVolumeOverlap());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(model(1).minPoint.z, 0) << "raised 4 mm above the plate, sliced from the plate";
+    EXPECT_EQ(w.m_dataStorage.modelMax.x, 60000);
+}
+
+// A flat slab tilted 60 degrees about X lies flat again: the hull is asked
+// with the world's up in the model's own axes (after +90 degrees about X that
+// is (0, 1, 0)), the turn is about the model's own axes through its centre,
+// and it ends on the plate.
+TEST_F(Loading, LayFlatTurnsATiltedSlabDown)
+{
+    morvaP& w = open();
+    ASSERT_TRUE(load(write("slab.stl", binaryStl({{{0, 0, 0}, {40, 30, 4}}}))));
+    VboVolume* v = w.ui.viewer->getVolume(0);
+    v->rotate(90, 1, 0, 0);
+    const qglviewer::Vec up = v->getFrame().orientation().inverseRotate(qglviewer::Vec(0, 0, 1));
+    EXPECT_NEAR(up.x, 0.0, 1e-9);
+    EXPECT_NEAR(up.y, 1.0, 1e-9);
+    EXPECT_NEAR(up.z, 0.0, 1e-9);
+    v->rotate(-30, 1, 0, 0);
+    v->translate(0, 0, 20);
+    v->calc_size();
+    ASSERT_GT(v->getSize().z(), 20.0);
+    const qglviewer::Vec before = v->getFrame().position();
+
+    testing::internal::CaptureStdout();
+    w.ConvexHullRotateRun(v);
+    testing::internal::GetCapturedStdout();
+
+    v->calc_size();
+    EXPECT_NEAR(v->getSize().z(), 4.0, 1e-3);
+    EXPECT_NEAR(v->calc_min_real().z(), 0.0, 1e-3);
+    const qglviewer::Vec after = v->getFrame().position();
+    EXPECT_NEAR(after.x, before.x, 1e-6);
+    EXPECT_NEAR(after.y, before.y, 1e-6);
+    EXPECT_TRUE(v->isRotated());
+
+    testing::internal::CaptureStdout();
+    w.ConvexHullRotateRun(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "empty\n");
+}
+
+} // namespace
+
+namespace {
+
+// The window's progress display for long stages: one modal dialog at a time,
+// Cancel seen by the running work, nothing left behind at the end.
+TEST(ProgressDialogSinkTest, ShowsCancelsAndGoesAway)
+{
+    QWidget parent;
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    ProgressDialogSink sink(&parent);
+    sink.begin("Slicing..", 50);
+    ASSERT_NE(sink.dialog(), nullptr);
+    QProgressDialog* dialog = sink.dialog();
+    EXPECT_EQ(dialog->windowTitle(), "Slicing..");
+    EXPECT_EQ(dialog->labelText(), "Slicing..");
+    EXPECT_EQ(dialog->maximum(), 50);
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(dialog->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    auto* cancel = dialog->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->focusPolicy(), Qt::NoFocus);
+    sink.setValue(10);
+    ASSERT_WAIT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(sink.wasCanceled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(sink.wasCanceled());
+    sink.end();
+    EXPECT_EQ(sink.dialog(), nullptr);
+    EXPECT_TRUE(parent.findChildren<QProgressDialog*>().isEmpty());
+    EXPECT_FALSE(sink.wasCanceled());
+}
+
+} // namespace

@@ -1,0 +1,11 @@
+# Loading and placing models: the widget-free transfer, and the real window
+# loading, dropping and laying flat under Xvfb.
+app_test(loading_transfer_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/VolumeTransferTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LoadingFixtures.h
+         LIBS volume_transfer)
+
+app_test(loading_window_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoadingTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LoadingFixtures.h
+         LIBS mainwindow Qt5::Test
+         GUI)
+add_dependencies(loading_window_test shipped_data)
