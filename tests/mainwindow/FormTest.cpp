@@ -119,12 +119,11 @@ const Row kWindowRows[] = {
     {"actionSave_GCode", "SaveGCode"}, {"actionSlice", "Slice"},
     // Delete all, reload all and the tool windows are built: mainwindow_editing_test runs them.
     // Reset, import and export are built: tests/mainwindow/ProfileActionsWindowTest.cpp triggers them.
-    {"actionMy_Printers", "showMyPrinters"}, {"actionAdd_My_Printer", "showAddNetPrinter"},
-    {"actionAdd_Local_Printer", "showAddUSBPrinter"}, {"actionAdd_IP_Address", "showFindIPPrinter"},
-    // The analysis actions are built: analysis_window_test triggers them.
+    // The analysis actions are built: analysis_window_test triggers them; the
+    // printer actions too: printers_window_printers_test.
     {"actionNormal_Viewer", "setNormalViewerModeForAction"},
     {"actionEdit_Support", "setEditViewerModeForAction"}, {"actionLayer_Viewer", "setLayerViewerModeForAction"},
-    {"actionWeb_Browser", "viewBrowser"}, {"normalViewer", "setNormalViewerMode"},
+    {"normalViewer", "setNormalViewerMode"},
     {"editViewer", "setEditViewerMode"}, {"layerViewer", "setLayerViewerMode"}};
 
 // Print is built: with nothing loaded each of its two entries refuses once.
