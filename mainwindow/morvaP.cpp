@@ -1,6 +1,8 @@
 // Start-up, closing and the window's own event handling.
 #include "mainwindow/morvaP.h"
 
+#include "mainwindow/PrinterModelSwitch.h"
+
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/checkVersion.h"
 #include "settings_dialogs/ProfileSettingDlg.h"
@@ -62,6 +64,7 @@ morvaP::morvaP(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 morvaP::~morvaP()
 {
     endPrintJob();
+    stopPrinters();
     // The recent profile may not be writable (a file where its folder belongs, a
     // full disk): say so and still remove the temporary G-code file.
     if (m_startedUp && !m_model.isEmpty()) {
@@ -181,7 +184,7 @@ void morvaP::init()
                m_machineProfile.machine_height.value);
     ui.viewer->creatContextMenu();
 
-    notBuiltYet("getDefaultPrinter");
+    startPrinters();
 
     setSettingMode(m_settingMode);
     setTemperatureUnit(m_temperatureUnit);

@@ -33,6 +33,8 @@
 
 class AnalysisOverlay;
 class ModelMatchList;
+class MyPrinters;
+class PrinterModelSwitch;
 class NetworkInterfaceSource;
 class OptimizedDialog;
 class VolumeAnalysisDialog;
@@ -218,6 +220,9 @@ public:
     const NetworkInterfaceSource* m_interfaceSource = nullptr;
     bool m_gcodeMode = false;
     ModelMatchList* m_modelMatchList = nullptr;
+    // The printer settings dialog's model switch; a test may put its own in place (null: the dialog's).
+    PrinterModelSwitch* printerModelSwitch();
+    void setPrinterModelSwitch(PrinterModelSwitch* modelSwitch);
 
 public slots:
     // ---- Settings, mode, unit, language
@@ -264,8 +269,12 @@ public slots:
     // null restores the standard file dialogs. Not owned.
     void setProfileFileChooser(ProfileFileChooser* chooser);
 
-    // ---- Printers and printing
-    void showMyPrinters();
+    // ---- Printers and printing (printer selection: morvaP_printers.cpp)
+    void getDefaultPrinter();
+    void getPrinterInfo(QString connectionType, QString ip, QString printerName, QString model);
+    void setFilaRemains(QString rgb, int a);
+    MyPrinters* showMyPrinters();
+    void addMyPrinterComp(QString connectionType, QString printerName, QString ip, QString model);
     void showAddNetPrinter();
     void showAddUSBPrinter();
     void showFindIPPrinter();
@@ -358,6 +367,15 @@ private:
     QStringList modelFolders() const;
     void createLangMenu(QString lang);
     bool installTranslation(const QString& lang);
+
+    // ---- Printer records: made and the default printer chosen at start; workers joined at the end
+    void startPrinters();
+    void stopPrinters();
+    std::unique_ptr<PrinterModelSwitch> m_machineDialogSwitch;
+    PrinterModelSwitch* m_printerModelSwitch = nullptr;
+    // The records the window made (tests may point m_printerData elsewhere).
+    PrinterData* m_ownPrinterData = nullptr;
+    PrinterInfo* m_ownPrinterInfo = nullptr;
 
     // ---- Loading: one read model onto the plate; the end of G-code viewing
     void placeLoadedModel(zoltVolume& model);

@@ -1,4 +1,4 @@
-// Printer selection and the start of a print.
+// The start of a print.
 #include "mainwindow/morvaP.h"
 
 #include "dialogs/MessagePresenter.h"
@@ -60,31 +60,6 @@ int decimal(const QString& text)
 }
 
 } // namespace
-
-void morvaP::showMyPrinters()
-{
-    notBuiltYet("showMyPrinters");
-}
-
-void morvaP::showAddNetPrinter()
-{
-    notBuiltYet("showAddNetPrinter");
-}
-
-void morvaP::showAddUSBPrinter()
-{
-    notBuiltYet("showAddUSBPrinter");
-}
-
-void morvaP::showFindIPPrinter()
-{
-    notBuiltYet("showFindIPPrinter");
-}
-
-void morvaP::viewBrowser()
-{
-    notBuiltYet("viewBrowser");
-}
 
 void morvaP::startPrint()
 {

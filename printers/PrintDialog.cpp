@@ -85,12 +85,20 @@ bool PrintDialog::runConverter(const QString& program, const QStringList& argume
     return true;
 }
 
+PrintDialog::FileChooser& PrintDialog::fileChooser()
+{
+    static FileChooser chooser = [](QWidget* parent, const QString& title, const QString& filter) {
+        return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    };
+    return chooser;
+}
+
 void PrintDialog::GcodeToBinStart()
 {
     modeIndex = ui.comboBox_trobex_modeSetting->currentIndex();
     versionIndex = ui.comboBox_trobex_version->currentIndex();
-    const QString input = QFileDialog::getOpenFileName(this, QStringLiteral("Select a g-code file to transform"),
-                                                       QString(), QStringLiteral("G-code type(*.gcode)"));
+    const QString input = fileChooser()(this, QStringLiteral("Select a g-code file to transform"),
+                                        QStringLiteral("G-code type(*.gcode)"));
     if (input.isEmpty())
         return;
     const QString output = outputPath(input, modeIndex);
@@ -140,8 +148,8 @@ void PrintDialog::PrinterConnect()
 
 void PrintDialog::PrintStart()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select a bin file to send to Plova"),
-                                                      QString(), QStringLiteral("Binary File (*.bin)"));
+    const QString path = fileChooser()(this, QStringLiteral("Select a bin file to send to Plova"),
+                                       QStringLiteral("Binary File (*.bin)"));
     if (path.isEmpty())
         return;
     QFile* file = new QFile(path, &transfer);
@@ -150,8 +158,8 @@ void PrintDialog::PrintStart()
 
 void PrintDialog::usbPrint()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select a model file to open"), QString(),
-                                                      QStringLiteral("Binary (*.bin)"));
+    const QString path = fileChooser()(this, QStringLiteral("Select a model file to open"),
+                                       QStringLiteral("Binary (*.bin)"));
     if (path.isEmpty())
         return;
     const std::vector<PrinterInterface> printers = GetAllCommunicationInterface(vendorId, productId);

@@ -2,6 +2,7 @@
 // Converts a G-code file into a printer job file with the family's outside
 // converter "trobex" and sends job files unchanged, showing the converter's
 // output and the transfer texts in two monitors.
+#include <functional>
 #include "printers/transferFile.h"
 #include "ui_PrintDialog.h"
 
@@ -22,6 +23,10 @@ public:
     static QString converterOf(int versionIndex);
 
     bool GcodeToBinStart(const QString& input, const QString& output);
+
+    // Picks the file to convert or send; tests replace it. Empty: nothing chosen.
+    using FileChooser = std::function<QString(QWidget* parent, const QString& title, const QString& filter)>;
+    static FileChooser& fileChooser();
 
     Ui_PrintDialog ui;
 

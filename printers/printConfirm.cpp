@@ -38,8 +38,9 @@ void printConfirm::setContents(const QList<QString>& items, const QString& conne
     yesFlag = false;
     noFlag = false;
     ui->msgHeader->setText(tr("PrintConfirmMsgA"));
-    // EUC-KR A1 EE is the square root sign the printer's makers use as a check mark.
-    const QString mark = toEucKrString("\xA1\xEE\x20");
+    // The square root sign (EUC-KR A1 EE) is the check mark; written directly so
+    // the list does not depend on the codec being there.
+    const QString mark = QString(QChar(0x221A)) + QLatin1Char(' ');
     QString text;
     for (const QString& item : items)
         text += QLatin1Char('\n') + mark + item + QLatin1Char('\n');

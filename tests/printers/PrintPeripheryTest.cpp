@@ -162,28 +162,21 @@ protected:
     void SetUp() override
     {
         savedPath = qgetenv("PATH");
+        savedChooser = PrintDialog::fileChooser();
         qputenv("PATH", (tools.path() + ":" + QString::fromLocal8Bit(savedPath)).toLocal8Bit());
         qunsetenv("TROBEX_EXIT");
     }
     void TearDown() override
     {
         qputenv("PATH", savedPath);
+        PrintDialog::fileChooser() = savedChooser;
         qunsetenv("TROBEX_EXIT");
     }
     // Chooses `path` in the next file dialog.
+    // The next conversion takes path as the chosen file.
     void choose(const QString& path)
     {
-        auto* timer = new QTimer;
-        timer->setInterval(20);
-        QObject::connect(timer, &QTimer::timeout, [timer, path] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
-                dialog->selectFile(path);
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-            }
-        });
-        timer->start();
+        PrintDialog::fileChooser() = [path](QWidget*, const QString&, const QString&) { return path; };
     }
     QStringList argsOf(const QString& program)
     {
@@ -201,6 +194,7 @@ protected:
         return path;
     }
     QByteArray savedPath;
+    PrintDialog::FileChooser savedChooser;
     QTemporaryDir tools;
     QTemporaryDir work;
 };

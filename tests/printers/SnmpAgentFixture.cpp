@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
 
 namespace printerfixtures {
@@ -57,6 +58,15 @@ done
 const char* const servedObjects[] = {
     ".1.3.6.1.2.1.1.1.0", ".1.3.6.1.2.1.1.5.0", ".1.3.6.1.2.1.25.3.2.1.3.1",
     ".1.3.6.1.2.1.25.3.5.1.1.1", ".1.3.6.1.2.1.43.5.1.1.16.1", ".1.3.6.1.4.1.41987",
+};
+
+// A test killed mid-run must not leave its agent holding the address for the next run.
+class ChildAgentProcess : public QProcess {
+protected:
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+    void setupChildProcess() override { prctl(PR_SET_PDEATHSIG, SIGKILL); }
+QT_WARNING_POP
 };
 
 QString snmpdProgram()
@@ -141,7 +151,7 @@ bool SnmpAgent::startOnce(bool* busy)
     QFile::remove(logPath);
     writeValues();
 
-    process = std::make_unique<QProcess>();
+    process = std::make_unique<ChildAgentProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MIBS"), QString());
     process->setProcessEnvironment(env);

@@ -1,0 +1,204 @@
+// Printer selection in the window: the default printer at start, the printer
+// chosen in the list, its filament display, the printer dialogs and the
+// printer's own page.
+#include "mainwindow/morvaP.h"
+
+#include "dialogs/MessagePresenter.h"
+#include "mainwindow/PrinterModelSwitch.h"
+#include "mainwindow/PrinterSelection.h"
+#include "printers/AddIPAddress.h"
+#include "printers/AddMyPrinter.h"
+#include "printers/DiscoveryNetwork.h"
+#include "printers/MyPrinters.h"
+#include "printers/PrinterData.h"
+#include "printers/PrinterInfo.h"
+#include "printers/PrinterListFile.h"
+#include "printers/PrinterPage.h"
+#include "printers/SearchWorker.h"
+#include "printers/control.h"
+#include "settings_dialogs/ProfileSettingMachineDlg.h"
+#include "viewer/Viewer.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QTextBlock>
+
+namespace {
+
+const char* const kMsgNoPrinter = QT_TRANSLATE_NOOP("morvaP", "MainMsgG");
+const char* const kMsgNotNetwork = QT_TRANSLATE_NOOP("morvaP", "MainMsgH");
+const char* const kMsgNoNetwork = QT_TRANSLATE_NOOP("morvaP", "MainMsgI");
+const char* const kMsgUnreachable = QT_TRANSLATE_NOOP("morvaP", "MainMsgJ");
+
+// The printer settings dialog as the printer code sees it.
+class MachineDialogSwitch : public PrinterModelSwitch {
+public:
+    explicit MachineDialogSwitch(ProfileSettingMachineDlg* dialog) : dialog(dialog) {}
+    QString getModel() const override { return dialog ? dialog->getModel() : QString(); }
+    bool changeModel(const QString& model) override { return dialog && dialog->changeModel(model); }
+    bool SaveSettingValue() override { return dialog && dialog->SaveSettingValue(); }
+
+private:
+    ProfileSettingMachineDlg* dialog;
+};
+
+} // namespace
+
+void morvaP::startPrinters()
+{
+    if (!m_printerData)
+        m_printerData = m_ownPrinterData = new PrinterData;
+    if (!m_printerInfo)
+        m_printerInfo = m_ownPrinterInfo = new PrinterInfo;
+    getDefaultPrinter();
+}
+
+void morvaP::stopPrinters()
+{
+    // Search workers outliving their dialog must not outlive the program's objects.
+    discovery::stopAndJoinSearchWorkers(3000);
+    if (m_printerInfo == m_ownPrinterInfo)
+        m_printerInfo = nullptr;
+    if (m_printerData == m_ownPrinterData)
+        m_printerData = nullptr;
+    delete m_ownPrinterInfo;
+    m_ownPrinterInfo = nullptr;
+    delete m_ownPrinterData;
+    m_ownPrinterData = nullptr;
+}
+
+PrinterModelSwitch* morvaP::printerModelSwitch()
+{
+    if (m_printerModelSwitch)
+        return m_printerModelSwitch;
+    if (!m_machineDialogSwitch)
+        m_machineDialogSwitch = std::make_unique<MachineDialogSwitch>(m_profileSettingMachineDlg);
+    return m_machineDialogSwitch.get();
+}
+
+void morvaP::setPrinterModelSwitch(PrinterModelSwitch* modelSwitch)
+{
+    m_printerModelSwitch = modelSwitch;
+}
+
+void morvaP::getDefaultPrinter()
+{
+    PrinterListRecord chosen;
+    if (printerlist::findDefault(printerlist::readRecords(printerlist::filePath()), &chosen))
+        getPrinterInfo(chosen.connectionType, chosen.address, chosen.name, chosen.model);
+}
+
+void morvaP::getPrinterInfo(QString connectionType, QString ip, QString printerName, QString model)
+{
+    if (!m_printerData || !m_printerInfo)
+        return;
+    m_printerData->connectionType = connectionType;
+    m_printerData->printerName = printerName;
+    m_printerData->ip = ip;
+    m_printerData->model = model;
+
+    PrinterModelSwitch* modelSwitch = printerModelSwitch();
+    if (!model.isEmpty() && model != modelSwitch->getModel()) {
+        modelSwitch->changeModel(model);
+        if (isLayerViewerMode())
+            Slice();
+    }
+
+    m_printerInfo->setFilamentData(m_printerData);
+    for (FilamentInfo& filament : m_printerInfo->filaments) {
+        setFilaRemains(filament.filaColor, printerselection::filamentLevel(filament.filaLength, filament.filaUsed));
+        if (filament.filaMaterial.isEmpty())
+            filament.filaMaterial = QStringLiteral("No Info.");
+        ui.filaInfo->setText(filament.filaMaterial);
+    }
+    // A printer's name is its own text, never markup.
+    ui.printerName->setPlainText(printerName);
+
+    const QColor color = printerselection::filamentColor(m_printerInfo->getFilament(0).filaColor);
+    ui.viewer->setColorDefaultRGB(color.red(), color.green(), color.blue());
+    ui.viewer->update();
+}
+
+void morvaP::setFilaRemains(QString rgb, int a)
+{
+    // Only a colour passing the rule reaches a style sheet.
+    const QColor color = printerselection::filamentColor(rgb);
+    const QString fill = QStringLiteral("background-color: rgb(%1,%2,%3); ")
+                             .arg(color.red())
+                             .arg(color.green())
+                             .arg(color.blue());
+    int i = 0;
+    for (QLabel* swatch : {ui.fila0, ui.fila1, ui.fila2, ui.fila3, ui.fila4, ui.fila5, ui.fila6, ui.fila7, ui.fila8,
+                           ui.fila9}) {
+        swatch->setStyleSheet(i < a ? fill : QStringLiteral("background-color: rgb(208, 208, 208);"));
+        ++i;
+    }
+}
+
+MyPrinters* morvaP::showMyPrinters()
+{
+    auto* dialog = new MyPrinters(this, m_modelMatchList);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &MyPrinters::sigSelectPrinter, this, &morvaP::getPrinterInfo);
+    dialog->currentPrinterAddress = m_printerData ? m_printerData->ip : QString();
+    dialog->showMyPrinters();
+    return dialog;
+}
+
+void morvaP::showAddNetPrinter()
+{
+    auto* dialog = new AddMyPrinter(this, m_modelMatchList);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->showAddNetPrinter();
+    connect(dialog, &AddMyPrinter::sigAddMyPrinter, this, &morvaP::addMyPrinterComp);
+    connect(dialog, &AddMyPrinter::sigShowAddIP, this, &morvaP::showFindIPPrinter);
+}
+
+void morvaP::showAddUSBPrinter()
+{
+    auto* dialog = new AddMyPrinter(this, m_modelMatchList);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->showAddUSBPrinter();
+    connect(dialog, &AddMyPrinter::sigAddMyPrinter, this, &morvaP::addMyPrinterComp);
+    connect(dialog, &AddMyPrinter::sigShowAddIP, this, &morvaP::showFindIPPrinter);
+}
+
+void morvaP::showFindIPPrinter()
+{
+    auto* dialog = new AddIPAddress(this, m_modelMatchList);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->initForm();
+    connect(dialog, &AddIPAddress::sigAddMyPrinter, this, &morvaP::addMyPrinterComp);
+}
+
+void morvaP::addMyPrinterComp(QString connectionType, QString printerName, QString ip, QString model)
+{
+    showMyPrinters()->addCompWithCheck(connectionType, printerName, ip, model, QStringLiteral("N"));
+}
+
+void morvaP::viewBrowser()
+{
+    const QString address = m_printerData ? m_printerData->ip : QString();
+    if (address.isEmpty()) {
+        showMessage(this, "morvaP", kMsgNoPrinter);
+        showMyPrinters();
+        return;
+    }
+    if (m_printerData->connectionType != QLatin1String("Network")) {
+        showMessage(this, "morvaP", kMsgNotNetwork);
+        return;
+    }
+    control net(nullptr, m_interfaceSource ? m_interfaceSource : discovery::networkInterfaceSource());
+    if (!net.checkNetwork()) {
+        showMessage(this, "morvaP", kMsgNoNetwork);
+        return;
+    }
+    // An address that is no printer address is as unreachable as a silent printer.
+    const QUrl page = discovery::printerPageUrl(address);
+    if (!page.isValid() || !net.checkConnection(address, 1000)) {
+        const QString shownName = ui.printerName->textCursor().block().text();
+        showMessage(this, "morvaP", kMsgUnreachable, MsgAlert, BtnOk, {shownName, address});
+        return;
+    }
+    QDesktopServices::openUrl(page);
+}

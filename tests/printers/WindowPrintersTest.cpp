@@ -1,0 +1,314 @@
+// Printer selection in the main window: the default printer at start, a
+// chosen printer's filament display and model switch, the printer dialogs
+// the window opens and the printer's page.
+#include "DiscoveryTestSupport.h"
+#include "FakeUsb.h"
+#include "SnmpAgentFixture.h"
+#include "common/RecordingPresenter.h"
+#include "common/TestSupport.h"
+#include "mainwindow/PrinterModelSwitch.h"
+#include "mainwindow/PrinterSelection.h"
+#include "mainwindow/morvaP.h"
+#include "printers/AddIPAddress.h"
+#include "printers/AddMyPrinter.h"
+#include "printers/DiscoveryNetwork.h"
+#include "printers/MyPrinters.h"
+#include "printers/PrinterData.h"
+#include "printers/PrinterListFile.h"
+#include "printers/SearchPlan.h"
+#include "printers/SearchWorker.h"
+#include "viewer/Viewer.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace discoverytest;
+using namespace printerfixtures;
+
+namespace {
+
+struct LevelCase {
+    int total;
+    int used;
+    int percent;
+    int level;
+};
+class FilamentLevel : public ::testing::TestWithParam<LevelCase> {};
+TEST_P(FilamentLevel, RoundsPercentThenTenths)
+{
+    EXPECT_EQ(printerselection::filamentPercent(GetParam().total, GetParam().used), GetParam().percent);
+    EXPECT_EQ(printerselection::filamentLevel(GetParam().total, GetParam().used), GetParam().level);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, FilamentLevel, ::testing::Values(
+    LevelCase{200, 130, 35, 4}, LevelCase{300, 0, 100, 10}, LevelCase{1000, 951, 5, 1},
+    LevelCase{1000, 955, 5, 1}, LevelCase{1000, 960, 4, 0}, LevelCase{100, 150, -50, -5}, LevelCase{0, 10, 0, 0}));
+
+TEST(FilamentColor, AnythingButThreeOctetsIsTheDefault)
+{
+    EXPECT_EQ(printerselection::filamentColor("1,2"), QColor(230, 240, 50));
+    EXPECT_EQ(printerselection::filamentColor("red"), QColor(230, 240, 50));
+    EXPECT_EQ(printerselection::filamentColor("10,20,300"), QColor(230, 240, 50));
+    EXPECT_EQ(printerselection::filamentColor("10,20,30"), QColor(10, 20, 30));
+}
+
+// The printer settings dialog as the window's printer code sees it.
+class FakeModelSwitch : public PrinterModelSwitch {
+public:
+    QString model = "KV520";
+    QStringList changes;
+    QString getModel() const override { return model; }
+    bool changeModel(const QString& m) override
+    {
+        changes << m;
+        model = m;
+        return true;
+    }
+    bool SaveSettingValue() override { return true; }
+};
+
+class CountingWindow : public morvaP {
+public:
+    int slices = 0;
+    bool Slice() override
+    {
+        ++slices;
+        return true;
+    }
+};
+
+class WindowPrinters : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        agent = new SnmpAgent("127.0.9.5");
+        ASSERT_TRUE(agent->start()) << agent->error().toStdString();
+    }
+    static void TearDownTestSuite() { delete agent; }
+    void SetUp() override
+    {
+        QSettings(QStringLiteral("Tarven"), QStringLiteral("PLOVA Vorezov")).clear();
+        listPath = printerlist::filePath();
+        QDir().mkpath(QFileInfo(listPath).path());
+        QFile::remove(listPath);
+        agent->clearValues();
+        discovery::setNetworkInterfaceSource(&interfaces);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        discovery::setSearchPlanFactory(nullptr);
+        discovery::setNetworkInterfaceSource(nullptr);
+    }
+    CountingWindow& open()
+    {
+        testing::internal::CaptureStdout();
+        window = std::make_unique<CountingWindow>();
+        testing::internal::GetCapturedStdout();
+        window->setPrinterModelSwitch(&models);
+        window->show();
+        return *window;
+    }
+    void listenOnPrintPort(const char* address)
+    {
+        auto* port = new QTcpServer;
+        ASSERT_TRUE(port->listen(QHostAddress(address), 9100)) << address;
+        ports.emplace_back(port);
+    }
+    int colouredSwatches(morvaP& w) const
+    {
+        int n = 0;
+        for (QLabel* l : {w.ui.fila0, w.ui.fila1, w.ui.fila2, w.ui.fila3, w.ui.fila4, w.ui.fila5, w.ui.fila6,
+                          w.ui.fila7, w.ui.fila8, w.ui.fila9})
+            n += !l->styleSheet().contains("208, 208, 208");
+        return n;
+    }
+
+    static SnmpAgent* agent;
+    SnmpSettingsScope settings{1000, 2};
+    TableInterfaces interfaces = TableInterfaces::loopbackNetwork();
+    RecordingPresenter presenter;
+    FakeModelSwitch models;
+    std::unique_ptr<CountingWindow> window;
+    std::vector<std::unique_ptr<QTcpServer>> ports;
+    QString listPath;
+};
+SnmpAgent* WindowPrinters::agent = nullptr;
+
+TEST_F(WindowPrinters, StartTakesTheFirstWholeRecordFlaggedY)
+{
+    testsupport::writeFile(listPath, "Network\nFirst\nKV520\n127.0.9.1\nN\n"
+                                     "USB\nSecond\nKV630\nSN0042\nY\n"
+                                     "Network\n");
+    CountingWindow& w = open();
+    EXPECT_EQ(w.m_printerData->connectionType, "USB");
+    EXPECT_EQ(w.m_printerData->printerName, "Second");
+    EXPECT_EQ(w.m_printerData->ip, "SN0042");
+    EXPECT_EQ(w.ui.printerName->toPlainText(), "Second");
+    EXPECT_EQ(w.ui.filaInfo->text(), "No Info.");
+}
+
+TEST_F(WindowPrinters, ANetworkPrintersFilamentColoursTheSwatchesAndTheModels)
+{
+    listenOnPrintPort("127.0.9.5");
+    agent->setValue(oids::filaLength, "integer", "200");
+    agent->setValue(oids::filaUsed, "integer", "130");
+    agent->setString(oids::filaColor, "10,20,200");
+    agent->setString(oids::filaMaterial, "PLA");
+    CountingWindow& w = open();
+    w.getPrinterInfo("Network", "127.0.9.5", "<b>Lab</b>", "");
+    EXPECT_EQ(colouredSwatches(w), 4);
+    EXPECT_TRUE(w.ui.fila0->styleSheet().contains("rgb(10,20,200)"));
+    EXPECT_EQ(w.ui.filaInfo->text(), "PLA");
+    EXPECT_EQ(w.ui.printerName->toPlainText(), "<b>Lab</b>") << "names are plain text";
+    EXPECT_EQ(w.ui.viewer->defaultColor(), QColor(10, 20, 200));
+    EXPECT_TRUE(models.changes.isEmpty()) << "an empty model switches nothing";
+
+    agent->setString(oids::filaColor, "1,2");
+    w.getPrinterInfo("Network", "127.0.9.5", "Lab", "");
+    EXPECT_EQ(w.ui.viewer->defaultColor(), QColor(230, 240, 50));
+    EXPECT_TRUE(w.ui.fila0->styleSheet().contains("rgb(230,240,50)"));
+}
+
+TEST_F(WindowPrinters, AnotherModelSwitchesAndSlicesInTheLayerView)
+{
+    CountingWindow& w = open();
+    w.ui.layerViewer->setChecked(true);
+    ASSERT_TRUE(w.isLayerViewerMode());
+    const int before = w.slices;
+    w.getPrinterInfo("USB", "SN0042", "Desk", "KV630");
+    EXPECT_EQ(models.changes, QStringList{"KV630"});
+    EXPECT_EQ(w.slices, before + 1);
+    w.getPrinterInfo("USB", "SN0042", "Desk", "KV630");
+    EXPECT_EQ(models.changes, QStringList{"KV630"}) << "the same model: no switch";
+    EXPECT_EQ(w.slices, before + 1) << "and no slice";
+}
+
+TEST_F(WindowPrinters, FourEmptyTextsLeaveNoPrinter)
+{
+    CountingWindow& w = open();
+    w.setFilaRemains("10,20,30", 10);
+    w.getPrinterInfo("", "", "", "");
+    EXPECT_TRUE(w.m_printerData->ip.isEmpty());
+    EXPECT_TRUE(w.m_printerData->connectionType.isEmpty());
+    EXPECT_EQ(colouredSwatches(w), 0);
+    EXPECT_EQ(w.ui.filaInfo->text(), "No Info.");
+    EXPECT_EQ(w.ui.printerName->toPlainText(), "");
+    EXPECT_EQ(w.ui.viewer->defaultColor(), QColor(230, 240, 50));
+    EXPECT_TRUE(models.changes.isEmpty());
+}
+
+TEST_F(WindowPrinters, ThePrintersPageOpensOnlyForAReachableNetworkPrinter)
+{
+    OpenedPages pages;
+    CountingWindow& w = open();
+
+    w.getPrinterInfo("USB", "SN0042", "Desk", "");
+    w.viewBrowser();
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgH"});
+
+    presenter.messages.clear();
+    w.getPrinterInfo("Network", "127.0.9.6", "Shop", "");
+    w.viewBrowser();
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsgJ"});
+    EXPECT_EQ(presenter.messages[0].context, "morvaP");
+    EXPECT_EQ(presenter.messages[0].args, (QStringList{"Shop", "127.0.9.6"}));
+
+    presenter.messages.clear();
+    w.getPrinterInfo("Network", "127.0.9", "Odd", "");
+    w.viewBrowser();
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgJ"});
+
+    presenter.messages.clear();
+    listenOnPrintPort("127.0.9.5");
+    w.getPrinterInfo("Network", "127.0.9.5", "Lab", "");
+    w.viewBrowser();
+    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_EQ(pages.pages, QList<QUrl>{QUrl("http://127.0.9.5")});
+
+    TableInterfaces none;
+    discovery::setNetworkInterfaceSource(&none);
+    w.viewBrowser();
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgI"});
+}
+
+TEST_F(WindowPrinters, WithoutAPrinterThePageCommandOpensTheList)
+{
+    CountingWindow& w = open();
+    w.viewBrowser();
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgG"});
+    auto* list = w.findChild<MyPrinters*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    list->close();
+}
+
+TEST_F(WindowPrinters, AFoundPrinterJoinsTheListAsDefaultAndTheChoiceSelectsIt)
+{
+    CountingWindow& w = open();
+    w.addMyPrinterComp("USB", "Desk", "SN0042", "KV630");
+    auto* list = w.findChild<MyPrinters*>();
+    ASSERT_NE(list, nullptr);
+    auto* tree = list->findChild<QTreeWidget*>("myPrinters");
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->checkState(4), Qt::Checked);
+    EXPECT_FALSE(QFile::exists(listPath)) << "written only when the list is confirmed";
+    list->findChild<QPushButton*>("buttonOK")->click();
+    EXPECT_EQ(testsupport::readFile(listPath), "USB\nDesk\nKV630\nSN0042\nY\n");
+    EXPECT_EQ(w.m_printerData->ip, "SN0042");
+    EXPECT_EQ(models.changes, QStringList{"KV630"});
+}
+
+TEST_F(WindowPrinters, TheWindowJoinsLiveSearchWorkersWhenItGoes)
+{
+    // Silent loopback addresses keep the workers busy.
+    discovery::setSearchPlanFactory([](const QHostAddress&, int start) {
+        return QStringList{QString("127.0.9.%1").arg(100 + start), QString("127.0.9.%1").arg(110 + start)};
+    });
+    CountingWindow& w = open();
+    w.showAddNetPrinter();
+    auto* search = w.findChild<AddMyPrinter*>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(discovery::liveSearchWorkers(), 8);
+    window.reset();
+    EXPECT_EQ(discovery::liveSearchWorkers(), 0);
+}
+
+TEST_F(WindowPrinters, ThePrinterMenuOpensItsDialogs)
+{
+    FakeUsbBus bus;
+    discovery::setSearchPlanFactory([](const QHostAddress&, int) { return QStringList(); });
+    CountingWindow& w = open();
+    struct Entry {
+        QAction* action;
+        std::function<QDialog*()> opened;
+    };
+    const std::vector<Entry> entries = {
+        {w.ui.actionMy_Printers, [&w] { return w.findChild<MyPrinters*>(); }},
+        {w.ui.actionAdd_My_Printer, [&w] { return w.findChild<AddMyPrinter*>(); }},
+        {w.ui.actionAdd_Local_Printer, [&w] { return w.findChild<AddMyPrinter*>(); }},
+        {w.ui.actionAdd_IP_Address, [&w] { return w.findChild<AddIPAddress*>(); }},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.action->objectName().toStdString());
+        e.action->setEnabled(true);
+        e.action->trigger();
+        QDialog* dialog = e.opened();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
+        dialog->close();
+        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(e.opened(), nullptr) << "deleted when closed";
+    }
+    w.ui.actionWeb_Browser->setEnabled(true);
+    w.ui.actionWeb_Browser->trigger();
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgG"});
+    discovery::stopAndJoinSearchWorkers(5000);
+}
+
+} // namespace
