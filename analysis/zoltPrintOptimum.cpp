@@ -1,6 +1,7 @@
 #include "analysis/zoltPrintOptimum.h"
 
 #include "analysis/AnalysisHost.h"
+#include "analysis/ModelLayers.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "engine/ConfigSettings.h"
 #include "model/zoltVolume.h"
@@ -58,25 +59,7 @@ void zoltPrintOptimum::slicing()
 {
     if (!m_window || !m_volume)
         return;
-    ConfigSettings* config = m_window->engineSettings();
-    m_window->profileConverter()->ConvertToConfig(m_window->sliceProfile(), m_window->machineProfile(), config);
-    const int fix = config->fixHorrible;
-    const int unionMode = (fix & (0x1 | 0x2 | 0x8)) ? 1 : 0;
-    zoltVolume& model = *m_volume;
-    model.slicer.setVolume(&model);
-    model.slicer.run(config->initialLayerThickness - config->layerThickness / 2, config->layerThickness,
-                     (fix & 0x10) != 0, (fix & 0x4) != 0, unionMode, false);
-    model.layers.clear();
-    model.layers.resize(model.slicer.layers.size());
-    const int count = int(model.layers.size());
-#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
-    for (int i = 0; i < count; ++i) {
-        SliceLayer& layer = model.layers[size_t(i)];
-        SlicerLayer& cut = model.slicer.layers[size_t(i)];
-        layer.sliceZ = cut.z;
-        layer.printZ = cut.z;
-        zoltSlicer::createLayerWithParts(layer, &cut, unionMode);
-    }
+    cutModelIntoLayers(*m_window, *m_volume);
 }
 
 double zoltPrintOptimum::calcThickness()

@@ -1,6 +1,7 @@
 #include "analysis/zoltVolumeAnalysis.h"
 
 #include "analysis/AnalysisHost.h"
+#include "analysis/ModelLayers.h"
 #include "analysis/ThicknessMeasure.h"
 #include "engine/ConfigSettings.h"
 #include "model/zoltVolume.h"
@@ -96,24 +97,7 @@ void zoltVolumeAnalysis::slicing()
     plate.modelMin = model.min();
     plate.modelSize = plate.modelMax - plate.modelMin;
 
-    ConfigSettings* config = m_host->engineSettings();
-    m_host->profileConverter()->ConvertToConfig(m_host->sliceProfile(), m_host->machineProfile(), config);
-    const int fix = config->fixHorrible;
-    const int unionMode = (fix & (0x1 | 0x2 | 0x8)) ? 1 : 0;
-    model.slicer.setVolume(&model);
-    model.slicer.run(config->initialLayerThickness - config->layerThickness / 2, config->layerThickness,
-                     (fix & 0x10) != 0, (fix & 0x4) != 0, unionMode, false);
-    model.layers.clear();
-    model.layers.resize(model.slicer.layers.size());
-    const int count = int(model.layers.size());
-#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
-    for (int i = 0; i < count; ++i) {
-        SliceLayer& layer = model.layers[size_t(i)];
-        SlicerLayer& cut = model.slicer.layers[size_t(i)];
-        layer.sliceZ = cut.z;
-        layer.printZ = cut.z;
-        zoltSlicer::createLayerWithParts(layer, &cut, unionMode);
-    }
+    cutModelIntoLayers(*m_host, *m_volume);
 }
 
 bool zoltVolumeAnalysis::calcThickness()

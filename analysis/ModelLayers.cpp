@@ -1,0 +1,28 @@
+#include "analysis/ModelLayers.h"
+
+#include "analysis/AnalysisHost.h"
+#include "engine/ConfigSettings.h"
+#include "model/zoltVolume.h"
+#include "profiles/ProfileToConfig.h"
+
+void cutModelIntoLayers(AnalysisHost& host, zoltVolume& model)
+{
+    ConfigSettings* config = host.engineSettings();
+    host.profileConverter()->ConvertToConfig(host.sliceProfile(), host.machineProfile(), config);
+    const int fix = config->fixHorrible;
+    const int unionMode = (fix & (0x1 | 0x2 | 0x8)) ? 1 : 0;
+    model.slicer.setVolume(&model);
+    model.slicer.run(config->initialLayerThickness - config->layerThickness / 2, config->layerThickness,
+                     (fix & 0x10) != 0, (fix & 0x4) != 0, unionMode, false);
+    model.layers.clear();
+    model.layers.resize(model.slicer.layers.size());
+    const int count = int(model.layers.size());
+#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
+    for (int i = 0; i < count; ++i) {
+        SliceLayer& layer = model.layers[size_t(i)];
+        SlicerLayer& cut = model.slicer.layers[size_t(i)];
+        layer.sliceZ = cut.z;
+        layer.printZ = cut.z;
+        zoltSlicer::createLayerWithParts(layer, &cut, unionMode);
+    }
+}
