@@ -222,6 +222,17 @@ public:
     void drawAxis_new2(double length);
 
 private:
+    // A scale change of the selected model, then the range check; the
+    // maximum-size flag no longer holds for a size the user chose.
+    template <class Change>
+    void scaleSelectedVolume(Change change)
+    {
+        VboVolume* v = getSelectedVolume();
+        if (!v || !change(*v))
+            return;
+        checkVolumeRange(v);
+        m_maxSizeLimited = false;
+    }
     void makeBuffers();
     // Off-screen picture of the given models (index, instance) in their
     // picking blue, orthographic box and eye as given; null without a context.

@@ -461,38 +461,22 @@ void Viewer::ResetOrientation()
 
 void Viewer::SelectedVolumeScale(double scale_x, double scale_y, double scale_z)
 {
-    VboVolume* v = getSelectedVolume();
-    if (!v || !v->setScale(scale_x, scale_y, scale_z))
-        return;
-    checkVolumeRange(v);
-    m_maxSizeLimited = false;
+    scaleSelectedVolume([&](VboVolume& v) { return v.setScale(scale_x, scale_y, scale_z); });
 }
 
 void Viewer::SelectedVolumeScale_mm(double scale_x_mm, double scale_y_mm, double scale_z_mm)
 {
-    VboVolume* v = getSelectedVolume();
-    if (!v || !v->setScale_mm(scale_x_mm, scale_y_mm, scale_z_mm))
-        return;
-    checkVolumeRange(v);
-    m_maxSizeLimited = false;
+    scaleSelectedVolume([&](VboVolume& v) { return v.setScale_mm(scale_x_mm, scale_y_mm, scale_z_mm); });
 }
 
 void Viewer::SelectedVolumeScale2(double scale, int dim, bool isUniform)
 {
-    VboVolume* v = getSelectedVolume();
-    if (!v || !v->setScale2(scale, dim, isUniform))
-        return;
-    checkVolumeRange(v);
-    m_maxSizeLimited = false;
+    scaleSelectedVolume([&](VboVolume& v) { return v.setScale2(scale, dim, isUniform); });
 }
 
 void Viewer::SelectedVolumeScale2_mm(double scale_mm, int dim, bool isUniform)
 {
-    VboVolume* v = getSelectedVolume();
-    if (!v || !v->setScale2_mm(scale_mm, dim, isUniform))
-        return;
-    checkVolumeRange(v);
-    m_maxSizeLimited = false;
+    scaleSelectedVolume([&](VboVolume& v) { return v.setScale2_mm(scale_mm, dim, isUniform); });
 }
 
 void Viewer::ResetScale()
