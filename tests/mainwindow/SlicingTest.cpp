@@ -569,22 +569,26 @@ TEST_F(Slicing, AModeClickClosesTheToolWindow)
 
 TEST_F(Slicing, EditViewPutsTheSliderAtHalfThePlateHeight)
 {
-    load(cube("cube.stl", 10.0));
-    window->m_sliceProfile.layer_height.value = 0.2;
-    window->setEditViewerModeForAction();
-    ASSERT_TRUE(window->isEditViewerMode());
-    const int thickness = window->m_processor.config.layerThickness;
-    ASSERT_GT(thickness, 0);
-    const int n = int(window->m_dataStorage.modelMax.z / thickness);
-    EXPECT_EQ(window->ui.editSlider->minimum(), 0);
-    EXPECT_EQ(window->ui.editSlider->maximum(), n);
-    EXPECT_EQ(window->ui.editSlider->value(), n / 2);
-    EXPECT_EQ(window->m_processor.supportEditor.getZ(), thickness * n / 2);
-    EXPECT_EQ(window->ui.viewer->defaultColor(), QColor(68, 162, 255));
-    EXPECT_EQ(window->ui.viewer->getSelectedVolumeIndex(), -1);
-    EXPECT_TRUE(window->ui.editFrame->isVisible());
-    QTest::qWait(50);
-    window->grab().save("/tmp/shots/slicing/edit_view.png");
+    // Plate height, then the slider's top and middle and the edit height in micrometres at 0.2 mm layers.
+    const struct { double height; int top, middle, z; } cases[] = {{10.0, 50, 25, 5000}, {10.25, 51, 25, 5100}};
+    for (const auto& c : cases) {
+        window->m_dataStorage.deleteVolumeAll();
+        load(cube(QStringLiteral("cube%1.stl").arg(c.height), c.height));
+        window->m_sliceProfile.layer_height.value = 0.2;
+        window->setEditViewerModeForAction();
+        ASSERT_TRUE(window->isEditViewerMode());
+        EXPECT_EQ(window->m_processor.config.layerThickness, 200);
+        EXPECT_EQ(window->ui.editSlider->minimum(), 0);
+        EXPECT_EQ(window->ui.editSlider->maximum(), c.top) << c.height;
+        EXPECT_EQ(window->ui.editSlider->value(), c.middle) << c.height;
+        EXPECT_EQ(window->m_processor.supportEditor.getZ(), c.z) << c.height;
+        EXPECT_EQ(window->ui.viewer->defaultColor(), QColor(68, 162, 255));
+        EXPECT_EQ(window->ui.viewer->getSelectedVolumeIndex(), -1);
+        EXPECT_TRUE(window->ui.editFrame->isVisible());
+        QTest::qWait(50);
+        window->grab().save("/tmp/shots/slicing/edit_view.png");
+        window->setNormalViewerModeForAction();
+    }
 }
 
 // The normal view paints models in the printer's filament colour; text that is
