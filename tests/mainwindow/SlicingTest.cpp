@@ -21,12 +21,14 @@
 #include <QDropEvent>
 #include <QUrl>
 #include <QProcess>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <iterator>
 
@@ -34,6 +36,25 @@ using namespace windowtest;
 using namespace loadingfixture;
 
 namespace {
+
+// Calls back for every widget shown while it lives.
+class ShowWatcher : public QObject {
+public:
+    explicit ShowWatcher(std::function<void(QWidget*)> shown) : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ShowWatcher() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && object->isWidgetType())
+            m_shown(static_cast<QWidget*>(object));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> m_shown;
+};
 
 class Slicing : public WindowTest {
 protected:
@@ -275,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavePath, ::testing::Values(
 TEST_F(Slicing, CopyUnderTheDialogIsByteIdenticalAndCancelKeepsTheOldFile)
 {
     const QString source = dir.filePath("job.tempGcod");
-    std::string bytes(6 * 1024 * 1024, 'G');
+    std::string bytes(24 * 1024 * 1024, 'G');
     for (size_t i = 0; i < bytes.size(); i += 61)
         bytes[i] = '\n';
     testsupport::writeFile(source, bytes);
@@ -286,20 +307,23 @@ TEST_F(Slicing, CopyUnderTheDialogIsByteIdenticalAndCancelKeepsTheOldFile)
     EXPECT_TRUE(copied.readAll() == QByteArray::fromStdString(bytes));
     copied.close();
 
-    // Cancel on the real saving dialog once a third is copied.
+    // Cancel on the real saving dialog once a third is copied: from the
+    // dialog's own bar, so a loaded machine cannot finish the copy first.
     testsupport::writeFile(target, "older save");
-    auto* timer = new QTimer(window.get());
     int cancelledAt = -1;
-    QObject::connect(timer, &QTimer::timeout, [&] {
-        for (QProgressDialog* d : window->findChildren<QProgressDialog*>())
-            if (d->isVisible() && d->value() >= 30 && cancelledAt < 0) {
-                cancelledAt = d->value();
-                d->cancel();
+    ShowWatcher watcher([&](QWidget* shown) {
+        auto* dialog = qobject_cast<QProgressDialog*>(shown);
+        QProgressBar* bar = dialog ? dialog->findChild<QProgressBar*>() : nullptr;
+        if (!bar)
+            return;
+        QObject::connect(bar, &QProgressBar::valueChanged, dialog, [&cancelledAt, dialog](int value) {
+            if (value >= 30 && cancelledAt < 0) {
+                cancelledAt = value;
+                dialog->cancel();
             }
+        });
     });
-    timer->start(0);
     const bool saved = window->copyFileWithProgress(source.toUtf8().constData(), target.toUtf8().constData());
-    timer->stop();
     EXPECT_FALSE(saved);
     EXPECT_GE(cancelledAt, 30);
     EXPECT_LT(cancelledAt, 100) << "cancelled half-way, not after the end";
