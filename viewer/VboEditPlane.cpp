@@ -106,6 +106,8 @@ void VboEditPlane::updateBufferData(SupportStorage& storage, SupportEditor& edit
     m_pointCount = int(points.size());
     m_indexCount = int(indices.size());
     m_outlinePointCount = int(outline.size());
+    m_points = std::move(points);
+    m_outline = std::move(outline);
     updateColorData(storage, editor, height);
 }
 
