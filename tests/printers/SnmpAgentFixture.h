@@ -3,9 +3,10 @@
 // values file the test writes, and logging every object it was asked for.
 // No root needed: everything lives in a temporary folder per agent.
 //
-// Each test program owns a block of addresses (127.0.8.x printers' protocol
-// tests, 127.0.9.x discovery, 127.0.10.x the print job) so programs run in
-// parallel without clashing.
+// Tests take their addresses from common/TestNet.h: every test process has a
+// loopback block of its own, so programs and whole suites run in parallel
+// without clashing.
+#include "common/TestNet.h"
 #include "printers/SNMPMultiThread.h"
 
 #include <QProcess>
