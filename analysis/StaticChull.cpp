@@ -2,6 +2,7 @@
 
 #include "model/zoltVolume.h"
 
+#include <CGAL/Convex_hull_traits_3.h>
 #include <CGAL/convex_hull_3.h>
 #include <CGAL/spatial_sort.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -28,7 +30,19 @@ double dot(const StaticChull::Point_3& a, const StaticChull::Point_3& b)
     return a.x() * b.x() + a.y() * b.y() + a.z() * b.z();
 }
 
+// The traits convex_hull_3 picks for this kernel when it fills a polyhedron:
+// exact orientation tests against planes through three input points. The
+// kernel alone would compare distances to planes built in doubles, and
+// coplanar facets could then split differently.
+using HullTraits = CGAL::Convex_hull_traits_3<StaticChull::Kernel, CGAL::Default, CGAL::Tag_true>;
+
 } // namespace
+
+void StaticChull::Hull::clear()
+{
+    corners.clear();
+    facets.clear();
+}
 
 void StaticChull::clear()
 {
@@ -85,13 +99,16 @@ double StaticChull::score(const FacetInfo& facet)
     return facet.area / (180.0 - facet.angle);
 }
 
-void StaticChull::FacetInfoUpdate(Facet_iterator facet, float* direction)
+void StaticChull::FacetInfoUpdate(size_t facet, float* direction)
 {
-    const Polyhedron::Halfedge_handle h = facet->halfedge();
+    // Corners from the second on, the turn lay-flat has always read them in
+    // (a polyhedron copy's facet halfedge ends at the second): area and
+    // normal round differently in another turn.
+    const std::array<uint32_t, 3>& f = m_hull.facets[facet];
     FacetInfo info;
-    info.p0 = h->vertex()->point();
-    info.p1 = h->next()->vertex()->point();
-    info.p2 = h->opposite()->vertex()->point();
+    info.p0 = m_hull.corners[f[1]];
+    info.p1 = m_hull.corners[f[2]];
+    info.p2 = m_hull.corners[f[0]];
     info.area = calcF_Area(info.p0, info.p1, info.p2);
     const Point_3 n = getNormal(info.p0, info.p1, info.p2);
     const Point_3 d{double(direction[0]), double(direction[1]), double(direction[2])};
@@ -102,19 +119,39 @@ void StaticChull::FacetInfoUpdate(Facet_iterator facet, float* direction)
 void StaticChull::SortFaceHandles(float* /*result*/, float* direction)
 {
     m_facets.clear();
-    m_facets.reserve(m_hull.size_of_facets());
-    for (Facet_iterator f = m_hull.facets_begin(); f != m_hull.facets_end(); ++f)
+    const size_t count = m_hull.facets.size();
+    m_facets.reserve(count);
+    for (size_t f = 0; f < count; ++f)
         FacetInfoUpdate(f, direction);
-    // A total order, so the same model always lands the same way.
-    std::stable_sort(m_facets.begin(), m_facets.end(), before);
+    // A total order: by score, ties in hull order. Each score is worked out
+    // once and each record moves once, not at every comparison.
+    std::vector<std::pair<double, uint32_t>> keys(count);
+    for (size_t i = 0; i < count; ++i)
+        keys[i] = {score(m_facets[i]), uint32_t(i)};
+    std::sort(keys.begin(), keys.end(), [](const std::pair<double, uint32_t>& l, const std::pair<double, uint32_t>& r) {
+        if (scoreBefore(l.first, r.first))
+            return true;
+        if (scoreBefore(r.first, l.first))
+            return false;
+        return l.second < r.second;
+    });
+    std::vector<FacetInfo> sorted;
+    sorted.reserve(count);
+    for (const std::pair<double, uint32_t>& key : keys)
+        sorted.push_back(m_facets[key.second]);
+    m_facets.swap(sorted);
+}
+
+bool StaticChull::scoreBefore(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return !std::isnan(a) && std::isnan(b);
+    return a > b;
 }
 
 bool StaticChull::before(const FacetInfo& l, const FacetInfo& r)
 {
-    const double a = score(l), b = score(r);
-    if (std::isnan(a) || std::isnan(b))
-        return !std::isnan(a) && std::isnan(b);
-    return a > b;
+    return scoreBefore(score(l), score(r));
 }
 
 void StaticChull::setUpRotationMatrix(float* result, float* direction, const FacetInfo& facet)
@@ -172,11 +209,16 @@ bool StaticChull::run(float* result, float* direction)
         // Points in spatial order: the hull's search then walks memory in order.
         std::vector<Point_3> sorted = m_points;
         CGAL::spatial_sort(sorted.begin(), sorted.end());
-        CGAL::convex_hull_3(sorted.begin(), sorted.end(), m_hull);
-        for (Facet_iterator f = m_hull.facets_begin(); f != m_hull.facets_end(); ++f) {
-            const Polyhedron::Halfedge_handle h = f->halfedge();
-            f->plane() = Kernel::Plane_3(h->vertex()->point(), h->next()->vertex()->point(),
-                                         h->opposite()->vertex()->point());
+        // Corners and index triples straight from CGAL: a polyhedron would
+        // cost a halfedge copy through hash maps, and its facet planes were
+        // never read.
+        CGAL::convex_hull_3<std::vector<Point_3>::iterator, Point_3>(sorted.begin(), sorted.end(), m_hull.corners,
+                                                                     m_hull.facets, HullTraits());
+        if (sorted.size() == 4) {
+            // Four points make CGAL's ready tetrahedron, whose facets come in
+            // another order and turn than those a polyhedron receives; these
+            // are the polyhedron's, so four points land as they always have.
+            m_hull.facets = {{{0, 2, 1}}, {{2, 0, 3}}, {{1, 2, 3}}, {{0, 1, 3}}};
         }
     }
     std::printf("Make ConvexHull : %lf sec\n", double(std::clock() - start) / 1000000.0);

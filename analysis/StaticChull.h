@@ -2,9 +2,9 @@
 // Lay-flat: the facet of the model's 3D convex hull that best serves as the
 // bottom, and the turn that puts it facing straight down.
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polyhedron_3.h>
-#include <CGAL/Polyhedron_items_3.h>
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 class VboVolume;
@@ -14,8 +14,15 @@ class StaticChull {
 public:
     using Kernel = CGAL::Epick;
     using Point_3 = Kernel::Point_3;
-    using Polyhedron = CGAL::Polyhedron_3<Kernel, CGAL::Polyhedron_items_3>;
-    using Facet_iterator = Polyhedron::Facet_iterator;
+
+    // The hull as CGAL's convex_hull_3 hands it over, without a halfedge
+    // structure: its corners and, per facet in CGAL's order, three corner
+    // indices counter-clockwise seen from outside.
+    struct Hull {
+        std::vector<Point_3> corners;
+        std::vector<std::array<uint32_t, 3>> facets;
+        void clear();
+    };
 
     struct FacetInfo {
         Point_3 p0, p1, p2; // the facet's corners, counter-clockwise seen from outside
@@ -34,7 +41,8 @@ public:
     // or all of them in one plane).
     bool run(float* result, float* direction);
     void SortFaceHandles(float* result, float* direction);
-    void FacetInfoUpdate(Facet_iterator facet, float* direction);
+    // Appends the record of the hull facet at that position.
+    void FacetInfoUpdate(size_t facet, float* direction);
     void setUpRotationMatrix(float* result, float* direction, const FacetInfo& facet);
     void GetRotationMatrix(float* result, float* direction, int index);
 
@@ -46,13 +54,15 @@ public:
     // The order of the facet records: greatest score first (infinite leads),
     // scores that are not numbers last; a stable sort keeps ties in hull order.
     static bool before(const FacetInfo& l, const FacetInfo& r);
+    // The same order on the scores themselves.
+    static bool scoreBefore(double l, double r);
 
     const std::vector<FacetInfo>& facets() const { return m_facets; }
     const std::vector<Point_3>& points() const { return m_points; }
 
 private:
     std::vector<FacetInfo> m_facets;
-    Polyhedron m_hull;
+    Hull m_hull;
     std::vector<Point_3> m_points;
     zoltVolume* m_volume = nullptr;
 };

@@ -12,13 +12,31 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMenu>
 #include <QSettings>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 const char* const kMsgToEasy = QT_TRANSLATE_NOOP("morvaP", "MainMsg_ModeChange_ToEasy");
 const char* const kMsgToAdvanced = QT_TRANSLATE_NOOP("morvaP", "MainMsg_ModeChange_ToAdvanced");
 const char* const kMsgModeChanged = QT_TRANSLATE_NOOP("morvaP", "MainMsgE");
+
+// The exclusive group of `actions`, made once under `menu`: the mode is applied
+// again on every model load, and a fresh group (with one more connection) each
+// time would only pile up empty groups.
+template <typename Slot>
+QActionGroup* exclusiveGroup(QMenu* menu, std::initializer_list<QAction*> actions, morvaP* window, Slot slot)
+{
+    if (QActionGroup* group = (*actions.begin())->actionGroup())
+        return group;
+    auto* group = new QActionGroup(menu);
+    group->setExclusive(true);
+    for (QAction* action : actions)
+        group->addAction(action);
+    QObject::connect(group, &QActionGroup::triggered, window, slot);
+    return group;
+}
 } // namespace
 
 QString morvaP::getProps(const QString& key) const
@@ -36,11 +54,7 @@ void morvaP::setProps(const QString& key, const QString& value)
 
 void morvaP::setSettingMode(QString mode)
 {
-    auto* group = new QActionGroup(ui.menuMode);
-    group->setExclusive(true);
-    group->addAction(ui.actionEasy_Mode);
-    group->addAction(ui.actionAdvanced_Mode);
-    connect(group, &QActionGroup::triggered, this, &morvaP::changeSettingMode);
+    exclusiveGroup(ui.menuMode, {ui.actionEasy_Mode, ui.actionAdvanced_Mode}, this, &morvaP::changeSettingMode);
 
     const bool easy = mode == QLatin1String("easy");
     if (easy || mode == QLatin1String("advanced")) {
@@ -123,11 +137,7 @@ QString morvaP::getCurrentMode() const
 
 void morvaP::setTemperatureUnit(QString unit)
 {
-    auto* group = new QActionGroup(ui.menuTemperature);
-    group->setExclusive(true);
-    group->addAction(ui.actionCelsius);
-    group->addAction(ui.actionFahrenheit);
-    connect(group, &QActionGroup::triggered, this, &morvaP::changeTemperatureUnit);
+    exclusiveGroup(ui.menuTemperature, {ui.actionCelsius, ui.actionFahrenheit}, this, &morvaP::changeTemperatureUnit);
 
     if (unit == QLatin1String("C")) {
         if (m_profileSettingDlg)
@@ -156,18 +166,15 @@ void morvaP::changeTemperatureUnit(QAction* action)
 
 void morvaP::createLangMenu(QString lang)
 {
-    auto* group = new QActionGroup(ui.menuLanguage);
-    group->setExclusive(true);
-    for (QAction* action : {ui.actionKorean, ui.actionEnglish, ui.actionChinese}) {
-        group->addAction(action);
+    QActionGroup* group =
+        exclusiveGroup(ui.menuLanguage, {ui.actionKorean, ui.actionEnglish, ui.actionChinese}, this, &morvaP::langChanged);
+    for (QAction* action : group->actions())
         action->setChecked(false);
-    }
     for (QAction* action : group->actions())
         if (action->property("lang").toString() == lang) {
             action->setChecked(true);
             break;
         }
-    connect(group, &QActionGroup::triggered, this, &morvaP::langChanged);
 }
 
 void morvaP::langChanged(QAction* action)

@@ -2,12 +2,12 @@
 #include "mainwindow/morvaP.h"
 
 #include "dialogs/MessagePresenter.h"
+#include "mainwindow/PrinterSelection.h"
 #include "printers/PrinterInfo.h"
 #include "viewer/VboVolume.h"
 #include "viewer/Viewer.h"
 
 #include <QColor>
-#include <QStringList>
 
 namespace {
 const char* const kMsgOutOfRange = QT_TRANSLATE_NOOP("morvaP", "MainMsgB");
@@ -15,23 +15,6 @@ const char* const kMsgRaftPath = QT_TRANSLATE_NOOP("morvaP", "MainMsg_SlicingRaf
 const char* const kMsgCheckBox = QT_TRANSLATE_NOOP("morvaP", "MainMsgU");
 
 const QColor kEditColour(68, 162, 255);
-
-// "r,g,b" as a printer reports it; anything else keeps the models in the default yellow.
-QColor printerModelColour(const QString& text)
-{
-    const QColor fallback(230, 240, 50);
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 3)
-        return fallback;
-    int rgb[3];
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        rgb[i] = parts[i].trimmed().toInt(&ok, 10);
-        if (!ok || rgb[i] < 0 || rgb[i] > 255)
-            return fallback;
-    }
-    return QColor(rgb[0], rgb[1], rgb[2]);
-}
 } // namespace
 
 void morvaP::setViewerButton(QPushButton* button)
@@ -86,7 +69,7 @@ void morvaP::setNormalViewerMode()
     const QString colourText = m_printerInfo && !m_printerInfo->filaments.isEmpty()
         ? m_printerInfo->getFilament(0).filaColor
         : QStringLiteral("230,240,50");
-    const QColor colour = printerModelColour(colourText);
+    const QColor colour = printerselection::filamentColor(colourText);
     ui.viewer->setColorDefaultRGB(colour.red(), colour.green(), colour.blue());
     ui.viewer->selectVolume(0);
     ui.viewer->update();

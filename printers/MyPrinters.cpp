@@ -7,7 +7,39 @@
 #include "printers/PrinterListFile.h"
 #include "ui_MyPrinters.h"
 
+#include <QApplication>
+#include <QStyledItemDelegate>
 #include <cstdio>
+
+namespace {
+
+// The selected row's white text would also whiten the default box's tick, on a
+// white box: the box is drawn as on an unselected row, over the row's colour.
+class DefaultBoxDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        if (!(cell.features & QStyleOptionViewItem::HasCheckIndicator) || !(cell.state & QStyle::State_Selected)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget* view = cell.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        QStyleOptionViewItem box(cell);
+        box.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, view);
+        box.state &= ~QStyle::State_Selected;
+        box.state |= cell.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, view);
+    }
+};
+
+} // namespace
 
 MyPrinters::MyPrinters(QWidget* parent, ModelMatchList* list)
     : QDialog(parent), ui(new Ui_MyPrinters), modelMatchList(list)
@@ -24,6 +56,7 @@ MyPrinters::MyPrinters(QWidget* parent, ModelMatchList* list)
     for (int column = 0; column < 6; ++column)
         ui->myPrinters->setColumnWidth(column, widths[column]);
     ui->myPrinters->setIconSize(QSize(10, 10));
+    ui->myPrinters->setItemDelegateForColumn(defaultColumn, new DefaultBoxDelegate(ui->myPrinters));
     ui->myPrinters->setAttribute(Qt::WA_MacShowFocusRect, false);
     DialogFrame::install(this, DialogFrameOptions::dialogFrame());
     setWindowIcon(QIcon());

@@ -3,6 +3,7 @@
 // point at the edit height, coloured by its state there, the grid's outline,
 // and a vertical pin for every support point that is switched on.
 #include <QOpenGLBuffer>
+#include <QVector3D>
 #include <vector>
 
 class SupportStorage;
@@ -27,6 +28,9 @@ public:
     int pinPointCount() const { return m_pinPointCount; }
     int outlinePointCount() const { return m_outlinePointCount; }
     const std::vector<int>& pointOfCell() const { return m_pointOfCell; }
+    // What the last rebuild uploaded, in mm: one point per occupied cell, the outline as segment ends.
+    const std::vector<QVector3D>& points() const { return m_points; }
+    const std::vector<QVector3D>& outline() const { return m_outline; }
 
 private:
     void destroyAll();
@@ -37,6 +41,8 @@ private:
     QOpenGLBuffer m_pinBuffer;
     QOpenGLBuffer m_outlineBuffer;
     std::vector<int> m_pointOfCell;
+    std::vector<QVector3D> m_points;
+    std::vector<QVector3D> m_outline;
     int m_pointCount = 0;
     int m_pinPointCount = 0;
     int m_outlinePointCount = 0;

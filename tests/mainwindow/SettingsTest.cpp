@@ -1,6 +1,7 @@
 // Setting mode, temperature unit and language switches of the real window.
 #include "WindowFixture.h"
 
+#include <QActionGroup>
 #include <QFile>
 
 using namespace windowtest;
@@ -94,6 +95,33 @@ TEST_F(Settings, TemperatureUnitIsStoredAndChecked)
     w.ui.actionCelsius->trigger();
     EXPECT_EQ(stored("temperatureUnit"), "C");
     EXPECT_TRUE(w.ui.actionCelsius->isChecked());
+}
+
+TEST_F(Settings, ReapplyingTheModeKeepsOneGroupAndAsksOnce)
+{
+    storeValue("mode", "easy");
+    morvaP& w = open();
+    // Every model load applies the mode again.
+    for (int i = 0; i < 5; ++i) {
+        w.setSettingMode(w.m_settingMode);
+        w.setTemperatureUnit(w.m_temperatureUnit);
+    }
+    EXPECT_EQ(w.ui.menuMode->findChildren<QActionGroup*>().size(), 1);
+    EXPECT_EQ(w.ui.menuTemperature->findChildren<QActionGroup*>().size(), 1);
+    EXPECT_TRUE(w.ui.actionEasy_Mode->isChecked());
+
+    presenter.answerNo();
+    testing::internal::CaptureStdout();
+    w.ui.actionAdvanced_Mode->trigger();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsg_ModeChange_ToAdvanced"});
+    EXPECT_TRUE(w.ui.actionEasy_Mode->isChecked());
+    EXPECT_FALSE(w.ui.actionAdvanced_Mode->isChecked());
+
+    w.ui.actionFahrenheit->trigger();
+    EXPECT_TRUE(w.ui.actionFahrenheit->isChecked());
+    EXPECT_FALSE(w.ui.actionCelsius->isChecked());
+    EXPECT_EQ(stored("temperatureUnit"), "F");
 }
 
 TEST_F(Settings, LanguageIsStoredEvenWithoutItsTranslation)

@@ -5,6 +5,7 @@
 #include "dialogs/GuiWait.h"
 
 #include "job/GCodeFile.h"
+#include "printers/PrinterInfo.h"
 #include "printers/printControl.h"
 #include "viewer/VboEditPlane.h"
 #include "viewer/Viewer.h"
@@ -15,18 +16,45 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QDropEvent>
 #include <QUrl>
+#include <QProcess>
+#include <QProgressBar>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 #include <iterator>
 
 using namespace windowtest;
 using namespace loadingfixture;
 
 namespace {
+
+// Calls back for every widget shown while it lives.
+class ShowWatcher : public QObject {
+public:
+    explicit ShowWatcher(std::function<void(QWidget*)> shown) : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ShowWatcher() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && object->isWidgetType())
+            m_shown(static_cast<QWidget*>(object));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> m_shown;
+};
 
 class Slicing : public WindowTest {
 protected:
@@ -93,6 +121,44 @@ TEST_F(Slicing, ACubeFillsTheLayerViewAndEnablesSaving)
     QFile file(window->m_tempGcodeFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains(";FILENAME")) << "the job names the model it was sliced from";
+}
+
+// The window and the headless benchmark run one pipeline: same layers, same settings block.
+TEST_F(Slicing, TheWindowSlicesAsTheBenchmarkDoes)
+{
+    const QString model = cube("cube.stl", 12.0);
+    load(model);
+    ASSERT_TRUE(slice());
+    const QString profile = dir.filePath("window.ini");
+    ASSERT_TRUE(window->m_sliceProfile.SaveSliceProfile(QFile::encodeName(profile).constData()));
+    const char* const materials[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
+    const int material = window->m_sliceProfile.filament_material.value;
+    ASSERT_TRUE(material >= 0 && material < 5);
+
+    const QString benchOutput = dir.filePath("bench.gcode");
+    QProcess bench;
+    bench.start(testsupport::binDir() + "/slice_bench",
+                {window->m_printerModel, materials[material], benchOutput, model, "--profile", profile});
+    ASSERT_TRUE(bench.waitForFinished(120000));
+    const QString printed = QString::fromLocal8Bit(bench.readAllStandardOutput());
+    ASSERT_EQ(bench.exitCode(), 0) << bench.readAllStandardError().toStdString();
+    const QRegularExpressionMatch counts = QRegularExpression("layers +: (\\d+) \\((\\d+) in the layer view\\)").match(printed);
+    ASSERT_TRUE(counts.hasMatch()) << printed.toStdString();
+    EXPECT_EQ(layers(), counts.captured(2).toInt());
+    EXPECT_EQ(window->m_processor.layerCount, counts.captured(1).toInt());
+
+    auto head = [](const QString& path, int lines) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArrayList();
+        return file.readAll().split('\n').mid(0, lines);
+    };
+    const std::string block = currentProfileOutput(window->m_sliceProfile);
+    const int blockLines = int(std::count(block.begin(), block.end(), '\n'));
+    ASSERT_GT(blockLines, 60);
+    const QByteArrayList ours = head(window->m_tempGcodeFile, blockLines);
+    ASSERT_EQ(ours.size(), blockLines);
+    EXPECT_EQ(ours, head(benchOutput, blockLines));
 }
 
 TEST_F(Slicing, OverlappingModelsAreSlicedAndReported)
@@ -230,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavePath, ::testing::Values(
 TEST_F(Slicing, CopyUnderTheDialogIsByteIdenticalAndCancelKeepsTheOldFile)
 {
     const QString source = dir.filePath("job.tempGcod");
-    std::string bytes(6 * 1024 * 1024, 'G');
+    std::string bytes(24 * 1024 * 1024, 'G');
     for (size_t i = 0; i < bytes.size(); i += 61)
         bytes[i] = '\n';
     testsupport::writeFile(source, bytes);
@@ -241,24 +307,74 @@ TEST_F(Slicing, CopyUnderTheDialogIsByteIdenticalAndCancelKeepsTheOldFile)
     EXPECT_TRUE(copied.readAll() == QByteArray::fromStdString(bytes));
     copied.close();
 
-    // Cancel on the real saving dialog as soon as it moves.
+    // Cancel on the real saving dialog once a third is copied: from the
+    // dialog's own bar, so a loaded machine cannot finish the copy first.
     testsupport::writeFile(target, "older save");
-    auto* timer = new QTimer(window.get());
-    QObject::connect(timer, &QTimer::timeout, [&] {
-        for (QProgressDialog* d : window->findChildren<QProgressDialog*>())
-            if (d->isVisible())
-                d->cancel();
+    int cancelledAt = -1;
+    ShowWatcher watcher([&](QWidget* shown) {
+        auto* dialog = qobject_cast<QProgressDialog*>(shown);
+        QProgressBar* bar = dialog ? dialog->findChild<QProgressBar*>() : nullptr;
+        if (!bar)
+            return;
+        QObject::connect(bar, &QProgressBar::valueChanged, dialog, [&cancelledAt, dialog](int value) {
+            if (value >= 30 && cancelledAt < 0) {
+                cancelledAt = value;
+                dialog->cancel();
+            }
+        });
     });
-    timer->start(0);
     const bool saved = window->copyFileWithProgress(source.toUtf8().constData(), target.toUtf8().constData());
-    timer->stop();
-    if (!saved) {
-        QFile kept(target);
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), QByteArray("older save"));
-    }
+    EXPECT_FALSE(saved);
+    EXPECT_GE(cancelledAt, 30);
+    EXPECT_LT(cancelledAt, 100) << "cancelled half-way, not after the end";
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("older save"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary left beside the target";
-    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_TRUE(presenter.messages.empty()) << "a cancel is no failure";
+}
+
+// A disk that fills up half-way: the user hears of it, the old file stays, no "saved".
+TEST_F(Slicing, SaveThatRunsOutOfSpaceSaysSoAndKeepsTheOldFile)
+{
+    load(cube("cube.stl"));
+    window->ui.layerViewer->setChecked(true);
+    window->setLayerViewerMode();
+    ASSERT_TRUE(window->isLayerViewerMode());
+    std::string bytes(3 * 1024 * 1024, 'G');
+    testsupport::writeFile(window->m_tempGcodeFile, bytes);
+    const QString target = dir.filePath("cube.gcode");
+    testsupport::writeFile(target, "older save");
+
+    presenter.answerYes();
+    onNextModal(
+        [&](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(files, nullptr);
+            files->selectFile(target);
+            // The file dialog asks before replacing the old save.
+            onNextModal([](QWidget* question) { EXPECT_NE(qobject_cast<QMessageBox*>(question), nullptr); },
+                        Qt::Key_Y);
+        },
+        Qt::Key_Return);
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 1024 * 1024;
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    window->SaveGCode();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(presenter.ids(), (QStringList{QString(), "MainMsg_WriteFailed"}));
+    ASSERT_EQ(presenter.messages.size(), 2u);
+    EXPECT_EQ(presenter.messages[1].type, 3);
+    EXPECT_EQ(presenter.messages[1].args, QStringList{target});
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("older save"));
+    EXPECT_EQ(QDir(dir.path()).entryList({"cube.gcode*"}, QDir::Files), QStringList{"cube.gcode"});
 }
 
 TEST_F(Slicing, SaveFromTheLayerViewCopiesWithoutSlicingAgain)
@@ -477,22 +593,47 @@ TEST_F(Slicing, AModeClickClosesTheToolWindow)
 
 TEST_F(Slicing, EditViewPutsTheSliderAtHalfThePlateHeight)
 {
-    load(cube("cube.stl", 10.0));
-    window->m_sliceProfile.layer_height.value = 0.2;
-    window->setEditViewerModeForAction();
-    ASSERT_TRUE(window->isEditViewerMode());
-    const int thickness = window->m_processor.config.layerThickness;
-    ASSERT_GT(thickness, 0);
-    const int n = int(window->m_dataStorage.modelMax.z / thickness);
-    EXPECT_EQ(window->ui.editSlider->minimum(), 0);
-    EXPECT_EQ(window->ui.editSlider->maximum(), n);
-    EXPECT_EQ(window->ui.editSlider->value(), n / 2);
-    EXPECT_EQ(window->m_processor.supportEditor.getZ(), thickness * n / 2);
-    EXPECT_EQ(window->ui.viewer->defaultColor(), QColor(68, 162, 255));
-    EXPECT_EQ(window->ui.viewer->getSelectedVolumeIndex(), -1);
-    EXPECT_TRUE(window->ui.editFrame->isVisible());
-    QTest::qWait(50);
-    window->grab().save("/tmp/shots/slicing/edit_view.png");
+    // Plate height, then the slider's top and middle and the edit height in micrometres at 0.2 mm layers.
+    const struct { double height; int top, middle, z; } cases[] = {{10.0, 50, 25, 5000}, {10.25, 51, 25, 5100}};
+    for (const auto& c : cases) {
+        window->m_dataStorage.deleteVolumeAll();
+        load(cube(QStringLiteral("cube%1.stl").arg(c.height), c.height));
+        window->m_sliceProfile.layer_height.value = 0.2;
+        window->setEditViewerModeForAction();
+        ASSERT_TRUE(window->isEditViewerMode());
+        EXPECT_EQ(window->m_processor.config.layerThickness, 200);
+        EXPECT_EQ(window->ui.editSlider->minimum(), 0);
+        EXPECT_EQ(window->ui.editSlider->maximum(), c.top) << c.height;
+        EXPECT_EQ(window->ui.editSlider->value(), c.middle) << c.height;
+        EXPECT_EQ(window->m_processor.supportEditor.getZ(), c.z) << c.height;
+        EXPECT_EQ(window->ui.viewer->defaultColor(), QColor(68, 162, 255));
+        EXPECT_EQ(window->ui.viewer->getSelectedVolumeIndex(), -1);
+        EXPECT_TRUE(window->ui.editFrame->isVisible());
+        QTest::qWait(50);
+        window->grab().save("/tmp/shots/slicing/edit_view.png");
+        window->setNormalViewerModeForAction();
+    }
+}
+
+// The normal view paints models in the printer's filament colour; text that is
+// not three values 0-255 keeps the default yellow, as printer selection reads it.
+TEST_F(Slicing, NormalViewTakesThePrintersFilamentColour)
+{
+    load(cube("cube.stl"));
+    PrinterInfo printer;
+    window->m_printerInfo = &printer;
+    const std::pair<const char*, QColor> cases[] = {
+        {"10,20,30", QColor(10, 20, 30)}, {" 200, 0 ,5", QColor(200, 0, 5)},
+        {"256,0,0", QColor(230, 240, 50)}, {"-1,0,0", QColor(230, 240, 50)},
+        {"1,2", QColor(230, 240, 50)}, {"red", QColor(230, 240, 50)}, {"", QColor(230, 240, 50)}};
+    for (const auto& [text, colour] : cases) {
+        printer.filaments = {FilamentInfo("PLA", text, 100, 0)};
+        window->setEditViewerModeForAction();
+        ASSERT_TRUE(window->isEditViewerMode());
+        window->setNormalViewerModeForAction();
+        EXPECT_EQ(window->ui.viewer->defaultColor(), colour) << text;
+    }
+    window->m_printerInfo = nullptr;
 }
 
 TEST_F(Slicing, SupportCommandsAndTheBrushOnAnOverhang)
@@ -525,6 +666,12 @@ TEST_F(Slicing, SupportCommandsAndTheBrushOnAnOverhang)
     QTest::mousePress(window->ui.viewer, Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseRelease(window->ui.viewer, Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_EQ(plane.pointCount(), points) << "a stroke recolours, it does not rebuild";
+    // The top hides the plane from above; look at it from below the table top.
+    const qglviewer::Vec centre3 = model(0).vbo.getFrame().position();
+    window->ui.viewer->camera()->setUpVector(qglviewer::Vec(0, 0, 1));
+    window->ui.viewer->camera()->setPosition(centre3 + qglviewer::Vec(-50, -110, -10));
+    window->ui.viewer->camera()->lookAt(centre3);
+    window->ui.viewer->update();
     QTest::qWait(50);
     window->grab().save("/tmp/shots/slicing/edit_view_brush.png");
 }

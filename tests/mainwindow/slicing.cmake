@@ -4,3 +4,4 @@ app_test(slicing_window_test
          LIBS mainwindow Qt5::Test
          GUI)
 add_dependencies(slicing_window_test shipped_data)
+add_dependencies(slicing_window_test slice_bench)

@@ -6,10 +6,12 @@
 #include "printers/PrinterListFile.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace discoverytest;
@@ -153,6 +155,47 @@ TEST_F(PrinterList, OneDefaultAtATime)
     ok(dialog);
     PrinterListRecord none;
     EXPECT_FALSE(printerlist::findDefault(printerlist::readRecords(path), &none));
+}
+
+// Near-black pixels of a cell: the tick of a ticked box, never the row's own colours.
+int darkPixels(QTreeWidget* tree, QTreeWidgetItem* item, int column)
+{
+    const QRect cell = tree->visualItemRect(item).intersected(
+        QRect(tree->header()->sectionViewportPosition(column), 0, tree->header()->sectionSize(column), 100000));
+    const QImage image = tree->viewport()->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::max({c.red(), c.green(), c.blue()}) < 60;
+        }
+    return n;
+}
+
+TEST_F(PrinterList, TheDefaultTickShowsOnTheSelectedRow)
+{
+    testsupport::writeFile(path, twoPrinters);
+    MyPrinters* dialog = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QTreeWidget* tree = list(dialog);
+    tree->setCurrentItem(tree->topLevelItem(1));
+    const int unselectedTick = darkPixels(tree, tree->topLevelItem(0), 4);
+    EXPECT_GT(unselectedTick, 4);
+    EXPECT_LE(darkPixels(tree, tree->topLevelItem(1), 4), 0) << "an empty box has no tick";
+    tree->setCurrentItem(tree->topLevelItem(0));
+    saveShot(dialog, "printer_list_default_selected");
+    const int selectedTick = darkPixels(tree, tree->topLevelItem(0), 4);
+    EXPECT_GT(selectedTick, unselectedTick / 2) << "the tick of the selected default row";
+
+    // The box of a selected row still takes a click.
+    tree->setCurrentItem(tree->topLevelItem(1));
+    const QRect row = tree->visualItemRect(tree->topLevelItem(1));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(tree->header()->sectionViewportPosition(4) + 11, row.center().y()));
+    EXPECT_EQ(tree->topLevelItem(1)->checkState(4), Qt::Checked);
+    EXPECT_EQ(tree->topLevelItem(0)->checkState(4), Qt::Unchecked);
+    EXPECT_GT(darkPixels(tree, tree->topLevelItem(1), 4), unselectedTick / 2);
+    dialog->close();
 }
 
 TEST_F(PrinterList, RenameInPlaceAndDelete)

@@ -63,6 +63,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditPlaneShape, ::testing::Values(
     PlaneCase{"none", {}, 0, 0}),
     [](const ::testing::TestParamInfo<PlaneCase>& info) { return std::string(info.param.name); });
 
+TEST(EditPlaneGeometry, CellsSitAtOffsetPlusScaleAndTheOutlineCloses)
+{
+    SupportStorage grid = makeGrid(6, 8, {{3, 5, {}, {}}, {0, 0, {}, {}}});
+    ClipperLib::Path square{{0, 0}, {5, 0}, {5, 7}, {0, 7}};
+    engine::Polygons outline;
+    outline.add(engine::PolygonRef(square));
+    grid.modelBoxes = outline;
+    SupportEditor editor;
+    editor.setZ(&grid, 1500);
+    VboEditPlane plane;
+    plane.updateBufferData(grid, editor, 1.5);
+
+    const int k = plane.pointOfCell()[size_t(grid.cellIndex(3, 5))];
+    ASSERT_GE(k, 0);
+    const QVector3D p = plane.points()[size_t(k)];
+    EXPECT_NEAR(p.x(), -18.8, 1e-4);
+    EXPECT_NEAR(p.y(), 12.0, 1e-4);
+    EXPECT_NEAR(p.z(), 1.5, 1e-6);
+    const QVector3D origin = plane.points()[size_t(plane.pointOfCell()[0])];
+    EXPECT_NEAR(origin.x(), -20.0, 1e-4);
+    EXPECT_NEAR(origin.y(), 10.0, 1e-4);
+
+    // Four corners give four segments; the last runs from the last corner back to the first.
+    ASSERT_EQ(plane.outline().size(), 8u);
+    const QVector3D from = plane.outline()[6], to = plane.outline()[7];
+    EXPECT_NEAR(from.x(), -20.0, 1e-4);
+    EXPECT_NEAR(from.y(), 10.0 + 7 * 0.4, 1e-4);
+    EXPECT_NEAR(to.x(), -20.0, 1e-4);
+    EXPECT_NEAR(to.y(), 10.0, 1e-4);
+    for (const QVector3D& end : plane.outline())
+        EXPECT_NEAR(end.z(), 1.5, 1e-6);
+}
+
 TEST(EditPlanePins, OnePinPerEnabledPointDownToTheNextOrThePlate)
 {
     SupportStorage grid = makeGrid(5, 5, {{2, 2, {1.0, 2.0, 3.0}, {false, true, true}}});

@@ -1,0 +1,43 @@
+// The converter print window at its opening size, in every shipped language:
+// the texts of its buttons and labels show whole.
+#include "common/TextFit.h"
+#include "printers/PrintDialog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+#include <QTranslator>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConverterClipping : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        const QString lang = GetParam();
+        if (lang != "en") {
+            ASSERT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/languages/morvap_" + lang + ".qm"));
+            QCoreApplication::installTranslator(&translator);
+        }
+    }
+    void TearDown() override { QCoreApplication::removeTranslator(&translator); }
+    QTranslator translator;
+};
+
+TEST_P(ConverterClipping, ButtonsAndLabelsShowTheirWholeText)
+{
+    PrintDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.size(), QSize(558, 408));
+    QTest::qWait(20);
+    QDir().mkpath("/tmp/shots/polish");
+    dialog.grab().save(QString("/tmp/shots/polish/converter_%1_%2dpi.png").arg(GetParam()).arg(dialog.logicalDpiX()));
+    EXPECT_EQ(textfit::clipped(&dialog).join("; ").toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ConverterClipping, ::testing::Values("en", "ko", "zh"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+} // namespace
