@@ -3,7 +3,11 @@
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QTcpSocket>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,32 +63,76 @@ ChunkSink::Result SocketChunkSink::put(const char* data, int size)
     return Result::Done;
 }
 
-UsbChunkSink::UsbChunkSink(PrinterInterface channel, const std::atomic<bool>* stop, int maxAttempts)
-    : channel(channel), stop(stop), maxAttempts(maxAttempts)
+// The transport's cancel: raised once `stop` has been up for `graceMs`. A
+// transfer only polls a flag, so one watcher per sink raises it.
+class UsbChunkSink::GraceCut {
+public:
+    GraceCut(const std::atomic<bool>* stop, int graceMs) : stop(stop), graceMs(graceMs), watcher([this] { watch(); })
+    {
+    }
+    ~GraceCut()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        changed.notify_all();
+        watcher.join();
+    }
+    const std::atomic<bool>* flag() const { return &cut; }
+
+private:
+    static const int pollMs = 20;
+
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!finished && !raised(stop))
+            changed.wait_for(lock, std::chrono::milliseconds(pollMs));
+        if (finished)
+            return;
+        if (!changed.wait_for(lock, std::chrono::milliseconds(qMax(0, graceMs)), [this] { return finished; }))
+            cut.store(true, std::memory_order_release);
+    }
+
+    const std::atomic<bool>* stop;
+    int graceMs;
+    std::atomic<bool> cut{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false;
+    std::thread watcher;
+};
+
+UsbChunkSink::UsbChunkSink(PrinterInterface channel, const std::atomic<bool>* stop, int maxAttempts, int stopGraceMs)
+    : channel(channel), stop(stop), maxAttempts(maxAttempts), stopGraceMs(stopGraceMs)
 {
 }
+
+UsbChunkSink::~UsbChunkSink() = default;
 
 ChunkSink::Result UsbChunkSink::put(const char* data, int size)
 {
     if (!channel.Get())
         return Result::Failed;
+    if (stop && !cut)
+        cut.reset(new GraceCut(stop, stopGraceMs));
     int done = 0;
     int attempts = 0;
     while (done < size) {
         int moved = 0;
-        // The write itself is bounded by the transport's time-out; a stop is
-        // not passed in, so a chunk under way goes whole while the printer takes it.
-        const bool ok = channel->WriteDataToPrinter(data + done, size - done, &moved);
+        const bool ok = channel->WriteDataToPrinter(data + done, size - done, &moved, cut ? cut->flag() : nullptr);
         done += qBound(0, moved, size - done);
         if (ok && done >= size)
             break;
         if (ok)
             continue; // a channel that reports success short of the end: go on with the rest
         ++failures;
-        if (++attempts >= maxAttempts)
-            return Result::Failed;
+        // A write cut by the stop is no failure of the printer, and is not tried again.
         if (raised(stop))
             return Result::Abandoned;
+        if (++attempts >= maxAttempts)
+            return Result::Failed;
     }
     return Result::Done;
 }

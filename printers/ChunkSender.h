@@ -10,6 +10,7 @@
 #include <QtGlobal>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QIODevice;
 class QTcpSocket;
@@ -54,17 +55,29 @@ private:
 class UsbChunkSink : public ChunkSink {
 public:
     static const int defaultMaxAttempts = 1000;
+    // After a stop, the write under way has this long to finish before it is
+    // cut: a printer that keeps taking bytes gets the chunk whole, a stalled
+    // one does not hold the job for the write time-out.
+    static const int defaultStopGraceMs = 1000;
 
-    UsbChunkSink(PrinterInterface channel, const std::atomic<bool>* stop, int maxAttempts = defaultMaxAttempts);
+    UsbChunkSink(PrinterInterface channel, const std::atomic<bool>* stop, int maxAttempts = defaultMaxAttempts,
+                 int stopGraceMs = defaultStopGraceMs);
+    ~UsbChunkSink() override;
+    UsbChunkSink(const UsbChunkSink&) = delete;
+    UsbChunkSink& operator=(const UsbChunkSink&) = delete;
     Result put(const char* data, int size) override;
 
     int failedAttempts() const { return failures; }
 
 private:
+    class GraceCut;
+
     PrinterInterface channel;
     const std::atomic<bool>* stop;
     int maxAttempts;
+    int stopGraceMs;
     int failures = 0;
+    std::unique_ptr<GraceCut> cut; // started with the first chunk
 };
 
 class ChunkSender {
@@ -73,7 +86,7 @@ public:
 
     enum class Outcome {
         Sent,       // exactly `expectedSize` bytes went
-        Cancelled,  // the stop flag ended it between chunks, or a stalled chunk after it
+        Cancelled,  // the stop flag ended it between chunks, or a chunk the printer stopped taking after it
         ReadFailed, // the file gave an error or ended before `expectedSize`
         SinkFailed, // a chunk could not be handed over
     };

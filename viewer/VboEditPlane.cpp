@@ -130,8 +130,18 @@ void VboEditPlane::updateColorData(SupportStorage& storage, SupportEditor& edito
 
     destroy(m_pinBuffer);
     std::vector<QVector3D> pins;
+    pins.reserve(size_t(m_pinPointCount));
     const size_t cells = size_t(m_gridWidth) * size_t(m_gridHeight);
     for (size_t k = 0; k < cells && k < storage.grid.size(); ++k) {
+#if defined(__GLIBCXX__)
+        // Every cell's points and bits lie in heap blocks of their own: waiting
+        // for each in turn made a stroke on a large grid miss the frame.
+        if (k + 32 < storage.grid.size() && k + 32 < storage.enabled.size()) {
+            __builtin_prefetch(storage.grid[k + 32].data());
+            if (!storage.enabled[k + 32].empty())
+                __builtin_prefetch(storage.enabled[k + 32].begin()._M_p);
+        }
+#endif
         const int col = int(k % size_t(m_gridWidth)), row = int(k / size_t(m_gridWidth));
         const std::vector<SupportPoint>& pts = storage.grid[k];
         const std::vector<bool>* bits = k < storage.enabled.size() ? &storage.enabled[k] : nullptr;

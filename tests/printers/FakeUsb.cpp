@@ -278,18 +278,26 @@ usb::TransferResult FakeUsbPrinter::write(const unsigned char* data, int length,
 {
     ++writes;
     usb::TransferResult result;
-    long long accepted = length;
-    if (writeAllowance >= 0)
-        accepted = std::min<long long>(length, writeAllowance);
-    if (keepWrites)
-        writtenData.append(reinterpret_cast<const char*>(data), size_t(accepted));
-    writtenCount += accepted;
-    if (writeAllowance >= 0)
-        writeAllowance -= accepted;
-    result.transferred = int(accepted);
-    if (accepted < length) {
-        result.status = waitFor([] { return false; }, timeoutMs, cancel, lock);
-        return result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int accepted = 0;
+    for (;;) {
+        long long n = length - accepted;
+        if (writeAllowance >= 0)
+            n = std::min(n, writeAllowance);
+        if (keepWrites)
+            writtenData.append(reinterpret_cast<const char*>(data) + accepted, size_t(n));
+        writtenCount += n;
+        if (writeAllowance >= 0)
+            writeAllowance -= n;
+        accepted += int(n);
+        result.transferred = accepted;
+        if (accepted >= length)
+            break;
+        // Stalled; a raised allowance lets the same write go on.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        result.status = waitFor([this] { return writeAllowance != 0; }, int(std::max<long long>(0, left.count())), cancel, lock);
+        if (result.status != usb::TransferStatus::Completed)
+            return result;
     }
     result.status = usb::TransferStatus::Completed;
     // A PJL inquiry: answer it like the printer, echoing the request line.

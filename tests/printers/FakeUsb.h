@@ -31,7 +31,7 @@ public:
     // When set, every read gets these bytes (a printer stuck on one answer).
     void setEndlessReply(const std::string& bytes);
     // The next writes accept this many bytes in total, then stall until the
-    // time-out or a cancel; -1 (the default) accepts everything.
+    // time-out, a cancel or a new allowance; -1 (the default) accepts everything.
     void setWriteAllowance(long long bytes);
     // Every read that has something to hand out waits this long first.
     void setReplyDelay(int ms);

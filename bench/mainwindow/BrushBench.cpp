@@ -1,0 +1,142 @@
+// A brush click in the window's support-edit view on a support grid of
+// 500 x 500 occupied cells: a table whose 199.7 mm square top needs support
+// everywhere. The click goes to the viewer as a mouse press, as a user's
+// does: the editor's brush, then the edit plane's colours and pins. Clicks
+// alternate between switching supports off (Ctrl) and on. Needs a display
+// (Xvfb and Mesa):
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/mainwindow_brush_bench
+#include "WindowBench.h"
+
+#include "mainwindow/morvaP.h"
+#include "slicer/SupportStorage.h"
+#include "viewer/VboEditPlane.h"
+#include "viewer/Viewer.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using windowbench::waitForFrame;
+
+using Box = std::array<float, 6>; // x0 y0 z0 x1 y1 z1, millimetres
+
+// Closed boxes as one binary STL.
+bool writeBoxes(const QString& path, const std::vector<Box>& boxes)
+{
+    QByteArray out(80, ' ');
+    const uint32_t count = uint32_t(boxes.size() * 12);
+    out.append(reinterpret_cast<const char*>(&count), 4);
+    for (const Box& b : boxes) {
+        auto p = [&](int i) { return std::array<float, 3> {b[(i & 1) ? 3 : 0], b[(i & 2) ? 4 : 1], b[(i & 4) ? 5 : 2]}; };
+        // Two outward triangles per face, corners by bit index (x 1, y 2, z 4).
+        static const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                         {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+        for (const auto& f : faces) {
+            const float normal[3] = {0, 0, 0};
+            out.append(reinterpret_cast<const char*>(normal), 12);
+            for (int k = 0; k < 3; ++k)
+                out.append(reinterpret_cast<const char*>(p(f[k]).data()), 12);
+            out.append(2, '\0');
+        }
+    }
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
+}
+
+int occupiedCells(const SupportStorage& s)
+{
+    int n = 0;
+    for (bool on : s.occupied)
+        n += on ? 1 : 0;
+    return n;
+}
+
+void BM_BrushClick(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("table.stl"));
+    const float top = 199.7f;
+    if (!writeBoxes(table, {{10, 10, 0, 30, 30, 10}, {0, 0, 10, top, top, 12}})) {
+        state.SkipWithError("cannot write the model");
+        return;
+    }
+    benchsupport::QuietStdout quiet;
+    // The largest bed, so the top fits its printable area.
+    windowbench::storePrinterModel(QStringLiteral("KV630"));
+    morvaP window;
+    window.show();
+    waitForFrame(window.ui.viewer, 10000);
+    if (!window.loadModelFile(table)) {
+        state.SkipWithError("cannot load the model");
+        return;
+    }
+    window.m_sliceProfile.support.value = 2;
+    window.ui.radiusSize->setCurrentIndex(int(state.range(0)));
+    window.setEditViewerModeForAction();
+    Viewer* view = window.ui.viewer;
+    const VboEditPlane& plane = view->editPlane();
+    if (!window.isEditViewerMode() || plane.pointCount() == 0) {
+        state.SkipWithError("no support-edit view");
+        return;
+    }
+    view->TopView();
+    view->update();
+    waitForFrame(view, 10000);
+    const QPoint centre = view->rect().center();
+    QMouseEvent move(QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    if (!view->isMouseOnPlane()) {
+        state.SkipWithError("the pointer is not on the edit plane");
+        return;
+    }
+
+    const int pinsBefore = plane.pinPointCount();
+    int pinsOff = pinsBefore;
+    double frameSeconds = 0.0;
+    QElapsedTimer step;
+    bool off = true;
+    for (auto _ : state) {
+        const Qt::KeyboardModifiers mods = off ? Qt::ControlModifier : Qt::NoModifier;
+        QMouseEvent press(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton, mods);
+        QCoreApplication::sendEvent(view, &press);
+        state.PauseTiming();
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton, mods);
+        QCoreApplication::sendEvent(view, &release);
+        if (off)
+            pinsOff = plane.pinPointCount();
+        step.start();
+        waitForFrame(view, 10000);
+        frameSeconds += step.nsecsElapsed() * 1e-9;
+        off = !off;
+        state.ResumeTiming();
+    }
+    const SupportStorage& grid = window.m_dataStorage.support;
+    state.counters["grid_cells"] = double(grid.gridWidth) * grid.gridHeight;
+    state.counters["occupied_cells"] = double(occupiedCells(grid));
+    state.counters["brush_cells"] = double((state.range(0) + 1) * 4);
+    state.counters["pins_on"] = double(pinsBefore / 2);
+    state.counters["pins_after_off_click"] = double(pinsOff / 2);
+    state.counters["next_frame_ms"] = 1000.0 * frameSeconds / double(state.iterations());
+}
+// Combo box index 2 is the start radius (12 cells), 4 the largest (20).
+BENCHMARK(BM_BrushClick)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return windowbench::runWindowBenchmarks(argc, argv);
+}

@@ -1,0 +1,111 @@
+#pragma once
+// What the window benchmarks share: a private home for the settings and data
+// folders, waiting for a frame, and the slicing benchmark's tools
+// (slice_bench_inputs, slice_bench) run beside this program.
+#include "engine/TextFormat.h"
+#include "support/BenchSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdlib>
+#include <memory>
+
+namespace windowbench {
+
+// Waits for the widget's next frame on screen; false after ms milliseconds.
+inline bool waitForFrame(QObject* view, int ms)
+{
+    QEventLoop loop;
+    QObject::connect(view, SIGNAL(frameSwapped()), &loop, SLOT(quit()));
+    QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
+    return loop.exec() == 0;
+}
+
+// The printer model the next window starts with.
+inline void storePrinterModel(const QString& model)
+{
+    QSettings s(QStringLiteral("Tarven"), QStringLiteral("PLOVA Vorezov"));
+    s.setValue(QStringLiteral("model"), model);
+    s.sync();
+}
+
+// Runs one of the programs built beside this one; its standard output, or an
+// empty text when it failed.
+inline QByteArray runTool(const QString& name, const QStringList& args, int timeoutMs = 600000)
+{
+    QProcess p;
+    p.start(QDir(QCoreApplication::applicationDirPath()).filePath(name), args);
+    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QByteArray();
+    return p.readAllStandardOutput();
+}
+
+// The slicing benchmark's inputs (torus.stl, lean.ini), written once per run of this program.
+inline const QString& sliceInputs()
+{
+    static QTemporaryDir dir;
+    static QString folder;
+    if (folder.isEmpty() && dir.isValid() && !runTool(QStringLiteral("slice_bench_inputs"), {dir.path()}).isEmpty())
+        folder = dir.path();
+    return folder;
+}
+
+// A value line of slice_bench's report ("write body         : 0.363 s"), in seconds; -1 when missing.
+inline double reportSeconds(const QByteArray& report, const char* label)
+{
+    for (const QByteArray& line : report.split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed() == label)
+            return line.mid(colon + 1).trimmed().split(' ').value(0).toDouble();
+    }
+    return -1.0;
+}
+
+// slice_bench on the torus with the lean profile, writing output: its
+// slicing run alone (convert, stages, body, assembly), in seconds; -1 on failure.
+inline double sliceBenchSeconds(const QString& output, int* layers = nullptr)
+{
+    const QString in = sliceInputs();
+    const QByteArray report = runTool(QStringLiteral("slice_bench"),
+                                      {QStringLiteral("KV520"), QStringLiteral("PLA"), output, in + "/torus.stl",
+                                       QStringLiteral("--profile"), in + "/lean.ini"});
+    double sum = 0.0;
+    for (const char* step : {"convert", "process stages", "write body", "assemble"}) {
+        const double s = reportSeconds(report, step);
+        if (s < 0.0)
+            return -1.0;
+        sum += s;
+    }
+    if (layers)
+        *layers = int(reportSeconds(report, "layers"));
+    return sum;
+}
+
+// main() of a window benchmark: settings and data folders of its own, never
+// the user's; no server but loopback's discard port; the xcb platform.
+inline int runWindowBenchmarks(int argc, char** argv)
+{
+    QTemporaryDir home;
+    const QByteArray homePath = QFile::encodeName(home.path());
+    setenv("HOME", homePath.constData(), 1);
+    setenv("XDG_DATA_HOME", (homePath + "/share").constData(), 1);
+    setenv("XDG_CONFIG_HOME", (homePath + "/config").constData(), 1);
+    setenv("PLOVA_SERVER", "127.0.0.1:9", 1);
+    setenv("PLOVA_SCAN_LOOPBACK_ONLY", "1", 1);
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication app(argc, argv);
+    engine::useCNumericLocale();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace windowbench

@@ -1,0 +1,112 @@
+// Slicing in the window to the layer view: the torus of slice_bench_inputs
+// with its lean profile on a KV520, from the layer-view button's action to
+// the first frame of the sliced layers. Between iterations, untimed,
+// slice_bench slices the same input, so the ratio of the two comes from one
+// run. Needs a display (Xvfb and Mesa):
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/mainwindow_slice_bench
+#include "WindowBench.h"
+
+#include "mainwindow/morvaP.h"
+#include "profiles/PrinterModelFiles.h"
+#include "viewer/VboPath.h"
+#include "viewer/Viewer.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+namespace {
+
+using windowbench::waitForFrame;
+
+void BM_WindowSliceToLayerView(benchmark::State& state)
+{
+    const QString in = windowbench::sliceInputs();
+    QTemporaryDir out;
+    if (in.isEmpty() || !out.isValid()) {
+        state.SkipWithError("cannot write the inputs");
+        return;
+    }
+    benchsupport::QuietStdout quiet;
+    windowbench::storePrinterModel(QStringLiteral("KV520"));
+    morvaP window;
+    if (window.m_printerModel != QLatin1String("KV520")) {
+        state.SkipWithError("the window did not start on the KV520");
+        return;
+    }
+    window.show();
+    waitForFrame(window.ui.viewer, 10000);
+    const QString torus = in + "/torus.stl";
+    if (!window.loadModelFile(torus)) {
+        state.SkipWithError("cannot load the torus");
+        return;
+    }
+    window.m_currentFilePath = torus;
+    // The same machine and profile as slice_bench KV520 PLA --profile lean.ini;
+    // after the load, which applies the easy-mode preset of the setting mode.
+    PrinterModelFiles files = PrinterModelFiles::shipped(QStringLiteral("KV520"));
+    files.profileFile = files.filePath(QStringLiteral("profile_setting_value_PLA.ini"));
+    if (!loadPrinterModelFiles(files, &window.m_machineProfile, &window.m_sliceProfile)
+        || !window.m_sliceProfile.LoadSliceProfile(QFile::encodeName(in + "/lean.ini").constData())) {
+        state.SkipWithError("cannot set the KV520 profiles");
+        return;
+    }
+    // The torus overhangs: the warning is ticked off, as a user does once, so no dialog waits.
+    window.m_thinOverhangWarningOff = true;
+    window.ui.viewer->update();
+    waitForFrame(window.ui.viewer, 10000);
+
+    double sliceSeconds = 0.0, frameSeconds = 0.0, referenceSeconds = 0.0;
+    int referenceLayers = 0;
+    QElapsedTimer step;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double reference = windowbench::sliceBenchSeconds(out.filePath(QStringLiteral("bench.gcode")),
+                                                                &referenceLayers);
+        if (reference < 0.0) {
+            state.SkipWithError("slice_bench failed");
+            break;
+        }
+        referenceSeconds += reference;
+        state.ResumeTiming();
+
+        step.start();
+        window.setLayerViewerModeForAction();
+        sliceSeconds += step.nsecsElapsed() * 1e-9;
+        if (!window.isLayerViewerMode() || window.ui.viewer->layerPaths().layerCount() == 0) {
+            state.SkipWithError("the slice did not reach the layer view");
+            break;
+        }
+        step.restart();
+        if (!waitForFrame(window.ui.viewer, 30000)) {
+            state.SkipWithError("no frame within 30 s");
+            break;
+        }
+        frameSeconds += step.nsecsElapsed() * 1e-9;
+
+        state.PauseTiming();
+        window.setNormalViewerModeForAction();
+        window.ui.viewer->update();
+        waitForFrame(window.ui.viewer, 10000);
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["slice_ms"] = 1000.0 * sliceSeconds / n;
+    state.counters["first_frame_ms"] = 1000.0 * frameSeconds / n;
+    state.counters["slice_bench_ms"] = 1000.0 * referenceSeconds / n;
+    state.counters["ratio"] = referenceSeconds > 0.0 ? (sliceSeconds + frameSeconds) / referenceSeconds : 0.0;
+    state.counters["layers"] = double(window.ui.viewer->layerPaths().layerCount());
+    state.counters["slice_bench_layers"] = double(referenceLayers);
+}
+BENCHMARK(BM_WindowSliceToLayerView)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return windowbench::runWindowBenchmarks(argc, argv);
+}

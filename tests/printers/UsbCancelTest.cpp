@@ -1,0 +1,177 @@
+// Cancel of a USB print job whose printer stops taking bytes in the middle of
+// a chunk: the job ends as cancelled well within the write time-out.
+#include "FakeUsb.h"
+#include "PrintJobSupport.h"
+#include "printers/ChunkSender.h"
+#include "printers/printControl.h"
+#include "printers/usb/USBConnection.h"
+#include "printers/usb/USBDevicesFinder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+using namespace printerfixtures;
+using namespace printjobtest;
+
+namespace {
+
+const int chunk = ChunkSender::chunkSize;
+// The transport's own limit; every bound below stays far under it.
+const int writeTimeoutMs = 15000;
+const int boundMs = 5000;
+
+// Runs the queued signals of the job until `done` holds or `ms` pass.
+template <class Done>
+bool waitFor(Done done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+struct JobLog {
+    QStringList shown;
+    std::vector<int> progress;
+    bool finished = false;
+};
+
+enum class Stop { Cancel, WindowGone };
+
+class UsbJobCancel : public ::testing::TestWithParam<Stop> {};
+
+TEST_P(UsbJobCancel, StalledChunkEndsTheJobWellWithinTheWriteTimeOut)
+{
+    UsbTimeoutScope limits(writeTimeoutMs, 6000, 3000);
+    FakeUsbBus bus;
+    auto printer = bus.addPrinter("SN7", "P7", "KV520");
+    printer->setPjlValue("MEMSTATUS", "500");
+    printer->setPjlValue("PRINTONLINE", "Y");
+    // The three inquiries and the first chunk go; the second chunk stalls part-way.
+    const long long allowance = 1000 + chunk + 5000;
+    printer->setWriteAllowance(allowance);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray bytes = pattern(4 * chunk);
+    const QString path = dir.filePath(QStringLiteral("job.gcode"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    std::unique_ptr<printControl> job(new printControl);
+    job->m_connectionType = QStringLiteral("USB");
+    job->m_printerAddress = QStringLiteral("SN7");
+    job->m_filePath = path;
+    job->m_layerViewFlag = true;
+    job->m_filaRemains = 100;
+    job->m_filamentNeeded = 1.0f;
+    JobLog log;
+    QObject::connect(job.get(), &printControl::sendDialogContents, job.get(),
+                     [&log](QString m, int, bool, bool, bool, bool, bool) { log.shown << m; });
+    QObject::connect(job.get(), &printControl::sendProgressValue, job.get(), [&log](int v) { log.progress.push_back(v); });
+    QObject::connect(job.get(), &QThread::finished, job.get(), [&log] { log.finished = true; });
+    job->start();
+
+    // Stop only once the printer holds the second chunk's write.
+    ASSERT_TRUE(waitFor([&] { return printer->writtenBytes() == allowance; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return log.progress.size() == 1; }, 20000));
+    QElapsedTimer clock;
+    clock.start();
+    if (GetParam() == Stop::Cancel)
+        job->threadCancel();
+    else
+        job->abandon();
+    const bool ended = job->wait(boundMs);
+    const qint64 took = clock.elapsed();
+    EXPECT_TRUE(ended) << "the job still waits on the stalled write";
+    job->wait();
+    EXPECT_LT(took, boundMs);
+    std::printf("USB cancel ended the job after %lld ms (write time-out %d ms)\n", (long long)took, writeTimeoutMs);
+    ASSERT_TRUE(waitFor([&] { return log.finished; }, 2000));
+    EXPECT_EQ(log.shown.last(), QLatin1String("PrintMsgF")) << "reported as cancelled, not as a failed chunk";
+    EXPECT_EQ(log.progress, std::vector<int>{25});
+    // What went out is the file's start in order, each byte once.
+    const std::string written = printer->written();
+    const size_t start = written.find(bytes.left(64).toStdString());
+    ASSERT_NE(start, std::string::npos);
+    const QByteArray jobPart = QByteArray::fromStdString(written.substr(start));
+    EXPECT_GT(jobPart.size(), chunk);
+    EXPECT_TRUE(jobPart == bytes.left(jobPart.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UsbJobCancel, ::testing::Values(Stop::Cancel, Stop::WindowGone),
+                         [](const ::testing::TestParamInfo<Stop>& info) {
+                             return std::string(info.param == Stop::Cancel ? "Cancel" : "WindowGone");
+                         });
+
+// The sink alone: the write under way has the grace to finish after a stop.
+struct GraceCase {
+    const char* name;
+    int graceMs;
+    bool printerResumes; // takes bytes again a little after the stop
+    ChunkSink::Result result;
+};
+
+class UsbSinkStop : public ::testing::TestWithParam<GraceCase> {};
+
+TEST_P(UsbSinkStop, WriteUnderWayFinishesWithinTheGraceOrIsCut)
+{
+    UsbTimeoutScope limits(writeTimeoutMs, 6000, 3000);
+    FakeUsbBus bus;
+    auto printer = bus.addPrinter();
+    printer->setWriteAllowance(3000);
+    PrinterInterface channel = USBDevicesFinder::GetAllDeviceConnected(0x5E2D, 0x7E14).at(0);
+    std::atomic<bool> stop{false};
+    UsbChunkSink sink(channel, &stop, UsbChunkSink::defaultMaxAttempts, GetParam().graceMs);
+    const QByteArray bytes = pattern(chunk);
+    ChunkSink::Result result = ChunkSink::Result::Failed;
+    std::atomic<bool> returned{false};
+    std::thread sender([&] {
+        result = sink.put(bytes.constData(), bytes.size());
+        returned = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return printer->writtenBytes() == 3000; }, 20000));
+    QElapsedTimer clock;
+    clock.start();
+    stop = true;
+    if (GetParam().printerResumes) {
+        // Long enough for a write cut at once to be seen cut; a slow machine
+        // only makes this pause longer, never the outcome different.
+        QThread::msleep(200);
+        printer->setWriteAllowance(-1);
+    }
+    const bool inTime = waitFor([&] { return returned.load(); }, boundMs);
+    const qint64 took = clock.elapsed();
+    sender.join();
+    EXPECT_TRUE(inTime) << took << " ms";
+    EXPECT_EQ(result, GetParam().result);
+    EXPECT_EQ(printer->writeCalls(), 1) << "a stopped chunk is not written again";
+    const std::string written = printer->written();
+    if (GetParam().result == ChunkSink::Result::Done) {
+        EXPECT_TRUE(QByteArray::fromStdString(written) == bytes);
+    } else {
+        EXPECT_EQ(written.size(), 3000u);
+        EXPECT_EQ(printer->claimedInterfaces(), 0) << "a cut write leaves the channel closed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsbSinkStop,
+                         ::testing::Values(GraceCase{"resumes", 60000, true, ChunkSink::Result::Done},
+                                           GraceCase{"stalled", 200, false, ChunkSink::Result::Abandoned},
+                                           GraceCase{"stalledNoGrace", 0, false, ChunkSink::Result::Abandoned}),
+                         [](const ::testing::TestParamInfo<GraceCase>& info) { return std::string(info.param.name); });
+
+} // namespace
