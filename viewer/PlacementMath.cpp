@@ -77,6 +77,23 @@ bool anyBlue(const QImage& source, const QRect& region)
     return false;
 }
 
+QRect reachablePixels(double loU, double hiU, double loV, double hiV, double spanU, double spanV, int width,
+                      int height)
+{
+    const QRect whole(0, 0, width, height);
+    if (!(spanU > 0.0) || !(spanV > 0.0) || !std::isfinite(loU + hiU + loV + hiV))
+        return whole;
+    // Clamped first, so that far-away boxes never overflow an int.
+    auto pixel = [](double at, int size) { return int(std::floor(std::min(std::max(at, -2.0), size + 2.0))); };
+    const int left = pixel(loU * width / spanU, width) - 1;
+    const int right = pixel(hiU * width / spanU, width) + 1;
+    const int top = pixel((spanV - hiV) * height / spanV, height) - 1;
+    const int bottom = pixel((spanV - loV) * height / spanV, height) + 1;
+    if (right < left || bottom < top)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 ClipperLib::Path clipperPath(const std::vector<QVector2D>& hull)
 {
     ClipperLib::Path path;

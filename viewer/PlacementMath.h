@@ -24,6 +24,14 @@ void backCornerRegions(double margin, float cornerWidth, float cornerDepth, int 
 // Some pixel of the region (clipped to the image) has a blue component above 0.
 bool anyBlue(const QImage& image, const QRect& region);
 
+// The pixels of a width x height picture that a box from loU to hiU across and
+// loV to hiV upward can cover, one pixel more on every side, when the picture
+// shows the scene from 0 to spanU across and 0 to spanV upward (row 0 at the
+// top, at spanV). A box that reaches no region needs no rendering to know it
+// leaves the region black. Bounds that are not numbers reach the whole picture.
+QRect reachablePixels(double loU, double hiU, double loV, double hiV, double spanU, double spanV, int width,
+                      int height);
+
 // Hull points in micrometres, each coordinate times 1000 in float, truncated.
 ClipperLib::Path clipperPath(const std::vector<QVector2D>& hull);
 float projectOnVectorNormalized(const QVector2D& axis, const QVector2D& point);

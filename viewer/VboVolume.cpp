@@ -1,15 +1,20 @@
 #include "viewer/VboVolume.h"
 
+#include "model/HugePages.h"
 #include "model/zoltVolume.h"
 #include "viewer/PickingColor.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 
+#include <GL/glext.h>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQuaternion>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 static_assert(sizeof(QVector3D) == 3 * sizeof(float), "buffers upload QVector3D arrays as packed floats");
 
@@ -31,6 +36,94 @@ bool usableFactor(double f)
 {
     return std::isfinite(f) && f != 0.0;
 }
+
+// Whole-mesh loops split over threads from this many elements on, in blocks
+// that idle threads take up, so a thread held up by a busy machine holds up
+// little. Each element is worked out on its own and minima and maxima do not
+// depend on the order, so the results are the serial ones, byte for byte.
+constexpr int64_t kParallelFrom = 16384;
+constexpr int64_t kBlock = 8192;
+
+// Bounds of point(0) .. point(n - 1) as the serial scan finds them: both corners
+// start from the first point and a component moves only for a strictly smaller
+// or larger one. Every block starts from that first point too and the blocks'
+// corners are merged in order by the same rule, so even NaN and signed zeros
+// come out as in the serial scan.
+template <typename Vec3, typename PointAt>
+void scanBounds(int64_t n, PointAt pointAt, Vec3& lo, Vec3& hi)
+{
+    lo = hi = pointAt(0);
+    const int64_t blocks = (n + kBlock - 1) / kBlock;
+    std::vector<Vec3> los(size_t(blocks), lo), his(size_t(blocks), hi);
+#pragma omp parallel for schedule(dynamic, 1) if (n >= kParallelFrom)
+    for (int64_t b = 0; b < blocks; ++b) {
+        Vec3 l = lo, h = hi;
+        const int64_t end = std::min(n, (b + 1) * kBlock);
+        for (int64_t i = std::max<int64_t>(1, b * kBlock); i < end; ++i) {
+            const Vec3 p = pointAt(i);
+            for (int k = 0; k < 3; ++k) {
+                if (p[k] < l[k]) l[k] = p[k];
+                if (p[k] > h[k]) h[k] = p[k];
+            }
+        }
+        los[size_t(b)] = l;
+        his[size_t(b)] = h;
+    }
+    for (int64_t b = 0; b < blocks; ++b) {
+        for (int k = 0; k < 3; ++k) {
+            if (los[size_t(b)][k] < lo[k]) lo[k] = los[size_t(b)][k];
+            if (his[size_t(b)][k] > hi[k]) hi[k] = his[size_t(b)][k];
+        }
+    }
+}
+
+// Buffers from this size on are handed to a software renderer in memory that
+// this instance allocates and fills itself (see uploadFromOwnMemory).
+constexpr size_t kOwnMemoryFrom = size_t(4) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// A renderer that draws from main memory, on the CPU.
+bool isSoftwareRenderer(QOpenGLContext* context)
+{
+    const GLubyte* name = context->functions()->glGetString(GL_RENDERER);
+    if (!name)
+        return false;
+    const QByteArray renderer(reinterpret_cast<const char*>(name));
+    return renderer.contains("llvmpipe") || renderer.contains("softpipe");
+}
+
+// Corner positions and face normals of every face into two packed float
+// arrays (three per corner), and the largest squared corner length. A vertex
+// index outside the point table stands for the origin.
+float fillCorners(const std::vector<QVector3D>& pts, const std::vector<VolumeFace>& faces, float* positions,
+                  float* normals)
+{
+    const int64_t n = int64_t(faces.size());
+    float radius = 0.0f;
+#pragma omp parallel for schedule(dynamic, kBlock / 3) reduction(max : radius) if (n >= kParallelFrom / 3)
+    for (int64_t j = 0; j < n; ++j) {
+        QVector3D c[3];
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t i = static_cast<uint32_t>(faces[size_t(j)].vertexIndex[k]);
+            c[k] = i < pts.size() ? pts[i] : QVector3D();
+            radius = std::max(radius, c[k].lengthSquared());
+        }
+        QVector3D nrm = QVector3D::crossProduct(c[1] - c[0], c[2] - c[1]);
+        const float len = nrm.length();
+        nrm = len > 0.0f ? nrm / len : QVector3D();
+        float* p = positions + 9 * j;
+        float* q = normals + 9 * j;
+        for (int k = 0; k < 3; ++k) {
+            p[3 * k] = c[k].x();
+            p[3 * k + 1] = c[k].y();
+            p[3 * k + 2] = c[k].z();
+            q[3 * k] = nrm.x();
+            q[3 * k + 1] = nrm.y();
+            q[3 * k + 2] = nrm.z();
+        }
+    }
+    return radius;
+}
 } // namespace
 
 VboVolume::VboVolume(zoltVolume* model)
@@ -46,6 +139,7 @@ VboVolume::VboVolume(const VboVolume& other)
     , m_normalBuffer(QOpenGLBuffer::VertexBuffer)
     , m_frame(other.m_frame)
     , m_originFrame(other.m_originFrame)
+    , m_savedOrientation(other.m_savedOrientation)
     , m_size(other.m_size)
     , m_min(other.m_min)
     , m_max(other.m_max)
@@ -97,7 +191,11 @@ void VboVolume::releaseBuffers()
         m_positionBuffer.destroy();
     if (m_normalBuffer.isCreated())
         m_normalBuffer.destroy();
+    // Only after the buffers that draw from it are gone.
+    m_ownMemory[0].reset();
+    m_ownMemory[1].reset();
     m_buffersState = BuffersNone;
+    m_drawRadius = 0.0f;
 }
 
 void VboVolume::setVolume(zoltVolume* model)
@@ -174,17 +272,12 @@ void VboVolume::getBufferDate_fromParent(std::vector<QVector3D>& positions, std:
 {
     if (!m_volume)
         return;
-    positions = getPtsDraw_fromParent();
-    normals.assign(positions.size(), QVector3D());
-    for (size_t j = 0; j + 2 < positions.size(); j += 3) {
-        const QVector3D& a = positions[j];
-        const QVector3D& b = positions[j + 1];
-        const QVector3D& c = positions[j + 2];
-        QVector3D n = QVector3D::crossProduct(b - a, c - b);
-        const float len = n.length();
-        n = len > 0.0f ? n / len : QVector3D();
-        normals[j] = normals[j + 1] = normals[j + 2] = n;
-    }
+    const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
+    const size_t corners = m_volume->faces.size() * 3;
+    positions.resize(corners);
+    normals.resize(corners);
+    fillCorners(pts, m_volume->faces, reinterpret_cast<float*>(positions.data()),
+                reinterpret_cast<float*>(normals.data()));
 }
 
 void VboVolume::updateBufferData()
@@ -197,37 +290,116 @@ void VboVolume::updateBufferData()
     if (m_normalBuffer.isCreated())
         m_normalBuffer.destroy();
     m_buffersState = BuffersPending;
+    m_drawRadius = 0.0f; // unknown until the upload: the outline then spans the view
 }
 
 bool VboVolume::createBuffers()
 {
     if (m_buffersState != BuffersPending)
         return m_buffersState == BuffersUploaded;
-    if (!QOpenGLContext::currentContext())
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context || !m_volume || m_volume->faces.empty())
         return false;
-    std::vector<QVector3D> positions, normals;
-    getBufferDate_fromParent(positions, normals);
-    if (positions.empty())
-        return false;
+    const size_t bytes = m_volume->faces.size() * 9 * sizeof(float);
+    if (bytes > size_t(std::numeric_limits<int>::max()))
+        return false; // more than the buffers can be told
+    const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
+    releaseBuffers();
     float radius = 0.0f;
-    for (const QVector3D& p : positions)
-        radius = std::max(radius, p.lengthSquared());
+    const bool made = bytes >= kOwnMemoryFrom && isSoftwareRenderer(context)
+        ? uploadFromOwnMemory(context, pts, bytes, radius)
+        : uploadMapped(pts, bytes, radius);
+    if (!made) {
+        releaseBuffers();
+        m_buffersState = BuffersPending;
+        return false;
+    }
     m_drawRadius = std::sqrt(radius);
-    const int bytes = static_cast<int>(positions.size() * sizeof(QVector3D));
+    m_buffersState = BuffersUploaded;
+    return true;
+}
+
+bool VboVolume::uploadFromOwnMemory(QOpenGLContext* context, const std::vector<QVector3D>& pts, size_t bytes,
+                                    float& radius)
+{
+    // Room for a page past the end too: the renderer may read a little beyond.
+    const size_t room = (bytes + 4096 + kHugePage - 1) / kHugePage * kHugePage;
+    std::unique_ptr<float, FreeMemory> memory[2];
+    for (auto& m : memory) {
+        void* p = nullptr;
+        if (posix_memalign(&p, kHugePage, room) != 0)
+            return uploadMapped(pts, bytes, radius);
+        m.reset(static_cast<float*>(p));
+        adviseHugePages(p, room);
+    }
+    radius = fillCorners(pts, m_volume->faces, memory[0].get(), memory[1].get());
     QOpenGLBuffer* buffers[2] = {&m_positionBuffer, &m_normalBuffer};
-    const std::vector<QVector3D>* data[2] = {&positions, &normals};
-    for (int i = 0; i < 2; ++i) {
-        if (buffers[i]->isCreated())
-            buffers[i]->destroy();
-        if (!buffers[i]->create() || !buffers[i]->bind()) {
-            releaseBuffers();
-            m_buffersState = BuffersPending;
-            return false;
+    QOpenGLFunctions* gl = context->functions();
+    if (context->hasExtension(QByteArrayLiteral("GL_AMD_pinned_memory"))) {
+        for (int k = 0; k < 8 && gl->glGetError() != GL_NO_ERROR; ++k) {
         }
-        buffers[i]->allocate(data[i]->data(), bytes);
+        bool taken = true;
+        for (int i = 0; i < 2 && taken; ++i) {
+            taken = buffers[i]->create();
+            if (taken) {
+                gl->glBindBuffer(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, buffers[i]->bufferId());
+                gl->glBufferData(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, GLsizeiptr(bytes), memory[i].get(),
+                                 GL_STATIC_DRAW);
+                gl->glBindBuffer(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, 0);
+            }
+        }
+        if (taken && gl->glGetError() == GL_NO_ERROR) {
+            for (int i = 0; i < 2; ++i)
+                m_ownMemory[i] = std::move(memory[i]);
+            return true;
+        }
+        releaseBuffers();
+    }
+    // The renderer keeps a copy of its own after all.
+    for (int i = 0; i < 2; ++i) {
+        if (!buffers[i]->create() || !buffers[i]->bind())
+            return false;
+        buffers[i]->allocate(memory[i].get(), int(bytes));
         buffers[i]->release();
     }
-    m_buffersState = BuffersUploaded;
+    return true;
+}
+
+bool VboVolume::uploadMapped(const std::vector<QVector3D>& pts, size_t bytes, float& radius)
+{
+    QOpenGLBuffer* buffers[2] = {&m_positionBuffer, &m_normalBuffer};
+    float* mapped[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        if (!buffers[i]->create() || !buffers[i]->bind())
+            break;
+        buffers[i]->allocate(int(bytes));
+        // Written in place: no second copy of a mesh-sized array on the way.
+        mapped[i] = static_cast<float*>(buffers[i]->map(QOpenGLBuffer::WriteOnly));
+        buffers[i]->release();
+    }
+    if (mapped[0] && mapped[1])
+        radius = fillCorners(pts, m_volume->faces, mapped[0], mapped[1]);
+    bool whole = mapped[0] && mapped[1];
+    for (int i = 0; i < 2; ++i) {
+        if (mapped[i]) {
+            buffers[i]->bind();
+            whole = buffers[i]->unmap() && whole; // false: the contents were lost meanwhile
+            buffers[i]->release();
+        }
+    }
+    if (whole)
+        return true;
+    std::vector<float> positions(bytes / sizeof(float)), normals(bytes / sizeof(float));
+    radius = fillCorners(pts, m_volume->faces, positions.data(), normals.data());
+    const std::vector<float>* data[2] = {&positions, &normals};
+    for (int i = 0; i < 2; ++i) {
+        if (!buffers[i]->isCreated() && !buffers[i]->create())
+            return false;
+        if (!buffers[i]->bind())
+            return false;
+        buffers[i]->allocate(data[i]->data(), int(bytes));
+        buffers[i]->release();
+    }
     return true;
 }
 
@@ -238,23 +410,26 @@ void VboVolume::calc_min_max_real(QVector3D& min, QVector3D& max) const
         std::printf("empty!!\n");
         return;
     }
-    qglviewer::Vec lo = m_frame.inverseCoordinatesOf(qglviewer::Vec(pts[0].x(), pts[0].y(), pts[0].z()));
-    qglviewer::Vec hi = lo;
-    for (size_t i = 1; i < pts.size(); ++i) {
-        const qglviewer::Vec w = m_frame.inverseCoordinatesOf(qglviewer::Vec(pts[i].x(), pts[i].y(), pts[i].z()));
-        for (int k = 0; k < 3; ++k) {
-            if (w[k] < lo[k]) lo[k] = w[k];
-            if (w[k] > hi[k]) hi[k] = w[k];
-        }
-    }
+    qglviewer::Vec lo, hi;
+    scanBounds(
+        int64_t(pts.size()),
+        [this, &pts](int64_t i) {
+            const QVector3D& p = pts[size_t(i)];
+            return m_frame.inverseCoordinatesOf(qglviewer::Vec(p.x(), p.y(), p.z()));
+        },
+        lo, hi);
     min = QVector3D(float(lo.x), float(lo.y), float(lo.z));
     max = QVector3D(float(hi.x), float(hi.y), float(hi.z));
 }
 
+bool VboVolume::hasPoints() const
+{
+    return m_volume && !m_volume->vertices.empty();
+}
+
 QVector3D VboVolume::calc_min_real() const
 {
-    const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
-    if (pts.empty()) {
+    if (!hasPoints()) {
         std::printf("empty!!\n");
         return QVector3D(0, 0, 0);
     }
@@ -265,8 +440,7 @@ QVector3D VboVolume::calc_min_real() const
 
 QVector3D VboVolume::calc_max_real() const
 {
-    const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
-    if (pts.empty()) {
+    if (!hasPoints()) {
         std::printf("empty!!\n");
         return QVector3D(0, 0, 0);
     }
@@ -498,6 +672,10 @@ bool VboVolume::beginDraw(bool wireframe)
     m_frame.getWorldMatrix(world);
     glMultMatrixd(world);
     glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
+    // Line smoothing changes nothing on filled triangles, but with it on Mesa
+    // sends every triangle down its slow general path.
+    if (!wireframe)
+        glDisable(GL_LINE_SMOOTH);
     m_positionBuffer.bind();
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);

@@ -10,8 +10,11 @@
 #include <QOpenGLBuffer>
 #include <QVector3D>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
+class QOpenGLContext;
 class zoltVolume;
 
 class VboVolume {
@@ -43,6 +46,7 @@ public:
     QOpenGLBuffer& positionBuffer() { return m_positionBuffer; }
     // Largest distance of a drawn corner from the frame position, as of the
     // last upload: bounds the model on screen without walking its points.
+    // 0 while no upload stands for the current shape.
     float drawRadius() const { return m_drawRadius; }
     QOpenGLBuffer& normalBuffer() { return m_normalBuffer; }
 
@@ -105,7 +109,19 @@ public:
 private:
     enum BuffersState { BuffersNone, BuffersPending, BuffersUploaded };
 
+    struct FreeMemory {
+        void operator()(float* p) const { std::free(p); }
+    };
+
     void releaseBuffers();
+    // Fill and upload both buffers; radius gets the largest squared corner
+    // length. A software renderer is handed memory filled here, so it neither
+    // clears nor copies a buffer of its own; others get mapped buffers.
+    bool uploadFromOwnMemory(QOpenGLContext* context, const std::vector<QVector3D>& pts, size_t bytes,
+                             float& radius);
+    bool uploadMapped(const std::vector<QVector3D>& pts, size_t bytes, float& radius);
+    // A model with at least one vertex is bound.
+    bool hasPoints() const;
     // Common frame of the three draws: the corners [first, end) of each range
     // in its colour (null colours: the current one).
     bool beginDraw(bool wireframe);
@@ -116,6 +132,8 @@ private:
     zoltVolume* m_volume = nullptr;
     QOpenGLBuffer m_positionBuffer;
     QOpenGLBuffer m_normalBuffer;
+    // Memory the two buffers draw from, when the renderer took ours.
+    std::unique_ptr<float, FreeMemory> m_ownMemory[2];
     BuffersState m_buffersState = BuffersNone;
     float m_drawRadius = 0.0f;
     qglviewer::Frame m_frame;

@@ -177,18 +177,30 @@ int Viewer::checkVolumeRange(VboVolume* v)
         v->setOutOfRange(false);
         return 1;
     }
+    // The region pictures are only rendered when the model's box reaches a
+    // region: a model of a million triangles costs a software renderer dearly.
     const int index = indexOf(v);
-    const QImage top = topViewOf({{index, v}});
+    const int topW = int(m_bedSize.x()), topH = int(m_bedSize.y());
     QRect left, right;
-    placement::backCornerRegions(m, m_backCornerWidth, m_backCornerDepth, top.width(), left, right);
-    if (!top.isNull() && (placement::anyBlue(top, left) || placement::anyBlue(top, right))) {
-        v->setOutOfRange(true);
-        return -1;
+    placement::backCornerRegions(m, m_backCornerWidth, m_backCornerDepth, topW, left, right);
+    const QRect topReach = placement::reachablePixels(lo.x(), hi.x(), lo.y(), hi.y(), m_bedSize.x(), m_bedSize.y(),
+                                                      topW, topH);
+    if (topReach.intersects(left) || topReach.intersects(right)) {
+        const QImage top = topViewOf({{index, v}});
+        if (!top.isNull() && (placement::anyBlue(top, left) || placement::anyBlue(top, right))) {
+            v->setOutOfRange(true);
+            return -1;
+        }
     }
-    const QImage side = sideViewOf(index, v);
-    if (!side.isNull() && placement::anyBlue(side, QRect(0, 0, int(m_frontBlockDepth), int(m_frontBlockHeight)))) {
-        v->setOutOfRange(true);
-        return -2;
+    const QRect front(0, 0, int(m_frontBlockDepth), int(m_frontBlockHeight));
+    const QRect sideReach = placement::reachablePixels(lo.y(), hi.y(), lo.z(), hi.z(), m_bedSize.y(), m_bedSize.z(),
+                                                       int(m_bedSize.y()), int(m_bedSize.z()));
+    if (sideReach.intersects(front)) {
+        const QImage side = sideViewOf(index, v);
+        if (!side.isNull() && placement::anyBlue(side, front)) {
+            v->setOutOfRange(true);
+            return -2;
+        }
     }
     v->setOutOfRange(false);
     return 1;
