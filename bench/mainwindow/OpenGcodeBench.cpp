@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -114,7 +115,7 @@ bool expandJob(const QString& job, const QString& target)
     int64_t part = 0, tail = 0;
     for (size_t i = first; i < lines.size(); ++i)
         (i < last ? part : tail) += int64_t(lines[i].size());
-    const int copies = int((kTargetBytes - written - tail + part - 1) / part);
+    const int copies = std::max<int64_t>(1, (kTargetBytes - written - tail + part / 2) / part);
     char number[64];
     auto writeCopy = [&](size_t from, size_t to, int copy) {
         for (size_t i = from; i < to; ++i) {
