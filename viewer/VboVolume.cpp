@@ -3,6 +3,7 @@
 #include "model/HugePages.h"
 #include "model/zoltVolume.h"
 #include "viewer/PickingColor.h"
+#include "viewer/SoftwareRenderer.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -81,16 +82,6 @@ void scanBounds(int64_t n, PointAt pointAt, Vec3& lo, Vec3& hi)
 // this instance allocates and fills itself (see uploadFromOwnMemory).
 constexpr size_t kOwnMemoryFrom = size_t(4) << 20;
 constexpr size_t kHugePage = size_t(2) << 20;
-
-// A renderer that draws from main memory, on the CPU.
-bool isSoftwareRenderer(QOpenGLContext* context)
-{
-    const GLubyte* name = context->functions()->glGetString(GL_RENDERER);
-    if (!name)
-        return false;
-    const QByteArray renderer(reinterpret_cast<const char*>(name));
-    return renderer.contains("llvmpipe") || renderer.contains("softpipe");
-}
 
 // Corner positions and face normals of every face into two packed float
 // arrays (three per corner), and the largest squared corner length. A vertex
