@@ -33,16 +33,29 @@ ProgressDialogSink::~ProgressDialogSink()
 void ProgressDialogSink::begin(const QString& label, int maximum)
 {
     end();
+    m_redrawn.invalidate();
     m_dialog = createProgressDialog(m_parent, label, label);
     m_dialog->setMaximum(maximum > 0 ? maximum : 100);
 }
 
 void ProgressDialogSink::setValue(int value)
 {
+    if (!m_dialog)
+        return;
     // A modal progress dialog processes events when its value changes: this
-    // is where a click on Cancel arrives.
-    if (m_dialog)
+    // is where a click on Cancel arrives. Redrawing the shown bar on every step
+    // cost a slicing run a sixth of its time, so once the dialog shows, the bar
+    // is redrawn at its first step, its end and at most every 20 ms, while
+    // events are still taken at every step. Until then every value goes to the
+    // dialog, which decides there when to show itself.
+    const bool redraw = !m_dialog->isVisible() || m_dialog->value() <= m_dialog->minimum()
+                        || value >= m_dialog->maximum() || !m_redrawn.isValid() || m_redrawn.hasExpired(20);
+    if (redraw) {
+        m_redrawn.start();
         m_dialog->setValue(value);
+    } else {
+        QCoreApplication::processEvents();
+    }
 }
 
 bool ProgressDialogSink::wasCanceled() const

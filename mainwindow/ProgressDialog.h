@@ -4,6 +4,7 @@
 // ProgressSink over such a dialog for the pipeline's stages.
 #include "slicer/ProgressSink.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -30,4 +31,5 @@ public:
 private:
     QWidget* m_parent;
     QPointer<QProgressDialog> m_dialog;
+    QElapsedTimer m_redrawn; // since the bar was last redrawn
 };

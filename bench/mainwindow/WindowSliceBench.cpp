@@ -59,16 +59,6 @@ void BM_WindowSliceToLayerView(benchmark::State& state)
     int referenceLayers = 0;
     QElapsedTimer step;
     for (auto _ : state) {
-        state.PauseTiming();
-        const double reference = windowbench::sliceBenchSeconds(out.filePath(QStringLiteral("bench.gcode")),
-                                                                &referenceLayers);
-        if (reference < 0.0) {
-            state.SkipWithError("slice_bench failed");
-            break;
-        }
-        referenceSeconds += reference;
-        state.ResumeTiming();
-
         step.start();
         window.setLayerViewerModeForAction();
         sliceSeconds += step.nsecsElapsed() * 1e-9;
@@ -84,6 +74,16 @@ void BM_WindowSliceToLayerView(benchmark::State& state)
         frameSeconds += step.nsecsElapsed() * 1e-9;
 
         state.PauseTiming();
+        // slice_bench first, then the way back to the models: what ran right
+        // after slice_bench was measured slower (the thumbnail up to five times).
+        const double reference = windowbench::sliceBenchSeconds(out.filePath(QStringLiteral("bench.gcode")),
+                                                                &referenceLayers);
+        if (reference < 0.0) {
+            state.SkipWithError("slice_bench failed");
+            break;
+        }
+        referenceSeconds += reference;
+        // Back to the models, as a user is before pressing the layer-view button.
         window.setNormalViewerModeForAction();
         window.ui.viewer->update();
         waitForFrame(window.ui.viewer, 10000);

@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
 bool activate(QWidget* w)
 {
     w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
+    return QTest::qWaitForWindowActive(w, 20000);
 }
 
 struct ToolCase {

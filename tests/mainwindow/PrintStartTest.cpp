@@ -1,6 +1,6 @@
 // Starting a print from the window: the checks before the confirmation,
-// against a real snmpd and listener on 127.0.10.x and a fake USB bus, and the
-// job's life beside the window.
+// against a real snmpd and listener on the process's own loopback block and a
+// fake USB bus, and the job's life beside the window.
 #include "FakeUsb.h"
 #include "PrintJobSupport.h"
 #include "SnmpAgentFixture.h"
@@ -19,7 +19,7 @@ using namespace windowtest;
 
 namespace {
 
-const QString printerIp = QStringLiteral("127.0.10.30");
+const QString printerIp = testnet::address(30);
 
 class PrintStart : public WindowTest {
 protected:
@@ -206,11 +206,11 @@ INSTANTIATE_TEST_SUITE_P(Files, PrintStartGcode,
 TEST_F(PrintStart, UnreachablePrinterNamesItself)
 {
     addModel();
-    record.ip = QStringLiteral("127.0.10.31");
+    record.ip = testnet::address(31);
     window->ui.printerName->setPlainText(QStringLiteral("Office"));
     window->startPrint();
     ASSERT_EQ(presenter.ids(), QStringList{"MainMsgJ"});
-    EXPECT_EQ(presenter.messages[0].args, (QStringList{"Office", "127.0.10.31"}));
+    EXPECT_EQ(presenter.messages[0].args, (QStringList{"Office", testnet::address(31)}));
 }
 
 TEST_F(PrintStart, YesToTheOtherModelSwitchesThePrinterSettings)

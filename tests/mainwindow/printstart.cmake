@@ -1,4 +1,4 @@
-# Starting a print from the window. Loopback addresses 127.0.10.30-31.
+# Starting a print from the window, on a loopback block from tests/common/TestNet.h.
 app_test(mainwindow_print_start_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrintStartTest.cpp
          LIBS mainwindow printjob_support Qt5::Test

@@ -1,5 +1,5 @@
-// The add-by-address dialog against a real snmpd and a real print port on
-// 127.0.9.x.
+// The add-by-address dialog against real snmpd agents and real print ports on
+// the process's own loopback block.
 #include "DiscoveryTestSupport.h"
 #include "SnmpAgentFixture.h"
 #include "common/RecordingPresenter.h"
@@ -21,9 +21,9 @@ class AddByAddress : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        printer = new SnmpAgent("127.0.9.5");
-        stranger = new SnmpAgent("127.0.9.9");
-        unknown = new SnmpAgent("127.0.9.6");
+        printer = new SnmpAgent(testnet::address(5));
+        stranger = new SnmpAgent(testnet::address(9));
+        unknown = new SnmpAgent(testnet::address(6));
         for (SnmpAgent* a : {printer, stranger, unknown})
             ASSERT_TRUE(a->start()) << a->error().toStdString();
         printer->servePrinter("Lab printer", "KV-520");
@@ -40,9 +40,9 @@ protected:
     void SetUp() override
     {
         discovery::setNetworkInterfaceSource(&interfaces);
-        for (const char* a : {"127.0.9.5", "127.0.9.9", "127.0.9.6"}) {
+        for (const QString& a : {testnet::address(5), testnet::address(9), testnet::address(6)}) {
             auto* port = new QTcpServer;
-            ASSERT_TRUE(port->listen(QHostAddress(a), 9100)) << a;
+            ASSERT_TRUE(port->listen(QHostAddress(a), 9100)) << a.toStdString();
             ports.emplace_back(port);
         }
         window.resize(600, 500);
@@ -84,20 +84,21 @@ SnmpAgent* AddByAddress::unknown = nullptr;
 TEST_F(AddByAddress, LeadingZerosAreNormalisedAndThePrinterIsAdded)
 {
     testing::internal::CaptureStdout();
-    type({"127", "0", "009", "005"});
+    // The fields take three digits.
+    type({"127", QString::number(testnet::block()).rightJustified(3, '0'), "000", "005"});
     QTest::keyClick(dialog->findChild<QLineEdit*>("ip3"), Qt::Key_Return);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("targetIP: 127.0.9.5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("targetIP: " + testnet::address(5).toStdString() + "\n"), std::string::npos) << out;
     EXPECT_TRUE(presenter.messages.empty()) << presenter.ids().join(",").toStdString();
-    EXPECT_EQ(added, (QStringList{"Network", "Lab printer", "127.0.9.5", "KV520"}));
+    EXPECT_EQ(added, (QStringList{"Network", "Lab printer", testnet::address(5), "KV520"}));
     EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(AddByAddress, LettersCountAsZero)
 {
-    type({"127", "x", "9", "5"});
+    type({"127", QString::number(testnet::block()), "x", "5"});
     add();
-    EXPECT_EQ(added.value(2), "127.0.9.5");
+    EXPECT_EQ(added.value(2), testnet::address(5));
 }
 
 struct Refusal {
@@ -112,8 +113,8 @@ TEST_F(AddByAddress, EachCheckRefusesWithItsMessage)
         {{"-1", "0", "9", "5"}, "AddIPAddressMsgB"},
         {{"127", "0", "9", "-99"}, "AddIPAddressMsgB"},
         {{"", "999", "9", "5"}, "AddIPAddressMsgA"},
-        {{"127", "0", "9", "7"}, "AddIPAddressMsgC"},
-        {{"127", "0", "9", "9"}, "AddIPAddressMsgD"},
+        {testnet::octets(7), "AddIPAddressMsgC"},
+        {testnet::octets(9), "AddIPAddressMsgD"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.fields.join(".").toStdString());
@@ -132,7 +133,7 @@ TEST_F(AddByAddress, UnknownModelOffersTheDownloadPage)
 {
     OpenedPages pages;
     presenter.answerYes();
-    type({"127", "0", "9", "6"});
+    type(testnet::octets(6));
     add();
     EXPECT_EQ(presenter.ids(), QStringList{"NoPrinterModelMsg"});
     EXPECT_EQ(pages.pages, QList<QUrl>{QUrl("http://127.0.0.1:9/Downloads")});
@@ -144,7 +145,7 @@ TEST_F(AddByAddress, WithoutANetworkTheDialogHides)
 {
     TableInterfaces none;
     discovery::setNetworkInterfaceSource(&none);
-    type({"127", "0", "9", "5"});
+    type(testnet::octets(5));
     add();
     EXPECT_EQ(presenter.ids(), QStringList{"AddIPAddressMsgE"});
     EXPECT_FALSE(dialog->isVisible());
@@ -154,7 +155,7 @@ TEST_F(AddByAddress, WithoutANetworkTheDialogHides)
 TEST_F(AddByAddress, EscapeClosesWithoutChecking)
 {
     printer->clearAsked();
-    type({"127", "0", "9", "5"});
+    type(testnet::octets(5));
     QTest::keyClick(dialog->findChild<QLineEdit*>("ip1"), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(presenter.messages.empty());

@@ -1,5 +1,5 @@
 // The network search on loopback: real snmpd agents, the real search dialog
-// and workers, a plan over 127.0.9.0-31 only.
+// and workers, a plan over the first 32 addresses of the process's own block.
 #include "DiscoveryTestSupport.h"
 #include "FakeUsb.h"
 #include "SnmpAgentFixture.h"
@@ -25,7 +25,7 @@ QStringList loopbackPlan(int start)
 {
     QStringList plan;
     for (int last = start; last < 32; last += 8)
-        plan << QString("127.0.9.%1").arg(last);
+        plan << testnet::address(last);
     return plan;
 }
 
@@ -42,8 +42,8 @@ class NetworkSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        family = new SnmpAgent("127.0.9.5");
-        other = new SnmpAgent("127.0.9.9");
+        family = new SnmpAgent(testnet::address(5));
+        other = new SnmpAgent(testnet::address(9));
         ASSERT_TRUE(family->start()) << family->error().toStdString();
         ASSERT_TRUE(other->start()) << other->error().toStdString();
     }
@@ -127,12 +127,12 @@ TEST_F(NetworkSearch, FindsTheFamilyPrinterAndStopsTheSpinnerAfterEightEnds)
     QTreeWidgetItem* row = list->topLevelItem(0);
     EXPECT_EQ(row->text(0), "Lab printer");
     EXPECT_EQ(row->text(1), "KV520");
-    EXPECT_EQ(row->text(2), "127.0.9.5");
+    EXPECT_EQ(row->text(2), testnet::address(5));
 
     list->setCurrentItem(row);
     dialog->findChild<QPushButton*>("buttonAdd")->click();
     EXPECT_EQ(added.count, 1);
-    EXPECT_EQ(added.values, (QStringList{"Network", "Lab printer", "127.0.9.5", "KV520"}));
+    EXPECT_EQ(added.values, (QStringList{"Network", "Lab printer", testnet::address(5), "KV520"}));
     EXPECT_TRUE(presenter.messages.empty());
     EXPECT_TRUE(waitFor([&] { return alive.isNull(); }, 2000)) << "the dialog closes and goes";
     EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, 5000)) << "ended workers are freed";
@@ -170,7 +170,7 @@ TEST_F(NetworkSearch, NoModelRowAsksForTheDownloadPageAndEmitsNothing)
     QTreeWidgetItem* lab = list->findItems("Lab printer", Qt::MatchExactly).value(0);
     list->setCurrentItem(lab);
     dialog.findChild<QPushButton*>("buttonAdd")->click();
-    EXPECT_EQ(added.values, (QStringList{"Network", "Lab printer", "127.0.9.5", "KV520"}));
+    EXPECT_EQ(added.values, (QStringList{"Network", "Lab printer", testnet::address(5), "KV520"}));
     EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -227,7 +227,7 @@ public:
 TEST_F(NetworkSearch, AStoppedThreadStillReportsThePrinterItIdentified)
 {
     auto* thread = new searchIPThread(0, &matchList());
-    thread->setPlan({"127.0.9.5", "127.0.9.9"});
+    thread->setPlan({testnet::address(5), testnet::address(9)});
     thread->setProbe(std::make_unique<StopAfterIdentity>(&thread->m_stopFlag));
     QStringList found;
     QObject::connect(thread, &searchIPThread::gotMachine,
@@ -235,7 +235,7 @@ TEST_F(NetworkSearch, AStoppedThreadStillReportsThePrinterItIdentified)
     thread->start();
     ASSERT_TRUE(thread->wait(10000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(found, (QStringList{"Lab printer", "127.0.9.5", "KV520"}));
+    EXPECT_EQ(found, (QStringList{"Lab printer", testnet::address(5), "KV520"}));
     EXPECT_FALSE(other->askedOids().contains(QString(oids::sysDescr).mid(0))) << "nothing after the stop";
     delete thread;
 }
@@ -244,7 +244,7 @@ TEST_F(NetworkSearch, AStopEndsASilentProbeQuickly)
 {
     SnmpSettingsScope defaults(1000, 5);
     auto* thread = new searchIPThread(0, &matchList());
-    thread->setPlan({"127.0.9.7", "127.0.9.8"});
+    thread->setPlan({testnet::address(7), testnet::address(8)});
     thread->start();
     QTest::qWait(150);
     QElapsedTimer clock;

@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the discovery tests: the interface table, a loopback plan over
-// 127.0.9.0-31, the match list, screenshots and captured browser pages.
+// Shared by the discovery tests: the interface table on the process's own
+// loopback block, the match list, screenshots and captured browser pages.
+#include "common/TestNet.h"
 #include "model/ModelMatchList.h"
 #include "printers/NetworkInterfaceSource.h"
 
@@ -15,14 +16,14 @@ class TableInterfaces : public NetworkInterfaceSource {
 public:
     QList<NetworkInterfaceRecord> list;
     QList<NetworkInterfaceRecord> interfaces() const override { return list; }
-    // One interface up with 127.0.9.1, as if it were the machine's network.
+    // One interface up with the block's first address, as if it were the machine's network.
     static TableInterfaces loopbackNetwork()
     {
         TableInterfaces t;
         NetworkInterfaceRecord nic;
         nic.name = "test0";
         nic.up = nic.running = true;
-        nic.entries.append({QHostAddress("127.0.9.1"), QHostAddress("127.0.9.255")});
+        nic.entries.append({QHostAddress(testnet::address(1)), QHostAddress(testnet::address(255))});
         t.list.append(nic);
         return t;
     }

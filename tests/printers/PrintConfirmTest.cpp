@@ -56,7 +56,7 @@ TEST(PrintConfirm, NetworkPrinterShowsItsPageAndTheCheckList)
     printConfirm dialog(&window);
     RecordingAccess* access = recordRequests(&dialog);
     const int height = dialog.height();
-    dialog.setWebPage("127.0.9.2");
+    dialog.setWebPage(testnet::address(2));
     dialog.setContents({"A", "B"}, "Network");
     EXPECT_EQ(dialog.findChild<QLabel*>("Message")->text(), QString::fromUtf8("\n\xE2\x88\x9A A\n\n\xE2\x88\x9A B\n"));
     EXPECT_EQ(dialog.findChild<QLabel*>("msgHeader")->text(), "PrintConfirmMsgA");
@@ -64,7 +64,7 @@ TEST(PrintConfirm, NetworkPrinterShowsItsPageAndTheCheckList)
     EXPECT_EQ(dialog.height(), height);
     EXPECT_FALSE(dialog.findChild<QWebView*>("webView")->isHidden());
     ASSERT_EQ(access->requested.size(), 1);
-    EXPECT_EQ(access->requested[0], QUrl("http://127.0.9.2/index_slicer.html"));
+    EXPECT_EQ(access->requested[0], QUrl("http://" + testnet::address(2) + "/index_slicer.html"));
 
     QTimer::singleShot(200, [&] {
         discoverytest::saveShot(&dialog, "print_confirm_network");
@@ -115,10 +115,10 @@ TEST(PrintConfirm, OnlyYesCounts)
 
 TEST(WebBrowser, LoadsThePrintersRootPage)
 {
-    webBrowser browser("127.0.9.3");
+    webBrowser browser(testnet::address(3));
     EXPECT_EQ(browser.windowTitle(), "Web Monitoring");
     QTest::qWait(100);
-    EXPECT_EQ(browser.findChild<QWebView*>("webView")->page()->mainFrame()->requestedUrl().toString().toStdString(), "http://127.0.9.3/");
+    EXPECT_EQ(browser.findChild<QWebView*>("webView")->page()->mainFrame()->requestedUrl().toString(), "http://" + testnet::address(3) + "/");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The print job against a real snmpd and a real listener on 127.0.10.x, and
-// against USB channels behind the transport interface.
+// The print job against a real snmpd and a real listener on the process's own
+// loopback block, and against USB channels behind the transport interface.
 #include "FakeUsb.h"
 #include "PrintJobSupport.h"
 #include "SnmpAgentFixture.h"
@@ -23,9 +23,9 @@ using namespace printjobtest;
 
 namespace {
 
-const QString printerIp = QStringLiteral("127.0.10.2");
-const QString silentIp = QStringLiteral("127.0.10.3");  // a listener, no agent
-const QString closedIp = QStringLiteral("127.0.10.4");  // an agent, no listener
+const QString printerIp = testnet::address(2);
+const QString silentIp = testnet::address(3);  // a listener, no agent
+const QString closedIp = testnet::address(4);  // an agent, no listener
 const qint64 chunk = ChunkSender::chunkSize;
 
 struct Shown {

@@ -17,11 +17,11 @@ QString entry(const FilamentInfo& f)
     return QStringLiteral("%1|%2|%3|%4").arg(f.filaMaterial, f.filaColor).arg(f.filaLength).arg(f.filaUsed);
 }
 
-PrinterData printer(const char* type, const char* address)
+PrinterData printer(const char* type, const QString& address)
 {
     PrinterData d;
     d.connectionType = QLatin1String(type);
-    d.ip = QString::fromUtf8(address);
+    d.ip = address;
     return d;
 }
 
@@ -36,7 +36,7 @@ TEST(PrinterRecords, PlaceholderAndIndexes)
     info.filementClear();
     EXPECT_EQ(entry(info.getFilament(0)).toStdString(), "||0|0");
 
-    PrinterData unknown = printer("", "127.0.8.20");
+    PrinterData unknown = printer("", testnet::address(20));
     EXPECT_FALSE(info.setFilamentData(&unknown));
     EXPECT_EQ(info.filaments.size(), 1);
     EXPECT_EQ(entry(info.filaments[0]).toStdString(), "No Info.|230,240,50|0|0");
@@ -46,7 +46,7 @@ TEST(PrinterRecords, NetworkPrinterByPortThenSnmp)
 {
     // Answers may be slow on a loaded machine; silence is timed below.
     auto settings = std::make_unique<SnmpSettingsScope>(1000, 2);
-    SnmpAgent agent(QStringLiteral("127.0.8.20"));
+    SnmpAgent agent(testnet::address(20));
     ASSERT_TRUE(agent.start()) << agent.error().toStdString();
     agent.setString(QLatin1String(oids::filaColor), QStringLiteral("0,0,0"));
     agent.setString(QLatin1String(oids::filaMaterial), QStringLiteral("NA"));
@@ -55,7 +55,7 @@ TEST(PrinterRecords, NetworkPrinterByPortThenSnmp)
     PrinterInfo info;
 
     // Print port closed: the placeholder, and not one SNMP question.
-    PrinterData closed = printer("Network", "127.0.8.20");
+    PrinterData closed = printer("Network", testnet::address(20));
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(info.setFilamentData(&closed));
@@ -64,7 +64,7 @@ TEST(PrinterRecords, NetworkPrinterByPortThenSnmp)
     EXPECT_TRUE(agent.askedOids().isEmpty());
 
     QTcpServer port;
-    ASSERT_TRUE(listenOnPrintPort(port, QStringLiteral("127.0.8.20")));
+    ASSERT_TRUE(listenOnPrintPort(port, testnet::address(20)));
     EXPECT_TRUE(info.setFilamentData(&closed));
     ASSERT_EQ(info.filaments.size(), 1);
     EXPECT_EQ(entry(info.filaments[0]).toStdString(), "None|30,30,30|10000|2500");
@@ -74,8 +74,8 @@ TEST(PrinterRecords, NetworkPrinterByPortThenSnmp)
     settings.reset();
     settings = std::make_unique<SnmpSettingsScope>(200, 0);
     QTcpServer silentPort;
-    ASSERT_TRUE(listenOnPrintPort(silentPort, QStringLiteral("127.0.8.21")));
-    PrinterData silent = printer("Network", "127.0.8.21");
+    ASSERT_TRUE(listenOnPrintPort(silentPort, testnet::address(21)));
+    PrinterData silent = printer("Network", testnet::address(21));
     EXPECT_TRUE(info.setFilamentData(&silent));
     ASSERT_EQ(info.filaments.size(), 1);
     EXPECT_EQ(entry(info.filaments[0]).toStdString(), "|230,240,50|0|0");

@@ -110,7 +110,7 @@ TEST(SnmpResponse, MissingObjectTextThrowsEmptyNever)
 {
     EXPECT_FALSE(SNMPMultiThread::IsResponseValid("No Such Object available on this agent at this OID"));
     EXPECT_TRUE(SNMPMultiThread::IsResponseValid("No Such Instance currently exists at this OID"));
-    SNMPMultiThread unused("127.0.8.1", "zephyr");
+    SNMPMultiThread unused(testnet::address(1).toStdString(), "zephyr");
     EXPECT_NO_THROW(EXPECT_EQ(unused.getResponse(), ""));
 }
 
@@ -162,13 +162,13 @@ TEST(LocalAddress, LaterUpInterfaceWinsLoopbackAndDownOnesNever)
 TEST(PortCheck, ListenerTrueClosedAndNonAddressesFalse)
 {
     QTcpServer server;
-    ASSERT_TRUE(printerfixtures::listenOnPrintPort(server, QStringLiteral("127.0.8.30"))) << server.errorString().toStdString();
+    ASSERT_TRUE(printerfixtures::listenOnPrintPort(server, testnet::address(30))) << server.errorString().toStdString();
     control c;
-    EXPECT_TRUE(c.checkConnection(QStringLiteral("127.0.8.30"), 1000));
-    EXPECT_TRUE(c.checkConnection(QStringLiteral("127.000.008.030"), 1000));
-    EXPECT_FALSE(c.checkConnection(QStringLiteral("127.0.8.31"), 1000));
+    EXPECT_TRUE(c.checkConnection(testnet::address(30), 1000));
+    EXPECT_TRUE(c.checkConnection(testnet::zeroPadded(testnet::address(30)), 1000));
+    EXPECT_FALSE(c.checkConnection(testnet::address(31), 1000));
     EXPECT_FALSE(c.checkConnection(QStringLiteral("TV21A00123"), 1000));
-    EXPECT_FALSE(c.checkConnection(QStringLiteral("127.0.8"), 1000));
+    EXPECT_FALSE(c.checkConnection(testnet::address(30).section('.', 0, 2), 1000));
 }
 
 } // namespace

@@ -3,9 +3,10 @@
 // values file the test writes, and logging every object it was asked for.
 // No root needed: everything lives in a temporary folder per agent.
 //
-// Each test program owns a block of addresses (127.0.8.x printers' protocol
-// tests, 127.0.9.x discovery, 127.0.10.x the print job) so programs run in
-// parallel without clashing.
+// Tests take their addresses from common/TestNet.h: every test process has a
+// loopback block of its own, so programs and whole suites run in parallel
+// without clashing.
+#include "common/TestNet.h"
 #include "printers/SNMPMultiThread.h"
 
 #include <QProcess>
@@ -41,8 +42,9 @@ public:
     ~SnmpAgent();
 
     // Writes the configuration and starts snmpd; false (with `error()`) when
-    // it is not answering within a few seconds. While another run of the same
-    // test program holds the address, it waits up to `busyWaitMs` for it.
+    // it is not answering within a few seconds. While the address is still
+    // held (an agent of the block's last owner going down), it waits up to
+    // `busyWaitMs` for it.
     bool start(int busyWaitMs = 30000);
     void stop();
     bool running() const;
@@ -78,8 +80,8 @@ private:
     QString errorText;
 };
 
-// Listens on the raw print port of a loopback address. Another run of the
-// same test program (a second work tree) may hold it for a few seconds: wait.
+// Listens on the raw print port of a loopback address, waiting a little while
+// a listener of the block's last owner still holds it.
 bool listenOnPrintPort(QTcpServer& server, const QString& address, int waitMs = 30000);
 
 // Points the SNMP queries at the agents' port with the given give-up time

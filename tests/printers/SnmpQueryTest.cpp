@@ -16,8 +16,8 @@ using namespace printerfixtures;
 
 namespace {
 
-const QString agentAddress = QStringLiteral("127.0.8.1");
-const QString silentAddress = QStringLiteral("127.0.8.9");
+const QString agentAddress = testnet::address(1);
+const QString silentAddress = testnet::address(9);
 
 class SnmpQuery : public ::testing::Test {
 protected:
@@ -163,11 +163,12 @@ TEST_F(SnmpQuery, NonAddressesSendNothing)
 {
     agent->setValue(QLatin1String(oids::printerStatus), QStringLiteral("integer"), QStringLiteral("3"));
     control c;
-    for (const char* notAnAddress : {"TV21A00123", "1.2.3", "127.0.8.1.1", "127.0.8.1:16161", "localhost", ""})
-        EXPECT_EQ(c.getStatus(QLatin1String(notAnAddress)).toStdString(), "2") << notAnAddress;
+    for (const QString& notAnAddress : {QStringLiteral("TV21A00123"), QStringLiteral("1.2.3"), agentAddress + ".1",
+                                        agentAddress + ":16161", QStringLiteral("localhost"), QString()})
+        EXPECT_EQ(c.getStatus(notAnAddress).toStdString(), "2") << notAnAddress.toStdString();
     EXPECT_TRUE(agent->askedOids().isEmpty());
     // Leading zeros still name the agent.
-    EXPECT_EQ(c.getStatus(QStringLiteral("127.000.008.001")).toStdString(), "3");
+    EXPECT_EQ(c.getStatus(testnet::zeroPadded(agentAddress)).toStdString(), "3");
     EXPECT_EQ(agent->askedOids().size(), 1);
 }
 
@@ -212,8 +213,8 @@ TEST(SnmpSilent, GivesUpAfterTheLibrarysTimeOrSoonAfterAStop)
 TEST(SnmpThreads, EightThreadsTwoAgentsOwnAnswers)
 {
     SnmpSettingsScope settings(1000, 2);
-    SnmpAgent first(QStringLiteral("127.0.8.2"));
-    SnmpAgent second(QStringLiteral("127.0.8.3"));
+    SnmpAgent first(testnet::address(2));
+    SnmpAgent second(testnet::address(3));
     ASSERT_TRUE(first.start()) << first.error().toStdString();
     ASSERT_TRUE(second.start()) << second.error().toStdString();
     first.setString(QLatin1String(oids::sysName), QStringLiteral("first printer"));
@@ -224,7 +225,7 @@ TEST(SnmpThreads, EightThreadsTwoAgentsOwnAnswers)
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             const bool odd = t % 2;
-            const QString ip = odd ? QStringLiteral("127.0.8.3") : QStringLiteral("127.0.8.2");
+            const QString ip = odd ? testnet::address(3) : testnet::address(2);
             const QString expected = odd ? QStringLiteral("두 번째") : QStringLiteral("first printer");
             control c;
             for (int i = 0; i < 15; ++i)

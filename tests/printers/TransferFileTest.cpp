@@ -1,6 +1,7 @@
-// The file transfer service against a real listener on 127.0.10.x and a
-// scripted USB channel.
+// The file transfer service against a real listener on the process's own
+// loopback block and a scripted USB channel.
 #include "PrintJobSupport.h"
+#include "common/TestNet.h"
 #include "dialogs/GuiWait.h"
 #include "printers/ChunkSender.h"
 #include "printers/transferFile.h"
@@ -14,8 +15,8 @@ using namespace printjobtest;
 
 namespace {
 
-const QString printerIp = QStringLiteral("127.0.10.6");
-const QString closedIp = QStringLiteral("127.0.10.7");
+const QString printerIp = testnet::address(6);
+const QString closedIp = testnet::address(7);
 const qint64 chunk = ChunkSender::chunkSize;
 
 class TransferFile : public ::testing::Test {

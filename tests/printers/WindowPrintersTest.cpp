@@ -84,7 +84,7 @@ class WindowPrinters : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        agent = new SnmpAgent("127.0.9.5");
+        agent = new SnmpAgent(testnet::address(5));
         ASSERT_TRUE(agent->start()) << agent->error().toStdString();
     }
     static void TearDownTestSuite() { delete agent; }
@@ -112,10 +112,10 @@ protected:
         window->show();
         return *window;
     }
-    void listenOnPrintPort(const char* address)
+    void listenOnPrintPort(const QString& address)
     {
         auto* port = new QTcpServer;
-        ASSERT_TRUE(port->listen(QHostAddress(address), 9100)) << address;
+        ASSERT_TRUE(port->listen(QHostAddress(address), 9100)) << address.toStdString();
         ports.emplace_back(port);
     }
     int colouredSwatches(morvaP& w) const
@@ -140,7 +140,7 @@ SnmpAgent* WindowPrinters::agent = nullptr;
 
 TEST_F(WindowPrinters, StartTakesTheFirstWholeRecordFlaggedY)
 {
-    testsupport::writeFile(listPath, "Network\nFirst\nKV520\n127.0.9.1\nN\n"
+    testsupport::writeFile(listPath, "Network\nFirst\nKV520\n" + testnet::address(1).toStdString() + "\nN\n"
                                      "USB\nSecond\nKV630\nSN0042\nY\n"
                                      "Network\n");
     CountingWindow& w = open();
@@ -153,13 +153,13 @@ TEST_F(WindowPrinters, StartTakesTheFirstWholeRecordFlaggedY)
 
 TEST_F(WindowPrinters, ANetworkPrintersFilamentColoursTheSwatchesAndTheModels)
 {
-    listenOnPrintPort("127.0.9.5");
+    listenOnPrintPort(testnet::address(5));
     agent->setValue(oids::filaLength, "integer", "200");
     agent->setValue(oids::filaUsed, "integer", "130");
     agent->setString(oids::filaColor, "10,20,200");
     agent->setString(oids::filaMaterial, "PLA");
     CountingWindow& w = open();
-    w.getPrinterInfo("Network", "127.0.9.5", "<b>Lab</b>", "");
+    w.getPrinterInfo("Network", testnet::address(5), "<b>Lab</b>", "");
     EXPECT_EQ(colouredSwatches(w), 4);
     EXPECT_TRUE(w.ui.fila0->styleSheet().contains("rgb(10,20,200)"));
     EXPECT_EQ(w.ui.filaInfo->text(), "PLA");
@@ -168,7 +168,7 @@ TEST_F(WindowPrinters, ANetworkPrintersFilamentColoursTheSwatchesAndTheModels)
     EXPECT_TRUE(models.changes.isEmpty()) << "an empty model switches nothing";
 
     agent->setString(oids::filaColor, "1,2");
-    w.getPrinterInfo("Network", "127.0.9.5", "Lab", "");
+    w.getPrinterInfo("Network", testnet::address(5), "Lab", "");
     EXPECT_EQ(w.ui.viewer->defaultColor(), QColor(230, 240, 50));
     EXPECT_TRUE(w.ui.fila0->styleSheet().contains("rgb(230,240,50)"));
 }
@@ -211,23 +211,23 @@ TEST_F(WindowPrinters, ThePrintersPageOpensOnlyForAReachableNetworkPrinter)
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgH"});
 
     presenter.messages.clear();
-    w.getPrinterInfo("Network", "127.0.9.6", "Shop", "");
+    w.getPrinterInfo("Network", testnet::address(6), "Shop", "");
     w.viewBrowser();
     ASSERT_EQ(presenter.ids(), QStringList{"MainMsgJ"});
     EXPECT_EQ(presenter.messages[0].context, "morvaP");
-    EXPECT_EQ(presenter.messages[0].args, (QStringList{"Shop", "127.0.9.6"}));
+    EXPECT_EQ(presenter.messages[0].args, (QStringList{"Shop", testnet::address(6)}));
 
     presenter.messages.clear();
-    w.getPrinterInfo("Network", "127.0.9", "Odd", "");
+    w.getPrinterInfo("Network", testnet::address(5).section('.', 0, 2), "Odd", "");
     w.viewBrowser();
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgJ"});
 
     presenter.messages.clear();
-    listenOnPrintPort("127.0.9.5");
-    w.getPrinterInfo("Network", "127.0.9.5", "Lab", "");
+    listenOnPrintPort(testnet::address(5));
+    w.getPrinterInfo("Network", testnet::address(5), "Lab", "");
     w.viewBrowser();
     EXPECT_TRUE(presenter.messages.empty());
-    EXPECT_EQ(pages.pages, QList<QUrl>{QUrl("http://127.0.9.5")});
+    EXPECT_EQ(pages.pages, QList<QUrl>{QUrl("http://" + testnet::address(5))});
 
     TableInterfaces none;
     discovery::setNetworkInterfaceSource(&none);
@@ -266,7 +266,7 @@ TEST_F(WindowPrinters, TheWindowJoinsLiveSearchWorkersWhenItGoes)
 {
     // Silent loopback addresses keep the workers busy.
     discovery::setSearchPlanFactory([](const QHostAddress&, int start) {
-        return QStringList{QString("127.0.9.%1").arg(100 + start), QString("127.0.9.%1").arg(110 + start)};
+        return QStringList{testnet::address(100 + start), testnet::address(110 + start)};
     });
     CountingWindow& w = open();
     w.showAddNetPrinter();

@@ -1,4 +1,5 @@
-# The print job and the file transfer service. Loopback addresses: 127.0.10.x.
+# The print job and the file transfer service, on loopback blocks from
+# tests/common/TestNet.h.
 add_library(printjob_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PrintJobSupport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PrintJobSupport.h)

@@ -1,5 +1,5 @@
-# Loopback addresses per program: rules 127.0.8.30-31, SNMP 127.0.8.1-9,
-# records 127.0.8.20-29.
+# Programs that start agents or listeners take their loopback addresses from
+# tests/common/TestNet.h: a block of their own per process.
 app_test(printers_rules_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrinterRulesTest.cpp
          LIBS printer_fixtures)

@@ -83,7 +83,8 @@ protected:
     void open()
     {
         actions->ViewProfileSettingDlg();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        // Generous: a loaded machine can take seconds to hand a new window the focus.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), 20000));
     }
 
     template <typename W>
