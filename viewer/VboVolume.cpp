@@ -3,6 +3,7 @@
 #include "model/HugePages.h"
 #include "model/zoltVolume.h"
 #include "viewer/PickingColor.h"
+#include "viewer/SoftwareRenderer.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -81,16 +82,6 @@ void scanBounds(int64_t n, PointAt pointAt, Vec3& lo, Vec3& hi)
 // this instance allocates and fills itself (see uploadFromOwnMemory).
 constexpr size_t kOwnMemoryFrom = size_t(4) << 20;
 constexpr size_t kHugePage = size_t(2) << 20;
-
-// A renderer that draws from main memory, on the CPU.
-bool isSoftwareRenderer(QOpenGLContext* context)
-{
-    const GLubyte* name = context->functions()->glGetString(GL_RENDERER);
-    if (!name)
-        return false;
-    const QByteArray renderer(reinterpret_cast<const char*>(name));
-    return renderer.contains("llvmpipe") || renderer.contains("softpipe");
-}
 
 // Corner positions and face normals of every face into two packed float
 // arrays (three per corner), and the largest squared corner length. A vertex
@@ -215,24 +206,31 @@ void VboVolume::clear()
     releaseBuffers();
 }
 
+QVector3D VboVolume::pointsCentre() const
+{
+    const std::vector<VolumeVertex>& vertices = m_volume->vertices;
+    QVector3D lo, hi;
+    scanBounds(
+        int64_t(vertices.size()),
+        [&vertices](int64_t i) {
+            const FPoint3& v = vertices[size_t(i)].pointMM;
+            return QVector3D(float(v.x), float(v.y), float(v.z));
+        },
+        lo, hi);
+    return (lo + hi) * 0.5f;
+}
+
 std::vector<QVector3D> VboVolume::getPtsOrigin_fromParent() const
 {
     std::vector<QVector3D> pts;
-    if (!m_volume || m_volume->vertices.empty())
+    if (!hasPoints())
         return pts;
+    const QVector3D centre = pointsCentre();
     pts.reserve(m_volume->vertices.size());
-    for (const VolumeVertex& v : m_volume->vertices)
+    for (const VolumeVertex& v : m_volume->vertices) {
         pts.emplace_back(float(v.pointMM.x), float(v.pointMM.y), float(v.pointMM.z));
-    QVector3D lo = pts[0], hi = pts[0];
-    for (const QVector3D& p : pts) {
-        for (int i = 0; i < 3; ++i) {
-            if (p[i] < lo[i]) lo[i] = p[i];
-            if (p[i] > hi[i]) hi[i] = p[i];
-        }
+        pts.back() -= centre;
     }
-    const QVector3D centre = (lo + hi) * 0.5f;
-    for (QVector3D& p : pts)
-        p -= centre;
     return pts;
 }
 
@@ -405,16 +403,22 @@ bool VboVolume::uploadMapped(const std::vector<QVector3D>& pts, size_t bytes, fl
 
 void VboVolume::calc_min_max_real(QVector3D& min, QVector3D& max) const
 {
-    const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
-    if (pts.empty()) {
+    if (!hasPoints()) {
         std::printf("empty!!\n");
         return;
     }
+    // The scaled points of getPtsAfterScale_fromParent, worked out on the fly.
+    const std::vector<VolumeVertex>& vertices = m_volume->vertices;
+    const QVector3D centre = pointsCentre();
+    const QMatrix4x4 m = m_scaleTransform * m_savedScaleTransform;
     qglviewer::Vec lo, hi;
     scanBounds(
-        int64_t(pts.size()),
-        [this, &pts](int64_t i) {
-            const QVector3D& p = pts[size_t(i)];
+        int64_t(vertices.size()),
+        [&](int64_t i) {
+            const FPoint3& v = vertices[size_t(i)].pointMM;
+            QVector3D p(float(v.x), float(v.y), float(v.z));
+            p -= centre;
+            p = m.map(p);
             return m_frame.inverseCoordinatesOf(qglviewer::Vec(p.x(), p.y(), p.z()));
         },
         lo, hi);

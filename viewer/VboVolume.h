@@ -122,6 +122,8 @@ private:
     bool uploadMapped(const std::vector<QVector3D>& pts, size_t bytes, float& radius);
     // A model with at least one vertex is bound.
     bool hasPoints() const;
+    // Centre of the bound model's box of points as read, in float; needs points.
+    QVector3D pointsCentre() const;
     // Common frame of the three draws: the corners [first, end) of each range
     // in its colour (null colours: the current one).
     bool beginDraw(bool wireframe);

@@ -8,6 +8,7 @@
 #include "slicer/zoltDataStorage.h"
 #include "viewer/DrawBox.h"
 #include "viewer/MeshOverlay.h"
+#include "viewer/SoftwareRenderer.h"
 #include "viewer/ViewerHost.h"
 
 #include <GL/gl.h>
@@ -22,6 +23,9 @@
 #include <QOpenGLShaderProgram>
 #include <cmath>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 Viewer::Viewer(QWidget* parent)
     : QGLViewer(parent)
@@ -178,8 +182,23 @@ void Viewer::init()
     camera()->setZClippingCoefficient(4.0);
 
     IsometricCamera();
+    keepFrameMemory();
     makeBuffers();
     buildOutlineProgram(PathFinder::PathInApplicationOwnDirectory(QStringLiteral("shader")));
+}
+
+void Viewer::keepFrameMemory()
+{
+#ifdef __GLIBC__
+    // A software renderer sorts every frame's triangles in memory that it takes
+    // and gives back: some hundred megabytes a frame for a model of a million
+    // triangles. Given back to the system, all of it has to be faulted in again
+    // for the next frame, a third of the frame's time; kept at the top of the
+    // heap, it is simply used again.
+    static bool kept = false;
+    if (!kept && isSoftwareRenderer(QOpenGLContext::currentContext()))
+        kept = mallopt(M_TOP_PAD, 256 << 20) == 1;
+#endif
 }
 
 void Viewer::makeBuffers()

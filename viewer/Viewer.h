@@ -234,6 +234,9 @@ private:
         m_maxSizeLimited = false;
     }
     void makeBuffers();
+    // Once per process, on a software renderer: heap memory stays with the
+    // process between frames.
+    void keepFrameMemory();
     // Off-screen picture of the given models (index, instance) in their
     // picking blue, orthographic box and eye as given; null without a context.
     QImage renderOrtho(int w, int h, const double box[6], const qglviewer::Vec& eye, const qglviewer::Vec& centre,

@@ -82,7 +82,7 @@ void BM_LoadStlToFirstFrame(benchmark::State& state)
     morvaP window;
     window.show();
     waitForFrame(window.ui.viewer, 10000);
-    double loadSeconds = 0.0, frameSeconds = 0.0;
+    double loadSeconds = 0.0, frameSeconds = 0.0, redrawSeconds = 0.0;
     QElapsedTimer step;
     for (auto _ : state) {
         step.start();
@@ -99,6 +99,11 @@ void BM_LoadStlToFirstFrame(benchmark::State& state)
         }
         frameSeconds += step.nsecsElapsed() * 1e-9;
         state.PauseTiming();
+        // The same frame again, its buffers made: the renderer's own drawing.
+        step.restart();
+        window.ui.viewer->update();
+        waitForFrame(window.ui.viewer, 30000);
+        redrawSeconds += step.nsecsElapsed() * 1e-9;
         window.m_dataStorage.deleteVolumeAll();
         window.ui.viewer->selectVolume(-1);
         window.ui.viewer->update();
@@ -106,9 +111,11 @@ void BM_LoadStlToFirstFrame(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["triangles"] = double(state.range(0));
-    // Split of the wall time: reading and placing, then upload and the first draw.
+    // Split of the wall time: reading and placing, then upload and the first
+    // draw; and, outside the timed part, a second draw of the same frame.
     state.counters["load_and_place_ms"] = 1000.0 * loadSeconds / double(state.iterations());
     state.counters["first_frame_ms"] = 1000.0 * frameSeconds / double(state.iterations());
+    state.counters["redraw_ms"] = 1000.0 * redrawSeconds / double(state.iterations());
 }
 BENCHMARK(BM_LoadStlToFirstFrame)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
