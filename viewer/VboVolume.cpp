@@ -125,12 +125,13 @@ VboVolume::VboVolume(zoltVolume* model)
         setVolume(model);
 }
 
+// A copy starts with no saved orientation: the orientation search saves and
+// restores it within one run, on the model it runs on, never across a copy.
 VboVolume::VboVolume(const VboVolume& other)
     : m_positionBuffer(QOpenGLBuffer::VertexBuffer)
     , m_normalBuffer(QOpenGLBuffer::VertexBuffer)
     , m_frame(other.m_frame)
     , m_originFrame(other.m_originFrame)
-    , m_savedOrientation(other.m_savedOrientation)
     , m_size(other.m_size)
     , m_min(other.m_min)
     , m_max(other.m_max)

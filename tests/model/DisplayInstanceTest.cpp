@@ -232,8 +232,7 @@ TEST_F(DisplayInstance, CopiesKeepPlacementButNeverTheBuffers)
     EXPECT_TRUE(copy.isOutOfRange());
     EXPECT_DOUBLE_EQ(copy.getFrame().position().y, 6.0);
     expectVec(copy.getSize(), 2, 10, 4);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(copy.savedOrientation()[i], vbo().savedOrientation()[i]) << i;
+    EXPECT_EQ(copy.savedOrientation()[3], 1.0); // identity again
 
     VboVolume assigned;
     assigned = vbo();

@@ -17,32 +17,6 @@ namespace {
 
 using DisplayDataTest = ViewerTest;
 
-TEST_F(DisplayDataTest, CopiedModelRestoresTheOrientationSavedBeforeTheCopy)
-{
-    const int i = addModel({{0, 0, 0, 30, 10, 5}}, 100, 100);
-    VboVolume* source = viewer->getVolume(i);
-    ASSERT_TRUE(source->rotate_global(90, 0, 0, 1));
-    source->saveCurrentOrientation();
-    ASSERT_TRUE(source->rotate_global(90, 1, 0, 0));
-
-    // As the window copies a model: a copy of the record at the end of the
-    // plate, then bound where it stands.
-    host.storage.volumes.push_back(*std::next(host.storage.volumes.begin(), i));
-    host.storage.volumes.back().init();
-    VboVolume& copy = host.storage.volumes.back().vbo;
-
-    copy.loadOrientation();
-    source->loadOrientation();
-    const qglviewer::Quaternion a = copy.getFrame().orientation(), b = source->getFrame().orientation();
-    for (int k = 0; k < 4; ++k)
-        EXPECT_DOUBLE_EQ(a[k], b[k]) << k;
-    // Standing as saved: 30 mm along y, 10 along x, 5 high.
-    const QVector3D size = copy.calc_size();
-    EXPECT_NEAR(size.x(), 10.0f, 1e-3f);
-    EXPECT_NEAR(size.y(), 30.0f, 1e-3f);
-    EXPECT_NEAR(size.z(), 5.0f, 1e-3f);
-}
-
 // Boxes of random sizes and places: twelve faces and eight vertices each.
 std::vector<BoxSpec> randomBoxes(int count)
 {
