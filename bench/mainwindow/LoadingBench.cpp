@@ -3,6 +3,7 @@
 // with model_stl_loading_bench's BM_LoadBinarySTL/1000000 (the reader alone).
 // Needs a display (Xvfb and Mesa):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/mainwindow_loading_bench
+#include "WindowBench.h"
 #include "engine/TextFormat.h"
 #include "mainwindow/morvaP.h"
 #include "support/BenchSupport.h"
@@ -123,19 +124,5 @@ BENCHMARK(BM_LoadStlToFirstFrame)->Arg(1000000)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
-    // Settings and data folders of its own, never the user's.
-    QTemporaryDir home;
-    const QByteArray homePath = QFile::encodeName(home.path());
-    setenv("HOME", homePath.constData(), 1);
-    setenv("XDG_DATA_HOME", (homePath + "/share").constData(), 1);
-    setenv("XDG_CONFIG_HOME", (homePath + "/config").constData(), 1);
-    setenv("PLOVA_SERVER", "127.0.0.1:9", 1);
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    QApplication app(argc, argv);
-    engine::useCNumericLocale();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return windowbench::runWindowBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // 99 copies of a 20 mm cube on a 300 x 300 mm plate, each placed at the free
 // spot nearest the original (aim: under 5 s). Needs a display (Xvfb and Mesa):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/mainwindow_multiply_bench
+#include "WindowBench.h"
 #include "engine/TextFormat.h"
 #include "mainwindow/morvaP.h"
 #include "support/BenchSupport.h"
@@ -72,19 +73,5 @@ BENCHMARK(BM_MultiplyCube99)->Unit(benchmark::kMillisecond)->Iterations(3)->UseR
 
 int main(int argc, char** argv)
 {
-    // Settings and data folders of its own, never the user's.
-    QTemporaryDir home;
-    const QByteArray homePath = QFile::encodeName(home.path());
-    setenv("HOME", homePath.constData(), 1);
-    setenv("XDG_DATA_HOME", (homePath + "/share").constData(), 1);
-    setenv("XDG_CONFIG_HOME", (homePath + "/config").constData(), 1);
-    setenv("PLOVA_SERVER", "127.0.0.1:9", 1);
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    QApplication app(argc, argv);
-    engine::useCNumericLocale();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return windowbench::runWindowBenchmarks(argc, argv);
 }
