@@ -1,12 +1,14 @@
 #pragma once
 // Finds the widgets of a shown window whose text does not fit the room the
 // layout gives them: cut labels, button texts, group titles and value fields.
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QTranslator>
 #include <QWidget>
 
 namespace textfit {
@@ -48,5 +50,27 @@ inline QStringList clipped(QWidget* root)
     }
     return out;
 }
+
+// The program's texts in one language while it lives; "en" is the source text.
+class Language {
+public:
+    Language() = default;
+    Language(const Language&) = delete;
+    Language& operator=(const Language&) = delete;
+    ~Language() { QCoreApplication::removeTranslator(&m_translator); }
+
+    bool use(const QString& lang)
+    {
+        if (lang == QLatin1String("en"))
+            return true;
+        if (!m_translator.load(QCoreApplication::applicationDirPath() + "/languages/morvap_" + lang + ".qm"))
+            return false;
+        QCoreApplication::installTranslator(&m_translator);
+        return true;
+    }
+
+private:
+    QTranslator m_translator;
+};
 
 } // namespace textfit

@@ -86,6 +86,31 @@ protected:
         return ok;
     }
     zoltVolume& model(int i) { return *std::next(window->m_dataStorage.volumes.begin(), i); }
+    // Loads a cube and shows its layers, ready to save.
+    void sliceCubeIntoTheLayerView()
+    {
+        load(cube("cube.stl"));
+        window->ui.layerViewer->setChecked(true);
+        window->setLayerViewerMode();
+        ASSERT_TRUE(window->isLayerViewerMode());
+    }
+    // Answers the confirmation with Yes and the file dialog with target; the
+    // dialog asks before replacing a file that exists.
+    void answerSaveWith(const QString& target)
+    {
+        const bool replacing = QFile::exists(target);
+        presenter.answerYes();
+        onNextModal(
+            [target, replacing](QWidget* modal) {
+                auto* files = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(files, nullptr);
+                files->selectFile(target);
+                if (replacing)
+                    onNextModal([](QWidget* question) { EXPECT_NE(qobject_cast<QMessageBox*>(question), nullptr); },
+                                Qt::Key_Y);
+            },
+            Qt::Key_Return);
+    }
     int layers() { return window->ui.viewer->layerPaths().layerCount(); }
 
     QTemporaryDir dir;
@@ -337,26 +362,12 @@ TEST_F(Slicing, CopyUnderTheDialogIsByteIdenticalAndCancelKeepsTheOldFile)
 // A disk that fills up half-way: the user hears of it, the old file stays, no "saved".
 TEST_F(Slicing, SaveThatRunsOutOfSpaceSaysSoAndKeepsTheOldFile)
 {
-    load(cube("cube.stl"));
-    window->ui.layerViewer->setChecked(true);
-    window->setLayerViewerMode();
-    ASSERT_TRUE(window->isLayerViewerMode());
+    sliceCubeIntoTheLayerView();
     std::string bytes(3 * 1024 * 1024, 'G');
     testsupport::writeFile(window->m_tempGcodeFile, bytes);
     const QString target = dir.filePath("cube.gcode");
     testsupport::writeFile(target, "older save");
-
-    presenter.answerYes();
-    onNextModal(
-        [&](QWidget* modal) {
-            auto* files = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(files, nullptr);
-            files->selectFile(target);
-            // The file dialog asks before replacing the old save.
-            onNextModal([](QWidget* question) { EXPECT_NE(qobject_cast<QMessageBox*>(question), nullptr); },
-                        Qt::Key_Y);
-        },
-        Qt::Key_Return);
+    answerSaveWith(target);
     struct rlimit before {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
     struct rlimit small = before;
@@ -379,21 +390,11 @@ TEST_F(Slicing, SaveThatRunsOutOfSpaceSaysSoAndKeepsTheOldFile)
 
 TEST_F(Slicing, SaveFromTheLayerViewCopiesWithoutSlicingAgain)
 {
-    load(cube("cube.stl"));
-    window->ui.layerViewer->setChecked(true);
-    window->setLayerViewerMode();
-    ASSERT_TRUE(window->isLayerViewerMode());
+    sliceCubeIntoTheLayerView();
     // Mark the job: a second slice would replace it.
     testsupport::writeFile(window->m_tempGcodeFile, "the sliced job\n");
     const QString target = dir.filePath("cube.gcode");
-    presenter.answerYes();
-    onNextModal(
-        [&](QWidget* modal) {
-            auto* files = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(files, nullptr);
-            files->selectFile(target);
-        },
-        Qt::Key_Return);
+    answerSaveWith(target);
     window->SaveGCode();
     EXPECT_EQ(window->m_gcodeSavePath, target);
     QFile saved(target);

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
-#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,14 +14,9 @@ class ConverterClipping : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        const QString lang = GetParam();
-        if (lang != "en") {
-            ASSERT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/languages/morvap_" + lang + ".qm"));
-            QCoreApplication::installTranslator(&translator);
-        }
+        ASSERT_TRUE(language.use(GetParam()));
     }
-    void TearDown() override { QCoreApplication::removeTranslator(&translator); }
-    QTranslator translator;
+    textfit::Language language;
 };
 
 TEST_P(ConverterClipping, ButtonsAndLabelsShowTheirWholeText)

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTabWidget>
-#include <QTranslator>
 
 namespace {
 
@@ -14,15 +13,10 @@ class ProfileDialogClipping : public ProfileDialogTest, public ::testing::WithPa
 protected:
     void SetUp() override
     {
-        const QString lang = GetParam();
-        if (lang != "en") {
-            ASSERT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/languages/morvap_" + lang + ".qm"));
-            QCoreApplication::installTranslator(&translator);
-        }
+        ASSERT_TRUE(language.use(GetParam()));
         ProfileDialogTest::SetUp();
     }
-    void TearDown() override { QCoreApplication::removeTranslator(&translator); }
-    QTranslator translator;
+    textfit::Language language;
 };
 
 TEST_P(ProfileDialogClipping, EveryPageShowsWholeTexts)

@@ -7,14 +7,15 @@
 namespace {
 
 // A grid of w x h cells, all empty; cells listed as (column, row) get the
-// occupancy bit and crossings at the given heights (mm), enabled as given.
+// occupancy bit and crossings at the given heights (mm), enabled as given;
+// outline, in cells, is the models' outline.
 struct GridCell {
     int col, row;
     std::vector<double> heights;
     std::vector<bool> enabled;
 };
 
-SupportStorage makeGrid(int w, int h, const std::vector<GridCell>& cells)
+SupportStorage makeGrid(int w, int h, const std::vector<GridCell>& cells, const ClipperLib::Path& outline = {})
 {
     SupportStorage s;
     s.generated = true;
@@ -34,6 +35,10 @@ SupportStorage makeGrid(int w, int h, const std::vector<GridCell>& cells)
             s.grid[k].push_back(p);
         }
         s.enabled[k] = c.enabled;
+    }
+    if (!outline.empty()) {
+        ClipperLib::Path corners = outline;
+        s.modelBoxes.add(engine::PolygonRef(corners));
     }
     return s;
 }
@@ -65,11 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditPlaneShape, ::testing::Values(
 
 TEST(EditPlaneGeometry, CellsSitAtOffsetPlusScaleAndTheOutlineCloses)
 {
-    SupportStorage grid = makeGrid(6, 8, {{3, 5, {}, {}}, {0, 0, {}, {}}});
-    ClipperLib::Path square{{0, 0}, {5, 0}, {5, 7}, {0, 7}};
-    engine::Polygons outline;
-    outline.add(engine::PolygonRef(square));
-    grid.modelBoxes = outline;
+    SupportStorage grid = makeGrid(6, 8, {{3, 5, {}, {}}, {0, 0, {}, {}}}, {{0, 0}, {5, 0}, {5, 7}, {0, 7}});
     SupportEditor editor;
     editor.setZ(&grid, 1500);
     VboEditPlane plane;
@@ -98,11 +99,7 @@ TEST(EditPlaneGeometry, CellsSitAtOffsetPlusScaleAndTheOutlineCloses)
 
 TEST(EditPlanePins, OnePinPerEnabledPointDownToTheNextOrThePlate)
 {
-    SupportStorage grid = makeGrid(5, 5, {{2, 2, {1.0, 2.0, 3.0}, {false, true, true}}});
-    ClipperLib::Path triangle{{1, 1}, {4, 1}, {2, 4}};
-    engine::Polygons outline;
-    outline.add(engine::PolygonRef(triangle));
-    grid.modelBoxes = outline;
+    SupportStorage grid = makeGrid(5, 5, {{2, 2, {1.0, 2.0, 3.0}, {false, true, true}}}, {{1, 1}, {4, 1}, {2, 4}});
     SupportEditor editor;
     editor.setZ(&grid, 0);
     VboEditPlane plane;
