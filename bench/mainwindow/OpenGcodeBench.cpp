@@ -12,6 +12,7 @@
 #include "slicer/GCodeReader.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/zoltDataStorage.h"
+#include "tests/slicer/QuietWindow.h"
 #include "viewer/VboPath.h"
 #include "viewer/Viewer.h"
 
@@ -33,21 +34,12 @@ using windowbench::waitForFrame;
 constexpr int64_t kTargetBytes = int64_t(200) << 20;
 
 // The reader's receiver that keeps nothing: the reading alone.
-class CountingWindow : public ProcessorWindow {
+class CountingWindow : public QuietWindow {
 public:
     int layers = 0;
-    ProgressSink* progressSink() override { return nullptr; }
-    void showWarning(const QString&) override {}
     void updateLayerPaths(engine::GCodeExport&) override { ++layers; }
     void clearLayerPaths() override { layers = 0; }
     QString printerModelCode() const override { return QString(); }
-    int platformAdhesion() const override { return 0; }
-    void setGcodeModel(const QString&) override {}
-    void setGcodeMaterial(int) override {}
-    void setGcodePrintTime(double) override {}
-    void setGcodeFilament(double) override {}
-    void setGcodeMass(double) override {}
-    void setPrintString() override {}
 };
 
 bool startsWith(const std::string& line, const char* prefix)
