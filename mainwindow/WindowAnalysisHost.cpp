@@ -1,13 +1,11 @@
 #include "mainwindow/WindowAnalysisHost.h"
 
+#include "mainwindow/ProgressDialog.h"
 #include "mainwindow/morvaP.h"
 #include "model/zoltVolume.h"
 #include "slicer/ProgressSink.h"
 
-#include <QCoreApplication>
-#include <QIcon>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <algorithm>
 #include <cstdio>
 
@@ -22,21 +20,8 @@ public:
 
     void begin(const QString& label, int maximum) override
     {
-        m_dialog.reset(new QProgressDialog(m_parent));
-        QPushButton* cancel = new QPushButton(QObject::tr("Cancel"));
-        cancel->setAttribute(Qt::WA_MacShowFocusRect, false);
-        cancel->setFocusPolicy(Qt::NoFocus);
-        cancel->setAutoDefault(true);
-        cancel->setDefault(true);
-        m_dialog->setCancelButton(cancel);
-        m_dialog->setRange(0, maximum);
-        m_dialog->setLabelText(label);
-        m_dialog->setWindowModality(Qt::ApplicationModal);
-        m_dialog->setMinimumDuration(1);
-        m_dialog->setWindowTitle(title);
-        m_dialog->setWindowIcon(QIcon());
-        m_dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-        m_dialog->setValue(0);
+        m_dialog.reset(createProgressDialog(m_parent, title, label));
+        m_dialog->setMaximum(maximum);
     }
     void setValue(int value) override
     {
