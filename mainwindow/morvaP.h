@@ -356,6 +356,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // False, after telling the user, when a model lies outside the bed.
+    bool modelsInsideBed();
+
     // ---- Start-up steps, in order
     void getInitValue();
     void setUI();

@@ -17,7 +17,6 @@ namespace {
 
 const char* const kMsgNothing = QT_TRANSLATE_NOOP("morvaP", "MainMsgQ");
 const char* const kMsgGcodeModel = QT_TRANSLATE_NOOP("morvaP", "MainMsg_DifferentModel_Gcode");
-const char* const kMsgOutOfRange = QT_TRANSLATE_NOOP("morvaP", "MainMsgB");
 const char* const kMsgNoNetwork = QT_TRANSLATE_NOOP("morvaP", "MainMsgI");
 const char* const kMsgUnreachable = QT_TRANSLATE_NOOP("morvaP", "MainMsgJ");
 const char* const kMsgBusy = QT_TRANSLATE_NOOP("morvaP", "MainMsgX");
@@ -89,12 +88,8 @@ void morvaP::startPrint()
         showMessage(this, "morvaP", kMsgNothing);
         return;
     }
-    for (const zoltVolume& volume : m_dataStorage.volumes) {
-        if (volume.vbo.isOutOfRange()) {
-            showMessage(this, "morvaP", kMsgOutOfRange);
-            return;
-        }
-    }
+    if (!modelsInsideBed())
+        return;
 
     const PrinterData printer = m_printerData ? *m_printerData : PrinterData();
     QString printerMaterial;

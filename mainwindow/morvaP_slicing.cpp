@@ -23,7 +23,6 @@
 #include <memory>
 
 namespace {
-const char* const kMsgOutOfRange = QT_TRANSLATE_NOOP("morvaP", "MainMsgB");
 const char* const kMsgSaved = QT_TRANSLATE_NOOP("morvaP", "MainMsgA");
 const char* const kMsgWriteFailed = QT_TRANSLATE_NOOP("morvaP", "MainMsg_WriteFailed");
 
@@ -88,12 +87,9 @@ bool morvaP::Slice()
 {
     if (m_dataStorage.volumes.empty())
         return false;
-    for (zoltVolume& model : m_dataStorage.volumes) {
-        if (model.vbo.isOutOfRange()) {
-            showMessage(this, "morvaP", kMsgOutOfRange, MsgAlert, BtnOk);
-            setNormalViewerMode();
-            return false;
-        }
+    if (!modelsInsideBed()) {
+        setNormalViewerMode();
+        return false;
     }
 
     QFile::remove(m_tempGcodeFile);
@@ -198,12 +194,8 @@ QString morvaP::defaultGcodeSavePath() const
 
 void morvaP::SaveGCode()
 {
-    for (zoltVolume& model : m_dataStorage.volumes) {
-        if (model.vbo.isOutOfRange()) {
-            showMessage(this, "morvaP", kMsgOutOfRange, MsgAlert, BtnOk);
-            return;
-        }
-    }
+    if (!modelsInsideBed())
+        return;
 
     // An opened G-code file is saved as it is: there is nothing to slice.
     const bool openedFile = m_gcodeMode;

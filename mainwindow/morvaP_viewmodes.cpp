@@ -87,12 +87,9 @@ void morvaP::setEditViewerMode()
         setViewerButton(previous);
         return;
     }
-    for (zoltVolume& model : m_dataStorage.volumes) {
-        if (model.vbo.isOutOfRange()) {
-            showMessage(this, "morvaP", kMsgOutOfRange, MsgAlert, BtnOk);
-            setViewerButton(previous);
-            return;
-        }
+    if (!modelsInsideBed()) {
+        setViewerButton(previous);
+        return;
     }
     setViewerButton(ui.editViewer);
     ui.viewer->setColorDefaultRGB(kEditColour.red(), kEditColour.green(), kEditColour.blue());
@@ -149,12 +146,8 @@ bool morvaP::EditSupport()
 {
     if (!plateHasModels())
         return false;
-    for (zoltVolume& model : m_dataStorage.volumes) {
-        if (model.vbo.isOutOfRange()) {
-            showMessage(this, "morvaP", kMsgOutOfRange, MsgAlert, BtnOk);
-            return false;
-        }
-    }
+    if (!modelsInsideBed())
+        return false;
     update_VBO_to_Volume_All();
     m_profileToConfig.ConvertToConfig(&m_sliceProfile, &m_machineProfile, &m_configSettings);
     m_profileToConfig.GenerateStartEndCode(&m_sliceProfile, &m_machineProfile, &m_configSettings);
@@ -243,6 +236,17 @@ void morvaP::showWarningAboutModel_RaftPathLength()
 bool morvaP::plateHasModels() const
 {
     return !m_dataStorage.volumes.empty();
+}
+
+bool morvaP::modelsInsideBed()
+{
+    for (const zoltVolume& model : m_dataStorage.volumes) {
+        if (model.vbo.isOutOfRange()) {
+            showMessage(this, "morvaP", kMsgOutOfRange, MsgAlert, BtnOk);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool morvaP::hasSelectedModel() const
