@@ -10,48 +10,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 namespace {
-
-// A binary STL cube of `edge` mm.
-std::string writeCube(const QString& folder, float edge)
-{
-    const std::string path = QDir(folder).filePath(QStringLiteral("cube.stl")).toStdString();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return std::string();
-    char header[80] = {};
-    std::fwrite(header, 1, 80, f);
-    const uint32_t count = 12;
-    std::fwrite(&count, 4, 1, f);
-    const float e = edge;
-    const float c[8][3] = {{0, 0, 0}, {e, 0, 0}, {e, e, 0}, {0, e, 0}, {0, 0, e}, {e, 0, e}, {e, e, e}, {0, e, e}};
-    const int tri[12][3] = {{4, 5, 6}, {4, 6, 7}, {0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4},
-                            {2, 3, 7}, {2, 7, 6}, {1, 2, 6}, {1, 6, 5}, {3, 0, 4}, {3, 4, 7}};
-    for (const auto& t : tri) {
-        const float normal[3] = {0, 0, 0};
-        std::fwrite(normal, 4, 3, f);
-        for (int k = 0; k < 3; ++k)
-            std::fwrite(c[t[k]], 4, 3, f);
-        const uint16_t attr = 0;
-        std::fwrite(&attr, 2, 1, f);
-    }
-    std::fclose(f);
-    return path;
-}
 
 void BM_MultiplyCube99(benchmark::State& state)
 {
     QTemporaryDir folder;
-    const std::string path = writeCube(folder.path(), 20.0f);
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("cube.stl"));
+    const bool written = windowbench::writeBoxes(path, {{0, 0, 0, 20, 20, 20}});
     benchsupport::QuietStdout quiet;
     morvaP window;
     window.show();
     window.ui.viewer->setBedSize(300, 300, 300);
-    if (path.empty() || !window.loadModelFile(QString::fromStdString(path))) {
+    if (!written || !window.loadModelFile(path)) {
         state.SkipWithError("cannot load the cube");
         return;
     }

@@ -1,11 +1,12 @@
 #pragma once
 // What the window benchmarks share: a private home for the settings and data
-// folders, waiting for a frame, and the slicing benchmark's tools
+// folders, waiting for a frame, box models, and the slicing benchmark's tools
 // (slice_bench_inputs, slice_bench) run beside this program.
 #include "engine/TextFormat.h"
 #include "support/BenchSupport.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -13,8 +14,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace windowbench {
 
@@ -25,6 +29,31 @@ inline bool waitForFrame(QObject* view, int ms)
     QObject::connect(view, SIGNAL(frameSwapped()), &loop, SLOT(quit()));
     QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
     return loop.exec() == 0;
+}
+
+using Box = std::array<float, 6>; // x0 y0 z0 x1 y1 z1, millimetres
+
+// Closed boxes as one binary STL file.
+inline bool writeBoxes(const QString& path, const std::vector<Box>& boxes)
+{
+    QByteArray out(80, ' ');
+    const uint32_t count = uint32_t(boxes.size() * 12);
+    out.append(reinterpret_cast<const char*>(&count), 4);
+    for (const Box& b : boxes) {
+        auto p = [&](int i) { return std::array<float, 3> {b[(i & 1) ? 3 : 0], b[(i & 2) ? 4 : 1], b[(i & 4) ? 5 : 2]}; };
+        // Two outward triangles per face, corners by bit index (x 1, y 2, z 4).
+        static const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                         {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+        for (const auto& f : faces) {
+            const float normal[3] = {0, 0, 0};
+            out.append(reinterpret_cast<const char*>(normal), 12);
+            for (int k = 0; k < 3; ++k)
+                out.append(reinterpret_cast<const char*>(p(f[k]).data()), 12);
+            out.append(2, '\0');
+        }
+    }
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
 }
 
 // The printer model the next window starts with.
