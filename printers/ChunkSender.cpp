@@ -127,7 +127,6 @@ ChunkSink::Result UsbChunkSink::put(const char* data, int size)
             break;
         if (ok)
             continue; // a channel that reports success short of the end: go on with the rest
-        ++failures;
         // A write cut by the stop is no failure of the printer, and is not tried again.
         if (raised(stop))
             return Result::Abandoned;

@@ -67,8 +67,6 @@ public:
     UsbChunkSink& operator=(const UsbChunkSink&) = delete;
     Result put(const char* data, int size) override;
 
-    int failedAttempts() const { return failures; }
-
 private:
     class GraceCut;
 
@@ -76,7 +74,6 @@ private:
     const std::atomic<bool>* stop;
     int maxAttempts;
     int stopGraceMs;
-    int failures = 0;
     std::unique_ptr<GraceCut> cut; // started with the first chunk
 };
 

@@ -2,6 +2,7 @@
 // against a plain chunked copy of the same file; and through the USB
 // transport into a fake printer that takes bytes without delay.
 #include "FakeUsb.h"
+#include "PrintJobSupport.h"
 #include "printers/ChunkSender.h"
 #include "printers/PJLControl.h"
 #include "support/BenchSupport.h"
@@ -11,12 +12,6 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
-#include <QThread>
-#include <arpa/inet.h>
-#include <atomic>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -41,48 +36,12 @@ QString jobFile()
     return path;
 }
 
-// A printer on the raw port that reads as fast as the kernel hands bytes over.
-class Printer {
-public:
-    bool listen()
-    {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(9100);
-        ::inet_pton(AF_INET, printerIp, &at.sin_addr);
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(listener, 4) != 0)
-            return false;
-        reader = std::thread([this] {
-            const int peer = ::accept(listener, nullptr, nullptr);
-            std::vector<char> buffer(1 << 20);
-            while (peer >= 0 && ::recv(peer, buffer.data(), buffer.size(), 0) > 0) {
-            }
-            if (peer >= 0)
-                ::close(peer);
-        });
-        return true;
-    }
-    ~Printer()
-    {
-        if (reader.joinable())
-            reader.join();
-        ::close(listener);
-    }
-
-private:
-    int listener = -1;
-    std::thread reader;
-};
-
 void BM_SendOverLoopbackTcp(benchmark::State& state)
 {
     const QString path = jobFile();
     for (auto _ : state) {
-        Printer printer;
-        if (!printer.listen()) {
+        printjobtest::CountingPrinter printer;
+        if (!printer.listen(QLatin1String(printerIp))) {
             state.SkipWithError("port 9100 busy");
             return;
         }

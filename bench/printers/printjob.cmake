@@ -1,3 +1,3 @@
-if(TARGET printer_fixtures)
-  app_bench(printjob_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrintJobBench.cpp LIBS printer_fixtures)
+if(TARGET printjob_support)
+  app_bench(printjob_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrintJobBench.cpp LIBS printjob_support)
 endif()
