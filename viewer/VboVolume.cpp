@@ -283,13 +283,10 @@ void VboVolume::updateBufferData()
 {
     if (!m_volume || m_volume->faces.empty())
         return;
-    // The upload itself waits for the first draw, where a context is current.
-    if (m_positionBuffer.isCreated())
-        m_positionBuffer.destroy();
-    if (m_normalBuffer.isCreated())
-        m_normalBuffer.destroy();
+    // The upload itself waits for the first draw, where a context is current;
+    // until then the draw radius is unknown (0) and the outline spans the view.
+    releaseBuffers();
     m_buffersState = BuffersPending;
-    m_drawRadius = 0.0f; // unknown until the upload: the outline then spans the view
 }
 
 bool VboVolume::createBuffers()
@@ -303,7 +300,6 @@ bool VboVolume::createBuffers()
     if (bytes > size_t(std::numeric_limits<int>::max()))
         return false; // more than the buffers can be told
     const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
-    releaseBuffers();
     float radius = 0.0f;
     const bool made = bytes >= kOwnMemoryFrom && isSoftwareRenderer(context)
         ? uploadFromOwnMemory(context, pts, bytes, radius)

@@ -248,7 +248,9 @@ private:
     // Profiles into the window's engine settings, for the margins.
     const ConfigSettings* convertProfiles();
     static int limitingAxis(const QVector3D& target, const QVector3D& size, double& factor);
-    void scaleToTarget(VboVolume* v, const QVector3D& target, int axis, double factor, bool deformOrigin, bool limited);
+    // The limited steps of MaxSize: the model scaled down to target along axis
+    // (nothing when there is no room), marked limited unless deformOrigin, on the plate.
+    void scaleDownTo(VboVolume* v, const QVector3D& target, int axis, double factor, bool deformOrigin);
     void dropToPlate(VboVolume* v);
     // Device-pixel box (bottom-up rows) around the given models' bounding spheres.
     QRect screenBox(const std::vector<const VboVolume*>& models) const;

@@ -298,16 +298,19 @@ void Viewer::dropToPlate(VboVolume* v)
         v->translate(0.0, 0.0, -double(z));
 }
 
-void Viewer::scaleToTarget(VboVolume* v, const QVector3D& target, int axis, double factor, bool deformOrigin,
-                           bool limited)
+void Viewer::scaleDownTo(VboVolume* v, const QVector3D& target, int axis, double factor, bool deformOrigin)
 {
+    if (!(target[axis] > 0.0f) || !(factor > 0.0))
+        return;
+    std::printf("scale down\n");
     if (deformOrigin) {
         v->scaleOrigin(factor, factor, factor);
         m_maxSizeLimited = false;
     } else {
         v->setScale2_mm(target[axis], axis, true);
-        m_maxSizeLimited = limited;
+        m_maxSizeLimited = true;
     }
+    dropToPlate(v);
 }
 
 void Viewer::MaxSize()
@@ -429,11 +432,7 @@ void Viewer::MaxSize_XYLimit(bool deformOrigin)
             v->translate(dx, dy, 0.0);
         return;
     }
-    if (!(target[axis] > 0.0f) || !(f > 0.0))
-        return;
-    std::printf("scale down\n");
-    scaleToTarget(v, target, axis, f, deformOrigin, true);
-    dropToPlate(v);
+    scaleDownTo(v, target, axis, f, deformOrigin);
 }
 
 void Viewer::MaxSize_ZLimit()
@@ -458,11 +457,7 @@ void Viewer::MaxSize_ZLimit(bool deformOrigin)
     std::printf("scale factor : %f\n", f);
     if (f == 1.0)
         return;
-    if (!(target[axis] > 0.0f) || !(f > 0.0))
-        return;
-    std::printf("scale down\n");
-    scaleToTarget(v, target, axis, f, deformOrigin, true);
-    dropToPlate(v);
+    scaleDownTo(v, target, axis, f, deformOrigin);
 }
 
 // Arranging.

@@ -85,7 +85,7 @@ TEST_F(AddByAddress, LeadingZerosAreNormalisedAndThePrinterIsAdded)
 {
     testing::internal::CaptureStdout();
     // The fields take three digits.
-    type({"127", QString::number(testnet::block()).rightJustified(3, '0'), "000", "005"});
+    type(testnet::zeroPadded(testnet::address(5)).split(QLatin1Char('.')));
     QTest::keyClick(dialog->findChild<QLineEdit*>("ip3"), Qt::Key_Return);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("targetIP: " + testnet::address(5).toStdString() + "\n"), std::string::npos) << out;
