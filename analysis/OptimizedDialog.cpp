@@ -157,35 +157,29 @@ void OptimizedDialog::plotEindex()
 
 void OptimizedDialog::initGroupBoxHighlight()
 {
-    for (int k = 0; k < directionFrames.size(); ++k) {
-        directionFrames[k]->setStyleSheet("background-color: rgb(200, 200, 200);");
-        rankLabels[k]->setStyleSheet("QLabel {color : #000000;}");
-        thumbnailLabels[k]->setStyleSheet("background-color: rgb(224,224,224);");
-        QCustomPlot* chart = barCharts[k];
-        chart->setBackground(QBrush(grey));
-        chart->xAxis->setTickLabelColor(Qt::black);
-        chart->xAxis->setTickPen(QPen(Qt::black));
-        chart->xAxis->setBasePen(QPen(Qt::black));
-        chart->replot();
-    }
+    for (int k = 0; k < directionFrames.size(); ++k)
+        styleCandidate(k, false);
 }
 
 void OptimizedDialog::setGroupBoxHighlight()
 {
-    initGroupBoxHighlight();
-    for (int k = 0; k < directionFrames.size(); ++k) {
-        if (rankLabels[k]->property("rank").toInt() != 1)
-            continue;
-        directionFrames[k]->setStyleSheet("background-color: rgb(21, 44, 67);");
-        rankLabels[k]->setStyleSheet("QLabel {color : #ffffff;}");
-        thumbnailLabels[k]->setStyleSheet("background-color: rgb(224,224,224);");
-        QCustomPlot* chart = barCharts[k];
-        chart->setBackground(QBrush(best));
-        chart->xAxis->setTickLabelColor(Qt::white);
-        chart->xAxis->setTickPen(QPen(Qt::white));
-        chart->xAxis->setBasePen(QPen(Qt::white));
-        chart->replot();
-    }
+    for (int k = 0; k < directionFrames.size(); ++k)
+        styleCandidate(k, rankLabels[k]->property("rank").toInt() == 1);
+}
+
+void OptimizedDialog::styleCandidate(int k, bool highlighted)
+{
+    const QColor text = highlighted ? Qt::white : Qt::black;
+    directionFrames[k]->setStyleSheet(highlighted ? "background-color: rgb(21, 44, 67);"
+                                                  : "background-color: rgb(200, 200, 200);");
+    rankLabels[k]->setStyleSheet(highlighted ? "QLabel {color : #ffffff;}" : "QLabel {color : #000000;}");
+    thumbnailLabels[k]->setStyleSheet("background-color: rgb(224,224,224);");
+    QCustomPlot* chart = barCharts[k];
+    chart->setBackground(QBrush(highlighted ? best : grey));
+    chart->xAxis->setTickLabelColor(text);
+    chart->xAxis->setTickPen(QPen(text));
+    chart->xAxis->setBasePen(QPen(text));
+    chart->replot();
 }
 
 void OptimizedDialog::setRank(std::vector<double> scores)

@@ -47,6 +47,8 @@ protected:
 
 private:
     void clearChart(QCustomPlot* chart);
+    // Candidate k's frame, rank, picture and chart in the best one's colours or the plain ones.
+    void styleCandidate(int k, bool highlighted);
 
     AnalysisWindow* m_window = nullptr;
     bool m_flag = true;

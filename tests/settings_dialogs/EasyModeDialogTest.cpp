@@ -2,6 +2,7 @@
 // the material list by printer model and an unreadable preset.
 #include "PrinterModelTree.h"
 #include "Shots.h"
+#include "common/TextFit.h"
 
 #include "dialogs/DialogFrame.h"
 #include "settings_dialogs/ProfileSettingEasymodeDlg.h"
@@ -65,7 +66,8 @@ TEST_F(EasyDialog, Screenshot)
 {
     openDialog();
     saveShot(dialog.get(), "easy_mode");
-    KoreanTexts korean;
+    textfit::Language korean;
+    EXPECT_TRUE(korean.use("ko"));
     dialog->reUI();
     EXPECT_NE(dialog->form().comboBox_Support->itemText(0), "None");
     saveShot(dialog.get(), "easy_mode_ko");

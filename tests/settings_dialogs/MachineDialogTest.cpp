@@ -2,6 +2,7 @@
 // values and the e-mail recipients' save.
 #include "PrinterModelTree.h"
 #include "Shots.h"
+#include "common/TextFit.h"
 
 #include "engine/ConfigSettings.h"
 #include "profiles/PathFinder.h"
@@ -365,7 +366,8 @@ TEST_F(MachineDialog, Screenshot)
     dialog->LoadSettingValue();
     dialog->show();
     saveShot(dialog.get(), "printer_setting");
-    KoreanTexts korean;
+    textfit::Language korean;
+    EXPECT_TRUE(korean.use("ko"));
     dialog->reUI();
     EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("프린터 설정"));
     saveShot(dialog.get(), "printer_setting_ko");

@@ -20,17 +20,3 @@ inline void saveShot(QWidget* widget, const QString& name)
     QDir().mkpath(dir);
     EXPECT_TRUE(shot.save(dir + "/" + name + ".png"));
 }
-
-#include <QCoreApplication>
-#include <QTranslator>
-
-// Installs the program's Korean catalogue for the lifetime of the object.
-struct KoreanTexts {
-    KoreanTexts()
-    {
-        EXPECT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/languages/morvap_ko.qm"));
-        QCoreApplication::installTranslator(&translator);
-    }
-    ~KoreanTexts() { QCoreApplication::removeTranslator(&translator); }
-    QTranslator translator;
-};
