@@ -161,6 +161,11 @@ std::string encodeFilepath(const QString& path)
     return out;
 }
 
+QString materialName(int filamentMaterial)
+{
+    return filamentMaterial >= 0 && filamentMaterial < 5 ? QString::fromLatin1(kMaterialNames[filamentMaterial]) : QString();
+}
+
 float materialDensity(int filamentMaterial)
 {
     if (filamentMaterial < 0 || filamentMaterial > 4)

@@ -17,6 +17,8 @@ std::string currentProfileOutput(SliceProfile profile);
 // name has no extension.
 std::string encodeFilepath(const QString& path);
 
+// The name of the material index 0 to 4 (PLA, ABS, WOOD, PETG, HIPS); empty for any other index.
+QString materialName(int filamentMaterial);
 // Grams per cubic millimetre of the material index 0 to 4; 0 for any other index.
 float materialDensity(int filamentMaterial);
 // Mass in grams of a filament length in millimetres, rounded through float as the header shows it.

@@ -3,6 +3,7 @@
 
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/commonDialog.h"
+#include "job/GCodeFile.h"
 #include "printers/PJLControl.h"
 #include "printers/PrinterData.h"
 #include "printers/control.h"
@@ -27,12 +28,6 @@ const char* const kMsgNoUsbPrinter = QT_TRANSLATE_NOOP("morvaP", "MainMsgS");
 const char* const kMsgNoPrinter = QT_TRANSLATE_NOOP("morvaP", "MainMsgG");
 const char* const kMsgCheckHeader = QT_TRANSLATE_NOOP("morvaP", "MainMsgP");
 const char* const kMsgNoMaterial = QT_TRANSLATE_NOOP("morvaP", "MainMsgY");
-
-QString materialName(int index)
-{
-    static const char* const names[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
-    return index >= 0 && index < 5 ? QLatin1String(names[index]) : QStringLiteral("NA");
-}
 
 // A file made for the first model may go to the second.
 bool gcodeModelAccepted(const QString& fileModel, const QString& settingsModel)
@@ -67,8 +62,10 @@ void morvaP::startPrint()
     if (m_printControl)
         return;
     QStringList checkList{translateMessage(QStringLiteral("morvaP"), QLatin1String(kMsgCheckHeader))};
-    const QString jobMaterial =
-        materialName(m_gcodeMode ? m_gcodeMaterial : m_sliceProfile.filament_material.value);
+    // A job whose material is unknown compares as "NA".
+    QString jobMaterial = materialName(m_gcodeMode ? m_gcodeMaterial : m_sliceProfile.filament_material.value);
+    if (jobMaterial.isEmpty())
+        jobMaterial = QStringLiteral("NA");
 
     if (m_currentFilePath.isEmpty()) {
         showMessage(this, "morvaP", kMsgNothing);

@@ -65,13 +65,6 @@ public:
     double grams = 0.0;
 };
 
-// The confirmation's material; an unknown index (9 for a file that names none) names nothing.
-QString savedMaterialName(int index)
-{
-    static const char* const kNames[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
-    return index >= 0 && index < 5 ? QString::fromLatin1(kNames[index]) : QString();
-}
-
 // A question with Yes and No over an already composed text.
 MessageAnswer askText(QWidget* parent, const QString& text)
 {
@@ -200,7 +193,7 @@ void morvaP::SaveGCode()
     // An opened G-code file is saved as it is: there is nothing to slice.
     const bool openedFile = m_gcodeMode;
     const int material = openedFile ? m_gcodeMaterial : m_sliceProfile.filament_material.value;
-    QString text = "- " + tr("Material") + " : " + savedMaterialName(material) + "\n";
+    QString text = "- " + tr("Material") + " : " + materialName(material) + "\n";
     if (!getProps(QStringLiteral("emailAddress")).isEmpty())
         text += "- " + tr("MainMsgZ") + "\n";
     text += tr("MainMsgW");
