@@ -177,7 +177,7 @@ TEST_F(Loading, AmfOfTwoObjectsPlacesBothAndSelectsTheSecond)
 
 TEST_F(Loading, ThreeVolumesBecomeOneModelOfThreeShells)
 {
-    morvaP& w = open();
+    open();
     ASSERT_TRUE(load(write("three.amf", amf({{{0, 0, 0}, {20, 20, 20}}}, 3))));
     ASSERT_EQ(count(), 1);
     zoltVolume& m = model(0);

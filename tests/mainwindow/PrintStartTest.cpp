@@ -183,16 +183,18 @@ TEST_P(PrintStartGcode, LoadedFileChecks)
     w.startPrint();
     if (GetParam().message) {
         ASSERT_EQ(presenter.ids(), QStringList{GetParam().message});
-        if (QLatin1String(GetParam().message) == QLatin1String("MainMsg_DifferentModel_Gcode"))
+        if (QLatin1String(GetParam().message) == QLatin1String("MainMsg_DifferentModel_Gcode")) {
             EXPECT_EQ(presenter.messages[0].args, QStringList{GetParam().settingsModel});
+        }
     } else {
         EXPECT_TRUE(presenter.ids().isEmpty()) << qPrintable(presenter.ids().join(','));
         EXPECT_TRUE(confirmed);
         const QString noMaterialLine =
             fillMessageArgs(translateMessage(QStringLiteral("morvaP"), QStringLiteral("MainMsgY")), {"ABS"});
         EXPECT_EQ(checkList.contains(noMaterialLine), GetParam().material == 9) << qPrintable(checkList);
-        if (GetParam().material == 9)
+        if (GetParam().material == 9) {
             EXPECT_TRUE(noMaterialLine.contains("ABS") || noMaterialLine == "MainMsgY") << qPrintable(noMaterialLine);
+        }
     }
 }
 
