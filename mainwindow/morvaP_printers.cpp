@@ -139,6 +139,8 @@ bool morvaP::selectPrinter(const QString& connectionType, const QString& ip, con
 
 void morvaP::showPrinterFilament()
 {
+    // The material is the printer's own text too.
+    ui.filaInfo->setTextFormat(Qt::PlainText);
     for (FilamentInfo& filament : m_printerInfo->filaments) {
         setFilaRemains(filament.filaColor, printerselection::filamentLevel(filament.filaLength, filament.filaUsed));
         if (filament.filaMaterial.isEmpty())

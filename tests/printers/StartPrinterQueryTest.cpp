@@ -220,6 +220,20 @@ TEST_F(StartPrinterQuery, TheNameFromTheListShowsAsWrittenInTheMessage)
         << text.toStdString();
 }
 
+TEST_F(StartPrinterQuery, ThePrintersMaterialShowsAsWrittenInThePanel)
+{
+    SnmpSettingsScope settings(1000, 2);
+    SnmpAgent agent(printerAddress);
+    agent.setString(oids::filaMaterial, "<b>PLA</b><img src=x>");
+    ASSERT_TRUE(agent.start()) << agent.error().toStdString();
+    openWindow();
+    FixedModel models;
+    window->setPrinterModelSwitch(&models);
+    window->getPrinterInfo("Network", printerAddress, "Lab", "");
+    EXPECT_EQ(window->ui.filaInfo->text(), "<b>PLA</b><img src=x>");
+    EXPECT_EQ(window->ui.filaInfo->textFormat(), Qt::PlainText);
+}
+
 // The query on its own: its deadline and its stop.
 TEST(FilamentQueryAlone, EndsAtItsDeadlineOrAtAStopWithoutAnswering)
 {
