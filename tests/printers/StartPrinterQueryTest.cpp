@@ -64,8 +64,10 @@ protected:
         testing::internal::CaptureStdout();
         auto first = std::make_unique<morvaP>();
         first->show();
-        QTest::qWaitForWindowExposed(first.get());
+        const bool exposed = QTest::qWaitForWindowExposed(first.get());
         first.reset();
+        if (!exposed)
+            std::fprintf(stderr, "the first window was never exposed\n");
         testing::internal::GetCapturedStdout();
     }
     void SetUp() override
