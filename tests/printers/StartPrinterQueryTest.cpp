@@ -107,8 +107,7 @@ protected:
         clock.start();
         bool fired = false;
         QTimer::singleShot(0, [&] { fired = true; });
-        QTest::qWaitFor([&] { return fired; }, 5000);
-        return fired ? clock.elapsed() : 5000;
+        return QTest::qWaitFor([&] { return fired; }, 5000) ? clock.elapsed() : 5000;
     }
 
     TableInterfaces interfaces = TableInterfaces::loopbackNetwork();
@@ -208,9 +207,9 @@ TEST_F(StartPrinterQuery, TheNameFromTheListShowsAsWrittenInTheMessage)
     QString text;
     Qt::TextFormat format = Qt::AutoText;
     QTimer::singleShot(0, [&] {
-        QTest::qWaitFor([] { return qobject_cast<commonDialog*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return qobject_cast<commonDialog*>(QApplication::activeModalWidget()) != nullptr; }, 5000));
         auto* d = qobject_cast<commonDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
         text = d->ui.Message->text();
         format = d->ui.Message->textFormat();
         d->ui.buttonOK->click();
