@@ -26,7 +26,24 @@ QString elideWord(const QString& word, const QFontMetrics& fm, int width)
     return fm.elidedText(word, Qt::ElideMiddle, width);
 }
 
-// Every word wider than `width` loses its middle; spaces and line breaks stay as they are.
+// Chinese and Japanese run without spaces and wrap between any two characters:
+// such text is never cut.
+bool wrapsAnywhere(QChar c)
+{
+    switch (c.script()) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo:
+        return true;
+    default:
+        // CJK punctuation and full-width forms.
+        return (c.unicode() >= 0x3000 && c.unicode() <= 0x303f) || (c.unicode() >= 0xff00 && c.unicode() <= 0xffef);
+    }
+}
+
+// Every run of text that cannot wrap (between spaces, line breaks and CJK
+// characters) and is wider than `width` loses its middle; the rest stays.
 QString elideLongWords(const QString& text, const QFontMetrics& fm, int width)
 {
     QString out;
@@ -34,11 +51,11 @@ QString elideLongWords(const QString& text, const QFontMetrics& fm, int width)
     int start = 0;
     while (start < text.size()) {
         int end = start;
-        while (end < text.size() && !text[end].isSpace())
+        while (end < text.size() && !text[end].isSpace() && !wrapsAnywhere(text[end]))
             ++end;
         const QString word = text.mid(start, end - start);
         out += fm.horizontalAdvance(word) > width ? elideWord(word, fm, width) : word;
-        while (end < text.size() && text[end].isSpace())
+        while (end < text.size() && (text[end].isSpace() || wrapsAnywhere(text[end])))
             out += text[end++];
         start = end;
     }

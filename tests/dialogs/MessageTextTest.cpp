@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDesktopWidget>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTranslator>
@@ -48,7 +49,9 @@ void expectWholeText(commonDialog& d)
         << "label " << label->width() << " x " << label->height() << ", dialog " << d.width() << " x " << d.height();
     EXPECT_TRUE(d.rect().contains(QRect(label->mapTo(&d, QPoint(0, 0)), label->size())));
     const QFontMetrics fm = label->fontMetrics();
-    for (const QString& word : label->text().split(QRegExp("\\s+"), Qt::SkipEmptyParts))
+    // Runs that cannot wrap: between spaces and Chinese characters.
+    const QRegularExpression wraps(QString::fromUtf8("[\\s\\x{3000}-\\x{303f}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]+"));
+    for (const QString& word : label->text().split(wraps, Qt::SkipEmptyParts))
         EXPECT_LE(fm.horizontalAdvance(word), label->contentsRect().width()) << word.toStdString();
     for (const QString& cut : textfit::clipped(&d))
         EXPECT_FALSE(cut.startsWith("Message ")) << cut.toStdString();
@@ -168,6 +171,25 @@ TEST(MessageFit, ALongPathKeepsItsStartAndItsFileName)
         << "the file name whole: " << shown.toStdString();
     EXPECT_EQ(d.ui.Message->contentsRect().width() >= commonDialog::widestMessage - 2, true)
         << "widened before cutting: " << d.ui.Message->contentsRect().width();
+    expectWholeText(d);
+}
+
+TEST(MessageFit, ChineseTextWrapsWholeAndOnlyThePathInItIsCut)
+{
+    // Chinese runs without spaces; the path sits right inside the sentence.
+    QString sentence;
+    for (int i = 0; i < 12; ++i)
+        sentence += QString::fromUtf8("无法读取或写入配置文件");
+    const QString text = sentence + longPath() + QString::fromUtf8("。未做任何更改。");
+    commonDialog d(nullptr);
+    d.setDialogContents(text, 2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QDir().mkpath(shots);
+    d.grab().save(shots + "/fit_chinese.png");
+    const QString shown = d.ui.Message->text();
+    EXPECT_TRUE(shown.startsWith(sentence + "/home/")) << "the sentence whole";
+    EXPECT_TRUE(shown.endsWith(QString::fromUtf8("/recent_profile_setting_value.ini1.1.3。未做任何更改。")));
+    EXPECT_EQ(shown.count(QChar(0x2026)), 1) << "only the path is cut";
     expectWholeText(d);
 }
 
