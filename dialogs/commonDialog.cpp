@@ -2,8 +2,67 @@
 
 #include "dialogs/DialogFrame.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+
+namespace {
+
+// A path keeps its start and, when it takes no more than two thirds of the
+// room, its file name whole; the folders between lose their middle.
+QString elideWord(const QString& word, const QFontMetrics& fm, int width)
+{
+    const int slash = std::max(word.lastIndexOf(QLatin1Char('/')), word.lastIndexOf(QLatin1Char('\\')));
+    if (slash > 0) {
+        const QString name = word.mid(slash);
+        const int nameWidth = fm.horizontalAdvance(name);
+        if (nameWidth <= width * 2 / 3)
+            return fm.elidedText(word.left(slash), Qt::ElideMiddle, width - nameWidth) + name;
+    }
+    return fm.elidedText(word, Qt::ElideMiddle, width);
+}
+
+// Chinese and Japanese run without spaces and wrap between any two characters:
+// such text is never cut.
+bool wrapsAnywhere(QChar c)
+{
+    switch (c.script()) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo:
+        return true;
+    default:
+        // CJK punctuation and full-width forms.
+        return (c.unicode() >= 0x3000 && c.unicode() <= 0x303f) || (c.unicode() >= 0xff00 && c.unicode() <= 0xffef);
+    }
+}
+
+// Every run of text that cannot wrap (between spaces, line breaks and CJK
+// characters) and is wider than `width` loses its middle; the rest stays.
+QString elideLongWords(const QString& text, const QFontMetrics& fm, int width)
+{
+    QString out;
+    out.reserve(text.size());
+    int start = 0;
+    while (start < text.size()) {
+        int end = start;
+        while (end < text.size() && !text[end].isSpace() && !wrapsAnywhere(text[end]))
+            ++end;
+        const QString word = text.mid(start, end - start);
+        out += fm.horizontalAdvance(word) > width ? elideWord(word, fm, width) : word;
+        while (end < text.size() && (text[end].isSpace() || wrapsAnywhere(text[end])))
+            out += text[end++];
+        start = end;
+    }
+    return out;
+}
+
+} // namespace
 
 commonDialog::commonDialog(QWidget* parent) : QDialog(parent), indicator(nullptr)
 {
@@ -95,7 +154,64 @@ void commonDialog::setDialogContents(QString p_message, int p_type, bool p_OkVis
     default:
         break;
     }
+    // Measured with the icon, bar and buttons of this call in place.
+    fitMessage(p_message);
     show();
+}
+
+void commonDialog::fitMessage(const QString& message)
+{
+    QLabel* label = ui.Message;
+    if (layout())
+        layout()->activate();
+    const QScreen* screen = windowHandle() && windowHandle()->screen() ? windowHandle()->screen()
+                                                                       : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    const QFontMetrics fm = label->fontMetrics();
+    const int labelExtra = label->width() - label->contentsRect().width();
+    const int textNow = label->contentsRect().width();
+    const int besides = width() - label->width();
+    // A caller that fixed the width keeps it; the text wraps within it.
+    const bool widthFixed = minimumWidth() == maximumWidth();
+    const bool sizeFixed = widthFixed || minimumHeight() == maximumHeight();
+    // A pixel of slack: the label lays text out in fractions the metrics round.
+    const int textMost =
+        widthFixed ? textNow - 1 : std::max(textNow, std::min(widestMessage, room.width() - besides - labelExtra)) - 1;
+    const QString shown = elideLongWords(message, fm, textMost);
+    if (shown != message)
+        label->setText(shown);
+
+    int widest = 0;
+    for (const QString& line : shown.split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line) + 1);
+    const int labelWidth = std::max(textNow, std::min(widest, textMost + 1)) + labelExtra;
+    QSize want(std::max(width(), besides + labelWidth), height());
+    bool grew = false;
+    // The layout may hand the label less than the dialog grew by: measure again.
+    // Half a line of air above and below a text that needed more room.
+    const int air = fm.height();
+    for (int round = 0; round < 3; ++round) {
+        const int needed = label->heightForWidth(round == 0 ? labelWidth : label->width());
+        const int missing = needed + (needed > label->height() ? air : 0) - label->height();
+        if (round > 0 && missing <= 0)
+            break;
+        want.setHeight(want.height() + std::max(0, missing));
+        want = want.boundedTo(room.size());
+        if (want == size())
+            break;
+        if (sizeFixed)
+            setFixedSize(want);
+        else
+            resize(want);
+        grew = true;
+        if (layout())
+            layout()->activate();
+    }
+    // Grown from its top-left corner: put it back over its parent.
+    const DialogFrame* frame = DialogFrame::of(this);
+    QPoint pos;
+    if (grew && frame && isVisible() && frame->options().centre && frame->centredPosition(this, &pos))
+        move(pos);
 }
 
 void commonDialog::setCheckbox(bool p_checkboxVisible, QString p_message, bool p_check)

@@ -2,6 +2,7 @@
 // The program's one dialog for messages, questions and print progress. It
 // remembers which button closed it and whether its check box is ticked; a
 // worker drives it through queued signals and hears Cancel through clickCancelSig.
+// Its message is plain text: a printer's or a file's name shows as written.
 #include "dialogs/ProgressIndicator.h"
 #include "ui_commonDialog.h"
 
@@ -22,6 +23,10 @@ public:
     bool isCheckboxChecked() const { return checkboxChecked; }
 
     void reUI();
+
+    // Widest line of text the dialog grows to before it wraps; a longer word
+    // (a path) loses its middle.
+    static constexpr int widestMessage = 600;
 
     // The form and spinner, for callers that need a widget (and for tests).
     Ui_commonDialog ui;
@@ -46,6 +51,8 @@ signals:
 
 private:
     void build();
+    // Shows `message` whole: wider up to widestMessage, then taller.
+    void fitMessage(const QString& message);
 
     bool cancelClicked = false;
     bool okClicked = false;

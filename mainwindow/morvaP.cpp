@@ -9,6 +9,7 @@
 #include "settings_dialogs/ProfileSettingEasymodeDlg.h"
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
 #include "model/ModelMatchList.h"
+#include "printers/FilamentQuery.h"
 #include "profiles/PathFinder.h"
 #include "viewer/Viewer.h"
 #include "profiles/VersionInfo.h"
@@ -226,8 +227,12 @@ QString morvaP::openGLVersion()
 void morvaP::closeEvent(QCloseEvent* e)
 {
     e->ignore();
-    if (askQuestion(this, "morvaP", kMsgClose))
+    if (askQuestion(this, "morvaP", kMsgClose)) {
+        // Nothing is left to show the default printer's answer in.
+        if (m_startPrinterQuery)
+            m_startPrinterQuery->stop();
         e->accept();
+    }
 }
 
 bool morvaP::event(QEvent* e)

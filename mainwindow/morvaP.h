@@ -32,6 +32,7 @@
 #include <vector>
 
 class AnalysisOverlay;
+class FilamentQuery;
 class ModelMatchList;
 class MyPrinters;
 class PrinterModelSwitch;
@@ -224,6 +225,10 @@ public:
     PrinterModelSwitch* printerModelSwitch();
     void setPrinterModelSwitch(PrinterModelSwitch* modelSwitch);
 
+    // The default printer is asked on the side: the panel shows "No Info."
+    // until it answers, and nothing after this long.
+    static constexpr int startPrinterQueryDeadlineMs = 15000;
+
 public slots:
     // ---- Settings, mode, unit, language
     void setSettingMode(QString mode);
@@ -379,6 +384,15 @@ private:
     // The records the window made (tests may point m_printerData elsewhere).
     PrinterData* m_ownPrinterData = nullptr;
     PrinterInfo* m_ownPrinterInfo = nullptr;
+    // Makes a printer the selected one and shows its name; false without records.
+    bool selectPrinter(const QString& connectionType, const QString& ip, const QString& printerName,
+                       const QString& model);
+    // The selected printer's filament list in the swatches, the material and the model colour.
+    void showPrinterFilament();
+    // The default printer's query at start; stopped by another choice and when the window closes.
+    std::unique_ptr<FilamentQuery> m_startPrinterQuery;
+    // Counts choices: a late answer for an earlier one is dropped.
+    quint64 m_printerSelection = 0;
 
     // ---- Loading: one read model onto the plate; the end of G-code viewing
     void placeLoadedModel(zoltVolume& model);

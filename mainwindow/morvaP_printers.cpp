@@ -9,6 +9,7 @@
 #include "printers/AddIPAddress.h"
 #include "printers/AddMyPrinter.h"
 #include "printers/DiscoveryNetwork.h"
+#include "printers/FilamentQuery.h"
 #include "printers/MyPrinters.h"
 #include "printers/PrinterData.h"
 #include "printers/PrinterInfo.h"
@@ -55,6 +56,8 @@ void morvaP::startPrinters()
 
 void morvaP::stopPrinters()
 {
+    // Joined first: its answer would land in the records below.
+    m_startPrinterQuery.reset();
     // Search workers outliving their dialog must not outlive the program's objects.
     discovery::stopAndJoinSearchWorkers(3000);
     if (m_printerInfo == m_ownPrinterInfo)
@@ -84,14 +87,40 @@ void morvaP::setPrinterModelSwitch(PrinterModelSwitch* modelSwitch)
 void morvaP::getDefaultPrinter()
 {
     PrinterListRecord chosen;
-    if (printerlist::findDefault(printerlist::readRecords(printerlist::filePath()), &chosen))
-        getPrinterInfo(chosen.connectionType, chosen.address, chosen.name, chosen.model);
+    if (!printerlist::findDefault(printerlist::readRecords(printerlist::filePath()), &chosen))
+        return;
+    if (!selectPrinter(chosen.connectionType, chosen.address, chosen.name, chosen.model))
+        return;
+    // A silent printer would hold the window for all its time-outs: it is asked
+    // on the side while the panel shows the placeholder.
+    m_printerInfo->filaments = {PrinterInfo::placeholder()};
+    showPrinterFilament();
+    const quint64 selection = m_printerSelection;
+    m_startPrinterQuery = std::make_unique<FilamentQuery>(
+        *m_printerData, startPrinterQueryDeadlineMs, this, [this, selection](const QList<FilamentInfo>& filaments) {
+            if (selection != m_printerSelection || !m_printerInfo)
+                return;
+            m_printerInfo->filaments = filaments;
+            showPrinterFilament();
+        });
 }
 
 void morvaP::getPrinterInfo(QString connectionType, QString ip, QString printerName, QString model)
 {
-    if (!m_printerData || !m_printerInfo)
+    if (!selectPrinter(connectionType, ip, printerName, model))
         return;
+    m_printerInfo->setFilamentData(m_printerData);
+    showPrinterFilament();
+}
+
+bool morvaP::selectPrinter(const QString& connectionType, const QString& ip, const QString& printerName,
+                           const QString& model)
+{
+    if (!m_printerData || !m_printerInfo)
+        return false;
+    ++m_printerSelection;
+    if (m_startPrinterQuery)
+        m_startPrinterQuery->stop();
     m_printerData->connectionType = connectionType;
     m_printerData->printerName = printerName;
     m_printerData->ip = ip;
@@ -103,17 +132,21 @@ void morvaP::getPrinterInfo(QString connectionType, QString ip, QString printerN
         if (isLayerViewerMode())
             Slice();
     }
+    // A printer's name is its own text, never markup.
+    ui.printerName->setPlainText(printerName);
+    return true;
+}
 
-    m_printerInfo->setFilamentData(m_printerData);
+void morvaP::showPrinterFilament()
+{
+    // The material is the printer's own text too.
+    ui.filaInfo->setTextFormat(Qt::PlainText);
     for (FilamentInfo& filament : m_printerInfo->filaments) {
         setFilaRemains(filament.filaColor, printerselection::filamentLevel(filament.filaLength, filament.filaUsed));
         if (filament.filaMaterial.isEmpty())
             filament.filaMaterial = QStringLiteral("No Info.");
         ui.filaInfo->setText(filament.filaMaterial);
     }
-    // A printer's name is its own text, never markup.
-    ui.printerName->setPlainText(printerName);
-
     const QColor color = printerselection::filamentColor(m_printerInfo->getFilament(0).filaColor);
     ui.viewer->setColorDefaultRGB(color.red(), color.green(), color.blue());
     ui.viewer->update();

@@ -18,11 +18,11 @@ FilamentInfo PrinterInfo::placeholder()
     return FilamentInfo(QStringLiteral("No Info."), QStringLiteral("230,240,50"), 0, 0);
 }
 
-bool PrinterInfo::setFilamentData(PrinterData* printer)
+bool PrinterInfo::setFilamentData(PrinterData* printer, const std::atomic<bool>* stop)
 {
     filaments.clear();
     if (printer && printer->connectionType == QLatin1String("Network")) {
-        control network;
+        control network(stop);
         if (network.checkConnection(printer->ip, 1000)) {
             const QString color = network.getFilaColor(printer->ip);
             const int length = network.getFilaLength(printer->ip);

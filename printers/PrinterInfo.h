@@ -4,6 +4,7 @@
 #include "printers/PrinterData.h"
 
 #include <QList>
+#include <atomic>
 
 class PrinterInfo {
 public:
@@ -12,7 +13,8 @@ public:
 
     // Asks the printer `printer` describes (over SNMP or PJL) and keeps one
     // entry: its answers (true) or the placeholder when it could not be reached (false).
-    bool setFilamentData(PrinterData* printer);
+    // `stop`, when given and raised, ends a network query within about 100 ms.
+    bool setFilamentData(PrinterData* printer, const std::atomic<bool>* stop = nullptr);
     void filementClear();
     FilamentInfo getFilament(int index) const;
 

@@ -185,15 +185,27 @@ int SNMPMultiThread::print_result(int status, snmp_session*, snmp_pdu* pdu)
 {
     if (status != STAT_SUCCESS || !pdu || pdu->errstat != SNMP_ERR_NOERROR)
         return 0;
+    // One object was asked, so one value is the answer: whatever else a reply
+    // carries is no part of it, and a reply without the asked object says nothing.
+    const variable_list* asked = nullptr;
+    int others = 0;
     for (const variable_list* v = pdu->variables; v; v = v->next_variable) {
-        std::string text;
-        if (!valueText(v, &text)) {
-            std::printf("%s: no value\n", peer.c_str());
-            continue;
-        }
-        std::printf("%s: value = %s\n", peer.c_str(), QString::fromUtf8(text.data(), int(text.size())).toLocal8Bit().constData());
-        reply += text;
+        if (!asked && snmp_oid_compare(v->name, v->name_length, reinterpret_cast<const oid*>(objectId.data()), objectIdLength) == 0)
+            asked = v;
+        else
+            ++others;
     }
+    if (others > 0)
+        std::printf("%s: %d values not asked for ignored\n", peer.c_str(), others);
+    if (!asked)
+        return 0;
+    std::string text;
+    if (!valueText(asked, &text)) {
+        std::printf("%s: no value\n", peer.c_str());
+        return 0;
+    }
+    std::printf("%s: value = %s\n", peer.c_str(), QString::fromUtf8(text.data(), int(text.size())).toLocal8Bit().constData());
+    reply = text;
     return 0;
 }
 

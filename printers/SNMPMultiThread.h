@@ -41,6 +41,7 @@ public:
     static bool valueText(const variable_list* variable, std::string* text);
 
     bool IterateSnmp(const std::atomic<bool>* stop);
+    // Keeps the value of the asked object only; other objects in the reply are dropped.
     int print_result(int status, snmp_session* session, snmp_pdu* pdu);
     int processNotification(int operation, snmp_session* session, int requestId, snmp_pdu* pdu);
 
