@@ -8,6 +8,7 @@
 #include "printers/usb/USBConnection.h"
 #include "printers/usb/USBDevicesFinder.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <ostream>
@@ -56,6 +57,13 @@ std::string PJLControl::inquiry(const QString& name)
 }
 
 QString PJLControl::getPJLValue(PrinterInterface printer, const QString& name) const
+{
+    const QString result = exchange(printer, name);
+    qDebug("%s", qUtf8Printable(result));
+    return result;
+}
+
+QString PJLControl::exchange(PrinterInterface printer, const QString& name) const
 {
     QString result;
     std::printf("getPJLValue-%s", name.toLocal8Bit().constData());

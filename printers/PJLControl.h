@@ -52,6 +52,9 @@ public:
     static const int productIdOfFamily = 0x7E14;
 
 private:
+    // One request and its reply, without the debug line.
+    QString exchange(PrinterInterface printer, const QString& name) const;
+
     const int vendorId;
     const int productId;
     const std::atomic<bool>* stop;

@@ -2,13 +2,21 @@
 
 #include "printers/ChunkSender.h"
 #include "printers/PJLControl.h"
+#include "printers/PrinterRules.h"
 #include "printers/control.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QTcpSocket>
+#include <arpa/inet.h>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +27,58 @@ const int connectMs = 5000;
 qint64 wholeMegabytes(qint64 bytes)
 {
     return bytes / 1000000;
+}
+
+enum class Connect { Made, Failed, Stopped };
+
+// One connection attempt with its whole limit, looking at `stopped` every
+// step. Qt cannot do this: a waitForConnected that times out abandons the
+// attempt, and the socket shows no descriptor to watch until it is connected.
+// So the connect is made here and the connected descriptor handed to `socket`.
+Connect connectWithin(QTcpSocket& socket, const QString& host, quint16 port, int limitMs,
+                      const std::function<bool()>& stopped)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    if (::inet_pton(AF_INET, host.toLatin1().constData(), &to.sin_addr) != 1)
+        return Connect::Failed;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return Connect::Failed;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    Connect result = Connect::Failed;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+        result = Connect::Made;
+    } else if (errno == EINPROGRESS) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            if (stopped()) {
+                result = Connect::Stopped;
+                break;
+            }
+            const qint64 left = limitMs - clock.elapsed();
+            if (left <= 0)
+                break;
+            pollfd watched{fd, POLLOUT, 0};
+            const int ready = ::poll(&watched, 1, int(qMin<qint64>(left, SocketChunkSink::stepMs)));
+            if (ready < 0 && errno != EINTR)
+                break;
+            if (ready > 0) {
+                int error = 0;
+                socklen_t length = sizeof error;
+                if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+                    result = Connect::Made;
+                break;
+            }
+        }
+    }
+    if (result == Connect::Made && socket.setSocketDescriptor(fd, QAbstractSocket::ConnectedState, QIODevice::ReadWrite))
+        return Connect::Made;
+    ::close(fd);
+    return result == Connect::Made ? Connect::Failed : result;
 }
 
 } // namespace
@@ -156,31 +216,30 @@ bool printControl::fileToNetworkPrinter(const QString& filePath, const QString& 
         show(QT_TR_NOOP("MainMsgI"), 2, true);
         return false;
     }
+    // The address the window checked: "010" is ten, never octal eight.
+    const QString host = printerrules::canonicalAddress(address);
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress(address), control::printPort, QIODevice::ReadWrite);
-    // In steps, so closing the window does not wait out the whole limit.
-    bool connected = false;
-    for (int waited = 0; waited < connectMs && !windowGone.load(std::memory_order_acquire);
-         waited += SocketChunkSink::stepMs) {
-        if (socket.waitForConnected(SocketChunkSink::stepMs)) {
-            connected = true;
-            break;
-        }
-        if (socket.state() == QAbstractSocket::UnconnectedState)
-            break;
+    const Connect connection = connectWithin(socket, host, control::printPort, connectMs, [this] {
+        return m_cancelFlag.load(std::memory_order_acquire) || windowGone.load(std::memory_order_acquire);
+    });
+    if (connection == Connect::Stopped) {
+        socket.abort();
+        show(QT_TR_NOOP("PrintMsgF"), 2, true);
+        return false;
     }
-    if (!connected) {
+    if (connection != Connect::Made) {
+        socket.abort();
         show(QT_TR_NOOP("PrintMsgB"), 3, true);
         return false;
     }
-    const QString status = query.getStatus(address);
+    const QString status = query.getStatus(host);
     if (status != QLatin1String("3")) {
         show(status == QLatin1String("1") ? QT_TR_NOOP("MainMsgX") : QT_TR_NOOP("MainMsgL"), 2, true);
         socket.abort();
         return false;
     }
     const qint64 size = QFileInfo(filePath).size();
-    if (wholeMegabytes(size) > qint64(query.getMemory(address))) {
+    if (wholeMegabytes(size) > qint64(query.getMemory(host))) {
         show(QT_TR_NOOP("PrintMsgI"), 2, true);
         socket.abort();
         return false;

@@ -2,8 +2,10 @@
 
 #include "printers/ChunkSender.h"
 #include "printers/PJLControl.h"
+#include "printers/PrinterRules.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QIcon>
 #include <QProgressDialog>
 #include <QTcpSocket>
@@ -31,8 +33,12 @@ transferFile::~transferFile() = default;
 bool transferFile::doConnect(const QString& host, int port)
 {
     socket = new QTcpSocket(this);
-    socket->connectToHost(host, quint16(port), QIODevice::ReadWrite);
-    if (socket->waitForConnected(connectMs)) {
+    // The one address rule: "010" is ten, and a text that is no address is never looked up.
+    const QString address = printerrules::canonicalAddress(host);
+    if (!address.isEmpty())
+        socket->connectToHost(QHostAddress(address), quint16(port), QIODevice::ReadWrite);
+    // One wait for the whole limit: a wait that times out abandons the attempt.
+    if (!address.isEmpty() && socket->waitForConnected(connectMs)) {
         emit SendStatus(QStringLiteral("Connected with printer!!\n"));
         return true;
     }

@@ -11,16 +11,20 @@ Logger& Logger::GetInstance()
     return logger;
 }
 
-Logger::Logger()
-{
-    const QString path = PathFinder::FilePathInApplictionDataLocationDirectory(QStringLiteral("Logger.log"));
-    // A missing data folder leaves the stream failed: lines are dropped quietly.
-    stream.open(QFile::encodeName(path).constData(), std::ios::out | std::ios::trunc | std::ios::binary);
-}
+Logger::Logger() = default;
 
 void Logger::write(const char* data, size_t size)
 {
+    if (size == 0)
+        return;
     ScopedLock lock(&mutex);
+    if (!opened) {
+        // Emptied only now: asking for the logger must not cost the older file.
+        opened = true;
+        const QString path = PathFinder::FilePathInApplictionDataLocationDirectory(QStringLiteral("Logger.log"));
+        // A missing data folder leaves the stream failed: lines are dropped quietly.
+        stream.open(QFile::encodeName(path).constData(), std::ios::out | std::ios::trunc | std::ios::binary);
+    }
     if (!stream.is_open())
         return;
     stream.write(data, std::streamsize(size));

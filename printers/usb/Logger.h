@@ -1,6 +1,7 @@
 #pragma once
-// The USB and PJL layer's log, "Logger.log" in the data folder: emptied at its
-// first use in a run, flushed after every insertion, one insertion at a time.
+// The USB and PJL layer's log, "Logger.log" in the data folder: emptied at the
+// first line a run writes (a run that writes none keeps the older file),
+// flushed after every insertion, one insertion at a time.
 #include "printers/usb/GlobalMutex.h"
 
 #include <fstream>
@@ -24,5 +25,6 @@ private:
     void write(const char* data, size_t size);
 
     std::ofstream stream;
+    bool opened = false; // the file was opened (or failed to open) by the first write
     GlobalMutex mutex;
 };

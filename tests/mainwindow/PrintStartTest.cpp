@@ -6,12 +6,18 @@
 #include "SnmpAgentFixture.h"
 #include "WindowFixture.h"
 #include "dialogs/GuiWait.h"
+#include "dialogs/commonDialog.h"
+#include "printers/ChunkSender.h"
 #include "printers/PrinterData.h"
 #include "printers/printConfirm.h"
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
+#include <cstdio>
+#include <functional>
 
 using namespace printerfixtures;
 using namespace printjobtest;
@@ -322,6 +328,124 @@ TEST_F(PrintStart, ClosingTheWindowMidSendJoinsTheJob)
     window.reset();
     EXPECT_TRUE(job.isNull());
     EXPECT_LT(clock.elapsed(), 5000);
+}
+
+} // namespace
+
+namespace {
+
+// A print from the layer view of `bytes`, as far as the job's start: the
+// window's own checks and the confirmation. `atConfirmation` runs while the
+// confirmation shows, when the window has checked the printer.
+class PrintStartJob : public PrintStart {
+protected:
+    QPointer<printControl> start(const QByteArray& bytes, const std::function<void()>& atConfirmation = {})
+    {
+        addModel();
+        window->ui.layerViewer->setChecked(true); // sliced and shown: the job sends at once
+        window->ui.normalViewer->setChecked(false);
+        window->m_filamentNeeded = 1.0f;
+        {
+            QFile file(window->m_tempGcodeFile);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        confirmed = false;
+        onNextModal([this, atConfirmation](QWidget* modal) {
+            confirmed = qobject_cast<printConfirm*>(modal) != nullptr;
+            if (!confirmed)
+                return;
+            if (atConfirmation)
+                atConfirmation();
+            static_cast<printConfirm*>(modal)->clickYes();
+        });
+        window->startPrint();
+        EXPECT_TRUE(confirmed) << qPrintable(presenter.ids().join(','));
+        return window->m_printControl;
+    }
+    // The job's progress dialog and the text it shows.
+    QString shownByTheJob() const
+    {
+        for (commonDialog* d : window->findChildren<commonDialog*>())
+            if (d->isVisible())
+                return d->ui.Message->text();
+        return QStringLiteral("(no progress dialog)");
+    }
+};
+
+TEST_F(PrintStartJob, PortSlowToOpenGetsTheWholeJob)
+{
+    SlowPrinter printer;
+    ASSERT_TRUE(printer.listen(printerIp));
+    const QByteArray bytes = pattern(3 * ChunkSender::chunkSize + 5);
+    QPointer<printControl> job = start(bytes, [&] { ASSERT_TRUE(printer.hold()); });
+    ASSERT_FALSE(job.isNull());
+    // Well before the job's second SYN goes out.
+    QTest::qWait(300);
+    printer.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }, 15000));
+    EXPECT_EQ(shownByTheJob(), QCoreApplication::translate("printControl", "PrintMsgG"));
+    ASSERT_WAIT_TRUE(!printer.jobs().empty() && printer.jobs().front().size() == bytes.size());
+    EXPECT_EQ(printer.jobs().size(), size_t(1));
+    EXPECT_TRUE(printer.jobs().front() == bytes);
+    EXPECT_GE(printer.acceptedAfterHoldMs().front(), 900) << "the port opened only at the job's second SYN";
+    QDir().mkpath(QStringLiteral("/tmp/shots/printjob"));
+    for (commonDialog* d : window->findChildren<commonDialog*>())
+        if (d->isVisible())
+            d->grab().save(QStringLiteral("/tmp/shots/printjob/slow-port-sent.png"));
+}
+
+// Cancel (the progress dialog's) or the window going away while the port is
+// still opening: the job ends at its next look, nothing reaches the printer.
+class PrintStartStopWhileConnecting : public PrintStartJob, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PrintStartStopWhileConnecting, EndsAtOnce)
+{
+    const bool closeWindow = GetParam();
+    SlowPrinter printer;
+    ASSERT_TRUE(printer.listen(printerIp));
+    QPointer<printControl> job = start(pattern(1000), [&] { ASSERT_TRUE(printer.hold()); });
+    ASSERT_FALSE(job.isNull());
+    QTest::qWait(300);
+    ASSERT_FALSE(job.isNull()) << "the job waits for the port";
+    EXPECT_FALSE(job->isFinished());
+    QElapsedTimer clock;
+    clock.start();
+    if (closeWindow) {
+        window.reset();
+        EXPECT_TRUE(job.isNull());
+    } else {
+        job->threadCancel();
+        EXPECT_TRUE(job->wait(5000));
+    }
+    const qint64 took = clock.elapsed();
+    std::printf("job ended %lld ms after the stop\n", (long long)took);
+    // Looked at every 100 ms; the bound only leaves room for a loaded machine.
+    EXPECT_LT(took, 500);
+    QTest::qWait(100);
+    EXPECT_TRUE(printer.jobs().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PrintStartStopWhileConnecting, ::testing::Values(false, true));
+
+TEST_F(PrintStartJob, LeadingZerosReachTheCheckedPrinter)
+{
+    Receiver printer;
+    ASSERT_TRUE(printer.listen(printerIp));
+    // "010" is ten, as the list stores it and the window checks it; octal would be eight.
+    record.ip = testnet::zeroPadded(printerIp);
+    ASSERT_NE(record.ip, printerIp);
+    const QByteArray bytes = pattern(1000);
+    QPointer<printControl> job = start(bytes);
+    ASSERT_FALSE(job.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }, 15000));
+    EXPECT_EQ(shownByTheJob(), QCoreApplication::translate("printControl", "PrintMsgG"));
+    WAIT_EQ(printer.data.size(), bytes.size());
+    EXPECT_TRUE(printer.data == bytes);
+    EXPECT_EQ(printer.connections, 2);
+    // The status was asked at the same address by the window and by the job.
+    EXPECT_EQ(agent->askedOids().count(QLatin1String(oids::printerStatus)), 2)
+        << qPrintable(agent->askedOids().join(','));
 }
 
 } // namespace

@@ -161,6 +161,28 @@ TEST_F(PjlExchange, ListFormKeepsOnlyAnswers)
     EXPECT_EQ(printer->inquiries(), (std::vector<std::string>{"PRINTONLINE", "FILAMATERIAL", "FILAUSED", "FILALENGTH"}));
 }
 
+TEST_F(PjlExchange, EveryExchangeWritesItsAnswerToTheDebugOutput)
+{
+    auto printer = bus.addPrinter();
+    printer->setPjlValue("PRINTONLINE", "Y");
+    printer->setPjlValue("FILAUSED", "10");
+    printer->setPjlValue("FILALENGTH", "100");
+    PJLControl pjl;
+    PrinterInterface handle = pjl.getAllTarvenPrinter().at(0);
+    static QStringList debug;
+    debug.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtDebugMsg)
+            debug << text;
+    });
+    pjl.getPJLValue(handle, QStringList{"PRINTONLINE", "FILAMATERIAL", "FILAUSED", "FILALENGTH"});
+    // A request the printer never takes still ends with its (empty) answer.
+    printer->setWriteAllowance(10);
+    pjl.getPJLValue(handle, QStringLiteral("SERIAL"));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(debug, (QStringList{"Y", "", "10", "100", ""}));
+}
+
 TEST_F(PjlExchange, SelectsTheSecondOfTwoAndClosesTheFirst)
 {
     auto first = bus.addPrinter("SN-1", "left", "KV-520");

@@ -6,12 +6,34 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstring>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace printjobtest {
+
+namespace {
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+sockaddr_in printPort(const QString& address)
+{
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(9100);
+    ::inet_pton(AF_INET, address.toLatin1().constData(), &at.sin_addr);
+    return at;
+}
+
+} // namespace
 
 bool Receiver::listen(const QString& address)
 {
@@ -90,6 +112,125 @@ bool CountingPrinter::listen(const QString& address)
         ::close(peer);
     });
     return true;
+}
+
+SlowPrinter::~SlowPrinter()
+{
+    stopping = true;
+    if (server.joinable())
+        server.join();
+    for (const Peer& p : peers)
+        ::close(p.fd);
+    if (filler >= 0)
+        ::close(filler);
+    if (listener >= 0)
+        ::close(listener);
+}
+
+bool SlowPrinter::listen(const QString& at)
+{
+    address = at;
+    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    const sockaddr_in where = printPort(address);
+    QElapsedTimer clock;
+    clock.start();
+    while (::bind(listener, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
+        if (clock.elapsed() > 30000)
+            return false;
+        QThread::msleep(250);
+    }
+    // Backlog 0: one finished handshake fills the queue.
+    if (::listen(listener, 0) != 0)
+        return false;
+    server = std::thread([this] { serve(); });
+    return true;
+}
+
+bool SlowPrinter::hold()
+{
+    holding = true;
+    // Two rounds of the server's loop: a connection it was taking is in.
+    const int seen = rounds.load();
+    while (rounds.load() < seen + 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    heldAtMs = nowMs();
+    filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    timeval limit{2, 0};
+    ::setsockopt(filler, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    const sockaddr_in where = printPort(address);
+    // The queue is empty, so this handshake completes at once and fills it.
+    return ::connect(filler, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0;
+}
+
+void SlowPrinter::release()
+{
+    holding = false;
+}
+
+void SlowPrinter::serve()
+{
+    std::vector<char> buffer(1 << 16);
+    while (!stopping) {
+        std::vector<pollfd> watched{{listener, short(holding ? 0 : POLLIN), 0}};
+        std::vector<size_t> which;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (size_t i = 0; i < peers.size(); ++i) {
+                if (peers[i].open) {
+                    watched.push_back({peers[i].fd, POLLIN, 0});
+                    which.push_back(i);
+                }
+            }
+        }
+        ::poll(watched.data(), watched.size(), 10);
+        for (size_t k = 1; k < watched.size(); ++k) {
+            if (!(watched[k].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t n = ::recv(watched[k].fd, buffer.data(), buffer.size(), 0);
+            std::lock_guard<std::mutex> lock(mutex);
+            Peer& peer = peers[which[k - 1]];
+            if (n <= 0)
+                peer.open = false;
+            else
+                peer.data.append(buffer.data(), int(n));
+        }
+        if (!holding && (watched[0].revents & POLLIN)) {
+            const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                std::lock_guard<std::mutex> lock(mutex);
+                peers.push_back({fd, QByteArray(), nowMs(), true});
+            }
+        }
+        ++rounds;
+    }
+}
+
+std::vector<QByteArray> SlowPrinter::jobs() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<QByteArray> out;
+    for (const Peer& p : peers)
+        if (!p.data.isEmpty())
+            out.push_back(p.data);
+    return out;
+}
+
+std::vector<qint64> SlowPrinter::acceptedAfterHoldMs() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<qint64> out;
+    for (const Peer& p : peers)
+        if (!p.data.isEmpty())
+            out.push_back(p.acceptedMs - heldAtMs.load());
+    return out;
+}
+
+int SlowPrinter::accepted() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return int(peers.size());
 }
 
 bool ScriptedChannel::WriteDataToPrinter(const char* data, int size, int* moved, const std::atomic<bool>*)

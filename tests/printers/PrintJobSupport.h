@@ -50,6 +50,48 @@ private:
     std::thread reader;
 };
 
+// A printer whose port is slow to open. On Linux a listener whose accept
+// queue is full drops an incoming SYN, and the client sends it again after
+// its first retransmission time-out (1 s): so while the printer holds, its
+// queue (backlog 0, one entry) is kept full with a connection of its own, and
+// a connect made then opens only at that second SYN once `release` has
+// emptied the queue - about 1 s after it began, never after a fixed sleep in
+// the printer. Every accepted connection is read to its end on the printer's
+// own thread.
+class SlowPrinter {
+public:
+    ~SlowPrinter();
+    bool listen(const QString& address);
+    // From now on connections wait in the kernel. Call when no connect is under way.
+    bool hold();
+    // Empties the queue: the waiting connect opens at its next SYN.
+    void release();
+    // The bytes of every connection that sent some, in the order accepted,
+    // and how long after `hold` each such connection was accepted.
+    std::vector<QByteArray> jobs() const;
+    std::vector<qint64> acceptedAfterHoldMs() const;
+    int accepted() const;
+
+private:
+    void serve();
+    struct Peer {
+        int fd;
+        QByteArray data;
+        qint64 acceptedMs;
+        bool open;
+    };
+    int listener = -1;
+    int filler = -1;
+    QString address;
+    std::atomic<bool> holding{false};
+    std::atomic<bool> stopping{false};
+    std::atomic<int> rounds{0};
+    std::atomic<qint64> heldAtMs{0};
+    mutable std::mutex mutex;
+    std::vector<Peer> peers;
+    std::thread server;
+};
+
 // A USB channel of the family: answers PJL inquiries from a table, keeps the
 // job's bytes, and fails writes as scripted.
 class ScriptedChannel : public Communication {

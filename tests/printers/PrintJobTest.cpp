@@ -259,6 +259,21 @@ TEST_F(PrintJob, ClosedPortRefusesBeforeAnyQuery)
     EXPECT_TRUE(closedAgent->askedOids().isEmpty()) << qPrintable(closedAgent->askedOids().join(','));
 }
 
+TEST_F(PrintJob, PortThatNeverOpensHasTheWholeFiveSeconds)
+{
+    SlowPrinter printer;
+    ASSERT_TRUE(printer.listen(printerIp));
+    ASSERT_TRUE(printer.hold());
+    auto job = makeJob(writeJobFile(pattern(1000)));
+    QElapsedTimer clock;
+    clock.start();
+    const JobLog log = run(*job);
+    EXPECT_GE(clock.elapsed(), 4900);
+    EXPECT_LT(clock.elapsed(), 6500);
+    EXPECT_EQ(log.last(), QLatin1String("PrintMsgB"));
+    EXPECT_TRUE(agent->askedOids().isEmpty()) << qPrintable(agent->askedOids().join(','));
+}
+
 TEST_F(PrintJob, NoUsableAddressOnThisMachine)
 {
     class NoInterface : public NetworkInterfaceSource {

@@ -17,6 +17,7 @@ namespace {
 
 const QString printerIp = testnet::address(6);
 const QString closedIp = testnet::address(7);
+const QString tenthIp = testnet::address(10); // "010" when zero-padded: eight if read as octal
 const qint64 chunk = ChunkSender::chunkSize;
 
 class TransferFile : public ::testing::Test {
@@ -53,6 +54,22 @@ TEST_F(TransferFile, NetworkSendsEveryByteOnce)
         EXPECT_EQ(statuses(status),
                   (QStringList{"Connected with printer!!\n", "Complete File Transfer!!"}));
     }
+}
+
+TEST_F(TransferFile, LeadingZerosAreDecimal)
+{
+    Receiver printer;
+    ASSERT_TRUE(printer.listen(tenthIp));
+    const QByteArray bytes = pattern(1000);
+    transferFile service;
+    // "010" is ten, as everywhere else; octal would send to another host.
+    EXPECT_TRUE(service.fileToNetworkPrinter(write(bytes), testnet::zeroPadded(tenthIp)));
+    WAIT_EQ(printer.data.size(), bytes.size());
+    EXPECT_TRUE(printer.data == bytes);
+    // A text that is no address is never looked up.
+    QSignalSpy status(&service, &transferFile::SendStatus);
+    EXPECT_FALSE(service.doConnect(QStringLiteral("127.1"), 9100));
+    EXPECT_EQ(statuses(status), QStringList{"Not connected with printer!!\n"});
 }
 
 TEST_F(TransferFile, FileThatCannotBeOpenedIsNotReportedComplete)

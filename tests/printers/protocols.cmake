@@ -15,7 +15,7 @@ app_test(printers_pjl_test
 # Owns "Logger.log" of its run: one program for that alone.
 app_test(printers_logger_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoggerTest.cpp
-         LIBS printers)
+         LIBS printjob_support)
 app_test(printers_info_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrinterInfoTest.cpp
          LIBS printer_fixtures)
