@@ -30,6 +30,19 @@ std::vector<std::string_view> splitWords(std::string_view line)
     }
     return words;
 }
+
+// A word from a file, quoted and cut short for a reason text.
+std::string quotedWord(std::string_view word)
+{
+    // A hostile file may hold a word of a megabyte: the reason stays one short line.
+    constexpr size_t kShown = 80;
+    std::string shown(word.substr(0, kShown));
+    // Control bytes of a binary file would garble the message line.
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return "\"" + shown + (word.size() > kShown ? "...\"" : "\"");
+}
 } // namespace
 
 void appendValue(std::string& out, const ProfileDataD& c)
@@ -63,15 +76,6 @@ void appendLimits(std::string& out, const ProfileDataI& c)
 bool fitsInt32(double v)
 {
     return v > -2147483649.0 && v < 2147483648.0;
-}
-
-std::string quotedWord(std::string_view word)
-{
-    // A hostile file may hold a word of a megabyte: the reason stays one short line.
-    constexpr size_t kShown = 80;
-    if (word.size() <= kShown)
-        return "\"" + std::string(word) + "\"";
-    return "\"" + std::string(word.substr(0, kShown)) + "...\"";
 }
 
 ProfileReadResult readProfileGroups(const QString& path, const std::vector<ProfileLineSpec>& lines)

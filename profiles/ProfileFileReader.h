@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace profiles {
@@ -57,9 +56,6 @@ struct ProfileLineSpec {
 // number where a number belongs, or another count of numbers than the line
 // holds (a file cut mid-line). Blank lines are skipped.
 ProfileReadResult readProfileGroups(const QString& path, const std::vector<ProfileLineSpec>& lines);
-
-// A word from a file, quoted and cut short for a reason text.
-std::string quotedWord(std::string_view word);
 
 // True when v truncated toward zero fits a 32-bit signed integer.
 bool fitsInt32(double v);

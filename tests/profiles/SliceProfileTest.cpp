@@ -258,6 +258,8 @@ std::vector<std::string> changedLines(std::vector<std::string> lines, const std:
             l = "k" + l.substr(l.find(' '));
     else if (change == "a long hostile key")
         lines[0] = std::string(5000, 'x') + " 0.2 0.05 0.4";
+    else if (change == "control bytes")
+        lines[0] = std::string("\x01\x1b[2J\x7f") + " 0.2 0.05 0.4";
     else
         ADD_FAILURE() << "no change " << change;
     return lines;
@@ -339,7 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"KeysReplaced", -1, "keys replaced", "line 1 is \"k\" where \"layer_height(mm):\" belongs"},
         RefusedCase{"LongHostileKey", -1, "a long hostile key",
                     "line 1 is \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
-                    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" where \"layer_height(mm):\" belongs"}),
+                    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" where \"layer_height(mm):\" belongs"},
+        RefusedCase{"ControlBytesInTheKey", -1, "control bytes",
+                    "line 1 is \"??[2J?\" where \"layer_height(mm):\" belongs"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SliceProfileFile, MissingFileIsRefused)
