@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -48,21 +49,36 @@ const std::array<MachineLine, kMachineLines>& machineLines()
 
 constexpr qint64 kMaxCodeFileBytes = 16 << 20;
 
+const std::vector<profiles::ProfileLineSpec>& lineSpecs()
+{
+    static const std::vector<profiles::ProfileLineSpec> specs = [] {
+        std::vector<profiles::ProfileLineSpec> v;
+        for (size_t i = 0; i < machineLines().size(); ++i)
+            v.push_back({machineLines()[i].key, i == kStepsLine});
+        return v;
+    }();
+    return specs;
+}
+
+// The bed sizes in whole millimetres: a bed of no size draws as a line and places
+// nothing; no printer of the family comes near the upper bound.
+constexpr int kMaxMachineSize = 2000;
+
 } // namespace
 
-bool MachineProfile::SetMachineDataDefault(const char* path)
+bool MachineProfile::SetMachineDataDefault(const char* path, std::string* reason)
 {
-    return readMachineFile(path, true);
+    return readMachineFile(path, true, reason);
 }
 
-bool MachineProfile::LoadMachineProfile(const char* path)
+bool MachineProfile::LoadMachineProfile(const char* path, std::string* reason)
 {
-    return readMachineFile(path, false);
+    return readMachineFile(path, false, reason);
 }
 
-bool MachineProfile::readMachineFile(const char* path, bool intoDefaults)
+bool MachineProfile::readMachineFile(const char* path, bool intoDefaults, std::string* reason)
 {
-    profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), kMachineLines);
+    profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), lineSpecs());
     for (size_t i = 0; read.status == profiles::ProfileReadStatus::Ok && i < machineLines().size(); ++i) {
         if (std::holds_alternative<ProfileDataI MachineProfile::*>(machineLines()[i].cell)
             && !profiles::fitsInt32(read.groups[i].v)) {
@@ -70,9 +86,22 @@ bool MachineProfile::readMachineFile(const char* path, bool intoDefaults)
             read.reason = engine::strprintf("line %zu: number out of range for \"%s\"", i + 1, machineLines()[i].key);
         }
     }
+    // Width, depth and height: the first three lines.
+    for (size_t i = 0; read.status == profiles::ProfileReadStatus::Ok && i < 3; ++i) {
+        const int32_t size = static_cast<int32_t>(read.groups[i].v);
+        if (size <= 0 || size > kMaxMachineSize) {
+            read.status = profiles::ProfileReadStatus::Corrupt;
+            std::string key = machineLines()[i].key;
+            key.pop_back();
+            read.reason = engine::strprintf("%s %g lies outside 1 to %d", key.c_str(), read.groups[i].v,
+                                            kMaxMachineSize);
+        }
+    }
     if (read.status != profiles::ProfileReadStatus::Ok) {
         if (read.status == profiles::ProfileReadStatus::Corrupt)
             std::fprintf(stderr, "%s: refused: %s\n", path, read.reason.c_str());
+        if (reason)
+            *reason = read.reason;
         if (intoDefaults)
             std::printf("%s Default profile loading failure!!\n\n", path);
         else

@@ -12,10 +12,12 @@ public:
     ~MachineProfile() = default;
 
     // Machine settings file into the defaults (and steps_per_e's limits). False
-    // when the file cannot be opened or is refused; nothing changes then.
-    bool SetMachineDataDefault(const char* path);
+    // when the file cannot be opened or is refused (not every line with its key,
+    // in order, or a bed size not above 0 and at most 2000 mm); nothing changes
+    // then and `reason` says why.
+    bool SetMachineDataDefault(const char* path, std::string* reason = nullptr);
     // Machine settings file into the values (and steps_per_e's limits); false as above.
-    bool LoadMachineProfile(const char* path);
+    bool LoadMachineProfile(const char* path, std::string* reason = nullptr);
     // Built-in defaults into the defaults only.
     void SetMachineDataDefault();
     void SetMachineProfileFromDefault(ProfileDataB* cell);
@@ -52,5 +54,5 @@ public:
     std::string endCode;
 
 private:
-    bool readMachineFile(const char* path, bool intoDefaults);
+    bool readMachineFile(const char* path, bool intoDefaults, std::string* reason);
 };

@@ -30,6 +30,19 @@ std::vector<std::string_view> splitWords(std::string_view line)
     }
     return words;
 }
+
+// A word from a file, quoted and cut short for a reason text.
+std::string quotedWord(std::string_view word)
+{
+    // A hostile file may hold a word of a megabyte: the reason stays one short line.
+    constexpr size_t kShown = 80;
+    std::string shown(word.substr(0, kShown));
+    // Control bytes of a binary file would garble the message line.
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return "\"" + shown + (word.size() > kShown ? "...\"" : "\"");
+}
 } // namespace
 
 void appendValue(std::string& out, const ProfileDataD& c)
@@ -65,34 +78,34 @@ bool fitsInt32(double v)
     return v > -2147483649.0 && v < 2147483648.0;
 }
 
-ProfileReadResult readProfileGroups(const QString& path, int positions)
+ProfileReadResult readProfileGroups(const QString& path, const std::vector<ProfileLineSpec>& lines)
 {
+    const int positions = static_cast<int>(lines.size());
     ProfileReadResult result;
-    result.groups.assign(static_cast<size_t>(positions), ProfileLineNumbers{});
+    auto refuse = [&result](std::string reason) {
+        result.status = ProfileReadStatus::Corrupt;
+        result.reason = std::move(reason);
+        result.groups.clear();
+        return result;
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.status = ProfileReadStatus::CannotOpen;
-        result.reason = file.errorString().toStdString();
+        result.reason = "the file cannot be opened: " + file.errorString().toStdString();
         return result;
     }
-    if (file.size() > kMaxProfileFileBytes) {
-        result.status = ProfileReadStatus::Corrupt;
-        result.reason = "file is too large for a profile";
-        return result;
-    }
+    if (file.size() > kMaxProfileFileBytes)
+        return refuse("the file is too large for a profile");
     const QByteArray bytes = file.read(kMaxProfileFileBytes + 1);
     file.close();
-    if (bytes.size() > kMaxProfileFileBytes) {
-        result.status = ProfileReadStatus::Corrupt;
-        result.reason = "file is too large for a profile";
-        return result;
-    }
+    if (bytes.size() > kMaxProfileFileBytes)
+        return refuse("the file is too large for a profile");
 
+    result.groups.reserve(static_cast<size_t>(positions));
     const std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
-    int group = 0;
     int lineNo = 0;
     size_t pos = 0;
-    while (pos < text.size() && group < positions) {
+    while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos)
             end = text.size();
@@ -102,30 +115,32 @@ ProfileReadResult readProfileGroups(const QString& path, int positions)
         const std::vector<std::string_view> words = splitWords(line);
         if (words.empty())
             continue;
+        const int group = static_cast<int>(result.groups.size());
+        if (group >= positions)
+            return refuse(engine::strprintf("line %d: the file holds more than the %d lines of its kind", lineNo,
+                                            positions));
+        // A wrong key shows a file of another kind or lines out of order: its
+        // numbers would land in the wrong cells.
+        const ProfileLineSpec& spec = lines[static_cast<size_t>(group)];
+        if (words[0] != spec.key)
+            return refuse(engine::strprintf("line %d is %s where \"%s\" belongs", lineNo,
+                                            quotedWord(words[0]).c_str(), spec.key));
         const size_t count = words.size() - 1;
-        if (count != 1 && count != 3) {
-            result.status = ProfileReadStatus::Corrupt;
-            result.reason = engine::strprintf("line %d holds %zu numbers, expected one or three", lineNo, count);
-            return result;
-        }
+        const size_t expected = spec.limits ? 3 : 1;
+        if (count != expected)
+            return refuse(engine::strprintf("line %d has %zu number%s instead of %zu", lineNo, count,
+                                            count == 1 ? "" : "s", expected));
         double numbers[3] = {0, 0, 0};
         for (size_t k = 0; k < count; ++k) {
             // The parser refuses "inf", "nan" and overflow, so no key or word is taken for a number.
-            if (!engine::parseDouble(words[k + 1], numbers[k])) {
-                result.status = ProfileReadStatus::Corrupt;
-                result.reason = engine::strprintf("line %d: \"%.*s\" is not a finite number", lineNo,
-                                                  static_cast<int>(words[k + 1].size()), words[k + 1].data());
-                return result;
-            }
+            if (!engine::parseDouble(words[k + 1], numbers[k]))
+                return refuse(engine::strprintf("line %d: %s is not a finite number", lineNo,
+                                                quotedWord(words[k + 1]).c_str()));
         }
-        result.groups[static_cast<size_t>(group)] = ProfileLineNumbers{numbers[0], numbers[1], numbers[2]};
-        ++group;
+        result.groups.push_back(ProfileLineNumbers{numbers[0], numbers[1], numbers[2]});
     }
-    result.groupsRead = group;
-    if (group == 0) {
-        result.status = ProfileReadStatus::Corrupt;
-        result.reason = "file holds no profile lines";
-    }
+    if (static_cast<int>(result.groups.size()) < positions)
+        return refuse(engine::strprintf("the file holds %zu of %d lines", result.groups.size(), positions));
     return result;
 }
 

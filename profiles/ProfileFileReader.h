@@ -37,18 +37,25 @@ enum class ProfileReadStatus { Ok, CannotOpen, Corrupt };
 struct ProfileReadResult {
     ProfileReadStatus status = ProfileReadStatus::Ok;
     std::string reason;                        // why a file was refused
-    std::vector<ProfileLineNumbers> groups;    // always `positions` long; missing groups are 0
-    int groupsRead = 0;                        // groups the file held, at most `positions`
+    std::vector<ProfileLineNumbers> groups;    // one per position when the file was taken
 };
 
 // Largest profile or machine file accepted: real ones are a few kilobytes.
 constexpr qint64 kMaxProfileFileBytes = 1 << 20;
 
-// Reads the first `positions` groups of the file at `path`. Keys are never
-// looked at. A file with no group, a word or a non-finite number where a number
-// belongs, or a line with other than one or three numbers (a file cut mid-line)
-// is refused.
-ProfileReadResult readProfileGroups(const QString& path, int positions);
+// What one line of a file kind holds: its key word, then one number, or three
+// (value, min and max) when it carries limits.
+struct ProfileLineSpec {
+    const char* key;
+    bool limits;
+};
+
+// Reads a file that holds exactly the lines of `lines`, in that order. Anything
+// else is refused with a short reason: a wrong key where a line belongs (lines
+// swapped, a file of another kind), fewer or more lines, a word or a non-finite
+// number where a number belongs, or another count of numbers than the line
+// holds (a file cut mid-line). Blank lines are skipped.
+ProfileReadResult readProfileGroups(const QString& path, const std::vector<ProfileLineSpec>& lines);
 
 // True when v truncated toward zero fits a 32-bit signed integer.
 bool fitsInt32(double v);

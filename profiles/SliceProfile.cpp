@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -143,6 +145,72 @@ const std::array<const CellRow*, kFileLines>& fileOrder()
     return order;
 }
 
+const std::vector<profiles::ProfileLineSpec>& lineSpecs()
+{
+    static const std::vector<profiles::ProfileLineSpec> specs = [] {
+        std::vector<profiles::ProfileLineSpec> v;
+        for (const CellRow* row : fileOrder())
+            v.push_back({row->key, row->limits});
+        return v;
+    }();
+    return specs;
+}
+
+// The coded cells and the choices their keys list.
+struct Choice {
+    ProfileDataI SliceProfile::*cell;
+    int32_t lo;
+    int32_t hi;
+    const char* key;
+};
+
+const std::array<Choice, 12>& choices()
+{
+    using S = SliceProfile;
+    static const std::array<Choice, 12> table = {{
+        {&S::support, 0, 2, "support"},
+        {&S::platform_adhesion, 0, 2, "platform_adhesion"},
+        {&S::support_dual_extrusion, 0, 2, "support_dual_extrusion"},
+        {&S::wipe_tower, 0, 1, "wipe_tower"},
+        {&S::ooze_shield, 0, 1, "ooze_shield"},
+        {&S::retraction_combing, 0, 2, "retraction_combing"},
+        {&S::infill_pattern, 0, 3, "infill_pattern"},
+        {&S::support_type, 0, 1, "support_type"},
+        {&S::simple_mode, 0, 1, "simple_mode"},
+        {&S::gcode_flavor, 0, 5, "gcode_flavor"},
+        {&S::extruder_amount, 1, 5, "extruder_amount"},
+        {&S::filament_material, 0, 4, "filament_material"},
+    }};
+    return table;
+}
+
+// A key as a reason shows it: without its closing ":".
+std::string keyName(const char* key)
+{
+    std::string name(key);
+    if (!name.empty() && name.back() == ':')
+        name.pop_back();
+    return name;
+}
+
+template <typename Cell>
+std::string cellOutside(const char* key, const Cell& cell, const Cell& shipped)
+{
+    if constexpr (std::is_same_v<Cell, ProfileDataB>) {
+        return std::string();
+    } else {
+        const double lo = shipped.min, hi = shipped.max;
+        if (cell.value < lo || cell.value > hi)
+            return engine::strprintf("%s %g lies outside %g to %g", keyName(key).c_str(),
+                                     static_cast<double>(cell.value), lo, hi);
+        // Limits wider than the shipped ones would let the dialogs take such values later.
+        if (cell.min < lo || cell.max > hi || cell.min > cell.max)
+            return engine::strprintf("%s limits %g to %g lie outside %g to %g", keyName(key).c_str(),
+                                     static_cast<double>(cell.min), static_cast<double>(cell.max), lo, hi);
+        return std::string();
+    }
+}
+
 } // namespace
 
 SliceProfile::SliceProfile()
@@ -194,23 +262,38 @@ void SliceProfile::SetSliceProfileMode()
 {
 }
 
-bool SliceProfile::SetProfileDataDefault(const char* path, int* linesRead)
+bool SliceProfile::SetProfileDataDefault(const char* path, std::string* reason)
 {
     std::printf("filePath:%s\n", path);
     std::fflush(stdout);
-    return readProfileFile(path, true, linesRead);
+    return readProfileFile(path, true, reason);
 }
 
-bool SliceProfile::LoadSliceProfile(const char* path, int* linesRead)
+bool SliceProfile::LoadSliceProfile(const char* path, std::string* reason)
 {
-    return readProfileFile(path, false, linesRead);
+    return readProfileFile(path, false, reason);
 }
 
-bool SliceProfile::readProfileFile(const char* path, bool intoDefaults, int* linesRead)
+std::string SliceProfile::outsideLimitsOf(const SliceProfile& shipped) const
 {
-    profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), kFileLines);
-    if (linesRead)
-        *linesRead = read.groupsRead;
+    for (const Choice& c : choices()) {
+        const int32_t v = (this->*c.cell).value;
+        if (v < c.lo || v > c.hi)
+            return engine::strprintf("%s %d is not one of the choices %d to %d", c.key, v, c.lo, c.hi);
+    }
+    for (const CellRow* row : fileOrder()) {
+        if (!row->limits)
+            continue;
+        std::string why = std::visit([&](auto m) { return cellOutside(row->key, this->*m, shipped.*m); }, row->cell);
+        if (!why.empty())
+            return why;
+    }
+    return std::string();
+}
+
+bool SliceProfile::readProfileFile(const char* path, bool intoDefaults, std::string* reason)
+{
+    profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), lineSpecs());
     // Refuse the whole file before touching a cell: a number no integer cell
     // can hold would otherwise be undefined on conversion.
     for (size_t i = 0; read.status == profiles::ProfileReadStatus::Ok && i < fileOrder().size(); ++i) {
@@ -225,6 +308,8 @@ bool SliceProfile::readProfileFile(const char* path, bool intoDefaults, int* lin
     if (read.status != profiles::ProfileReadStatus::Ok) {
         if (read.status == profiles::ProfileReadStatus::Corrupt)
             std::fprintf(stderr, "%s: refused: %s\n", path, read.reason.c_str());
+        if (reason)
+            *reason = read.reason;
         std::printf("%s Default profile loading failure!!\n\n", path);
         std::fflush(stdout);
         return false;

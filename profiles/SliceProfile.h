@@ -3,6 +3,8 @@
 // dialogs, the conversion and the profile files.
 #include "profiles/ProfileData.h"
 
+#include <string>
+
 class SliceProfile {
 public:
     SliceProfile();
@@ -19,12 +21,16 @@ public:
     void SetSliceProfileMode();
 
     // Profile file: the file's numbers go into the defaults and limits. False when
-    // the file cannot be opened or is refused; the profile is then unchanged.
-    // `linesRead`, when given, gets the number of profile lines the file held.
-    bool SetProfileDataDefault(const char* path, int* linesRead = nullptr);
-    // Profile file: the file's numbers go into the values and limits. False when
-    // the file cannot be opened or is refused; the profile is then unchanged.
-    bool LoadSliceProfile(const char* path, int* linesRead = nullptr);
+    // the file cannot be opened or is not a whole profile (every line with its
+    // key, in order); the profile is then unchanged and `reason` says why.
+    bool SetProfileDataDefault(const char* path, std::string* reason = nullptr);
+    // Profile file: the file's numbers go into the values and limits; false as above.
+    bool LoadSliceProfile(const char* path, std::string* reason = nullptr);
+    // Why this profile's values and limits do not fit `shipped`, a profile whose
+    // defaults and limits were read from a printer model's shipped file: a choice
+    // outside those its key lists, or a value or limit outside the shipped
+    // limits. Empty when everything fits.
+    std::string outsideLimitsOf(const SliceProfile& shipped) const;
     // Writes values and limits through a temporary file; false when it could not be written.
     bool SaveSliceProfile(const char* path);
 
@@ -127,5 +133,5 @@ public:
     ProfileDataI extruder_amount;
 
 private:
-    bool readProfileFile(const char* path, bool intoDefaults, int* linesRead);
+    bool readProfileFile(const char* path, bool intoDefaults, std::string* reason);
 };

@@ -2,6 +2,7 @@
 
 #include "dialogs/MessagePresenter.h"
 #include "profiles/PathFinder.h"
+#include "profiles/PrinterModelFiles.h"
 #include "profiles/SliceProfile.h"
 #include "settings_dialogs/ProfileDialogHost.h"
 #include "settings_dialogs/ProfileSettingDlg.h"
@@ -16,12 +17,8 @@ namespace {
 // The window's messages live in its translation context.
 const char* const kContext = "morvaP";
 const char* const kFilter = QT_TRANSLATE_NOOP("morvaP", "Profile Information File (*.ini)");
-constexpr int kProfileLines = 88;
-
-const char* const kMaterialFiles[] = {
-    "profile_setting_value_PLA.ini", "profile_setting_value_ABS.ini", "profile_setting_value_WOOD.ini",
-    "profile_setting_value_PETG.ini", "profile_setting_value_HIPS.ini",
-};
+// An export fails only in writing, whichever of its two files it was.
+const char* const kNotWritten = "it cannot be written";
 
 } // namespace
 
@@ -40,10 +37,18 @@ ProfileActions::ProfileActions(ProfileDialogHost& host, ProfileSettingDlg& dialo
 {
 }
 
-void ProfileActions::showFailure(const QString& file)
+void ProfileActions::showFailure(const QString& file, const QString& reason)
 {
     showMessage(m_host.hostWindow(), kContext, QT_TRANSLATE_NOOP("morvaP", "MainMsg_ProfileFileFailed"), MsgError,
-                BtnOk, {file});
+                BtnOk, {file, reason});
+}
+
+PrinterModelFiles ProfileActions::modelFiles() const
+{
+    PrinterModelFiles files;
+    files.model = m_host.printerModelCode();
+    files.folder = m_host.profileFolder();
+    return files;
 }
 
 void ProfileActions::ViewProfileSettingDlg()
@@ -63,16 +68,14 @@ bool ProfileActions::ResetProfile()
         return false;
 
     SliceProfile* profile = m_host.sliceProfile();
-    const int material = profile->filament_material.value;
-    if (material >= 0 && material < 5) {
-        const QString path = m_host.profileFolder() + QLatin1String(kMaterialFiles[material]);
+    const QString path = modelFiles().materialFile(profile->filament_material.value);
+    if (!path.isEmpty()) {
         // Read into a copy: a short or broken shipped file must not zero the defaults.
         SliceProfile read = *profile;
-        int lines = 0;
-        if (!read.SetProfileDataDefault(path.toUtf8().constData(), &lines) || lines != kProfileLines) {
-            std::fprintf(stderr, "ResetProfile: %s is not a whole profile (%d lines)\n", path.toUtf8().constData(),
-                         lines);
-            showFailure(path);
+        std::string why;
+        if (!read.SetProfileDataDefault(path.toUtf8().constData(), &why)) {
+            std::fprintf(stderr, "ResetProfile: %s: %s\n", path.toUtf8().constData(), why.c_str());
+            showFailure(path, QString::fromStdString(why));
             return false;
         }
         *profile = read;
@@ -94,17 +97,12 @@ bool ProfileActions::ImportProfile()
     if (path.isEmpty())
         return false;
 
-    // Take the file only when it is a whole profile.
-    SliceProfile* profile = m_host.sliceProfile();
-    SliceProfile read = *profile;
-    int lines = 0;
-    if (!read.LoadSliceProfile(path.toUtf8().constData(), &lines) || lines != kProfileLines) {
-        std::fprintf(stderr, "ImportProfile: %s is not a whole profile (%d lines)\n", path.toUtf8().constData(),
-                     lines);
-        showFailure(path);
+    // Take the file only when it is a whole profile that fits this printer model.
+    QString why;
+    if (!loadUserSliceProfile(path, modelFiles(), m_host.sliceProfile(), &why)) {
+        showFailure(path, why);
         return false;
     }
-    *profile = read;
     showMessage(window, kContext, QT_TRANSLATE_NOOP("morvaP", "MainMsgN"), MsgInfo, BtnOk);
     if (m_host.isLayerViewerMode())
         m_host.Slice();
@@ -126,17 +124,17 @@ bool ProfileActions::ExportProfile()
         recent = PathFinder::GetReceneSettingFileName(m_host.printerModelCode());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ExportProfile: %s\n", e.what());
-        showFailure(target);
+        showFailure(target, QLatin1String(kNotWritten));
         return false;
     }
     if (!m_host.sliceProfile()->SaveSliceProfile(recent.toUtf8().constData())) {
-        showFailure(target);
+        showFailure(target, QLatin1String(kNotWritten));
         return false;
     }
     if (!Utilities::CopyTofile(recent, target)) {
         std::fprintf(stderr, "ExportProfile: cannot copy %s to %s\n", recent.toUtf8().constData(),
                      target.toUtf8().constData());
-        showFailure(target);
+        showFailure(target, QLatin1String(kNotWritten));
         return false;
     }
     showMessage(window, kContext, QT_TRANSLATE_NOOP("morvaP", "MainMsgO"), MsgInfo, BtnOk);

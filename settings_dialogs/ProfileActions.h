@@ -6,6 +6,7 @@
 #include <QString>
 
 class ProfileDialogHost;
+struct PrinterModelFiles;
 class ProfileSettingDlg;
 class QWidget;
 
@@ -40,7 +41,9 @@ public:
     bool ExportProfile();
 
 private:
-    void showFailure(const QString& file);
+    void showFailure(const QString& file, const QString& reason);
+    // The current printer model's shipped files, as the host names them.
+    PrinterModelFiles modelFiles() const;
 
     ProfileDialogHost& m_host;
     ProfileSettingDlg& m_dialog;

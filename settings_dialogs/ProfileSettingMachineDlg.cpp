@@ -188,7 +188,8 @@ bool ProfileSettingMachineDlg::switchModel(int index)
     }
     MachineProfile machine = *m_MachineProfile;
     QString failedFile;
-    if (!loadPrinterModelFiles(files, &machine, &profile, &failedFile)) {
+    QString recentRefused;
+    if (!loadPrinterModelFiles(files, &machine, &profile, &failedFile, &recentRefused)) {
         std::fprintf(stderr, "printer model %s not switched: cannot read %s\n", model.toUtf8().constData(),
                      failedFile.toUtf8().constData());
         showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {failedFile});
@@ -220,6 +221,13 @@ bool ProfileSettingMachineDlg::switchModel(int index)
     host.setModeLabel(host.getCurrentMode());
     host.checkSelectedModelRange();
     host.redraw();
+    if (!recentRefused.isEmpty()) {
+        // The model's defaults were taken instead. Closing writes the profile back
+        // under the recent name: the user's file goes aside first, not under it.
+        setAsideRefusedFile(files.recentProfileFile);
+        showMessage(host.hostWindow(), "morvaP", QT_TRANSLATE_NOOP("morvaP", "MainMsg_ProfileFileFailed"), MsgError,
+                    BtnOk, {files.recentProfileFile, recentRefused});
+    }
     return true;
 }
 

@@ -178,14 +178,15 @@ int main(int argc, char** argv)
     MachineProfile machine;
     SliceProfile profile;
     QString failedFile;
-    bool profileOk = loadPrinterModelFiles(files, &machine, &profile, &failedFile);
-    if (profileOk && !profilePath.isEmpty()) {
-        profileOk = profile.LoadSliceProfile(QFile::encodeName(profilePath).constData());
-        failedFile = profilePath;
-    }
-    if (!profileOk) {
+    if (!loadPrinterModelFiles(files, &machine, &profile, &failedFile)) {
         std::fprintf(stderr, "slice_bench: cannot load the %s profiles: %s\n", printerModel.toLocal8Bit().constData(),
                      failedFile.toLocal8Bit().constData());
+        return 1;
+    }
+    QString refused;
+    if (!profilePath.isEmpty() && !loadUserSliceProfile(profilePath, files, &profile, &refused)) {
+        std::fprintf(stderr, "slice_bench: cannot use the profile file %s: %s\n",
+                     profilePath.toLocal8Bit().constData(), refused.toLocal8Bit().constData());
         return 1;
     }
     placeOnBed(plate, machine);

@@ -1199,7 +1199,7 @@
     </message>
     <message>
         <source>MainMsg_ProfileFileFailed</source>
-        <translation>Cannot read or write the profile file %1. Nothing was changed.</translation>
+        <translation>Cannot use the profile file %1: %2. Nothing was changed.</translation>
     </message>
     <message>
         <source>MainMsg_SlicingRaftPathWarning</source>

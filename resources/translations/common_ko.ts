@@ -1199,7 +1199,7 @@
     </message>
     <message>
         <source>MainMsg_ProfileFileFailed</source>
-        <translation>프로파일 파일 %1을(를) 읽거나 쓸 수 없습니다. 변경된 내용은 없습니다.</translation>
+        <translation>프로파일 파일 %1을(를) 사용할 수 없습니다: %2. 변경된 내용은 없습니다.</translation>
     </message>
     <message>
         <source>MainMsg_SlicingRaftPathWarning</source>

@@ -1199,7 +1199,7 @@
     </message>
     <message>
         <source>MainMsg_ProfileFileFailed</source>
-        <translation>无法读取或写入配置文件 %1。未做任何更改。</translation>
+        <translation>无法使用配置文件 %1：%2。未做任何更改。</translation>
     </message>
     <message>
         <source>MainMsg_SlicingRaftPathWarning</source>

@@ -211,6 +211,30 @@ TEST_F(SliceBench, RefusesBadArgumentsAndFilesWithAMessage)
     EXPECT_FALSE(QFile::exists(dir.filePath("x.gcode")));
 }
 
+TEST_F(SliceBench, RefusesAProfileFileThatDoesNotFitThePrinter)
+{
+    const std::string shipped =
+        testsupport::readFile(QStringLiteral("%1/profile/KV520/profile_setting_value_PLA.ini").arg(testsupport::binDir()));
+    std::string hot = shipped;
+    hot.replace(hot.find("print_temperature: 210"), 22, "print_temperature: 9999");
+    const std::pair<std::string, std::string> cases[] = {
+        {shipped.substr(0, shipped.find("print_temperature2")), "the file holds 8 of 88 lines"},
+        {hot, "print_temperature 9999 lies outside 180 to 240"}};
+    for (const auto& [content, reason] : cases) {
+        SCOPED_TRACE(reason);
+        const QString profile = dir.filePath("bad.ini");
+        testsupport::writeFile(profile, content);
+        const QString out = dir.filePath("refused.gcode");
+        const RunResult r = sliceBench({"KV520", "PLA", out, cube, "--profile", profile});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("slice_bench: cannot use the profile file " + profile.toStdString() + ": " + reason),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_EQ(testsupport::readFile(profile), content);
+    }
+}
+
 // The million-triangle sphere takes a while: run it by hand with SLICE_BENCH_FULL=1.
 TEST_F(SliceBench, SlicesAMillionTriangleSphere)
 {

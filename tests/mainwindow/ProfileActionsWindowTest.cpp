@@ -3,11 +3,15 @@
 #include "WindowFixture.h"
 
 #include "common/TestSupport.h"
+#include "dialogs/commonDialog.h"
+#include "profiles/PrinterModelFiles.h"
 #include "settings_dialogs/ProfileSettingDlg.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <algorithm>
 
 using namespace windowtest;
 
@@ -79,4 +83,154 @@ TEST_F(WindowProfileActions, AdvancedDialogOpensOverTheWindowsProfile)
     EXPECT_TRUE(presenter.messages.empty());
     w.m_profileSettingDlg->preCancel();
     EXPECT_FALSE(w.m_profileSettingDlg->isVisible());
+}
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        out.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& l)
+{
+    std::string out;
+    for (const std::string& line : l)
+        out += line + "\n";
+    return out;
+}
+
+// The window's whole profile as its file shows it.
+std::string profileText(morvaP& w, const QString& path)
+{
+    EXPECT_TRUE(w.m_sliceProfile.SaveSliceProfile(QFile::encodeName(path).constData()));
+    return testsupport::readFile(path);
+}
+
+} // namespace
+
+TEST_F(WindowProfileActions, ImportRefusesWhatDoesNotFitThePrinterAndChangesNothing)
+{
+    morvaP& w = open();
+    ASSERT_TRUE(w.isStartedUp());
+    QTemporaryDir tmp;
+    const std::vector<std::string> pla = lines(testsupport::readFile(w.profileFolder() + "profile_setting_value_PLA.ini"));
+    ASSERT_EQ(pla.size(), 88u);
+    auto changed = [&](int line, const std::string& text) {
+        std::vector<std::string> l = pla;
+        l[static_cast<size_t>(line)] = text;
+        return joined(l);
+    };
+    std::vector<std::string> reversed = pla;
+    std::reverse(reversed.begin(), reversed.end());
+    std::vector<std::string> minus1000 = pla;
+    for (std::string& l : minus1000) {
+        const size_t numbers = static_cast<size_t>(std::count(l.begin(), l.end(), ' '));
+        l = l.substr(0, l.find(' '));
+        for (size_t i = 0; i < numbers; ++i)
+            l += " -1000";
+    }
+    const struct {
+        std::string content;
+        QString reason;
+    } cases[] = {
+        {joined(std::vector<std::string>(pla.begin(), pla.begin() + 10)), "the file holds 10 of 88 lines"},
+        {joined(reversed), "line 1 is \"filament_material(0=PLA,1=ABS,2=WOOD,3=PETG,4=HIPS):\" where "
+                           "\"layer_height(mm):\" belongs"},
+        {changed(7, "print_temp: 210 180 240"), "line 8 is \"print_temp:\" where \"print_temperature:\" belongs"},
+        {joined(minus1000), "filament_material -1000 is not one of the choices 0 to 4"},
+        {changed(0, "layer_height(mm): 50 0.05 0.4"), "layer_height(mm) 50 lies outside 0.05 to 0.4"},
+        {changed(7, "print_temperature: 9999 180 240"), "print_temperature 9999 lies outside 180 to 240"},
+        {changed(87, "filament_material(0=PLA,1=ABS,2=WOOD,3=PETG,4=HIPS): 20"),
+         "filament_material 20 is not one of the choices 0 to 4"},
+    };
+    AnswerWith chooser(tmp.filePath("picked.ini"));
+    w.setProfileFileChooser(&chooser);
+    w.m_sliceProfile.layer_height.value = 0.15;
+    const std::string before = profileText(w, tmp.filePath("before.ini"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        testsupport::writeFile(chooser.path, c.content);
+        presenter.messages.clear();
+        w.ui.actionImport_Profile->trigger();
+        ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_ProfileFileFailed"});
+        EXPECT_EQ(presenter.messages[0].type, MsgError);
+        EXPECT_EQ(presenter.messages[0].args, (QStringList{chooser.path, c.reason}));
+        EXPECT_EQ(profileText(w, tmp.filePath("after.ini")), before) << "the settings are unchanged";
+        EXPECT_EQ(testsupport::readFile(chooser.path), c.content) << "the picked file is untouched";
+    }
+    w.setProfileFileChooser(nullptr);
+}
+
+TEST_F(WindowProfileActions, RefusedRecentProfileAtStartIsSetAsideForTheDefaults)
+{
+    storeValue("model", "KV410");
+    storeValue("mode", "advanced");
+    const QString recent = PathFinder::GetReceneSettingFileName("KV410");
+    const QString shipped = PathFinder::PathInApplicationOwnDirectory("profile/KV410/profile_setting_value_PLA.ini");
+    // The user's recent profile with its lines in reverse order.
+    std::vector<std::string> l = lines(testsupport::readFile(shipped));
+    std::reverse(l.begin(), l.end());
+    const std::string content = joined(l);
+    testsupport::writeFile(recent, content);
+    QFile::remove(recent + ".bad");
+
+    morvaP& w = open();
+    ASSERT_TRUE(w.isStartedUp());
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_ProfileFileFailed"});
+    const RecordedMessage shown = presenter.messages[0];
+    EXPECT_EQ(shown.context, "morvaP");
+    EXPECT_EQ(shown.type, MsgError);
+    EXPECT_EQ(shown.args, (QStringList{recent, "line 1 is \"filament_material(0=PLA,1=ABS,2=WOOD,3=PETG,4=HIPS):\" "
+                                               "where \"layer_height(mm):\" belongs"}));
+    // The model's PLA file instead.
+    EXPECT_DOUBLE_EQ(w.m_sliceProfile.layer_height.value, 0.2);
+    EXPECT_DOUBLE_EQ(w.m_sliceProfile.print_temperature.value, 210);
+    EXPECT_DOUBLE_EQ(w.m_sliceProfile.filament_diameter.value, 1.75);
+    EXPECT_DOUBLE_EQ(w.m_sliceProfile.filament_flow.value, 100);
+    EXPECT_FALSE(QFile::exists(recent));
+    EXPECT_EQ(testsupport::readFile(recent + ".bad"), content);
+
+    // What the user sees, through the program's own message dialog.
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QString shots = QDir::tempPath() + "/shots/profiles";
+    QDir().mkpath(shots);
+    bool grabbed = false;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<commonDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        text = d->ui.Message->text();
+        grabbed = d->grab().save(shots + "/recent_profile_refused.png");
+        d->ui.buttonOK->click();
+    });
+    setMessagePresenter(nullptr);
+    showMessage(&w, "morvaP", "MainMsg_ProfileFileFailed", MsgError, BtnOk, shown.args);
+    setMessagePresenter(&presenter);
+    EXPECT_TRUE(grabbed);
+    EXPECT_TRUE(text.contains(recent)) << text.toStdString();
+    EXPECT_TRUE(text.contains(shown.args[1])) << text.toStdString();
+
+    // Closing writes the defaults under the recent name, beside the user's file.
+    window.reset();
+    EXPECT_EQ(testsupport::readFile(recent + ".bad"), content);
+    ASSERT_TRUE(QFile::exists(recent));
+    SliceProfile saved;
+    QString reason;
+    testing::internal::CaptureStdout();
+    const bool taken = loadUserSliceProfile(recent, PrinterModelFiles::shipped("KV410"), &saved, &reason);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(taken) << reason.toStdString();
+    EXPECT_DOUBLE_EQ(saved.layer_height.value, 0.2);
+    QFile::remove(recent);
+    QFile::remove(recent + ".bad");
 }

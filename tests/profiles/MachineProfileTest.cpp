@@ -4,6 +4,7 @@
 #include "common/TestSupport.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,38 +87,29 @@ TEST_P(MachineLine, DefaultReaderTakesTheLineByPosition)
 INSTANTIATE_TEST_SUITE_P(
     Cases, MachineLine,
     ::testing::Values(MachineLineCase{1, "machine_width(mm): 210.9", "width", 210, 0, 0},
-                      MachineLineCase{1, "machine_width(mm): -3.7", "width", -3, 0, 0},
-                      MachineLineCase{1, "machine_width(mm): 210 100 300", "width", 210, 0, 0},
-                      MachineLineCase{4, "steps_per_e(mm): 93", "steps", 93, 0, 0},
+                      MachineLineCase{1, "machine_width(mm): 1.5", "width", 1, 0, 0},
+                      MachineLineCase{1, "machine_width(mm): 2000.9", "width", 2000, 0, 0},
                       MachineLineCase{4, "steps_per_e(mm): 93 50 150", "steps", 93, 50, 150},
-                      MachineLineCase{4, "wrong_key 93.5 50 150", "steps", 93.5, 50, 150},
+                      MachineLineCase{4, "steps_per_e(mm):  93.5\t50 150\r", "steps", 93.5, 50, 150},
                       MachineLineCase{7, "has_heated_bed(0=False,1=True): 2", "bed", 1, 0, 0},
                       MachineLineCase{7, "has_heated_bed(0=False,1=True): 0.5", "bed", 1, 0, 0},
                       MachineLineCase{7, "has_heated_bed(0=False,1=True): 0", "bed", 0, 0, 0},
                       MachineLineCase{9, "extruder_count: 2.9", "count", 2, 0, 0}));
 
-TEST_F(MachineFile, ValueReaderAndShortFiles)
+TEST_F(MachineFile, ValueReaderFillsTheValues)
 {
-    std::vector<std::string> lines = machineLines();
-    std::swap(lines[0], lines[1]); // keys are not looked at
-    const std::string swapped = write("swapped.ini", joinLines(lines));
+    const std::string path = write("machine.ini", kMachineFile);
     MachineProfile m;
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(m.LoadMachineProfile(swapped.c_str()));
+    std::string reason = "stale";
+    ASSERT_TRUE(m.LoadMachineProfile(path.c_str(), &reason));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Mahcine profile loading complete!!\n\n");
-    EXPECT_EQ(m.machine_width.value, 200);
-    EXPECT_EQ(m.machine_depth.value, 210);
+    EXPECT_EQ(reason, "stale") << "a reason only for a refusal";
+    EXPECT_EQ(m.machine_width.value, 210);
+    EXPECT_EQ(m.machine_depth.value, 200);
     EXPECT_DOUBLE_EQ(m.steps_per_e.min, 50);
+    EXPECT_DOUBLE_EQ(m.extruder_offset_y4.value, 6.25);
     EXPECT_EQ(m.machine_width.defaultValue, 0);
-
-    lines = machineLines();
-    lines.resize(10);
-    const std::string shortFile = write("short.ini", joinLines(lines));
-    ASSERT_TRUE(m.LoadMachineProfile(shortFile.c_str()));
-    EXPECT_DOUBLE_EQ(m.extruder_offset_x1.value, 0);
-    for (const ProfileDataD* c : {&m.extruder_offset_y1, &m.extruder_offset_x2, &m.extruder_offset_y2, &m.extruder_offset_x3,
-                                  &m.extruder_offset_y3, &m.extruder_offset_x4, &m.extruder_offset_y4})
-        EXPECT_EQ(c->value, 0.0);
 }
 
 TEST_F(MachineFile, DefaultsToValuesAndBuiltInDefaults)
@@ -153,30 +145,95 @@ TEST_F(MachineFile, DefaultsToValuesAndBuiltInDefaults)
     EXPECT_FALSE(m.SaveMachineProfile((dir.path() + "/no/such/folder.ini").toStdString().c_str()));
 }
 
-TEST_F(MachineFile, UnreadableOrCorruptFileIsRefusedAndChangesNothing)
+struct MachineRefusedCase {
+    const char* name;
+    int line;           // 1-based line replaced by `text`; 0: `text` names a change of the whole file
+    const char* text;
+    const char* reason;
+};
+
+class MachineRefused : public MachineFile, public ::testing::WithParamInterface<MachineRefusedCase> {};
+
+TEST_P(MachineRefused, BothReadersRefuseWithTheReasonAndChangeNothing)
 {
+    const MachineRefusedCase& c = GetParam();
+    std::vector<std::string> lines = machineLines();
+    const std::string change = c.text;
+    if (c.line > 0)
+        lines[static_cast<size_t>(c.line - 1)] = c.text;
+    else if (change == "first 4 lines")
+        lines.resize(4);
+    else if (change == "first 16 lines")
+        lines.resize(16);
+    else if (change == "no lines")
+        lines.clear();
+    else if (change == "one line more")
+        lines.push_back("extruder_offset_x5(mm): 0");
+    else if (change == "lines 1 and 2 swapped")
+        std::swap(lines[0], lines[1]);
+    else if (change == "lines reversed")
+        std::reverse(lines.begin(), lines.end());
+    const std::string content = joinLines(lines);
+    const std::string path = write("machine.ini", content);
+
     MachineProfile m;
     const std::string good = write("good.ini", kMachineFile);
     ASSERT_TRUE(m.LoadMachineProfile(good.c_str()));
     ASSERT_TRUE(m.SetMachineDataDefault(good.c_str()));
 
-    std::vector<std::string> wordLines = machineLines();
-    wordLines[2] = "machine_height(mm): tall";
-    std::vector<std::string> hugeLines = machineLines();
-    hugeLines[0] = "machine_width(mm): 1e12";
-    const std::string bad[] = {(dir.path() + "/missing.ini").toStdString(), write("empty.ini", ""),
-                               write("word.ini", joinLines(wordLines)), write("huge.ini", joinLines(hugeLines))};
-    for (const std::string& path : bad) {
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(m.LoadMachineProfile(path.c_str())) << path;
-        EXPECT_FALSE(m.SetMachineDataDefault(path.c_str())) << path;
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_NE(out.find("Mahcine profile loading failure!!"), std::string::npos) << out;
-        EXPECT_NE(out.find(path + " Default profile loading failure!!"), std::string::npos) << out;
-        EXPECT_EQ(m.machine_width.value, 210);
-        EXPECT_EQ(m.machine_height.defaultValue, 195);
-        EXPECT_DOUBLE_EQ(m.steps_per_e.max, 150);
-    }
+    testing::internal::CaptureStdout();
+    std::string valueReason, defaultReason;
+    EXPECT_FALSE(m.LoadMachineProfile(path.c_str(), &valueReason));
+    EXPECT_FALSE(m.SetMachineDataDefault(path.c_str(), &defaultReason));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(valueReason, c.reason);
+    EXPECT_EQ(defaultReason, valueReason);
+    EXPECT_NE(out.find("Mahcine profile loading failure!!"), std::string::npos) << out;
+    EXPECT_NE(out.find(path + " Default profile loading failure!!"), std::string::npos) << out;
+    EXPECT_EQ(out.find("complete"), std::string::npos) << out;
+    EXPECT_EQ(m.machine_width.value, 210);
+    EXPECT_EQ(m.machine_height.defaultValue, 195);
+    EXPECT_DOUBLE_EQ(m.steps_per_e.max, 150);
+    EXPECT_DOUBLE_EQ(m.extruder_offset_y4.defaultValue, 6.25);
+    EXPECT_EQ(testsupport::readFile(QString::fromStdString(path)), content) << "the file is only read";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MachineRefused,
+    ::testing::Values(
+        MachineRefusedCase{"NegativeWidth", 1, "machine_width(mm): -210", "machine_width(mm) -210 lies outside 1 to 2000"},
+        MachineRefusedCase{"ZeroDepth", 2, "machine_depth(mm): 0", "machine_depth(mm) 0 lies outside 1 to 2000"},
+        MachineRefusedCase{"NegativeHeight", 3, "machine_height(mm): -1", "machine_height(mm) -1 lies outside 1 to 2000"},
+        MachineRefusedCase{"WidthUnderOne", 1, "machine_width(mm): 0.9", "machine_width(mm) 0.9 lies outside 1 to 2000"},
+        MachineRefusedCase{"HeightAboveTwoMetres", 3, "machine_height(mm): 2001",
+                           "machine_height(mm) 2001 lies outside 1 to 2000"},
+        MachineRefusedCase{"WidthBeyondAnInteger", 1, "machine_width(mm): 1e12",
+                           "line 1: number out of range for \"machine_width(mm):\""},
+        MachineRefusedCase{"WordForNumber", 3, "machine_height(mm): tall", "line 3: \"tall\" is not a finite number"},
+        MachineRefusedCase{"FourOfSeventeenLines", 0, "first 4 lines", "the file holds 4 of 17 lines"},
+        MachineRefusedCase{"SixteenLines", 0, "first 16 lines", "the file holds 16 of 17 lines"},
+        MachineRefusedCase{"Empty", 0, "no lines", "the file holds 0 of 17 lines"},
+        MachineRefusedCase{"OneLineMore", 0, "one line more",
+                           "line 18: the file holds more than the 17 lines of its kind"},
+        MachineRefusedCase{"Swapped", 0, "lines 1 and 2 swapped",
+                           "line 1 is \"machine_depth(mm):\" where \"machine_width(mm):\" belongs"},
+        MachineRefusedCase{"Reversed", 0, "lines reversed",
+                           "line 1 is \"extruder_offset_y4(mm):\" where \"machine_width(mm):\" belongs"},
+        MachineRefusedCase{"WrongKey", 4, "wrong_key 93.5 50 150",
+                           "line 4 is \"wrong_key\" where \"steps_per_e(mm):\" belongs"},
+        MachineRefusedCase{"LimitsOnTheWidth", 1, "machine_width(mm): 210 100 300", "line 1 has 3 numbers instead of 1"},
+        MachineRefusedCase{"StepsWithoutLimits", 4, "steps_per_e(mm): 93", "line 4 has 1 number instead of 3"}),
+    [](const ::testing::TestParamInfo<MachineRefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MachineFile, MissingFileIsRefused)
+{
+    MachineProfile m;
+    std::string reason;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(m.LoadMachineProfile((dir.path() + "/missing.ini").toStdString().c_str(), &reason));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(reason.rfind("the file cannot be opened: ", 0), 0u) << reason;
+    EXPECT_EQ(m.machine_width.value, 0);
 }
 
 struct CodeCase {

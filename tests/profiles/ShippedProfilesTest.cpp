@@ -2,12 +2,14 @@
 // through the program's own readers and hold what the dialogs rely on.
 #include "profiles/MachineProfile.h"
 #include "profiles/PathFinder.h"
+#include "profiles/PrinterModelFiles.h"
 #include "profiles/SliceProfile.h"
 
 #include "TextLines.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -169,6 +171,29 @@ TEST_P(ShippedModel, EveryProfileFileLoadsAndRewritesIdentically)
         ASSERT_TRUE(p.LoadSliceProfile(path.toUtf8().constData()));
         const std::string saved = (dir.path() + "/p.ini").toStdString();
         ASSERT_TRUE(p.SaveSliceProfile(saved.c_str()));
+        EXPECT_EQ(testsupport::readFile(QString::fromStdString(saved)), text);
+
+        // Imported into its own model, then exported and imported again: taken
+        // both times, and the export holds the same bytes and values.
+        const PrinterModelFiles files = PrinterModelFiles::shipped(model);
+        SliceProfile imported;
+        QString reason;
+        testing::internal::CaptureStdout();
+        const bool taken = loadUserSliceProfile(path, files, &imported, &reason);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(taken) << reason.toStdString();
+        const QString exported = dir.path() + "/export.ini";
+        ASSERT_TRUE(imported.SaveSliceProfile(QFile::encodeName(exported).constData()));
+        EXPECT_EQ(testsupport::readFile(exported), text);
+        SliceProfile again;
+        testing::internal::CaptureStdout();
+        const bool takenAgain = loadUserSliceProfile(exported, files, &again, &reason);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(takenAgain) << reason.toStdString();
+        EXPECT_EQ(again.layer_height.value, p.layer_height.value);
+        EXPECT_EQ(again.print_temperature.max, p.print_temperature.max);
+        EXPECT_EQ(again.filament_material.value, material);
+        ASSERT_TRUE(again.SaveSliceProfile(saved.c_str()));
         EXPECT_EQ(testsupport::readFile(QString::fromStdString(saved)), text);
     }
 }

@@ -170,9 +170,7 @@ TEST_P(SliceProfileLine, LoadsByPositionIntoValueAndLimits)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SliceProfileLine,
     ::testing::Values(LineCase{5, "fill_density(%): 20 0 0", 20, 0, 0},
-                      LineCase{5, "fill_density(%): 20", 20, 0, 0},
                       LineCase{5, "fill_density(%): 20 5 100", 20, 5, 100},
-                      LineCase{5, "misspelt_key 20 5 100", 20, 5, 100},
                       LineCase{5, "   fill_density(%):\t20   5 100\r", 20, 5, 100},
                       LineCase{45, "skirt_line_count: 2.9 1 10", 2, 1, 10},
                       LineCase{45, "skirt_line_count: -1.7 1 10", -1, 1, 10},
@@ -180,21 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{44, "fan_enabled(0=False,1=True): 0.5", 1, 0, 0},
                       LineCase{44, "fan_enabled(0=False,1=True): 2", 1, 0, 0},
                       LineCase{44, "fan_enabled(0=False,1=True): 0", 0, 0, 0},
-                      LineCase{14, "support: 2 7 9", 2, 0, 0}));
-
-TEST_F(SliceProfileFile, KeysPlayNoPart)
-{
-    std::vector<std::string> lines = baseLines();
-    std::swap(lines[0], lines[1]); // layer height's numbers now on line 2 and vice versa
-    for (std::string& l : lines)
-        l = "k" + l.substr(l.find(' '));
-    testsupport::writeFile(QString::fromStdString(path("swapped.ini")), joinLines(lines));
-    SliceProfile p;
-    ASSERT_TRUE(p.LoadSliceProfile(path("swapped.ini").c_str()));
-    EXPECT_DOUBLE_EQ(p.layer_height.value, 0.8);
-    EXPECT_DOUBLE_EQ(p.wall_thickness.value, 0.2);
-    EXPECT_DOUBLE_EQ(p.wall_thickness.max, 0.4);
-}
+                      LineCase{14, "support(0=None,1=Touching_buildplate,2=Everywhere): 2", 2, 0, 0}));
 
 TEST_F(SliceProfileFile, EachReaderFillsItsOwnTarget)
 {
@@ -227,32 +211,6 @@ TEST_F(SliceProfileFile, EachReaderFillsItsOwnTarget)
     EXPECT_EQ(p.seam_angle_weight1.value, 0);
 }
 
-TEST_F(SliceProfileFile, ShortFileZeroesTheMissingLinesAndSucceeds)
-{
-    std::vector<std::string> lines = baseLines();
-    lines.resize(80);
-    testsupport::writeFile(QString::fromStdString(path("short.ini")), joinLines(lines));
-    SliceProfile p;
-    p.SetSliceProfileFromDefaultAll();
-    int linesRead = -1;
-    ASSERT_TRUE(p.LoadSliceProfile(path("short.ini").c_str(), &linesRead));
-    EXPECT_EQ(linesRead, 80) << "callers that need a whole profile see how much the file held";
-    EXPECT_FALSE(p.fix_horrible_union_all_type_a.value) << "line 80 was read";
-    EXPECT_FALSE(p.fix_horrible_union_all_type_b.value);
-    EXPECT_EQ(p.gcode_flavor.value, 0);
-    EXPECT_EQ(p.extruder_amount.value, 0);
-    EXPECT_EQ(p.filament_material.value, 0);
-    EXPECT_TRUE(p.raft_incline.value);
-    EXPECT_DOUBLE_EQ(p.layer_height.value, 0.2);
-
-    // A whole file reports all 88 lines, whatever follows them.
-    lines = baseLines();
-    lines.push_back("extra_line: 1");
-    testsupport::writeFile(QString::fromStdString(path("long.ini")), joinLines(lines));
-    ASSERT_TRUE(p.SetProfileDataDefault(path("long.ini").c_str(), &linesRead));
-    EXPECT_EQ(linesRead, 88);
-}
-
 TEST_F(SliceProfileFile, ResetByMaterialTouchesOnlyItsSevenCells)
 {
     SliceProfile p;
@@ -279,9 +237,33 @@ TEST_F(SliceProfileFile, ResetByMaterialTouchesOnlyItsSevenCells)
 
 struct RefusedCase {
     const char* name;
-    int line;           // 0: the whole file is `text`
+    int line;           // 0: the whole file is `text`; -1: `text` names a change of the whole file
     const char* text;
+    const char* reason; // what the refusal says
 };
+
+// Whole-file changes of the base file, named by the case's text.
+std::vector<std::string> changedLines(std::vector<std::string> lines, const std::string& change)
+{
+    if (change == "first 80 lines")
+        lines.resize(80);
+    else if (change == "one line more")
+        lines.push_back("extra_line: 1");
+    else if (change == "lines reversed")
+        std::reverse(lines.begin(), lines.end());
+    else if (change == "lines 1 and 2 swapped")
+        std::swap(lines[0], lines[1]);
+    else if (change == "keys replaced")
+        for (std::string& l : lines)
+            l = "k" + l.substr(l.find(' '));
+    else if (change == "a long hostile key")
+        lines[0] = std::string(5000, 'x') + " 0.2 0.05 0.4";
+    else if (change == "control bytes")
+        lines[0] = std::string("\x01\x1b[2J\x7f") + " 0.2 0.05 0.4";
+    else
+        ADD_FAILURE() << "no change " << change;
+    return lines;
+}
 
 class SliceProfileRefused : public SliceProfileFile, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -293,6 +275,8 @@ TEST_P(SliceProfileRefused, KeepsTheProfileAndReportsFailure)
         std::vector<std::string> lines = baseLines();
         lines[static_cast<size_t>(c.line - 1)] = c.text;
         content = joinLines(lines);
+    } else if (c.line < 0) {
+        content = joinLines(changedLines(baseLines(), c.text));
     }
     testsupport::writeFile(QString::fromStdString(path("bad.ini")), content);
 
@@ -304,9 +288,14 @@ TEST_P(SliceProfileRefused, KeepsTheProfileAndReportsFailure)
     const SliceProfile defaultsBefore = p;
 
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(p.LoadSliceProfile(path("bad.ini").c_str()));
-    EXPECT_FALSE(p.SetProfileDataDefault(path("bad.ini").c_str()));
+    std::string valueReason, defaultReason;
+    EXPECT_FALSE(p.LoadSliceProfile(path("bad.ini").c_str(), &valueReason));
+    EXPECT_FALSE(p.SetProfileDataDefault(path("bad.ini").c_str(), &defaultReason));
     const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(valueReason, c.reason);
+    EXPECT_EQ(defaultReason, valueReason);
+    EXPECT_LT(valueReason.size(), 160u) << "a reason is one short line";
+    EXPECT_EQ(testsupport::readFile(QString::fromStdString(path("bad.ini"))), content) << "the file is only read";
     EXPECT_NE(out.find("Default profile loading failure!!"), std::string::npos) << out;
     EXPECT_EQ(out.find("complete"), std::string::npos) << out;
     EXPECT_EQ(fileText(p), before);
@@ -316,20 +305,45 @@ TEST_P(SliceProfileRefused, KeepsTheProfileAndReportsFailure)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SliceProfileRefused,
-    ::testing::Values(RefusedCase{"Empty", 0, ""},
-                      RefusedCase{"OnlyBlankLines", 0, "\n  \n\t\r\n"},
-                      RefusedCase{"NotAProfile", 0, "<html><body>hello</body></html>\n"},
-                      RefusedCase{"WordForNumber", 5, "fill_density(%): twenty 0 100"},
-                      RefusedCase{"Infinity", 1, "layer_height(mm): inf 0 1"},
-                      RefusedCase{"NotANumber", 8, "print_temperature: nan"},
-                      RefusedCase{"Overflow", 7, "printer_speed(mm/s): 50 0 1e999"},
-                      RefusedCase{"IntegerTooLarge", 87, "extruder_amount(1~5): 3000000000"},
-                      RefusedCase{"IntegerLimitTooLarge", 45, "skirt_line_count: 1 0 2147483648"},
-                      RefusedCase{"KeyWithoutNumber", 3, "retraction_enable(0=Disable,1=Enable):"},
-                      RefusedCase{"CutMidLine", 0, "layer_height(mm): 0.2 0.05 0.4\nwall_thickness(mm): 0.8 0"},
-                      RefusedCase{"TwoNumbers", 2, "wall_thickness(mm): 0.8 0.4"},
-                      RefusedCase{"FourNumbers", 2, "wall_thickness(mm): 0.8 0.4 1 2"},
-                      RefusedCase{"CommaDecimal", 1, "layer_height(mm): 0,2 0 1"} ),
+    ::testing::Values(
+        RefusedCase{"Empty", 0, "", "the file holds 0 of 88 lines"},
+        RefusedCase{"OnlyBlankLines", 0, "\n  \n\t\r\n", "the file holds 0 of 88 lines"},
+        RefusedCase{"NotAProfile", 0, "<html><body>hello</body></html>\n",
+                    "line 1 is \"<html><body>hello</body></html>\" where \"layer_height(mm):\" belongs"},
+        RefusedCase{"WordForNumber", 5, "fill_density(%): twenty 0 100", "line 5: \"twenty\" is not a finite number"},
+        RefusedCase{"Infinity", 1, "layer_height(mm): inf 0 1", "line 1: \"inf\" is not a finite number"},
+        RefusedCase{"NotANumber", 9, "print_temperature2(C): nan", "line 9: \"nan\" is not a finite number"},
+        RefusedCase{"Overflow", 7, "printer_speed(mm/s): 50 0 1e999", "line 7: \"1e999\" is not a finite number"},
+        RefusedCase{"IntegerTooLarge", 87, "extruder_amount(1~5): 3000000000",
+                    "line 87: number out of range for \"extruder_amount(1~5):\""},
+        RefusedCase{"IntegerLimitTooLarge", 45, "skirt_line_count: 1 0 2147483648",
+                    "line 45: number out of range for \"skirt_line_count:\""},
+        RefusedCase{"KeyWithoutNumber", 3, "retraction_enable(0=Disable,1=Enable):",
+                    "line 3 has 0 numbers instead of 1"},
+        RefusedCase{"CutMidLine", 0, "layer_height(mm): 0.2 0.05 0.4\nwall_thickness(mm): 0.8 0",
+                    "line 2 has 2 numbers instead of 3"},
+        RefusedCase{"TwoNumbers", 2, "wall_thickness(mm): 0.8 0.4", "line 2 has 2 numbers instead of 3"},
+        RefusedCase{"FourNumbers", 2, "wall_thickness(mm): 0.8 0.4 1 2", "line 2 has 4 numbers instead of 3"},
+        RefusedCase{"OneNumberOnALimitLine", 5, "fill_density(%): 20", "line 5 has 1 number instead of 3"},
+        RefusedCase{"LimitsOnAChoiceLine", 14, "support(0=None,1=Touching_buildplate,2=Everywhere): 2 7 9",
+                    "line 14 has 3 numbers instead of 1"},
+        RefusedCase{"CommaDecimal", 1, "layer_height(mm): 0,2 0 1", "line 1: \"0,2\" is not a finite number"},
+        RefusedCase{"MisspeltKey", 5, "fill_densty(%): 20 5 100",
+                    "line 5 is \"fill_densty(%):\" where \"fill_density(%):\" belongs"},
+        RefusedCase{"KeyWithoutItsUnit", 14, "support: 2", "line 14 is \"support:\" where "
+                    "\"support(0=None,1=Touching_buildplate,2=Everywhere):\" belongs"},
+        RefusedCase{"Truncated", -1, "first 80 lines", "the file holds 80 of 88 lines"},
+        RefusedCase{"OneLineMore", -1, "one line more", "line 89: the file holds more than the 88 lines of its kind"},
+        RefusedCase{"Reversed", -1, "lines reversed",
+                    "line 1 is \"filament_material(0=PLA,1=ABS,2=WOOD,3=PETG,4=HIPS):\" where \"layer_height(mm):\" belongs"},
+        RefusedCase{"Swapped", -1, "lines 1 and 2 swapped",
+                    "line 1 is \"wall_thickness(mm):\" where \"layer_height(mm):\" belongs"},
+        RefusedCase{"KeysReplaced", -1, "keys replaced", "line 1 is \"k\" where \"layer_height(mm):\" belongs"},
+        RefusedCase{"LongHostileKey", -1, "a long hostile key",
+                    "line 1 is \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" where \"layer_height(mm):\" belongs"},
+        RefusedCase{"ControlBytesInTheKey", -1, "control bytes",
+                    "line 1 is \"??[2J?\" where \"layer_height(mm):\" belongs"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SliceProfileFile, MissingFileIsRefused)
@@ -337,7 +351,9 @@ TEST_F(SliceProfileFile, MissingFileIsRefused)
     SliceProfile p;
     p.SetSliceProfileFromDefaultAll();
     const std::string before = fileText(p);
-    EXPECT_FALSE(p.LoadSliceProfile(path("nothing-here.ini").c_str()));
+    std::string reason;
+    EXPECT_FALSE(p.LoadSliceProfile(path("nothing-here.ini").c_str(), &reason));
+    EXPECT_EQ(reason.rfind("the file cannot be opened: ", 0), 0u) << reason;
     EXPECT_EQ(fileText(p), before);
 }
 

@@ -13,5 +13,6 @@ add_dependencies(profiles_pathfinder_test shipped_data)
 
 app_test(profiles_model_files_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrinterModelFilesTest.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/RefusedProfileFilesTest.cpp
          LIBS profiles)
 add_dependencies(profiles_model_files_test shipped_data)

@@ -146,11 +146,36 @@ TEST_F(MachineDialog, AdvancedSwitchReadsTheRecentProfileWhenThereIsOne)
     QFile::remove(recentFile);
 }
 
+TEST_F(MachineDialog, AdvancedSwitchSetsARefusedRecentProfileAsideForTheDefaults)
+{
+    auto dialog = open("KV521");
+    SliceProfile recent = fromFile(folder("KV520") + "profile_setting_value_PLA.ini");
+    recent.print_temperature.value = 9999;
+    const QString recentFile = PathFinder::GetReceneSettingFileName("KV520");
+    ASSERT_TRUE(recent.SaveSliceProfile(QFile::encodeName(recentFile).constData()));
+    const std::string content = testsupport::readFile(recentFile);
+    QFile::remove(recentFile + ".bad");
+    presenter.messages.clear();
+
+    EXPECT_TRUE(change(*dialog, "KV520"));
+    ASSERT_EQ(presenter.ids(), QStringList({"MainMsg_ProfileFileFailed"}));
+    EXPECT_EQ(presenter.messages[0].context, "morvaP");
+    EXPECT_EQ(presenter.messages[0].type, MsgError);
+    EXPECT_EQ(presenter.messages[0].args,
+              QStringList({recentFile, "print_temperature 9999 lies outside 180 to 240"}));
+    EXPECT_EQ(host.model, "KV520");
+    EXPECT_EQ(bytesOf(host.profile), bytesOf(fromFile(folder("KV520") + "profile_setting_value_PLA.ini")));
+    EXPECT_FALSE(QFile::exists(recentFile));
+    EXPECT_EQ(testsupport::readFile(recentFile + ".bad"), content);
+    QFile::remove(recentFile + ".bad");
+}
+
 // Each folder misses the file that stops the switch.
 struct BrokenCase {
     const char* name;
     const char* mode;
-    const char* missing; // removed from a copy of KV521, or "" for the empty "Broken"
+    const char* missing;          // removed from a copy of KV521, or "" for the empty "Broken"
+    const char* text = nullptr;   // written there instead of removing it
 };
 
 class MachineSwitchFails : public MachineDialog, public ::testing::WithParamInterface<BrokenCase> {};
@@ -166,6 +191,8 @@ TEST_P(MachineSwitchFails, ChangesNothingAndSaysWhichFile)
             ASSERT_TRUE(QFile::copy(folder("KV521") + name, folder(target) + name));
         ASSERT_TRUE(QFile::remove(folder(target) + GetParam().missing));
         failedFile = folder(target) + GetParam().missing;
+        if (GetParam().text)
+            testsupport::writeFile(failedFile, GetParam().text);
     }
     host.mode = GetParam().mode;
     auto dialog = open("KV520");
@@ -201,7 +228,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, MachineSwitchFails, ::testing::Values(
     BrokenCase{"EmptyFolderEasy", "easy", ""},
     BrokenCase{"NoMachineFile", "advanced", "machine_setting_value.ini"},
     BrokenCase{"NoDefaults", "advanced", "profile_setting_value_PLA.ini"},
-    BrokenCase{"NoEasyPreset", "easy", "profile_setting_easy_standard_PLA.ini"}),
+    BrokenCase{"NoEasyPreset", "easy", "profile_setting_easy_standard_PLA.ini"},
+    BrokenCase{"NegativeWidth", "advanced", "machine_setting_value.ini",
+               "machine_width(mm): -210\nmachine_depth(mm): 200\nmachine_height(mm): 195\nsteps_per_e(mm): 93 50 150\n"
+               "machine_shape: 0\nmachine_center_is_zero(0=False,1=True): 0\nhas_heated_bed(0=False,1=True): 0\n"
+               "auto_center(0=False,1=True): 1\nextruder_count: 1\nextruder_offset_x1(mm): 0\n"
+               "extruder_offset_y1(mm): 0\nextruder_offset_x2(mm): 0\nextruder_offset_y2(mm): 0\n"
+               "extruder_offset_x3(mm): 0\nextruder_offset_y3(mm): 0\nextruder_offset_x4(mm): 0\n"
+               "extruder_offset_y4(mm): 0\n"},
+    BrokenCase{"FourOf17MachineLines", "easy", "machine_setting_value.ini",
+               "machine_width(mm): 210\nmachine_depth(mm): 200\nmachine_height(mm): 195\nsteps_per_e(mm): 93 50 150\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MachineDialog, DataFolderThatCannotBeMadeSwitchesWithTheModelsDefaults)

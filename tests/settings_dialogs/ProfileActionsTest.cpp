@@ -76,7 +76,10 @@ TEST_F(ProfileActionsTest, ResetWithAnUnreadableFileChangesNothing)
 {
     host.folder = tmp.path() + "/";
     host.profile.filament_material.value = 3;
-    for (const std::string& content : {std::string("missing"), std::string("layer_height(mm): 0.1\n")}) {
+    const std::pair<std::string, QString> cases[] = {
+        {"missing", "the file cannot be opened: No such file or directory"},
+        {"layer_height(mm): 0.1 0.05 0.4\n", "the file holds 1 of 88 lines"}};
+    for (const auto& [content, reason] : cases) {
         if (content != "missing")
             testsupport::writeFile(host.folder + "profile_setting_value_PETG.ini", content);
         const std::string before = snapshot();
@@ -86,7 +89,7 @@ TEST_F(ProfileActionsTest, ResetWithAnUnreadableFileChangesNothing)
         EXPECT_FALSE(actions->ResetProfile());
         EXPECT_EQ(presenter.ids(), (QStringList{"MainMsgM", "MainMsg_ProfileFileFailed"}));
         EXPECT_EQ(presenter.messages[1].type, MsgError);
-        EXPECT_EQ(presenter.messages[1].args, QStringList{host.folder + "profile_setting_value_PETG.ini"});
+        EXPECT_EQ(presenter.messages[1].args, (QStringList{host.folder + "profile_setting_value_PETG.ini", reason}));
         EXPECT_EQ(snapshot(), before);
         EXPECT_DOUBLE_EQ(host.profile.layer_height.defaultValue, defaultBefore);
     }
@@ -99,15 +102,23 @@ TEST_F(ProfileActionsTest, ImportRefusesWhatIsNotAWholeProfile)
     std::string words = whole;
     words.replace(words.find("0.2 0.05"), 3, "two");
     std::string threeLines = whole.substr(0, whole.find('\n', whole.find('\n', whole.find('\n') + 1) + 1) + 1);
-    for (const std::string& content : {std::string(), words, threeLines}) {
+    std::string hot = whole;
+    hot.replace(hot.find("print_temperature: "), 22, "print_temperature: 9999");
+    const std::pair<std::string, QString> cases[] = {
+        {std::string(), "the file holds 0 of 88 lines"},
+        {words, "line 1: \"two\" is not a finite number"},
+        {threeLines, "the file holds 3 of 88 lines"},
+        {hot, "print_temperature 9999 lies outside 220 to 260"}};
+    for (const auto& [content, reason] : cases) {
         chooser.answer = tmp.filePath("import.ini");
         testsupport::writeFile(chooser.answer, content);
         const std::string before = snapshot();
         presenter.messages.clear();
         EXPECT_FALSE(actions->ImportProfile());
         EXPECT_EQ(presenter.ids(), QStringList{"MainMsg_ProfileFileFailed"});
-        EXPECT_EQ(presenter.messages[0].args, QStringList{chooser.answer});
+        EXPECT_EQ(presenter.messages[0].args, (QStringList{chooser.answer, reason}));
         EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(testsupport::readFile(chooser.answer), content) << "the picked file is only read";
         EXPECT_TRUE(host.calls.isEmpty()) << "no slice";
     }
 
@@ -119,7 +130,7 @@ TEST_F(ProfileActionsTest, ImportRefusesWhatIsNotAWholeProfile)
     EXPECT_EQ(host.profile.filament_material.value, 1);
     EXPECT_EQ(host.calls, QStringList{"Slice"}) << "the layer view is sliced again";
     QStringList asked;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         asked << "Import profile" << "Profile Information File (*.ini)";
     EXPECT_EQ(chooser.captions, asked);
 
@@ -155,7 +166,7 @@ TEST_F(ProfileActionsTest, ExportFailuresLeaveTheOldFile)
     EXPECT_FALSE(actions->ExportProfile());
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsg_ProfileFileFailed"});
     EXPECT_EQ(presenter.messages[0].type, MsgError);
-    EXPECT_EQ(presenter.messages[0].args, QStringList{chooser.answer});
+    EXPECT_EQ(presenter.messages[0].args, (QStringList{chooser.answer, "it cannot be written"}));
 
     // The model's data folder cannot be made: a file sits where it belongs.
     testsupport::writeFile(PathFinder::GetInstace().ApplicationDataLocation() + "/blocked", "x");

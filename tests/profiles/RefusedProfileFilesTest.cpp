@@ -1,0 +1,274 @@
+// A profile file the user keeps or picks is taken only when it is a whole
+// profile that fits the printer model; anything else is refused with its
+// reason, and neither the profile nor the file changes.
+#include "profiles/MachineProfile.h"
+#include "profiles/PrinterModelFiles.h"
+#include "profiles/SliceProfile.h"
+
+#include "TextLines.h"
+#include "common/TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using profilestest::joinLines;
+using profilestest::splitLines;
+using Lines = std::vector<std::string>;
+
+const PrinterModelFiles& kv520()
+{
+    static const PrinterModelFiles files = PrinterModelFiles::shipped("KV520");
+    return files;
+}
+
+// The user's profile as the program writes it: the shipped PLA defaults as values.
+Lines userProfileLines()
+{
+    return splitLines(testsupport::readFile(kv520().filePath("profile_setting_value_PLA.ini")));
+}
+
+// Every number of a line replaced by `number`.
+std::string withNumbers(const std::string& line, const std::string& number)
+{
+    const size_t key = line.find(' ');
+    const size_t count = static_cast<size_t>(std::count(line.begin(), line.end(), ' '));
+    std::string out = line.substr(0, key);
+    for (size_t i = 0; i < count; ++i)
+        out += " " + number;
+    return out;
+}
+
+struct RefusedProfile {
+    const char* name;
+    std::function<void(Lines&)> change;
+    const char* reason;
+};
+
+class UserProfileRefused : public ::testing::TestWithParam<RefusedProfile> {};
+
+TEST_P(UserProfileRefused, KeepsProfileAndFileAndSaysWhy)
+{
+    const RefusedProfile& c = GetParam();
+    QTemporaryDir dir;
+    Lines lines = userProfileLines();
+    ASSERT_EQ(lines.size(), 88u);
+    c.change(lines);
+    const std::string content = joinLines(lines);
+    const QString path = dir.filePath("user.ini");
+    testsupport::writeFile(path, content);
+
+    SliceProfile profile;
+    profile.SetSliceProfileFromDefaultAll();
+    profile.layer_height.value = 0.15;
+    const QString snapshot = dir.filePath("snapshot.ini");
+    ASSERT_TRUE(profile.SaveSliceProfile(QFile::encodeName(snapshot).constData()));
+    const std::string before = testsupport::readFile(snapshot);
+
+    QString reason;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loadUserSliceProfile(path, kv520(), &profile, &reason));
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reason.toStdString(), c.reason);
+    EXPECT_NE(err.find(path.toStdString() + ": refused: " + c.reason), std::string::npos) << err;
+
+    ASSERT_TRUE(profile.SaveSliceProfile(QFile::encodeName(snapshot).constData()));
+    EXPECT_EQ(testsupport::readFile(snapshot), before) << "the profile is unchanged";
+    EXPECT_EQ(testsupport::readFile(path), content) << "the user's file is untouched";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserProfileRefused,
+    ::testing::Values(
+        RefusedProfile{"TenOf88Lines", [](Lines& l) { l.resize(10); }, "the file holds 10 of 88 lines"},
+        RefusedProfile{"Empty", [](Lines& l) { l.clear(); }, "the file holds 0 of 88 lines"},
+        RefusedProfile{"Reversed", [](Lines& l) { std::reverse(l.begin(), l.end()); },
+                       "line 1 is \"filament_material(0=PLA,1=ABS,2=WOOD,3=PETG,4=HIPS):\" where "
+                       "\"layer_height(mm):\" belongs"},
+        RefusedProfile{"ShuffledLines", [](Lines& l) { std::swap(l[86], l[87]); },
+                       "line 87 is \"filament_material(0=PLA,1=ABS,2=WOOD,3=PETG,4=HIPS):\" where "
+                       "\"extruder_amount(1~5):\" belongs"},
+        RefusedProfile{"WrongKey", [](Lines& l) { l[7] = "print_temp: 210 180 240"; },
+                       "line 8 is \"print_temp:\" where \"print_temperature:\" belongs"},
+        RefusedProfile{"ShuffledNumbersMaterial20", [](Lines& l) { l[87] = withNumbers(l[87], "20"); },
+                       "filament_material 20 is not one of the choices 0 to 4"},
+        RefusedProfile{"SupportChoice7", [](Lines& l) { l[13] = withNumbers(l[13], "7"); },
+                       "support 7 is not one of the choices 0 to 2"},
+        RefusedProfile{"AllMinus1000",
+                       [](Lines& l) {
+                           for (std::string& line : l)
+                               line = withNumbers(line, "-1000");
+                       },
+                       "filament_material -1000 is not one of the choices 0 to 4"},
+        RefusedProfile{"AllMinus1000ButTheMaterial",
+                       [](Lines& l) {
+                           for (size_t i = 0; i + 1 < l.size(); ++i)
+                               l[i] = withNumbers(l[i], "-1000");
+                       },
+                       "support -1000 is not one of the choices 0 to 2"},
+        RefusedProfile{"NegativeWithNegativeLimits", [](Lines& l) { l[0] = "layer_height(mm): -0.2 -1 0.4"; },
+                       "layer_height(mm) -0.2 lies outside 0.05 to 0.4"},
+        RefusedProfile{"LayerHeight50mm", [](Lines& l) { l[0] = "layer_height(mm): 50 0.05 0.4"; },
+                       "layer_height(mm) 50 lies outside 0.05 to 0.4"},
+        RefusedProfile{"LayerHeight50mmWithItsOwnLimits", [](Lines& l) { l[0] = "layer_height(mm): 50 0 100"; },
+                       "layer_height(mm) 50 lies outside 0.05 to 0.4"},
+        RefusedProfile{"Temperature9999", [](Lines& l) { l[7] = "print_temperature: 9999 180 240"; },
+                       "print_temperature 9999 lies outside 180 to 240"},
+        RefusedProfile{"FillDensity150", [](Lines& l) { l[4] = "fill_density(%): 150 0 100"; },
+                       "fill_density(%) 150 lies outside 0 to 100"},
+        RefusedProfile{"SkirtLinesOutOfRange", [](Lines& l) { l[44] = "skirt_line_count: 11 0 10"; },
+                       "skirt_line_count 11 lies outside 0 to 10"},
+        RefusedProfile{"WiderLimits", [](Lines& l) { l[7] = "print_temperature: 210 0 9999"; },
+                       "print_temperature limits 0 to 9999 lie outside 180 to 240"},
+        RefusedProfile{"ReversedLimits", [](Lines& l) { l[7] = "print_temperature: 210 240 180"; },
+                       "print_temperature limits 240 to 180 lie outside 180 to 240"}),
+    [](const ::testing::TestParamInfo<RefusedProfile>& info) { return std::string(info.param.name); });
+
+TEST(UserProfile, AWholeProfileWithinTheLimitsIsTaken)
+{
+    QTemporaryDir dir;
+    Lines lines = userProfileLines();
+    lines[0] = "layer_height(mm): 0.4 0.1 0.4";    // the shipped upper limit, narrower own limits
+    lines[7] = "print_temperature: 220 220 250";   // ABS's lower limit; PLA's file would refuse it
+    lines[87] = withNumbers(lines[87], "1");       // ABS: checked against ABS's file
+    const QString path = dir.filePath("user.ini");
+    testsupport::writeFile(path, joinLines(lines));
+
+    SliceProfile profile;
+    QString reason = "stale";
+    testing::internal::CaptureStdout();
+    const bool taken = loadUserSliceProfile(path, kv520(), &profile, &reason);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(taken) << reason.toStdString();
+    EXPECT_TRUE(reason.isEmpty());
+    EXPECT_DOUBLE_EQ(profile.layer_height.value, 0.4);
+    EXPECT_DOUBLE_EQ(profile.layer_height.min, 0.1);
+    EXPECT_DOUBLE_EQ(profile.print_temperature.value, 220);
+    EXPECT_DOUBLE_EQ(profile.print_temperature.max, 250);
+    EXPECT_EQ(profile.filament_material.value, 1);
+}
+
+TEST(UserProfile, AModelWithoutTheMaterialsFileTakesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("user.ini");
+    testsupport::writeFile(path, joinLines(userProfileLines()));
+    PrinterModelFiles empty;
+    empty.folder = dir.filePath("no-model");
+    SliceProfile profile;
+    QString reason;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loadUserSliceProfile(path, empty, &profile, &reason));
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(reason.startsWith("the printer model's file " + empty.folder + "/profile_setting_value_PLA.ini"
+                                  + " cannot be read: the file cannot be opened"))
+        << reason.toStdString();
+    EXPECT_EQ(profile.layer_height.value, 0);
+}
+
+// The recent profile at a model switch: refused, it gives way to the model's
+// file and the caller learns why; absent, nothing is reported.
+TEST(RecentProfile, RefusedGivesWayToTheModelsFile)
+{
+    QTemporaryDir dir;
+    PrinterModelFiles files = PrinterModelFiles::shipped("KV520");
+    files.profileFile = files.materialFile(0);
+    files.recentProfileFile = dir.filePath("recent.ini");
+    Lines lines = userProfileLines();
+    lines[0] = "layer_height(mm): 15 0.05 0.4";
+    testsupport::writeFile(files.recentProfileFile, joinLines(lines));
+
+    MachineProfile machine;
+    SliceProfile profile;
+    QString failed = "stale", refused;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool loaded = loadPrinterModelFiles(files, &machine, &profile, &failed, &refused);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_EQ(refused, "layer_height(mm) 15 lies outside 0.05 to 0.4");
+    EXPECT_DOUBLE_EQ(profile.layer_height.value, 0.2) << "the model's PLA file";
+    EXPECT_DOUBLE_EQ(profile.layer_height.value, profile.layer_height.defaultValue);
+    EXPECT_EQ(machine.model, "KV520");
+
+    QFile::remove(files.recentProfileFile);
+    refused = "stale";
+    testing::internal::CaptureStdout();
+    const bool loadedAgain = loadPrinterModelFiles(files, &machine, &profile, &failed, &refused);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loadedAgain);
+    EXPECT_TRUE(refused.isEmpty()) << "no recent profile yet is no refusal";
+}
+
+TEST(RecentProfile, SetAsideKeepsTheBytesUnderTheBadName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("recent.ini1.1.3");
+    testsupport::writeFile(path, "refused bytes\n");
+    testsupport::writeFile(path + ".bad", "an older refusal\n");
+    EXPECT_TRUE(setAsideRefusedFile(path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(testsupport::readFile(path + ".bad"), "refused bytes\n");
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(setAsideRefusedFile(dir.filePath("missing.ini")));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot rename"), std::string::npos);
+}
+
+// A machine file that fails its checks stops the model switch and is named.
+struct RefusedMachine {
+    const char* name;
+    std::function<void(Lines&)> change;
+};
+
+class MachineFileRefused : public ::testing::TestWithParam<RefusedMachine> {};
+
+TEST_P(MachineFileRefused, StopsTheSwitchAndNamesTheFile)
+{
+    QTemporaryDir dir;
+    const PrinterModelFiles& shipped = kv520();
+    PrinterModelFiles files;
+    files.model = "KV999";
+    files.folder = dir.filePath("KV999");
+    for (const char* name : {"profile_start_end_code.ini", "profile_setting_value_PLA.ini"})
+        testsupport::writeFile(files.filePath(name), testsupport::readFile(shipped.filePath(name)));
+    Lines lines = splitLines(testsupport::readFile(shipped.filePath("machine_setting_value.ini")));
+    GetParam().change(lines);
+    const std::string content = joinLines(lines);
+    testsupport::writeFile(files.filePath("machine_setting_value.ini"), content);
+    files.profileFile = files.materialFile(0);
+
+    MachineProfile machine;
+    machine.machine_width.value = 77;
+    SliceProfile profile;
+    QString failed;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loadPrinterModelFiles(files, &machine, &profile, &failed));
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failed, files.filePath("machine_setting_value.ini"));
+    EXPECT_EQ(machine.machine_width.value, 77);
+    EXPECT_EQ(profile.layer_height.value, 0);
+    EXPECT_EQ(testsupport::readFile(failed), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MachineFileRefused,
+    ::testing::Values(RefusedMachine{"NegativeWidth", [](Lines& l) { l[0] = "machine_width(mm): -210"; }},
+                      RefusedMachine{"ZeroDepth", [](Lines& l) { l[1] = "machine_depth(mm): 0"; }},
+                      RefusedMachine{"NegativeHeight", [](Lines& l) { l[2] = "machine_height(mm): -1"; }},
+                      RefusedMachine{"FourOf17Lines", [](Lines& l) { l.resize(4); }}),
+    [](const ::testing::TestParamInfo<RefusedMachine>& info) { return std::string(info.param.name); });
+
+} // namespace
