@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -217,7 +218,9 @@ TEST_F(WindowProfileActions, RefusedRecentProfileAtStartIsSetAsideForTheDefaults
     showMessage(&w, "morvaP", "MainMsg_ProfileFileFailed", MsgError, BtnOk, shown.args);
     setMessagePresenter(&presenter);
     EXPECT_TRUE(grabbed);
-    EXPECT_TRUE(text.contains(recent)) << text.toStdString();
+    // A path too long for a line is cut in its middle: its start and file name show.
+    EXPECT_TRUE(text.contains(QFileInfo(recent).fileName())) << text.toStdString();
+    EXPECT_TRUE(text.contains(recent.left(8))) << text.toStdString();
     EXPECT_TRUE(text.contains(shown.args[1])) << text.toStdString();
 
     // Closing writes the defaults under the recent name, beside the user's file.
