@@ -165,6 +165,13 @@ std::string records(int n)
     return out;
 }
 
+// The first bytes only: the 100 MB case is never read whole, here either.
+QByteArray head(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
+}
+
 class ListLimits : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ListLimits, RefusedListsAreEmptyUntouchedAndSaidOnce)
@@ -173,7 +180,7 @@ TEST_P(ListLimits, RefusedListsAreEmptyUntouchedAndSaidOnce)
     const QString path = dir.filePath("myPrinters.ini");
     GetParam().make(path);
     const QFileInfo before(path);
-    const std::string head = testsupport::readFile(path).substr(0, 4096);
+    const QByteArray first = head(path);
 
     QElapsedTimer clock;
     clock.start();
@@ -189,7 +196,7 @@ TEST_P(ListLimits, RefusedListsAreEmptyUntouchedAndSaidOnce)
     const QFileInfo after(path);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_EQ(after.lastModified(), before.lastModified());
-    EXPECT_EQ(testsupport::readFile(path).substr(0, 4096), head);
+    EXPECT_EQ(head(path), first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListLimits, ::testing::Values(
