@@ -1,9 +1,9 @@
 #include "job/FileCopy.h"
 
+#include "profiles/SafeFileWriter.h"
 #include "slicer/ProgressSink.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <vector>
 
 CopyResult copyFileWhole(const QString& source, const QString& destination, ProgressSink* sink, QString* error)
@@ -19,11 +19,8 @@ CopyResult copyFileWhole(const QString& source, const QString& destination, Prog
     }
     const qint64 size = in.size();
 
-    QSaveFile out(destination);
-    // Going through the temporary even where the folder forbids it keeps the
-    // old file safe: without this QSaveFile would write straight into it.
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
+    SafeFileWriter out(destination);
+    if (!out.open()) {
         why(out.errorString());
         return CopyResult::WriteFailed;
     }
@@ -39,14 +36,14 @@ CopyResult copyFileWhole(const QString& source, const QString& destination, Prog
         const qint64 got = in.read(block.data(), qint64(block.size()));
         if (got < 0) {
             why(in.errorString());
-            out.cancelWriting();
+            out.cancel();
             return CopyResult::WriteFailed;
         }
         if (got == 0)
             break;
-        if (out.write(block.data(), got) != got) {
+        if (!out.write(block.data(), got)) {
             why(out.errorString());
-            out.cancelWriting();
+            out.cancel();
             return CopyResult::WriteFailed;
         }
         copied += got;
@@ -56,13 +53,13 @@ CopyResult copyFileWhole(const QString& source, const QString& destination, Prog
             sink->setValue(percent);
         }
         if (sink && sink->wasCanceled()) {
-            out.cancelWriting();
+            out.cancel();
             return CopyResult::Cancelled;
         }
     }
     if (copied < size) {
         why(QStringLiteral("the source ended after %1 of %2 bytes").arg(copied).arg(size));
-        out.cancelWriting();
+        out.cancel();
         return CopyResult::WriteFailed;
     }
     if (!out.commit()) {

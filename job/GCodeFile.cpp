@@ -2,16 +2,17 @@
 
 #include "engine/ConfigSettings.h"
 #include "engine/TextFormat.h"
+#include "profiles/SafeFileWriter.h"
 #include "profiles/SliceProfile.h"
 #include "profiles/VersionInfo.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -234,35 +235,26 @@ bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const
     if (!body.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read the body file %1: %2").arg(bodyPath, body.errorString()));
 
-    QSaveFile out(finalPath);
-    if (!out.open(QIODevice::WriteOnly))
+    SafeFileWriter out(finalPath);
+    if (!out.open())
         return fail(QStringLiteral("cannot create %1: %2").arg(finalPath, out.errorString()));
 
-    auto put = [&out](const std::string& text) {
-        return out.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
-    };
-
-    bool ok = put(in.settingsBlock) && put(in.imageText) && put(encodeFilepath(in.currentFilePath))
-              && put(headerSummary(in)) && put(in.startCode);
-    char block[1000];
+    bool ok = out.write(in.settingsBlock) && out.write(in.imageText) && out.write(encodeFilepath(in.currentFilePath))
+              && out.write(headerSummary(in)) && out.write(in.startCode);
+    // Large blocks: every write goes straight to the disk.
+    std::vector<char> block(size_t(1) << 18);
     while (ok) {
-        const qint64 n = body.read(block, sizeof block);
+        const qint64 n = body.read(block.data(), qint64(block.size()));
         if (n < 0) {
-            out.cancelWriting();
+            out.cancel();
             return fail(QStringLiteral("cannot read the body file %1: %2").arg(bodyPath, body.errorString()));
         }
         if (n == 0)
             break;
-        ok = out.write(block, n) == n;
+        ok = out.write(block.data(), n);
     }
-    ok = ok && put(in.endCode);
-    if (!ok) {
-        // Taken first: cancelling replaces the reason with its own.
-        const QString why = out.errorString();
-        out.cancelWriting();
-        return fail(QStringLiteral("cannot write %1: %2").arg(finalPath, why));
-    }
-    if (!out.commit())
+    ok = ok && out.write(in.endCode);
+    if (!ok || !out.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(finalPath, out.errorString()));
     return true;
 }

@@ -190,6 +190,8 @@ public:
     QString m_settingMode;
     QString m_easyPreset;
     QString m_temperatureUnit;
+    // The settings store could not be written; said once, not on every change.
+    bool m_settingsWriteFailed = false;
 
     // ---- Printer model and printing
     int m_filamentRemains = 0;

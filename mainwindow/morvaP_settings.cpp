@@ -21,6 +21,7 @@ namespace {
 const char* const kMsgToEasy = QT_TRANSLATE_NOOP("morvaP", "MainMsg_ModeChange_ToEasy");
 const char* const kMsgToAdvanced = QT_TRANSLATE_NOOP("morvaP", "MainMsg_ModeChange_ToAdvanced");
 const char* const kMsgModeChanged = QT_TRANSLATE_NOOP("morvaP", "MainMsgE");
+const char* const kMsgWriteFailed = QT_TRANSLATE_NOOP("morvaP", "MainMsg_WriteFailed");
 
 // The exclusive group of `actions`, made once under `menu`: the mode is applied
 // again on every model load, and a fresh group (with one more connection) each
@@ -50,6 +51,11 @@ void morvaP::setProps(const QString& key, const QString& value)
     QSettings settings(QStringLiteral("Tarven"), QStringLiteral("PLOVA Vorezov"));
     settings.setValue(key, value);
     settings.sync();
+    if (settings.status() == QSettings::NoError || m_settingsWriteFailed)
+        return;
+    m_settingsWriteFailed = true;
+    std::fprintf(stderr, "cannot write the settings %s\n", settings.fileName().toLocal8Bit().constData());
+    showMessage(this, "morvaP", kMsgWriteFailed, MsgError, BtnOk, {settings.fileName()});
 }
 
 void morvaP::setSettingMode(QString mode)

@@ -4,8 +4,8 @@
 #include "model/StlWriter.h"
 
 #include "engine/TextFormat.h"
+#include "profiles/SafeFileWriter.h"
 
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -16,7 +16,7 @@ public:
         : m_path(path ? path : "")
         , m_file(QString::fromUtf8(m_path.c_str()))
     {
-        m_ok = !m_path.empty() && m_file.open(QIODevice::WriteOnly);
+        m_ok = !m_path.empty() && m_file.open();
         m_text.reserve(kFlushAt + 4096);
     }
 
@@ -34,8 +34,7 @@ public:
         flush();
         if (m_ok && m_file.commit())
             return true;
-        if (m_file.isOpen())
-            m_file.cancelWriting();
+        m_file.cancel();
         std::fprintf(stderr, "writing %s failed: %s\n", m_path.c_str(), m_file.errorString().toLocal8Bit().constData());
         return false;
     }
@@ -46,12 +45,12 @@ private:
     void flush()
     {
         if (m_ok && !m_text.empty())
-            m_ok = m_file.write(m_text.data(), qint64(m_text.size())) == qint64(m_text.size());
+            m_ok = m_file.write(m_text);
         m_text.clear();
     }
 
     std::string m_path;
-    QSaveFile m_file;
+    SafeFileWriter m_file;
     std::string m_text;
     bool m_ok = false;
 };

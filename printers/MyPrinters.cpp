@@ -79,7 +79,7 @@ void MyPrinters::showMyPrinters()
 void MyPrinters::loadFile()
 {
     selectedRow = 0;
-    const QVector<PrinterListRecord> records = printerlist::readRecords(printerlist::filePath());
+    const QVector<PrinterListRecord> records = printerlist::readRecords(printerlist::filePath(), &fileRefused);
     bool matched = false;
     for (int i = 0; i < records.size(); ++i) {
         const PrinterListRecord& r = records[i];
@@ -156,7 +156,10 @@ QStringList MyPrinters::getComp() const
 
 bool MyPrinters::saveFile()
 {
-    return printerlist::writeLines(printerlist::filePath(), getComp());
+    const QStringList lines = getComp();
+    if (fileRefused && lines.isEmpty())
+        return true;
+    return printerlist::writeLines(printerlist::filePath(), lines);
 }
 
 void MyPrinters::clickedOkPre()

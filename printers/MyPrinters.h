@@ -58,4 +58,6 @@ private:
     const int defaultColumn = 4;
     const int deleteColumn = 5;
     ModelMatchList* modelMatchList;
+    // The file was refused unread: it stays as it is until the list shows something else.
+    bool fileRefused = false;
 };

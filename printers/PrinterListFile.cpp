@@ -1,9 +1,9 @@
 #include "printers/PrinterListFile.h"
 
 #include "profiles/PathFinder.h"
+#include "profiles/SafeFileWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace printerlist {
@@ -13,16 +13,34 @@ QString filePath()
     return PathFinder::FilePathInApplictionDataLocationDirectory(QStringLiteral("myPrinters.ini"));
 }
 
-QStringList readLines(const QString& path, bool* opened)
+QStringList readLines(const QString& path, bool* opened, bool* refused)
 {
     QStringList lines;
+    if (refused)
+        *refused = false;
     QFile file(path);
     const bool ok = file.open(QIODevice::ReadOnly);
     if (opened)
         *opened = ok;
     if (!ok)
         return lines;
-    const QByteArray bytes = file.readAll();
+    auto refuse = [&](const char* why) {
+        std::fprintf(stderr, "%s: the printer list is not read: %s\n", path.toLocal8Bit().constData(), why);
+        if (refused)
+            *refused = true;
+        return QStringList();
+    };
+    // The size first, so a huge file costs nothing; then at most one byte more
+    // is read, as a growing file or a device may hold more than its size says.
+    if (file.size() > maxFileBytes)
+        return refuse("larger than 1 MB");
+    const QByteArray bytes = file.read(maxFileBytes + 1);
+    if (bytes.size() > maxFileBytes)
+        return refuse("larger than 1 MB");
+    const qint64 lineCount = bytes.count('\n') + (bytes.endsWith('\n') || bytes.isEmpty() ? 0 : 1);
+    if (lineCount > qint64(maxPrinters) * linesPerPrinter)
+        return refuse("more than 10000 printers");
+    lines.reserve(int(lineCount));
     int start = 0;
     while (start < bytes.size()) {
         int end = bytes.indexOf('\n', start);
@@ -38,9 +56,9 @@ QStringList readLines(const QString& path, bool* opened)
     return lines;
 }
 
-QVector<PrinterListRecord> readRecords(const QString& path)
+QVector<PrinterListRecord> readRecords(const QString& path, bool* refused)
 {
-    const QStringList lines = readLines(path);
+    const QStringList lines = readLines(path, nullptr, refused);
     const int count = lines.size() / linesPerPrinter;
     if (lines.size() % linesPerPrinter != 0)
         std::fprintf(stderr, "%s: %d lines are not whole printer records; the last %d are left out\n",
@@ -93,16 +111,10 @@ bool writeLines(const QString& path, const QStringList& lines)
         bytes += singleLine(line).toUtf8();
         bytes += '\n';
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "%s: cannot write the printer list: %s\n", path.toLocal8Bit().constData(),
-                     file.errorString().toLocal8Bit().constData());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    QString why;
+    if (!writeFileSafely(path, bytes, &why)) {
         std::fprintf(stderr, "%s: the printer list was not saved: %s\n", path.toLocal8Bit().constData(),
-                     file.errorString().toLocal8Bit().constData());
-        file.cancelWriting();
+                     why.toLocal8Bit().constData());
         return false;
     }
     return true;

@@ -20,19 +20,24 @@ struct PrinterListRecord {
 namespace printerlist {
 
 constexpr int linesPerPrinter = 5;
+// Larger lists are refused unread: a real one holds a few printers.
+constexpr qint64 maxFileBytes = 1 << 20;
+constexpr int maxPrinters = 10000;
 
 // The file's place in the application data folder.
 QString filePath();
 
 // Every line of the file: a CR before a LF is dropped, a last line without a
 // LF still counts, an empty line is an empty value. Empty when the file is
-// missing or unreadable (`opened` then false).
-QStringList readLines(const QString& path, bool* opened = nullptr);
+// missing or unreadable (`opened` then false). A file above maxFileBytes or
+// with more lines than maxPrinters records is refused before it is read
+// whole: empty, `refused` true, and one line on standard error.
+QStringList readLines(const QString& path, bool* opened = nullptr, bool* refused = nullptr);
 
 // The whole records of the file in order. Lines that do not fill a last
 // record are left out with a line on standard error, so both readers see the
-// same printers.
-QVector<PrinterListRecord> readRecords(const QString& path);
+// same printers. `refused` as for readLines.
+QVector<PrinterListRecord> readRecords(const QString& path, bool* refused = nullptr);
 
 // The first record flagged "Y"; false when there is none.
 bool findDefault(const QVector<PrinterListRecord>& records, PrinterListRecord* found);

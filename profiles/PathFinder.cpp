@@ -1,12 +1,12 @@
 #include "profiles/PathFinder.h"
 
+#include "profiles/SafeFileWriter.h"
 #include "profiles/VersionInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cstdio>
 #include <stdexcept>
@@ -111,8 +111,8 @@ bool Utilities::IsFileExist(const QString& path)
 bool Utilities::CopyTofile(const QString& from, const QString& to)
 {
     QFile in(from);
-    QSaveFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+    SafeFileWriter out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open()) {
         std::printf("PathFinder::CopyTofile error in input or output stream\n");
         std::fflush(stdout);
         return false;
@@ -121,18 +121,18 @@ bool Utilities::CopyTofile(const QString& from, const QString& to)
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            out.cancelWriting();
+        if (n < 0)
             return false;
-        }
         if (n == 0)
             break;
-        if (out.write(buffer, n) != n) {
-            out.cancelWriting();
-            return false;
-        }
+        if (!out.write(buffer, n))
+            break;
     }
-    return out.commit();
+    if (out.commit())
+        return true;
+    std::fprintf(stderr, "PathFinder::CopyTofile cannot write %s: %s\n", to.toUtf8().constData(),
+                 out.errorString().toUtf8().constData());
+    return false;
 }
 
 // ---- PathFinder

@@ -1,9 +1,9 @@
 #include "profiles/ProfileFileReader.h"
 
 #include "engine/TextFormat.h"
+#include "profiles/SafeFileWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 #include <string_view>
 
@@ -146,14 +146,10 @@ ProfileReadResult readProfileGroups(const QString& path, const std::vector<Profi
 
 bool writeFileAtomically(const char* who, const char* path, const std::string& bytes)
 {
-    QSaveFile file(QString::fromUtf8(path));
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())
-        && file.commit();
-    if (!written) {
+    SafeFileWriter file(QString::fromUtf8(path));
+    const bool written = file.open() && file.write(bytes) && file.commit();
+    if (!written)
         std::fprintf(stderr, "%s: cannot write %s: %s\n", who, path, file.errorString().toUtf8().constData());
-        file.cancelWriting();
-    }
     return written;
 }
 

@@ -3,9 +3,9 @@
 #include "slicer/InfillVoxel.h"
 
 #include "engine/TextFormat.h"
+#include "profiles/SafeFileWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +25,7 @@ class DumpFile
 public:
     explicit DumpFile(const char* name) : name_(name), file_(QString::fromLatin1(name))
     {
-        ok_ = file_.open(QIODevice::WriteOnly);
+        ok_ = file_.open();
     }
     bool ok() const { return ok_; }
     std::string& text() { return text_; }
@@ -39,9 +39,9 @@ public:
         flush();
         if (ok_ && file_.commit())
             return true;
+        file_.cancel();
         std::fprintf(stderr, "(InfillVoxel Class) Could not write %s: %s\n", name_,
                      file_.errorString().toLocal8Bit().constData());
-        file_.cancelWriting();
         return false;
     }
 
@@ -49,11 +49,11 @@ private:
     void flush()
     {
         if (ok_)
-            ok_ = file_.write(text_.data(), qint64(text_.size())) == qint64(text_.size());
+            ok_ = file_.write(text_);
         text_.clear();
     }
     const char* name_;
-    QSaveFile file_;
+    SafeFileWriter file_;
     std::string text_;
     bool ok_ = false;
 };

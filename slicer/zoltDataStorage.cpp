@@ -1,12 +1,12 @@
 #include "slicer/zoltDataStorage.h"
 
-#include <QSaveFile>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "model/StlWriter.h"
+#include "profiles/SafeFileWriter.h"
 
 std::list<zoltVolume>::iterator zoltDataStorage::walk(int i)
 {
@@ -112,8 +112,8 @@ Point3 zoltDataStorage::min()
 bool zoltDataStorage::saveModelSTL_ascii(const char* path)
 {
     const std::string name = path ? path : "";
-    QSaveFile file(QString::fromLocal8Bit(name.c_str()));
-    if (name.empty() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    SafeFileWriter file(QString::fromLocal8Bit(name.c_str()));
+    if (name.empty() || !file.open()) {
         std::fprintf(stderr, "cannot open %s for writing\n", name.c_str());
         return false;
     }
@@ -130,10 +130,9 @@ bool zoltDataStorage::saveModelSTL_ascii(const char* path)
             stlwriter::appendFacet(text, FPoint3(model.vertices[v[0]].point), FPoint3(model.vertices[v[1]].point),
                                    FPoint3(model.vertices[v[2]].point));
             if (int64_t(text.size()) >= flushAt) {
-                if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+                if (!file.write(text)) {
                     std::fprintf(stderr, "writing %s failed: %s\n", name.c_str(),
                                  file.errorString().toLocal8Bit().constData());
-                    file.cancelWriting();
                     return false;
                 }
                 text.clear();
@@ -141,9 +140,8 @@ bool zoltDataStorage::saveModelSTL_ascii(const char* path)
         }
     }
     stlwriter::appendSolidEnd(text, name);
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
+    if (!file.write(text) || !file.commit()) {
         std::fprintf(stderr, "writing %s failed: %s\n", name.c_str(), file.errorString().toLocal8Bit().constData());
-        file.cancelWriting();
         return false;
     }
     return true;

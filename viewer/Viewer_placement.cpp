@@ -7,6 +7,7 @@
 #include "profiles/MachineProfile.h"
 #include "profiles/PathFinder.h"
 #include "profiles/ProfileToConfig.h"
+#include "profiles/SafeFileWriter.h"
 #include "profiles/SliceProfile.h"
 #include "slicer/zoltDataStorage.h"
 #include "viewer/ConvexHull2D.h"
@@ -15,12 +16,12 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <QBuffer>
 #include <QFile>
 #include <QGLViewer/camera.h>
 #include <QImage>
 #include <QMouseEvent>
 #include <QOpenGLFramebufferObject>
-#include <QSaveFile>
 #include <cmath>
 #include <cstdio>
 
@@ -599,9 +600,11 @@ bool Viewer::saveThumbnail()
         std::fprintf(stderr, "thumbnail not rendered\n");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-        std::fprintf(stderr, "thumbnail not written: %s\n", qPrintable(path));
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString why;
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || !writeFileSafely(path, png, &why)) {
+        std::fprintf(stderr, "thumbnail not written: %s %s\n", qPrintable(path), qPrintable(why));
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include "model/ModelIO.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/PrinterModelFiles.h"
+#include "profiles/SafeFileWriter.h"
 #include "profiles/SliceProfile.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ZOLTfffProcessor.h"
@@ -112,6 +113,7 @@ void placeOnBed(zoltDataStorage& plate, const MachineProfile& machine)
 
 int main(int argc, char** argv)
 {
+    ignoreFileSizeLimitSignal();
     // A data folder of its own: no thumbnail, no stored e-mail settings, nothing of the user's.
     QTemporaryDir home;
     if (!home.isValid()) {

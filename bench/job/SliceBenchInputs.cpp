@@ -7,12 +7,12 @@
 //   slice_bench KV520 PLA out.gcode <folder>/torus.stl --profile <folder>/lean.ini
 #include "engine/TextFormat.h"
 #include "profiles/PathFinder.h"
+#include "profiles/SafeFileWriter.h"
 #include "profiles/SliceProfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,9 +24,6 @@ struct V { float x, y, z; };
 
 bool writeStl(const QString& path, const std::vector<V>& corners)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray bytes(80, ' ');
     const uint32_t count = static_cast<uint32_t>(corners.size() / 3);
     bytes.append(reinterpret_cast<const char*>(&count), 4);
@@ -36,7 +33,7 @@ bool writeStl(const QString& path, const std::vector<V>& corners)
         bytes.append(reinterpret_cast<const char*>(&corners[i]), 36);
         bytes.append(2, '\0');
     }
-    return file.write(bytes) == bytes.size() && file.commit();
+    return writeFileSafely(path, bytes);
 }
 
 // Quads of a parametric surface, split into outward-facing triangles.
@@ -58,6 +55,7 @@ std::vector<V> grid(int nu, int nv, bool closedV, F at)
 
 int main(int argc, char** argv)
 {
+    ignoreFileSizeLimitSignal();
     QCoreApplication app(argc, argv);
     engine::useCNumericLocale();
     if (argc != 2) {

@@ -2,6 +2,7 @@
 // for every printer model: the whole road from model file to G-code file.
 #include "common/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -233,6 +234,25 @@ TEST_F(SliceBench, RefusesAProfileFileThatDoesNotFitThePrinter)
         EXPECT_FALSE(QFile::exists(out));
         EXPECT_EQ(testsupport::readFile(profile), content);
     }
+}
+
+// Under a process file-size limit a write past it is a failure the program
+// reports, not a SIGXFSZ that kills it.
+TEST_F(SliceBench, AFileSizeLimitIsAWriteErrorNotAKill)
+{
+    const QString out = dir.filePath("limited.gcode");
+    testsupport::writeFile(out, "; the earlier job\n");
+    QProcess run;
+    // 16 blocks of 512 or 1024 bytes, as the shell counts them: far below one job.
+    run.start("/bin/sh", {"-c", "ulimit -f 16 && exec \"$0\" \"$@\"", testsupport::binDir() + "/slice_bench",
+                          "KV520", "PLA", out, cube});
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const std::string err = run.readAllStandardError().toStdString();
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << "killed: " << err;
+    EXPECT_EQ(run.exitCode(), 1) << err;
+    EXPECT_NE(err.find("slice_bench: slicing did not finish: cannot write"), std::string::npos) << err;
+    EXPECT_EQ(testsupport::readFile(out), "; the earlier job\n");
+    EXPECT_EQ(QDir(dir.path()).entryList({"limited.gcode*"}, QDir::Files), QStringList{"limited.gcode"});
 }
 
 // The million-triangle sphere takes a while: run it by hand with SLICE_BENCH_FULL=1.

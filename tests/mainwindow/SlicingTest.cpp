@@ -2,6 +2,7 @@
 // under Xvfb with the recording presenter.
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
+#include "common/FullFolder.h"
 #include "dialogs/GuiWait.h"
 
 #include "job/GCodeFile.h"
@@ -224,6 +225,27 @@ TEST_F(Slicing, ABodyFileThatCannotBeWrittenIsSaidAndFails)
     EXPECT_EQ(presenter.messages[0].args, QStringList{folder});
     EXPECT_TRUE(window->isNormalViewerMode());
     EXPECT_FALSE(QFile::exists(window->m_tempGcodeFile));
+}
+
+TEST_F(Slicing, AFullDataFolderFailsTheJobWithAMessageAndLeavesNoTemporary)
+{
+    load(cube("cube.stl"));
+    // The body outside, so the job's own file is the one that meets the full disk.
+    window->m_tempGcodeBodyFile = dir.filePath("job.tempGcod2");
+    testsupport::FullFolder folder(dataFolder());
+    folder.fill();
+    testing::internal::CaptureStderr();
+    const bool sliced = slice();
+    const std::string err = testing::internal::GetCapturedStderr();
+    folder.unfill();
+
+    EXPECT_FALSE(sliced);
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_WriteFailed"});
+    EXPECT_EQ(presenter.messages[0].args, QStringList{window->m_tempGcodeFile});
+    EXPECT_NE(err.find("thumbnail not written"), std::string::npos) << err;
+    EXPECT_TRUE(window->isNormalViewerMode());
+    EXPECT_TRUE(folder.files().isEmpty()) << folder.files().join(",").toStdString();
+    EXPECT_FALSE(QFile::exists(window->m_tempGcodeBodyFile));
 }
 
 TEST_F(Slicing, CancelDuringWritingLeavesNeitherTemporaryFile)

@@ -1,6 +1,7 @@
 // AMF, PLY and STL writers: their exact text, round trips through the
 // readers, and failed writes that must leave the user's file as it was.
 #include "tests/model/ModelFileFixtures.h"
+#include "common/FullFolder.h"
 
 #include <QDir>
 #include <csignal>
@@ -238,6 +239,26 @@ TEST_P(FailedWrite, ReportsAndLeavesTheOldFileWhole)
     EXPECT_NE(err.find("keep.x failed"), std::string::npos) << err;
     EXPECT_EQ(written("keep.x"), "the user's old file\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"keep.x"}));
+}
+
+TEST_P(FailedWrite, ASmallModelOnAFullDiskLeavesTheOldFileWhole)
+{
+    // Smaller than a write buffer: the whole file goes down only when it is committed.
+    zoltVolume model;
+    fillSmall(model);
+    testsupport::FullFolder folder;
+    const QString keep = folder.filePath("keep.x");
+    testsupport::writeFile(keep, "the user's old file\n");
+    folder.fill();
+    ::testing::internal::CaptureStderr();
+    const bool ok = GetParam().write(keep.toUtf8().constData(), model);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    folder.unfill();
+
+    EXPECT_FALSE(ok);
+    EXPECT_NE(err.find("keep.x failed"), std::string::npos) << err;
+    EXPECT_EQ(testsupport::readFile(keep), "the user's old file\n");
+    EXPECT_EQ(folder.files(), QStringList({"keep.x"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

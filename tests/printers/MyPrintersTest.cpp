@@ -239,6 +239,28 @@ TEST_F(PrinterList, DoubleClickOnTheModelChoosesThatRow)
     EXPECT_EQ(testsupport::readFile(path), twoPrinters);
 }
 
+TEST_F(PrinterList, ARefusedListIsLeftAloneUntilTheUserChangesIt)
+{
+    std::string tooMany;
+    for (int i = 0; i <= printerlist::maxPrinters; ++i)
+        tooMany += "USB\nP\nKV520\nS" + std::to_string(i) + "\nN\n";
+    testsupport::writeFile(path, tooMany);
+    testing::internal::CaptureStderr();
+    MyPrinters* dialog = open();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(names(dialog).isEmpty());
+    ok(dialog);
+    EXPECT_EQ(testsupport::readFile(path), tooMany) << "OK on the untouched empty list writes nothing";
+
+    testing::internal::CaptureStderr();
+    dialog = open();
+    testing::internal::GetCapturedStderr();
+    dialog->addMyPrinterComp("Network", "Lab printer", "127.0.9.5", "KV520");
+    ok(dialog);
+    EXPECT_EQ(testsupport::readFile(path), "Network\nLab printer\nKV520\n127.0.9.5\nY\n");
+}
+
 TEST_F(PrinterList, AFileThatCannotBeReplacedIsLeftAndTheChoiceStillGoes)
 {
     // A folder where the file should be: nothing can replace it, even as root.

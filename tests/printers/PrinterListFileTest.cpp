@@ -1,8 +1,13 @@
 // "myPrinters.ini": one reader, one writer that replaces the file whole.
 #include "printers/PrinterListFile.h"
+#include "common/FullFolder.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -140,6 +145,99 @@ TEST(PrinterListFile, AFailedWriteKeepsTheOldFile)
 
     ASSERT_TRUE(writeLines(path, many));
     EXPECT_EQ(readRecords(path).size(), 5000);
+}
+
+// Lists no real user keeps: refused before they are read whole, left on disk as they are.
+struct ListCase {
+    const char* name;
+    std::function<void(const QString& path)> make;
+    int records;  // what the readers give
+    bool refused;
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+std::string records(int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += "USB\nP\nKV520\nS" + std::to_string(i) + "\nN\n";
+    return out;
+}
+
+// The first bytes only: the 100 MB case is never read whole, here either.
+QByteArray head(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
+}
+
+class ListLimits : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ListLimits, RefusedListsAreEmptyUntouchedAndSaidOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("myPrinters.ini");
+    GetParam().make(path);
+    const QFileInfo before(path);
+    const QByteArray first = head(path);
+
+    QElapsedTimer clock;
+    clock.start();
+    bool refused = !GetParam().refused;
+    testing::internal::CaptureStderr();
+    const QVector<PrinterListRecord> list = readRecords(path, &refused);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_LT(clock.elapsed(), 1000) << "a list never holds up the start";
+
+    EXPECT_EQ(list.size(), GetParam().records);
+    EXPECT_EQ(refused, GetParam().refused);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), GetParam().refused ? 1 : 0) << err;
+    const QFileInfo after(path);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.lastModified(), before.lastModified());
+    EXPECT_EQ(head(path), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListLimits, ::testing::Values(
+    ListCase{"sparse_100_MB",
+             [](const QString& p) {
+                 testsupport::writeFile(p, twoPrinters);
+                 QFile f(p);
+                 ASSERT_TRUE(f.resize(100LL * 1000 * 1000));
+             },
+             0, true},
+    ListCase{"one_byte_over_1_MB",
+             [](const QString& p) {
+                 std::string s = twoPrinters;
+                 s.resize(size_t(maxFileBytes) + 1, 'x');
+                 testsupport::writeFile(p, s);
+             },
+             0, true},
+    ListCase{"records_10001", [](const QString& p) { testsupport::writeFile(p, records(maxPrinters + 1)); }, 0, true},
+    ListCase{"records_10000", [](const QString& p) { testsupport::writeFile(p, records(maxPrinters)); }, maxPrinters,
+             false},
+    ListCase{"two_printers", [](const QString& p) { testsupport::writeFile(p, twoPrinters); }, 2, false}),
+    [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+TEST(PrinterListFile, AFullDiskKeepsTheOldList)
+{
+    testsupport::FullFolder folder;
+    const QString path = folder.filePath("myPrinters.ini");
+    testsupport::writeFile(path, twoPrinters);
+    QStringList ten;
+    for (int i = 0; i < 10; ++i)
+        ten << "Network" << QString("Printer %1").arg(i) << "KV520" << QString("127.0.9.%1").arg(i) << "N";
+    folder.fill();
+    testing::internal::CaptureStderr();
+    const bool written = writeLines(path, ten);
+    const std::string err = testing::internal::GetCapturedStderr();
+    folder.unfill();
+
+    EXPECT_FALSE(written);
+    EXPECT_NE(err.find("the printer list was not saved"), std::string::npos) << err;
+    EXPECT_EQ(testsupport::readFile(path), twoPrinters);
+    EXPECT_EQ(folder.files(), QStringList{"myPrinters.ini"}) << "no temporary left";
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "ViewerFixture.h"
+#include "common/FullFolder.h"
 
 #include "profiles/ProfileToConfig.h"
 #include "viewer/ConvexHull2D.h"
 #include "viewer/PlacementMath.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -490,6 +493,25 @@ TEST_F(PlacementTest, ThumbnailsOfThePlateAndOfTheSelectedModel)
     ASSERT_TRUE(QDir().mkpath(path));
     EXPECT_FALSE(viewer->saveThumbnail());
     QDir(path).removeRecursively();
+}
+
+TEST_F(PlacementTest, AThumbnailOnAFullDataFolderIsNotWritten)
+{
+    PathFinder::CreateApplicationLocationDirectory();
+    const QString path = PathFinder::FilePathInApplictionDataLocationDirectory("Thumbnail.png");
+    boxAt(20, 20, 20, 95, 90);
+    testsupport::FullFolder folder(QFileInfo(path).path());
+    folder.fill();
+    testing::internal::CaptureStderr();
+    const bool written = viewer->saveThumbnail();
+    const std::string err = testing::internal::GetCapturedStderr();
+    folder.unfill();
+
+    EXPECT_FALSE(written);
+    EXPECT_NE(err.find("thumbnail not written"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(QFile::exists(path)) << "no empty picture for the header";
+    EXPECT_TRUE(folder.files().isEmpty()) << folder.files().join(",").toStdString();
 }
 
 } // namespace

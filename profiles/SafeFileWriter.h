@@ -1,0 +1,49 @@
+#pragma once
+// Files the user keeps (profiles, the printer list, G-code, the thumbnail) are
+// written beside their place and renamed over the old file only when every
+// byte reached the disk. A failed write, a full disk or a file-size limit
+// leaves the old file as it was and no temporary file behind.
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+#include <string>
+
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(const QString& path);
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    // Creates the temporary file; false when the folder does not take it.
+    bool open();
+    // Writes all of `size` bytes or fails; after one failure every later call fails.
+    bool write(const char* data, qint64 size);
+    bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    bool write(const std::string& bytes) { return write(bytes.data(), static_cast<qint64>(bytes.size())); }
+    // Puts the file in place once it is flushed to the disk; false (and the
+    // temporary removed) when anything before failed or the flush fails.
+    bool commit();
+    // Removes the temporary file; the old file stays.
+    void cancel();
+
+    // Why the last step failed, for a developer.
+    QString errorString() const { return m_error; }
+    QString path() const { return m_path; }
+
+private:
+    void fail(const QString& why);
+
+    QString m_path;
+    QSaveFile m_file;
+    QString m_error;
+    bool m_failed = false;
+    bool m_done = false;
+};
+
+// The whole of `bytes` into `path` through SafeFileWriter; `error` gets the reason.
+bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// A write past the process file-size limit would kill the program with SIGXFSZ;
+// ignored, it fails as any other write and the caller reports it.
+void ignoreFileSizeLimitSignal();
