@@ -117,7 +117,7 @@ TEST_F(FullDataFolder, ExportingToAFullFolderSaysSoAndKeepsTheOldFile)
     w.setProfileFileChooser(nullptr);
 
     ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_ProfileFileFailed"});
-    EXPECT_EQ(presenter.messages[0].args, QStringList{chooser.path});
+    EXPECT_EQ(presenter.messages[0].args, (QStringList{chooser.path, "it cannot be written"}));
     EXPECT_EQ(testsupport::readFile(chooser.path), old);
     EXPECT_EQ(folder.files(), QStringList{"exported.ini"});
 }
