@@ -1,6 +1,7 @@
 // The form's set-up and the connections of its menus and buttons.
 #include "mainwindow/morvaP.h"
 
+#include "dialogs/TextFitting.h"
 #include "viewer/Viewer.h"
 
 #include <QIcon>
@@ -13,6 +14,8 @@ void morvaP::setUI()
     ui.setupUi(this);
     // The view draws from the plate as soon as it is shown.
     ui.viewer->setHost(&m_viewerHost);
+    // The printer's name in the narrow panel: whole words, smaller if need be.
+    textfitting::fitTextBox(ui.printerName);
     setWindowTitle(QStringLiteral("PLOVA Vorezov"));
     std::printf("pixelRatio: %d\n", static_cast<int>(devicePixelRatio()));
 

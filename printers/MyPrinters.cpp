@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogFrame.h"
 #include "dialogs/MessagePresenter.h"
+#include "dialogs/TextFitting.h"
 #include "printers/AddIPAddress.h"
 #include "printers/AddMyPrinter.h"
 #include "printers/PrinterListFile.h"
@@ -56,6 +57,7 @@ MyPrinters::MyPrinters(QWidget* parent, ModelMatchList* list)
     for (int column = 0; column < 6; ++column)
         ui->myPrinters->setColumnWidth(column, widths[column]);
     ui->myPrinters->setIconSize(QSize(10, 10));
+    textfitting::fitHeaderSections(ui->myPrinters->header());
     ui->myPrinters->setItemDelegateForColumn(defaultColumn, new DefaultBoxDelegate(ui->myPrinters));
     ui->myPrinters->setAttribute(Qt::WA_MacShowFocusRect, false);
     DialogFrame::install(this, DialogFrameOptions::dialogFrame());

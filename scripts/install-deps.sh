@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
+  g++ cmake ninja-build pkg-config clang libclang-rt-14-dev libomp-dev
   qtbase5-dev libqt5opengl5-dev libqt5webkit5-dev qttools5-dev qttools5-dev-tools
   libqglviewer-dev-qt5
   libpolyclipping-dev
@@ -13,7 +13,7 @@ PACKAGES=(
   libtinyxml-dev libminizip-dev zlib1g-dev
   libsnmp-dev snmpd snmp
   libusb-1.0-0-dev
-  libglu1-mesa-dev libgl1-mesa-dri xvfb xauth
+  libgl-dev libopengl-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
   fonts-noto-cjk fonts-liberation

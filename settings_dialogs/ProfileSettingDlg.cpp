@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogFrame.h"
 #include "dialogs/MessagePresenter.h"
+#include "dialogs/TextFitting.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/ProfileToConfig.h"
 #include "profiles/SliceProfile.h"
@@ -310,6 +311,9 @@ ProfileSettingDlg::ProfileSettingDlg(QWidget* parent, Qt::WindowFlags flags, Sli
     addComboItems(ui.comboBox_support_type, kSupportTypeItems, itemCount(kSupportTypeItems));
     connect(ui.checkBox_raft_inset, &QCheckBox::clicked, this, &ProfileSettingDlg::CheckRaftInset);
     SetDisabledApplyButton();
+    // Item texts vary with the language: each box keeps its widest whole.
+    for (QComboBox* combo : findChildren<QComboBox*>())
+        textfitting::fitComboItems(combo);
 }
 
 ProfileSettingDlg::~ProfileSettingDlg() = default;

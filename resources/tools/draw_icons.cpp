@@ -14,27 +14,43 @@
 namespace {
 
 QString outDir;
+// Icons on light ground (top bar, combo boxes).
 const QColor navy(28, 45, 92);
 const QColor accent(0, 140, 200);
+// Icons on the dark panels, rgb(21, 44, 67), and on a pressed or checked
+// button there, rgb(110, 110, 110): near-white strokes read on both; the
+// disabled forms are a muted slate, plainly dimmer on the panel yet still
+// apart from a pressed button's grey.
+const QColor onDark(255, 255, 255);
+const QColor onDarkAccent(140, 215, 250);
+const QColor onDarkGrey(130, 140, 152);
+const QColor onDarkGreySecond(112, 122, 134);
 
 using Draw = std::function<void(QPainter&, const QColor& main, const QColor& second)>;
 
-void save(const QString& name, QSize size, const Draw& draw, bool withGrey = false)
+void saveOne(const QString& file, QSize size, const Draw& draw, QColor main, QColor second)
 {
-    auto one = [&](const QString& file, QColor main, QColor second) {
-        QImage img(size, QImage::Format_ARGB32);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        draw(p, main, second);
-        p.end();
-        if (!img.save(outDir + "/" + file + ".png"))
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    };
-    one(name, navy, accent);
-    if (withGrey)
-        one(name + "_grey", QColor(160, 160, 160), QColor(190, 190, 190));
+    QImage img(size, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    draw(p, main, second);
+    p.end();
+    if (!img.save(outDir + "/" + file + ".png"))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+}
+
+void save(const QString& name, QSize size, const Draw& draw)
+{
+    saveOne(name, size, draw, navy, accent);
+}
+
+// An icon of the dark tool bar, with its disabled form "_grey".
+void saveOnDark(const QString& name, QSize size, const Draw& draw)
+{
+    saveOne(name, size, draw, onDark, onDarkAccent);
+    saveOne(name + "_grey", size, draw, onDarkGrey, onDarkGreySecond);
 }
 
 void disc(QPainter& p, QColor c, QRectF r)
@@ -167,20 +183,21 @@ void panel()
 
 void cube(QPainter& p, QColor c, int highlight, double s = 1.0)
 {
-    // Isometric cube in a 44 x 44 box; highlight: 0 none, 1 front, 2 top, 3 left, 4 right.
+    // Isometric cube in a 44 x 44 box, drawn as its edges; highlight fills one
+    // side: 0 none, 1 front, 2 top, 3 left, 4 right.
     p.save();
     p.scale(s, s);
     const QPointF top[4] = {{22, 4}, {40, 13}, {22, 22}, {4, 13}};
     const QPointF left[4] = {{4, 13}, {22, 22}, {22, 42}, {4, 32}};
     const QPointF right[4] = {{22, 22}, {40, 13}, {40, 32}, {22, 42}};
-    const QColor light(200, 215, 240);
-    p.setPen(QPen(c, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(highlight == 2 ? c : light);
-    p.drawPolygon(top, 4);
-    p.setBrush(highlight == 1 || highlight == 3 ? c : light);
-    p.drawPolygon(left, 4);
-    p.setBrush(highlight == 1 || highlight == 4 ? c : light);
-    p.drawPolygon(right, 4);
+    p.setPen(QPen(c, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    auto side = [&](const QPointF* pts, bool filled) {
+        p.setBrush(filled ? QBrush(c) : QBrush(Qt::NoBrush));
+        p.drawPolygon(pts, 4);
+    };
+    side(top, highlight == 2);
+    side(left, highlight == 1 || highlight == 3);
+    side(right, highlight == 1 || highlight == 4);
     p.restore();
 }
 
@@ -210,72 +227,70 @@ void arrowHead(QPainter& p, QPointF tip, double angleDeg, double size)
 void tools()
 {
     const QSize s(64, 64);
-    save("viewer_normal", s, [](QPainter& p, QColor m, QColor) {
-        p.translate(6, 6);
-        cube(p, m, 0, 1.18);
-    }, true);
-    save("viewer_edit", s, [](QPainter& p, QColor m, QColor second) {
+    saveOnDark("viewer_normal", s, [](QPainter& p, QColor m, QColor) {
+        p.translate(5, 5);
+        cube(p, m, 0, 1.22);
+    });
+    saveOnDark("viewer_edit", s, [](QPainter& p, QColor m, QColor second) {
         p.translate(2, 8);
         cube(p, m, 0, 1.0);
         p.resetTransform();
+        // The brush that paints support.
         p.setPen(QPen(second, 6, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(58, 14), QPointF(36, 46));
-        p.setBrush(second);
+        p.drawLine(QPointF(58, 14), QPointF(40, 40));
         p.setPen(Qt::NoPen);
-        const QPointF tip[3] = {{33, 50}, {33, 43}, {39, 47}};
+        p.setBrush(m);
+        const QPointF tip[3] = {{33, 52}, {35, 40}, {44, 46}};
         p.drawPolygon(tip, 3);
-    }, true);
-    save("viewer_layer", s, [](QPainter& p, QColor m, QColor second) {
+    });
+    saveOnDark("viewer_layer", s, [](QPainter& p, QColor m, QColor) {
+        p.setPen(QPen(m, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         for (int i = 0; i < 4; ++i) {
-            const double y = 12 + i * 12;
+            const double y = 10 + i * 12;
             const QPointF layer[4] = {{32, y}, {58, y + 8}, {32, y + 16}, {6, y + 8}};
-            p.setPen(QPen(m, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.setBrush(i == 0 ? second : QColor(200, 215, 240));
+            p.setBrush(i == 0 ? QBrush(m) : QBrush(Qt::NoBrush));
             p.drawPolygon(layer, 4);
         }
-    }, true);
-    save("icon_move", s, [](QPainter& p, QColor m, QColor) {
-        p.setPen(QPen(m, 5, Qt::SolidLine, Qt::RoundCap));
+    });
+    saveOnDark("icon_move", s, [](QPainter& p, QColor m, QColor) {
+        p.setPen(QPen(m, 6, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(12, 32), QPointF(52, 32));
         p.drawLine(QPointF(32, 12), QPointF(32, 52));
         p.setPen(Qt::NoPen);
         p.setBrush(m);
-        arrowHead(p, {60, 32}, 0, 12);
-        arrowHead(p, {4, 32}, 180, 12);
-        arrowHead(p, {32, 4}, -90, 12);
-        arrowHead(p, {32, 60}, 90, 12);
-    }, true);
-    save("icon_scale", s, [](QPainter& p, QColor m, QColor second) {
-        p.setPen(QPen(m, 4));
+        arrowHead(p, {61, 32}, 0, 14);
+        arrowHead(p, {3, 32}, 180, 14);
+        arrowHead(p, {32, 3}, -90, 14);
+        arrowHead(p, {32, 61}, 90, 14);
+    });
+    saveOnDark("icon_scale", s, [](QPainter& p, QColor m, QColor) {
+        p.setPen(QPen(m, 5));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(6, 26, 32, 32));
-        p.setPen(QPen(second, 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(26, 38), QPointF(52, 12));
+        p.setPen(QPen(m, 6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(24, 40), QPointF(50, 14));
         p.setPen(Qt::NoPen);
-        p.setBrush(second);
-        arrowHead(p, {59, 5}, -45, 16);
-    }, true);
-    save("icon_rotate", s, [](QPainter& p, QColor m, QColor) {
-        p.setPen(QPen(m, 5, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(m);
+        arrowHead(p, {60, 4}, -45, 18);
+    });
+    saveOnDark("icon_rotate", s, [](QPainter& p, QColor m, QColor) {
+        p.setPen(QPen(m, 6, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(10, 10, 44, 44), 100 * 16, 290 * 16);
         p.setPen(Qt::NoPen);
         p.setBrush(m);
-        arrowHead(p, {34, 10}, 0, 14);
-    }, true);
-    save("icon_print", s, [](QPainter& p, QColor m, QColor second) {
-        p.setPen(QPen(m, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        arrowHead(p, {36, 10}, 0, 16);
+    });
+    saveOnDark("icon_print", s, [](QPainter& p, QColor m, QColor) {
+        p.setPen(QPen(m, 4.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(8, 6, 48, 52)); // frame of the printer
         p.drawLine(QPointF(8, 18), QPointF(56, 18));
         p.setBrush(m);
-        p.drawRect(QRectF(26, 18, 12, 8)); // print head
-        p.setBrush(second);
+        p.drawRect(QRectF(25, 18, 14, 9)); // print head
         p.setPen(Qt::NoPen);
-        p.drawRect(QRectF(18, 42, 28, 12)); // the printed part
-        p.setPen(QPen(m, 3.5));
-        p.drawLine(QPointF(12, 54), QPointF(52, 54));
-    }, true);
+        p.drawRect(QRectF(18, 40, 28, 14)); // the printed part
+    });
 }
 
 void radii()

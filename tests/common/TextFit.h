@@ -1,17 +1,102 @@
 #pragma once
 // Finds the widgets of a shown window whose text does not fit the room the
-// layout gives them: cut labels, button texts, group titles and value fields.
+// layout gives them: cut labels, button texts, group titles, value fields,
+// combo box items, table and list headers, and words broken in text boxes.
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTranslator>
 #include <QWidget>
 
 namespace textfit {
+
+// Items of a combo box whose text is wider than the box's text field; an
+// elided item that carries its whole text as tool tip counts as fitting.
+inline QStringList clippedItems(QComboBox* combo)
+{
+    QStringList out;
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    opt.frame = combo->hasFrame();
+    opt.iconSize = combo->iconSize();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+    const QFontMetrics fm = combo->fontMetrics();
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i);
+        int room = field.width() - 2; // the label is drawn one pixel in from each side
+        if (!combo->itemIcon(i).isNull())
+            room -= combo->iconSize().width() + 4;
+        const bool elided = combo->itemData(i, Qt::ToolTipRole).toString() == text && text.size() > 1;
+        if (!text.isEmpty() && fm.horizontalAdvance(text) > room && !elided)
+            out << text;
+    }
+    return out;
+}
+
+// Header sections whose title is wider than the section, or that lie beyond
+// the header's visible width; a section that shows its whole title as tool tip
+// and elides it counts as fitting.
+inline QStringList clippedSections(QHeaderView* header)
+{
+    QStringList out;
+    QAbstractItemModel* model = header->model();
+    if (!model)
+        return out;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        const QString text = model->headerData(i, header->orientation(), Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        const QVariant fontData = model->headerData(i, header->orientation(), Qt::FontRole);
+        const QFont font = fontData.isValid() ? qvariant_cast<QFont>(fontData) : header->font();
+        const QFontMetrics fm(font, header);
+        const int size = header->sectionSize(i);
+        const int start = header->sectionViewportPosition(i);
+        const int room = header->orientation() == Qt::Horizontal ? header->viewport()->width()
+                                                                 : header->viewport()->height();
+        const bool tipped = model->headerData(i, header->orientation(), Qt::ToolTipRole).toString() == text;
+        const bool fits = fm.horizontalAdvance(text) + 2 * margin <= size || (tipped && header->textElideMode() != Qt::ElideNone);
+        if (!fits || start < 0 || start + size > room)
+            out << text;
+    }
+    return out;
+}
+
+// Lines of a wrapping text box that end inside a word, and text below its
+// visible height.
+inline bool brokenOrCut(QTextEdit* edit)
+{
+    QTextDocument* doc = edit->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const QString text = block.text();
+        for (int l = 0; l + 1 < layout->lineCount(); ++l) {
+            const int end = layout->lineAt(l).textStart() + layout->lineAt(l).textLength();
+            if (end > 0 && end < text.size() && !text.at(end - 1).isSpace() && !text.at(end).isSpace()
+                && text.at(end - 1) != '-')
+                return true;
+        }
+        for (int l = 0; l < layout->lineCount(); ++l)
+            if (layout->lineAt(l).naturalTextWidth() > edit->viewport()->width() + 0.5)
+                return true;
+    }
+    return doc->size().height() > edit->viewport()->height() + 1;
+}
 
 // The visible widgets of `root` whose text does not fit the room they are given.
 inline QStringList clipped(QWidget* root)
@@ -46,6 +131,20 @@ inline QStringList clipped(QWidget* root)
         } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
             if (group->fontMetrics().horizontalAdvance(group->title()) + 8 > group->width() || !inside)
                 out << name + " \"" + group->title() + "\"";
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            const QStringList items = clippedItems(combo);
+            if (!items.isEmpty() || (!inside && combo->count() > 0))
+                out << name + " \"" + (items.isEmpty() ? combo->currentText() : items.join("\", \"")) + "\"";
+        } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+            const QStringList sections = clippedSections(header);
+            if (!sections.isEmpty())
+                out << (name.isEmpty() ? header->parentWidget()->objectName() + " header" : name) + " \""
+                        + sections.join("\", \"") + "\"";
+        } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
+            // A fixed box: read-only, no scroll bar to reach the rest.
+            const bool fixed = text->isReadOnly() && text->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+            if (fixed && !text->toPlainText().isEmpty() && (brokenOrCut(text) || !inside))
+                out << name + " \"" + text->toPlainText() + "\"";
         }
     }
     return out;

@@ -260,8 +260,12 @@ TEST_P(ShippedConversion, GivesUsableSettings)
         EXPECT_EQ(config.downSkinCount, profile.solid_bottom.value ? solid : 0);
         EXPECT_EQ(config.insetCount, ProfileToConfig().CalculateLineCount(&profile));
         EXPECT_EQ(config.machineWidth, machine.machine_width.value * 1000);
-        EXPECT_EQ(config.autoCenter, 1);
-        EXPECT_EQ(config.objectPosition.X, machine.machine_width.value * 500);
+        // The models print where they stand on the plate: the view's plate
+        // coordinates are the machine's, nothing moves them.
+        EXPECT_EQ(config.autoCenter, 0);
+        EXPECT_EQ(config.machineCenterIsZero, 0);
+        EXPECT_EQ(config.objectPosition.X, 0);
+        EXPECT_EQ(config.objectPosition.Y, 0);
         switch (profile.platform_adhesion.value) {
         case 2: {
             EXPECT_EQ(config.skirtLineCount, 0);

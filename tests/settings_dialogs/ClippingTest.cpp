@@ -1,5 +1,6 @@
 // The advanced dialog at its opening size on a 96 DPI screen, in every shipped
-// language: no label, group title, button or value field shows only part of its text.
+// language: no label, group title, button, value field or combo box item shows
+// only part of its text.
 #include "ProfileDialogFixture.h"
 #include "common/TextFit.h"
 
@@ -28,6 +29,9 @@ TEST_P(ProfileDialogClipping, EveryPageShowsWholeTexts)
     auto* tabs = w<QTabWidget>("tabWidget");
     for (int page = 0; page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
+        QTest::qWait(20);
+        // A page's boxes fit their texts once laid out at its first showing.
+        dialog->grab();
         QTest::qWait(20);
         dialog->grab().save(QString("/tmp/shots/polish/profile_%1_%2.png").arg(lang).arg(page));
         EXPECT_EQ(textfit::clipped(dialog.get()).join("; ").toStdString(), "") << lang.toStdString() << " page " << page;

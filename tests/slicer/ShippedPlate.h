@@ -3,6 +3,7 @@
 // way the printer settings dialog loads them and converted into settings,
 // with the processor on a headless window.
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 
 #include "HeadlessWindow.h"
@@ -44,10 +45,35 @@ public:
         processor.window = &window;
     }
 
+    // Adds a model and stands the plate in the middle of the bed, resting on
+    // it, as the window places loaded models: the shipped machines print
+    // where the models stand.
     void add(const Mesh& mesh)
     {
         plate.volumes.emplace_back();
         fill(plate.volumes.back(), mesh);
+        standInTheMiddle();
+    }
+
+    void standInTheMiddle()
+    {
+        Point3 lo = plate.volumes.front().vertices.front().point, hi = lo;
+        for (const zoltVolume& v : plate.volumes)
+            for (const VolumeVertex& p : v.vertices) {
+                lo = Point3(std::min(lo.x, p.point.x), std::min(lo.y, p.point.y), std::min(lo.z, p.point.z));
+                hi = Point3(std::max(hi.x, p.point.x), std::max(hi.y, p.point.y), std::max(hi.z, p.point.z));
+            }
+        const bool centreIsZero = machine.machine_center_is_zero.value;
+        const int32_t cx = centreIsZero ? 0 : machine.machine_width.value * 1000 / 2;
+        const int32_t cy = centreIsZero ? 0 : machine.machine_depth.value * 1000 / 2;
+        const Point3 back((lo.x + hi.x) / 2 - cx, (lo.y + hi.y) / 2 - cy, lo.z);
+        for (zoltVolume& v : plate.volumes) {
+            for (VolumeVertex& p : v.vertices)
+                p.point -= back;
+            v.min();
+            v.max();
+        }
+        plate.updateDataChange();
     }
 
     // Adhesion raft or none, support everywhere or none, into config.

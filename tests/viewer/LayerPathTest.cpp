@@ -1,6 +1,7 @@
 #include "ViewerFixture.h"
 
 #include "job/SlicingRun.h"
+#include "mainwindow/VolumeTransfer.h"
 #include "profiles/ProfileToConfig.h"
 #include "slicer/ProcessorWindow.h"
 
@@ -185,7 +186,8 @@ TEST_F(ViewerTest, LayerViewOfARealFiveLayerSlice)
     job.currentFilePath = dir.filePath("slab.stl");
     job.bodyPath = dir.filePath("job.tempGcod2");
     job.finalPath = dir.filePath("job.tempGcod");
-    host.storage.updateDataChange();
+    // As the window does before slicing: the slab prints where it stands.
+    transferPlate(host.storage);
     ASSERT_EQ(runSlicing(job), SlicingResult::Done);
     EXPECT_EQ(viewer->layerPaths().layerCount(), 5);
     host.mode = ViewerHost::LayerView;
