@@ -1,0 +1,398 @@
+#include "model/FaceLinker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+namespace facelink {
+
+namespace {
+
+FPoint3 mmOf(const Point3& p)
+{
+    return FPoint3(p.x * 0.001, p.y * 0.001, p.z * 0.001);
+}
+
+EdgeFrame frameOf(const std::vector<VolumeVertex>& vertices, int p, int q, int third)
+{
+    EdgeFrame frame;
+    frame.p0 = mmOf(vertices[p].point);
+    const FPoint3 p1 = mmOf(vertices[q].point);
+    const FPoint3 p3 = mmOf(vertices[third].point);
+    frame.e = p1 - frame.p0;
+    frame.u = frame.e / frame.e.length();
+    frame.r = FPoint3::cross(p3 - frame.p0, frame.e);
+    return frame;
+}
+
+// In [0, 2 pi), or NaN where the edge or a face has no extent.
+double angleTo(const EdgeFrame& frame, const FPoint3& pc, FPoint3& k)
+{
+    k = FPoint3::cross(pc - frame.p0, frame.e);
+    const float dot = frame.r.dot(k);
+    const float det = frame.u.dot(FPoint3::cross(frame.r, k));
+    double angle = std::atan2(double(det), double(dot));
+    if (angle < 0)
+        angle += 2 * M_PI;
+    return angle;
+}
+
+bool holds(const VolumeFace& f, int v)
+{
+    return f.vertexIndex[0] == v || f.vertexIndex[1] == v || f.vertexIndex[2] == v;
+}
+
+// A candidate's side is its first corner off the edge.
+int firstThird(const VolumeFace& f, int p, int q)
+{
+    for (int k = 0; k < 3; ++k)
+        if (f.vertexIndex[k] != p && f.vertexIndex[k] != q)
+            return f.vertexIndex[k];
+    return -1;
+}
+
+// The asking face's side is its last corner off the edge.
+int lastThird(const VolumeFace& f, int p, int q)
+{
+    int third = -1;
+    for (int k = 0; k < 3; ++k)
+        if (f.vertexIndex[k] != p && f.vertexIndex[k] != q)
+            third = f.vertexIndex[k];
+    return third;
+}
+
+bool validFace(int32_t fi, const std::vector<VolumeFace>& faces)
+{
+    // Readers that fill the tables themselves may leave stale entries.
+    return fi >= 0 && size_t(fi) < faces.size();
+}
+
+} // namespace
+
+void ZeroAngles::add(const EdgeFrame& frame, const FPoint3& k)
+{
+    ++count;
+    if (!linesLeft || *linesLeft <= 0)
+        return;
+    --*linesLeft;
+    // One write per line: faces are linked on several threads.
+    std::ostringstream line;
+    line << frame.u.length() << "; " << k.length() << ";" << frame.r.length() << '\n';
+    std::cerr << line.str() << std::flush;
+}
+
+void printZeroAngleCount(int64_t count, int printed)
+{
+    if (count <= printed)
+        return;
+    std::ostringstream line;
+    line << count << " face pairs at angle 0 around their edge, " << printed << " shown\n";
+    std::cerr << line.str() << std::flush;
+}
+
+int acrossEdge(const zoltVolume& model, int idx0, int idx1, int notFaceIdx, ZeroAngles& zeros)
+{
+    const std::vector<VolumeVertex>& vertices = model.vertices;
+    const std::vector<VolumeFace>& faces = model.faces;
+    if (idx0 < 0 || size_t(idx0) >= vertices.size() || idx1 < 0 || size_t(idx1) >= vertices.size())
+        return -1;
+
+    // Nearly every edge has exactly one partner: find that cheaply first.
+    int candidates[2] = {-1, -1};
+    int candidateCount = 0;
+    int notFaceThird = -1;
+    for (int32_t fi : vertices[idx0].connectedFaces) {
+        if (!validFace(fi, faces))
+            continue;
+        const VolumeFace& f = faces[fi];
+        if (fi == notFaceIdx) {
+            notFaceThird = lastThird(f, idx0, idx1);
+            continue;
+        }
+        if (holds(f, idx1)) {
+            if (candidateCount < 2)
+                candidates[candidateCount] = fi;
+            ++candidateCount;
+        }
+    }
+    if (candidateCount == 0)
+        return -1;
+    if (candidateCount == 1)
+        return candidates[0];
+    if (notFaceThird == -1)
+        return -1;
+
+    // Several faces on one edge: take the first one met turning around the
+    // edge from this face's own side.
+    const EdgeFrame frame = frameOf(vertices, idx0, idx1, notFaceThird);
+    double smallest = 1000.0;
+    int best = -1;
+    for (int32_t fi : vertices[idx0].connectedFaces) {
+        if (fi == notFaceIdx || !validFace(fi, faces))
+            continue;
+        const VolumeFace& f = faces[fi];
+        if (!holds(f, idx1))
+            continue;
+        const int third = firstThird(f, idx0, idx1);
+        if (third == -1)
+            continue; // a face with repeated corners has no side to measure
+        FPoint3 k;
+        const double angle = angleTo(frame, mmOf(vertices[third].point), k);
+        if (angle == 0.0)
+            zeros.add(frame, k);
+        if (angle < smallest) {
+            smallest = angle;
+            best = fi;
+        }
+    }
+    return best;
+}
+
+FaceLinker::FaceLinker(const zoltVolume& model)
+    : m_model(model)
+{
+    const std::vector<VolumeVertex>& vertices = model.vertices;
+    const int64_t count = int64_t(vertices.size());
+    std::vector<int32_t> crowdedVertices;
+#pragma omp parallel if (count > 65536)
+    {
+        std::vector<int32_t> mine;
+#pragma omp for schedule(static) nowait
+        for (int64_t v = 0; v < count; ++v)
+            if (vertices[size_t(v)].connectedFaces.size() > kCrowded)
+                mine.push_back(int32_t(v));
+#pragma omp critical
+        crowdedVertices.insert(crowdedVertices.end(), mine.begin(), mine.end());
+    }
+    if (crowdedVertices.empty())
+        return;
+    std::sort(crowdedVertices.begin(), crowdedVertices.end());
+    m_crowded.resize(crowdedVertices.size());
+    for (size_t i = 0; i < crowdedVertices.size(); ++i)
+        m_crowded[i].p = crowdedVertices[i];
+    const int64_t crowdedCount = int64_t(m_crowded.size());
+    // Each vertex's groups are its own: the result does not depend on the threads.
+#pragma omp parallel for schedule(dynamic) if (crowdedCount > 1)
+    for (int64_t i = 0; i < crowdedCount; ++i)
+        build(m_crowded[size_t(i)]);
+}
+
+const FaceLinker::Crowded* FaceLinker::crowded(int p) const
+{
+    const auto it = std::lower_bound(m_crowded.begin(), m_crowded.end(), p,
+                                     [](const Crowded& c, int v) { return c.p < v; });
+    return it != m_crowded.end() && it->p == p ? &*it : nullptr;
+}
+
+FaceLinker::Ask FaceLinker::ask(const Crowded& c, int q, int f) const
+{
+    Ask a;
+    const auto git = c.groupOf.find(q);
+    if (git == c.groupOf.end())
+        return a;
+    a.group = &c.groups[size_t(git->second)];
+    // f holds q, so every entry of f in p's list is in the group.
+    const auto range = std::equal_range(c.sorted.begin(), c.sorted.end(), f);
+    const int64_t own = range.second - range.first;
+    a.candidates = int64_t(a.group->entries.size()) - own;
+    if (own > 0)
+        a.third = lastThird(m_model.faces[size_t(f)], c.p, q);
+    return a;
+}
+
+void FaceLinker::build(Crowded& c) const
+{
+    const std::vector<VolumeFace>& faces = m_model.faces;
+    const std::vector<int32_t>& list = m_model.vertices[size_t(c.p)].connectedFaces;
+    const int p = c.p;
+    c.sorted = list;
+    if (!std::is_sorted(c.sorted.begin(), c.sorted.end()))
+        std::sort(c.sorted.begin(), c.sorted.end());
+
+    // Repeated faces name the same corners again: remember the last group per corner.
+    int32_t lastCorner[3] = {-1, -1, -1};
+    int32_t lastGroup[3] = {-1, -1, -1};
+    for (int32_t fi : list) {
+        if (!validFace(fi, faces))
+            continue;
+        const VolumeFace& f = faces[size_t(fi)];
+        for (int k = 0; k < 3; ++k) {
+            const int32_t x = f.vertexIndex[k];
+            if ((k > 0 && x == f.vertexIndex[0]) || (k > 1 && x == f.vertexIndex[1]))
+                continue; // one entry per face list entry, as the walk counts it
+            int32_t g;
+            if (x == lastCorner[k]) {
+                g = lastGroup[k];
+            } else {
+                const auto inserted = c.groupOf.try_emplace(x, int32_t(c.groups.size()));
+                if (inserted.second) {
+                    c.groups.emplace_back();
+                    c.groups.back().q = x;
+                }
+                g = inserted.first->second;
+                lastCorner[k] = x;
+                lastGroup[k] = g;
+            }
+            c.groups[size_t(g)].entries.push_back(fi);
+        }
+    }
+
+    // Every face of the list that will ask across one of its edges from p
+    // with two or more candidates: its choice, once per third corner.
+    for (size_t i = 0; i < c.sorted.size();) {
+        const int32_t fi = c.sorted[i];
+        size_t j = i + 1;
+        while (j < c.sorted.size() && c.sorted[j] == fi)
+            ++j;
+        const int64_t own = int64_t(j - i);
+        i = j;
+        if (!validFace(fi, faces))
+            continue;
+        const VolumeFace& f = faces[size_t(fi)];
+        for (int k = 0; k < 3; ++k) {
+            if (f.vertexIndex[k] != p)
+                continue;
+            const int q = f.vertexIndex[(k + 1) % 3];
+            const auto git = c.groupOf.find(q);
+            if (git == c.groupOf.end())
+                continue;
+            Group& g = c.groups[size_t(git->second)];
+            if (int64_t(g.entries.size()) - own < 2)
+                continue;
+            const int third = lastThird(f, p, q);
+            if (third == -1)
+                continue;
+            const auto inserted = g.choices.try_emplace(third);
+            if (inserted.second)
+                choose(c, g, third, inserted.first->second);
+        }
+    }
+}
+
+void FaceLinker::choose(const Crowded& c, const Group& g, int third, Choice& choice) const
+{
+    const std::vector<VolumeVertex>& vertices = m_model.vertices;
+    const std::vector<VolumeFace>& faces = m_model.faces;
+    choice.frame = frameOf(vertices, c.p, g.q, third);
+    std::vector<double> angles(g.entries.size(), std::numeric_limits<double>::quiet_NaN());
+    double smallest = 1000.0;
+    for (size_t i = 0; i < g.entries.size(); ++i) {
+        const int side = firstThird(faces[size_t(g.entries[i])], c.p, g.q);
+        if (side == -1)
+            continue;
+        FPoint3 k;
+        angles[i] = angleTo(choice.frame, mmOf(vertices[size_t(side)].point), k);
+        if (angles[i] == 0.0)
+            ++choice.zeros;
+        if (angles[i] < smallest) {
+            smallest = angles[i];
+            choice.best = g.entries[i];
+        }
+    }
+    // For the asking face that is itself the best: the best of the others.
+    smallest = 1000.0;
+    for (size_t i = 0; i < g.entries.size(); ++i) {
+        if (g.entries[i] == choice.best)
+            continue;
+        if (angles[i] < smallest) {
+            smallest = angles[i];
+            choice.second = g.entries[i];
+        }
+    }
+}
+
+int FaceLinker::across(int p, int q, int f, int64_t& zeros) const
+{
+    const std::vector<VolumeVertex>& vertices = m_model.vertices;
+    if (p < 0 || size_t(p) >= vertices.size() || q < 0 || size_t(q) >= vertices.size())
+        return -1;
+    const Crowded* c = vertices[size_t(p)].connectedFaces.size() > kCrowded ? crowded(p) : nullptr;
+    if (!c) {
+        ZeroAngles counted;
+        const int found = acrossEdge(m_model, p, q, f, counted);
+        zeros += counted.count;
+        return found;
+    }
+    const Ask a = ask(*c, q, f);
+    if (a.candidates <= 0)
+        return -1;
+    if (a.candidates == 1) {
+        for (int32_t fi : a.group->entries)
+            if (fi != f)
+                return fi;
+        return -1;
+    }
+    if (a.third == -1)
+        return -1;
+    const auto it = a.group->choices.find(a.third);
+    if (it == a.group->choices.end())
+        return -1; // not reached: every asking face's choice was made
+    const Choice& choice = it->second;
+    int64_t z = choice.zeros;
+    if (z > 0) {
+        // The walk leaves the asking face's own entries out.
+        const int side = firstThird(m_model.faces[size_t(f)], p, q);
+        FPoint3 k;
+        if (side != -1 && angleTo(choice.frame, mmOf(vertices[size_t(side)].point), k) == 0.0) {
+            const auto range = std::equal_range(c->sorted.begin(), c->sorted.end(), f);
+            z -= range.second - range.first;
+        }
+    }
+    zeros += z;
+    return choice.best != f ? choice.best : choice.second;
+}
+
+void FaceLinker::link(zoltVolume& model, size_t i, int64_t& zeros) const
+{
+    VolumeFace& f = model.faces[i];
+    const int fi = static_cast<int>(i);
+    f.neighborFace[0] = across(f.vertexIndex[0], f.vertexIndex[1], fi, zeros);
+    f.neighborFace[1] = across(f.vertexIndex[1], f.vertexIndex[2], fi, zeros);
+    f.neighborFace[2] = across(f.vertexIndex[2], f.vertexIndex[0], fi, zeros);
+}
+
+void FaceLinker::report(int f, int& linesLeft) const
+{
+    const std::vector<VolumeVertex>& vertices = m_model.vertices;
+    const VolumeFace& face = m_model.faces[size_t(f)];
+    for (int e = 0; e < 3 && linesLeft > 0; ++e) {
+        const int p = face.vertexIndex[e];
+        const int q = face.vertexIndex[(e + 1) % 3];
+        if (p < 0 || size_t(p) >= vertices.size() || q < 0 || size_t(q) >= vertices.size())
+            continue;
+        const Crowded* c = vertices[size_t(p)].connectedFaces.size() > kCrowded ? crowded(p) : nullptr;
+        if (!c) {
+            ZeroAngles printed;
+            printed.linesLeft = &linesLeft;
+            acrossEdge(m_model, p, q, f, printed);
+            continue;
+        }
+        const Ask a = ask(*c, q, f);
+        if (a.candidates < 2 || a.third == -1)
+            continue;
+        const auto it = a.group->choices.find(a.third);
+        if (it == a.group->choices.end() || it->second.zeros == 0)
+            continue;
+        const EdgeFrame& frame = it->second.frame;
+        for (int32_t fi : a.group->entries) {
+            if (fi == f)
+                continue;
+            const int side = firstThird(m_model.faces[size_t(fi)], p, q);
+            if (side == -1)
+                continue;
+            FPoint3 k;
+            if (angleTo(frame, mmOf(vertices[size_t(side)].point), k) != 0.0)
+                continue;
+            ZeroAngles printed;
+            printed.linesLeft = &linesLeft;
+            printed.add(frame, k);
+            if (linesLeft <= 0)
+                return;
+        }
+    }
+}
+
+} // namespace facelink
