@@ -1,4 +1,5 @@
 #include "model/FaceLinker.h"
+#include "model/HugePages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +188,16 @@ const FaceLinker::Crowded* FaceLinker::crowded(int p) const
     return it != m_crowded.end() && it->p == p ? &*it : nullptr;
 }
 
+const std::vector<int32_t>& FaceLinker::sorted(const Crowded& c) const
+{
+    return c.listSorted ? m_model.vertices[size_t(c.p)].connectedFaces : c.sortedCopy;
+}
+
+const int32_t* FaceLinker::entriesOf(const Crowded& c, const Group& g) const
+{
+    return g.whole ? m_model.vertices[size_t(c.p)].connectedFaces.data() : c.entries.data() + g.begin;
+}
+
 FaceLinker::Ask FaceLinker::ask(const Crowded& c, int q, int f) const
 {
     Ask a;
@@ -195,9 +206,10 @@ FaceLinker::Ask FaceLinker::ask(const Crowded& c, int q, int f) const
         return a;
     a.group = &c.groups[size_t(git->second)];
     // f holds q, so every entry of f in p's list is in the group.
-    const auto range = std::equal_range(c.sorted.begin(), c.sorted.end(), f);
+    const std::vector<int32_t>& list = sorted(c);
+    const auto range = std::equal_range(list.begin(), list.end(), f);
     const int64_t own = range.second - range.first;
-    a.candidates = int64_t(a.group->entries.size()) - own;
+    a.candidates = int64_t(a.group->end - a.group->begin) - own;
     if (own > 0)
         a.third = lastThird(m_model.faces[size_t(f)], c.p, q);
     return a;
@@ -208,44 +220,75 @@ void FaceLinker::build(Crowded& c) const
     const std::vector<VolumeFace>& faces = m_model.faces;
     const std::vector<int32_t>& list = m_model.vertices[size_t(c.p)].connectedFaces;
     const int p = c.p;
-    c.sorted = list;
-    if (!std::is_sorted(c.sorted.begin(), c.sorted.end()))
-        std::sort(c.sorted.begin(), c.sorted.end());
+    c.listSorted = std::is_sorted(list.begin(), list.end());
+    if (!c.listSorted) {
+        reserveHuge(c.sortedCopy, list.size());
+        c.sortedCopy = list;
+        std::sort(c.sortedCopy.begin(), c.sortedCopy.end());
+    }
 
-    // Repeated faces name the same corners again: remember the last group per corner.
-    int32_t lastCorner[3] = {-1, -1, -1};
-    int32_t lastGroup[3] = {-1, -1, -1};
-    for (int32_t fi : list) {
-        if (!validFace(fi, faces))
-            continue;
-        const VolumeFace& f = faces[size_t(fi)];
-        for (int k = 0; k < 3; ++k) {
-            const int32_t x = f.vertexIndex[k];
-            if ((k > 0 && x == f.vertexIndex[0]) || (k > 1 && x == f.vertexIndex[1]))
-                continue; // one entry per face list entry, as the walk counts it
-            int32_t g;
-            if (x == lastCorner[k]) {
-                g = lastGroup[k];
-            } else {
-                const auto inserted = c.groupOf.try_emplace(x, int32_t(c.groups.size()));
-                if (inserted.second) {
-                    c.groups.emplace_back();
-                    c.groups.back().q = x;
+    // Each entry joins the group of every distinct corner of its face: the
+    // groups are counted first, then filled into one array.
+    const auto eachGroup = [&](auto&& visit) {
+        // Repeated faces name the same corners again: the last group per corner is remembered.
+        int32_t lastCorner[3] = {-1, -1, -1};
+        int32_t lastGroup[3] = {-1, -1, -1};
+        for (const int32_t fi : list) {
+            if (!validFace(fi, faces))
+                continue;
+            const VolumeFace& f = faces[size_t(fi)];
+            for (int k = 0; k < 3; ++k) {
+                const int32_t x = f.vertexIndex[k];
+                if ((k > 0 && x == f.vertexIndex[0]) || (k > 1 && x == f.vertexIndex[1]))
+                    continue; // one entry per face list entry, as the walk counts it
+                if (x != lastCorner[k]) {
+                    const auto inserted = c.groupOf.try_emplace(x, int32_t(c.groups.size()));
+                    if (inserted.second) {
+                        c.groups.emplace_back();
+                        c.groups.back().q = x;
+                    }
+                    lastCorner[k] = x;
+                    lastGroup[k] = inserted.first->second;
                 }
-                g = inserted.first->second;
-                lastCorner[k] = x;
-                lastGroup[k] = g;
+                visit(c.groups[size_t(lastGroup[k])], fi);
             }
-            c.groups[size_t(g)].entries.push_back(fi);
         }
+    };
+    eachGroup([](Group& g, int32_t) { ++g.end; });
+    // A group that every entry joins (a repeated face's edges) reads p's list
+    // itself rather than a copy of it.
+    const bool allValid = std::all_of(list.begin(), list.end(), [&](int32_t fi) { return validFace(fi, faces); });
+    size_t total = 0;
+    for (Group& g : c.groups) {
+        if (allValid && g.end == list.size()) {
+            g.whole = true;
+            g.begin = 0;
+            continue;
+        }
+        g.begin = total;
+        total += g.end;
+        g.end = g.begin;
+    }
+    if (total > 0) {
+        reserveHuge(c.entries, total);
+        c.entries.resize(total);
+        eachGroup([&](Group& g, int32_t fi) {
+            if (!g.whole)
+                c.entries[g.end++] = fi;
+        });
     }
 
     // Every face of the list that will ask across one of its edges from p
     // with two or more candidates: its choice, once per third corner.
-    for (size_t i = 0; i < c.sorted.size();) {
-        const int32_t fi = c.sorted[i];
+    // Repeated faces ask the same again: the last question is remembered.
+    const std::vector<int32_t>& inOrder = sorted(c);
+    int lastQ = -1;
+    int64_t lastOwn = -1;
+    int lastAsked = -1;
+    for (size_t i = 0; i < inOrder.size();) {
+        const int32_t fi = inOrder[i];
         size_t j = i + 1;
-        while (j < c.sorted.size() && c.sorted[j] == fi)
+        while (j < inOrder.size() && inOrder[j] == fi)
             ++j;
         const int64_t own = int64_t(j - i);
         i = j;
@@ -256,14 +299,17 @@ void FaceLinker::build(Crowded& c) const
             if (f.vertexIndex[k] != p)
                 continue;
             const int q = f.vertexIndex[(k + 1) % 3];
+            const int third = lastThird(f, p, q);
+            if (q == lastQ && own == lastOwn && third == lastAsked)
+                continue;
+            lastQ = q;
+            lastOwn = own;
+            lastAsked = third;
             const auto git = c.groupOf.find(q);
             if (git == c.groupOf.end())
                 continue;
             Group& g = c.groups[size_t(git->second)];
-            if (int64_t(g.entries.size()) - own < 2)
-                continue;
-            const int third = lastThird(f, p, q);
-            if (third == -1)
+            if (int64_t(g.end - g.begin) - own < 2 || third == -1)
                 continue;
             const auto inserted = g.choices.try_emplace(third);
             if (inserted.second)
@@ -276,30 +322,40 @@ void FaceLinker::choose(const Crowded& c, const Group& g, int third, Choice& cho
 {
     const std::vector<VolumeVertex>& vertices = m_model.vertices;
     const std::vector<VolumeFace>& faces = m_model.faces;
+    const int32_t* entries = entriesOf(c, g);
+    const size_t count = g.end - g.begin;
     choice.frame = frameOf(vertices, c.p, g.q, third);
-    std::vector<double> angles(g.entries.size(), std::numeric_limits<double>::quiet_NaN());
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> angles(count, none);
     double smallest = 1000.0;
-    for (size_t i = 0; i < g.entries.size(); ++i) {
-        const int side = firstThird(faces[size_t(g.entries[i])], c.p, g.q);
+    // Faces on the same side give the same angle: repeated faces cost one.
+    int lastSide = -1;
+    double lastAngle = none;
+    for (size_t i = 0; i < count; ++i) {
+        const int side = firstThird(faces[size_t(entries[i])], c.p, g.q);
         if (side == -1)
             continue;
-        FPoint3 k;
-        angles[i] = angleTo(choice.frame, mmOf(vertices[size_t(side)].point), k);
+        if (side != lastSide) {
+            FPoint3 k;
+            lastAngle = angleTo(choice.frame, mmOf(vertices[size_t(side)].point), k);
+            lastSide = side;
+        }
+        angles[i] = lastAngle;
         if (angles[i] == 0.0)
             ++choice.zeros;
         if (angles[i] < smallest) {
             smallest = angles[i];
-            choice.best = g.entries[i];
+            choice.best = entries[i];
         }
     }
     // For the asking face that is itself the best: the best of the others.
     smallest = 1000.0;
-    for (size_t i = 0; i < g.entries.size(); ++i) {
-        if (g.entries[i] == choice.best)
+    for (size_t i = 0; i < count; ++i) {
+        if (entries[i] == choice.best)
             continue;
         if (angles[i] < smallest) {
             smallest = angles[i];
-            choice.second = g.entries[i];
+            choice.second = entries[i];
         }
     }
 }
@@ -320,9 +376,10 @@ int FaceLinker::across(int p, int q, int f, int64_t& zeros) const
     if (a.candidates <= 0)
         return -1;
     if (a.candidates == 1) {
-        for (int32_t fi : a.group->entries)
-            if (fi != f)
-                return fi;
+        const int32_t* entries = entriesOf(*c, *a.group);
+        for (size_t e = 0; e < a.group->end - a.group->begin; ++e)
+            if (entries[e] != f)
+                return entries[e];
         return -1;
     }
     if (a.third == -1)
@@ -337,7 +394,8 @@ int FaceLinker::across(int p, int q, int f, int64_t& zeros) const
         const int side = firstThird(m_model.faces[size_t(f)], p, q);
         FPoint3 k;
         if (side != -1 && angleTo(choice.frame, mmOf(vertices[size_t(side)].point), k) == 0.0) {
-            const auto range = std::equal_range(c->sorted.begin(), c->sorted.end(), f);
+            const std::vector<int32_t>& list = sorted(*c);
+            const auto range = std::equal_range(list.begin(), list.end(), f);
             z -= range.second - range.first;
         }
     }
@@ -377,7 +435,9 @@ void FaceLinker::report(int f, int& linesLeft) const
         if (it == a.group->choices.end() || it->second.zeros == 0)
             continue;
         const EdgeFrame& frame = it->second.frame;
-        for (int32_t fi : a.group->entries) {
+        const int32_t* entries = entriesOf(*c, *a.group);
+        for (size_t e = 0; e < a.group->end - a.group->begin; ++e) {
+            const int32_t fi = entries[e];
             if (fi == f)
                 continue;
             const int side = firstThird(m_model.faces[size_t(fi)], p, q);

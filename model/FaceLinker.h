@@ -65,14 +65,18 @@ private:
     // choices made for the third corners of the faces that ask.
     struct Group {
         int32_t q = -1;
-        std::vector<int32_t> entries;
+        size_t begin = 0; // its entries in Crowded::entries, or in p's list when whole
+        size_t end = 0;
+        bool whole = false; // every entry of p's list holds q
         std::unordered_map<int32_t, Choice> choices;
     };
     struct Crowded {
         int32_t p = -1;
-        std::vector<int32_t> sorted; // p's face list, sorted: a face's entries by binary search
+        bool listSorted = true;         // else sortedCopy holds p's list sorted
+        std::vector<int32_t> sortedCopy;
         std::unordered_map<int32_t, int32_t> groupOf;
         std::vector<Group> groups;
+        std::vector<int32_t> entries;   // group after group
     };
     struct Ask {
         const Group* group = nullptr;
@@ -81,6 +85,9 @@ private:
     };
 
     const Crowded* crowded(int p) const;
+    // p's face list in increasing order: a face's entries by binary search.
+    const std::vector<int32_t>& sorted(const Crowded& c) const;
+    const int32_t* entriesOf(const Crowded& c, const Group& g) const;
     Ask ask(const Crowded& c, int q, int f) const;
     void build(Crowded& c) const;
     void choose(const Crowded& c, const Group& g, int third, Choice& choice) const;
