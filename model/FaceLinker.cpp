@@ -94,21 +94,22 @@ void printZeroAngleCount(int64_t count, int printed)
     std::cerr << line.str() << std::flush;
 }
 
-int acrossEdge(const zoltVolume& model, int idx0, int idx1, int notFaceIdx, ZeroAngles& zeros)
-{
-    const std::vector<VolumeVertex>& vertices = model.vertices;
-    const std::vector<VolumeFace>& faces = model.faces;
-    if (idx0 < 0 || size_t(idx0) >= vertices.size() || idx1 < 0 || size_t(idx1) >= vertices.size())
-        return -1;
+namespace {
 
+// The plain walk of idx0's face list, both indices valid; onZero(frame, k)
+// for each pair at angle 0.
+template <class OnZero>
+inline int walkEdge(const std::vector<VolumeVertex>& vertices, const std::vector<VolumeFace>& faces, int idx0,
+                    int idx1, int notFaceIdx, OnZero&& onZero)
+{
     // Nearly every edge has exactly one partner: find that cheaply first.
     int candidates[2] = {-1, -1};
     int candidateCount = 0;
     int notFaceThird = -1;
-    for (int32_t fi : vertices[idx0].connectedFaces) {
+    for (int32_t fi : vertices[size_t(idx0)].connectedFaces) {
         if (!validFace(fi, faces))
             continue;
-        const VolumeFace& f = faces[fi];
+        const VolumeFace& f = faces[size_t(fi)];
         if (fi == notFaceIdx) {
             notFaceThird = lastThird(f, idx0, idx1);
             continue;
@@ -131,25 +132,40 @@ int acrossEdge(const zoltVolume& model, int idx0, int idx1, int notFaceIdx, Zero
     const EdgeFrame frame = frameOf(vertices, idx0, idx1, notFaceThird);
     double smallest = 1000.0;
     int best = -1;
-    for (int32_t fi : vertices[idx0].connectedFaces) {
+    for (int32_t fi : vertices[size_t(idx0)].connectedFaces) {
         if (fi == notFaceIdx || !validFace(fi, faces))
             continue;
-        const VolumeFace& f = faces[fi];
+        const VolumeFace& f = faces[size_t(fi)];
         if (!holds(f, idx1))
             continue;
         const int third = firstThird(f, idx0, idx1);
         if (third == -1)
             continue; // a face with repeated corners has no side to measure
         FPoint3 k;
-        const double angle = angleTo(frame, mmOf(vertices[third].point), k);
+        const double angle = angleTo(frame, mmOf(vertices[size_t(third)].point), k);
         if (angle == 0.0)
-            zeros.add(frame, k);
+            onZero(frame, k);
         if (angle < smallest) {
             smallest = angle;
             best = fi;
         }
     }
     return best;
+}
+
+bool validVertex(int v, const std::vector<VolumeVertex>& vertices)
+{
+    return v >= 0 && size_t(v) < vertices.size();
+}
+
+} // namespace
+
+int acrossEdge(const zoltVolume& model, int idx0, int idx1, int notFaceIdx, ZeroAngles& zeros)
+{
+    if (!validVertex(idx0, model.vertices) || !validVertex(idx1, model.vertices))
+        return -1;
+    return walkEdge(model.vertices, model.faces, idx0, idx1, notFaceIdx,
+                    [&zeros](const EdgeFrame& frame, const FPoint3& k) { zeros.add(frame, k); });
 }
 
 FaceLinker::FaceLinker(const zoltVolume& model)
@@ -363,9 +379,17 @@ void FaceLinker::choose(const Crowded& c, const Group& g, int third, Choice& cho
 int FaceLinker::across(int p, int q, int f, int64_t& zeros) const
 {
     const std::vector<VolumeVertex>& vertices = m_model.vertices;
-    if (p < 0 || size_t(p) >= vertices.size() || q < 0 || size_t(q) >= vertices.size())
+    if (!validVertex(p, vertices) || !validVertex(q, vertices))
         return -1;
-    const Crowded* c = vertices[size_t(p)].connectedFaces.size() > kCrowded ? crowded(p) : nullptr;
+    if (vertices[size_t(p)].connectedFaces.size() > kCrowded)
+        return acrossCrowded(p, q, f, zeros);
+    return walkEdge(vertices, m_model.faces, p, q, f, [&zeros](const EdgeFrame&, const FPoint3&) { ++zeros; });
+}
+
+int FaceLinker::acrossCrowded(int p, int q, int f, int64_t& zeros) const
+{
+    const std::vector<VolumeVertex>& vertices = m_model.vertices;
+    const Crowded* c = crowded(p);
     if (!c) {
         ZeroAngles counted;
         const int found = acrossEdge(m_model, p, q, f, counted);

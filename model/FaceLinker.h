@@ -84,6 +84,8 @@ private:
         int32_t third = -1; // of f; -1 when f is not in p's list or has none
     };
 
+    // across for a vertex with a long face list: kept out of the common path.
+    __attribute__((noinline)) int acrossCrowded(int p, int q, int f, int64_t& zeros) const;
     const Crowded* crowded(int p) const;
     // p's face list in increasing order: a face's entries by binary search.
     const std::vector<int32_t>& sorted(const Crowded& c) const;
