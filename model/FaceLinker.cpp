@@ -171,30 +171,24 @@ int acrossEdge(const zoltVolume& model, int idx0, int idx1, int notFaceIdx, Zero
 FaceLinker::FaceLinker(const zoltVolume& model)
     : m_model(model)
 {
-    const std::vector<VolumeVertex>& vertices = model.vertices;
-    const int64_t count = int64_t(vertices.size());
-    std::vector<int32_t> crowdedVertices;
-#pragma omp parallel if (count > 65536)
-    {
-        std::vector<int32_t> mine;
-#pragma omp for schedule(static) nowait
-        for (int64_t v = 0; v < count; ++v)
-            if (vertices[size_t(v)].connectedFaces.size() > kCrowded)
-                mine.push_back(int32_t(v));
-#pragma omp critical
-        crowdedVertices.insert(crowdedVertices.end(), mine.begin(), mine.end());
-    }
-    if (crowdedVertices.empty())
-        return;
-    std::sort(crowdedVertices.begin(), crowdedVertices.end());
-    m_crowded.resize(crowdedVertices.size());
-    for (size_t i = 0; i < crowdedVertices.size(); ++i)
-        m_crowded[i].p = crowdedVertices[i];
-    const int64_t crowdedCount = int64_t(m_crowded.size());
+}
+
+void FaceLinker::addCrowded(std::vector<int32_t> vertices)
+{
+    std::sort(vertices.begin(), vertices.end());
+    vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+    const size_t first = m_crowded.size();
+    for (int32_t v : vertices)
+        if (!crowded(v)) {
+            m_crowded.emplace_back();
+            m_crowded.back().p = v;
+        }
+    const int64_t added = int64_t(m_crowded.size() - first);
     // Each vertex's groups are its own: the result does not depend on the threads.
-#pragma omp parallel for schedule(dynamic) if (crowdedCount > 1)
-    for (int64_t i = 0; i < crowdedCount; ++i)
-        build(m_crowded[size_t(i)]);
+#pragma omp parallel for schedule(dynamic) if (added > 1)
+    for (int64_t i = 0; i < added; ++i)
+        build(m_crowded[first + size_t(i)]);
+    std::sort(m_crowded.begin(), m_crowded.end(), [](const Crowded& a, const Crowded& b) { return a.p < b.p; });
 }
 
 const FaceLinker::Crowded* FaceLinker::crowded(int p) const
@@ -376,26 +370,26 @@ void FaceLinker::choose(const Crowded& c, const Group& g, int third, Choice& cho
     }
 }
 
-int FaceLinker::across(int p, int q, int f, int64_t& zeros) const
+int FaceLinker::across(int p, int q, int f, int64_t& zeros, std::vector<int32_t>& missing, bool& linked) const
 {
     const std::vector<VolumeVertex>& vertices = m_model.vertices;
     if (!validVertex(p, vertices) || !validVertex(q, vertices))
         return -1;
-    if (vertices[size_t(p)].connectedFaces.size() > kCrowded)
-        return acrossCrowded(p, q, f, zeros);
+    if (vertices[size_t(p)].connectedFaces.size() > kCrowded) {
+        if (const Crowded* c = crowded(p))
+            return acrossCrowded(*c, q, f, zeros);
+        missing.push_back(p);
+        linked = false;
+        return -1;
+    }
     return walkEdge(vertices, m_model.faces, p, q, f, [&zeros](const EdgeFrame&, const FPoint3&) { ++zeros; });
 }
 
-int FaceLinker::acrossCrowded(int p, int q, int f, int64_t& zeros) const
+int FaceLinker::acrossCrowded(const Crowded& crowdedVertex, int q, int f, int64_t& zeros) const
 {
     const std::vector<VolumeVertex>& vertices = m_model.vertices;
-    const Crowded* c = crowded(p);
-    if (!c) {
-        ZeroAngles counted;
-        const int found = acrossEdge(m_model, p, q, f, counted);
-        zeros += counted.count;
-        return found;
-    }
+    const Crowded* c = &crowdedVertex;
+    const int p = c->p;
     const Ask a = ask(*c, q, f);
     if (a.candidates <= 0)
         return -1;
@@ -427,13 +421,15 @@ int FaceLinker::acrossCrowded(int p, int q, int f, int64_t& zeros) const
     return choice.best != f ? choice.best : choice.second;
 }
 
-void FaceLinker::link(zoltVolume& model, size_t i, int64_t& zeros) const
+bool FaceLinker::link(zoltVolume& model, size_t i, int64_t& zeros, std::vector<int32_t>& missing) const
 {
     VolumeFace& f = model.faces[i];
     const int fi = static_cast<int>(i);
-    f.neighborFace[0] = across(f.vertexIndex[0], f.vertexIndex[1], fi, zeros);
-    f.neighborFace[1] = across(f.vertexIndex[1], f.vertexIndex[2], fi, zeros);
-    f.neighborFace[2] = across(f.vertexIndex[2], f.vertexIndex[0], fi, zeros);
+    bool linked = true;
+    f.neighborFace[0] = across(f.vertexIndex[0], f.vertexIndex[1], fi, zeros, missing, linked);
+    f.neighborFace[1] = across(f.vertexIndex[1], f.vertexIndex[2], fi, zeros, missing, linked);
+    f.neighborFace[2] = across(f.vertexIndex[2], f.vertexIndex[0], fi, zeros, missing, linked);
+    return linked;
 }
 
 void FaceLinker::report(int f, int& linesLeft) const

@@ -43,10 +43,12 @@ public:
     explicit FaceLinker(const zoltVolume& model);
 
     // Links face i (its three neighbours), counting zero-angle pairs into
-    // zeros; safe to call for different faces on several threads.
-    void link(zoltVolume& model, size_t i, int64_t& zeros) const;
-    // The neighbour across edge p->q of face f, which holds both corners.
-    int across(int p, int q, int f, int64_t& zeros) const;
+    // zeros; safe to call for different faces on several threads. False when
+    // an edge starts at a crowded vertex not grouped yet: the vertex goes to
+    // missing, and the face is linked again after addCrowded.
+    bool link(zoltVolume& model, size_t i, int64_t& zeros, std::vector<int32_t>& missing) const;
+    // Groups the edges at these crowded vertices; never while link runs.
+    void addCrowded(std::vector<int32_t> vertices);
     // Prints face f's zero-angle lines, in the order of a plain walk, while
     // lines are left.
     void report(int f, int& linesLeft) const;
@@ -84,8 +86,10 @@ private:
         int32_t third = -1; // of f; -1 when f is not in p's list or has none
     };
 
-    // across for a vertex with a long face list: kept out of the common path.
-    __attribute__((noinline)) int acrossCrowded(int p, int q, int f, int64_t& zeros) const;
+    // The neighbour across edge p->q of face f, which holds both corners.
+    int across(int p, int q, int f, int64_t& zeros, std::vector<int32_t>& missing, bool& linked) const;
+    // across at a grouped vertex: kept out of the common path.
+    __attribute__((noinline)) int acrossCrowded(const Crowded& c, int q, int f, int64_t& zeros) const;
     const Crowded* crowded(int p) const;
     // p's face list in increasing order: a face's entries by binary search.
     const std::vector<int32_t>& sorted(const Crowded& c) const;
@@ -95,7 +99,7 @@ private:
     void choose(const Crowded& c, const Group& g, int third, Choice& choice) const;
 
     const zoltVolume& m_model;
-    std::vector<Crowded> m_crowded; // by vertex index
+    std::vector<Crowded> m_crowded; // by vertex index, grown by addCrowded
 };
 
 } // namespace facelink

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 // 0.00003 mm, squared: two corners closer than this are one vertex.
@@ -67,25 +68,59 @@ void appendFace(zoltVolume* model, int a, int b, int c, bool listsLater = false)
 template <class AfterBlock>
 bool linkFaces(zoltVolume* model, int& linesLeft, int64_t& zeroAngles, AfterBlock&& afterBlock)
 {
-    const facelink::FaceLinker linker(*model);
+    // Vertices with long face lists are grouped by edge when a block first
+    // meets them; its faces there are linked again once that is done.
+    facelink::FaceLinker linker(*model);
     const size_t count = model->faces.size();
     constexpr size_t kBlock = 16384;
-    std::vector<int64_t> zeros(std::min(count, kBlock));
+    // Faces with pairs at angle 0, rare outside broken meshes: (face, count).
+    std::vector<std::pair<int32_t, int64_t>> zeroFaces;
     for (size_t begin = 0; begin < count; begin += kBlock) {
         const int64_t end = int64_t(std::min(count, begin + kBlock));
-#pragma omp parallel for schedule(static) if (end - int64_t(begin) > 1024)
-        for (int64_t i = int64_t(begin); i < end; ++i) {
-            int64_t z = 0;
-            linker.link(*model, size_t(i), z);
-            zeros[size_t(i) - begin] = z;
+        std::vector<int32_t> waiting;
+        std::vector<int32_t> missing;
+        zeroFaces.clear();
+#pragma omp parallel if (end - int64_t(begin) > 1024)
+        {
+            std::vector<int32_t> myWaiting;
+            std::vector<int32_t> myMissing;
+            std::vector<std::pair<int32_t, int64_t>> myZeros;
+#pragma omp for schedule(static)
+            for (int64_t i = int64_t(begin); i < end; ++i) {
+                int64_t z = 0;
+                if (!linker.link(*model, size_t(i), z, myMissing))
+                    myWaiting.push_back(int32_t(i));
+                else if (z != 0)
+                    myZeros.emplace_back(int32_t(i), z);
+            }
+            if (!myWaiting.empty() || !myZeros.empty()) {
+#pragma omp critical
+                {
+                    waiting.insert(waiting.end(), myWaiting.begin(), myWaiting.end());
+                    missing.insert(missing.end(), myMissing.begin(), myMissing.end());
+                    zeroFaces.insert(zeroFaces.end(), myZeros.begin(), myZeros.end());
+                }
+            }
         }
-        for (int64_t i = int64_t(begin); i < end; ++i) {
-            const int64_t z = zeros[size_t(i) - begin];
-            if (z == 0)
-                continue;
+        if (!waiting.empty()) {
+            linker.addCrowded(std::move(missing));
+            const int64_t n = int64_t(waiting.size());
+            std::vector<int64_t> zeros(waiting.size(), 0);
+#pragma omp parallel for schedule(static) if (n > 1024)
+            for (int64_t j = 0; j < n; ++j) {
+                std::vector<int32_t> none;
+                linker.link(*model, size_t(waiting[size_t(j)]), zeros[size_t(j)], none);
+            }
+            for (size_t j = 0; j < waiting.size(); ++j)
+                if (zeros[j] != 0)
+                    zeroFaces.emplace_back(waiting[j], zeros[j]);
+        }
+        // The lines go out in face order, whichever thread met them.
+        std::sort(zeroFaces.begin(), zeroFaces.end());
+        for (const auto& [face, z] : zeroFaces) {
             zeroAngles += z;
             if (linesLeft > 0)
-                linker.report(int(i), linesLeft);
+                linker.report(face, linesLeft);
         }
         if (!afterBlock(size_t(end)))
             return false;
