@@ -25,6 +25,7 @@
 
 namespace {
 const char* const kMsgModelTooBig = QT_TRANSLATE_NOOP("morvaP", "MainMsg_Model");
+const char* const kMsgLoadFailed = QT_TRANSLATE_NOOP("morvaP", "MainMsg_LoadFailed");
 
 // Longest side a model may have before the window offers to scale it down.
 constexpr double kLargestSide = 500.0;
@@ -78,9 +79,16 @@ bool morvaP::loadModelFile(const QString& path)
     std::fflush(stdout);
     for (const QMetaObject::Connection& link : links)
         disconnect(link);
+    // Read before closing: closing the dialog counts as a cancel.
+    const bool cancelled = dialog->wasCanceled();
     dialog->close();
-    if (!read)
+    if (!read) {
+        // A cancel is the user's own doing; anything else they must hear of.
+        if (!cancelled)
+            showMessage(this, "morvaP", kMsgLoadFailed, MsgError, BtnOk,
+                        {QFileInfo(path).fileName(), QString::fromStdString(reader.failureReason())});
         return false;
+    }
 
     if (ui.viewer->layerPaths().layerCount() > 0) {
         ui.viewer->layerPaths().clear();

@@ -237,9 +237,15 @@ bool morvaP::openGcodeFile(const QString& path)
     engine::GCodeExport scratchExporter;
     GcodeStaging staging(ui.viewer);
     zoltDataStorage scratchPlate;
-    if (path.isEmpty()
-        || !readGCodeFile(QFile::encodeName(path).constData(), scratchExporter, &staging, &scratchPlate))
+    if (path.isEmpty())
         return false;
+    std::string failure;
+    if (!readGCodeFile(QFile::encodeName(path).constData(), scratchExporter, &staging, &scratchPlate, &failure)) {
+        static const char* const kMsgLoadFailed = QT_TRANSLATE_NOOP("morvaP", "MainMsg_LoadFailed");
+        showMessage(this, "morvaP", kMsgLoadFailed, MsgError, BtnOk,
+                    {QFileInfo(path).fileName(), QString::fromStdString(failure)});
+        return false;
+    }
 
     closeAnalysis();
     m_dataStorage.deleteVolumeAll();

@@ -1,20 +1,15 @@
 // Welding, face linking and the post-load checks of ModelIO.
+#include "model/FaceLinker.h"
 #include "model/ModelIO.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
-#include <iostream>
-#include <sstream>
+#include <utility>
 
 namespace {
 // 0.00003 mm, squared: two corners closer than this are one vertex.
 constexpr double kWeldDistanceSquared = 0.00003 * 0.00003;
-
-FPoint3 mmOf(const Point3& p)
-{
-    return FPoint3(p.x * 0.001, p.y * 0.001, p.z * 0.001);
-}
 
 // A new vertex comes from the default constructor, its face list with room
 // for 8 - except on the batch path (listsLater), which sizes every list once
@@ -67,13 +62,70 @@ void appendFace(zoltVolume* model, int a, int b, int c, bool listsLater = false)
     model->vertices[c].connectedFaces.push_back(f);
 }
 
-void linkFace(zoltVolume* model, size_t i)
+// Links faces in blocks, in parallel within a block (each face writes only
+// its own neighbours); between blocks the zero-angle lines go out in face
+// order and afterBlock(end) may stop the run by answering false.
+template <class AfterBlock>
+bool linkFaces(zoltVolume* model, int& linesLeft, int64_t& zeroAngles, AfterBlock&& afterBlock)
 {
-    VolumeFace& f = model->faces[i];
-    const int fi = static_cast<int>(i);
-    f.neighborFace[0] = ModelIO::getFaceIdxWithPoints(f.vertexIndex[0], f.vertexIndex[1], fi, model);
-    f.neighborFace[1] = ModelIO::getFaceIdxWithPoints(f.vertexIndex[1], f.vertexIndex[2], fi, model);
-    f.neighborFace[2] = ModelIO::getFaceIdxWithPoints(f.vertexIndex[2], f.vertexIndex[0], fi, model);
+    // Vertices with long face lists are grouped by edge when a block first
+    // meets them; its faces there are linked again once that is done.
+    facelink::FaceLinker linker(*model);
+    const size_t count = model->faces.size();
+    constexpr size_t kBlock = 16384;
+    // Faces with pairs at angle 0, rare outside broken meshes: (face, count).
+    std::vector<std::pair<int32_t, int64_t>> zeroFaces;
+    for (size_t begin = 0; begin < count; begin += kBlock) {
+        const int64_t end = int64_t(std::min(count, begin + kBlock));
+        std::vector<int32_t> waiting;
+        std::vector<int32_t> missing;
+        zeroFaces.clear();
+#pragma omp parallel if (end - int64_t(begin) > 1024)
+        {
+            std::vector<int32_t> myWaiting;
+            std::vector<int32_t> myMissing;
+            std::vector<std::pair<int32_t, int64_t>> myZeros;
+#pragma omp for schedule(static)
+            for (int64_t i = int64_t(begin); i < end; ++i) {
+                int64_t z = 0;
+                if (!linker.link(*model, size_t(i), z, myMissing))
+                    myWaiting.push_back(int32_t(i));
+                else if (z != 0)
+                    myZeros.emplace_back(int32_t(i), z);
+            }
+            if (!myWaiting.empty() || !myZeros.empty()) {
+#pragma omp critical
+                {
+                    waiting.insert(waiting.end(), myWaiting.begin(), myWaiting.end());
+                    missing.insert(missing.end(), myMissing.begin(), myMissing.end());
+                    zeroFaces.insert(zeroFaces.end(), myZeros.begin(), myZeros.end());
+                }
+            }
+        }
+        if (!waiting.empty()) {
+            linker.addCrowded(std::move(missing));
+            const int64_t n = int64_t(waiting.size());
+            std::vector<int64_t> zeros(waiting.size(), 0);
+#pragma omp parallel for schedule(static) if (n > 1024)
+            for (int64_t j = 0; j < n; ++j) {
+                std::vector<int32_t> none;
+                linker.link(*model, size_t(waiting[size_t(j)]), zeros[size_t(j)], none);
+            }
+            for (size_t j = 0; j < waiting.size(); ++j)
+                if (zeros[j] != 0)
+                    zeroFaces.emplace_back(waiting[j], zeros[j]);
+        }
+        // The lines go out in face order, whichever thread met them.
+        std::sort(zeroFaces.begin(), zeroFaces.end());
+        for (const auto& [face, z] : zeroFaces) {
+            zeroAngles += z;
+            if (linesLeft > 0)
+                linker.report(face, linesLeft);
+        }
+        if (!afterBlock(size_t(end)))
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -169,14 +221,7 @@ bool ModelIO::finish()
     progressValue = readingEnd;
     if (progressShown < readingEnd)
         progressShown = readingEnd;
-    // Each face writes only its own neighbours and reads the rest, so blocks
-    // link in parallel with the same result; progress and cancel between them.
-    constexpr size_t kBlock = 16384;
-    for (size_t begin = 0; begin < count; begin += kBlock) {
-        const int64_t end = int64_t(std::min(count, begin + kBlock));
-#pragma omp parallel for schedule(static) if (end - int64_t(begin) > 1024)
-        for (int64_t i = int64_t(begin); i < end; ++i)
-            linkFace(model, size_t(i));
+    const bool linked = linkFaces(model, m_zeroAngleLinesLeft, m_zeroAngleCount, [&](size_t end) {
         progressValue = readingEnd + static_cast<int>(double(end - 1) * step);
         if (progressValue > progressShown) {
             progressShown = progressValue;
@@ -186,7 +231,12 @@ bool ModelIO::finish()
             setFailure("loading cancelled", true);
             return false;
         }
-    }
+        return true;
+    });
+    if (!m_loading)
+        reportZeroAngles();
+    if (!linked)
+        return false;
     emitProgressAtLeast(progressMaximum);
     if (model->vertices.empty() || model->faces.empty()) {
         setFailure("no triangle found", false);
@@ -202,86 +252,27 @@ int ModelIO::getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx)
 
 int ModelIO::getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx, zoltVolume* model)
 {
-    const std::vector<VolumeVertex>& vertices = model->vertices;
-    const std::vector<VolumeFace>& faces = model->faces;
-    if (idx0 < 0 || size_t(idx0) >= vertices.size() || idx1 < 0 || size_t(idx1) >= vertices.size())
-        return -1;
-
-    // Nearly every edge has exactly one partner: find that cheaply first.
-    int candidates[2] = {-1, -1};
-    int candidateCount = 0;
-    int notFaceThird = -1;
-    for (int32_t fi : vertices[idx0].connectedFaces) {
-        if (fi < 0 || size_t(fi) >= faces.size())
-            continue; // readers that fill the tables themselves may leave stale entries
-        const VolumeFace& f = faces[fi];
-        if (fi == notFaceIdx) {
-            for (int k = 0; k < 3; ++k)
-                if (f.vertexIndex[k] != idx0 && f.vertexIndex[k] != idx1)
-                    notFaceThird = f.vertexIndex[k];
-            continue;
-        }
-        if (f.vertexIndex[0] == idx1 || f.vertexIndex[1] == idx1 || f.vertexIndex[2] == idx1) {
-            if (candidateCount < 2)
-                candidates[candidateCount] = fi;
-            ++candidateCount;
-        }
-    }
-    if (candidateCount == 0)
-        return -1;
-    if (candidateCount == 1)
-        return candidates[0];
-    if (notFaceThird == -1)
-        return -1;
-
-    // Several faces on one edge: take the first one met turning around the
-    // edge from this face's own side.
-    const FPoint3 p0 = mmOf(vertices[idx0].point);
-    const FPoint3 p1 = mmOf(vertices[idx1].point);
-    const FPoint3 p3 = mmOf(vertices[notFaceThird].point);
-    const FPoint3 e = p1 - p0;
-    const FPoint3 u = e / e.length();
-    const FPoint3 r = FPoint3::cross(p3 - p0, e);
-
-    double smallest = 1000.0;
-    int best = -1;
-    for (int32_t fi : vertices[idx0].connectedFaces) {
-        if (fi == notFaceIdx || fi < 0 || size_t(fi) >= faces.size())
-            continue;
-        const VolumeFace& f = faces[fi];
-        if (f.vertexIndex[0] != idx1 && f.vertexIndex[1] != idx1 && f.vertexIndex[2] != idx1)
-            continue;
-        int third = -1;
-        for (int k = 0; k < 3 && third == -1; ++k)
-            if (f.vertexIndex[k] != idx0 && f.vertexIndex[k] != idx1)
-                third = f.vertexIndex[k];
-        if (third == -1)
-            continue; // a face with repeated corners has no side to measure
-        const FPoint3 pc = mmOf(vertices[third].point);
-        const FPoint3 k = FPoint3::cross(pc - p0, e);
-        const float dot = r.dot(k);
-        const float det = u.dot(FPoint3::cross(r, k));
-        double angle = std::atan2(double(det), double(dot));
-        if (angle < 0)
-            angle += 2 * M_PI;
-        if (angle == 0.0) {
-            // One write per line: faces are linked on several threads.
-            std::ostringstream line;
-            line << u.length() << "; " << k.length() << ";" << r.length() << '\n';
-            std::cerr << line.str() << std::flush;
-        }
-        if (angle < smallest) {
-            smallest = angle;
-            best = fi;
-        }
-    }
-    return best;
+    int linesLeft = ModelIO::kZeroAngleLines;
+    facelink::ZeroAngles zeros;
+    zeros.linesLeft = &linesLeft;
+    const int found = facelink::acrossEdge(*model, idx0, idx1, notFaceIdx, zeros);
+    facelink::printZeroAngleCount(zeros.count, ModelIO::kZeroAngleLines - linesLeft);
+    return found;
 }
 
 void ModelIO::updateFaceTouching(zoltVolume* model)
 {
-    for (size_t i = 0; i < model->faces.size(); ++i)
-        linkFace(model, i);
+    int linesLeft = ModelIO::kZeroAngleLines;
+    int64_t zeroAngles = 0;
+    linkFaces(model, linesLeft, zeroAngles, [](size_t) { return true; });
+    facelink::printZeroAngleCount(zeroAngles, ModelIO::kZeroAngleLines - linesLeft);
+}
+
+void ModelIO::reportZeroAngles()
+{
+    facelink::printZeroAngleCount(m_zeroAngleCount, ModelIO::kZeroAngleLines - m_zeroAngleLinesLeft);
+    m_zeroAngleCount = 0;
+    m_zeroAngleLinesLeft = ModelIO::kZeroAngleLines;
 }
 
 bool ModelIO::hasHole(zoltVolume* model)

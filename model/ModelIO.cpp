@@ -116,6 +116,16 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
     cancelRequested = false;
     m_failure.clear();
     m_fatalFailure = false;
+    // Every model of the file shares one budget of zero-angle lines.
+    m_loading = true;
+    struct LoadEnd {
+        ModelIO& io;
+        ~LoadEnd()
+        {
+            io.m_loading = false;
+            io.reportZeroAngles();
+        }
+    } loadEnd {*this};
 
     // Only regular files: opening a FIFO would wait for a writer forever.
     struct stat st {};
@@ -127,6 +137,7 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
         f = nullptr;
     }
     if (!f) {
+        m_failure = "the file cannot be opened";
         std::printf("Wrong file path\n");
         std::fflush(stdout);
         return false;

@@ -106,6 +106,13 @@ public:
         return c;
     }
 
+    // Lines about face pairs at angle 0 around their edge that one load (or
+    // one linking outside a load) prints; then only their count follows.
+    static constexpr int kZeroAngleLines = 10;
+
+    // Why the last loadModel failed, for the user: the reader's reason.
+    const std::string& failureReason() const { return m_failure; }
+
     // For readers: false (and the load fails) when a corner is not finite or
     // lies beyond what integer micrometres hold.
     bool acceptPoint(const FPoint3& p, const char* where);
@@ -161,7 +168,13 @@ private:
 
     void emitProgressAtLeast(int value);
     void restartModel();
+    // One count line for the zero-angle pairs the line budget left out; the
+    // budget starts again.
+    void reportZeroAngles();
 
     std::string m_failure;
     bool m_fatalFailure = false;
+    int m_zeroAngleLinesLeft = kZeroAngleLines;
+    int64_t m_zeroAngleCount = 0;
+    bool m_loading = false;
 };

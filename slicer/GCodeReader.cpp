@@ -527,15 +527,23 @@ struct FileCloser {
 
 } // namespace
 
-bool readGCodeFile(const char* path, engine::GCodeExport& gcode, ProcessorWindow* window, zoltDataStorage* plate)
+bool readGCodeFile(const char* path, engine::GCodeExport& gcode, ProcessorWindow* window, zoltDataStorage* plate,
+                   std::string* failure)
 {
+    const auto fail = [failure](const char* why) {
+        if (failure)
+            *failure = why;
+        return false;
+    };
     // A pipe or device could block the window for ever.
     struct stat info;
-    if (!path || ::stat(path, &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
+    if (!path || ::stat(path, &info) != 0)
+        return fail("the file cannot be opened");
+    if (!S_ISREG(info.st_mode))
+        return fail("not a regular file");
     FILE* file = std::fopen(path, "rb");
     if (!file)
-        return false;
+        return fail("the file cannot be opened");
     FileCloser closer{file};
 
     const WindowValues out{window};
@@ -593,10 +601,11 @@ bool readGCodeFile(const char* path, engine::GCodeExport& gcode, ProcessorWindow
     Extent extent;
     const bool printed = body.finish(extent);
     if (in.failed() || !printed) {
-        std::fprintf(stderr, "%s: %s\n", path, in.failed() ? "read error" : "no printed move");
+        const char* why = in.failed() ? "read error" : "no printed move";
+        std::fprintf(stderr, "%s: %s\n", path, why);
         gcode.layerPaths.clear();
         out.clearLayers();
-        return false;
+        return fail(why);
     }
     if (plate) {
         Point3 lo(int32_t(extent.lo[0]), int32_t(extent.lo[1]), int32_t(extent.lo[2]));

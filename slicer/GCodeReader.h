@@ -3,6 +3,7 @@
 // window, the body's moves become typed runs handed over layer by layer, and
 // the extent of the printed points goes to the plate store.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -13,8 +14,9 @@ class zoltDataStorage;
 
 // False when the file cannot be opened (nothing is touched then), cannot be
 // read to its end, or holds no printed point (the view is left empty and the
-// plate's extent unchanged).
-bool readGCodeFile(const char* path, engine::GCodeExport& gcode, ProcessorWindow* window, zoltDataStorage* plate);
+// plate's extent unchanged); then `failure`, when given, says which.
+bool readGCodeFile(const char* path, engine::GCodeExport& gcode, ProcessorWindow* window, zoltDataStorage* plate,
+                   std::string* failure = nullptr);
 
 namespace gcodereader {
 

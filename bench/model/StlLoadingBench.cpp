@@ -136,9 +136,97 @@ void loadSTL(benchmark::State& state, bool binary)
 void BM_LoadBinarySTL(benchmark::State& state) { loadSTL(state, true); }
 void BM_LoadAsciiSTL(benchmark::State& state) { loadSTL(state, false); }
 
+// Face linking alone on the loaded sphere: every neighbour found again.
+void BM_LinkSphereFaces(benchmark::State& state)
+{
+    const std::string path = fileFor(state.range(0), true);
+    std::vector<zoltVolume> models;
+    {
+        ModelIO io;
+        benchsupport::QuietStdout quiet;
+        if (!io.loadModel(path.c_str(), models)) {
+            state.SkipWithError("load failed");
+            return;
+        }
+    }
+    zoltVolume& model = models.front();
+    for (auto _ : state) {
+        ModelIO io;
+        io.currentVolume = &model;
+        if (!io.finish()) {
+            state.SkipWithError("linking failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(model.faces.size()));
+}
+
+// An ASCII STL of one triangle written `count` times, as some exporters
+// leave behind: every face lies on the same three edges.
+std::string repeatedTriangleFile(int64_t count)
+{
+    static std::map<int64_t, std::string> made;
+    auto it = made.find(count);
+    if (it != made.end())
+        return it->second;
+    const std::string path =
+        QDir(folder().path()).filePath(QString("repeated_%1.stl").arg(count)).toStdString();
+    const std::string facet = " facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 10 0 0\n"
+                              "   vertex 0 10 0\n  endloop\n endfacet\n";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::string out = "solid repeated\n";
+    for (int64_t i = 0; i < count; ++i) {
+        out += facet;
+        if (out.size() > (1u << 20)) {
+            std::fwrite(out.data(), 1, out.size(), f);
+            out.clear();
+        }
+    }
+    out += "endsolid repeated\n";
+    std::fwrite(out.data(), 1, out.size(), f);
+    std::fclose(f);
+    made[count] = path;
+    return path;
+}
+
+// Time per byte must stay flat as the file grows (about 100 MB at the top).
+void BM_LoadRepeatedTriangleSTL(benchmark::State& state)
+{
+    const std::string path = repeatedTriangleFile(state.range(0));
+    int64_t bytes = 0;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fseek(f, 0, SEEK_END);
+        bytes = std::ftell(f);
+        std::fclose(f);
+    }
+    for (auto _ : state) {
+        std::vector<zoltVolume> models;
+        ModelIO io;
+        bool ok;
+        {
+            benchsupport::QuietStdout quiet;
+            ok = io.loadModel(path.c_str(), models);
+        }
+        if (!ok || int64_t(models.at(0).faces.size()) != state.range(0)) {
+            state.SkipWithError("load failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadBinarySTL)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_LoadAsciiSTL)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LinkSphereFaces)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_LoadRepeatedTriangleSTL)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 APP_BENCHMARK_MAIN();

@@ -15,5 +15,9 @@
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>MainMsg_LoadFailed</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
 </context>
 </TS>

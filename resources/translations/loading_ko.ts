@@ -15,5 +15,9 @@
         <source>Cancel</source>
         <translation>취소</translation>
     </message>
+    <message>
+        <source>MainMsg_LoadFailed</source>
+        <translation>%1 파일을 열 수 없습니다: %2</translation>
+    </message>
 </context>
 </TS>

@@ -15,5 +15,9 @@
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
+    <message>
+        <source>MainMsg_LoadFailed</source>
+        <translation>无法打开文件 %1：%2</translation>
+    </message>
 </context>
 </TS>

@@ -9,6 +9,9 @@
 #include "viewer/Viewer.h"
 
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
@@ -238,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadingSize,
                          ::testing::Values(SizeCase {"exactly500", 500.0, false}, SizeCase {"over500", 500.1, true}),
                          [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Loading, BrokenFileAddsNothingAndSaysNothing)
+TEST_F(Loading, BrokenFileAddsNothingAndSaysWhy)
 {
     morvaP& w = open();
     const std::string whole = binaryStl({{{0, 0, 0}, {20, 20, 20}}});
@@ -246,10 +249,197 @@ TEST_F(Loading, BrokenFileAddsNothingAndSaysNothing)
     EXPECT_FALSE(load(write("cut.stl", whole.substr(0, 30))));
     EXPECT_FALSE(load(write("notes.txt", "hello\n")));
     EXPECT_EQ(count(), 0);
-    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_EQ(presenter.ids(), (QStringList {"MainMsg_LoadFailed", "MainMsg_LoadFailed"}));
     EXPECT_TRUE(w.m_gcodeMode) << "a failed read changes nothing in the window";
     EXPECT_EQ(w.findChildren<QProgressDialog*>().size(), 0) << "the progress dialog is gone";
 }
+
+// What the user is told of each file that fails, and that the plate stays
+// as it was.
+struct FailCase {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    const char* reason;
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
+std::string cutCube()
+{
+    const std::string whole = binaryStl({{{0, 0, 0}, {20, 20, 20}}});
+    return whole.substr(0, whole.size() - 70);
+}
+
+class LoadingFailure : public Loading, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(LoadingFailure, SaysWhichFileAndWhyAndKeepsThePlate)
+{
+    const FailCase& c = GetParam();
+    storeValue("lang", "en");
+    morvaP& w = open();
+    ASSERT_TRUE(load(cube("kept.stl")));
+    const QVector3D before = position(0);
+    const int selected = w.ui.viewer->getSelectedVolumeIndex();
+    presenter.messages.clear();
+
+    const QString path = write(c.file, c.bytes);
+    drop({path});
+
+    ASSERT_EQ(presenter.messages.size(), 1u) << loadOutput;
+    const RecordedMessage& m = presenter.messages[0];
+    EXPECT_EQ(m.context, "morvaP");
+    EXPECT_EQ(m.id, "MainMsg_LoadFailed");
+    EXPECT_EQ(m.type, MsgError);
+    EXPECT_EQ(m.buttons, BtnOk);
+    ASSERT_EQ(m.args.size(), 2);
+    EXPECT_EQ(m.args[0], QString(c.file));
+    EXPECT_TRUE(m.args[1].startsWith(c.reason)) << m.args[1].toStdString();
+    // The text the user reads, in the window's language (English by default).
+    EXPECT_EQ(fillMessageArgs(translateMessage(m.context, m.id), m.args),
+              QString("Cannot open %1: %2").arg(c.file, m.args[1]));
+
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(position(0), before);
+    EXPECT_EQ(w.ui.viewer->getSelectedVolumeIndex(), selected);
+    EXPECT_FALSE(w.m_gcodeMode);
+    EXPECT_TRUE(w.m_currentFilePath.isEmpty()) << "a failed file names no job";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadingFailure,
+    ::testing::Values(
+        FailCase {"truncatedStl", "cut.stl", cutCube(), "binary STL cut short"},
+        FailCase {"textNamedStl", "notes.stl", "These are my notes.\nNothing to print here.\n", "no triangle found"},
+        FailCase {"emptyFile", "empty.stl", "", "the file is empty"},
+        FailCase {"upperCaseKeywords", "upper.stl",
+                  "SOLID X\n FACET NORMAL 0 0 1\n  OUTER LOOP\n   VERTEX 0 0 0\n   VERTEX 1 0 0\n   VERTEX 0 1 0\n"
+                  "  ENDLOOP\n ENDFACET\nENDSOLID X\n",
+                  "no triangle found"},
+        FailCase {"gcodeWithoutPrintedMoves", "travel.gcode", ";LAYER:0\nG0 X10 Y10 Z0.2\nG0 X20 Y20\n",
+                  "no printed move"}),
+    [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Loading, EachDroppedFileThatFailsIsNamedOnce)
+{
+    morvaP& w = open();
+    ASSERT_TRUE(load(cube("kept.stl")));
+    const QVector3D before = position(0);
+    presenter.messages.clear();
+
+    const QString empty = write("empty.obj", "");
+    const QString notes = write("notes.stl", "just words\n");
+    const QString travel = write("travel.gcode", "G0 X1 Y1\n");
+    drop({empty, notes, dir.filePath("missing.ply"), travel});
+
+    ASSERT_EQ(presenter.messages.size(), 4u);
+    QStringList names;
+    for (const RecordedMessage& m : presenter.messages) {
+        EXPECT_EQ(m.id, "MainMsg_LoadFailed");
+        names << m.args.value(0);
+    }
+    EXPECT_EQ(names, (QStringList {"empty.obj", "notes.stl", "missing.ply", "travel.gcode"}));
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(position(0), before);
+    EXPECT_FALSE(w.m_gcodeMode);
+}
+
+// The message as the program shows it, for a look at the real dialog.
+TEST_F(Loading, FailedLoadMessageInTheRealDialog)
+{
+    storeValue("lang", "en");
+    morvaP& w = open();
+    setMessagePresenter(nullptr);
+    QString shown;
+    bool errorIcon = false;
+    auto* timer = new QTimer(&w);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        auto* d = QApplication::activeModalWidget();
+        if (!d || d->objectName() != "commonDialog" || !d->isVisible())
+            return;
+        timer->stop();
+        shown = d->findChild<QLabel*>("Message")->text();
+        errorIcon = d->findChild<QPushButton*>("img_error")->isVisible();
+        QDir().mkpath("/tmp/shots/loading");
+        d->grab().save("/tmp/shots/loading/load-failed.png");
+        d->findChild<QPushButton*>("buttonOK")->click();
+    });
+    timer->start();
+    EXPECT_FALSE(load(write("notes.stl", "These are my notes.\n")));
+    setMessagePresenter(&presenter);
+    EXPECT_EQ(shown, "Cannot open notes.stl: no triangle found");
+    EXPECT_TRUE(errorIcon);
+}
+
+// An ASCII STL of one triangle repeated: about 100 MB of it keeps the
+// window answering and Cancel stops it at once, while the file is read and
+// while its faces are linked.
+struct CancelCase {
+    const char* name;
+    int pressAt; // progress value at which Cancel is pressed
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadingCancel : public Loading, public ::testing::WithParamInterface<CancelCase> {};
+
+QString repeatedTriangleFile(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath("repeated.stl");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray facet(" facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 10 0 0\n"
+                           "   vertex 0 10 0\n  endloop\n endfacet\n");
+    QByteArray chunk;
+    for (int i = 0; i < 10000; ++i)
+        chunk += facet;
+    f.write("solid repeated\n");
+    while (f.size() < 100 * 1000 * 1000)
+        f.write(chunk);
+    f.write("endsolid repeated\n");
+    return path;
+}
+
+TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
+{
+    const CancelCase& c = GetParam();
+    morvaP& w = open();
+    const QString path = repeatedTriangleFile(dir);
+
+    QElapsedTimer clock;
+    qint64 pressed = -1, lastSeen = -1, longestGap = 0;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* progress = w.findChild<QProgressDialog*>();
+        if (!progress || !progress->isVisible())
+            return;
+        const qint64 now = clock.elapsed();
+        if (lastSeen >= 0)
+            longestGap = std::max(longestGap, now - lastSeen);
+        lastSeen = now;
+        if (pressed < 0 && progress->value() >= c.pressAt) {
+            pressed = now;
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    });
+    clock.start();
+    poll.start();
+    EXPECT_FALSE(load(path));
+    const qint64 ended = clock.elapsed();
+    poll.stop();
+
+    ASSERT_GE(pressed, 0) << "Cancel was never pressed";
+    EXPECT_LT(ended - pressed, 500) << "Cancel took effect after " << ended - pressed << " ms";
+    EXPECT_LT(longestGap, 500) << "the window did not answer for " << longestGap << " ms";
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(presenter.messages.empty()) << "a cancel is not a failure to report";
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, LoadingCancel,
+                         ::testing::Values(CancelCase {"whileReading", 30}, CancelCase {"whileLinking", 85}),
+                         [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Loading, CancelOnTheProgressDialogAddsNothing)
 {
