@@ -154,8 +154,11 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     // start and its E, retraction and fan state; its text, layer view record
     // and print time are made on another thread from that state while the
     // next layers are planned, and taken into the file in layer order.
-    const int threads = std::max(1, omp_get_max_threads());
-    // Layers in hand at a time: their part lines are made ahead together.
+    // Writing a layer costs about what planning and carrying it costs, so
+    // two writers keep up with the planner; more would only hold more
+    // layers' moves in memory at once.
+    const int threads = std::min(3, std::max(1, omp_get_max_threads()));
+    // Layers whose part lines are made ahead together.
     constexpr int kLayersAhead = 32;
     bool spiralize = inset0Config.spiralize;
     engine::GCodePathConfig lastConfigs[6] = {skirtConfig, inset0Config, insetXConfig,
@@ -169,19 +172,18 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
 
         std::vector<std::unique_ptr<BodyLayer>> layers(static_cast<size_t>(count));
         int taken = 0;
-        // Takes the written layers at the front into the file and the layer
-        // view; stops at the first one still being written.
         auto writeLayerApart = [this](BodyLayer& layer) {
             writeBodyLayer(*layer.writer, layer);
             layer.writer->dropTimeEstimateBuffer();
             layer.written.store(true, std::memory_order_release);
         };
-        auto takeWritten = [&](bool wait) {
+        // Takes the written layers at the front into the file and the layer
+        // view; stops at the first one not written yet.
+        auto takeWritten = [&] {
             const double from = omp_get_wtime();
             while (taken < count && layers[size_t(taken)] && !cancelled) {
                 BodyLayer& layer = *layers[size_t(taken)];
-                // Waiting is only asked for once every task has ended.
-                if (!layer.written.load(std::memory_order_acquire) && !wait)
+                if (!layer.written.load(std::memory_order_acquire))
                     break;
                 gcode.appendLayerCopy(*layer.writer);
                 handLayerToView();
@@ -218,15 +220,21 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 planSeconds += omp_get_wtime() - planFrom;
                 if (threads == 1) {
                     writeLayerApart(*layer);
-                    takeWritten(true);
+                    takeWritten();
                     continue;
                 }
 #pragma omp task firstprivate(layer)
                 writeLayerApart(*layer);
-                takeWritten(false);
+                takeWritten();
+                // Each layer in hand holds its text and moves: no more than
+                // the writing threads can work on, for memory's sake.
+                if (k + 1 - taken > threads) {
+#pragma omp taskwait
+                    takeWritten();
+                }
             }
 #pragma omp taskwait
-            takeWritten(true);
+            takeWritten();
         }
     }
     prepared.clear();
