@@ -92,6 +92,37 @@ void GCodeExport::clear()
     statePass = false;
     layerCopy = false;
     timeSteps.clear();
+    estimateSteps.clear();
+}
+
+void GCodeExport::setStatePass(bool on)
+{
+    if (on == statePass)
+        return;
+    statePass = on;
+    if (on) {
+        estimatorBase = estimator;
+        estimateSteps.clear();
+        return;
+    }
+    // Back to the estimator the writer would have now.
+    estimator = estimatorBase;
+    for (const EstimateStep& step : estimateSteps) {
+        if (step.plan)
+            estimator.plan(step.at, step.speed);
+        else
+            estimator.setPosition(step.at);
+    }
+    estimateSteps.clear();
+}
+
+void GCodeExport::estimateStep(const TimeEstimateCalculator::Position& at, int speed, bool plan)
+{
+    if (plan)
+        estimator.follow(at);
+    else
+        estimator.setPosition(at);
+    estimateSteps.push_back({at, speed, plan});
 }
 
 void GCodeExport::startLayerCopy(const GCodeExport& from)
@@ -278,8 +309,13 @@ double GCodeExport::getTotalFilamentUsed(int extruder) const
 
 void GCodeExport::updateTotalPrintTime()
 {
-    if (!statePass)
-        addPrintTime(estimator.calculate());
+    if (statePass) {
+        estimator.reset();
+        estimatorBase = estimator;
+        estimateSteps.clear();
+        return;
+    }
+    addPrintTime(estimator.calculate());
     estimator.reset();
 }
 
@@ -437,7 +473,7 @@ void GCodeExport::planEstimate(double x, double y, double z, double e, int speed
     if (!estimateTime)
         return;
     if (statePass)
-        estimator.follow(TimeEstimateCalculator::Position(x, y, z, e));
+        estimateStep(TimeEstimateCalculator::Position(x, y, z, e), speed, true);
     else
         estimator.plan(TimeEstimateCalculator::Position(x, y, z, e), speed);
 }
@@ -617,7 +653,10 @@ void GCodeExport::resetExtrusionValue()
     // Tell the estimator too, or the next move would be planned with the whole drop of E.
     TimeEstimateCalculator::Position at = estimator.currentPosition();
     at[3] = 0.0;
-    estimator.setPosition(at);
+    if (statePass)
+        estimateStep(at, 0, false);
+    else
+        estimator.setPosition(at);
 }
 
 void GCodeExport::replaceTagInStart(const char* tag, const char* replacement)

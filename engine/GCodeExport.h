@@ -140,7 +140,7 @@ public:
     // it, and lists the amounts it would have added to the print time; the
     // job's writer then takes the text and the amounts in layer order, which
     // gives the same bytes and sums as writing the layers one after another.
-    void setStatePass(bool on) { statePass = on; }
+    void setStatePass(bool on);
     void startLayerCopy(const GCodeExport& from);
     const std::string& text() const { return buffer; }
     const std::vector<double>& printTimeSteps() const { return timeSteps; }
@@ -203,6 +203,17 @@ private:
     bool estimateTime = true;
     TimeEstimateCalculator estimator;
     bool statePass = false;
+    // The estimate's moves made in a state pass since the last print time
+    // update (the small-layer lift comes after it and counts in the next
+    // layer), replayed on the estimator as it was then when the pass ends.
+    struct EstimateStep {
+        TimeEstimateCalculator::Position at;
+        int speed;
+        bool plan; // false: the position was set
+    };
+    std::vector<EstimateStep> estimateSteps;
+    TimeEstimateCalculator estimatorBase;
+    void estimateStep(const TimeEstimateCalculator::Position& at, int speed, bool plan);
     bool layerCopy = false;
     std::vector<double> timeSteps;
     void addPrintTime(double seconds);
