@@ -28,7 +28,6 @@ GCodePlanner::GCodePlanner(IntPoint start, int extruder, int travelSpeed, int re
       lastPosition(start),
       gcode(nullptr),
       startPosition(start),
-      startExtruder(extruder),
       travelConfig(travelSpeed, 0, "travel"),
       currentExtruder(extruder),
       retractionMinimalDistance(retractionMinimalDistance)

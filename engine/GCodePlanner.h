@@ -89,9 +89,6 @@ public:
 
     // Where the layer is written: the planned runs stay as they are.
     void useWriter(GCodeExport& writer) { gcode = &writer; }
-    // The writer's position and extruder when the planner was made.
-    ClipperLib::IntPoint getStartPosition() const { return startPosition; }
-    int getStartExtruder() const { return startExtruder; }
 
     int getExtrudeSpeedFactor() const { return extrudeSpeedFactor; }
     void setExtrudeSpeedFactor(int v) { extrudeSpeedFactor = v >= 1 ? v : 1; }
@@ -112,8 +109,7 @@ private:
     bool longEnoughToRetract(const ClipperLib::IntPoint& p) const;
 
     GCodeExport* gcode;
-    ClipperLib::IntPoint startPosition;
-    int startExtruder;
+    ClipperLib::IntPoint startPosition; // the writer's, when the planner was made
     std::vector<GCodePath> paths;
     std::unique_ptr<Comb> comb;
     GCodePathConfig travelConfig;
