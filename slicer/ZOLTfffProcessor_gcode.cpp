@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 #include <omp.h>
@@ -226,10 +227,11 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
 #pragma omp task firstprivate(layer)
                 writeLayerApart(*layer);
                 takeWritten();
-                // Each layer in hand holds its text and moves: no more than
-                // the writing threads can work on, for memory's sake.
-                if (k + 1 - taken > threads) {
-#pragma omp taskwait
+                // Each layer in hand holds its text and moves: a few per
+                // writer at most, for memory's sake. The oldest is waited
+                // for, so the writers keep working on the others meanwhile.
+                while (k + 1 - taken > 4 * threads && !cancelled) {
+                    std::this_thread::yield();
                     takeWritten();
                 }
             }
