@@ -142,8 +142,6 @@ public:
     // gives the same bytes and sums as writing the layers one after another.
     void setStatePass(bool on);
     void startLayerCopy(const GCodeExport& from);
-    const std::string& text() const { return buffer; }
-    const std::vector<double>& printTimeSteps() const { return timeSteps; }
     void appendLayerCopy(GCodeExport& copy);
     // Frees the estimator's moves of a written layer copy; its state stays.
     void dropTimeEstimateBuffer() { estimator.dropBuffer(); }

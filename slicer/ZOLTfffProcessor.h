@@ -94,8 +94,8 @@ private:
     // and progress stay in the calling thread. False when cancelled.
     bool forEachLayer(const QString& label, int first, const std::function<void(int)>& work);
     // What planning one layer reads besides the plate and the settings. The
-    // layer writer plans layers side by side, each with its own path
-    // configurations, start point and support sweep.
+    // layer writer keeps several layers in hand, each with its own path
+    // configurations: the planned runs point at them until written.
     struct LayerConfigs {
         engine::GCodePathConfig* skirt;
         engine::GCodePathConfig* inset0;
