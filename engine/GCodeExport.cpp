@@ -89,6 +89,104 @@ void GCodeExport::clear()
     layerPaths.clear();
     totalPrintTime = 0.0;
     estimator.clear();
+    statePass = false;
+    layerCopy = false;
+    timeSteps.clear();
+    estimateSteps.clear();
+}
+
+void GCodeExport::setStatePass(bool on)
+{
+    if (on == statePass)
+        return;
+    statePass = on;
+    if (on) {
+        estimatorBase = estimator;
+        estimateSteps.clear();
+        return;
+    }
+    // Back to the estimator the writer would have now.
+    estimator = estimatorBase;
+    for (const EstimateStep& step : estimateSteps) {
+        if (step.plan)
+            estimator.plan(step.at, step.speed);
+        else
+            estimator.setPosition(step.at);
+    }
+    estimateSteps.clear();
+}
+
+void GCodeExport::estimateStep(const TimeEstimateCalculator::Position& at, int speed, bool plan)
+{
+    if (plan)
+        estimator.follow(at);
+    else
+        estimator.setPosition(at);
+    estimateSteps.push_back({at, speed, plan});
+}
+
+void GCodeExport::startLayerCopy(const GCodeExport& from)
+{
+    close();
+    output = nullptr;
+    ownsOutput = false;
+    failed = false;
+    bytesWritten = 0;
+    buffer.clear();
+    layerCopy = true;
+    statePass = false;
+    timeSteps.clear();
+    layerPaths.clear();
+
+    supportFilamentUsed = from.supportFilamentUsed;
+    currentPathType = from.currentPathType;
+    extrusionValue = from.extrusionValue;
+    extrusionFactor = from.extrusionFactor;
+    retractionAmount = from.retractionAmount;
+    retractionAmountPrime = from.retractionAmountPrime;
+    retractionZHop = from.retractionZHop;
+    retractionAmountExtruderSwitch = from.retractionAmountExtruderSwitch;
+    minimalExtrusionBeforeRetraction = from.minimalExtrusionBeforeRetraction;
+    lastRetractionExtrusion = from.lastRetractionExtrusion;
+    position = from.position;
+    startPosition = from.startPosition;
+    for (int i = 0; i < MAX_EXTRUDERS; ++i) {
+        extruderOffset[i] = from.extruderOffset[i];
+        axisLetter[i] = from.axisLetter[i];
+        filamentUsed[i] = from.filamentUsed[i];
+    }
+    lastSpeed = from.lastSpeed;
+    retractionSpeed = from.retractionSpeed;
+    nextZ = from.nextZ;
+    retracted = from.retracted;
+    extruderNr = from.extruderNr;
+    fanSpeed = from.fanSpeed;
+    flavor = from.flavor;
+    preSwitchExtruderCode = from.preSwitchExtruderCode;
+    postSwitchExtruderCode = from.postSwitchExtruderCode;
+    totalPrintTime = from.totalPrintTime;
+    estimateTime = from.estimateTime;
+    estimator = from.estimator;
+}
+
+void GCodeExport::appendLayerCopy(GCodeExport& copy)
+{
+    buffer += copy.buffer;
+    copy.buffer.clear();
+    for (double seconds : copy.timeSteps)
+        totalPrintTime += seconds;
+    copy.timeSteps.clear();
+    layerPaths = std::move(copy.layerPaths);
+    copy.layerPaths.clear();
+    flushIfFull();
+}
+
+void GCodeExport::addPrintTime(double seconds)
+{
+    if (layerCopy)
+        timeSteps.push_back(seconds);
+    else
+        totalPrintTime += seconds;
 }
 
 bool GCodeExport::setFilename(const char* filename)
@@ -211,7 +309,13 @@ double GCodeExport::getTotalFilamentUsed(int extruder) const
 
 void GCodeExport::updateTotalPrintTime()
 {
-    totalPrintTime += estimator.calculate();
+    if (statePass) {
+        estimator.reset();
+        estimatorBase = estimator;
+        estimateSteps.clear();
+        return;
+    }
+    addPrintTime(estimator.calculate());
     estimator.reset();
 }
 
@@ -228,7 +332,8 @@ void GCodeExport::tellFileSize()
 
 void GCodeExport::flushBuffer()
 {
-    if (buffer.empty())
+    // A layer copy keeps its text for the job's writer.
+    if (buffer.empty() || layerCopy)
         return;
     if (!output) {
         failed = true; // nowhere to write: the text is lost, so the job must not succeed
@@ -285,12 +390,14 @@ void GCodeExport::appendFeed(int speed)
 void GCodeExport::writeFilamentMove(double e, bool plan)
 {
     const int speed = usableSpeed(retractionSpeed);
-    buffer += "G1 ";
-    appendFeed(speed);
-    buffer += ' ';
-    buffer += axisLetter[extruderNr];
-    appendE(e);
-    buffer += '\n';
+    if (!statePass) {
+        buffer += "G1 ";
+        appendFeed(speed);
+        buffer += ' ';
+        buffer += axisLetter[extruderNr];
+        appendE(e);
+        buffer += '\n';
+    }
     lastSpeed = speed;
     if (plan)
         planEstimate(position.x / 1000.0, position.y / 1000.0, position.z / 1000.0, e, speed);
@@ -298,6 +405,8 @@ void GCodeExport::writeFilamentMove(double e, bool plan)
 
 void GCodeExport::writeZLine(int64_t z)
 {
+    if (statePass)
+        return;
     buffer += "G1 Z";
     appendCoordinate(z);
     buffer += '\n';
@@ -305,6 +414,8 @@ void GCodeExport::writeZLine(int64_t z)
 
 void GCodeExport::writeComment(const char* format, ...)
 {
+    if (statePass)
+        return;
     buffer += ';';
     va_list args;
     va_start(args, format);
@@ -316,6 +427,8 @@ void GCodeExport::writeComment(const char* format, ...)
 
 void GCodeExport::writeLine(const char* format, ...)
 {
+    if (statePass)
+        return;
     va_list args;
     va_start(args, format);
     appendFormatted(format, args);
@@ -326,6 +439,8 @@ void GCodeExport::writeLine(const char* format, ...)
 
 void GCodeExport::writeCode(const char* text)
 {
+    if (statePass)
+        return;
     if (text)
         buffer += text;
     lineEnd();
@@ -334,6 +449,8 @@ void GCodeExport::writeCode(const char* text)
 
 void GCodeExport::writeCode(const std::string& text)
 {
+    if (statePass)
+        return;
     buffer += text;
     lineEnd();
     flushIfFull();
@@ -341,19 +458,23 @@ void GCodeExport::writeCode(const std::string& text)
 
 void GCodeExport::writeDelay(double seconds)
 {
-    if (!std::isfinite(seconds))
+    if (!std::isfinite(seconds) || statePass)
         return;
     const double ms = std::clamp(seconds * 1000.0, -2147483648.0, 2147483647.0);
     buffer += "G4 P";
     appendInt(buffer, static_cast<long long>(static_cast<int>(ms)));
     buffer += '\n';
-    totalPrintTime += seconds;
+    addPrintTime(seconds);
     flushIfFull();
 }
 
 void GCodeExport::planEstimate(double x, double y, double z, double e, int speed)
 {
-    if (estimateTime)
+    if (!estimateTime)
+        return;
+    if (statePass)
+        estimateStep(TimeEstimateCalculator::Position(x, y, z, e), speed, true);
+    else
         estimator.plan(TimeEstimateCalculator::Position(x, y, z, e), speed);
 }
 
@@ -374,13 +495,16 @@ double GCodeExport::move(const ClipperLib::IntPoint& p, int speed, int lineWidth
     speed = usableSpeed(speed);
     double supportStart = extrusionValue;
 
-    if (layerPaths.empty() || layerPaths.back().type != currentPathType) {
-        layerPaths.paths.emplace_back();
-        PathG& run = layerPaths.paths.back();
-        run.type = currentPathType;
-        run.points.emplace_back(position.x / 1000.0, position.y / 1000.0, position.z / 1000.0);
+    const bool text = !statePass;
+    if (text) {
+        if (layerPaths.empty() || layerPaths.back().type != currentPathType) {
+            layerPaths.paths.emplace_back();
+            PathG& run = layerPaths.paths.back();
+            run.type = currentPathType;
+            run.points.emplace_back(position.x / 1000.0, position.y / 1000.0, position.z / 1000.0);
+        }
+        layerPaths.back().points.emplace_back(p.X / 1000.0, p.Y / 1000.0, nextZ / 1000.0);
     }
-    layerPaths.back().points.emplace_back(p.X / 1000.0, p.Y / 1000.0, nextZ / 1000.0);
 
     double length = 0.0;
     if (lineWidth != 0) {
@@ -388,7 +512,8 @@ double GCodeExport::move(const ClipperLib::IntPoint& p, int speed, int lineWidth
             if (retractionZHop > 0)
                 writeZLine(position.z);
             if (firmwareRetract(flavor)) {
-                buffer += "G11\n";
+                if (text)
+                    buffer += "G11\n";
             } else {
                 extrusionValue += retractionAmountPrime;
                 writeFilamentMove(extrusionValue, true);
@@ -404,37 +529,36 @@ double GCodeExport::move(const ClipperLib::IntPoint& p, int speed, int lineWidth
         }
         length = pointLengthMM(p - ClipperLib::IntPoint(position.x, position.y));
         extrusionValue += extrusionFactor * (lineWidth / 1000.0) * length;
-        buffer += "G1";
     } else if (zeroExtrusion) {
         extrusionValue = 0.0;
-        buffer += "G1";
-    } else {
-        buffer += "G0";
-    }
-
-    if (speed != lastSpeed) {
-        buffer += ' ';
-        appendFeed(speed);
-        lastSpeed = speed;
-    }
-    if (p.X != position.x || p.Y != position.y) {
-        buffer += " X";
-        appendCoordinate(p.X - extruderOffset[extruderNr].X);
-        buffer += " Y";
-        appendCoordinate(p.Y - extruderOffset[extruderNr].Y);
     }
     if (lineWidth != 0 && currentPathType == PATH_SUPPORT)
         supportFilamentUsed += extrusionValue - supportStart;
-    if (nextZ != position.z) {
-        buffer += " Z";
-        appendCoordinate(nextZ);
+
+    if (text) {
+        buffer += (lineWidth != 0 || zeroExtrusion) ? "G1" : "G0";
+        if (speed != lastSpeed) {
+            buffer += ' ';
+            appendFeed(speed);
+        }
+        if (p.X != position.x || p.Y != position.y) {
+            buffer += " X";
+            appendCoordinate(p.X - extruderOffset[extruderNr].X);
+            buffer += " Y";
+            appendCoordinate(p.Y - extruderOffset[extruderNr].Y);
+        }
+        if (nextZ != position.z) {
+            buffer += " Z";
+            appendCoordinate(nextZ);
+        }
+        if (lineWidth != 0 || zeroExtrusion) {
+            buffer += ' ';
+            buffer += axisLetter[extruderNr];
+            appendE(extrusionValue);
+        }
+        buffer += '\n';
     }
-    if (lineWidth != 0 || zeroExtrusion) {
-        buffer += ' ';
-        buffer += axisLetter[extruderNr];
-        appendE(extrusionValue);
-    }
-    buffer += '\n';
+    lastSpeed = speed;
 
     position = Point3(static_cast<int32_t>(p.X), static_cast<int32_t>(p.Y), nextZ);
     startPosition = position;
@@ -452,7 +576,8 @@ void GCodeExport::writeRetraction(bool force)
     if (!(extrusionValue > lastRetractionExtrusion + minimalExtrusionBeforeRetraction) && !force)
         return;
     if (firmwareRetract(flavor)) {
-        buffer += "G10\n";
+        if (!statePass)
+            buffer += "G10\n";
     } else {
         writeFilamentMove(extrusionValue - retractionAmount, true);
     }
@@ -468,7 +593,7 @@ void GCodeExport::switchExtruder(int newExtruder)
     if (newExtruder == extruderNr || newExtruder < 0 || newExtruder >= MAX_EXTRUDERS)
         return;
     if (flavor == GCODE_FLAVOR_BFB) {
-        if (!retracted)
+        if (!retracted && !statePass)
             buffer += "M103\r\n";
         retracted = true;
         flushIfFull();
@@ -476,7 +601,8 @@ void GCodeExport::switchExtruder(int newExtruder)
     }
     resetExtrusionValue();
     if (firmwareRetract(flavor)) {
-        buffer += "G10 S1\n";
+        if (!statePass)
+            buffer += "G10 S1\n";
     } else {
         // Not planned: the estimate counts moves, retractions and primings only.
         writeFilamentMove(extrusionValue - retractionAmountExtruderSwitch, false);
@@ -486,9 +612,11 @@ void GCodeExport::switchExtruder(int newExtruder)
     extruderNr = newExtruder;
     retracted = true;
     writeCode(preSwitchExtruderCode);
-    buffer += (flavor == GCODE_FLAVOR_MAKERBOT) ? "M135 T" : "T";
-    appendInt(buffer, newExtruder);
-    buffer += '\n';
+    if (!statePass) {
+        buffer += (flavor == GCODE_FLAVOR_MAKERBOT) ? "M135 T" : "T";
+        appendInt(buffer, newExtruder);
+        buffer += '\n';
+    }
     writeCode(postSwitchExtruderCode);
 }
 
@@ -496,7 +624,9 @@ void GCodeExport::writeFanCommand(double speed)
 {
     if (!std::isfinite(speed) || speed == static_cast<double>(fanSpeed))
         return;
-    if (speed > 0) {
+    if (statePass) {
+        // Only the last value is state.
+    } else if (speed > 0) {
         const double value = std::min(255.0 * speed / 100.0, 2147483647.0);
         buffer += (flavor == GCODE_FLAVOR_MAKERBOT) ? "M126 T0 ; value = " : "M106 S";
         appendInt(buffer, static_cast<int>(value));
@@ -512,16 +642,21 @@ void GCodeExport::resetExtrusionValue()
 {
     if (extrusionValue == 0.0 || !resetsE(flavor))
         return;
-    buffer += "G92 ";
-    buffer += axisLetter[extruderNr];
-    buffer += "0\n";
+    if (!statePass) {
+        buffer += "G92 ";
+        buffer += axisLetter[extruderNr];
+        buffer += "0\n";
+    }
     filamentUsed[extruderNr] += extrusionValue;
     lastRetractionExtrusion -= extrusionValue;
     extrusionValue = 0.0;
     // Tell the estimator too, or the next move would be planned with the whole drop of E.
     TimeEstimateCalculator::Position at = estimator.currentPosition();
     at[3] = 0.0;
-    estimator.setPosition(at);
+    if (statePass)
+        estimateStep(at, 0, false);
+    else
+        estimator.setPosition(at);
 }
 
 void GCodeExport::replaceTagInStart(const char* tag, const char* replacement)

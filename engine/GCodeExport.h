@@ -102,6 +102,8 @@ public:
     int getPositionZ() const { return position.z; }
     ClipperLib::IntPoint getStartPositionXY() const { return ClipperLib::IntPoint(startPosition.x, startPosition.y); }
     void resetStartPosition();
+    // The start position resetStartPosition leaves, below every real point.
+    static ClipperLib::IntPoint unsetStartPosition() { return ClipperLib::IntPoint(-2147483647 - 1, -2147483647 - 1); }
     int getExtruderNr() const { return extruderNr; }
     double getTotalFilamentUsed(int extruder) const;
     double getTotalPrintTime() const { return totalPrintTime; }
@@ -130,6 +132,19 @@ public:
 
     // Lets a benchmark measure the text output alone; on by default.
     void setTimeEstimation(bool on) { estimateTime = on; }
+
+    // Layers written apart from the job's writer. A state pass runs the
+    // writer without text, path record or time so that it only carries the
+    // state (position, E, retraction, fan, totals of filament) from layer to
+    // layer. A layer copy takes that state, keeps its text instead of writing
+    // it, and lists the amounts it would have added to the print time; the
+    // job's writer then takes the text and the amounts in layer order, which
+    // gives the same bytes and sums as writing the layers one after another.
+    void setStatePass(bool on);
+    void startLayerCopy(const GCodeExport& from);
+    void appendLayerCopy(GCodeExport& copy);
+    // Frees the estimator's moves of a written layer copy; its state stays.
+    void dropTimeEstimateBuffer() { estimator.dropBuffer(); }
 
     double supportFilamentUsed = 0.0;
     LayerPathG layerPaths;
@@ -185,6 +200,21 @@ private:
     double totalPrintTime = 0.0;
     bool estimateTime = true;
     TimeEstimateCalculator estimator;
+    bool statePass = false;
+    // The estimate's moves made in a state pass since the last print time
+    // update (the small-layer lift comes after it and counts in the next
+    // layer), replayed on the estimator as it was then when the pass ends.
+    struct EstimateStep {
+        TimeEstimateCalculator::Position at;
+        int speed;
+        bool plan; // false: the position was set
+    };
+    std::vector<EstimateStep> estimateSteps;
+    TimeEstimateCalculator estimatorBase;
+    void estimateStep(const TimeEstimateCalculator::Position& at, int speed, bool plan);
+    bool layerCopy = false;
+    std::vector<double> timeSteps;
+    void addPrintTime(double seconds);
 };
 
 } // namespace engine

@@ -18,11 +18,18 @@ IntPoint pointOnEdge(const IntPoint& a, const IntPoint& b, float t)
 } // namespace
 
 GCodePlanner::GCodePlanner(GCodeExport& gcode, int travelSpeed, int retractionMinimalDistance)
-    : previousPosition(gcode.getPositionXY()),
-      lastPosition(gcode.getPositionXY()),
-      gcode(gcode),
+    : GCodePlanner(gcode.getPositionXY(), gcode.getExtruderNr(), travelSpeed, retractionMinimalDistance)
+{
+    this->gcode = &gcode;
+}
+
+GCodePlanner::GCodePlanner(IntPoint start, int extruder, int travelSpeed, int retractionMinimalDistance)
+    : previousPosition(start),
+      lastPosition(start),
+      gcode(nullptr),
+      startPosition(start),
       travelConfig(travelSpeed, 0, "travel"),
-      currentExtruder(gcode.getExtruderNr()),
+      currentExtruder(extruder),
       retractionMinimalDistance(retractionMinimalDistance)
 {
 }
@@ -222,7 +229,8 @@ void GCodePlanner::forceMinimalLayerTime(double minTime, int minimalFeedrate)
     // The writer never moves slower than 1 mm/s, so neither does this estimate;
     // a speed of 0 would otherwise make the times infinite.
     auto effectiveSpeed = [](const GCodePathConfig* config) { return double(std::max(config->speed, 1)); };
-    IntPoint p = gcode.getPositionXY();
+    // The writer has not moved since the planner was made.
+    IntPoint p = startPosition;
     double extrudeTime = 0.0, travelTime = 0.0;
     for (const GCodePath& path : paths) {
         for (const IntPoint& q : path.points) {

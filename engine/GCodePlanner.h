@@ -53,6 +53,9 @@ public:
     bool combAndRetract = false;
 
     GCodePlanner(GCodeExport& gcode, int travelSpeed, int retractionMinimalDistance);
+    // A planner for a layer whose head starts at start on extruder; it has no
+    // writer until useWriter gives it one.
+    GCodePlanner(ClipperLib::IntPoint start, int extruder, int travelSpeed, int retractionMinimalDistance);
     ~GCodePlanner();
     GCodePlanner(const GCodePlanner&) = delete;
     GCodePlanner& operator=(const GCodePlanner&) = delete;
@@ -84,6 +87,9 @@ public:
     // Writes the same and returns the XY length in mm of the plain extruding moves.
     double writeGcode_extrusionPathLength(bool liftHead, int layerThickness, bool firstMoveZeroExtrusion = false);
 
+    // Where the layer is written: the planned runs stay as they are.
+    void useWriter(GCodeExport& writer) { gcode = &writer; }
+
     int getExtrudeSpeedFactor() const { return extrudeSpeedFactor; }
     void setExtrudeSpeedFactor(int v) { extrudeSpeedFactor = v >= 1 ? v : 1; }
     int getExtruder() const { return currentExtruder; }
@@ -102,7 +108,8 @@ private:
     double writeLayer(bool liftHead, int layerThickness, bool firstMoveZeroExtrusion, bool measure);
     bool longEnoughToRetract(const ClipperLib::IntPoint& p) const;
 
-    GCodeExport& gcode;
+    GCodeExport* gcode;
+    ClipperLib::IntPoint startPosition; // the writer's, when the planner was made
     std::vector<GCodePath> paths;
     std::unique_ptr<Comb> comb;
     GCodePathConfig travelConfig;

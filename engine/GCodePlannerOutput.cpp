@@ -47,6 +47,7 @@ double GCodePlanner::writeGcode_extrusionPathLength(bool liftHead, int layerThic
 
 double GCodePlanner::writeLayer(bool liftHead, int layerThickness, bool firstMoveZeroExtrusion, bool measure)
 {
+    GCodeExport& gcode = *this->gcode;
     double extrudedLength = 0.0;
     const GCodePathConfig* lastConfig = nullptr;
     int lastExtruder = gcode.getExtruderNr();

@@ -127,6 +127,16 @@ void TimeEstimateCalculator::plan(Position target, double feedrate)
     blocks.push_back(block);
 }
 
+void TimeEstimateCalculator::follow(Position target)
+{
+    double maxAxisTravel = 0.0;
+    for (int n = 0; n < 4; ++n)
+        maxAxisTravel = std::max(maxAxisTravel, std::fabs(target[n] - current_position[n]));
+    if (maxAxisTravel <= 0.0)
+        return;
+    current_position = target;
+}
+
 double TimeEstimateCalculator::calculate()
 {
     reverse_pass();

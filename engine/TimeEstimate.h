@@ -34,9 +34,13 @@ public:
     };
 
     void plan(Position target, double feedrate);
+    // Moves the current position as plan would, without planning a block.
+    void follow(Position target);
     double calculate();
     void reset();
     void clear();
+    // Like reset, and gives the memory of the buffered moves back.
+    void dropBuffer() { std::vector<Block>().swap(blocks); }
     void setPosition(Position newPos) { current_position = newPos; }
 
     // Read access for callers that report on the buffered moves.

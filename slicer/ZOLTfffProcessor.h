@@ -4,7 +4,9 @@
 // over the plate store in a fixed order.
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/ConfigSettings.h"
@@ -91,12 +93,52 @@ private:
     // done, later ones are skipped. Layers may be worked in parallel; cancel
     // and progress stay in the calling thread. False when cancelled.
     bool forEachLayer(const QString& label, int first, const std::function<void(int)>& work);
-    void planOozeShield(engine::GCodePlanner& gcodeLayer, int layerNr);
+    // What planning one layer reads besides the plate and the settings. The
+    // layer writer keeps several layers in hand, each with its own path
+    // configurations: the planned runs point at them until written.
+    struct LayerConfigs {
+        engine::GCodePathConfig* skirt;
+        engine::GCodePathConfig* inset0;
+        engine::GCodePathConfig* insetX;
+        engine::GCodePathConfig* infill;
+        engine::GCodePathConfig* skin;
+        engine::GCodePathConfig* support;
+    };
+    struct LayerContext {
+        LayerConfigs configs{};
+        ClipperLib::IntPoint headXY;    // where the writer stands as the layer starts
+        ClipperLib::IntPoint partsFrom; // the writer's start position, just reset for the layer
+        SupportSpans* spans = nullptr;
+        double clocks[5] = {0, 0, 0, 0, 0};
+    };
+    // The members: configurations, the exporter's position and the writer's sweep.
+    LayerContext memberContext();
+    void planVolumeLayer(LayerContext& c, engine::GCodePlanner& gcodeLayer, int volumeIdx, int layerNr);
+    void planWipeTower(LayerContext& c, engine::GCodePlanner& gcodeLayer, int layerNr, int prevExtruder);
+    void planSupport(LayerContext& c, engine::GCodePlanner& gcodeLayer, int layerNr);
+    void planOozeShield(LayerContext& c, engine::GCodePlanner& gcodeLayer, int layerNr);
+
+    // One layer of the body on its way: planned in layer order, carried
+    // through the exporter without text, written apart on any thread, then
+    // taken into the file in layer order.
+    struct BodyLayer {
+        int layerNr = 0;
+        engine::GCodePathConfig configs[6]; // skirt, outer wall, inner wall, fill, skin, support
+        std::unique_ptr<engine::GCodePlanner> planner;
+        double fan = 0;
+        std::unique_ptr<engine::GCodeExport> writer; // the layer's own text
+        std::atomic<bool> written{false};
+    };
+    // Plans the layer from where the exporter stands, the outer wall's
+    // spiralize flag carried over from the layer before.
+    void planBodyLayer(BodyLayer& layer, bool spiralize);
+    // The layer's exporter calls, in the order the file has them.
+    void writeBodyLayer(engine::GCodeExport& writer, BodyLayer& layer);
     // Pieces of the body writer.
     void writeStartLine();
     void handLayerToView();
-    void setLayerPathConfigs(int layerNr);
-    double layerFanSpeed(const engine::GCodePlanner& planner, int layerNr) const;
+    // The window's printer model and adhesion are read once, before the layers.
+    double layerFanSpeed(int extrudeSpeedFactor, int layerNr, const QString& model, int adhesion) const;
     int layerHeight(int layerNr) const;
     // The support grid's height ranges, swept layer by layer while writing.
     SupportSpans supportSpans;

@@ -50,12 +50,22 @@ double seconds(clock_t from, clock_t to) { return double(to - from) / 1000000.0;
 
 } // namespace
 
-void ZOLTfffProcessor::planOozeShield(engine::GCodePlanner& gcodeLayer, int layerNr)
+ZOLTfffProcessor::LayerContext ZOLTfffProcessor::memberContext()
+{
+    LayerContext c;
+    c.configs = {&skirtConfig, &inset0Config, &insetXConfig, &infillConfig, &skinConfig, &supportConfig};
+    c.headXY = gcode.getPositionXY();
+    c.partsFrom = gcode.getStartPositionXY();
+    c.spans = &supportSpans;
+    return c;
+}
+
+void ZOLTfffProcessor::planOozeShield(LayerContext& c, engine::GCodePlanner& gcodeLayer, int layerNr)
 {
     gcodeLayer.setAlwaysRetract(true);
     // A shield list without an entry for this layer plans nothing for it.
     if (layerNr >= 0 && size_t(layerNr) < storage->oozeShield.size())
-        gcodeLayer.addPolygonsByOptimizer(storage->oozeShield[size_t(layerNr)], &skirtConfig);
+        gcodeLayer.addPolygonsByOptimizer(storage->oozeShield[size_t(layerNr)], c.configs.skirt);
     gcodeLayer.setAlwaysRetract(config.enableCombing == 0);
 }
 
@@ -163,6 +173,12 @@ ZOLTfffProcessor::PartLines* ZOLTfffProcessor::preparedLines(int volumeIdx, int 
 
 void ZOLTfffProcessor::addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, int volumeIdx, int layerNr)
 {
+    LayerContext c = memberContext();
+    planVolumeLayer(c, gcodeLayer, volumeIdx, layerNr);
+}
+
+void ZOLTfffProcessor::planVolumeLayer(LayerContext& c, engine::GCodePlanner& gcodeLayer, int volumeIdx, int layerNr)
+{
     zoltVolume* volume = storage->getVolume(volumeIdx);
     if (volume == nullptr || layerNr < 0 || layerNr >= int(volume->layers.size()))
         return;
@@ -173,13 +189,13 @@ void ZOLTfffProcessor::addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, i
     // With a raft the skirt goes on the raft base instead.
     if (layerNr == 0 && volumeIdx == 0 && !raftConfigured(config)) {
         if (storage->skirt.size() > 0)
-            gcodeLayer.addTravel(closestVertex(storage->skirt[storage->skirt.size() - 1], gcode.getPositionXY()));
-        gcodeLayer.addPolygonsByOptimizer(storage->skirt, &skirtConfig);
+            gcodeLayer.addTravel(closestVertex(storage->skirt[storage->skirt.size() - 1], c.headXY));
+        gcodeLayer.addPolygonsByOptimizer(storage->skirt, c.configs.skirt);
     }
     if (extruderChanged)
-        addWipeTower(gcodeLayer, layerNr, previousExtruder);
+        planWipeTower(c, gcodeLayer, layerNr, previousExtruder);
     if (!storage->oozeShield.empty() && storage->volumes.size() > 1)
-        planOozeShield(gcodeLayer, layerNr);
+        planOozeShield(c, gcodeLayer, layerNr);
 
     SliceLayer& layer = volume->layers[size_t(layerNr)];
     if (config.simpleMode != 0) {
@@ -200,14 +216,14 @@ void ZOLTfffProcessor::addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, i
         for (const ClipperLib::Path& poly : layer.openPolylines.paths())
             for (size_t i = 1; i < poly.size(); ++i)
                 addSegment(poly[i - 1], poly[i]);
-        inset0Config.spiralize = config.spiralizeMode != 0;
-        gcodeLayer.addPolygonsByOptimizer(segments, &inset0Config);
+        c.configs.inset0->spiralize = config.spiralizeMode != 0;
+        gcodeLayer.addPolygonsByOptimizer(segments, c.configs.inset0);
         return;
     }
 
     // Parts are ordered by their outermost wall; a part without walls (which
     // the wall stage normally removes) is ordered by its outline instead.
-    engine::PathOrderOptimizer partOrder(gcode.getStartPositionXY());
+    engine::PathOrderOptimizer partOrder(c.partsFrom);
     std::vector<size_t> partOfEntry;
     for (size_t p = 0; p < layer.parts.size(); ++p) {
         SliceLayerPart& part = layer.parts[p];
@@ -233,29 +249,34 @@ void ZOLTfffProcessor::addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, i
             gcodeLayer.setAlwaysRetract(false);
         }
 
+        // Prepared lines are only read: a layer may be planned more than once.
         PartLines* ahead = preparedLines(volumeIdx, layerNr, partIndex);
-        engine::Polygons fillPolygons = ahead ? std::move(ahead->fill) : partFillLines(part, volumeIdx, layerNr);
-        gcodeLayer.addPolygonsByOptimizer(fillPolygons, &infillConfig);
+        engine::Polygons madeFill;
+        if (!ahead)
+            madeFill = partFillLines(part, volumeIdx, layerNr);
+        gcodeLayer.addPolygonsByOptimizer(ahead ? ahead->fill : madeFill, c.configs.infill);
 
         if (config.retractionWithComb != 0)
             gcodeLayer.combAndRetract = true;
         if (config.insetCount > 0) {
-            inset0Config.spiralize = spiralizing;
+            c.configs.inset0->spiralize = spiralizing;
             // The first spiral layer prints the outer wall once more as an inner wall.
             if (config.spiralizeMode != 0 && layerNr == config.downSkinCount && !part.insets.empty())
-                gcodeLayer.addPolygonsByOptimizer(part.insets[0], &insetXConfig);
+                gcodeLayer.addPolygonsByOptimizer(part.insets[0], c.configs.insetX);
             for (int i = int(part.insets.size()) - 1; i >= 0; --i)
-                gcodeLayer.addPolygonsByOptimizer(part.insets[size_t(i)], i == 0 ? &inset0Config : &insetXConfig);
+                gcodeLayer.addPolygonsByOptimizer(part.insets[size_t(i)], i == 0 ? c.configs.inset0 : c.configs.insetX);
         }
         if (config.retractionWithComb != 0)
             gcodeLayer.combAndRetract = false;
 
-        engine::Polygons skinPolygons = ahead ? std::move(ahead->skin) : partSkinLines(part, layerNr);
+        engine::Polygons madeSkin;
+        if (!ahead)
+            madeSkin = partSkinLines(part, layerNr);
         if (config.enableCombing == 2) {
             gcodeLayer.setCombBoundary(nullptr);
             gcodeLayer.setAlwaysRetract(true);
         }
-        gcodeLayer.addPolygonsByOptimizer(skinPolygons, &skinConfig);
+        gcodeLayer.addPolygonsByOptimizer(ahead ? ahead->skin : madeSkin, c.configs.skin);
 
         if (!spiralizing)
             gcodeLayer.moveInsideCombBoundary(config.extrusionWidth * 2);
@@ -265,18 +286,32 @@ void ZOLTfffProcessor::addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, i
 
 void ZOLTfffProcessor::addWipeTower(engine::GCodePlanner& gcodeLayer, int layerNr, int prevExtruder)
 {
+    LayerContext c = memberContext();
+    planWipeTower(c, gcodeLayer, layerNr, prevExtruder);
+}
+
+void ZOLTfffProcessor::planWipeTower(LayerContext& c, engine::GCodePlanner& gcodeLayer, int layerNr, int prevExtruder)
+{
     if (config.wipeTowerSize < 1)
         return;
-    gcodeLayer.addPolygonsByOptimizer(storage->wipeTower, &supportConfig);
+    gcodeLayer.addPolygonsByOptimizer(storage->wipeTower, c.configs.support);
     engine::Polygons fill;
     engine::generateLineInfill(storage->wipeTower, fill, config.extrusionWidth, config.extrusionWidth,
                                config.infillOverlap, 45 + 90 * (layerNr % 2));
-    gcodeLayer.addPolygonsByOptimizer(fill, &supportConfig);
+    gcodeLayer.addPolygonsByOptimizer(fill, c.configs.support);
     gcodeLayer.addTravel(storage->wipePoint - extruderOffsetOf(config, prevExtruder) +
                          extruderOffsetOf(config, gcodeLayer.getExtruder()));
 }
 
 void ZOLTfffProcessor::addSupportToGCode(engine::GCodePlanner& gcodeLayer, int layerNr)
+{
+    LayerContext c = memberContext();
+    planSupport(c, gcodeLayer, layerNr);
+    for (int i = 0; i < 5; ++i)
+        supportClocks[i] += c.clocks[i];
+}
+
+void ZOLTfffProcessor::planSupport(LayerContext& c, engine::GCodePlanner& gcodeLayer, int layerNr)
 {
     if (!storage->support.generated)
         return;
@@ -285,18 +320,19 @@ void ZOLTfffProcessor::addSupportToGCode(engine::GCodePlanner& gcodeLayer, int l
     if (config.supportExtruder >= 0) {
         const int previousExtruder = gcodeLayer.getExtruder();
         if (gcodeLayer.setExtruder(config.supportExtruder))
-            addWipeTower(gcodeLayer, layerNr, previousExtruder);
+            planWipeTower(c, gcodeLayer, layerNr, previousExtruder);
         if (!storage->oozeShield.empty() && storage->volumes.size() == 1)
-            planOozeShield(gcodeLayer, layerNr);
+            planOozeShield(c, gcodeLayer, layerNr);
     }
 
     const int32_t z = config.initialLayerThickness + layerNr * config.layerThickness;
     // The spans are built once per pass up the layers, on the grid as it
     // stands then: a pass starts at layer 0, and a height that does not rise
     // means a new pass whose grid may have been edited since.
-    if (layerNr == 0 || !supportSpans.builtFor(storage->support) || z <= supportSpans.height())
-        supportSpans = SupportSpans(storage->support);
-    engine::Polygons supportArea = SupportPolyGenerator(storage->support, z, supportSpans).polygons;
+    SupportSpans& spans = *c.spans;
+    if (layerNr == 0 || !spans.builtFor(storage->support) || z <= spans.height())
+        spans = SupportSpans(storage->support);
+    engine::Polygons supportArea = SupportPolyGenerator(storage->support, z, spans).polygons;
     const clock_t generated = clock();
 
     // No support at this height leaves nothing to keep clear of the models.
@@ -315,7 +351,7 @@ void ZOLTfffProcessor::addSupportToGCode(engine::GCodePlanner& gcodeLayer, int l
     std::vector<engine::PolygonsPart> islands = supportArea.splitIntoParts(false);
     const clock_t split = clock();
 
-    engine::PathOrderOptimizer islandOrder(gcode.getPositionXY());
+    engine::PathOrderOptimizer islandOrder(c.headXY);
     for (engine::PolygonsPart& island : islands)
         islandOrder.addPolygon(island[0]);
     islandOrder.optimize();
@@ -347,15 +383,15 @@ void ZOLTfffProcessor::addSupportToGCode(engine::GCodePlanner& gcodeLayer, int l
         if (config.enableCombing != 0)
             gcodeLayer.setCombBoundary(&island);
         if (config.supportType == 0)
-            gcodeLayer.addPolygonsByOptimizer(island, &supportConfig);
-        gcodeLayer.addPolygonsByOptimizer(lines, &supportConfig);
+            gcodeLayer.addPolygonsByOptimizer(island, c.configs.support);
+        gcodeLayer.addPolygonsByOptimizer(lines, c.configs.support);
         gcodeLayer.setCombBoundary(nullptr);
     }
     const clock_t end = clock();
 
-    supportClocks[0] += seconds(start, end);
-    supportClocks[1] += seconds(start, generated);
-    supportClocks[2] += seconds(generated, cleared);
-    supportClocks[3] += seconds(cleared, split);
-    supportClocks[4] += seconds(split, end);
+    c.clocks[0] += seconds(start, end);
+    c.clocks[1] += seconds(start, generated);
+    c.clocks[2] += seconds(generated, cleared);
+    c.clocks[3] += seconds(cleared, split);
+    c.clocks[4] += seconds(split, end);
 }

@@ -1,11 +1,14 @@
 // slice_bench_inputs <folder>: writes the end-to-end benchmark's inputs:
 //   torus.stl   120 x 120 x 30 mm torus (major radius 45, minor 15), 720 x 360 segments
 //   sphere.stl  100 mm sphere of about a million triangles
+//   pins.stl    200 thin pins 100 mm tall on a 160 x 80 mm base plate (500 layers of small islands)
+//   holes.stl   170 x 170 x 20 mm plate pierced by 400 cylinders of 4 mm
 //   lean.ini    KV520 PLA profile at 0.2 mm layers, 2 walls, 20 % line infill,
 //               no support, raft, brim or skirt
 // then run for example:
 //   slice_bench KV520 PLA out.gcode <folder>/torus.stl --profile <folder>/lean.ini
 #include "engine/TextFormat.h"
+#include "support/BenchModels.h"
 #include "profiles/PathFinder.h"
 #include "profiles/SafeFileWriter.h"
 #include "profiles/SliceProfile.h"
@@ -20,7 +23,7 @@
 
 namespace {
 
-struct V { float x, y, z; };
+using benchmodels::V;
 
 bool writeStl(const QString& path, const std::vector<V>& corners)
 {
@@ -96,12 +99,18 @@ int main(int argc, char** argv)
     profile.platform_adhesion.value = 0;
     profile.skirt_line_count.value = 0;
 
+    const auto pins = benchmodels::pins(20, 10, 100);
+    const auto holes = benchmodels::holedPlate(20, 8.5f, 2, 20);
+
     const bool ok = writeStl(folder + "/torus.stl", torus) && writeStl(folder + "/sphere.stl", sphere)
+                    && writeStl(folder + "/pins.stl", pins) && writeStl(folder + "/holes.stl", holes)
                     && profile.SaveSliceProfile(QFile::encodeName(folder + "/lean.ini").constData());
     if (!ok) {
         std::fprintf(stderr, "slice_bench_inputs: cannot write into %s\n", folder.toLocal8Bit().constData());
         return 1;
     }
-    std::printf("torus.stl %zu triangles, sphere.stl %zu triangles, lean.ini\n", torus.size() / 3, sphere.size() / 3);
+    std::printf("torus.stl %zu triangles, sphere.stl %zu triangles, pins.stl %zu triangles, holes.stl %zu triangles, "
+                "lean.ini\n",
+                torus.size() / 3, sphere.size() / 3, pins.size() / 3, holes.size() / 3);
     return 0;
 }

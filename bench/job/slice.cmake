@@ -2,6 +2,7 @@
 add_executable(slice_bench ${CMAKE_CURRENT_LIST_DIR}/SliceBench.cpp)
 target_link_libraries(slice_bench PRIVATE volume_transfer job slicer model profiles engine Qt5::Core)
 
-# Writes the benchmark's models (torus, sphere) and its lean slicing profile.
+# Writes the benchmark's models (torus, sphere, pins, holed plate) and its lean slicing profile.
 add_executable(slice_bench_inputs ${CMAKE_CURRENT_LIST_DIR}/SliceBenchInputs.cpp)
 target_link_libraries(slice_bench_inputs PRIVATE profiles engine Qt5::Core)
+target_include_directories(slice_bench_inputs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
