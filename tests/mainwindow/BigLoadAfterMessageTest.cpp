@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <array>
@@ -116,12 +117,14 @@ protected:
     void closeUnreachableMessage(const std::function<void()>& command)
     {
         QString shown;
-        onNextModal(
-            [&shown](QWidget* modal) {
-                for (QLabel* label : modal->findChildren<QLabel*>())
-                    shown += label->text() + "\n";
-            },
-            Qt::Key_Return);
+        onNextModal([&shown](QWidget* modal) {
+            for (QLabel* label : modal->findChildren<QLabel*>())
+                shown += label->text() + "\n";
+            auto* ok = modal->findChild<QPushButton*>(QStringLiteral("buttonOK"));
+            ASSERT_NE(ok, nullptr);
+            EXPECT_TRUE(ok->isVisible());
+            QTimer::singleShot(0, ok, &QPushButton::click);
+        });
         testing::internal::CaptureStdout();
         command();
         testing::internal::GetCapturedStdout();

@@ -4,7 +4,7 @@ app_test(mainwindow_bigload_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/BigLoadAfterMessageTest.cpp
          LIBS mainwindow Qt5::Test
          GUI TIMEOUT 1800)
-add_dependencies(mainwindow_bigload_test shipped_data shipped_shaders)
+add_dependencies(mainwindow_bigload_test shipped_data shipped_shaders translations)
 if(CMAKE_CXX_FLAGS MATCHES "fsanitize=address")
   set_property(TEST mainwindow_bigload_test APPEND PROPERTY ENVIRONMENT "PLOVA_LOAD_REPEAT=20")
 endif()
