@@ -174,7 +174,7 @@ void morvaP::init()
         new ProfileSettingEasymodeDlg(this, Qt::WindowFlags(), &m_sliceProfile, &m_machineProfile);
     m_profileSettingMachineDlg = new ProfileSettingMachineDlg(this, Qt::WindowFlags(), &m_machineProfile);
 
-    m_modelMatchList = new ModelMatchList();
+    m_modelMatchList = std::make_shared<ModelMatchList>();
     m_profileToConfig.ConvertToConfig(&m_sliceProfile, &m_machineProfile, &m_configSettings);
     m_processor.setConfig(&m_configSettings);
     m_modelMatchList->setMatchList();
@@ -254,16 +254,18 @@ void morvaP::mousePressEvent(QMouseEvent* e)
 
 void morvaP::setAllMenuEnabled(bool enabled)
 {
+    // Off while the analysis runs; nothing else turns a command back on meanwhile.
+    m_commandsHeld = !enabled;
     ui.menuBar->setEnabled(enabled);
     ui.loadIcon->setEnabled(enabled);
-    ui.settingIcon->setEnabled(enabled);
     ui.normalViewer->setEnabled(enabled);
     ui.editViewer->setEnabled(enabled);
     ui.layerViewer->setEnabled(enabled);
-    ui.move->setEnabled(enabled);
-    ui.scale->setEnabled(enabled);
-    ui.rotate->setEnabled(enabled);
-    ui.print->setEnabled(enabled);
+    // Back on, a command returns only where the view mode, G-code viewing and
+    // a running print allow it.
+    ui.settingIcon->setEnabled(enabled && !m_gcodeMode);
+    ui.print->setEnabled(enabled && !m_printControl);
+    applyViewModeCommands();
 }
 
 void morvaP::showWarning(const QString& text)
@@ -274,10 +276,4 @@ void morvaP::showWarning(const QString& text)
 int morvaP::platformAdhesion() const
 {
     return m_sliceProfile.platform_adhesion.value;
-}
-
-void morvaP::notBuiltYet(const char* slot)
-{
-    std::printf("%s: not built yet\n", slot);
-    std::fflush(stdout);
 }

@@ -222,7 +222,8 @@ public:
     // The machine's interfaces for the printer checks; null: the system's (tests set a table).
     const NetworkInterfaceSource* m_interfaceSource = nullptr;
     bool m_gcodeMode = false;
-    ModelMatchList* m_modelMatchList = nullptr;
+    // Shared with the printer dialogs and their search workers, which may outlive the window.
+    std::shared_ptr<ModelMatchList> m_modelMatchList;
     // The printer settings dialog's model switch; a test may put its own in place (null: the dialog's).
     PrinterModelSwitch* printerModelSwitch();
     void setPrinterModelSwitch(PrinterModelSwitch* modelSwitch);
@@ -338,6 +339,8 @@ public:
     // Deletes the held tool window: moving or resizing the window, a view-mode
     // change and the print start all close it this way.
     void closeToolDialog();
+    // The commands the checked view mode allows; none of the model tools while the analysis holds them.
+    void applyViewModeCommands();
     IconDialog* toolDialog() const { return m_toolDialog.get(); }
     // Every command that removes or replaces model records passes here first,
     // so windows working on a record (the analysis) can close before it goes.
@@ -405,11 +408,10 @@ private:
     // Cancels the running job, ends its waits for the window and joins it.
     void endPrintJob();
 
-    // ---- Placeholders of later work: one line to standard output
-    static void notBuiltYet(const char* slot);
-
     bool m_startedUp = true;
     std::shared_ptr<ProgressSink> m_progressSink;
+    // The analysis has turned the commands off (setAllMenuEnabled(false)).
+    bool m_commandsHeld = false;
 };
 
 // Temporary G-code file names for a start at `time` ("HH_mm_ss_<pid>"): the

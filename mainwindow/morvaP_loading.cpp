@@ -60,6 +60,8 @@ bool morvaP::loadModelFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    // The analysis holds the commands a load turns back on: it closes first.
+    beforeModelListChange();
 
     ModelIO reader;
     const std::unique_ptr<QProgressDialog> dialog(
@@ -137,11 +139,13 @@ void morvaP::leaveGcodeViewing()
     m_summaryFromGcode = false;
     m_gcodePrinterModel = QStringLiteral("NONE");
     setSettingMode(m_settingMode);
-    ui.settingIcon->setEnabled(true);
-    for (QMenu* menu : {ui.menuMode, ui.menuSetting, ui.menuAnalysis}) {
+    ui.settingIcon->setEnabled(!m_commandsHeld);
+    for (QMenu* menu : {ui.menuMode, ui.menuSetting}) {
         menu->setEnabled(true);
         menu->menuAction()->setEnabled(true);
     }
+    // The Analysis menu follows the view mode.
+    applyViewModeCommands();
     ui.actionSave_GCode->setEnabled(true);
     m_thinOverhangWarningOff = false;
     ui.viewer->update();

@@ -109,7 +109,7 @@ void morvaP::startPrint()
         }
         m_filamentRemains = query.getFilaRemains(printer.ip);
         printerMaterial = query.getFilaMaterial(printer.ip);
-        printerModel = query.getModel(printer.ip, m_modelMatchList);
+        printerModel = query.getModel(printer.ip, m_modelMatchList.get());
         fixedSizeQuestion = true;
     } else if (printer.connectionType == QLatin1String("USB")) {
         const PJLControl pjl;
@@ -219,7 +219,8 @@ void morvaP::setDialogExec(QString p_message, int p_type, bool p_OkVisible, bool
 
 void morvaP::setPrintEnabled(bool enabled)
 {
-    ui.print->setEnabled(enabled);
+    // A job ending under the analysis window leaves the button to the analysis.
+    ui.print->setEnabled(enabled && !m_commandsHeld);
     ui.actionPrint_2->setEnabled(enabled);
 }
 

@@ -262,6 +262,8 @@ bool morvaP::openGcodeFile(const QString& path)
 
     ui.printString->setText(QString());
     m_summaryFromGcode = true;
+    // A mode change closes the tool window; its buttons go off with the layer view.
+    closeToolDialog();
     setViewerButton(ui.layerViewer);
     setPrintString();
 

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-AddIPAddress::AddIPAddress(QWidget* parent, ModelMatchList* list)
-    : QDialog(parent), ui(new Ui_AddIPAddress), modelMatchList(list)
+AddIPAddress::AddIPAddress(QWidget* parent, std::shared_ptr<ModelMatchList> list)
+    : QDialog(parent), ui(new Ui_AddIPAddress), modelMatchList(std::move(list))
 {
     ui->setupUi(this);
     connect(ui->buttonAdd, &QPushButton::clicked, this, &AddIPAddress::clickAdd);
@@ -75,7 +75,7 @@ bool AddIPAddress::checkIPAddress()
         return false;
     }
     printerIP = address;
-    printerModel = net.getModel(address, modelMatchList);
+    printerModel = net.getModel(address, modelMatchList.get());
     if (printerModel != QLatin1String("No Model")) {
         userPrinterName = net.getUserPrinterName(address);
         return true;

@@ -5,13 +5,15 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 class ModelMatchList;
 class Ui_AddIPAddress;
 
 class AddIPAddress : public QDialog {
     Q_OBJECT
 public:
-    AddIPAddress(QWidget* parent, ModelMatchList* list);
+    AddIPAddress(QWidget* parent, std::shared_ptr<ModelMatchList> list);
     ~AddIPAddress() override;
 
 signals:
@@ -30,5 +32,6 @@ private:
     QString userPrinterName;
     QString printerIP;
     QString printerModel;
-    ModelMatchList* modelMatchList;
+    // Shared with the search workers, which may outlive the dialog and the window.
+    std::shared_ptr<ModelMatchList> modelMatchList;
 };

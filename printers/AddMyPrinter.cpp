@@ -12,8 +12,8 @@
 
 #include <QCloseEvent>
 
-AddMyPrinter::AddMyPrinter(QWidget* parent, ModelMatchList* list)
-    : QDialog(parent), ui(new Ui_AddMyPrinter), parentWindow(parent), modelMatchList(list)
+AddMyPrinter::AddMyPrinter(QWidget* parent, std::shared_ptr<ModelMatchList> list)
+    : QDialog(parent), ui(new Ui_AddMyPrinter), parentWindow(parent), modelMatchList(std::move(list))
 {
     ui->setupUi(this);
     ui->buttonAdd->setAttribute(Qt::WA_MacShowFocusRect, false);

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class ModelMatchList;
 class ProgressIndicator;
 class QTreeWidgetItem;
@@ -16,7 +18,7 @@ class searchIPThread;
 class AddMyPrinter : public QDialog {
     Q_OBJECT
 public:
-    AddMyPrinter(QWidget* parent, ModelMatchList* list);
+    AddMyPrinter(QWidget* parent, std::shared_ptr<ModelMatchList> list);
     ~AddMyPrinter() override;
 
     // The network workers of this search, in start order; freed by themselves
@@ -61,7 +63,8 @@ private:
     const int modelColumn = 1;
     const int addressColumn = 2;
     QWidget* parentWindow;
-    ModelMatchList* modelMatchList;
+    // Shared with the search workers, which may outlive the dialog and the window.
+    std::shared_ptr<ModelMatchList> modelMatchList;
     // End reports against workers started: asking a worker whether it still
     // runs can race with its own last report.
     int workersStarted = 0;

@@ -82,7 +82,7 @@ public:
     const std::atomic<bool>* flag() const { return &cut; }
 
 private:
-    static const int pollMs = 20;
+    static constexpr int pollMs = 20;
 
     void watch()
     {

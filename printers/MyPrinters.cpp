@@ -42,8 +42,8 @@ public:
 
 } // namespace
 
-MyPrinters::MyPrinters(QWidget* parent, ModelMatchList* list)
-    : QDialog(parent), ui(new Ui_MyPrinters), modelMatchList(list)
+MyPrinters::MyPrinters(QWidget* parent, std::shared_ptr<ModelMatchList> list)
+    : QDialog(parent), ui(new Ui_MyPrinters), modelMatchList(std::move(list))
 {
     ui->setupUi(this);
     connect(ui->myPrinters, &QTreeWidget::itemDoubleClicked, this, &MyPrinters::doubleClickAction);

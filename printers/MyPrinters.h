@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class ModelMatchList;
 class QTreeWidgetItem;
 class Ui_MyPrinters;
@@ -13,7 +15,7 @@ class Ui_MyPrinters;
 class MyPrinters : public QDialog {
     Q_OBJECT
 public:
-    MyPrinters(QWidget* parent, ModelMatchList* list);
+    MyPrinters(QWidget* parent, std::shared_ptr<ModelMatchList> list);
     ~MyPrinters() override;
 
     // The window's current printer; its row is made current when the list shows.
@@ -57,7 +59,8 @@ private:
     const int addressColumn = 3;
     const int defaultColumn = 4;
     const int deleteColumn = 5;
-    ModelMatchList* modelMatchList;
+    // Shared with the search workers, which may outlive the dialog and the window.
+    std::shared_ptr<ModelMatchList> modelMatchList;
     // The file was refused unread: it stays as it is until the list shows something else.
     bool fileRefused = false;
 };

@@ -39,8 +39,8 @@ std::unique_ptr<PrinterProbe> makePrinterProbe()
     return factory ? factory() : makeControlProbe();
 }
 
-SearchWorker::SearchWorker(ModelMatchList* list)
-    : modelMatchList(list)
+SearchWorker::SearchWorker(std::shared_ptr<ModelMatchList> list)
+    : modelMatchList(std::move(list))
 {
     QMutexLocker lock(&registryMutex());
     registry().insert(this);

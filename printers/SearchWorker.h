@@ -30,7 +30,7 @@ std::unique_ptr<PrinterProbe> makePrinterProbe();
 class SearchWorker : public QThread {
     Q_OBJECT
 public:
-    explicit SearchWorker(ModelMatchList* list);
+    explicit SearchWorker(std::shared_ptr<ModelMatchList> list);
     ~SearchWorker() override;
 
     // The stop request: set by the dialog, read by the worker after every probe.
@@ -41,7 +41,8 @@ signals:
     void stopProgress();
 
 protected:
-    ModelMatchList* modelMatchList;
+    // Held here too: a worker left running at exit still reads it.
+    std::shared_ptr<ModelMatchList> modelMatchList;
 };
 
 // Sets every live worker's stop flag and waits for each at most `msecs`;

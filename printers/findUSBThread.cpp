@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-findUSBThread::findUSBThread(ModelMatchList* list)
-    : SearchWorker(list)
+findUSBThread::findUSBThread(std::shared_ptr<ModelMatchList> list)
+    : SearchWorker(std::move(list))
 {
 }
 
@@ -19,7 +19,7 @@ void findUSBThread::run()
         for (const PrinterInterface& printer : printers) {
             if (m_stopFlag)
                 break;
-            const PrinterData data = pjl.getPrinterInfo(printer, modelMatchList);
+            const PrinterData data = pjl.getPrinterInfo(printer, modelMatchList.get());
             // The serial is how a USB printer is found again; without one it
             // could never be chosen for a print.
             if (data.ip.isEmpty()) {

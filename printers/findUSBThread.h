@@ -5,7 +5,7 @@
 class findUSBThread : public discovery::SearchWorker {
     Q_OBJECT
 public:
-    explicit findUSBThread(ModelMatchList* list);
+    explicit findUSBThread(std::shared_ptr<ModelMatchList> list);
 
 protected:
     void run() override;

@@ -2,8 +2,8 @@
 
 #include "printers/SearchPlan.h"
 
-searchIPThread::searchIPThread(int startIndex, ModelMatchList* list)
-    : SearchWorker(list), startIndex(startIndex)
+searchIPThread::searchIPThread(int startIndex, std::shared_ptr<ModelMatchList> list)
+    : SearchWorker(std::move(list)), startIndex(startIndex)
 {
 }
 
@@ -29,7 +29,7 @@ void searchIPThread::run()
         // even when a stop came meanwhile: the user may be waiting for it.
         if (probe->isFamilyPrinter(address, &m_stopFlag)) {
             const QString name = probe->printerName(address);
-            const QString model = probe->printerModel(address, modelMatchList);
+            const QString model = probe->printerModel(address, modelMatchList.get());
             emit gotMachine(name, address, model);
         }
         if (m_stopFlag)

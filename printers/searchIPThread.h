@@ -10,7 +10,7 @@
 class searchIPThread : public discovery::SearchWorker {
     Q_OBJECT
 public:
-    searchIPThread(int startIndex, ModelMatchList* list);
+    searchIPThread(int startIndex, std::shared_ptr<ModelMatchList> list);
 
     // The machine's own address; the plan is built from it when none was given.
     QHostAddress m_localAddress;

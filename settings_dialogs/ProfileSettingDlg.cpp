@@ -773,9 +773,9 @@ void ProfileSettingDlg::SetMaterialIndex(int index)
     if (unit == QLatin1String("C") || unit == QLatin1String("F")) {
         auto shown = [&](double c) { return wholeDegrees(unit == QLatin1String("C") ? c : convertTemperatureUnitCtoF(c)); };
         ui.lineEdit_print_temperature->setText(shown(m_SliceProfile->print_temperature.defaultValue));
-        // Without heated bed the field stays at the 0 the profile holds.
-        if (ui.lineEdit_print_bed_temperature->isEnabled())
-            ui.lineEdit_print_bed_temperature->setText(shown(m_SliceProfile->print_bed_temperature.defaultValue));
+        // Also a disabled field (no heated bed) shows the new material's default;
+        // the profile keeps its 0 there, as the commit skips a disabled field.
+        ui.lineEdit_print_bed_temperature->setText(shown(m_SliceProfile->print_bed_temperature.defaultValue));
     }
     for (const char* name : {"lineEdit_fan_speed", "lineEdit_fan_speed_max", "lineEdit_fill_density",
                              "lineEdit_filament_flow", "lineEdit_raft_margin", "lineEdit_raft_line_spacing",

@@ -106,7 +106,7 @@ void ProfileSettingEasymodeDlg::reUI()
 QString ProfileSettingEasymodeDlg::presetFile(const QString& folder, const QString& stem, int material)
 {
     if (material < 0 || material >= kMaterialCount)
-        material = 0;
+        return QString();
     return folder + QStringLiteral("profile_setting_easy_") + stem + QLatin1Char('_')
            + QLatin1String(kMaterialCodes[material]) + QStringLiteral(".ini");
 }
@@ -169,13 +169,12 @@ bool ProfileSettingEasymodeDlg::SaveSettingValue()
     else if (ui.radioButton_Silent->isChecked())
         preset = {"silent", "silent"};
 
-    // A profile whose material has no row (a value outside the file format) takes PLA.
-    int material = ui.comboBox_Material->currentIndex();
-    if (material < 0 || material >= kMaterialCount)
-        material = 0;
+    // A material without a row (a value outside the file format) has no preset
+    // file: nothing is read and the profile's cells stay as they are.
+    const int material = ui.comboBox_Material->currentIndex();
     const QString folder = m_mainWindow ? m_mainWindow->profileFolder() : QString();
     const QString file = presetFile(folder, QLatin1String(preset.stem), material);
-    if (!readPresetDefaults(*m_SliceProfile, file)) {
+    if (!file.isEmpty() && !readPresetDefaults(*m_SliceProfile, file)) {
         showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {file});
         return false;
     }
@@ -183,8 +182,10 @@ bool ProfileSettingEasymodeDlg::SaveSettingValue()
         m_mainWindow->setEasyPreset(QLatin1String(preset.name));
         m_mainWindow->setProps(QStringLiteral("EasyProp"), QLatin1String(preset.name));
     }
-    m_SliceProfile->SetSliceProfileFromDefaultAll();
-    m_SliceProfile->filament_material.value = material;
+    if (!file.isEmpty()) {
+        m_SliceProfile->SetSliceProfileFromDefaultAll();
+        m_SliceProfile->filament_material.value = material;
+    }
     // A support value without a row keeps what the preset gave.
     if (ui.comboBox_Support->currentIndex() >= 0)
         m_SliceProfile->support.value = ui.comboBox_Support->currentIndex();
@@ -212,7 +213,7 @@ bool ProfileSettingEasymodeDlg::UpdateSettingValueTosliceProfile_normal()
     const int32_t support = m_SliceProfile->support.value;
     const QString folder = m_mainWindow ? m_mainWindow->profileFolder() : QString();
     const QString file = presetFile(folder, QStringLiteral("standard"), m_SliceProfile->filament_material.value);
-    if (!readPresetDefaults(*m_SliceProfile, file)) {
+    if (!file.isEmpty() && !readPresetDefaults(*m_SliceProfile, file)) {
         showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {file});
         return false;
     }
@@ -220,6 +221,8 @@ bool ProfileSettingEasymodeDlg::UpdateSettingValueTosliceProfile_normal()
         m_mainWindow->setEasyPreset(QStringLiteral("normal"));
         m_mainWindow->setProps(QStringLiteral("EasyProp"), QStringLiteral("normal"));
     }
+    if (file.isEmpty())
+        return true;
     m_SliceProfile->SetSliceProfileFromDefaultAll();
     m_SliceProfile->support.value = support;
     return true;

@@ -27,7 +27,7 @@ public:
     void reUI();
 
     // "profile_setting_easy_<stem>_<material>.ini" in `folder` (which ends in "/").
-    // A material outside the five known ones reads PLA's file.
+    // A material outside the five known ones has no preset: empty.
     static QString presetFile(const QString& folder, const QString& stem, int material);
 
     bool settingChanged() const { return b_settingChanged; }

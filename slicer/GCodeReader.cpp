@@ -389,22 +389,34 @@ public:
         switch (w[0]) {
         case 'X':
             coordinate(w, current.x);
+            movedByOther = movedByOther || otherCommand;
             return;
         case 'Y':
             coordinate(w, current.y);
+            movedByOther = movedByOther || otherCommand;
             return;
         case 'Z':
             coordinate(w, current.z);
+            movedByOther = movedByOther || otherCommand;
             return;
         case 'G':
             if (w == "G0") {
                 commit(travel);
                 if (type != engine::PATH_OVERMOVE0 && type != engine::PATH_OVERMOVEX)
                     travel = true;
+                otherCommand = movedByOther = false;
+                openedType = type;
             } else if (w == "G1") {
                 commit(travel);
                 travel = false;
+                otherCommand = movedByOther = false;
+                openedType = type;
+            } else {
+                otherCommand = otherCommand || isCommand(w);
             }
+            return;
+        case 'M':
+            otherCommand = otherCommand || isCommand(w);
             return;
         case ';':
             if (startsWith(w, ";TYPE:"))
@@ -421,8 +433,10 @@ public:
     // nothing was printed.
     bool finish(Extent& result)
     {
-        // The pending move keeps its kind: a closing travel is no printed line.
-        commit(travel);
+        // No later move word closes the pending move. A pending travel stays
+        // one, and so does a point that another command moved (the end code's
+        // homing, "G28 X0 Y0"): no printed line runs to the bed corner.
+        commit(travel || movedByOther);
         widen();
         if (!store.empty()) {
             out.addLayer(gcode);
@@ -450,6 +464,9 @@ private:
         }
     }
 
+    // "G28", "M84": a letter and a digit.
+    static bool isCommand(std::string_view w) { return w.size() > 1 && w[1] >= '0' && w[1] <= '9'; }
+
     void typeWord(std::string_view name)
     {
         static const char* const names[] = {"SKIRT",       "SKIN",      "WALL-INNER",  "WALL-OUTER", "FILL",
@@ -463,9 +480,13 @@ private:
 
     void commit(bool asTravel)
     {
-        const int code = asTravel ? int(engine::PATH_TRAVEL) : type;
+        int code = asTravel ? int(engine::PATH_TRAVEL) : type;
         if (code == -1)
             return;
+        // A move begun before the first path type (the priming move from the
+        // home corner to the raft) is no printed line.
+        if (openedType == -1)
+            code = int(engine::PATH_TRAVEL);
         if (store.empty() || int(store.back().type) != code) {
             engine::PathG run;
             run.type = engine::PathType(code);
@@ -501,7 +522,13 @@ private:
     FPoint3 current;
     FPoint3 previous;
     int type = -1;
+    // The type in force when the pending move's G0 or G1 came.
+    int openedType = -1;
     bool travel = true;
+    // Since the last G0 or G1: a command other than these came, and a
+    // coordinate word came after it.
+    bool otherCommand = false;
+    bool movedByOther = false;
     bool firstLayer = true;
     Extent extent;
 };

@@ -60,15 +60,15 @@ void BM_DiscoveryLoopback24(benchmark::State& state)
         return;
     }
     SnmpSettingsScope settings(1000, 5);
-    ModelMatchList list;
-    list.matchList.append(qMakePair(QString("KV-520"), QString("KV520")));
+    auto list = std::make_shared<ModelMatchList>();
+    list->matchList.append(qMakePair(QString("KV-520"), QString("KV520")));
     benchsupport::QuietStdout quiet;
     int found = 0;
     for (auto _ : state) {
         std::atomic<int> reports{0};
         QList<searchIPThread*> threads;
         for (int start = 0; start < 8; ++start) {
-            auto* t = new searchIPThread(start, &list);
+            auto* t = new searchIPThread(start, list);
             QStringList plan;
             for (int last = start; last < 256; last += 8)
                 plan << QString("127.0.9.%1").arg(last);

@@ -368,12 +368,32 @@ TEST(CopyDialog, OkHidesBeforeCopyingAndPassesTheCount)
     EXPECT_EQ(window.hiddenWhileCopying, (std::vector<bool>{true, true, true}));
 }
 
+// The copies are made by the dialog's own parent only: a plain widget inside
+// a copying window gets none, and neither does the window around it.
 TEST(CopyDialog, AnotherParentCopiesNothing)
 {
-    QWidget plain;
-    plain.show();
-    runCopyDialog(&plain, [](MultiplyDialog& d) { QTest::mouseClick(d.ui.pushButton_ok, Qt::LeftButton); });
-    SUCCEED();
+    CopyWindow window;
+    window.resize(600, 400);
+    auto* plain = new QWidget(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (QWidget* parent : {plain, static_cast<QWidget*>(nullptr)}) {
+        bool hidden = false;
+        runCopyDialog(parent, [&hidden](MultiplyDialog& d) {
+            d.ui.spinBox_num->setValue(4);
+            QTest::mouseClick(d.ui.pushButton_ok, Qt::LeftButton);
+            hidden = !d.isVisible();
+        });
+        EXPECT_TRUE(hidden) << "OK must still close the dialog";
+    }
+    EXPECT_TRUE(window.counts.empty());
+
+    // The same click with the window as parent copies: the check above can fail.
+    runCopyDialog(&window, [](MultiplyDialog& d) {
+        d.ui.spinBox_num->setValue(4);
+        QTest::mouseClick(d.ui.pushButton_ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(window.counts, std::vector<int>{4});
 }
 
 #include "ToolWindowsTest.moc"

@@ -2,7 +2,11 @@
 // and the temporary names. This program's data folder holds ":" in its path.
 #include "WindowFixture.h"
 
+#include "model/ModelMatchList.h"
+#include "printers/searchIPThread.h"
+
 #include <QCloseEvent>
+#include <QSemaphore>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -116,6 +120,53 @@ TEST_F(Closing, UnwritableRecentProfileStillRemovesTheTemporaryFile)
     EXPECT_EQ(QString::fromStdString(err).count('\n'), 1) << err;
     EXPECT_FALSE(QFile::exists(temp));
     QFile::remove(dataFolder() + "KV410");
+}
+
+// Holds the worker inside its model query until the test lets it go on.
+class HeldProbe : public discovery::PrinterProbe {
+public:
+    explicit HeldProbe(QSemaphore* go) : go(go) {}
+    bool isFamilyPrinter(const QString&, const std::atomic<bool>*) override { return true; }
+    QString printerName(const QString&) override { return QStringLiteral("held"); }
+    QString printerModel(const QString&, ModelMatchList* list) override
+    {
+        go->acquire();
+        // What the real query does with the list: look the answer up in it.
+        return list && !list->matchList.isEmpty() ? list->matchList.first().second : QString();
+    }
+    QSemaphore* go;
+};
+
+// The window's model match list goes when its last holder goes: a search
+// worker that the window left running at exit still reads it, and nothing of
+// it is left once the worker has gone too.
+TEST_F(Closing, ASearchWorkerLeftRunningKeepsTheMatchListUntilItEnds)
+{
+    morvaP& w = open();
+    ASSERT_TRUE(w.m_modelMatchList);
+    ASSERT_FALSE(w.m_modelMatchList->matchList.isEmpty());
+    const QString expected = w.m_modelMatchList->matchList.first().second;
+    const std::weak_ptr<ModelMatchList> list = w.m_modelMatchList;
+
+    QSemaphore go;
+    auto* worker = new searchIPThread(0, w.m_modelMatchList);
+    worker->setPlan({QStringLiteral("127.0.0.1")});
+    worker->setProbe(std::make_unique<HeldProbe>(&go));
+    QString model;
+    QObject::connect(worker, &searchIPThread::gotMachine, [&model](QString, QString, QString m) { model = m; });
+    worker->start();
+
+    // The window waits its while for the worker, then goes without it.
+    window.reset();
+    EXPECT_FALSE(list.expired());
+    EXPECT_EQ(list.use_count(), 1) << "only the worker holds the list";
+
+    go.release();
+    ASSERT_TRUE(worker->wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model, expected);
+    delete worker;
+    EXPECT_TRUE(list.expired());
 }
 
 } // namespace

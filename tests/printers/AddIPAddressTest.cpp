@@ -47,7 +47,7 @@ protected:
         }
         window.resize(600, 500);
         window.show();
-        dialog = new AddIPAddress(&window, &matchList());
+        dialog = new AddIPAddress(&window, matchList());
         QObject::connect(dialog, &AddIPAddress::sigAddMyPrinter, [this](QString t, QString n, QString ip, QString m) {
             added << t << n << ip << m;
         });

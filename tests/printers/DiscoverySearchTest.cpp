@@ -101,7 +101,7 @@ void record(AddMyPrinter* dialog, Added* added)
 
 TEST_F(NetworkSearch, FindsTheFamilyPrinterAndStopsTheSpinnerAfterEightEnds)
 {
-    auto* dialog = new AddMyPrinter(&window, &matchList());
+    auto* dialog = new AddMyPrinter(&window, matchList());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<AddMyPrinter> alive(dialog);
     Added added;
@@ -142,7 +142,7 @@ TEST_F(NetworkSearch, NoModelRowAsksForTheDownloadPageAndEmitsNothing)
 {
     OpenedPages pages;
     other->servePrinter("Mystery", "KV-999");
-    AddMyPrinter dialog(&window, &matchList());
+    AddMyPrinter dialog(&window, matchList());
     Added added;
     record(&dialog, &added);
     dialog.showAddNetPrinter();
@@ -178,7 +178,7 @@ TEST_F(NetworkSearch, WithoutANetworkNothingStarts)
 {
     TableInterfaces none;
     discovery::setNetworkInterfaceSource(&none);
-    AddMyPrinter dialog(&window, &matchList());
+    AddMyPrinter dialog(&window, matchList());
     dialog.showAddNetPrinter();
     EXPECT_EQ(presenter.ids(), QStringList{"AddMyPrinterMsgB"});
     EXPECT_FALSE(dialog.isVisible());
@@ -189,7 +189,7 @@ TEST_F(NetworkSearch, WithoutANetworkNothingStarts)
 TEST_F(NetworkSearch, EscapeAndTheAddressLinkStopTheSearch)
 {
     for (bool link : {false, true}) {
-        auto* dialog = new AddMyPrinter(&window, &matchList());
+        auto* dialog = new AddMyPrinter(&window, matchList());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         int asked = 0;
         QObject::connect(dialog, &AddMyPrinter::sigShowAddIP, [&asked] { ++asked; });
@@ -226,7 +226,7 @@ public:
 
 TEST_F(NetworkSearch, AStoppedThreadStillReportsThePrinterItIdentified)
 {
-    auto* thread = new searchIPThread(0, &matchList());
+    auto* thread = new searchIPThread(0, matchList());
     thread->setPlan({testnet::address(5), testnet::address(9)});
     thread->setProbe(std::make_unique<StopAfterIdentity>(&thread->m_stopFlag));
     QStringList found;
@@ -243,7 +243,7 @@ TEST_F(NetworkSearch, AStoppedThreadStillReportsThePrinterItIdentified)
 TEST_F(NetworkSearch, AStopEndsASilentProbeQuickly)
 {
     SnmpSettingsScope defaults(1000, 5);
-    auto* thread = new searchIPThread(0, &matchList());
+    auto* thread = new searchIPThread(0, matchList());
     thread->setPlan({testnet::address(7), testnet::address(8)});
     thread->start();
     QTest::qWait(150);
@@ -265,7 +265,7 @@ TEST(UsbSearch, ListsPrintersWithASerialNamedByTheirModelWhenUnnamed)
     bus.addPrinter("SN0077", "Desk", "KV-999");
     QWidget window;
     window.show();
-    AddMyPrinter dialog(&window, &matchList());
+    AddMyPrinter dialog(&window, matchList());
     dialog.showAddUSBPrinter();
     auto* list = dialog.findChild<QTreeWidget*>("machines");
     auto* spinner = dialog.findChild<ProgressIndicator*>();
@@ -290,7 +290,7 @@ TEST(UsbSearch, ListsPrintersWithASerialNamedByTheirModelWhenUnnamed)
 TEST(UsbSearch, NoPrinterEndsAtOnce)
 {
     FakeUsbBus bus;
-    AddMyPrinter dialog(nullptr, &matchList());
+    AddMyPrinter dialog(nullptr, matchList());
     dialog.showAddUSBPrinter();
     auto* spinner = dialog.findChild<ProgressIndicator*>();
     EXPECT_TRUE(waitFor([&] { return !spinner->isAnimated(); }, 5000));

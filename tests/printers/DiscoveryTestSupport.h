@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 
 namespace discoverytest {
 
@@ -29,13 +30,14 @@ public:
     }
 };
 
-inline ModelMatchList& matchList()
+inline std::shared_ptr<ModelMatchList> matchList()
 {
-    static ModelMatchList list;
-    if (list.matchList.isEmpty()) {
-        list.matchList.append(qMakePair(QString("KV-520"), QString("KV520")));
-        list.matchList.append(qMakePair(QString("KV-630"), QString("KV630")));
-    }
+    static const std::shared_ptr<ModelMatchList> list = [] {
+        auto made = std::make_shared<ModelMatchList>();
+        made->matchList.append(qMakePair(QString("KV-520"), QString("KV520")));
+        made->matchList.append(qMakePair(QString("KV-630"), QString("KV630")));
+        return made;
+    }();
     return list;
 }
 

@@ -36,7 +36,7 @@ protected:
 
     MyPrinters* open(const QString& current = QString())
     {
-        auto* dialog = new MyPrinters(&window, &matchList());
+        auto* dialog = new MyPrinters(&window, matchList());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &MyPrinters::sigSelectPrinter, [this](QString t, QString ip, QString n, QString m) {
             chosen = QStringList{t, ip, n, m};

@@ -225,4 +225,45 @@ TEST_F(EasyDialog, LayerViewSlicesOnlyWhenChangedAndWarnsEitherWay)
     EXPECT_EQ(host.preset, "fast");
 }
 
+// A stored material outside the five has no preset file: neither a save nor
+// the "normal" fallback reads one, and the profile's cells stay as they are.
+TEST_F(EasyDialog, MaterialWithoutARowReadsNoPresetAndKeepsTheCells)
+{
+    for (int material : {5, 9, -1}) {
+        host.profile = fromFile(folder("KV520") + "profile_setting_value_PLA.ini");
+        host.profile.filament_material.value = material;
+        host.profile.layer_height.value = 0.37; // no preset file holds it
+        host.profile.support.value = 1;
+        const std::string before = bytesOf(host.profile);
+
+        host.preset = "fast";
+        host.props.clear();
+        openDialog();
+        EXPECT_EQ(dialog->form().comboBox_Material->currentIndex(), -1) << material;
+        dialog->form().radioButton_Quality->click();
+        ASSERT_TRUE(save());
+        EXPECT_EQ(host.profile.filament_material.value, material);
+        EXPECT_DOUBLE_EQ(host.profile.layer_height.value, 0.37);
+        EXPECT_EQ(bytesOf(host.profile), before) << material;
+        EXPECT_EQ(host.preset, "quality");
+        EXPECT_EQ(host.props, QStringList({"EasyProp=quality"}));
+
+        host.props.clear();
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(dialog->UpdateSettingValueTosliceProfile_normal());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(bytesOf(host.profile), before) << material;
+        EXPECT_EQ(host.preset, "normal");
+        EXPECT_EQ(host.props, QStringList({"EasyProp=normal"}));
+        dialog->hide();
+    }
+    EXPECT_TRUE(presenter.messages.empty());
+
+    // Material 0 with the same cells does read its preset: the checks above can fail.
+    host.profile.filament_material.value = 0;
+    openDialog();
+    ASSERT_TRUE(save());
+    EXPECT_NE(host.profile.layer_height.value, 0.37);
+}
+
 } // namespace

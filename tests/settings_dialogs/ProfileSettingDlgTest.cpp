@@ -1,6 +1,7 @@
 // The advanced dialog against the shipped KV520 profiles: loading, committing,
 // limits, warnings, units and the reactions to material, adhesion and printer.
 #include "ProfileDialogFixture.h"
+#include "Shots.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -233,6 +234,47 @@ TEST_F(ProfileSettingDlgValues, NoHeatedBedStaysZeroInFahrenheit)
     EXPECT_FALSE(w<QLabel>("label_8")->isEnabled());
     clickButton("pushButton_ok");
     EXPECT_EQ(host.profile.print_bed_temperature.value, 0);
+}
+
+// The material switch shows the new material's bed temperature also in the
+// disabled field of a printer without heated bed; the profile keeps its 0.
+TEST_F(ProfileSettingDlgValues, MaterialSwitchShowsTheBedDefaultAlsoWhenDisabled)
+{
+    struct Case {
+        const char* unit;
+        bool heated;
+        const char* pla;
+        const char* abs;
+    };
+    // KV520's defaults: 60 C for PLA, 100 C for ABS.
+    for (const Case& c : {Case{"C", false, "60", "100"}, Case{"F", false, "140", "212"},
+                          Case{"C", true, "60", "100"}}) {
+        SCOPED_TRACE(std::string(c.unit) + (c.heated ? " heated" : " unheated"));
+        host.unit = c.unit;
+        host.machine.has_heated_bed.value = c.heated;
+        host.profile.filament_material.value = 0;
+        host.profile.print_bed_temperature.value = 60;
+        if (c.unit == std::string("F"))
+            dialog->setTemperatureUnitCtoF();
+        open();
+        QLineEdit* bed = edit("lineEdit_print_bed_temperature");
+        EXPECT_EQ(bed->isEnabled(), c.heated);
+        EXPECT_EQ(bed->text(), c.heated ? QString("60") : QString("0"));
+        w<QComboBox>("comboBox_Material")->setCurrentIndex(1);
+        EXPECT_EQ(bed->text(), c.abs);
+        EXPECT_EQ(bed->isEnabled(), c.heated);
+        if (!c.heated)
+            saveShot(dialog.get(), QStringLiteral("material_switch_no_heated_bed_%1").arg(c.unit));
+        w<QComboBox>("comboBox_Material")->setCurrentIndex(0);
+        EXPECT_EQ(bed->text(), c.pla);
+        w<QComboBox>("comboBox_Material")->setCurrentIndex(1);
+        clickButton("pushButton_ok");
+        ASSERT_FALSE(dialog->isVisible());
+        EXPECT_EQ(host.profile.filament_material.value, 1);
+        EXPECT_DOUBLE_EQ(host.profile.print_bed_temperature.value, c.heated ? 100.0 : 0.0);
+        if (c.unit == std::string("F"))
+            dialog->setTemperatureUnitFtoC();
+    }
 }
 
 TEST_F(ProfileSettingDlgValues, AdhesionSwitch)

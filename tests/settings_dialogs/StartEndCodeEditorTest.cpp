@@ -9,9 +9,13 @@
 
 #include "Shots.h"
 
+#include <QImage>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,10 +57,47 @@ TEST_F(StartEndEditor, Form)
     EXPECT_TRUE(editor->form().pushButton_ok->isDefault());
 }
 
+// Pixels of `area` much darker than its lightest one: the drawn text.
+int inkPixels(const QImage& area)
+{
+    int lightest = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            lightest = std::max(lightest, qGray(area.pixel(x, y)));
+    int ink = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            ink += qGray(area.pixel(x, y)) < lightest - 96;
+    return ink;
+}
+
+// The picture shows the editor with both codes written in their boxes.
 TEST_F(StartEndEditor, Screenshot)
 {
     auto editor = open();
     saveShot(editor.get(), "start_end_gcode");
+    EXPECT_EQ(editor->form().textEdit_startGcode->toPlainText().toStdString(), machine.startCode);
+    EXPECT_EQ(editor->form().textEdit_endGcode->toPlainText().toStdString(), machine.endCode);
+    const QImage shot = editor->grab().toImage();
+    ASSERT_EQ(shot.size() / shot.devicePixelRatio(), editor->size());
+    for (QTextEdit* box : {editor->form().textEdit_startGcode, editor->form().textEdit_endGcode}) {
+        QWidget* page = box->viewport();
+        const QRect area(page->mapTo(editor.get(), QPoint(0, 0)), page->size());
+        ASSERT_TRUE(QRect(QPoint(0, 0), editor->size()).contains(area)) << box->objectName().toStdString();
+        const qreal ratio = shot.devicePixelRatio();
+        const QImage inside = shot.copy(QRect(area.topLeft() * ratio, area.size() * ratio));
+        // Two lines of code leave well over a hundred dark pixels; an empty box none.
+        EXPECT_GT(inkPixels(inside), 100) << box->objectName().toStdString();
+    }
+    // The same grab with the start box emptied shows no text there: the check can fail.
+    editor->form().textEdit_startGcode->clear();
+    QTest::qWait(20);
+    const QImage empty = editor->grab().toImage();
+    QWidget* page = editor->form().textEdit_startGcode->viewport();
+    const QRect area(page->mapTo(editor.get(), QPoint(0, 0)), page->size());
+    const qreal ratio = empty.devicePixelRatio();
+    // At most the text cursor's line is left.
+    EXPECT_LT(inkPixels(empty.copy(QRect(area.topLeft() * ratio, area.size() * ratio))), 30);
 }
 
 TEST_F(StartEndEditor, OkUnchangedKeepsBothTextsByteIdentical)

@@ -165,7 +165,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Leading numeric part: signs, fractions and exponents as written; text after it is ignored.
         BodyCase{"LeadingNumericPart",
                  ";TYPE:FILL\nG1 X+1.5e1mm Y.25\nG1 X-3. Y2e\n",
-                 {{{0, {O, O}}, {5, {O, {15, 0.25, 0}, {-3, 2, 0}}}}}}),
+                 {{{0, {O, O}}, {5, {O, {15, 0.25, 0}, {-3, 2, 0}}}}}},
+        // The shipped end code after a wall: the lift is a G1, but the point the
+        // homing command moved last ends the file as a travel, not as a wall.
+        BodyCase{"EndCodeHomingStaysTravel",
+                 ";TYPE:WALL-OUTER\nG1 X10 Y10 Z2 E1\nG1 X20 Y10 E2\nM104 S0\nM107\nG91\nG1 E-1 F300\n"
+                 "G1 Z5 F600\nG90\nG28 X0 Y0\t;park the head\nM84\n",
+                 {{{0, {O, O}},
+                   {4, {O, {10, 10, 2}, {20, 10, 2}, {20, 10, 2}}},
+                   {0, {{20, 10, 2}, {0, 0, 5}}}}}},
+        // The priming move from home, begun before the first type word, is a travel.
+        BodyCase{"PrimingBeforeTheFirstTypeIsTravel",
+                 "G1 F2400 E-6\nG0 F9000 Z0.3\nG1 X90 Y80 E0\n;TYPE:SUPPORT\nG1 F1200 X120 Y80 E3\nG1 X120 Y90 E4\n",
+                 {{{0, {O, O, {0, 0, 0.3}, {90, 80, 0.3}}}, {6, {{90, 80, 0.3}, {120, 80, 0.3}, {120, 90, 0.3}}}}}},
+        // A G1 closed by the end of the file stays printed when no other command moved its point.
+        BodyCase{"EndAfterACommandWithoutCoordinates",
+                 ";TYPE:FILL\nG1 X3 Y3 E1\nM107\n",
+                 {{{0, {O, O}}, {5, {O, {3, 3, 0}}}}}}),
     [](const ::testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GCodeReaderTest, ExtentCoversThePrintedPointsOnly)
@@ -176,6 +192,35 @@ TEST_F(GCodeReaderTest, ExtentCoversThePrintedPointsOnly)
     EXPECT_EQ(plate.modelMin, Point3(-50000, -60000, 300));
     EXPECT_EQ(plate.modelMax, Point3(-10500, -20000, 500));
     EXPECT_EQ(plate.modelSize, Point3(39500, 40000, 200));
+}
+
+TEST_F(GCodeReaderTest, TheEndCodeLeavesTheExtentOfTheBody)
+{
+    const std::string body = ";LAYER:0\n;TYPE:WALL-OUTER\nG0 X30 Y40 Z0.2\nG1 X60 Y40 E1\nG1 X60 Y70 E2\n"
+                             ";LAYER:1\nG0 Z0.4\nG1 X30 Y70 E3\n";
+    const std::string endCode = "\nM104 S0\t\t;nozzle heater off\nM140 S0\nM107\nG91\nG1 E-1 F300\n"
+                                "G1 Z5 F600\nG90\nG28 X0 Y0\t;park the head\nM84\t\t;motors off\n";
+    ASSERT_TRUE(read(put("body.gcode", body)));
+    const Point3 min = plate.modelMin, max = plate.modelMax;
+    EXPECT_EQ(min, Point3(30000, 40000, 200));
+    EXPECT_EQ(max, Point3(60000, 70000, 400));
+    ASSERT_TRUE(read(put("job.gcode", body + endCode)));
+    EXPECT_EQ(plate.modelMin, min);
+    EXPECT_EQ(plate.modelMax, max);
+    // No printed run reaches the bed corner; the parking is a travel.
+    for (const Layer& layer : runsOf(window.layers)) {
+        for (const ::Run& run : layer) {
+            for (const auto& p : run.points) {
+                if (run.type != 0) {
+                    EXPECT_FALSE(p[0] == 0 && p[1] == 0) << run;
+                }
+            }
+        }
+    }
+    ASSERT_FALSE(window.layers.empty());
+    const Layer last = runsOf(window.layers).back();
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back(), (::Run{0, {{30, 70, 0.4}, {0, 0, 5}}}));
 }
 
 TEST_F(GCodeReaderTest, AFileWithoutPrintedPointFailsAndLeavesTheViewEmpty)
@@ -481,10 +526,9 @@ TEST_P(LayerWriterBody, ReadsBackLayerByLayer)
     EXPECT_EQ(window.model, "NONE");
     EXPECT_EQ(window.material, 9);
     EXPECT_EQ(plate.modelMax, printed.max());
-    // The raft preamble reaches its first corner with an extrusion move of
-    // E0, which the word rules read as the start of the first support run.
-    if (!raft)
-        EXPECT_EQ(plate.modelMin, printed.min());
+    // The raft preamble reaches its first corner from the home corner with an
+    // extrusion move of E0 begun before any path type: a travel, outside the extent.
+    EXPECT_EQ(plate.modelMin, printed.min());
     bool support = false;
     for (const engine::LayerPathG& layer : window.layers)
         for (const engine::PathG& run : layer)

@@ -1,0 +1,258 @@
+// What the window offers while a mode holds it: the tool window against an
+// opened G-code file, the analysis window against a model load, and a saved
+// job opened again in the layer view.
+#include "LoadingFixtures.h"
+#include "WindowFixture.h"
+
+#include "analysis/VolumeAnalysisDialog.h"
+#include "dialogs/IconDialog.h"
+#include "engine/GCodeExport.h"
+#include "slicer/GCodeReader.h"
+#include "slicer/zoltDataStorage.h"
+#include "viewer/Viewer.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cstdio>
+#include <map>
+
+using namespace windowtest;
+using namespace loadingfixture;
+
+namespace {
+
+using States = std::map<std::string, bool>;
+
+class CommandStates : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        show();
+    }
+    void show()
+    {
+        open();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    QString cube(const QString& name, double edge = 10.0)
+    {
+        const QString path = dir.filePath(name);
+        testsupport::writeFile(path, binaryStl({{{0, 0, 0}, {edge, edge, edge}}}));
+        return path;
+    }
+    void load(const QString& path)
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(window->loadModelFile(path));
+        testing::internal::GetCapturedStdout();
+        window->m_currentFilePath = path;
+    }
+    void drop(const QString& path)
+    {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        testing::internal::CaptureStdout();
+        QCoreApplication::sendEvent(window.get(), &dropped);
+        testing::internal::GetCapturedStdout();
+    }
+    // A cube sliced by the window, kept as a job file of its own.
+    QString slicedJob(const QString& name)
+    {
+        load(cube("job.stl", 20.0));
+        testing::internal::CaptureStdout();
+        const bool sliced = window->Slice();
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(sliced);
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(window->m_tempGcodeFile, path));
+        return path;
+    }
+    // Every command of the window: the menu bar's actions and menus, the
+    // panel and tool buttons.
+    States commands() const
+    {
+        States s;
+        morvaP& w = *window;
+        s["menuBar"] = w.ui.menuBar->isEnabled();
+        for (QAction* a : w.findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!a->objectName().isEmpty())
+                s[a->objectName().toStdString()] = a->isEnabled();
+        for (QMenu* m : w.ui.menuBar->findChildren<QMenu*>())
+            if (!m->objectName().isEmpty())
+                s[m->objectName().toStdString()] = m->isEnabled() && m->menuAction()->isEnabled();
+        for (QPushButton* b : w.ui.centralWidget->findChildren<QPushButton*>())
+            if (!b->objectName().isEmpty())
+                s[b->objectName().toStdString()] = b->isEnabled();
+        return s;
+    }
+    void saveShot(const QString& name)
+    {
+        window->ui.viewer->update();
+        QTest::qWait(50);
+        const QString folder = qEnvironmentVariableIsSet("PLOVA_SHOTS") ? qEnvironmentVariable("PLOVA_SHOTS")
+                                                                        : dir.path();
+        QDir().mkpath(folder);
+        EXPECT_TRUE(window->grab().save(folder + "/" + name + ".png"));
+    }
+
+    QTemporaryDir dir;
+};
+
+// ---- An opened G-code file closes the tool window
+
+struct ToolCase {
+    const char* name;
+    void (morvaP::*show)();
+    bool byDrop;
+};
+
+class GcodeOverToolWindow : public CommandStates, public ::testing::WithParamInterface<ToolCase> {};
+
+TEST_P(GcodeOverToolWindow, ClosesTheToolWindow)
+{
+    const QString job = slicedJob("job.gcode");
+    load(cube("model.stl"));
+    window->ui.viewer->selectVolume(0);
+    (window.get()->*GetParam().show)();
+    QPointer<IconDialog> tool = window->toolDialog();
+    ASSERT_FALSE(tool.isNull());
+    EXPECT_TRUE(tool->isVisible());
+
+    if (GetParam().byDrop) {
+        drop(job);
+    } else {
+        onNextModal(
+            [&](QWidget* modal) {
+                auto* files = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(files, nullptr);
+                files->selectFile(job);
+            },
+            Qt::Key_Return);
+        window->LoadPathfromGCode();
+    }
+    ASSERT_TRUE(window->m_gcodeMode);
+    EXPECT_TRUE(window->isLayerViewerMode());
+    EXPECT_EQ(window->toolDialog(), nullptr);
+    EXPECT_TRUE(tool.isNull()) << "the tool window still exists";
+    EXPECT_FALSE(window->ui.move->isEnabled());
+    saveShot(QStringLiteral("gcode_over_%1").arg(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GcodeOverToolWindow,
+                         ::testing::Values(ToolCase{"move_menu", &morvaP::showMoveDialog, false},
+                                           ToolCase{"rotate_menu", &morvaP::showRotateDialog, false},
+                                           ToolCase{"scale_drop", &morvaP::showScaleDialog, true},
+                                           ToolCase{"move_drop", &morvaP::showMoveDialog, true}),
+                         [](const ::testing::TestParamInfo<ToolCase>& i) { return std::string(i.param.name); });
+
+// ---- A saved job opened again
+
+TEST_F(CommandStates, ASavedJobOpensWithoutAPrintedRunToTheBedCorner)
+{
+    const QString job = slicedJob("saved.gcode");
+    QFile file(job);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    // The shipped end code lifts and parks the head at the bed corner.
+    const int endCode = text.lastIndexOf("M104 S0");
+    ASSERT_GT(endCode, 0);
+    ASSERT_GT(text.indexOf("G28 X0 Y0", endCode), endCode);
+
+    // The body alone, read aside, gives the extent the whole file must give.
+    const QString body = dir.filePath("body.gcode");
+    testsupport::writeFile(body, text.left(endCode).toStdString());
+    engine::GCodeExport exporter;
+    zoltDataStorage plate;
+    ASSERT_TRUE(readGCodeFile(QFile::encodeName(body).constData(), exporter, nullptr, &plate));
+
+    ASSERT_TRUE(window->openGcodeFile(job));
+    const zoltDataStorage& shown = window->m_dataStorage;
+    std::printf("extent of the opened job (um): min %d %d %d, max %d %d %d\n", shown.modelMin.x, shown.modelMin.y,
+                shown.modelMin.z, shown.modelMax.x, shown.modelMax.y, shown.modelMax.z);
+    EXPECT_EQ(shown.modelMin, plate.modelMin);
+    EXPECT_EQ(shown.modelMax, plate.modelMax);
+    EXPECT_EQ(shown.modelSize, plate.modelSize);
+    // A printed point at the corner would pull the minimum there.
+    EXPECT_GT(shown.modelMin.x, 1000);
+    EXPECT_GT(shown.modelMin.y, 1000);
+    saveShot(QStringLiteral("reopened_job"));
+}
+
+// ---- A load while the analysis window is shown
+
+struct LoadCase {
+    const char* name;
+    bool byDrop;
+};
+
+class LoadOverAnalysis : public CommandStates, public ::testing::WithParamInterface<LoadCase> {
+protected:
+    void loadSecond(const QString& path)
+    {
+        if (GetParam().byDrop)
+            drop(path);
+        else
+            load(path);
+    }
+};
+
+TEST_P(LoadOverAnalysis, ClosesTheAnalysisAndLeavesThePlainLoadStates)
+{
+    const QString first = cube("first.stl", 20.0);
+    const QString second = cube("second.stl", 12.0);
+
+    load(first);
+    loadSecond(second);
+    const States plain = commands();
+
+    window.reset();
+    show();
+    load(first);
+    window->ui.viewer->selectVolume(0);
+    window->ShowAnalysisDialog();
+    ASSERT_TRUE(window->isShownAnalysisDialog());
+    const States held = commands();
+    // The view mode cannot hand the analysis' commands back meanwhile.
+    window->setViewerButton(window->ui.normalViewer);
+    for (const auto& [name, enabled] : commands())
+        EXPECT_EQ(enabled, held.at(name)) << name;
+    EXPECT_FALSE(held.at("move"));
+    EXPECT_FALSE(held.at("menuBar"));
+
+    loadSecond(second);
+    EXPECT_FALSE(window->isShownAnalysisDialog());
+    EXPECT_TRUE(window->m_volumeAnalysisDialog.isNull());
+    EXPECT_EQ(window->m_dataStorage.volumes.size(), 2u);
+    const States after = commands();
+
+    std::printf("%-28s %-6s %-9s %s\n", "command", "plain", "analysis", "load over analysis");
+    for (const auto& [name, enabled] : plain) {
+        const bool during = held.count(name) ? held.at(name) : false;
+        const bool got = after.count(name) ? after.at(name) : !enabled;
+        std::printf("%-28s %-6s %-9s %s\n", name.c_str(), enabled ? "on" : "off", during ? "on" : "off",
+                    got ? "on" : "off");
+        EXPECT_EQ(got, enabled) << name;
+    }
+    EXPECT_EQ(after.size(), plain.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadOverAnalysis,
+                         ::testing::Values(LoadCase{"Load", false}, LoadCase{"Drop", true}),
+                         [](const ::testing::TestParamInfo<LoadCase>& i) { return std::string(i.param.name); });
+
+} // namespace
