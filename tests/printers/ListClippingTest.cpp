@@ -33,7 +33,7 @@ protected:
 
 TEST_P(ListClipping, ColumnTitlesAndTextsShowWhole)
 {
-    MyPrinters dialog(nullptr, &matchList());
+    MyPrinters dialog(nullptr, matchList());
     dialog.showMyPrinters();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.size(), QSize(540, 376));
