@@ -1,6 +1,7 @@
 // The programs start their OpenMP runtime with idle threads sleeping unless
-// the user chose otherwise: the runtime prints the policy it read when asked
-// to (OMP_DISPLAY_ENV), before the program's own code runs.
+// the user chose otherwise. Asked to (OMP_DISPLAY_ENV), the runtime prints
+// while it loads how long an idle thread spins before it sleeps: 0 for the
+// passive policy, 300000 when none was set.
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -22,7 +23,7 @@ QString policyRead(const WaitCase& c)
     env.remove(QStringLiteral("OMP_WAIT_POLICY"));
     if (c.userPolicy)
         env.insert(QStringLiteral("OMP_WAIT_POLICY"), QString::fromLatin1(c.userPolicy));
-    env.insert(QStringLiteral("OMP_DISPLAY_ENV"), QStringLiteral("true"));
+    env.insert(QStringLiteral("OMP_DISPLAY_ENV"), QStringLiteral("verbose"));
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
@@ -35,12 +36,12 @@ QString policyRead(const WaitCase& c)
         return QStringLiteral("not started");
     // The runtime prints its settings while it loads; the window itself is not needed.
     QByteArray out;
-    while (!out.contains("OMP_WAIT_POLICY") && process.waitForReadyRead(10000))
+    while (!out.contains("GOMP_SPINCOUNT") && process.waitForReadyRead(10000))
         out += process.readAll();
     process.kill();
     process.waitForFinished(10000);
     out += process.readAll();
-    const int at = out.indexOf("OMP_WAIT_POLICY");
+    const int at = out.indexOf("GOMP_SPINCOUNT");
     if (at < 0)
         return QStringLiteral("no policy printed");
     const int end = out.indexOf('\n', at);
@@ -52,10 +53,10 @@ QString policyRead(const WaitCase& c)
 TEST(PassiveWait, ProgramsStartWithSleepingThreadsUnlessTheUserChose)
 {
     const WaitCase cases[] = {
-        {"PlovaVorezov", nullptr, "OMP_WAIT_POLICY = 'PASSIVE'"},
-        {"slice_bench", nullptr, "OMP_WAIT_POLICY = 'PASSIVE'"},
-        {"mainwindow_loading_bench", nullptr, "OMP_WAIT_POLICY = 'PASSIVE'"},
-        {"slice_bench", "active", "OMP_WAIT_POLICY = 'ACTIVE'"},
+        {"PlovaVorezov", nullptr, "GOMP_SPINCOUNT = '0'"},
+        {"slice_bench", nullptr, "GOMP_SPINCOUNT = '0'"},
+        {"mainwindow_loading_bench", nullptr, "GOMP_SPINCOUNT = '0'"},
+        {"slice_bench", "active", "GOMP_SPINCOUNT = '30000000000'"},
     };
     for (const WaitCase& c : cases)
         EXPECT_EQ(policyRead(c), QString::fromLatin1(c.expected))
