@@ -125,6 +125,7 @@ void morvaP::SplitSelectedObject()
     *source = std::move(parts[0]);
     source->init();
     ui.viewer->OnPlatform();
+    ui.viewer->beginArranging(int(m_dataStorage.volumes.size()));
     for (std::size_t i = 1; i < parts.size(); ++i) {
         m_dataStorage.volumes.push_back(std::move(parts[i]));
         m_dataStorage.volumes.back().init();
@@ -133,6 +134,7 @@ void morvaP::SplitSelectedObject()
         ui.viewer->arrangeSelectedVolume();
         ui.viewer->getSelectedVolume()->setOriginPosition();
     }
+    ui.viewer->endArranging();
     ui.viewer->doneCurrent();
     ui.viewer->update();
 }
