@@ -85,6 +85,7 @@ void morvaP::MultiplySelectedObject(int num)
     // The target is taken once: every copy finds the free place nearest the original.
     const qglviewer::Vec p = source->vbo.getFrame().position();
     const QVector3D target(float(p.x), float(p.y), 0.0f);
+    ui.viewer->beginArranging(int(m_dataStorage.volumes.size()));
     for (int i = 0; i < num; ++i) {
         const int n = int(m_dataStorage.volumes.size());
         // A list: appending moves no record, so `source` stays valid.
@@ -97,6 +98,7 @@ void morvaP::MultiplySelectedObject(int num)
         ui.viewer->arrangeSelectedVolume(target);
         copy->setOriginPosition();
     }
+    ui.viewer->endArranging();
     ui.viewer->selectVolume(selected);
     ui.viewer->update();
 }
