@@ -51,7 +51,11 @@ void morvaP::setProps(const QString& key, const QString& value)
     QSettings settings(QStringLiteral("Tarven"), QStringLiteral("PLOVA Vorezov"));
     settings.setValue(key, value);
     settings.sync();
-    if (settings.status() == QSettings::NoError || m_settingsWriteFailed)
+    // The store's own status misses a write lost on a full disk: it is read
+    // back as well.
+    const bool written = settings.status() == QSettings::NoError
+        && QSettings(settings.fileName(), QSettings::IniFormat).value(key).toString() == value;
+    if (written || m_settingsWriteFailed)
         return;
     m_settingsWriteFailed = true;
     std::fprintf(stderr, "cannot write the settings %s\n", settings.fileName().toLocal8Bit().constData());

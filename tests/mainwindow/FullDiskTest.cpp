@@ -147,6 +147,33 @@ TEST_F(FullDataFolder, ASettingsStoreThatCannotBeWrittenIsReportedOnce)
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+TEST_F(FullDataFolder, ASettingsStoreOnAFullDiskIsReportedOnce)
+{
+    morvaP& w = open();
+    ASSERT_TRUE(w.isStartedUp());
+    presenter.messages.clear();
+    const QString settingsFile = store().fileName();
+    const QString organisation = QFileInfo(settingsFile).absolutePath();
+    ASSERT_TRUE(QDir(organisation).removeRecursively());
+    FullFolder folder(organisation);
+    // Longer than the file-size limit that stands in for a full disk without root.
+    const QString longValue(2 * int(FullFolder::kLimitBytes), QLatin1Char('x'));
+    w.setProps("fullDiskProbe", "before");
+    ASSERT_TRUE(presenter.messages.empty());
+
+    folder.fill();
+    testing::internal::CaptureStderr();
+    w.setProps("fullDiskProbe", folder.mounted() ? QStringLiteral("after") : longValue);
+    w.setProps("lang", "en");
+    const std::string err = testing::internal::GetCapturedStderr();
+    folder.unfill();
+
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_WriteFailed"});
+    EXPECT_EQ(presenter.messages[0].type, MsgError);
+    EXPECT_EQ(presenter.messages[0].args, QStringList{settingsFile});
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 // The ignored-signal mask of a running process, from /proc.
 quint64 ignoredSignals(qint64 pid)
 {
