@@ -41,6 +41,15 @@ QString readOut(QLabel* label)
     return face ? face->text(QAccessible::Name) : QString();
 }
 
+// Shown, at the size the dialog asked for. Under load the window system can
+// report the dialog's first size once more after it appears; it then settles.
+// Call right after filling the dialog, before the event loop runs.
+bool shownSettled(commonDialog& d)
+{
+    const QSize asked = d.size();
+    return QTest::qWaitForWindowExposed(&d) && QTest::qWaitFor([&] { return d.size() == asked; }, 5000);
+}
+
 // The label's text wraps inside the room the layout gives it, and that room lies inside the dialog.
 void expectWholeText(commonDialog& d)
 {
@@ -127,7 +136,7 @@ TEST_P(MessageFit, TheWholeTextShows)
     if (c.fixedSize.isValid())
         d.setFixedSize(c.fixedSize);
     d.setDialogContents(c.text, 2);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(shownSettled(d));
     QTest::qWait(20);
     d.grab().save(shots + "/fit_" + c.name + ".png");
 
@@ -163,7 +172,7 @@ TEST(MessageFit, ALongPathKeepsItsStartAndItsFileName)
     commonDialog d(nullptr);
     const QString path = longPath();
     d.setDialogContents("Cannot write the file " + path + ". Check the free space.", 2);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(shownSettled(d));
     const QString shown = d.ui.Message->text();
     EXPECT_TRUE(shown.startsWith("Cannot write the file /home/user/fol")) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << "cut in the middle";
@@ -183,7 +192,7 @@ TEST(MessageFit, ChineseTextWrapsWholeAndOnlyThePathInItIsCut)
     const QString text = sentence + longPath() + QString::fromUtf8("。未做任何更改。");
     commonDialog d(nullptr);
     d.setDialogContents(text, 2);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(shownSettled(d));
     QDir().mkpath(shots);
     d.grab().save(shots + "/fit_chinese.png");
     const QString shown = d.ui.Message->text();
@@ -202,7 +211,7 @@ TEST(MessageFit, AGrownDialogStaysCentredOverItsParent)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     commonDialog d(&parent);
     d.setDialogContents(manyWords(120), 1);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(shownSettled(d));
     const QPoint dialogCentre = d.frameGeometry().center();
     const QPoint parentCentre = parent.frameGeometry().center();
     EXPECT_LE(std::abs(dialogCentre.x() - parentCentre.x()), 2) << d.width();
