@@ -85,6 +85,7 @@ void morvaP::MultiplySelectedObject(int num)
     // The target is taken once: every copy finds the free place nearest the original.
     const qglviewer::Vec p = source->vbo.getFrame().position();
     const QVector3D target(float(p.x), float(p.y), 0.0f);
+    ui.viewer->beginArranging(int(m_dataStorage.volumes.size()));
     for (int i = 0; i < num; ++i) {
         const int n = int(m_dataStorage.volumes.size());
         // A list: appending moves no record, so `source` stays valid.
@@ -97,6 +98,7 @@ void morvaP::MultiplySelectedObject(int num)
         ui.viewer->arrangeSelectedVolume(target);
         copy->setOriginPosition();
     }
+    ui.viewer->endArranging();
     ui.viewer->selectVolume(selected);
     ui.viewer->update();
 }
@@ -125,6 +127,7 @@ void morvaP::SplitSelectedObject()
     *source = std::move(parts[0]);
     source->init();
     ui.viewer->OnPlatform();
+    ui.viewer->beginArranging(int(m_dataStorage.volumes.size()));
     for (std::size_t i = 1; i < parts.size(); ++i) {
         m_dataStorage.volumes.push_back(std::move(parts[i]));
         m_dataStorage.volumes.back().init();
@@ -133,6 +136,7 @@ void morvaP::SplitSelectedObject()
         ui.viewer->arrangeSelectedVolume();
         ui.viewer->getSelectedVolume()->setOriginPosition();
     }
+    ui.viewer->endArranging();
     ui.viewer->doneCurrent();
     ui.viewer->update();
 }

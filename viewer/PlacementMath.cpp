@@ -182,6 +182,51 @@ QImage dilationImage(const QImage& source)
     return out;
 }
 
+namespace {
+
+struct SearchOffset {
+    float s;
+    int x, y;
+};
+
+// Footprint corners nearest the target first. The order depends only on the
+// sizes and the target, so a run of arranged models of one size (a split,
+// copies) sorts it once.
+const std::vector<SearchOffset>& searchOrder(int dw, int dh, int cx, int cy, float targetX, float targetY)
+{
+    struct Key {
+        int dw, dh, cx, cy;
+        float tx, ty;
+        bool operator==(const Key& o) const
+        {
+            return dw == o.dw && dh == o.dh && cx == o.cx && cy == o.cy && tx == o.tx && ty == o.ty;
+        }
+    };
+    thread_local Key last {-1, -1, 0, 0, 0.0f, 0.0f};
+    thread_local std::vector<SearchOffset> order;
+    const Key key {dw, dh, cx, cy, targetX, targetY};
+    if (key == last)
+        return order;
+    const QVector3D target(targetX, targetY, 0.0f);
+    order.clear();
+    order.reserve(size_t(dw + 1) * size_t(dh + 1));
+    for (int x = 0; x <= dw; ++x)
+        for (int y = 0; y <= dh; ++y) {
+            const float s = (QVector3D(float(x + cx), float(y + cy), 0.0f) - target).lengthSquared();
+            if (s != 0.0f)
+                order.push_back({s, x, y});
+        }
+    std::sort(order.begin(), order.end(), [](const SearchOffset& a, const SearchOffset& b) {
+        if (a.s != b.s)
+            return a.s < b.s;
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
+    });
+    last = key;
+    return order;
+}
+
+} // namespace
+
 ArrangeResult findFreeOffset(const QImage& occupancyImage, const QImage& footprintImage, float targetX, float targetY)
 {
     ArrangeResult result;
@@ -198,26 +243,8 @@ ArrangeResult findFreeOffset(const QImage& occupancyImage, const QImage& footpri
             if (footprintBits[size_t(y) * size_t(fw) + size_t(x)])
                 footprint.push_back(y * ow + x);
     const int cx = int(fw * 0.5), cy = int(fh * 0.5);
-    const QVector3D target(targetX, targetY, 0.0f);
-
-    struct Offset {
-        float s;
-        int x, y;
-    };
-    std::vector<Offset> offsets;
-    offsets.reserve(size_t(dw + 1) * size_t(dh + 1));
-    for (int x = 0; x <= dw; ++x)
-        for (int y = 0; y <= dh; ++y) {
-            const float s = (QVector3D(float(x + cx), float(y + cy), 0.0f) - target).lengthSquared();
-            if (s != 0.0f)
-                offsets.push_back({s, x, y});
-        }
-    std::sort(offsets.begin(), offsets.end(), [](const Offset& a, const Offset& b) {
-        if (a.s != b.s)
-            return a.s < b.s;
-        return a.x != b.x ? a.x < b.x : a.y < b.y;
-    });
-    for (const Offset& o : offsets) {
+    const std::vector<SearchOffset>& offsets = searchOrder(dw, dh, cx, cy, targetX, targetY);
+    for (const SearchOffset& o : offsets) {
         const uint8_t* base = occupied.data() + size_t(o.y) * size_t(ow) + size_t(o.x);
         bool hit = false;
         for (int k : footprint)

@@ -121,6 +121,14 @@ public:
     QImage saveToImageUpperView_one(int index);
     QImage checkUpperFrontRegionImage();
 
+    // Arranging many new models in turn, as a split does: the plate is drawn
+    // from above once and each arranged model is added to that picture, instead
+    // of drawing every placed model again for each new one. The picture starts
+    // with the models before `firstArranged`; those from it on are the ones
+    // arranged in between, each once.
+    void beginArranging(int firstArranged);
+    void endArranging();
+
     // Pushes every model of others that overlaps moved out of its way, and on.
     void moving(const zoltVolume* moved, const std::vector<zoltVolume*>& others);
 
@@ -302,6 +310,9 @@ private:
     float m_cellSize = 10.0f;
     QVector3D m_bedSize {210.0f, 200.0f, 195.0f};
     QVector3D m_plateCenter {105.0f, 100.0f, 97.5f};
+    // The plate from above while arranging, and how many models it shows.
+    QImage m_arrangedPlate;
+    int m_arrangedCount = -1;
     float m_maxCameraDistance = 500.0f;
     float m_minCameraDistance = 1.0f;
     double m_plateSceneRadius = 160.0;

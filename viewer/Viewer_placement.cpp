@@ -468,12 +468,32 @@ void Viewer::arrangeSelectedVolume()
     arrangeSelectedVolume(m_plateCenter);
 }
 
+void Viewer::beginArranging(int firstArranged)
+{
+    std::vector<std::pair<int, VboVolume*>> models;
+    for (int i = 0; i < firstArranged; ++i)
+        if (VboVolume* v = getVolume(i))
+            models.emplace_back(i, v);
+    m_arrangedPlate = topViewOf(models).convertToFormat(QImage::Format_ARGB32);
+    m_arrangedCount = m_arrangedPlate.isNull() ? -1 : firstArranged;
+}
+
+void Viewer::endArranging()
+{
+    m_arrangedPlate = QImage();
+    m_arrangedCount = -1;
+}
+
 void Viewer::arrangeSelectedVolume(QVector3D target)
 {
     VboVolume* v = getSelectedVolume();
     if (!v)
         return;
-    QImage occupancy = saveToImageUpperView_all(1);
+    // Only the blue channel tells a pixel is taken, and each model covers the
+    // same pixels drawn alone as drawn with the others: the picture kept while
+    // arranging is the one a full drawing would give.
+    const bool kept = m_arrangedCount >= 0 && m_selectedIndex >= m_arrangedCount;
+    QImage occupancy = kept ? m_arrangedPlate : saveToImageUpperView_all(1);
     const QImage footprint = saveToImageUpperView_one(m_selectedIndex);
     if (occupancy.isNull() || footprint.isNull())
         return;
@@ -493,6 +513,20 @@ void Viewer::arrangeSelectedVolume(QVector3D target)
     const qglviewer::Vec p = v->getFrame().position();
     v->getFrame().setPosition(qglviewer::Vec(result.x(), oh - result.y(), p.z));
     checkVolumeRange(v);
+    if (kept) {
+        const QImage placed = topViewOf({{m_selectedIndex, v}}).convertToFormat(QImage::Format_ARGB32);
+        if (placed.size() != m_arrangedPlate.size()) {
+            endArranging();
+            return;
+        }
+        for (int y = 0; y < placed.height(); ++y) {
+            const QRgb* from = reinterpret_cast<const QRgb*>(placed.constScanLine(y));
+            QRgb* to = reinterpret_cast<QRgb*>(m_arrangedPlate.scanLine(y));
+            for (int x = 0; x < placed.width(); ++x)
+                if (qBlue(from[x]) > 0)
+                    to[x] = from[x];
+        }
+    }
 }
 
 void Viewer::reArrangeAll()
@@ -505,14 +539,18 @@ void Viewer::reArrangeAll()
     }
     for (int i = 0; i < n; ++i) {
         selectVolume(i);
-        if (i == 0)
+        if (i == 0) {
             BedCenter();
-        else
+            // The others stand off the plate until their turn.
+            beginArranging(1);
+        } else {
             arrangeSelectedVolume();
+        }
         if (VboVolume* v = getSelectedVolume())
             v->setOriginPosition();
         selectVolume(i);
     }
+    endArranging();
 }
 
 // Thumbnails.

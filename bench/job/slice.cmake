@@ -1,6 +1,6 @@
 # A whole slicing run without the window, step by step (a measuring tool, not a feature).
 add_executable(slice_bench ${CMAKE_CURRENT_LIST_DIR}/SliceBench.cpp)
-target_link_libraries(slice_bench PRIVATE volume_transfer job slicer model profiles engine Qt5::Core)
+target_link_libraries(slice_bench PRIVATE volume_transfer job slicer model profiles engine Qt5::Core passive_wait)
 
 # Writes the benchmark's models (torus, sphere) and its lean slicing profile.
 add_executable(slice_bench_inputs ${CMAKE_CURRENT_LIST_DIR}/SliceBenchInputs.cpp)

@@ -430,6 +430,39 @@ TEST_F(PlacementTest, ArrangedModelsKeepMoreThanThreePixelsApart)
         }
 }
 
+// Arranging a run of new models with the plate picture kept between them
+// places each exactly where drawing the whole plate for each would.
+TEST_F(PlacementTest, KeptPlatePictureArrangesAsTheFullDrawing)
+{
+    useSkirt(0, 2.1);
+    boxAt(40, 30, 10, 0, 0);
+    viewer->BedCenter();
+    const double sizes[][2] = {{12, 20}, {25, 8}, {7, 7}, {30, 18}, {9, 26}, {15, 15}, {22, 11}, {5, 33}, {18, 4}};
+    std::vector<qglviewer::Vec> drawn;
+    for (const auto& s : sizes) {
+        boxAt(s[0], s[1], 6, 0, 0);
+        viewer->arrangeSelectedVolume();
+        drawn.push_back(viewer->getSelectedVolume()->getFrame().position());
+    }
+    topView();
+    QDir().mkpath("/tmp/shots/viewer");
+    lastFrame.save("/tmp/shots/viewer/arranged_run.png");
+
+    // The same run again, every new model parked off the plate as before its turn.
+    const int n = int(host.storage.volumes.size());
+    for (int i = 1; i < n; ++i)
+        viewer->getVolume(i)->getFrame().setPosition(qglviewer::Vec(-1000, -1000, drawn[i - 1].z));
+    viewer->beginArranging(1);
+    for (int i = 1; i < n; ++i) {
+        viewer->selectVolume(i);
+        viewer->arrangeSelectedVolume();
+        const qglviewer::Vec p = viewer->getVolume(i)->getFrame().position();
+        EXPECT_EQ(p.x, drawn[i - 1].x) << "model " << i;
+        EXPECT_EQ(p.y, drawn[i - 1].y) << "model " << i;
+    }
+    viewer->endArranging();
+}
+
 TEST_F(PlacementTest, FullPlateTakesTheLeastOverlap)
 {
     useSkirt(0, 2.1);

@@ -1,0 +1,5 @@
+app_test(passive_wait_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/PassiveWaitTest.cpp LIBS Qt5::Core)
+add_dependencies(passive_wait_test PlovaVorezov)
+if(BUILD_BENCHMARKS)
+  add_dependencies(passive_wait_test slice_bench mainwindow_loading_bench)
+endif()
