@@ -276,11 +276,9 @@ void FramePasses(benchmark::State& state)
 }
 BENCHMARK(FramePasses)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void LayerViewFrame(benchmark::State& state)
+void layerPlate(Scene& scene, int layers)
 {
-    Scene scene;
     scene.host.mode = ViewerHost::LayerView;
-    const int layers = int(state.range(0));
     // Each layer: outer and inner walls of nine parts, fill zig-zags, travel between.
     for (int l = 0; l < layers; ++l) {
         engine::LayerPathG paths;
@@ -312,6 +310,12 @@ void LayerViewFrame(benchmark::State& state)
     scene.viewer->SetLayer(layers);
     scene.viewer->IsometricCamera();
     scene.viewer->frame();
+}
+
+void LayerViewFrame(benchmark::State& state)
+{
+    Scene scene;
+    layerPlate(scene, int(state.range(0)));
     for (auto _ : state)
         scene.viewer->frame();
 }
@@ -467,12 +471,46 @@ void BoundsAfterMove(benchmark::State& state)
 }
 BENCHMARK(BoundsAfterMove)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// Pictures of the normal view, a hover outline and the layer view into the
+// folder named by VIEWER_SHOTS, for comparing builds byte for byte.
+
+bool writeShots(const QString& folder)
+{
+    bool ok = true;
+    {
+        Scene scene;
+        for (int k = 0; k < 30; ++k)
+            addSphere(scene.host.storage, 4.0 + k % 3, 20, 24, 20 + 30 * (k % 7), 30 + 40 * (k / 7));
+        addSheet(scene.host.storage, 20000, 60, 150, 200);
+        scene.viewer->getVolume(3)->rotate_global(35, 1, 0.5, 0);
+        scene.viewer->getVolume(5)->setOutOfRange(true);
+        scene.viewer->selectVolume(8);
+        scene.viewer->IsometricCamera();
+        scene.viewer->frame();
+        ok = scene.viewer->grabFramebuffer().save(folder + "/normal.png") && ok;
+        const qglviewer::Vec c = scene.viewer->getVolume(12)->getFrame().position();
+        const qglviewer::Vec s = scene.viewer->camera()->projectedCoordinatesOf(c);
+        scene.viewer->move(QPoint(int(s.x), int(s.y)), Qt::NoButton);
+        ok = scene.viewer->getHoveredVolumeIndex() == 12 && ok;
+        ok = scene.viewer->grabFramebuffer().save(folder + "/hover.png") && ok;
+    }
+    {
+        Scene scene;
+        layerPlate(scene, 50);
+        ok = scene.viewer->grabFramebuffer().save(folder + "/layers.png") && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    const QString shots = qEnvironmentVariable("VIEWER_SHOTS");
+    if (!shots.isEmpty())
+        return writeShots(shots) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
