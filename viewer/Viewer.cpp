@@ -487,9 +487,11 @@ void Viewer::drawPickingAt(const QPoint& position)
     glDisable(GL_MULTISAMPLE);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
+    // A model whose buffers wait for the next frame is not on screen yet;
+    // the pick leaves the upload to that frame.
     int i = 0;
     for (zoltVolume& model : m_host->plate().volumes) {
-        if (mayCover(model.vbo, sink, position.x(), row))
+        if (model.vbo.buffersCreated() && mayCover(model.vbo, sink, position.x(), row))
             model.vbo.drawOnFBO(i);
         ++i;
     }
