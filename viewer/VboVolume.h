@@ -35,6 +35,8 @@ public:
     std::vector<uint32_t> getIndexArray_fromParent() const;
     std::vector<QVector3D> getPtsDraw_fromParent() const;
     void getBufferDate_fromParent(std::vector<QVector3D>& positions, std::vector<QVector3D>& normals) const;
+    // The model's points may have changed: bounds are walked again and the
+    // buffers made again at the next draw.
     void updateBufferData();
 
     // True once buffer contents exist for this instance: uploaded, or waiting
