@@ -15,9 +15,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 static_assert(sizeof(QVector3D) == 3 * sizeof(float), "buffers upload QVector3D arrays as packed floats");
+// Scale matrices are compared as bytes: sixteen floats and the kind flags.
+static_assert(sizeof(QMatrix4x4) == 16 * sizeof(float) + sizeof(int), "QMatrix4x4 holds no padding");
 
 namespace {
 qglviewer::Quaternion normalised(const qglviewer::Quaternion& q)
@@ -153,6 +156,7 @@ VboVolume& VboVolume::operator=(const VboVolume& other)
     // The buffer objects stay this instance's own: sharing GL handles would let
     // one instance's clear() pull the buffers from under the other.
     releaseBuffers();
+    forgetMeshBounds();
     m_volume = other.m_volume;
     m_buffersState = other.hasBuffers() ? BuffersPending : BuffersNone;
     m_frame = other.m_frame;
@@ -207,8 +211,30 @@ void VboVolume::clear()
     releaseBuffers();
 }
 
+VboVolume::PlacedBounds& VboVolume::boundsForMesh() const
+{
+    const std::vector<VolumeVertex>& vertices = m_volume->vertices;
+    if (m_bounds.volume != m_volume || m_bounds.points != vertices.data() || m_bounds.count != vertices.size()) {
+        m_bounds = PlacedBounds();
+        m_bounds.volume = m_volume;
+        m_bounds.points = vertices.data();
+        m_bounds.count = vertices.size();
+    }
+    return m_bounds;
+}
+
+void VboVolume::forgetMeshBounds()
+{
+    const std::lock_guard<std::mutex> lock(m_boundsLock);
+    m_bounds = PlacedBounds();
+}
+
 QVector3D VboVolume::pointsCentre() const
 {
+    const std::lock_guard<std::mutex> lock(m_boundsLock);
+    PlacedBounds& b = boundsForMesh();
+    if (b.centreKnown)
+        return b.centre;
     const std::vector<VolumeVertex>& vertices = m_volume->vertices;
     QVector3D lo, hi;
     scanBounds(
@@ -218,7 +244,9 @@ QVector3D VboVolume::pointsCentre() const
             return QVector3D(float(v.x), float(v.y), float(v.z));
         },
         lo, hi);
-    return (lo + hi) * 0.5f;
+    b.centre = (lo + hi) * 0.5f;
+    b.centreKnown = true;
+    return b.centre;
 }
 
 std::vector<QVector3D> VboVolume::getPtsOrigin_fromParent() const
@@ -280,6 +308,12 @@ void VboVolume::getBufferDate_fromParent(std::vector<QVector3D>& positions, std:
 }
 
 void VboVolume::updateBufferData()
+{
+    forgetMeshBounds();
+    reupload();
+}
+
+void VboVolume::reupload()
 {
     if (!m_volume || m_volume->faces.empty())
         return;
@@ -398,17 +432,12 @@ bool VboVolume::uploadMapped(const std::vector<QVector3D>& pts, size_t bytes, fl
     return true;
 }
 
-void VboVolume::calc_min_max_real(QVector3D& min, QVector3D& max) const
+void VboVolume::scanPlacedBounds(const qglviewer::Frame& frame, qglviewer::Vec& lo, qglviewer::Vec& hi) const
 {
-    if (!hasPoints()) {
-        std::printf("empty!!\n");
-        return;
-    }
     // The scaled points of getPtsAfterScale_fromParent, worked out on the fly.
     const std::vector<VolumeVertex>& vertices = m_volume->vertices;
     const QVector3D centre = pointsCentre();
     const QMatrix4x4 m = m_scaleTransform * m_savedScaleTransform;
-    qglviewer::Vec lo, hi;
     scanBounds(
         int64_t(vertices.size()),
         [&](int64_t i) {
@@ -416,9 +445,67 @@ void VboVolume::calc_min_max_real(QVector3D& min, QVector3D& max) const
             QVector3D p(float(v.x), float(v.y), float(v.z));
             p -= centre;
             p = m.map(p);
-            return m_frame.inverseCoordinatesOf(qglviewer::Vec(p.x(), p.y(), p.z()));
+            return frame.inverseCoordinatesOf(qglviewer::Vec(p.x(), p.y(), p.z()));
         },
         lo, hi);
+}
+
+void VboVolume::scanWorldBounds(QVector3D& min, QVector3D& max) const
+{
+    if (!hasPoints()) {
+        std::printf("empty!!\n");
+        return;
+    }
+    qglviewer::Vec lo, hi;
+    scanPlacedBounds(m_frame, lo, hi);
+    min = QVector3D(float(lo.x), float(lo.y), float(lo.z));
+    max = QVector3D(float(hi.x), float(hi.y), float(hi.z));
+}
+
+void VboVolume::calc_min_max_real(QVector3D& min, QVector3D& max) const
+{
+    if (!hasPoints()) {
+        std::printf("empty!!\n");
+        return;
+    }
+    // A point placed by a frame without a reference frame is its turned point
+    // plus the translation, and rounding keeps order: the least of the shifted
+    // points is the least turned point shifted, to the bit (a zero added is
+    // -0.0, which leaves every value as it is). Otherwise every point is walked.
+    const qglviewer::Vec t = m_frame.translation();
+    if (m_frame.referenceFrame() || !std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z)) {
+        scanWorldBounds(min, max);
+        return;
+    }
+    const QMatrix4x4 scale = m_scaleTransform * m_savedScaleTransform;
+    const qglviewer::Quaternion q = m_frame.rotation();
+    const double turn[4] = {q[0], q[1], q[2], q[3]};
+    qglviewer::Vec lo, hi;
+    bool known = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_boundsLock);
+        const PlacedBounds& b = boundsForMesh();
+        known = b.boundsKnown && std::memcmp(&b.scale, &scale, sizeof scale) == 0
+            && std::memcmp(b.turn, turn, sizeof turn) == 0;
+        if (known) {
+            lo = b.lo;
+            hi = b.hi;
+        }
+    }
+    if (!known) {
+        qglviewer::Frame turned(m_frame);
+        turned.setTranslation(qglviewer::Vec(-0.0, -0.0, -0.0));
+        scanPlacedBounds(turned, lo, hi);
+        const std::lock_guard<std::mutex> lock(m_boundsLock);
+        PlacedBounds& b = boundsForMesh();
+        b.scale = scale;
+        std::memcpy(b.turn, turn, sizeof turn);
+        b.lo = lo;
+        b.hi = hi;
+        b.boundsKnown = true;
+    }
+    lo = lo + t;
+    hi = hi + t;
     min = QVector3D(float(lo.x), float(lo.y), float(lo.z));
     max = QVector3D(float(hi.x), float(hi.y), float(hi.z));
 }
@@ -553,7 +640,7 @@ bool VboVolume::setScale(double sx, double sy, double sz)
         return false;
     m_scaleFactors = f;
     updateScaleTransform_from_ScaleFactor();
-    updateBufferData();
+    reupload();
     calc_size();
     m_scaled = true;
     return true;
@@ -573,7 +660,7 @@ bool VboVolume::setScale2(double scale, int dim, bool isUniform)
         m_scaleFactors[dim] = float(scale);
     }
     updateScaleTransform_from_ScaleFactor();
-    updateBufferData();
+    reupload();
     calc_size();
     m_scaled = true;
     return true;
@@ -604,7 +691,7 @@ bool VboVolume::resetScale()
     m_savedScaleTransform.setToIdentity();
     m_scaleFactors = QVector3D(1, 1, 1);
     m_savedScaleFactors = QVector3D(1, 1, 1);
-    updateBufferData();
+    reupload();
     calc_size();
     m_scaled = true;
     return true;

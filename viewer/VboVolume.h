@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QOpenGLContext;
@@ -34,6 +35,8 @@ public:
     std::vector<uint32_t> getIndexArray_fromParent() const;
     std::vector<QVector3D> getPtsDraw_fromParent() const;
     void getBufferDate_fromParent(std::vector<QVector3D>& positions, std::vector<QVector3D>& normals) const;
+    // The model's points may have changed: bounds are walked again and the
+    // buffers made again at the next draw.
     void updateBufferData();
 
     // True once buffer contents exist for this instance: uploaded, or waiting
@@ -50,8 +53,12 @@ public:
     float drawRadius() const { return m_drawRadius; }
     QOpenGLBuffer& normalBuffer() { return m_normalBuffer; }
 
-    // Bounds in world millimetres.
+    // Bounds in world millimetres. The bounds before the frame's translation
+    // are kept until the mesh, the scale or the orientation changes, so a
+    // move costs no walk over the points.
     void calc_min_max_real(QVector3D& min, QVector3D& max) const;
+    // The same bounds from a walk over every point, nothing kept.
+    void scanWorldBounds(QVector3D& min, QVector3D& max) const;
     QVector3D calc_min_real() const;
     QVector3D calc_max_real() const;
     QVector3D calc_size();
@@ -114,6 +121,12 @@ private:
     };
 
     void releaseBuffers();
+    // New buffers for the current scale; the mesh itself is unchanged.
+    void reupload();
+    // The mesh changed: its centre and bounds are walked again when asked for.
+    void forgetMeshBounds();
+    // Bounds of the scaled points placed by the given frame.
+    void scanPlacedBounds(const qglviewer::Frame& frame, qglviewer::Vec& lo, qglviewer::Vec& hi) const;
     // Fill and upload both buffers; radius gets the largest squared corner
     // length. A software renderer is handed memory filled here, so it neither
     // clears nor copies a buffer of its own; others get mapped buffers.
@@ -152,4 +165,23 @@ private:
     QVector3D m_scaleFactors {1.0f, 1.0f, 1.0f};
     QMatrix4x4 m_savedScaleTransform;
     QMatrix4x4 m_scaleTransform;
+
+    // What the bounds were worked out for: the mesh by its point table, the
+    // scale matrix and orientation bit for bit.
+    struct PlacedBounds {
+        const zoltVolume* volume = nullptr;
+        const void* points = nullptr;
+        size_t count = 0;
+        bool centreKnown = false;
+        QVector3D centre;
+        bool boundsKnown = false;
+        QMatrix4x4 scale;
+        double turn[4] = {0, 0, 0, 0};
+        // Without the translation.
+        qglviewer::Vec lo, hi;
+    };
+    // Requires m_boundsLock held; starts afresh when the point table differs.
+    PlacedBounds& boundsForMesh() const;
+    mutable PlacedBounds m_bounds;
+    mutable std::mutex m_boundsLock;
 };

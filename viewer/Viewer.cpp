@@ -395,7 +395,7 @@ void Viewer::drawNormalMode()
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushMatrix();
     glTranslated(0.0, 0.0, -(objectSinkMM() * 0.001));
-    draw_FBO();
+    // The picking colours are drawn when a hover or click asks (drawPickingAt).
     drawMeshs();
     drawOutline2();
     glPopMatrix();
@@ -453,6 +453,84 @@ void Viewer::draw_FBO()
     glPopAttrib();
     m_pickingBuffer->release();
     bindDefaultFramebuffer();
+}
+
+void Viewer::drawPickingAt(const QPoint& position)
+{
+    if (!m_pickingBuffer || !m_host)
+        return;
+    const int row = toDevicePixels(height()) - position.y() - 1;
+    if (position.x() < 0 || position.x() >= m_pickingBuffer->width() || row < 0 || row >= m_pickingBuffer->height())
+        return;
+    m_pickingBuffer->bind();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    // The frame's matrices and the viewport it left: the pixel gets the values
+    // a whole picture drawn in the frame would give it.
+    camera()->loadProjectionMatrix(true);
+    camera()->loadModelViewMatrix(true);
+    const double sink = objectSinkMM() * 0.001;
+    glTranslated(0.0, 0.0, -sink);
+    glScissor(position.x(), row, 1, 1);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The colours are names: nothing may blend, smooth or dither them.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_DITHER);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_POLYGON_SMOOTH);
+    glDisable(GL_MULTISAMPLE);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    // A model whose buffers wait for the next frame is not on screen yet;
+    // the pick leaves the upload to that frame.
+    int i = 0;
+    for (zoltVolume& model : m_host->plate().volumes) {
+        if (model.vbo.buffersCreated() && mayCover(model.vbo, sink, position.x(), row))
+            model.vbo.drawOnFBO(i);
+        ++i;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    m_pickingBuffer->release();
+    bindDefaultFramebuffer();
+}
+
+bool Viewer::mayCover(const VboVolume& v, double sink, int x, int row) const
+{
+    const double r = v.drawRadius();
+    if (r <= 0.0)
+        return true; // not uploaded yet: its size is unknown
+    // Room for the float rounding of the drawn corners.
+    const double reach = r * (1.0 + 1e-5) + 1e-3;
+    qglviewer::Vec c = v.getFrame().position();
+    c.z -= sink;
+    const double ratio = devicePixelRatioF();
+    const double h = toDevicePixels(height());
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (int k = 0; k < 8; ++k) {
+        const qglviewer::Vec corner(c.x + ((k & 1) ? reach : -reach), c.y + ((k & 2) ? reach : -reach),
+                                    c.z + ((k & 4) ? reach : -reach));
+        // A corner behind the camera projects nowhere sensible.
+        if ((corner - camera()->position()) * camera()->viewDirection() <= 0.0)
+            return true;
+        const qglviewer::Vec s = camera()->projectedCoordinatesOf(corner);
+        const double px = s.x * ratio, py = h - s.y * ratio;
+        if (k == 0 || px < x0) x0 = px;
+        if (k == 0 || px > x1) x1 = px;
+        if (k == 0 || py < y0) y0 = py;
+        if (k == 0 || py > y1) y1 = py;
+    }
+    // Two pixels more on each side for the rounding of the projection.
+    return x + 0.5 >= x0 - 2.0 && x + 0.5 <= x1 + 2.0 && row + 0.5 >= y0 - 2.0 && row + 0.5 <= y1 + 2.0;
 }
 
 void Viewer::drawMeshs()

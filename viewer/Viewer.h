@@ -262,6 +262,15 @@ private:
     void dropToPlate(VboVolume* v);
     // Device-pixel box (bottom-up rows) around the given models' bounding spheres.
     QRect screenBox(const std::vector<const VboVolume*>& models) const;
+    // The picking colours and depth of the device pixel at position (top-down
+    // rows) drawn into the picking buffer as the view shows the models now,
+    // that pixel only and only by the models that can reach it: a hover or
+    // click pays for what lies under the pointer, a frame for nothing. Models
+    // whose buffers wait for the next frame are not on screen yet and left out.
+    void drawPickingAt(const QPoint& position);
+    // False only when the model's bounding sphere, lowered by sink, keeps off
+    // the device pixel (x, row), rows bottom-up; needs the camera's matrices loaded.
+    bool mayCover(const VboVolume& v, double sink, int x, int row) const;
     void bindDefaultFramebuffer();
     bool isModelCodeWithRegions() const;
     double objectSinkMM() const;

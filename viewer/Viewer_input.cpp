@@ -96,6 +96,7 @@ void Viewer::updateCurrentState()
     unsigned char pixel[3] = {0, 0, 0};
     switch (m_host->viewMode()) {
     case ViewerHost::NormalView: {
+        drawPickingAt(m_pointerPosition);
         bool hit = readPixelFBO(m_pickingBuffer.get(), m_pointerPosition, point, pixel);
         PickedModel picked;
         if (hit) {

@@ -1,7 +1,8 @@
 // Frame times of the 3D view on Mesa under a display (run with xvfb-run):
 // the normal view for plates of 1, 10 and 50 models holding 0.1, 1 and 5
-// million triangles in all, a layer view of 1,000 layers, and one hover pick
-// and one drag step.
+// million triangles in all, a layer view of 1,000 layers, one hover pick and
+// one drag step, a camera drag over 200 spheres, and the placement of a new
+// model of a million triangles with its bounds.
 #include "engine/ConfigSettings.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/SliceProfile.h"
@@ -100,6 +101,12 @@ public:
                       Qt::NoModifier);
         mousePressEvent(&e);
     }
+    void pressRight(const QPoint& p)
+    {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), QPointF(mapToGlobal(p)), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+        mousePressEvent(&e);
+    }
     void release(const QPoint& p)
     {
         QMouseEvent e(QEvent::MouseButtonRelease, QPointF(p), QPointF(mapToGlobal(p)), Qt::LeftButton, Qt::NoButton,
@@ -134,6 +141,47 @@ void addSheet(zoltDataStorage& plate, int triangles, double side, double cx, dou
     m.materials = {{0, QColor(230, 240, 50), int32_t(m.faces.size())}};
     m.init();
     m.vbo.getFrame().setPosition(qglviewer::Vec(cx, cy, 2.0));
+}
+
+// A closed sphere of radius r around (cx, cy, r) of rings x segments quads
+// (the poles triangles), as one model: 2 * rings * segments - 2 * segments triangles.
+void addSphere(zoltDataStorage& plate, double r, int rings, int segments, double cx, double cy)
+{
+    plate.volumes.emplace_back();
+    zoltVolume& m = plate.volumes.back();
+    m.vertices.reserve(size_t(rings - 1) * size_t(segments) + 2);
+    m.vertices.emplace_back(FPoint3(cx, cy, 2 * r));
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            const double t = M_PI * i / rings, p = 2 * M_PI * j / segments;
+            m.vertices.emplace_back(FPoint3(cx + r * std::sin(t) * std::cos(p), cy + r * std::sin(t) * std::sin(p),
+                                            r + r * std::cos(t)));
+        }
+    m.vertices.emplace_back(FPoint3(cx, cy, 0));
+    const int south = int(m.vertices.size()) - 1;
+    auto at = [&](int i, int j) {
+        if (i == 0)
+            return 0;
+        if (i == rings)
+            return south;
+        return 1 + (i - 1) * segments + (j % segments);
+    };
+    auto tri = [&](int a, int b, int c) {
+        VolumeFace f;
+        f.vertexIndex[0] = a, f.vertexIndex[1] = b, f.vertexIndex[2] = c;
+        m.faces.push_back(f);
+    };
+    m.faces.reserve(size_t(2) * size_t(rings) * size_t(segments));
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            if (i > 0)
+                tri(at(i, j), at(i + 1, j), at(i, j + 1));
+            if (i + 1 < rings)
+                tri(at(i, j + 1), at(i + 1, j), at(i + 1, j + 1));
+        }
+    m.materials = {{0, QColor(230, 240, 50), int32_t(m.faces.size())}};
+    m.init();
+    m.vbo.getFrame().setPosition(qglviewer::Vec(cx, cy, r));
 }
 
 struct Scene {
@@ -228,11 +276,9 @@ void FramePasses(benchmark::State& state)
 }
 BENCHMARK(FramePasses)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void LayerViewFrame(benchmark::State& state)
+void layerPlate(Scene& scene, int layers)
 {
-    Scene scene;
     scene.host.mode = ViewerHost::LayerView;
-    const int layers = int(state.range(0));
     // Each layer: outer and inner walls of nine parts, fill zig-zags, travel between.
     for (int l = 0; l < layers; ++l) {
         engine::LayerPathG paths;
@@ -264,6 +310,12 @@ void LayerViewFrame(benchmark::State& state)
     scene.viewer->SetLayer(layers);
     scene.viewer->IsometricCamera();
     scene.viewer->frame();
+}
+
+void LayerViewFrame(benchmark::State& state)
+{
+    Scene scene;
+    layerPlate(scene, int(state.range(0)));
     for (auto _ : state)
         scene.viewer->frame();
 }
@@ -348,12 +400,117 @@ void Arrange20th(benchmark::State& state)
 }
 BENCHMARK(Arrange20th)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A camera drag (right button) over 200 spheres of 4,900 triangles, as a split
+// of 200 spheres leaves them: one mouse move and the frame it asks for per
+// iteration. Aim: at least 8 frames per second on the software renderer.
+void CameraDrag200(benchmark::State& state)
+{
+    Scene scene;
+    for (int k = 0; k < 200; ++k)
+        addSphere(scene.host.storage, 5.0, 50, 50, 10 + 12 * (k % 20), 60 + 12 * (k / 20));
+    scene.viewer->selectVolume(199);
+    scene.viewer->IsometricCamera();
+    scene.viewer->frame(); // uploads the buffers
+    const QPoint start(400, 300);
+    scene.viewer->move(start, Qt::NoButton);
+    scene.viewer->pressRight(start);
+    int k = 0;
+    for (auto _ : state) {
+        // Back and forth, so the view stays over the plate.
+        const int dx = (k / 20) % 2 ? 20 - k % 20 : k % 20;
+        scene.viewer->move(start + QPoint(4 * dx, 0), Qt::RightButton);
+        scene.viewer->frame();
+        ++k;
+    }
+    scene.viewer->release(start);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(CameraDrag200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// A model of a million triangles (500,000 points) placed as the window places a
+// new one: set up, parked, dropped onto the plate, centred, measured.
+void PlaceMillionTriangles(benchmark::State& state)
+{
+    Scene scene;
+    addSphere(scene.host.storage, 40.0, 500, 1000, 125, 125);
+    zoltVolume& model = scene.host.storage.volumes.back();
+    Viewer* viewer = scene.viewer.get();
+    for (auto _ : state) {
+        model.init();
+        viewer->selectVolume(0);
+        VboVolume* display = viewer->getSelectedVolume();
+        display->getFrame().setPosition(qglviewer::Vec(-1000.0, -1000.0, 0.0));
+        viewer->OnPlatform();
+        viewer->BedCenter();
+        benchmark::DoNotOptimize(display->calc_size());
+        display->setOriginPosition();
+    }
+    state.counters["points"] = double(model.vertices.size());
+}
+BENCHMARK(PlaceMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Bounds of the same model after a move: kept and shifted (arg 1) against a
+// walk over every point (arg 0), as each query was answered before.
+void BoundsAfterMove(benchmark::State& state)
+{
+    zoltDataStorage plate;
+    addSphere(plate, 40.0, 500, 1000, 125, 125);
+    VboVolume& v = plate.volumes.back().vbo;
+    v.rotate_global(30, 1, 0, 0);
+    int k = 0;
+    for (auto _ : state) {
+        v.translate((k++ & 1) ? 1.0 : -1.0, 0.5, 0.0);
+        QVector3D lo, hi;
+        if (state.range(0))
+            v.calc_min_max_real(lo, hi);
+        else
+            v.scanWorldBounds(lo, hi);
+        benchmark::DoNotOptimize(lo);
+        benchmark::DoNotOptimize(hi);
+    }
+}
+BENCHMARK(BoundsAfterMove)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Pictures of the normal view, a hover outline and the layer view into the
+// folder named by VIEWER_SHOTS, for comparing builds byte for byte.
+
+bool writeShots(const QString& folder)
+{
+    bool ok = true;
+    {
+        Scene scene;
+        for (int k = 0; k < 30; ++k)
+            addSphere(scene.host.storage, 4.0 + k % 3, 20, 24, 20 + 30 * (k % 7), 30 + 40 * (k / 7));
+        addSheet(scene.host.storage, 20000, 60, 150, 200);
+        scene.viewer->getVolume(3)->rotate_global(35, 1, 0.5, 0);
+        scene.viewer->getVolume(5)->setOutOfRange(true);
+        scene.viewer->selectVolume(8);
+        scene.viewer->IsometricCamera();
+        scene.viewer->frame();
+        ok = scene.viewer->grabFramebuffer().save(folder + "/normal.png") && ok;
+        const qglviewer::Vec c = scene.viewer->getVolume(12)->getFrame().position();
+        const qglviewer::Vec s = scene.viewer->camera()->projectedCoordinatesOf(c);
+        scene.viewer->move(QPoint(int(s.x), int(s.y)), Qt::NoButton);
+        ok = scene.viewer->getHoveredVolumeIndex() == 12 && ok;
+        ok = scene.viewer->grabFramebuffer().save(folder + "/hover.png") && ok;
+    }
+    {
+        Scene scene;
+        layerPlate(scene, 50);
+        ok = scene.viewer->grabFramebuffer().save(folder + "/layers.png") && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    const QString shots = qEnvironmentVariable("VIEWER_SHOTS");
+    if (!shots.isEmpty())
+        return writeShots(shots) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

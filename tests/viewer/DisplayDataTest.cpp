@@ -199,3 +199,144 @@ TEST_F(RegionSkip, SameAnswersAsThePicturesAtTheRegionEdges)
 }
 
 } // namespace
+
+namespace {
+
+// Bounds kept between calls are the ones a walk over every point gives, to the
+// bit, through any mix of turns, scales, moves and mesh changes.
+bool sameBits(const QVector3D& a, const QVector3D& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+::testing::AssertionResult keptBoundsAreWalkedBounds(const VboVolume* v)
+{
+    QVector3D min, max, wmin, wmax;
+    v->calc_min_max_real(min, max);
+    v->scanWorldBounds(wmin, wmax);
+    if (sameBits(min, wmin) && sameBits(max, wmax))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "kept (" << min.x() << "," << min.y() << "," << min.z() << ")-(" << max.x()
+                                         << "," << max.y() << "," << max.z() << ") walked (" << wmin.x() << ","
+                                         << wmin.y() << "," << wmin.z() << ")-(" << wmax.x() << "," << wmax.y() << ","
+                                         << wmax.z() << ")";
+}
+
+TEST_F(DisplayDataTest, KeptBoundsMatchAWalkAfterRandomTurnsScalesAndMoves)
+{
+    // Past the threaded size, so the walk is split over threads too.
+    const int i = addModel(randomBoxes(2500), 100, 100);
+    VboVolume* v = viewer->getVolume(i);
+    zoltVolume& model = *std::next(host.storage.volumes.begin(), i);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> step(0, 9);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0), angle(-180.0, 180.0), factor(0.3, 3.0);
+    for (int n = 0; n < 400; ++n) {
+        switch (step(random)) {
+        case 0: v->rotate_global(angle(random), unit(random), unit(random), unit(random)); break;
+        case 1: v->setScale(factor(random), factor(random), factor(random)); break;
+        case 2: v->saveCurrentScaleTransform(); break;
+        case 3: v->translate(unit(random) * 200, unit(random) * 200, unit(random) * 50); break;
+        case 4: v->translate(unit(random) * 1e-6, 0, unit(random) * 1e-9); break;
+        case 5: {
+            // Moved so a corner lands on zero exactly, and onto signed zeros.
+            v->getFrame().setPosition(qglviewer::Vec(0, 0, 0));
+            QVector3D lo, hi;
+            v->scanWorldBounds(lo, hi);
+            v->getFrame().setPosition(qglviewer::Vec(-double(lo.x()), -0.0, (n & 1) ? 0.0 : -0.0));
+            break;
+        }
+        case 6: v->resetOrientation(); break;
+        case 7: v->getFrame().setOrientation(qglviewer::Quaternion(unit(random), unit(random), unit(random), unit(random)));
+            break;
+        case 8: v->resetScale(); break;
+        default: v->getFrame().setPosition(qglviewer::Vec(unit(random) * 1e6, unit(random) * 1e6, unit(random) * 1e6));
+            break;
+        }
+        ASSERT_TRUE(keptBoundsAreWalkedBounds(v)) << "after step " << n;
+        // Asked twice: the second answer comes from what was kept.
+        ASSERT_TRUE(keptBoundsAreWalkedBounds(v)) << "again after step " << n;
+    }
+    EXPECT_EQ(&model.vbo, v);
+}
+
+TEST_F(DisplayDataTest, KeptBoundsOfAFlatSheetTurnedAndMovedOntoZeros)
+{
+    // Every point at the centre's height: turned about the vertical the
+    // heights are zeros, which a move onto -0.0 or 0.0 must leave as the walk does.
+    zoltVolume sheet;
+    for (const FPoint3& p : {FPoint3(0, 0, 5), FPoint3(10, 0, 5), FPoint3(10, 7, 5), FPoint3(0, 7, 5)})
+        sheet.vertices.emplace_back(p);
+    VolumeFace a, b;
+    a.vertexIndex[0] = 0, a.vertexIndex[1] = 1, a.vertexIndex[2] = 2;
+    b.vertexIndex[0] = 0, b.vertexIndex[1] = 2, b.vertexIndex[2] = 3;
+    sheet.faces = {a, b};
+    sheet.init();
+    VboVolume& v = sheet.vbo;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> angle(-180.0, 180.0);
+    for (int n = 0; n < 200; ++n) {
+        if (n % 3 == 0)
+            v.rotate_global(angle(random), 0, 0, (n & 1) ? 1 : -1);
+        const double z = (n & 2) ? -0.0 : 0.0;
+        v.getFrame().setPosition(qglviewer::Vec((n & 4) ? -0.0 : 3.0, 0.0, z));
+        ASSERT_TRUE(keptBoundsAreWalkedBounds(&v)) << n;
+    }
+}
+
+TEST_F(DisplayDataTest, KeptBoundsFollowEveryMeshChange)
+{
+    const int i = addModel(randomBoxes(40), 100, 100);
+    VboVolume* v = viewer->getVolume(i);
+    zoltVolume& model = *std::next(host.storage.volumes.begin(), i);
+    ASSERT_TRUE(v->rotate_global(30, 1, 1, 0));
+    QVector3D min0, max0;
+    v->calc_min_max_real(min0, max0);
+    const qglviewer::Vec place = v->getFrame().position();
+
+    // The mesh scaled itself, as the largest size that fits may do.
+    ASSERT_TRUE(v->scaleOrigin(2, 2, 2));
+    EXPECT_TRUE(keptBoundsAreWalkedBounds(v));
+    QVector3D min1, max1;
+    v->calc_min_max_real(min1, max1);
+    EXPECT_GT((max1 - min1).length(), 1.5f * (max0 - min0).length());
+
+    // Points changed in place, same table, then the model set up again.
+    for (VolumeVertex& p : model.vertices)
+        p.pointMM = FPoint3(p.pointMM.x * 0.5, p.pointMM.y * 0.25, p.pointMM.z);
+    model.init();
+    v->getFrame().setPosition(place);
+    EXPECT_TRUE(keptBoundsAreWalkedBounds(v));
+
+    // Points changed in place and the buffers asked for again.
+    for (VolumeVertex& p : model.vertices)
+        p.pointMM = FPoint3(p.pointMM.z, p.pointMM.x + 3, p.pointMM.y);
+    v->updateBufferData();
+    EXPECT_TRUE(keptBoundsAreWalkedBounds(v));
+
+    // Another model merged in: a longer point table.
+    const int j = addModel(randomBoxes(5), 30, 30);
+    zoltVolume& other = *std::next(host.storage.volumes.begin(), j);
+    EXPECT_TRUE(keptBoundsAreWalkedBounds(&other.vbo));
+    model.merging(other);
+    EXPECT_TRUE(keptBoundsAreWalkedBounds(v));
+
+    // Split into its shells: every part's bounds from its own points.
+    std::vector<zoltVolume> parts = splitVolume(&model);
+    ASSERT_GT(parts.size(), 1u);
+    model = std::move(parts[0]);
+    model.init();
+    EXPECT_TRUE(keptBoundsAreWalkedBounds(v));
+    for (size_t k = 1; k < parts.size(); ++k) {
+        parts[k].init();
+        EXPECT_TRUE(keptBoundsAreWalkedBounds(&parts[k].vbo)) << k;
+    }
+
+    // A copy assigned over the instance takes the other's mesh.
+    model.vbo = other.vbo;
+    EXPECT_TRUE(keptBoundsAreWalkedBounds(&model.vbo));
+    model.init();
+    EXPECT_TRUE(keptBoundsAreWalkedBounds(&model.vbo));
+}
+
+} // namespace

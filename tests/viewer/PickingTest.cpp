@@ -2,7 +2,11 @@
 
 #include "viewer/PickingColor.h"
 
+#include <GL/gl.h>
+#include <QOpenGLFramebufferObject>
 #include <QSignalSpy>
+#include <cstring>
+#include <random>
 
 namespace {
 
@@ -164,6 +168,72 @@ TEST_F(ViewerTest, PickOutsideTheBufferIsAMiss)
         EXPECT_FALSE(viewer->isMouseOnVolume()) << outside.x() << "," << outside.y();
         EXPECT_EQ(viewer->getHoveredVolumeIndex(), -1);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A hover draws only the pixel under the pointer, and only the models that can
+// reach it: what it reads is what a whole picking picture of the same view
+// holds there, colour and depth, for every pixel tried.
+TEST_F(ViewerTest, PointerPickReadsWhatTheWholePickingPictureHolds)
+{
+    host.setModel("KV630");
+    viewer->setBedSize(250, 250, 250);
+    host.slice.object_sink.value = 300;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> place(20.0, 230.0), size(4.0, 30.0), unit(-1.0, 1.0);
+    for (int k = 0; k < 40; ++k) {
+        const int i = addModel({{0, 0, 0, size(random), size(random), size(random)}}, place(random), place(random));
+        viewer->getVolume(i)->rotate_global(unit(random) * 180, unit(random), unit(random), unit(random));
+    }
+    struct View {
+        qglviewer::Vec position, direction;
+    };
+    const View views[] = {{{125, -150, 200}, {0, 1, -0.8}}, {{300, 300, 120}, {-1, -1, -0.6}}, {{125, 125, 260}, {0.01, 0, -1}}};
+    std::uniform_int_distribution<int> px(0, 639), py(0, 479);
+    int hits = 0;
+    for (const View& view : views) {
+        viewer->camera()->setPosition(view.position);
+        viewer->camera()->setUpVector(qglviewer::Vec(0, 0, 1), true);
+        viewer->camera()->setViewDirection(view.direction);
+        render(); // every model uploaded, as after any frame
+
+        // The whole picture, drawn the way a frame of the normal view would.
+        viewer->makeCurrent();
+        viewer->camera()->loadProjectionMatrix(true);
+        viewer->camera()->loadModelViewMatrix(true);
+        glTranslated(0.0, 0.0, -0.3);
+        viewer->draw_FBO();
+        std::vector<QPoint> points;
+        for (int n = 0; n < 300; ++n)
+            points.emplace_back(px(random), py(random));
+        struct Read {
+            bool hit;
+            unsigned char pixel[3];
+            float point[3];
+        };
+        std::vector<Read> whole(points.size());
+        for (size_t n = 0; n < points.size(); ++n) {
+            Read& r = whole[n];
+            std::memset(&r, 0, sizeof r);
+            r.hit = viewer->readPixelFBO(viewer->pickingBuffer(), points[n], r.point, r.pixel);
+        }
+        for (size_t n = 0; n < points.size(); ++n) {
+            moveTo(points[n]);
+            const Read& r = whole[n];
+            ASSERT_EQ(viewer->isMouseOnVolume(), r.hit) << points[n].x() << "," << points[n].y();
+            if (!r.hit)
+                continue;
+            ++hits;
+            const unsigned char* got = viewer->pickedPixel();
+            EXPECT_EQ(std::memcmp(got, r.pixel, 3), 0) << points[n].x() << "," << points[n].y();
+            const QVector3D p = viewer->pickedPoint();
+            EXPECT_EQ(p, QVector3D(r.point[0], r.point[1], r.point[2])) << points[n].x() << "," << points[n].y();
+        }
+    }
+    EXPECT_GT(hits, 100);
 }
 
 } // namespace
