@@ -6,11 +6,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace windowtest {
 
@@ -56,11 +60,39 @@ protected:
         startupOutput = testing::internal::GetCapturedStdout();
         return *window;
     }
+    // Opens the window and shows it, as a user sees it.
+    void openShown()
+    {
+        open();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
 
     RecordingPresenter presenter;
     std::unique_ptr<morvaP> window;
     std::string startupOutput;
 };
+
+// Drags `paths` onto `target` and drops them there; returns what the drop
+// printed. `accepted` tells whether the drop was taken.
+inline std::string dropFiles(QWidget* target, const QStringList& paths, bool* accepted = nullptr)
+{
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    testing::internal::CaptureStdout();
+    QCoreApplication::sendEvent(target, &dropped);
+    std::string output = testing::internal::GetCapturedStdout();
+    if (accepted)
+        *accepted = dropped.isAccepted();
+    return output;
+}
 
 // Runs `check` on the next modal dialog once it is shown, then closes it with `key`.
 template <typename Check>
