@@ -3,6 +3,7 @@
 #include "common/RecordingPresenter.h"
 #include "mainwindow/morvaP.h"
 #include "profiles/PathFinder.h"
+#include "settings_dialogs/ProfileActions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace windowtest {
 
@@ -71,6 +73,15 @@ protected:
     RecordingPresenter presenter;
     std::unique_ptr<morvaP> window;
     std::string startupOutput;
+};
+
+// Answers every profile file dialog with `path`.
+class AnswerWith : public ProfileFileChooser {
+public:
+    explicit AnswerWith(QString path) : path(std::move(path)) {}
+    QString openFileName(QWidget*, const QString&, const QString&) override { return path; }
+    QString saveFileName(QWidget*, const QString&, const QString&) override { return path; }
+    QString path;
 };
 
 // Drags `paths` onto `target` and drops them there; returns what the drop
