@@ -7,6 +7,7 @@
 #include "common/TestSupport.h"
 #include "slicer/ProgressSink.h"
 #include "slicer/ShippedPlate.h"
+#include "PlateJob.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -136,15 +137,7 @@ Sliced sliceOn(const PlateCase& c, int threads, bool linesAhead = true)
     plate.processor.linesAhead = linesAhead;
 
     SlicingJob job;
-    job.profile = &plate.profile;
-    job.machine = &plate.machine;
-    job.settings = &plate.config;
-    job.processor = &plate.processor;
-    job.plate = &plate.plate;
-    job.printerModel = "KV520";
-    job.currentFilePath = "/models/plate.stl";
-    job.bodyPath = dir.filePath("job.tempGcod2");
-    job.finalPath = dir.filePath("job.tempGcod");
+    platejob::aimAt(job, plate, dir, "/models/plate.stl");
 
     Sliced out;
     testing::internal::CaptureStdout();
