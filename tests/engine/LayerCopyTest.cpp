@@ -109,6 +109,18 @@ struct Written {
     int64_t size = 0;
 };
 
+// The file and the totals once the last layer is in; closes the writer.
+void finish(Written& out, GCodeExport& g, const std::string& path)
+{
+    out.size = g.getFileSize();
+    out.time = g.getTotalPrintTime();
+    out.filament0 = g.getTotalFilamentUsed(0);
+    out.filament1 = g.getTotalFilamentUsed(1);
+    out.support = g.supportFilamentUsed;
+    EXPECT_TRUE(g.close());
+    out.text = testsupport::readFile(QString::fromStdString(path));
+}
+
 Written oneAfterAnother(const WriterCase& c, const std::string& path)
 {
     Layers layers;
@@ -123,13 +135,7 @@ Written oneAfterAnother(const WriterCase& c, const std::string& path)
         out.layers.push_back(g.layerPaths);
         g.layerPaths.clear();
     }
-    out.size = g.getFileSize();
-    out.time = g.getTotalPrintTime();
-    out.filament0 = g.getTotalFilamentUsed(0);
-    out.filament1 = g.getTotalFilamentUsed(1);
-    out.support = g.supportFilamentUsed;
-    EXPECT_TRUE(g.close());
-    out.text = testsupport::readFile(QString::fromStdString(path));
+    finish(out, g, path);
     return out;
 }
 
@@ -162,13 +168,7 @@ Written apart(const WriterCase& c, const std::string& path)
         out.layers.push_back(g.layerPaths);
         g.layerPaths.clear();
     }
-    out.size = g.getFileSize();
-    out.time = g.getTotalPrintTime();
-    out.filament0 = g.getTotalFilamentUsed(0);
-    out.filament1 = g.getTotalFilamentUsed(1);
-    out.support = g.supportFilamentUsed;
-    EXPECT_TRUE(g.close());
-    out.text = testsupport::readFile(QString::fromStdString(path));
+    finish(out, g, path);
     return out;
 }
 
