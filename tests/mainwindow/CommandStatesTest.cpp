@@ -115,14 +115,7 @@ TEST_P(GcodeOverToolWindow, ClosesTheToolWindow)
     if (GetParam().byDrop) {
         drop(job);
     } else {
-        onNextModal(
-            [&](QWidget* modal) {
-                auto* files = qobject_cast<QFileDialog*>(modal);
-                ASSERT_NE(files, nullptr);
-                files->selectFile(job);
-            },
-            Qt::Key_Return);
-        window->LoadPathfromGCode();
+        openGCodeByMenu(*window, job);
     }
     ASSERT_TRUE(window->m_gcodeMode);
     EXPECT_TRUE(window->isLayerViewerMode());

@@ -434,17 +434,7 @@ protected:
         EXPECT_TRUE(QFile::copy(window->m_tempGcodeFile, path));
         return path;
     }
-    void openByMenu(const QString& path)
-    {
-        onNextModal(
-            [&](QWidget* modal) {
-                auto* files = qobject_cast<QFileDialog*>(modal);
-                ASSERT_NE(files, nullptr);
-                files->selectFile(path);
-            },
-            Qt::Key_Return);
-        window->LoadPathfromGCode();
-    }
+    void openByMenu(const QString& path) { openGCodeByMenu(*window, path); }
 };
 
 TEST_F(Opening, ASavedJobReopensWithItsLayersAndSavesAsItIs)

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QSettings>
 #include <QTest>
@@ -121,6 +122,19 @@ void onNextModal(Check check, Qt::Key key = Qt::Key_Escape)
         QTest::keyClick(modal, key);
     });
     timer->start();
+}
+
+// Opens the G-code file `path` through the load command's file dialog.
+inline void openGCodeByMenu(morvaP& window, const QString& path)
+{
+    onNextModal(
+        [path](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(files, nullptr);
+            files->selectFile(path);
+        },
+        Qt::Key_Return);
+    window.LoadPathfromGCode();
 }
 
 } // namespace windowtest
