@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LayerShapes.h"
 #include "common/TestSupport.h"
 
 namespace {
@@ -34,11 +35,7 @@ void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.name; }
 Polygons square(int64_t x, int64_t y, int64_t side)
 {
     Polygons p;
-    engine::PolygonRef r = p.appendPolygon();
-    r.appendPoint(IntPoint(x, y));
-    r.appendPoint(IntPoint(x + side, y));
-    r.appendPoint(IntPoint(x + side, y + side));
-    r.appendPoint(IntPoint(x, y + side));
+    layershapes::addRect(p, x, y, x + side, y + side);
     return p;
 }
 
