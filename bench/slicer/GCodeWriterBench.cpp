@@ -39,6 +39,28 @@ SlicedPlate& sliced(bool raft)
     return *p;
 }
 
+// Writes the body once per iteration into `path`, as the job does: a fresh
+// exporter with the settings applied again. False, with the reason given to
+// the state, when the file cannot be opened or writing stops.
+bool writeBodies(benchmark::State& state, fixtures::ShippedPlate& p, const QByteArray& path, int64_t& bytes)
+{
+    for (auto _ : state) {
+        p.processor.gcode.clear();
+        p.processor.applyExporterSettings();
+        if (!p.processor.gcode.setFilename(path.constData())) {
+            state.SkipWithError("cannot open the body file");
+            return false;
+        }
+        if (!p.processor.writeGCode(p.plate)) {
+            state.SkipWithError("writing stopped");
+            return false;
+        }
+        bytes = p.processor.gcode.getFileSize();
+        p.processor.gcode.close();
+    }
+    return true;
+}
+
 void BM_WriteBody(benchmark::State& state)
 {
     SlicedPlate& p = sliced(state.range(0) != 0);
@@ -50,21 +72,8 @@ void BM_WriteBody(benchmark::State& state)
     const QByteArray path = (dir.path() + "/body.gcode").toUtf8();
     benchsupport::resetPeakRss();
     int64_t bytes = 0;
-    for (auto _ : state) {
-        // As the job does: a fresh exporter with the settings applied again.
-        p.processor.gcode.clear();
-        p.processor.applyExporterSettings();
-        if (!p.processor.gcode.setFilename(path.constData())) {
-            state.SkipWithError("cannot open the body file");
-            return;
-        }
-        if (!p.processor.writeGCode(p.plate)) {
-            state.SkipWithError("writing stopped");
-            return;
-        }
-        bytes = p.processor.gcode.getFileSize();
-        p.processor.gcode.close();
-    }
+    if (!writeBodies(state, p, path, bytes))
+        return;
     state.SetBytesProcessed(bytes * int64_t(state.iterations()));
     state.counters["MB"] = double(bytes) / 1e6;
     state.counters["layers"] = double(p.processor.layerCount);
@@ -142,20 +151,7 @@ void BM_WriteBodyThreads(benchmark::State& state)
     const QByteArray path = (dir.path() + "/body.gcode").toUtf8();
     benchsupport::resetPeakRss();
     int64_t bytes = 0;
-    for (auto _ : state) {
-        p.processor.gcode.clear();
-        p.processor.applyExporterSettings();
-        if (!p.processor.gcode.setFilename(path.constData())) {
-            state.SkipWithError("cannot open the body file");
-            break;
-        }
-        if (!p.processor.writeGCode(p.plate)) {
-            state.SkipWithError("writing stopped");
-            break;
-        }
-        bytes = p.processor.gcode.getFileSize();
-        p.processor.gcode.close();
-    }
+    writeBodies(state, p, path, bytes);
     omp_set_num_threads(before);
     state.counters["MB"] = double(bytes) / 1e6;
     state.counters["layers"] = double(p.processor.layerCount);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LayerShapes.h"
 #include "common/TestSupport.h"
 
 namespace {
@@ -34,11 +35,7 @@ void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.name; }
 Polygons square(int64_t x, int64_t y, int64_t side)
 {
     Polygons p;
-    engine::PolygonRef r = p.appendPolygon();
-    r.appendPoint(IntPoint(x, y));
-    r.appendPoint(IntPoint(x + side, y));
-    r.appendPoint(IntPoint(x + side, y + side));
-    r.appendPoint(IntPoint(x, y + side));
+    layershapes::addRect(p, x, y, x + side, y + side);
     return p;
 }
 
@@ -109,6 +106,18 @@ struct Written {
     int64_t size = 0;
 };
 
+// The file and the totals once the last layer is in; closes the writer.
+void finish(Written& out, GCodeExport& g, const std::string& path)
+{
+    out.size = g.getFileSize();
+    out.time = g.getTotalPrintTime();
+    out.filament0 = g.getTotalFilamentUsed(0);
+    out.filament1 = g.getTotalFilamentUsed(1);
+    out.support = g.supportFilamentUsed;
+    EXPECT_TRUE(g.close());
+    out.text = testsupport::readFile(QString::fromStdString(path));
+}
+
 Written oneAfterAnother(const WriterCase& c, const std::string& path)
 {
     Layers layers;
@@ -123,13 +132,7 @@ Written oneAfterAnother(const WriterCase& c, const std::string& path)
         out.layers.push_back(g.layerPaths);
         g.layerPaths.clear();
     }
-    out.size = g.getFileSize();
-    out.time = g.getTotalPrintTime();
-    out.filament0 = g.getTotalFilamentUsed(0);
-    out.filament1 = g.getTotalFilamentUsed(1);
-    out.support = g.supportFilamentUsed;
-    EXPECT_TRUE(g.close());
-    out.text = testsupport::readFile(QString::fromStdString(path));
+    finish(out, g, path);
     return out;
 }
 
@@ -162,13 +165,7 @@ Written apart(const WriterCase& c, const std::string& path)
         out.layers.push_back(g.layerPaths);
         g.layerPaths.clear();
     }
-    out.size = g.getFileSize();
-    out.time = g.getTotalPrintTime();
-    out.filament0 = g.getTotalFilamentUsed(0);
-    out.filament1 = g.getTotalFilamentUsed(1);
-    out.support = g.supportFilamentUsed;
-    EXPECT_TRUE(g.close());
-    out.text = testsupport::readFile(QString::fromStdString(path));
+    finish(out, g, path);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "common/TestSupport.h"
 #include "slicer/ProgressSink.h"
 #include "slicer/ShippedPlate.h"
+#include "PlateJob.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -64,18 +65,6 @@ Mesh inverted(Mesh mesh)
     return mesh;
 }
 
-Mesh joined(const std::vector<Mesh>& parts)
-{
-    Mesh all;
-    for (const Mesh& part : parts) {
-        const int32_t offset = int32_t(all.points.size());
-        all.points.insert(all.points.end(), part.points.begin(), part.points.end());
-        for (auto f : part.faces)
-            all.faces.push_back({f[0] + offset, f[1] + offset, f[2] + offset});
-    }
-    return all;
-}
-
 struct PlateCase {
     const char* name;
     std::function<std::vector<Mesh>()> models;
@@ -91,9 +80,9 @@ std::vector<PlateCase> plateCases()
         // A box with a cavity, and a block standing inside the cavity.
         {"MultiShell",
          [] {
-             return std::vector<Mesh>{joined({fixtures::box(0, 0, 0, 24000, 24000, 8000),
-                                              inverted(fixtures::box(4000, 4000, 1000, 20000, 20000, 7000)),
-                                              fixtures::box(9000, 9000, 1000, 15000, 15000, 7000)})};
+             return std::vector<Mesh>{fixtures::joined({fixtures::box(0, 0, 0, 24000, 24000, 8000),
+                                                        inverted(fixtures::box(4000, 4000, 1000, 20000, 20000, 7000)),
+                                                        fixtures::box(9000, 9000, 1000, 15000, 15000, 7000)})};
          }},
         {"RaftAndSupport",
          [] { return std::vector<Mesh>{fixtures::tShape(0, 6000, 12000, 18000, 6000, 9000, 0, 8000)}; },
@@ -136,15 +125,7 @@ Sliced sliceOn(const PlateCase& c, int threads, bool linesAhead = true)
     plate.processor.linesAhead = linesAhead;
 
     SlicingJob job;
-    job.profile = &plate.profile;
-    job.machine = &plate.machine;
-    job.settings = &plate.config;
-    job.processor = &plate.processor;
-    job.plate = &plate.plate;
-    job.printerModel = "KV520";
-    job.currentFilePath = "/models/plate.stl";
-    job.bodyPath = dir.filePath("job.tempGcod2");
-    job.finalPath = dir.filePath("job.tempGcod");
+    platejob::aimAt(job, plate, dir, "/models/plate.stl");
 
     Sliced out;
     testing::internal::CaptureStdout();

@@ -3,6 +3,7 @@
 #include "common/TestSupport.h"
 #include "slicer/ProgressSink.h"
 #include "slicer/ShippedPlate.h"
+#include "PlateJob.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,15 +41,7 @@ protected:
         plate.add(fixtures::box(0, 0, 0, 10000, 10000, 10000));
         plate.profile.platform_adhesion.value = 0;
         plate.profile.support.value = 0;
-        job.profile = &plate.profile;
-        job.machine = &plate.machine;
-        job.settings = &plate.config;
-        job.processor = &plate.processor;
-        job.plate = &plate.plate;
-        job.printerModel = "KV520";
-        job.currentFilePath = "/models/cube.stl";
-        job.bodyPath = dir.filePath("job.tempGcod2");
-        job.finalPath = dir.filePath("job.tempGcod");
+        platejob::aimAt(job, plate, dir, "/models/cube.stl");
     }
 
     // The moves after the first layer line.

@@ -38,18 +38,8 @@ protected:
         WindowTest::SetUp();
         show();
     }
-    void show()
-    {
-        open();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    QString cube(const QString& name, double edge = 10.0)
-    {
-        const QString path = dir.filePath(name);
-        testsupport::writeFile(path, binaryStl({{{0, 0, 0}, {edge, edge, edge}}}));
-        return path;
-    }
+    void show() { openShown(); }
+    QString cube(const QString& name, double edge = 10.0) { return writeCube(dir, name, edge); }
     void load(const QString& path)
     {
         testing::internal::CaptureStdout();
@@ -57,18 +47,7 @@ protected:
         testing::internal::GetCapturedStdout();
         window->m_currentFilePath = path;
     }
-    void drop(const QString& path)
-    {
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &enter);
-        EXPECT_TRUE(enter.isAccepted());
-        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        testing::internal::CaptureStdout();
-        QCoreApplication::sendEvent(window.get(), &dropped);
-        testing::internal::GetCapturedStdout();
-    }
+    void drop(const QString& path) { dropFiles(window.get(), {path}); }
     // A cube sliced by the window, kept as a job file of its own.
     QString slicedJob(const QString& name)
     {
@@ -136,14 +115,7 @@ TEST_P(GcodeOverToolWindow, ClosesTheToolWindow)
     if (GetParam().byDrop) {
         drop(job);
     } else {
-        onNextModal(
-            [&](QWidget* modal) {
-                auto* files = qobject_cast<QFileDialog*>(modal);
-                ASSERT_NE(files, nullptr);
-                files->selectFile(job);
-            },
-            Qt::Key_Return);
-        window->LoadPathfromGCode();
+        openGCodeByMenu(*window, job);
     }
     ASSERT_TRUE(window->m_gcodeMode);
     EXPECT_TRUE(window->isLayerViewerMode());

@@ -19,14 +19,6 @@ using testsupport::FullFolder;
 
 namespace {
 
-class AnswerWith : public ProfileFileChooser {
-public:
-    explicit AnswerWith(QString path) : path(std::move(path)) {}
-    QString openFileName(QWidget*, const QString&, const QString&) override { return path; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return path; }
-    QString path;
-};
-
 const char* const kRecent = "KV410/recent_profile_setting_value.ini1.1.3";
 
 std::string savedProfile(double layerHeight)

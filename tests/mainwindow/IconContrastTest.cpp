@@ -88,9 +88,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        open();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_NO_FATAL_FAILURE(openShown());
         QTest::qWait(50);
     }
     // The pixels of the button's icon as the window shows them: the icon's

@@ -5,6 +5,8 @@
 #include "model/ModelIO.h"
 #include "model/zoltVolume.h"
 
+#include <QTemporaryDir>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -53,6 +55,14 @@ inline std::string binaryStl(const std::vector<Box>& boxes)
         }
     }
     return out;
+}
+
+// A cube of `edge` mm at the origin, written as binary STL under `name` in `dir`.
+inline QString writeCube(const QTemporaryDir& dir, const QString& name, double edge)
+{
+    const QString path = dir.filePath(name);
+    testsupport::writeFile(path, binaryStl({{{0, 0, 0}, {edge, edge, edge}}}));
+    return path;
 }
 
 inline std::string obj(const Box& b)

@@ -57,19 +57,9 @@ protected:
     }
     void drop(const QStringList& paths)
     {
-        QList<QUrl> urls;
-        for (const QString& p : paths)
-            urls << QUrl::fromLocalFile(p);
-        QMimeData mime;
-        mime.setUrls(urls);
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &enter);
-        EXPECT_TRUE(enter.isAccepted());
-        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        testing::internal::CaptureStdout();
-        QCoreApplication::sendEvent(window.get(), &dropped);
-        loadOutput = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(dropped.isAccepted());
+        bool accepted = false;
+        loadOutput = dropFiles(window.get(), paths, &accepted);
+        EXPECT_TRUE(accepted);
     }
     // Chooses `names` (in `dir`) in the real file dialog the load command opens.
     void chooseInDialog(const QStringList& names)

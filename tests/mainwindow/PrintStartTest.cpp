@@ -72,6 +72,20 @@ protected:
         window->m_dataStorage.volumes.emplace_back();
         window->m_dataStorage.volumes.back().vbo.setOutOfRange(outside);
     }
+    // A model sliced and shown in the layer view, so the job sends at once,
+    // with `bytes` as its G-code; false when the G-code file cannot be written.
+    bool layerViewJob(const QByteArray& bytes)
+    {
+        addModel();
+        window->ui.layerViewer->setChecked(true);
+        window->ui.normalViewer->setChecked(false);
+        window->m_filamentNeeded = 1.0f;
+        QFile file(window->m_tempGcodeFile);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(bytes);
+        return true;
+    }
     // Answers the confirmation with No (Escape) and notes that it came and what it listed.
     void expectConfirmation(bool yes)
     {
@@ -305,15 +319,7 @@ TEST_F(PrintStart, ClosingTheWindowMidSendJoinsTheJob)
 {
     Receiver printer(Receiver::Paused);
     ASSERT_TRUE(printer.listen(printerIp));
-    addModel();
-    window->ui.layerViewer->setChecked(true); // sliced and shown: the job sends at once
-    window->ui.normalViewer->setChecked(false);
-    window->m_filamentNeeded = 1.0f;
-    {
-        QFile file(window->m_tempGcodeFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(64 << 20, 'G'));
-    }
+    ASSERT_TRUE(layerViewJob(QByteArray(64 << 20, 'G')));
     expectConfirmation(true);
     window->startPrint();
     ASSERT_TRUE(confirmed);
@@ -341,15 +347,7 @@ class PrintStartJob : public PrintStart {
 protected:
     QPointer<printControl> start(const QByteArray& bytes, const std::function<void()>& atConfirmation = {})
     {
-        addModel();
-        window->ui.layerViewer->setChecked(true); // sliced and shown: the job sends at once
-        window->ui.normalViewer->setChecked(false);
-        window->m_filamentNeeded = 1.0f;
-        {
-            QFile file(window->m_tempGcodeFile);
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
-        }
+        EXPECT_TRUE(layerViewJob(bytes));
         confirmed = false;
         onNextModal([this, atConfirmation](QWidget* modal) {
             confirmed = qobject_cast<printConfirm*>(modal) != nullptr;

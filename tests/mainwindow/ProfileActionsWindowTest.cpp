@@ -16,18 +16,6 @@
 
 using namespace windowtest;
 
-namespace {
-
-class AnswerWith : public ProfileFileChooser {
-public:
-    explicit AnswerWith(QString path) : path(std::move(path)) {}
-    QString openFileName(QWidget*, const QString&, const QString&) override { return path; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return path; }
-    QString path;
-};
-
-} // namespace
-
 using WindowProfileActions = WindowTest;
 
 TEST_F(WindowProfileActions, MenuEntriesImportExportAndReset)

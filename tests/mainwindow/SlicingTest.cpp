@@ -62,16 +62,9 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        open();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        openShown();
     }
-    QString cube(const QString& name, double edge = 10.0)
-    {
-        const QString path = dir.filePath(name);
-        testsupport::writeFile(path, binaryStl({{{0, 0, 0}, {edge, edge, edge}}}));
-        return path;
-    }
+    QString cube(const QString& name, double edge = 10.0) { return writeCube(dir, name, edge); }
     void load(const QString& path)
     {
         testing::internal::CaptureStdout();
@@ -441,17 +434,7 @@ protected:
         EXPECT_TRUE(QFile::copy(window->m_tempGcodeFile, path));
         return path;
     }
-    void openByMenu(const QString& path)
-    {
-        onNextModal(
-            [&](QWidget* modal) {
-                auto* files = qobject_cast<QFileDialog*>(modal);
-                ASSERT_NE(files, nullptr);
-                files->selectFile(path);
-            },
-            Qt::Key_Return);
-        window->LoadPathfromGCode();
-    }
+    void openByMenu(const QString& path) { openGCodeByMenu(*window, path); }
 };
 
 TEST_F(Opening, ASavedJobReopensWithItsLayersAndSavesAsItIs)

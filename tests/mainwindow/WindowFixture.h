@@ -3,14 +3,21 @@
 #include "common/RecordingPresenter.h"
 #include "mainwindow/morvaP.h"
 #include "profiles/PathFinder.h"
+#include "settings_dialogs/ProfileActions.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace windowtest {
 
@@ -56,11 +63,48 @@ protected:
         startupOutput = testing::internal::GetCapturedStdout();
         return *window;
     }
+    // Opens the window and shows it, as a user sees it.
+    void openShown()
+    {
+        open();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
 
     RecordingPresenter presenter;
     std::unique_ptr<morvaP> window;
     std::string startupOutput;
 };
+
+// Answers every profile file dialog with `path`.
+class AnswerWith : public ProfileFileChooser {
+public:
+    explicit AnswerWith(QString path) : path(std::move(path)) {}
+    QString openFileName(QWidget*, const QString&, const QString&) override { return path; }
+    QString saveFileName(QWidget*, const QString&, const QString&) override { return path; }
+    QString path;
+};
+
+// Drags `paths` onto `target` and drops them there; returns what the drop
+// printed. `accepted` tells whether the drop was taken.
+inline std::string dropFiles(QWidget* target, const QStringList& paths, bool* accepted = nullptr)
+{
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    testing::internal::CaptureStdout();
+    QCoreApplication::sendEvent(target, &dropped);
+    std::string output = testing::internal::GetCapturedStdout();
+    if (accepted)
+        *accepted = dropped.isAccepted();
+    return output;
+}
 
 // Runs `check` on the next modal dialog once it is shown, then closes it with `key`.
 template <typename Check>
@@ -78,6 +122,19 @@ void onNextModal(Check check, Qt::Key key = Qt::Key_Escape)
         QTest::keyClick(modal, key);
     });
     timer->start();
+}
+
+// Opens the G-code file `path` through the load command's file dialog.
+inline void openGCodeByMenu(morvaP& window, const QString& path)
+{
+    onNextModal(
+        [path](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(files, nullptr);
+            files->selectFile(path);
+        },
+        Qt::Key_Return);
+    window.LoadPathfromGCode();
 }
 
 } // namespace windowtest

@@ -86,6 +86,16 @@ class PjlExchange : public ::testing::Test {
 protected:
     UsbTimeoutScope limits{300, 150, 100};
     FakeUsbBus bus;
+
+    // A printer online with 10 of 100 filament used.
+    auto onlineWithFilament()
+    {
+        auto printer = bus.addPrinter();
+        printer->setPjlValue("PRINTONLINE", "Y");
+        printer->setPjlValue("FILAUSED", "10");
+        printer->setPjlValue("FILALENGTH", "100");
+        return printer;
+    }
 };
 
 TEST_F(PjlExchange, LateReplyIsLoggedAndSkipped)
@@ -149,10 +159,7 @@ TEST_F(PjlExchange, NamedWithoutValueEndsByTheTable)
 
 TEST_F(PjlExchange, ListFormKeepsOnlyAnswers)
 {
-    auto printer = bus.addPrinter();
-    printer->setPjlValue("PRINTONLINE", "Y");
-    printer->setPjlValue("FILAUSED", "10");
-    printer->setPjlValue("FILALENGTH", "100");
+    auto printer = onlineWithFilament();
     PJLControl pjl;
     PrinterInterface handle = pjl.getAllTarvenPrinter().at(0);
     const QStringList answers = pjl.getPJLValue(
@@ -163,10 +170,7 @@ TEST_F(PjlExchange, ListFormKeepsOnlyAnswers)
 
 TEST_F(PjlExchange, EveryExchangeWritesItsAnswerToTheDebugOutput)
 {
-    auto printer = bus.addPrinter();
-    printer->setPjlValue("PRINTONLINE", "Y");
-    printer->setPjlValue("FILAUSED", "10");
-    printer->setPjlValue("FILALENGTH", "100");
+    auto printer = onlineWithFilament();
     PJLControl pjl;
     PrinterInterface handle = pjl.getAllTarvenPrinter().at(0);
     static QStringList debug;

@@ -18,6 +18,19 @@ struct Mesh {
     std::vector<std::array<int32_t, 3>> faces; // outward winding
 };
 
+// The parts as one mesh, each part's faces renumbered onto the joined points.
+inline Mesh joined(const std::vector<Mesh>& parts)
+{
+    Mesh all;
+    for (const Mesh& part : parts) {
+        const int32_t offset = int32_t(all.points.size());
+        all.points.insert(all.points.end(), part.points.begin(), part.points.end());
+        for (auto f : part.faces)
+            all.faces.push_back({f[0] + offset, f[1] + offset, f[2] + offset});
+    }
+    return all;
+}
+
 // Axis-aligned box, 12 triangles.
 inline Mesh box(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1)
 {

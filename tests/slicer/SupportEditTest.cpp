@@ -206,16 +206,6 @@ TEST_F(PlateEdit, ResetAtAngleZeroEnablesEveryDownwardLowestCrossing)
 
 // ---- Support volume estimate ----
 
-fixtures::Mesh joined(const fixtures::Mesh& a, const fixtures::Mesh& b)
-{
-    fixtures::Mesh m = a;
-    const int32_t base = int32_t(m.points.size());
-    m.points.insert(m.points.end(), b.points.begin(), b.points.end());
-    for (auto f : b.faces)
-        m.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
-    return m;
-}
-
 struct EstimateCase {
     const char* name;
     fixtures::Mesh mesh;
@@ -250,7 +240,7 @@ const fixtures::Mesh kSlab = fixtures::box(0, 0, 10000, 4000, 4000, 11000);
 // A block on the plate with a second block resting on it, shifted by half:
 // where the two meet at 5 mm nothing overhangs; the 5 x 10 cells beyond do.
 const fixtures::Mesh kStacked =
-    joined(fixtures::box(0, 0, 0, 4000, 4000, 5000), fixtures::box(2000, 0, 5000, 6000, 4000, 10000));
+    fixtures::joined({fixtures::box(0, 0, 0, 4000, 4000, 5000), fixtures::box(2000, 0, 5000, 6000, 4000, 10000)});
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Estimate,
