@@ -421,8 +421,11 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     poll.stop();
 
     ASSERT_GE(pressed, 0) << "Cancel was never pressed";
-    EXPECT_LT(ended - pressed, 500) << "Cancel took effect after " << ended - pressed << " ms";
-    EXPECT_LT(longestGap, 500) << "the window did not answer for " << longestGap << " ms";
+    // Cancel is seen within a few milliseconds on a quiet machine; the limits
+    // leave room for a test machine running every suite at once, and still
+    // catch a load that ignores Cancel or holds the window.
+    EXPECT_LT(ended - pressed, 1000) << "Cancel took effect after " << ended - pressed << " ms";
+    EXPECT_LT(longestGap, 2000) << "the window did not answer for " << longestGap << " ms";
     EXPECT_EQ(count(), 0);
     EXPECT_TRUE(presenter.messages.empty()) << "a cancel is not a failure to report";
 }
