@@ -49,15 +49,15 @@ const std::array<MachineLine, kMachineLines>& machineLines()
 
 constexpr qint64 kMaxCodeFileBytes = 16 << 20;
 
-const std::vector<profiles::ProfileLineSpec>& lineSpecs()
+const std::vector<profiles::ProfileLineRule>& lineRules()
 {
-    static const std::vector<profiles::ProfileLineSpec> specs = [] {
-        std::vector<profiles::ProfileLineSpec> v;
+    static const std::vector<profiles::ProfileLineRule> rules = [] {
+        std::vector<profiles::ProfileLineRule> v;
         for (size_t i = 0; i < machineLines().size(); ++i)
             v.push_back({machineLines()[i].key, i == kStepsLine});
         return v;
     }();
-    return specs;
+    return rules;
 }
 
 // The bed sizes in whole millimetres: a bed of no size draws as a line and places
@@ -78,7 +78,7 @@ bool MachineProfile::LoadMachineProfile(const char* path, std::string* reason)
 
 bool MachineProfile::readMachineFile(const char* path, bool intoDefaults, std::string* reason)
 {
-    profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), lineSpecs());
+    profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), lineRules());
     for (size_t i = 0; read.status == profiles::ProfileReadStatus::Ok && i < machineLines().size(); ++i) {
         if (std::holds_alternative<ProfileDataI MachineProfile::*>(machineLines()[i].cell)
             && !profiles::fitsInt32(read.groups[i].v)) {

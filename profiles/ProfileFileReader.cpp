@@ -78,7 +78,7 @@ bool fitsInt32(double v)
     return v > -2147483649.0 && v < 2147483648.0;
 }
 
-ProfileReadResult readProfileGroups(const QString& path, const std::vector<ProfileLineSpec>& lines)
+ProfileReadResult readProfileGroups(const QString& path, const std::vector<ProfileLineRule>& lines)
 {
     const int positions = static_cast<int>(lines.size());
     ProfileReadResult result;
@@ -121,12 +121,12 @@ ProfileReadResult readProfileGroups(const QString& path, const std::vector<Profi
                                             positions));
         // A wrong key shows a file of another kind or lines out of order: its
         // numbers would land in the wrong cells.
-        const ProfileLineSpec& spec = lines[static_cast<size_t>(group)];
-        if (words[0] != spec.key)
+        const ProfileLineRule& rule = lines[static_cast<size_t>(group)];
+        if (words[0] != rule.key)
             return refuse(engine::strprintf("line %d is %s where \"%s\" belongs", lineNo,
-                                            quotedWord(words[0]).c_str(), spec.key));
+                                            quotedWord(words[0]).c_str(), rule.key));
         const size_t count = words.size() - 1;
-        const size_t expected = spec.limits ? 3 : 1;
+        const size_t expected = rule.limits ? 3 : 1;
         if (count != expected)
             return refuse(engine::strprintf("line %d has %zu number%s instead of %zu", lineNo, count,
                                             count == 1 ? "" : "s", expected));

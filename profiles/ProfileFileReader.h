@@ -45,7 +45,7 @@ constexpr qint64 kMaxProfileFileBytes = 1 << 20;
 
 // What one line of a file kind holds: its key word, then one number, or three
 // (value, min and max) when it carries limits.
-struct ProfileLineSpec {
+struct ProfileLineRule {
     const char* key;
     bool limits;
 };
@@ -55,7 +55,7 @@ struct ProfileLineSpec {
 // swapped, a file of another kind), fewer or more lines, a word or a non-finite
 // number where a number belongs, or another count of numbers than the line
 // holds (a file cut mid-line). Blank lines are skipped.
-ProfileReadResult readProfileGroups(const QString& path, const std::vector<ProfileLineSpec>& lines);
+ProfileReadResult readProfileGroups(const QString& path, const std::vector<ProfileLineRule>& lines);
 
 // True when v truncated toward zero fits a 32-bit signed integer.
 bool fitsInt32(double v);

@@ -145,15 +145,15 @@ const std::array<const CellRow*, kFileLines>& fileOrder()
     return order;
 }
 
-const std::vector<profiles::ProfileLineSpec>& lineSpecs()
+const std::vector<profiles::ProfileLineRule>& lineRules()
 {
-    static const std::vector<profiles::ProfileLineSpec> specs = [] {
-        std::vector<profiles::ProfileLineSpec> v;
+    static const std::vector<profiles::ProfileLineRule> rules = [] {
+        std::vector<profiles::ProfileLineRule> v;
         for (const CellRow* row : fileOrder())
             v.push_back({row->key, row->limits});
         return v;
     }();
-    return specs;
+    return rules;
 }
 
 // The coded cells and the choices their keys list.
@@ -293,7 +293,7 @@ std::string SliceProfile::outsideLimitsOf(const SliceProfile& shipped) const
 
 bool SliceProfile::readProfileFile(const char* path, bool intoDefaults, std::string* reason)
 {
-    profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), lineSpecs());
+    profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), lineRules());
     // Refuse the whole file before touching a cell: a number no integer cell
     // can hold would otherwise be undefined on conversion.
     for (size_t i = 0; read.status == profiles::ProfileReadStatus::Ok && i < fileOrder().size(); ++i) {
