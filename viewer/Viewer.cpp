@@ -428,16 +428,13 @@ void Viewer::drawEditMode()
     glPopAttrib();
 }
 
-void Viewer::draw_FBO()
+namespace {
+
+// Cleared to "no model"; the colours are names: nothing may blend, smooth or dither them.
+void clearForPicking()
 {
-    if (!m_pickingBuffer || !m_host)
-        return;
-    m_pickingBuffer->bind();
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushMatrix();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The colours are names: nothing may blend, smooth or dither them.
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
     glDisable(GL_DITHER);
@@ -446,6 +443,18 @@ void Viewer::draw_FBO()
     glDisable(GL_MULTISAMPLE);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
+}
+
+} // namespace
+
+void Viewer::draw_FBO()
+{
+    if (!m_pickingBuffer || !m_host)
+        return;
+    m_pickingBuffer->bind();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushMatrix();
+    clearForPicking();
     int i = 0;
     for (zoltVolume& model : m_host->plate().volumes)
         model.vbo.drawOnFBO(i++);
@@ -476,17 +485,7 @@ void Viewer::drawPickingAt(const QPoint& position)
     glTranslated(0.0, 0.0, -sink);
     glScissor(position.x(), row, 1, 1);
     glEnable(GL_SCISSOR_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The colours are names: nothing may blend, smooth or dither them.
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glDisable(GL_DITHER);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_POLYGON_SMOOTH);
-    glDisable(GL_MULTISAMPLE);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
+    clearForPicking();
     // A model whose buffers wait for the next frame is not on screen yet;
     // the pick leaves the upload to that frame.
     int i = 0;

@@ -114,6 +114,16 @@ TEST_F(FullDataFolder, ExportingToAFullFolderSaysSoAndKeepsTheOldFile)
     EXPECT_EQ(folder.files(), QStringList{"exported.ini"});
 }
 
+// One error message naming the settings file, and one stderr line.
+void expectReportedOnce(const RecordingPresenter& presenter, const QString& settingsFile, const std::string& err)
+{
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_WriteFailed"});
+    EXPECT_EQ(presenter.messages[0].context, "morvaP");
+    EXPECT_EQ(presenter.messages[0].type, MsgError);
+    EXPECT_EQ(presenter.messages[0].args, QStringList{settingsFile});
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 TEST_F(FullDataFolder, ASettingsStoreThatCannotBeWrittenIsReportedOnce)
 {
     morvaP& w = open();
@@ -132,11 +142,7 @@ TEST_F(FullDataFolder, ASettingsStoreThatCannotBeWrittenIsReportedOnce)
     const std::string err = testing::internal::GetCapturedStderr();
     QFile::remove(organisation);
 
-    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_WriteFailed"});
-    EXPECT_EQ(presenter.messages[0].context, "morvaP");
-    EXPECT_EQ(presenter.messages[0].type, MsgError);
-    EXPECT_EQ(presenter.messages[0].args, QStringList{settingsFile});
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    expectReportedOnce(presenter, settingsFile, err);
 }
 
 TEST_F(FullDataFolder, ASettingsStoreOnAFullDiskIsReportedOnce)
@@ -160,10 +166,7 @@ TEST_F(FullDataFolder, ASettingsStoreOnAFullDiskIsReportedOnce)
     const std::string err = testing::internal::GetCapturedStderr();
     folder.unfill();
 
-    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_WriteFailed"});
-    EXPECT_EQ(presenter.messages[0].type, MsgError);
-    EXPECT_EQ(presenter.messages[0].args, QStringList{settingsFile});
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    expectReportedOnce(presenter, settingsFile, err);
 }
 
 // The ignored-signal mask of a running process, from /proc.
