@@ -72,7 +72,10 @@ bool linkFaces(zoltVolume* model, int& linesLeft, int64_t& zeroAngles, AfterBloc
     // meets them; its faces there are linked again once that is done.
     facelink::FaceLinker linker(*model);
     const size_t count = model->faces.size();
-    constexpr size_t kBlock = 16384;
+    // Each block is a parallel region whose threads wake from sleep: a few
+    // large blocks keep that cost small, and Cancel is still seen every few
+    // milliseconds.
+    constexpr size_t kBlock = 131072;
     // Faces with pairs at angle 0, rare outside broken meshes: (face, count).
     std::vector<std::pair<int32_t, int64_t>> zeroFaces;
     for (size_t begin = 0; begin < count; begin += kBlock) {
