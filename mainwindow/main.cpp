@@ -1,12 +1,10 @@
 // The program a user starts: one window, then the event loop.
 #include "mainwindow/morvaP.h"
-#include "profiles/SafeFileWriter.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    ignoreFileSizeLimitSignal();
     QApplication app(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     morvaP window;

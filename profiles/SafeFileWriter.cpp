@@ -1,7 +1,6 @@
 #include "profiles/SafeFileWriter.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -98,9 +97,4 @@ bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* erro
     if (!ok && error)
         *error = file.errorString();
     return ok;
-}
-
-void ignoreFileSizeLimitSignal()
-{
-    std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -43,7 +43,3 @@ private:
 
 // The whole of `bytes` into `path` through SafeFileWriter; `error` gets the reason.
 bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
-
-// A write past the process file-size limit would kill the program with SIGXFSZ;
-// ignored, it fails as any other write and the caller reports it.
-void ignoreFileSizeLimitSignal();

@@ -13,7 +13,6 @@
 #include "model/ModelIO.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/PrinterModelFiles.h"
-#include "profiles/SafeFileWriter.h"
 #include "profiles/SliceProfile.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ZOLTfffProcessor.h"
@@ -113,7 +112,6 @@ void placeOnBed(zoltDataStorage& plate, const MachineProfile& machine)
 
 int main(int argc, char** argv)
 {
-    ignoreFileSizeLimitSignal();
     // A data folder of its own: no thumbnail, no stored e-mail settings, nothing of the user's.
     QTemporaryDir home;
     if (!home.isValid()) {

@@ -58,7 +58,6 @@ std::vector<V> grid(int nu, int nv, bool closedV, F at)
 
 int main(int argc, char** argv)
 {
-    ignoreFileSizeLimitSignal();
     QCoreApplication app(argc, argv);
     engine::useCNumericLocale();
     if (argc != 2) {

@@ -12,6 +12,7 @@
 #include "engine/ConfigSettings.h"
 
 #include <QTemporaryDir>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -171,7 +172,7 @@ TEST(FileSizeLimit, IgnoredSignalMakesATooLargeWriteAFailure)
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        ignoreFileSizeLimitSignal();
+        std::signal(SIGXFSZ, SIG_IGN); // as every program does at start
         rlimit limit{1024, 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
         _exit(writeFileSafely(path, bytesOf(8192)) ? 0 : 3);

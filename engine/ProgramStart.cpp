@@ -1,11 +1,17 @@
+// What every program of the project sets before anything else runs. Linked
+// into each program as an object, never into a library: its entry in the
+// program's .preinit_array runs before any shared library initialises.
+//
+// A write past the process file-size limit would kill the program with
+// SIGXFSZ; ignored, the write fails as any other and the writer reports it.
+//
 // OpenMP threads that spin while they wait take the cores that a busy machine
 // needs for other work. The runtime reads its wait policy once, from the
 // environment, while the shared libraries initialise, which is before main and
 // after anything the program could set. So when no policy is set, the program
-// starts itself again with the passive one, from its .preinit_array, which
-// runs before any library has initialised: the cost is mapping the libraries
-// twice. A policy the user set is kept. Linked into each program as an object,
-// never into a library.
+// starts itself again with the passive one: the cost is mapping the libraries
+// twice. A policy the user set is kept.
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -32,7 +38,14 @@ void preferPassiveWait(int argc, char** argv, char** env)
     // Not started again: run on with the runtime's default.
 }
 
+void atProgramStart(int argc, char** argv, char** env)
+{
+    // An ignored signal stays ignored across the start again.
+    std::signal(SIGXFSZ, SIG_IGN);
+    preferPassiveWait(argc, argv, env);
+}
+
 } // namespace
 
-__attribute__((section(".preinit_array"), used)) static void (*const kPreferPassiveWait)(int, char**, char**) =
-    preferPassiveWait;
+__attribute__((section(".preinit_array"), used)) static void (*const kAtProgramStart)(int, char**, char**) =
+    atProgramStart;
