@@ -1,19 +1,21 @@
 #pragma once
-// What the analysis and orientation dialogs need of the main window beyond
-// the analysis host: its analysis objects, its setting mode and the window
-// slots they call. The window derives from it or keeps a child object that
-// does; a dialog whose parent is not such a window does nothing.
-#include "analysis/AnalysisHost.h"
-
+// What the analysis and orientation dialogs need of the main window: the
+// analysis host and view the work runs on, its analysis objects, its setting
+// mode and the window slots they call. The window hands it to each dialog it
+// opens.
 #include <QString>
 
-class QWidget;
-
+class AnalysisHost;
+class AnalysisView;
 class zoltPrintOptimum;
 class zoltVolumeAnalysis;
 
-class AnalysisWindow : public AnalysisHost {
+class AnalysisWindow {
 public:
+    virtual ~AnalysisWindow() = default;
+
+    virtual AnalysisHost& analysisHost() = 0;
+    virtual AnalysisView& analysisView() = 0;
     virtual zoltVolumeAnalysis& volumeAnalysis() = 0;
     virtual zoltPrintOptimum& printOptimum() = 0;
     // "easy" or "advanced".
@@ -22,8 +24,4 @@ public:
     virtual void DeleteAnalysisDialog() = 0;
     virtual void ViewProfileSettingDlg() = 0;
     virtual void ViewProfileSettingEasymodeDlg() = 0;
-
-    // The analysis window of a dialog's parent: the parent itself, or a
-    // direct child object the parent keeps for the purpose; null otherwise.
-    static AnalysisWindow* of(QWidget* parent);
 };

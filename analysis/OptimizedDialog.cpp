@@ -1,5 +1,7 @@
 #include "analysis/OptimizedDialog.h"
 
+#include "analysis/AnalysisHost.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/AnalysisWindow.h"
 #include "analysis/OrientationRanking.h"
 #include "analysis/zoltPrintOptimum.h"
@@ -19,9 +21,9 @@ const QColor grey(200, 200, 200);
 const QColor best(21, 44, 67);
 } // namespace
 
-OptimizedDialog::OptimizedDialog(QWidget* parent, bool flag)
+OptimizedDialog::OptimizedDialog(QWidget* parent, AnalysisWindow* window, bool flag)
     : QDialog(parent)
-    , m_window(AnalysisWindow::of(parent))
+    , m_window(window)
     , m_flag(flag)
 {
     ui.setupUi(this);
@@ -64,7 +66,6 @@ OptimizedDialog::OptimizedDialog(QWidget* parent, bool flag)
 
     if (!m_window)
         return;
-    AnalysisWindow* window = m_window;
     const QString mode = window->settingMode();
     if (mode == "easy")
         connect(ui.profileSetting, &QPushButton::clicked, this, [window] { window->ViewProfileSettingEasymodeDlg(); });
@@ -211,10 +212,12 @@ void OptimizedDialog::tempPrintValue()
 
 void OptimizedDialog::optimizedStart()
 {
-    if (!m_window || m_window->plate().volumes.empty())
+    if (!m_window || m_window->analysisHost().plate().volumes.empty())
         return;
+    AnalysisHost& host = m_window->analysisHost();
+    AnalysisView& view = m_window->analysisView();
     zoltPrintOptimum& optimum = m_window->printOptimum();
-    if (!optimum.optimize(m_window, m_window->selectedVolumeIndex(), m_window->sliceProfile()->support_angle.value))
+    if (!optimum.optimize(&host, &view, view.selectedVolumeIndex(), host.sliceProfile()->support_angle.value))
         return;
     for (int k = 0; k < thumbnailLabels.size() && k < int(optimum.thumbnailImages.size()); ++k) {
         QLabel* label = thumbnailLabels[k];
@@ -239,12 +242,14 @@ void OptimizedDialog::optimizedStart()
 
 void OptimizedDialog::selectButtonSend()
 {
-    if (!m_window || m_window->plate().volumes.empty())
+    if (!m_window || m_window->analysisHost().plate().volumes.empty())
         return;
     int candidate = 5;
     for (int k = 0; k < 5; ++k)
         if (sender() == selectButtons[k])
             candidate = k;
-    m_window->volumeAnalysis().rotateModelSelected(m_window, m_window->selectedVolumeIndex(), candidate);
+    AnalysisView& view = m_window->analysisView();
+    m_window->volumeAnalysis().rotateModelSelected(&m_window->analysisHost(), &view, view.selectedVolumeIndex(),
+                                                   candidate);
     close();
 }

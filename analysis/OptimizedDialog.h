@@ -14,7 +14,9 @@ class QCustomPlot;
 class OptimizedDialog : public QDialog {
     Q_OBJECT
 public:
-    OptimizedDialog(QWidget* parent, bool flag);
+    // window: the main window the evaluation runs in; without one the dialog
+    // shows but evaluates and applies nothing.
+    OptimizedDialog(QWidget* parent, AnalysisWindow* window, bool flag);
 
     Ui_OptimizedDialog ui;
 

@@ -232,6 +232,14 @@ bool StaticChull::run(float* result, float* direction)
     return true;
 }
 
+bool layFlatTurn(zoltVolume* model, float* direction, float* result)
+{
+    StaticChull hull;
+    hull.clear();
+    hull.setVolume(model);
+    return hull.run(result, direction);
+}
+
 bool layFlat(VboVolume& target, zoltVolume* model)
 {
     StaticChull hull;

@@ -1,6 +1,9 @@
 #pragma once
 // Lay-flat: the facet of the model's 3D convex hull that best serves as the
-// bottom, and the turn that puts it facing straight down.
+// bottom, and the turn that puts it facing straight down. The analysis
+// library and the hull tests only: others call analysis/LayFlat.h.
+#include "analysis/LayFlat.h"
+
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 
 #include <array>
@@ -66,7 +69,3 @@ private:
     std::vector<Point_3> m_points;
     zoltVolume* m_volume = nullptr;
 };
-
-// The lay-flat command on one display instance: turns it onto the chosen
-// facet and lowers it onto the plate. False when nothing was turned.
-bool layFlat(VboVolume& target, zoltVolume* model);

@@ -1,5 +1,7 @@
 #include "analysis/VolumeAnalysisDialog.h"
 
+#include "analysis/AnalysisHost.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/AnalysisWindow.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "dialogs/DialogFrame.h"
@@ -10,9 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
-VolumeAnalysisDialog::VolumeAnalysisDialog(QWidget* parent)
+VolumeAnalysisDialog::VolumeAnalysisDialog(QWidget* parent, AnalysisWindow* window)
     : QDialog(parent)
-    , m_window(AnalysisWindow::of(parent))
+    , m_window(window)
 {
     ui.setupUi(this);
     DialogFrameOptions frame = DialogFrameOptions::dialogFrame();
@@ -30,18 +32,17 @@ VolumeAnalysisDialog::VolumeAnalysisDialog(QWidget* parent)
     connect(ui.horizontalSlider_overhang, &QSlider::valueChanged, this,
             &VolumeAnalysisDialog::SliderValueChanged_overhang);
     connect(ui.checkBox_overhang, &QCheckBox::toggled, this, &VolumeAnalysisDialog::ToggleCheckbox);
-    AnalysisWindow* window = m_window;
     connect(ui.pushButton_done, &QPushButton::clicked, this, [window] { window->DeleteAnalysisDialog(); });
     connect(this, &QDialog::rejected, this, [window] { window->DeleteAnalysisDialog(); });
 
     // Colours and overhang flags are computed once per opening, also when the
     // first values equal the sliders' own and raise no change.
-    const int thickness = std::clamp(m_window->engineSettings()->extrusionWidth / 10, 0, 500);
+    const int thickness = std::clamp(m_window->analysisHost().engineSettings()->extrusionWidth / 10, 0, 500);
     if (ui.horizontalSlider_minthick->value() == thickness)
         SliderValueChanged_thickness(thickness);
     else
         ui.horizontalSlider_minthick->setValue(thickness);
-    const int degree = std::clamp(int(m_window->sliceProfile()->support_angle.value), 0, 90);
+    const int degree = std::clamp(int(m_window->analysisHost().sliceProfile()->support_angle.value), 0, 90);
     if (ui.horizontalSlider_overhang->value() == degree)
         SliderValueChanged_overhang(degree);
     else
@@ -64,7 +65,7 @@ void VolumeAnalysisDialog::SliderValueChanged_thickness(int value)
     if (value != int(std::lround(100.0 * ui.doubleSpinBox_minthick->value())))
         ui.doubleSpinBox_minthick->setValue(minimum);
     m_window->volumeAnalysis().assignPolygonColor(minimum);
-    m_window->repaintView();
+    m_window->analysisView().repaintView();
 }
 
 void VolumeAnalysisDialog::SliderValueChanged_overhang(int value)
@@ -72,7 +73,7 @@ void VolumeAnalysisDialog::SliderValueChanged_overhang(int value)
     if (!m_window)
         return;
     m_window->volumeAnalysis().calcOverhangeRegion(value);
-    m_window->repaintView();
+    m_window->analysisView().repaintView();
 }
 
 void VolumeAnalysisDialog::ToggleCheckbox(bool state)
@@ -82,5 +83,5 @@ void VolumeAnalysisDialog::ToggleCheckbox(bool state)
     ui.horizontalSlider_overhang->setEnabled(state);
     ui.spinBox_overhang->setEnabled(state);
     if (m_window)
-        m_window->repaintView();
+        m_window->analysisView().repaintView();
 }

@@ -10,7 +10,9 @@ class AnalysisWindow;
 class VolumeAnalysisDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit VolumeAnalysisDialog(QWidget* parent);
+    // window: the main window the analysis runs in; without one the dialog
+    // shows and closes but does nothing.
+    VolumeAnalysisDialog(QWidget* parent, AnalysisWindow* window);
 
     bool isOverhangChecked() const { return ui.checkBox_overhang->isChecked(); }
 

@@ -1,6 +1,7 @@
 #include "analysis/zoltPrintOptimum.h"
 
 #include "analysis/AnalysisHost.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/ModelLayers.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "engine/ConfigSettings.h"
@@ -89,9 +90,9 @@ double zoltPrintOptimum::calcThickness()
     return total;
 }
 
-bool zoltPrintOptimum::optimize(AnalysisHost* window, int modelIndex, double supportAngle)
+bool zoltPrintOptimum::optimize(AnalysisHost* window, AnalysisView* view, int modelIndex, double supportAngle)
 {
-    if (!window)
+    if (!window || !view)
         return false;
     zoltDataStorage& plate = window->plate();
     if (modelIndex < 0 || modelIndex >= int(plate.volumes.size()))
@@ -125,7 +126,7 @@ bool zoltPrintOptimum::optimize(AnalysisHost* window, int modelIndex, double sup
     // keeps its former flags and the next slice rebuilds nothing.
     auto restore = [&]() {
         display.loadOrientation();
-        window->dropSelectedOnPlatform();
+        view->dropSelectedOnPlatform();
         qglviewer::Frame& frame = display.getFrame();
         const qglviewer::Vec moved = frame.position() - formerPosition;
         const qglviewer::Quaternion q = frame.orientation();
@@ -150,8 +151,8 @@ bool zoltPrintOptimum::optimize(AnalysisHost* window, int modelIndex, double sup
         setMainWindow(window);
         setVolume(model);
         display.loadOrientation();
-        window->rotateSelected(rotationAngles[i], rotationAxes[i].x, rotationAxes[i].y, rotationAxes[i].z);
-        window->dropSelectedOnPlatform();
+        view->rotateSelected(rotationAngles[i], rotationAxes[i].x, rotationAxes[i].y, rotationAxes[i].z);
+        view->dropSelectedOnPlatform();
         orienting();
 
         // A scratch grid: the plate's own grid holds the user's edits.
@@ -170,7 +171,7 @@ bool zoltPrintOptimum::optimize(AnalysisHost* window, int modelIndex, double sup
             restore();
             return false;
         }
-        thumbnailImages[i] = window->thumbnailOfSelected();
+        thumbnailImages[i] = view->thumbnailOfSelected();
         if (sink)
             sink->setValue(int(i) + 1);
     }

@@ -8,15 +8,16 @@
 #include <vector>
 
 class AnalysisHost;
+class AnalysisView;
 class zoltVolume;
 
 class zoltPrintOptimum {
 public:
     zoltPrintOptimum();
 
-    // False, with nothing shown or changed, without a window or for an index
-    // outside the plate; false after a cancel.
-    bool optimize(AnalysisHost* window, int modelIndex, double supportAngle);
+    // False, with nothing shown or changed, without a window or view or for
+    // an index outside the plate; false after a cancel.
+    bool optimize(AnalysisHost* window, AnalysisView* view, int modelIndex, double supportAngle);
 
     void setMainWindow(AnalysisHost* window) { m_window = window; }
     void setVolume(zoltVolume* model) { m_volume = model; }

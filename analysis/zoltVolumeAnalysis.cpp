@@ -1,6 +1,7 @@
 #include "analysis/zoltVolumeAnalysis.h"
 
 #include "analysis/AnalysisHost.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/ModelLayers.h"
 #include "analysis/ThicknessMeasure.h"
 #include "engine/ConfigSettings.h"
@@ -41,27 +42,28 @@ void zoltVolumeAnalysis::releaseContourBuffers()
     if (!m_contourVertexBuffer.isCreated() && !m_contourColorBuffer.isCreated())
         return;
     // Freed with the view's context current, where they were made.
-    const bool current = m_host && m_host->makeViewCurrent();
+    const bool current = m_view && m_view->makeViewCurrent();
     m_contourVertexBuffer.destroy();
     m_contourColorBuffer.destroy();
     if (current)
-        m_host->doneViewCurrent();
+        m_view->doneViewCurrent();
 }
 
 void zoltVolumeAnalysis::releaseOverhangBuffer()
 {
     if (!m_overhangColorBuffer.isCreated())
         return;
-    const bool current = m_host && m_host->makeViewCurrent();
+    const bool current = m_view && m_view->makeViewCurrent();
     m_overhangColorBuffer.destroy();
     if (current)
-        m_host->doneViewCurrent();
+        m_view->doneViewCurrent();
 }
 
 void zoltVolumeAnalysis::clear()
 {
     releaseContourBuffers();
     m_host = nullptr;
+    m_view = nullptr;
     m_volume = nullptr;
     m_thickness.clear();
     m_normals.clear();
@@ -351,21 +353,21 @@ double zoltVolumeAnalysis::calcOverhangArea(double angle)
     return area;
 }
 
-void zoltVolumeAnalysis::rotateModelSelected(AnalysisHost* host, int modelIndex, int candidate)
+void zoltVolumeAnalysis::rotateModelSelected(AnalysisHost* host, AnalysisView* view, int modelIndex, int candidate)
 {
-    if (!host || modelIndex < 0 || modelIndex > int(host->plate().volumes.size()) - 1 || candidate < 0
+    if (!host || !view || modelIndex < 0 || modelIndex > int(host->plate().volumes.size()) - 1 || candidate < 0
         || candidate >= candidateCount)
         return;
     zoltVolume* model = host->plate().getVolume(modelIndex);
     if (!model)
         return;
-    setMainWindow(host);
+    setMainWindow(host, view);
     setVolume(model);
     model->vbo.saveCurrentOrientation();
     clear();
     setVolume(model);
     const double* axis = candidateAxes[candidate];
-    host->rotateSelected(candidateAngles[candidate], axis[0], axis[1], axis[2]);
-    host->dropSelectedOnPlatform();
-    host->repaintView();
+    view->rotateSelected(candidateAngles[candidate], axis[0], axis[1], axis[2]);
+    view->dropSelectedOnPlatform();
+    view->repaintView();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class AnalysisHost;
+class AnalysisView;
 class zoltVolume;
 
 class zoltVolumeAnalysis {
@@ -32,10 +33,15 @@ public:
     zoltVolumeAnalysis(const zoltVolumeAnalysis&) = delete;
     zoltVolumeAnalysis& operator=(const zoltVolumeAnalysis&) = delete;
 
-    // Forgets window and model and drops the thickness results and contour buffers.
+    // Forgets window, view and model and drops the thickness results and contour buffers.
     void clear();
-    void setMainWindow(AnalysisHost* host) { m_host = host; }
+    void setMainWindow(AnalysisHost* host, AnalysisView* view)
+    {
+        m_host = host;
+        m_view = view;
+    }
     AnalysisHost* mainWindow() const { return m_host; }
+    AnalysisView* view() const { return m_view; }
     void setVolume(zoltVolume* model) { m_volume = model; }
     zoltVolume* getVolume() const { return m_volume; }
 
@@ -58,7 +64,7 @@ public:
 
     // Turns plate model modelIndex by a candidate orientation from its present
     // one and drops it onto the plate.
-    void rotateModelSelected(AnalysisHost* host, int modelIndex, int candidate);
+    void rotateModelSelected(AnalysisHost* host, AnalysisView* view, int modelIndex, int candidate);
     bool optimize(AnalysisHost*, int, double, double, bool) { return true; }
 
     // True while the results describe the model as it is now: the overlay
@@ -90,6 +96,7 @@ private:
     static bool upload(QOpenGLBuffer& buffer, const std::vector<float>& data);
 
     AnalysisHost* m_host = nullptr;
+    AnalysisView* m_view = nullptr;
     zoltVolume* m_volume = nullptr;
     std::vector<std::vector<std::vector<std::vector<double>>>> m_thickness;
     std::vector<std::vector<std::vector<std::vector<QVector2D>>>> m_normals;

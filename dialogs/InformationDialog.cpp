@@ -5,19 +5,19 @@
 #include "dialogs/DialogFrame.h"
 
 #include "dialogs/MakerServer.h"
-#include "dialogs/ProgramVersionSource.h"
 
 #include <QIcon>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
-InformationDialog::InformationDialog(QWidget* parent) : QDialog(parent), ui(new Ui_InformationDialog)
+InformationDialog::InformationDialog(QWidget* parent, const QString& version)
+    : QDialog(parent)
+    , ui(new Ui_InformationDialog)
 {
     ui->setupUi(this);
     DialogFrame::install(this, DialogFrameOptions::dialogFrame());
     setWindowIcon(QIcon());
-    auto* source = dynamic_cast<ProgramVersionSource*>(parent);
-    setContents(source ? source->getCurrentVersion() : QString());
+    setContents(version);
     exec();
 }
 

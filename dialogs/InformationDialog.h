@@ -9,10 +9,10 @@ class Ui_InformationDialog;
 class InformationDialog : public QDialog {
     Q_OBJECT
 public:
-    // Asks `parent` for the version when it is a ProgramVersionSource. The
-    // opener makes the OpenGL context current first; without one the version
-    // line ends after its label.
-    explicit InformationDialog(QWidget* parent);
+    // version: the program's version text, from the opener. The opener makes
+    // the OpenGL context current first; without one the OpenGL version line
+    // ends after its label.
+    InformationDialog(QWidget* parent, const QString& version);
     ~InformationDialog() override;
 
     void setContents(const QString& version);

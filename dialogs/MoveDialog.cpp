@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 
-MoveDialog::MoveDialog(QWidget* parent, ToolWindowView* viewer)
+MoveDialog::MoveDialog(QWidget* parent, MoveToolView* viewer)
     : IconDialog(parent)
     , m_viewer(viewer)
 {

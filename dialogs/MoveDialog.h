@@ -4,12 +4,12 @@
 #include "dialogs/IconDialog.h"
 #include "ui_MoveDialog.h"
 
-class ToolWindowView;
+class MoveToolView;
 
 class MoveDialog : public IconDialog {
     Q_OBJECT
 public:
-    MoveDialog(QWidget* parent, ToolWindowView* viewer);
+    MoveDialog(QWidget* parent, MoveToolView* viewer);
     ~MoveDialog() override;
 
     void OnHide() override;
@@ -29,5 +29,5 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    ToolWindowView* m_viewer;
+    MoveToolView* m_viewer;
 };

@@ -5,8 +5,9 @@
 
 #include <QIcon>
 
-MultiplyDialog::MultiplyDialog(QWidget* parent)
+MultiplyDialog::MultiplyDialog(QWidget* parent, MultiplyTarget* target)
     : QDialog(parent)
+    , m_target(target)
 {
     ui.setupUi(this);
     ui.spinBox_num->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -22,7 +23,7 @@ void MultiplyDialog::OnOK()
 {
     // Hidden before the first copy, closed after the last.
     hide();
-    if (auto* window = qobject_cast<MultiplyTarget*>(parentWidget()))
-        window->MultiplySelectedObject(ui.spinBox_num->value());
+    if (m_target)
+        m_target->MultiplySelectedObject(ui.spinBox_num->value());
     close();
 }

@@ -1,8 +1,6 @@
 #pragma once
 // The window the copy dialog works for: it makes the copies and places them.
-// The dialog finds it as its parent through qobject_cast; any other parent
-// gets no copies.
-#include <QObject>
+// The opener hands it to the dialog; a dialog without one makes no copies.
 
 class MultiplyTarget {
 public:
@@ -10,6 +8,3 @@ public:
     // `count` copies of the selected model; 0 or less, or no selection, changes nothing.
     virtual void MultiplySelectedObject(int count) = 0;
 };
-
-#define MultiplyTarget_iid "plova.vorezov.MultiplyTarget"
-Q_DECLARE_INTERFACE(MultiplyTarget, MultiplyTarget_iid)

@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <cstdio>
 
-RotationDialog::RotationDialog(QWidget* parent, ToolWindowView* viewer)
+RotationDialog::RotationDialog(QWidget* parent, RotationToolView* viewer)
     : IconDialog(parent)
     , m_viewer(viewer)
 {

@@ -5,12 +5,12 @@
 #include "dialogs/IconDialog.h"
 #include "ui_RotationDialog.h"
 
-class ToolWindowView;
+class RotationToolView;
 
 class RotationDialog : public IconDialog {
     Q_OBJECT
 public:
-    RotationDialog(QWidget* parent, ToolWindowView* viewer);
+    RotationDialog(QWidget* parent, RotationToolView* viewer);
     ~RotationDialog() override;
 
     void OnHide() override;
@@ -36,5 +36,5 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    ToolWindowView* m_viewer;
+    RotationToolView* m_viewer;
 };

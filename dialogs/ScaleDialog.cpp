@@ -17,7 +17,7 @@ bool differsAtHundredths(double boxValue, float modelValue)
 }
 } // namespace
 
-ScaleDialog::ScaleDialog(QWidget* parent, ToolWindowView* viewer)
+ScaleDialog::ScaleDialog(QWidget* parent, ScaleToolView* viewer)
     : IconDialog(parent)
     , m_viewer(viewer)
 {
@@ -35,7 +35,7 @@ ScaleDialog::ScaleDialog(QWidget* parent, ToolWindowView* viewer)
     connect(ui.doubleSpinBox_scale_x_mm, changed, this, &ScaleDialog::ChangeScale_X_mm);
     connect(ui.doubleSpinBox_scale_y_mm, changed, this, &ScaleDialog::ChangeScale_Y_mm);
     connect(ui.doubleSpinBox_scale_z_mm, changed, this, &ScaleDialog::ChangeScale_Z_mm);
-    connect(m_viewer, &ToolWindowView::VolumeSelected, this, &ScaleDialog::updateScaleFromVolume);
+    connect(m_viewer, &ScaleToolView::VolumeSelected, this, &ScaleDialog::updateScaleFromVolume);
     connect(this, &ScaleDialog::VolumeTransformed, this, &ScaleDialog::AfterTransformed);
     DialogFrame::install(this, DialogFrameOptions::toolWindowFrame());
     setWindowIcon(QIcon());

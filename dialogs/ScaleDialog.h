@@ -5,12 +5,12 @@
 #include "dialogs/IconDialog.h"
 #include "ui_ScaleDialog.h"
 
-class ToolWindowView;
+class ScaleToolView;
 
 class ScaleDialog : public IconDialog {
     Q_OBJECT
 public:
-    ScaleDialog(QWidget* parent, ToolWindowView* viewer);
+    ScaleDialog(QWidget* parent, ScaleToolView* viewer);
     ~ScaleDialog() override;
 
     void OnHide() override;
@@ -41,7 +41,7 @@ private:
     void changeScale(double val, int dim, bool millimetres);
     bool uniform() const;
 
-    ToolWindowView* m_viewer;
+    ScaleToolView* m_viewer;
     // Set while the window writes its own boxes, so those writes scale nothing.
     bool updating = false;
 };

@@ -5,13 +5,13 @@
 #include "viewer/VboVolume.h"
 #include "viewer/Viewer.h"
 
-class ViewerToolView : public ToolWindowView {
+class ViewerToolView : public ScaleToolView, public MoveToolView, public RotationToolView {
 public:
     explicit ViewerToolView(Viewer* viewer, QObject* parent = nullptr)
-        : ToolWindowView(parent)
+        : ScaleToolView(parent)
         , m_viewer(viewer)
     {
-        connect(viewer, &Viewer::VolumeSelected, this, &ToolWindowView::VolumeSelected);
+        connect(viewer, &Viewer::VolumeSelected, this, &ScaleToolView::VolumeSelected);
     }
 
     bool selectedScale(QVector3D& factors, QVector3D& size) override

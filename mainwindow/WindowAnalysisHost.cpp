@@ -133,11 +133,6 @@ void WindowAnalysisHost::transferToMesh(int index)
     model->min();
 }
 
-void WindowAnalysisHost::setAllMenuEnabled(bool enabled)
-{
-    m_window.setAllMenuEnabled(enabled);
-}
-
 bool WindowAnalysisHost::makeViewCurrent()
 {
     if (!m_window.ui.viewer->context())

@@ -1,7 +1,10 @@
 #pragma once
-// The main window as the analysis, lay-flat and orientation code see it: a
-// child object of the window, so the analysis dialogs find it from their
-// parent, and long work runs under the window's modal progress dialog.
+// The main window as the analysis, lay-flat and orientation code see it: the
+// host, view and dialog seams in one child object of the window, handed to
+// the analysis objects and dialogs it opens. Long work runs under the
+// window's modal progress dialog.
+#include "analysis/AnalysisHost.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/AnalysisWindow.h"
 
 #include <QObject>
@@ -11,7 +14,7 @@
 class morvaP;
 class QProgressDialog;
 
-class WindowAnalysisHost : public QObject, public AnalysisWindow {
+class WindowAnalysisHost : public QObject, public AnalysisHost, public AnalysisView, public AnalysisWindow {
     Q_OBJECT
 public:
     explicit WindowAnalysisHost(morvaP& window);
@@ -24,15 +27,18 @@ public:
     ConfigSettings* engineSettings() override;
     ZOLTfffProcessor* processor() override;
     ProgressSink* progressSink(const QString& title) override;
+    void transferToMesh(int index) override;
+
     int selectedVolumeIndex() const override;
     void rotateSelected(double degree, double x, double y, double z) override;
     void dropSelectedOnPlatform() override;
     void repaintView() override;
     QImage thumbnailOfSelected() override;
-    void transferToMesh(int index) override;
-    void setAllMenuEnabled(bool enabled) override;
     bool makeViewCurrent() override;
     void doneViewCurrent() override;
+
+    AnalysisHost& analysisHost() override { return *this; }
+    AnalysisView& analysisView() override { return *this; }
 
     zoltVolumeAnalysis& volumeAnalysis() override;
     zoltPrintOptimum& printOptimum() override;

@@ -7,7 +7,6 @@
 
 #include "dialogs/IconDialog.h"
 #include "dialogs/MultiplyTarget.h"
-#include "dialogs/ProgramVersionSource.h"
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "mainwindow/WindowViewerHost.h"
@@ -57,10 +56,8 @@ class zoltVolume;
 class morvaP : public QMainWindow,
                public ProcessorWindow,
                public ProfileDialogHost,
-               public ProgramVersionSource,
                public MultiplyTarget {
     Q_OBJECT
-    Q_INTERFACES(MultiplyTarget)
 public:
     explicit morvaP(QWidget* parent = nullptr);
     ~morvaP() override;
@@ -243,7 +240,7 @@ public slots:
     void checkClick();
 
     // ---- Help menu
-    QString getCurrentVersion() override;
+    QString getCurrentVersion();
     void chkVersion();
     void faqOpen();
     void ShowShortcutInfoDialog();

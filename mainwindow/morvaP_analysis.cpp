@@ -47,7 +47,7 @@ void morvaP::ShowAnalysisDialog()
         return;
     WindowAnalysisHost* host = analysisHostOf(this);
     m_volumeAnalysis.clear();
-    m_volumeAnalysis.setMainWindow(host);
+    m_volumeAnalysis.setMainWindow(host, host);
     m_volumeAnalysis.setVolume(m_dataStorage.getVolume(ui.viewer->getSelectedVolumeIndex()));
     m_volumeAnalysis.slicing();
     if (!m_volumeAnalysis.calcThickness())
@@ -60,7 +60,7 @@ void morvaP::ShowAnalysisDialog()
         ui.viewer->setMeshOverlay(m_analysisOverlay.get());
     }
     setAllMenuEnabled(false);
-    m_volumeAnalysisDialog = new VolumeAnalysisDialog(this);
+    m_volumeAnalysisDialog = new VolumeAnalysisDialog(this, host);
     m_volumeAnalysisDialog->show();
     ui.viewer->update();
 }
@@ -93,8 +93,7 @@ void morvaP::ShowOptimizedDialog()
 {
     if (!checkSelection(this))
         return;
-    analysisHostOf(this);
-    m_optimizedDialog = new OptimizedDialog(this, getOptimizeMode());
+    m_optimizedDialog = new OptimizedDialog(this, analysisHostOf(this), getOptimizeMode());
     m_optimizedDialog->setAttribute(Qt::WA_DeleteOnClose);
     m_optimizedDialog->setModal(true);
     m_optimizedDialog->show();

@@ -243,7 +243,7 @@ void morvaP::MergingAllAfterSlicing()
 
 namespace {
 template <class Dialog>
-std::unique_ptr<IconDialog> makeToolDialog(morvaP* window, ToolWindowView* view)
+std::unique_ptr<IconDialog> makeToolDialog(morvaP* window, ViewerToolView* view)
 {
     std::unique_ptr<IconDialog> dialog(new Dialog(window, view));
     QObject::connect(dialog.get(), &QDialog::finished, window, &morvaP::finishedDialog);
@@ -351,6 +351,6 @@ void morvaP::toolDialogActivationChange()
 
 void morvaP::ShowMultiplyDialog()
 {
-    MultiplyDialog dialog(this);
+    MultiplyDialog dialog(this, this);
     dialog.exec();
 }

@@ -35,7 +35,7 @@ void morvaP::ShowInformationDialog()
 {
     // The about text reads the version of the viewer's context.
     ui.viewer->makeCurrent();
-    InformationDialog dialog(this);
+    InformationDialog dialog(this, getCurrentVersion());
 }
 
 void morvaP::CheckOpenGLversion()

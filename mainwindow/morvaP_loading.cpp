@@ -2,7 +2,7 @@
 // the display-to-mesh transfer, the overlap test and the lay-flat run.
 #include "mainwindow/morvaP.h"
 
-#include "analysis/StaticChull.h"
+#include "analysis/LayFlat.h"
 #include "dialogs/MessagePresenter.h"
 #include "mainwindow/ProgressDialog.h"
 #include "mainwindow/VolumeTransfer.h"
@@ -221,15 +221,11 @@ void morvaP::ConvexHullRotateRun(VboVolume* target)
     const int index = ui.viewer->getSelectedVolumeIndex();
     if (index < 0 || index >= int(m_dataStorage.volumes.size()))
         return;
-    StaticChull hull;
-    hull.clear();
-    hull.setVolume(&*std::next(m_dataStorage.volumes.begin(), index));
-
     // The world's up, seen from the model's own axes.
     const qglviewer::Vec up = target->getFrame().orientation().inverseRotate(qglviewer::Vec(0.0, 0.0, 1.0));
     float direction[3] = {float(up.x), float(up.y), float(up.z)};
     float turn[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    hull.run(turn, direction);
+    layFlatTurn(&*std::next(m_dataStorage.volumes.begin(), index), direction, turn);
     target->rotate(turn[0], turn[1], turn[2], turn[3]);
     target->translate(0.0, 0.0, -double(target->calc_min_real().z()));
 }

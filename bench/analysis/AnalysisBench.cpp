@@ -130,7 +130,7 @@ void BM_Analysis(benchmark::State& state)
     for (auto _ : state) {
         const benchsupport::QuietStdout quiet;
         analysis.clear();
-        analysis.setMainWindow(&h);
+        analysis.setMainWindow(&h, &h);
         analysis.setVolume(h.store.getVolume(0));
         analysis.slicing();
         if (!analysis.calcThickness())
@@ -154,7 +154,7 @@ void BM_Evaluation(benchmark::State& state)
     benchsupport::resetPeakRss();
     for (auto _ : state) {
         const benchsupport::QuietStdout quiet;
-        if (!optimum.optimize(&h, 0, 45))
+        if (!optimum.optimize(&h, &h, 0, 45))
             state.SkipWithError("evaluation refused");
     }
     benchsupport::reportPeakRss(state);

@@ -36,7 +36,7 @@ fixtures::Mesh torus(int U, int V, double R, double r)
 bool analyse(FakeHost& host, zoltVolumeAnalysis& analysis, int index)
 {
     analysis.clear();
-    analysis.setMainWindow(&host);
+    analysis.setMainWindow(&host, &host);
     analysis.setVolume(host.store.getVolume(index));
     analysis.slicing();
     return analysis.calcThickness();
@@ -86,7 +86,7 @@ TEST(ThicknessAnalysis, CancelAfterTheFirstLayerStopsWithoutResults)
     host.sink.cancelAtPoll = 0;
     zoltVolumeAnalysis analysis;
     analysis.clear();
-    analysis.setMainWindow(&host);
+    analysis.setMainWindow(&host, &host);
     analysis.setVolume(host.store.getVolume(0));
     analysis.slicing();
     testing::internal::CaptureStdout();
@@ -188,7 +188,7 @@ TEST(CandidateOrientation, CandidateOnePutsTheModelUpsideDownOnThePlate)
     FakeHost host;
     zoltVolume& model = host.add(fixtures::box(0, 0, 0, 10000, 20000, 30000));
     zoltVolumeAnalysis analysis;
-    analysis.rotateModelSelected(&host, 0, 1);
+    analysis.rotateModelSelected(&host, &host, 0, 1);
     const qglviewer::Vec up = worldUpOf(model.vbo);
     EXPECT_NEAR(up.z, -1.0, 1e-6);
     EXPECT_NEAR(model.vbo.calc_min_real().z(), 0.0, 1e-4);
@@ -204,7 +204,7 @@ TEST(CandidateOrientation, CandidateTwoTurnsNinetyAboutXFromThePresentOrientatio
     host.rotateSelected(30, 0, 0, 1);
     const qglviewer::Quaternion before = model.vbo.getFrame().orientation();
     zoltVolumeAnalysis analysis;
-    analysis.rotateModelSelected(&host, 0, 2);
+    analysis.rotateModelSelected(&host, &host, 0, 2);
     const qglviewer::Quaternion expected = qglviewer::Quaternion(qglviewer::Vec(1, 0, 0), M_PI / 2) * before;
     for (const qglviewer::Vec& v : {qglviewer::Vec(1, 0, 0), qglviewer::Vec(0, 1, 0), qglviewer::Vec(0, 0, 1)}) {
         const qglviewer::Vec a = model.vbo.getFrame().orientation().rotate(v), b = expected.rotate(v);
@@ -218,10 +218,10 @@ TEST(CandidateOrientation, IndexOutsideThePlateChangesNothing)
     zoltVolume& model = host.add(fixtures::box(0, 0, 0, 10000, 20000, 30000));
     zoltVolumeAnalysis analysis;
     for (int index : {-1, 1}) {
-        analysis.rotateModelSelected(&host, index, 1);
+        analysis.rotateModelSelected(&host, &host, index, 1);
         EXPECT_NEAR(worldUpOf(model.vbo).z, 1.0, 1e-9);
     }
-    analysis.rotateModelSelected(nullptr, 0, 1);
+    analysis.rotateModelSelected(nullptr, nullptr, 0, 1);
     EXPECT_NEAR(worldUpOf(model.vbo).z, 1.0, 1e-9);
     EXPECT_EQ(host.repaints, 0);
 }

@@ -129,15 +129,15 @@ TEST_P(AnalysisDialogClosing, ClosingAnyWayForgetsItAndEnablesTheMenus)
 INSTANTIATE_TEST_SUITE_P(Ways, AnalysisDialogClosing,
                          ::testing::Values(Closing::Done, Closing::Escape, Closing::CloseBox));
 
-TEST(AnalysisDialog, ParentThatIsNotTheMainWindowDoesNothing)
+TEST(AnalysisDialog, WithoutTheMainWindowDoesNothing)
 {
     QWidget other;
     testing::internal::CaptureStdout();
-    VolumeAnalysisDialog dialog(&other);
+    VolumeAnalysisDialog dialog(&other, nullptr);
     dialog.ui.horizontalSlider_minthick->setValue(100);
     dialog.ui.pushButton_done->click();
     EXPECT_EQ(countThinLengthLines(testing::internal::GetCapturedStdout()), 0);
-    OptimizedDialog orientation(&other, true);
+    OptimizedDialog orientation(&other, nullptr, true);
     orientation.ui.pushButton_startOptimize->click();
     EXPECT_TRUE(orientation.ui.thumbnailImage_0->pixmap() == nullptr
                 || orientation.ui.thumbnailImage_0->pixmap()->isNull());
@@ -148,7 +148,7 @@ TEST(OrientationDialog, AnalyzeShowsPicturesBarsRanksAndTheBest)
     Window window;
     window.add(fixtures::tShape(0, 8000, 12000, 20000, 10000, 14000, 0, 10000));
     window.show();
-    OptimizedDialog* dialog = new OptimizedDialog(&window, true);
+    OptimizedDialog* dialog = new OptimizedDialog(&window, &window, true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->show();
@@ -185,7 +185,7 @@ TEST(OrientationDialog, SelectTwoTurnsNinetyAboutXFromTheOldOrientationAndCloses
     window.rotateSelected(30, 0, 0, 1);
     const qglviewer::Quaternion before = model.vbo.getFrame().orientation();
     window.show();
-    QPointer<OptimizedDialog> dialog = new OptimizedDialog(&window, true);
+    QPointer<OptimizedDialog> dialog = new OptimizedDialog(&window, &window, true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     QTest::mouseClick(dialog->ui.pushButton_startOptimize, Qt::LeftButton);
@@ -203,7 +203,7 @@ TEST(OrientationDialog, SettingsButtonOpensTheProfileDialogOfTheMode)
     for (const char* mode : {"easy", "advanced"}) {
         Window window;
         window.mode = mode;
-        OptimizedDialog dialog(&window, true);
+        OptimizedDialog dialog(&window, &window, true);
         dialog.ui.profileSetting->click();
         EXPECT_EQ(window.easyDialogs, QString(mode) == "easy" ? 1 : 0);
         EXPECT_EQ(window.advancedDialogs, QString(mode) == "easy" ? 0 : 1);
@@ -214,7 +214,7 @@ TEST(OrientationDialog, CancelledAnalyzeKeepsTheEarlierResults)
 {
     Window window;
     window.add(fixtures::tShape(0, 8000, 12000, 20000, 10000, 14000, 0, 10000));
-    OptimizedDialog dialog(&window, true);
+    OptimizedDialog dialog(&window, &window, true);
     dialog.optimizedStart();
     const QString rank0 = dialog.rankLabels[0]->text();
     const QString style0 = dialog.directionFrames[0]->styleSheet();
@@ -232,7 +232,7 @@ TEST(OrientationDialog, AllCandidatesEqualAreAllBestWithEmptyBars)
 {
     Window window;
     window.add(fixtures::box(0, 0, 0, 10000, 10000, 10000));
-    OptimizedDialog dialog(&window, true);
+    OptimizedDialog dialog(&window, &window, true);
     dialog.optimizedStart();
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(dialog.rankLabels[k]->text(), QString("Rank 1"));

@@ -2,6 +2,8 @@
 // The window as the analysis sees it, without a window: the shipped KV520
 // profiles, a plate, a scripted progress display and the viewer's
 // selection, turns and drops done on the display instances directly.
+#include "analysis/AnalysisHost.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/AnalysisWindow.h"
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
@@ -51,7 +53,7 @@ public:
     void end() override { ++ends; }
 };
 
-class FakeHost : public AnalysisWindow {
+class FakeHost : public AnalysisHost, public AnalysisView, public AnalysisWindow {
 public:
     zoltVolumeAnalysis analysis;
     zoltPrintOptimum optimum;
@@ -179,7 +181,10 @@ public:
         model->min();
         model->max();
     }
-    void setAllMenuEnabled(bool enabled) override { menusEnabled = enabled; }
+    void setAllMenuEnabled(bool enabled) { menusEnabled = enabled; }
+
+    AnalysisHost& analysisHost() override { return *this; }
+    AnalysisView& analysisView() override { return *this; }
 
     zoltVolumeAnalysis& volumeAnalysis() override { return analysis; }
     zoltPrintOptimum& printOptimum() override { return optimum; }

@@ -28,14 +28,14 @@ public:
     bool openAnalysis()
     {
         analysis.clear();
-        analysis.setMainWindow(this);
+        analysis.setMainWindow(this, this);
         analysis.setVolume(plate().getVolume(selected));
         analysis.slicing();
         if (!analysis.calcThickness())
             return false;
         analysis.initializeOverhang();
         setAllMenuEnabled(false);
-        dialog = new VolumeAnalysisDialog(this);
+        dialog = new VolumeAnalysisDialog(this, this);
         dialog->show();
         return true;
     }

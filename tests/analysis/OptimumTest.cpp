@@ -41,9 +41,9 @@ TEST(Evaluation, RefusesWithoutWindowOrSelection)
     FakeHost host;
     host.add(tee());
     zoltPrintOptimum optimum;
-    EXPECT_FALSE(optimum.optimize(nullptr, 0, 45));
-    EXPECT_FALSE(optimum.optimize(&host, -1, 45));
-    EXPECT_FALSE(optimum.optimize(&host, 1, 45));
+    EXPECT_FALSE(optimum.optimize(nullptr, nullptr, 0, 45));
+    EXPECT_FALSE(optimum.optimize(&host, &host, -1, 45));
+    EXPECT_FALSE(optimum.optimize(&host, &host, 1, 45));
     EXPECT_EQ(host.sink.begins, 0);
     EXPECT_EQ(host.transfers, 0);
 }
@@ -55,7 +55,7 @@ TEST(Evaluation, SixOfSevenAndTheModelEndsAsItWas)
     const Snapshot before = snap(model);
     zoltPrintOptimum optimum;
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(optimum.optimize(&host, 0, 45));
+    ASSERT_TRUE(optimum.optimize(&host, &host, 0, 45));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("PRINT OPTIMUM DURATION: "), std::string::npos);
     EXPECT_EQ(host.sink.maximum, 7);
     EXPECT_EQ(host.sink.label, QString("Optimized Print Direction Calculating.."));
@@ -74,8 +74,8 @@ TEST(Evaluation, AngleZeroIsEvaluatedAsOne)
     FakeHost host;
     host.add(tee());
     zoltPrintOptimum zero, one;
-    ASSERT_TRUE(zero.optimize(&host, 0, 0.0));
-    ASSERT_TRUE(one.optimize(&host, 0, 1.0));
+    ASSERT_TRUE(zero.optimize(&host, &host, 0, 0.0));
+    ASSERT_TRUE(one.optimize(&host, &host, 0, 1.0));
     EXPECT_EQ(zero.cost_supportFilamentLength, one.cost_supportFilamentLength);
     EXPECT_EQ(zero.cost_overhangLength, one.cost_overhangLength);
 }
@@ -91,7 +91,7 @@ TEST(Evaluation, CancelAtEveryPollLeavesTheModelAsBefore)
         const Snapshot before = snap(model);
         host.sink.cancelAtPoll = poll;
         zoltPrintOptimum optimum;
-        EXPECT_FALSE(optimum.optimize(&host, 0, 45)) << poll;
+        EXPECT_FALSE(optimum.optimize(&host, &host, 0, 45)) << poll;
         expectSame(snap(model), before);
         EXPECT_NEAR(model.vbo.calc_min_real().z(), 0.0, 1e-5);
         EXPECT_EQ(host.thumbnails, poll / 2) << poll;
@@ -110,7 +110,7 @@ TEST(Evaluation, HandEditedSupportSurvivesAndTheNextSliceBuildsNoGrid)
     grid.grid = {{SupportPoint{5000, -1.0, false}}, {}};
     grid.enabled = {{false}, {}}; // a cell the user switched off
     zoltPrintOptimum optimum;
-    ASSERT_TRUE(optimum.optimize(&host, 0, 45));
+    ASSERT_TRUE(optimum.optimize(&host, &host, 0, 45));
     EXPECT_EQ(grid.gridWidth, 2);
     ASSERT_EQ(grid.grid.size(), 2u);
     EXPECT_EQ(grid.grid[0][0].z, 5000);

@@ -290,8 +290,6 @@ TEST_F(ToolWindowTest, ScaleNoKeyPressesAButtonOrClosesIt)
 
 namespace {
 class CopyWindow : public QWidget, public MultiplyTarget {
-    Q_OBJECT
-    Q_INTERFACES(MultiplyTarget)
 public:
     void MultiplySelectedObject(int count) override
     {
@@ -305,9 +303,9 @@ public:
 
 // Runs the dialog modally; `act` is queued to run once it shows.
 template <class F>
-void runCopyDialog(QWidget* parent, F act)
+void runCopyDialog(QWidget* parent, MultiplyTarget* target, F act)
 {
-    MultiplyDialog dlg(parent);
+    MultiplyDialog dlg(parent, target);
     QTimer::singleShot(0, &dlg, [&] {
         QTest::qWaitForWindowExposed(&dlg);
         act(dlg);
@@ -322,7 +320,7 @@ void runCopyDialog(QWidget* parent, F act)
 TEST(CopyDialog, OpensAtOneWithTheStandardRange)
 {
     CopyWindow window;
-    MultiplyDialog dlg(&window);
+    MultiplyDialog dlg(&window, &window);
     EXPECT_EQ(dlg.ui.spinBox_num->value(), 1);
     EXPECT_EQ(dlg.ui.spinBox_num->minimum(), 0);
     EXPECT_EQ(dlg.ui.spinBox_num->maximum(), 99);
@@ -338,15 +336,16 @@ TEST(CopyDialog, ReturnCopiesEscapeAndCancelDoNot)
     CopyWindow window;
     window.resize(600, 400);
     window.show();
-    runCopyDialog(&window, [](MultiplyDialog& d) {
+    runCopyDialog(&window, &window, [](MultiplyDialog& d) {
         d.ui.spinBox_num->setFocus();
         d.ui.spinBox_num->selectAll();
         QTest::keyClicks(d.ui.spinBox_num, "3");
         QTest::keyClick(d.ui.spinBox_num, Qt::Key_Return);
     });
     EXPECT_EQ(window.counts, std::vector<int>{3});
-    runCopyDialog(&window, [](MultiplyDialog& d) { QTest::keyClick(d.ui.spinBox_num, Qt::Key_Escape); });
-    runCopyDialog(&window, [](MultiplyDialog& d) { QTest::mouseClick(d.ui.pushButton_cancel, Qt::LeftButton); });
+    runCopyDialog(&window, &window, [](MultiplyDialog& d) { QTest::keyClick(d.ui.spinBox_num, Qt::Key_Escape); });
+    runCopyDialog(&window, &window,
+                  [](MultiplyDialog& d) { QTest::mouseClick(d.ui.pushButton_cancel, Qt::LeftButton); });
     EXPECT_EQ(window.counts, std::vector<int>{3});
 }
 
@@ -357,7 +356,7 @@ TEST(CopyDialog, OkHidesBeforeCopyingAndPassesTheCount)
     MultiplyDialog* current = nullptr;
     window.dialogHidden = [&] { return current && !current->isVisible(); };
     for (int count : {1, 0, 99}) {
-        runCopyDialog(&window, [&](MultiplyDialog& d) {
+        runCopyDialog(&window, &window, [&](MultiplyDialog& d) {
             current = &d;
             EXPECT_EQ(d.ui.spinBox_num->value(), 1); // every opening starts at 1
             d.ui.spinBox_num->setValue(count);
@@ -368,9 +367,10 @@ TEST(CopyDialog, OkHidesBeforeCopyingAndPassesTheCount)
     EXPECT_EQ(window.hiddenWhileCopying, (std::vector<bool>{true, true, true}));
 }
 
-// The copies are made by the dialog's own parent only: a plain widget inside
-// a copying window gets none, and neither does the window around it.
-TEST(CopyDialog, AnotherParentCopiesNothing)
+// The copies are made by the window handed to the dialog only: a dialog over
+// a plain widget inside a copying window, handed none, makes none, and
+// neither does the window around it.
+TEST(CopyDialog, WithoutAWindowToCopyCopiesNothing)
 {
     CopyWindow window;
     window.resize(600, 400);
@@ -379,7 +379,7 @@ TEST(CopyDialog, AnotherParentCopiesNothing)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (QWidget* parent : {plain, static_cast<QWidget*>(nullptr)}) {
         bool hidden = false;
-        runCopyDialog(parent, [&hidden](MultiplyDialog& d) {
+        runCopyDialog(parent, nullptr, [&hidden](MultiplyDialog& d) {
             d.ui.spinBox_num->setValue(4);
             QTest::mouseClick(d.ui.pushButton_ok, Qt::LeftButton);
             hidden = !d.isVisible();
@@ -389,11 +389,10 @@ TEST(CopyDialog, AnotherParentCopiesNothing)
     EXPECT_TRUE(window.counts.empty());
 
     // The same click with the window as parent copies: the check above can fail.
-    runCopyDialog(&window, [](MultiplyDialog& d) {
+    runCopyDialog(&window, &window, [](MultiplyDialog& d) {
         d.ui.spinBox_num->setValue(4);
         QTest::mouseClick(d.ui.pushButton_ok, Qt::LeftButton);
     });
     EXPECT_EQ(window.counts, std::vector<int>{4});
 }
 
-#include "ToolWindowsTest.moc"

@@ -1,9 +1,0 @@
-#pragma once
-// What the about window asks of its opener: the program's version text.
-#include <QString>
-
-class ProgramVersionSource {
-public:
-    virtual ~ProgramVersionSource() = default;
-    virtual QString getCurrentVersion() = 0;
-};
