@@ -143,6 +143,25 @@ TEST(AnalysisDialog, WithoutTheMainWindowDoesNothing)
                 || orientation.ui.thumbnailImage_0->pixmap()->isNull());
 }
 
+// The window is handed in, so the parent only places the dialog.
+TEST(AnalysisDialog, HandedTheWindowItWorksUnderAnyParent)
+{
+    Window window;
+    window.add(fixtures::box(0, 0, 0, 10000, 2000, 2000));
+    window.analysis.setMainWindow(&window, &window);
+    window.analysis.setVolume(window.plate().getVolume(window.selected));
+    window.analysis.slicing();
+    ASSERT_TRUE(window.analysis.calcThickness());
+    window.analysis.initializeOverhang();
+    QWidget other;
+    testing::internal::CaptureStdout();
+    VolumeAnalysisDialog dialog(&other, &window);
+    dialog.ui.horizontalSlider_minthick->setValue(100);
+    EXPECT_EQ(countThinLengthLines(testing::internal::GetCapturedStdout()), 2);
+    dialog.ui.pushButton_done->click();
+    EXPECT_EQ(window.deleteRequests, 1);
+}
+
 TEST(OrientationDialog, AnalyzeShowsPicturesBarsRanksAndTheBest)
 {
     Window window;

@@ -367,6 +367,19 @@ TEST(CopyDialog, OkHidesBeforeCopyingAndPassesTheCount)
     EXPECT_EQ(window.hiddenWhileCopying, (std::vector<bool>{true, true, true}));
 }
 
+TEST(CopyDialog, HandedTheWindowItCopiesUnderAnyParent)
+{
+    CopyWindow window;
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    runCopyDialog(&other, &window, [](MultiplyDialog& d) {
+        d.ui.spinBox_num->setValue(2);
+        QTest::mouseClick(d.ui.pushButton_ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(window.counts, std::vector<int>{2});
+}
+
 // The copies are made by the window handed to the dialog only: a dialog over
 // a plain widget inside a copying window, handed none, makes none, and
 // neither does the window around it.
