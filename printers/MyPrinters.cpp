@@ -43,7 +43,7 @@ public:
 } // namespace
 
 MyPrinters::MyPrinters(QWidget* parent, std::shared_ptr<ModelMatchList> list)
-    : QDialog(parent), ui(new Ui_MyPrinters), modelMatchList(std::move(list))
+    : QDialog(parent), ui(std::make_unique<Ui_MyPrinters>()), modelMatchList(std::move(list))
 {
     ui->setupUi(this);
     connect(ui->myPrinters, &QTreeWidget::itemDoubleClicked, this, &MyPrinters::doubleClickAction);
@@ -64,10 +64,7 @@ MyPrinters::MyPrinters(QWidget* parent, std::shared_ptr<ModelMatchList> list)
     setWindowIcon(QIcon());
 }
 
-MyPrinters::~MyPrinters()
-{
-    delete ui;
-}
+MyPrinters::~MyPrinters() = default;
 
 void MyPrinters::showMyPrinters()
 {

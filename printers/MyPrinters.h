@@ -49,7 +49,7 @@ public slots:
     void reUI();
 
 private:
-    Ui_MyPrinters* ui;
+    std::unique_ptr<Ui_MyPrinters> ui;
     int selectedRow = 0;
     bool hasDefault = false;
     const int linesPerPrinter = 5;
