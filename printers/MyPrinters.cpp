@@ -244,22 +244,23 @@ void MyPrinters::itemDataChanged(const QModelIndex& topLeft, const QModelIndex&)
     ui->myPrinters->setCurrentItem(changed, typeColumn);
 }
 
-void MyPrinters::showAddNetPrinter()
+void MyPrinters::showAddPrinterDialog(const QString& connectionType)
 {
     auto* dialog = new AddMyPrinter(this, modelMatchList);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->showAddNetPrinter();
+    dialog->showAddMyPrinter(connectionType);
     connect(dialog, &AddMyPrinter::sigAddMyPrinter, this, &MyPrinters::addMyPrinterComp);
     connect(dialog, &AddMyPrinter::sigShowAddIP, this, &MyPrinters::showFindIPPrinter);
 }
 
+void MyPrinters::showAddNetPrinter()
+{
+    showAddPrinterDialog(QStringLiteral("Network"));
+}
+
 void MyPrinters::showAddUSBPrinter()
 {
-    auto* dialog = new AddMyPrinter(this, modelMatchList);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->showAddUSBPrinter();
-    connect(dialog, &AddMyPrinter::sigAddMyPrinter, this, &MyPrinters::addMyPrinterComp);
-    connect(dialog, &AddMyPrinter::sigShowAddIP, this, &MyPrinters::showFindIPPrinter);
+    showAddPrinterDialog(QStringLiteral("USB"));
 }
 
 void MyPrinters::showFindIPPrinter()

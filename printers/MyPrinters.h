@@ -49,6 +49,9 @@ public slots:
     void reUI();
 
 private:
+    // A printer search of one connection type ("Network" or "USB") in a dialog of its own.
+    void showAddPrinterDialog(const QString& connectionType);
+
     std::unique_ptr<Ui_MyPrinters> ui;
     int selectedRow = 0;
     bool hasDefault = false;
