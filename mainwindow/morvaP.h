@@ -377,6 +377,8 @@ private:
     QStringList modelFolders() const;
     void createLangMenu(QString lang);
     bool installTranslation(const QString& lang);
+    // The settings button's dialog and the profile commands of a setting mode.
+    void wireSettingMode(bool easy);
 
     // ---- Printer records: made and the default printer chosen at start; workers joined at the end
     void startPrinters();
@@ -395,6 +397,9 @@ private:
     std::unique_ptr<FilamentQuery> m_startPrinterQuery;
     // Counts choices: a late answer for an earlier one is dropped.
     quint64 m_printerSelection = 0;
+
+    // A printer search of one connection type ("Network" or "USB") in a dialog of its own.
+    void showAddPrinterDialog(const QString& connectionType);
 
     // ---- Loading: one read model onto the plate; the end of G-code viewing
     void placeLoadedModel(zoltVolume& model);

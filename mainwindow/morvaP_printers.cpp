@@ -178,22 +178,23 @@ MyPrinters* morvaP::showMyPrinters()
     return dialog;
 }
 
-void morvaP::showAddNetPrinter()
+void morvaP::showAddPrinterDialog(const QString& connectionType)
 {
     auto* dialog = new AddMyPrinter(this, m_modelMatchList);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->showAddNetPrinter();
+    dialog->showAddMyPrinter(connectionType);
     connect(dialog, &AddMyPrinter::sigAddMyPrinter, this, &morvaP::addMyPrinterComp);
     connect(dialog, &AddMyPrinter::sigShowAddIP, this, &morvaP::showFindIPPrinter);
 }
 
+void morvaP::showAddNetPrinter()
+{
+    showAddPrinterDialog(QStringLiteral("Network"));
+}
+
 void morvaP::showAddUSBPrinter()
 {
-    auto* dialog = new AddMyPrinter(this, m_modelMatchList);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->showAddUSBPrinter();
-    connect(dialog, &AddMyPrinter::sigAddMyPrinter, this, &morvaP::addMyPrinterComp);
-    connect(dialog, &AddMyPrinter::sigShowAddIP, this, &morvaP::showFindIPPrinter);
+    showAddPrinterDialog(QStringLiteral("USB"));
 }
 
 void morvaP::showFindIPPrinter()

@@ -68,21 +68,26 @@ void morvaP::setSettingMode(QString mode)
 
     const bool easy = mode == QLatin1String("easy");
     if (easy || mode == QLatin1String("advanced")) {
-        disconnect(ui.settingIcon, &QPushButton::clicked, nullptr, nullptr);
-        if (easy)
-            connect(ui.settingIcon, SIGNAL(clicked()), this, SLOT(ViewProfileSettingEasymodeDlg()));
-        else
-            connect(ui.settingIcon, SIGNAL(clicked()), this, SLOT(ViewProfileSettingDlg()));
-        ui.actionStartEnd_Gcode->setEnabled(!easy);
-        ui.actionReset_Profile->setEnabled(!easy);
-        ui.actionImport_Profile->setEnabled(!easy);
-        ui.actionExport_Profile->setEnabled(!easy);
+        wireSettingMode(easy);
         if (easy && m_profileSettingEasymodeDlg)
             m_profileSettingEasymodeDlg->UpdateSettingValueTosliceProfile_normal();
         ui.menuMode->actions().at(easy ? 0 : 1)->setChecked(true);
     }
     setProps(QStringLiteral("mode"), mode);
     ui.printingMode->setText(getCurrentMode());
+}
+
+void morvaP::wireSettingMode(bool easy)
+{
+    disconnect(ui.settingIcon, &QPushButton::clicked, nullptr, nullptr);
+    if (easy)
+        connect(ui.settingIcon, &QPushButton::clicked, this, &morvaP::ViewProfileSettingEasymodeDlg);
+    else
+        connect(ui.settingIcon, &QPushButton::clicked, this, &morvaP::ViewProfileSettingDlg);
+    ui.actionStartEnd_Gcode->setEnabled(!easy);
+    ui.actionReset_Profile->setEnabled(!easy);
+    ui.actionImport_Profile->setEnabled(!easy);
+    ui.actionExport_Profile->setEnabled(!easy);
 }
 
 void morvaP::changeSettingMode(QAction* action)
@@ -105,15 +110,7 @@ void morvaP::changeSettingMode(QAction* action)
         return;
     }
 
-    disconnect(ui.settingIcon, &QPushButton::clicked, nullptr, nullptr);
-    if (easy)
-        connect(ui.settingIcon, SIGNAL(clicked()), this, SLOT(ViewProfileSettingEasymodeDlg()));
-    else
-        connect(ui.settingIcon, SIGNAL(clicked()), this, SLOT(ViewProfileSettingDlg()));
-    ui.actionStartEnd_Gcode->setEnabled(!easy);
-    ui.actionReset_Profile->setEnabled(!easy);
-    ui.actionImport_Profile->setEnabled(!easy);
-    ui.actionExport_Profile->setEnabled(!easy);
+    wireSettingMode(easy);
     (easy ? ui.actionEasy_Mode : ui.actionAdvanced_Mode)->setChecked(true);
     if (easy && m_profileSettingEasymodeDlg)
         m_profileSettingEasymodeDlg->UpdateSettingValueTosliceProfile_normal();

@@ -123,12 +123,7 @@ void morvaP::setLayerViewerMode()
         return;
     }
     setViewerButton(ui.layerViewer);
-    if (m_processor.raftPathShort)
-        showWarningAboutModel_RaftPathLength();
-    const bool thin = m_processor.thinPartFound;
-    const bool overhang = m_processor.overhangFound;
-    if (thin || overhang)
-        showWarningAboutModel_Thin_Overhang(m_thinOverhangWarningOff, thin && overhang ? 1 : thin ? 2 : 3);
+    showLastSliceWarnings(*this);
     ui.viewer->update();
 }
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 AddIPAddress::AddIPAddress(QWidget* parent, std::shared_ptr<ModelMatchList> list)
-    : QDialog(parent), ui(new Ui_AddIPAddress), modelMatchList(std::move(list))
+    : QDialog(parent), ui(std::make_unique<Ui_AddIPAddress>()), modelMatchList(std::move(list))
 {
     ui->setupUi(this);
     connect(ui->buttonAdd, &QPushButton::clicked, this, &AddIPAddress::clickAdd);
@@ -19,10 +19,7 @@ AddIPAddress::AddIPAddress(QWidget* parent, std::shared_ptr<ModelMatchList> list
     setWindowIcon(QIcon());
 }
 
-AddIPAddress::~AddIPAddress()
-{
-    delete ui;
-}
+AddIPAddress::~AddIPAddress() = default;
 
 void AddIPAddress::initForm()
 {

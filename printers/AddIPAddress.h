@@ -28,7 +28,7 @@ public slots:
     void reUI();
 
 private:
-    Ui_AddIPAddress* ui;
+    std::unique_ptr<Ui_AddIPAddress> ui;
     QString userPrinterName;
     QString printerIP;
     QString printerModel;

@@ -13,7 +13,7 @@
 #include <QCloseEvent>
 
 AddMyPrinter::AddMyPrinter(QWidget* parent, std::shared_ptr<ModelMatchList> list)
-    : QDialog(parent), ui(new Ui_AddMyPrinter), parentWindow(parent), modelMatchList(std::move(list))
+    : QDialog(parent), ui(std::make_unique<Ui_AddMyPrinter>()), parentWindow(parent), modelMatchList(std::move(list))
 {
     ui->setupUi(this);
     ui->buttonAdd->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -42,7 +42,6 @@ AddMyPrinter::~AddMyPrinter()
     for (const QPointer<searchIPThread>& thread : searchThreads)
         if (thread)
             thread->m_stopFlag = true;
-    delete ui;
 }
 
 void AddMyPrinter::showAddMyPrinter(const QString& type)

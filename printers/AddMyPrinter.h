@@ -56,7 +56,7 @@ protected:
 
 private:
     QString connectionType;
-    Ui_AddMyPrinter* ui;
+    std::unique_ptr<Ui_AddMyPrinter> ui;
     QHostAddress localAddress;
     ProgressIndicator* indicator;
     const int nameColumn = 0;

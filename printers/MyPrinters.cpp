@@ -43,7 +43,7 @@ public:
 } // namespace
 
 MyPrinters::MyPrinters(QWidget* parent, std::shared_ptr<ModelMatchList> list)
-    : QDialog(parent), ui(new Ui_MyPrinters), modelMatchList(std::move(list))
+    : QDialog(parent), ui(std::make_unique<Ui_MyPrinters>()), modelMatchList(std::move(list))
 {
     ui->setupUi(this);
     connect(ui->myPrinters, &QTreeWidget::itemDoubleClicked, this, &MyPrinters::doubleClickAction);
@@ -64,10 +64,7 @@ MyPrinters::MyPrinters(QWidget* parent, std::shared_ptr<ModelMatchList> list)
     setWindowIcon(QIcon());
 }
 
-MyPrinters::~MyPrinters()
-{
-    delete ui;
-}
+MyPrinters::~MyPrinters() = default;
 
 void MyPrinters::showMyPrinters()
 {
@@ -247,22 +244,23 @@ void MyPrinters::itemDataChanged(const QModelIndex& topLeft, const QModelIndex&)
     ui->myPrinters->setCurrentItem(changed, typeColumn);
 }
 
-void MyPrinters::showAddNetPrinter()
+void MyPrinters::showAddPrinterDialog(const QString& connectionType)
 {
     auto* dialog = new AddMyPrinter(this, modelMatchList);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->showAddNetPrinter();
+    dialog->showAddMyPrinter(connectionType);
     connect(dialog, &AddMyPrinter::sigAddMyPrinter, this, &MyPrinters::addMyPrinterComp);
     connect(dialog, &AddMyPrinter::sigShowAddIP, this, &MyPrinters::showFindIPPrinter);
 }
 
+void MyPrinters::showAddNetPrinter()
+{
+    showAddPrinterDialog(QStringLiteral("Network"));
+}
+
 void MyPrinters::showAddUSBPrinter()
 {
-    auto* dialog = new AddMyPrinter(this, modelMatchList);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->showAddUSBPrinter();
-    connect(dialog, &AddMyPrinter::sigAddMyPrinter, this, &MyPrinters::addMyPrinterComp);
-    connect(dialog, &AddMyPrinter::sigShowAddIP, this, &MyPrinters::showFindIPPrinter);
+    showAddPrinterDialog(QStringLiteral("USB"));
 }
 
 void MyPrinters::showFindIPPrinter()

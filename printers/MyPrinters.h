@@ -49,7 +49,10 @@ public slots:
     void reUI();
 
 private:
-    Ui_MyPrinters* ui;
+    // A printer search of one connection type ("Network" or "USB") in a dialog of its own.
+    void showAddPrinterDialog(const QString& connectionType);
+
+    std::unique_ptr<Ui_MyPrinters> ui;
     int selectedRow = 0;
     bool hasDefault = false;
     const int linesPerPrinter = 5;

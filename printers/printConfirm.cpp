@@ -8,7 +8,7 @@
 #include <QWebView>
 
 printConfirm::printConfirm(QWidget* parent)
-    : QDialog(parent), ui(new Ui_printConfirm)
+    : QDialog(parent), ui(std::make_unique<Ui_printConfirm>())
 {
     ui->setupUi(this);
     connect(ui->buttonYes, &QPushButton::clicked, this, &printConfirm::clickYes);
@@ -18,10 +18,7 @@ printConfirm::printConfirm(QWidget* parent)
     setWindowIcon(QIcon());
 }
 
-printConfirm::~printConfirm()
-{
-    delete ui;
-}
+printConfirm::~printConfirm() = default;
 
 void printConfirm::setWebPage(const QString& address)
 {

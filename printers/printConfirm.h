@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class Ui_printConfirm;
 
 class printConfirm : public QDialog {
@@ -29,7 +31,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    Ui_printConfirm* ui;
+    std::unique_ptr<Ui_printConfirm> ui;
     int pressX = 0;
     int pressY = 0;
     bool yesFlag = false;

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 class Ui_webBrowser;
 
 class webBrowser : public QDialog {
@@ -12,5 +14,5 @@ public:
     ~webBrowser() override;
 
 private:
-    Ui_webBrowser* ui;
+    std::unique_ptr<Ui_webBrowser> ui;
 };

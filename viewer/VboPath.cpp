@@ -250,10 +250,10 @@ void VboPath::update(engine::GCodeExport& exporter)
 
 void VboPath::update(const engine::LayerPathG& paths)
 {
-    auto* layer = new VboLayer(m_colors);
+    auto layer = std::make_unique<VboLayer>(m_colors);
     // Without the view's context the layer waits for the view's first draw.
     layer->updateBufferData(paths, makeViewCurrent());
-    m_layers.push_back(layer);
+    m_layers.push_back(std::move(layer));
 }
 
 std::vector<VboPath::LayerDraw> VboPath::drawPlan(int count, int layers, bool showTravel)
@@ -293,8 +293,6 @@ void VboPath::clear()
     if (m_layers.empty())
         return;
     makeViewCurrent();
-    for (VboLayer* layer : m_layers)
-        delete layer;
     m_layers.clear();
 }
 
@@ -304,7 +302,7 @@ void VboPath::takeLayers(VboPath& other)
         return;
     clear();
     m_layers.swap(other.m_layers);
-    for (VboLayer* layer : m_layers)
+    for (const std::unique_ptr<VboLayer>& layer : m_layers)
         layer->setColorTable(m_colors);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QOpenGLBuffer>
 #include <QVector3D>
+#include <memory>
 #include <vector>
 
 class QOpenGLWidget;
@@ -94,7 +95,7 @@ public:
     void setColor(float r, float g, float b, int index);
 
     int layerCount() const { return int(m_layers.size()); }
-    VboLayer* layer(int i) { return i >= 0 && i < layerCount() ? m_layers[size_t(i)] : nullptr; }
+    VboLayer* layer(int i) { return i >= 0 && i < layerCount() ? m_layers[size_t(i)].get() : nullptr; }
     bool showTravel() const { return m_showTravel; }
     void setShowTravel(bool on) { m_showTravel = on; }
     const QVector3D* colorTable() const { return m_colors; }
@@ -107,7 +108,7 @@ private:
     bool makeViewCurrent();
 
     QVector3D m_colors[ColorCount];
-    std::vector<VboLayer*> m_layers;
+    std::vector<std::unique_ptr<VboLayer>> m_layers;
     bool m_showTravel = true;
     QOpenGLWidget* m_view = nullptr;
 };

@@ -44,10 +44,6 @@ Viewer::~Viewer()
     m_maskBuffer.reset();
     m_outlineBuffer.reset();
     m_outlineProgram.reset();
-    delete m_menuVolume;
-    delete m_menuEmpty;
-    delete m_menuSupport;
-    delete m_menuLayer;
 }
 
 int Viewer::modelCount() const

@@ -255,6 +255,14 @@ private:
     int indexOf(const VboVolume* v) const;
     // Profiles into the window's engine settings, for the margins.
     const ConfigSettings* convertProfiles();
+    // What the machine and the profiles' margins leave a model, in millimetres;
+    // converts the profiles first. Needs the host.
+    struct PlateRoom {
+        double margin;    // each side in X and Y
+        double topMargin; // below the machine's height
+        double width, depth, height;
+    };
+    PlateRoom plateRoom();
     static int limitingAxis(const QVector3D& target, const QVector3D& size, double& factor);
     // The limited steps of MaxSize: the model scaled down to target along axis
     // (nothing when there is no room), marked limited unless deformOrigin, on the plate.
@@ -274,6 +282,7 @@ private:
     void bindDefaultFramebuffer();
     bool isModelCodeWithRegions() const;
     double objectSinkMM() const;
+    // The camera fit of a middle click, also the one of a left double-click.
     void fitForMiddleButton();
     void applyBrush(Qt::KeyboardModifiers modifiers);
     int modelCount() const;
@@ -291,10 +300,11 @@ private:
     float m_frontBlockDepth = 12.0f;
     float m_frontBlockHeight = 10.0f;
     std::vector<int> m_multiSelection;
-    QMenu* m_menuVolume = nullptr;
-    QMenu* m_menuEmpty = nullptr;
-    QMenu* m_menuSupport = nullptr;
-    QMenu* m_menuLayer = nullptr;
+    // Top-level menus without a parent, so they keep the application's look.
+    std::unique_ptr<QMenu> m_menuVolume;
+    std::unique_ptr<QMenu> m_menuEmpty;
+    std::unique_ptr<QMenu> m_menuSupport;
+    std::unique_ptr<QMenu> m_menuLayer;
     QAction* m_actions[8] = {};
     QPoint m_pointerPosition;
     QPoint m_pressPosition;

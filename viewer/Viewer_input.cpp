@@ -246,16 +246,7 @@ void Viewer::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton || !m_host)
         return;
-    const qglviewer::Vec dir = camera()->viewDirection();
-    const qglviewer::Vec up = camera()->upVector();
-    switch (m_host->viewMode()) {
-    case ViewerHost::NormalView:
-        if (VboVolume* v = getVolume(m_hoveredIndex))
-            fitCameraToVolume(v, dir, up);
-        break;
-    case ViewerHost::EditView: fitCameraToModel(dir, up); break;
-    case ViewerHost::LayerView: fitForMiddleButton(); break;
-    }
+    fitForMiddleButton();
 }
 
 void Viewer::wheelEvent(QWheelEvent* e)
@@ -373,14 +364,10 @@ void Viewer::creatContextMenu()
         if (m_host)
             m_host->resetAllSupports();
     });
-    delete m_menuVolume;
-    delete m_menuEmpty;
-    delete m_menuSupport;
-    delete m_menuLayer;
-    m_menuVolume = new QMenu;
-    m_menuEmpty = new QMenu;
-    m_menuSupport = new QMenu;
-    m_menuLayer = new QMenu;
+    m_menuVolume = std::make_unique<QMenu>();
+    m_menuEmpty = std::make_unique<QMenu>();
+    m_menuSupport = std::make_unique<QMenu>();
+    m_menuLayer = std::make_unique<QMenu>();
     for (int i = 0; i < 6; ++i)
         m_menuVolume->addAction(m_actions[i]);
     m_menuSupport->addAction(m_actions[6]);
@@ -417,10 +404,10 @@ void Viewer::showContextMenu(const QPoint& position)
         if (modelCount() == 0)
             return;
         selectVolume(m_hoveredIndex);
-        menu = m_onVolume ? m_menuVolume : m_menuEmpty;
+        menu = m_onVolume ? m_menuVolume.get() : m_menuEmpty.get();
         break;
-    case ViewerHost::EditView: menu = m_menuSupport; break;
-    case ViewerHost::LayerView: menu = m_menuLayer; break;
+    case ViewerHost::EditView: menu = m_menuSupport.get(); break;
+    case ViewerHost::LayerView: menu = m_menuLayer.get(); break;
     }
     menu->popup(mapToGlobal(position));
 }

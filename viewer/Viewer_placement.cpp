@@ -61,6 +61,14 @@ const ConfigSettings* Viewer::convertProfiles()
     return &m_host->configSettings();
 }
 
+Viewer::PlateRoom Viewer::plateRoom()
+{
+    const ConfigSettings* settings = convertProfiles();
+    const MachineProfile& machine = m_host->machineProfile();
+    return {placement::xyMargin(*settings), placement::zMargin(*settings), double(machine.machine_width.value),
+            double(machine.machine_depth.value), double(machine.machine_height.value)};
+}
+
 QImage Viewer::renderOrtho(int w, int h, const double box[6], const qglviewer::Vec& eye, const qglviewer::Vec& centre,
                            const qglviewer::Vec& up, const std::vector<std::pair<int, VboVolume*>>& models)
 {
@@ -163,10 +171,9 @@ int Viewer::checkVolumeRange(VboVolume* v)
 {
     if (!v || !m_host)
         return 0;
-    const ConfigSettings* settings = convertProfiles();
-    const double m = placement::xyMargin(*settings), z = placement::zMargin(*settings), t = 0.0001;
-    const MachineProfile& machine = m_host->machineProfile();
-    const double W = machine.machine_width.value, D = machine.machine_depth.value, H = machine.machine_height.value;
+    const PlateRoom room = plateRoom();
+    const double m = room.margin, z = room.topMargin, t = 0.0001;
+    const double W = room.width, D = room.depth, H = room.height;
     QVector3D lo = v->getMin(), hi = v->getMax();
     v->calc_min_max_real(lo, hi);
     if (double(lo.x()) < m - t || double(lo.y()) < m - t || double(lo.z()) < -t || double(hi.x()) > W - m + t
@@ -325,11 +332,9 @@ void Viewer::MaxSize(bool deformOrigin)
     if (!v)
         return;
     std::printf("\nmax size start!\n===========================================\n");
-    const ConfigSettings* settings = convertProfiles();
-    const double m = placement::xyMargin(*settings), z = placement::zMargin(*settings);
-    const MachineProfile& machine = m_host->machineProfile();
-    const double W = machine.machine_width.value, D = machine.machine_depth.value, H = machine.machine_height.value;
-    const QVector3D target(float(W - 2 * m), float(D - 2 * m), float(H - z));
+    const PlateRoom room = plateRoom();
+    const double m = room.margin;
+    const QVector3D target(float(room.width - 2 * m), float(room.depth - 2 * m), float(room.height - room.topMargin));
     const QVector3D size = v->calc_size();
     std::printf("before size : %f, %f, %f\n", size.x(), size.y(), size.z());
     double f = 1.0;
@@ -403,13 +408,9 @@ void Viewer::MaxSize_XYLimit(bool deformOrigin)
     VboVolume* v = getSelectedVolume();
     if (!v)
         return;
-    const ConfigSettings* settings = convertProfiles();
-    const double m = placement::xyMargin(*settings), z = placement::zMargin(*settings);
-    const int k = int(std::ceil(m));
-    const MachineProfile& machine = m_host->machineProfile();
-    const int W = machine.machine_width.value, D = machine.machine_depth.value;
-    const double H = machine.machine_height.value;
-    const QVector3D a(float(W - 2 * k), float(D - 2 * k), float(H - z));
+    const PlateRoom room = plateRoom();
+    const int k = int(std::ceil(room.margin));
+    const QVector3D a(float(room.width - 2 * k), float(room.depth - 2 * k), float(room.height - room.topMargin));
     const float bx = 1 + m_backCornerWidth > k ? a.x() - 2 * (1 + m_backCornerWidth - k) : a.x();
     const float by = 1 + m_backCornerDepth > k ? a.y() - (1 + m_backCornerDepth - k) : a.y();
     const QVector3D size = v->calc_size();
@@ -446,11 +447,10 @@ void Viewer::MaxSize_ZLimit(bool deformOrigin)
     VboVolume* v = getSelectedVolume();
     if (!v)
         return;
-    const ConfigSettings* settings = convertProfiles();
-    const double m = placement::xyMargin(*settings), z = placement::zMargin(*settings);
-    const MachineProfile& machine = m_host->machineProfile();
-    const double W = machine.machine_width.value, D = machine.machine_depth.value, H = machine.machine_height.value;
-    const QVector3D target(float(W - 2 * m), float(D - 2 * m), std::min(float(H - z), float(H) - m_frontBlockHeight));
+    const PlateRoom room = plateRoom();
+    const double m = room.margin, H = room.height;
+    const QVector3D target(float(room.width - 2 * m), float(room.depth - 2 * m),
+                           std::min(float(H - room.topMargin), float(H) - m_frontBlockHeight));
     const QVector3D size = v->calc_size();
     std::printf("before size : %f, %f, %f\n", size.x(), size.y(), size.z());
     double f = 1.0;

@@ -63,13 +63,7 @@ std::string writeSphere(const QString& folder, int64_t wanted)
     return path;
 }
 
-bool waitForFrame(QObject* view, int ms)
-{
-    QEventLoop loop;
-    QObject::connect(view, SIGNAL(frameSwapped()), &loop, SLOT(quit()));
-    QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
-    return loop.exec() == 0;
-}
+using windowbench::waitForFrame;
 
 void BM_LoadStlToFirstFrame(benchmark::State& state)
 {

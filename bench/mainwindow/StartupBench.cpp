@@ -45,10 +45,11 @@ private:
     QTcpServer server;
 };
 
-bool waitFor(QObject* sender, const char* signal, int ms)
+template <class Sender, class Signal>
+bool waitFor(Sender* sender, Signal signal, int ms)
 {
     QEventLoop loop;
-    QObject::connect(sender, signal, &loop, SLOT(quit()));
+    QObject::connect(sender, signal, &loop, &QEventLoop::quit);
     QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
     return loop.exec() == 0;
 }
@@ -61,13 +62,13 @@ void BM_StartupToFirstFrame(benchmark::State& state)
     for (auto _ : state) {
         auto* window = new morvaP;
         window->show();
-        if (!waitFor(window->ui.viewer, SIGNAL(frameSwapped()), 10000)) {
+        if (!waitFor(window->ui.viewer, &QOpenGLWidget::frameSwapped, 10000)) {
             state.SkipWithError("no frame within 10 s");
             break;
         }
         state.PauseTiming();
         if (auto* check = window->findChild<checkVersion*>(); check && !check->isAnswered())
-            waitFor(check, SIGNAL(answeredSig()), 10000);
+            waitFor(check, &checkVersion::answeredSig, 10000);
         delete window;
         QCoreApplication::processEvents();
         state.ResumeTiming();

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QOpenGLWidget>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -23,10 +24,10 @@
 namespace windowbench {
 
 // Waits for the widget's next frame on screen; false after ms milliseconds.
-inline bool waitForFrame(QObject* view, int ms)
+inline bool waitForFrame(QOpenGLWidget* view, int ms)
 {
     QEventLoop loop;
-    QObject::connect(view, SIGNAL(frameSwapped()), &loop, SLOT(quit()));
+    QObject::connect(view, &QOpenGLWidget::frameSwapped, &loop, &QEventLoop::quit);
     QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
     return loop.exec() == 0;
 }

@@ -2,6 +2,7 @@
 // The byte channel to one USB printer and the shared handle through which the
 // rest of the program holds it: the channel closes when its last handle goes.
 #include <atomic>
+#include <memory>
 
 class Communication {
 public:
@@ -18,66 +19,31 @@ public:
     virtual void ReadAllRemainDataFromPrinter(char* buffer, int size) {}
 };
 
-// Reference-counted handle. Copies may live in different threads: the count
-// is atomic. A handle made from a null pointer is the empty handle.
+// Shared handle. Copies may live in different threads; the channel is deleted
+// once, with its last handle. A handle made from a null pointer is the empty handle.
 template <class T>
 class CommunicationInterface {
 public:
-    explicit CommunicationInterface(T* channel) : channel(channel), count(new std::atomic<int>(1)) {}
-    CommunicationInterface(const CommunicationInterface& other) : channel(other.channel), count(other.count)
-    {
-        count->fetch_add(1);
-    }
-    CommunicationInterface& operator=(const CommunicationInterface& other)
-    {
-        if (channel == other.channel)
-            return *this;
-        release();
-        channel = other.channel;
-        count = other.count;
-        count->fetch_add(1);
-        return *this;
-    }
-    ~CommunicationInterface() { release(); }
+    explicit CommunicationInterface(T* channel) : channel(channel) {}
 
-    T* Get() const { return channel; }
-    T* operator->() const { return channel; }
+    T* Get() const { return channel.get(); }
+    T* operator->() const { return channel.get(); }
 
 private:
-    void release()
-    {
-        if (count->fetch_sub(1) == 1) {
-            delete channel;
-            delete count;
-        }
-    }
-
-    T* channel;
-    std::atomic<int>* count;
+    std::shared_ptr<T> channel;
 };
 
 using PrinterInterface = CommunicationInterface<Communication>;
 
-// The same scheme for a byte buffer allocated as an array.
+// The same for a byte buffer allocated as an array.
 class SharedCharArray {
 public:
-    explicit SharedCharArray(char* buffer) : buffer(buffer), count(new std::atomic<int>(1)) {}
-    SharedCharArray(const SharedCharArray& other) : buffer(other.buffer), count(other.count)
-    {
-        if (count)
-            count->fetch_add(1);
-    }
+    explicit SharedCharArray(char* buffer) : buffer(buffer) {}
+    SharedCharArray(const SharedCharArray&) = default;
     SharedCharArray& operator=(const SharedCharArray&) = delete;
-    ~SharedCharArray()
-    {
-        if (count && count->fetch_sub(1) == 1) {
-            delete[] buffer;
-            delete count;
-        }
-    }
-    char* Get() const { return buffer; }
+
+    char* Get() const { return buffer.get(); }
 
 private:
-    char* buffer;
-    std::atomic<int>* count;
+    std::shared_ptr<char[]> buffer;
 };

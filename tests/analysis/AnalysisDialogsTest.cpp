@@ -1,6 +1,7 @@
 // The analysis and orientation dialogs as real windows over a main window
 // that implements the analysis window interface.
 #include "AnalysisWindowFixture.h"
+#include "common/Shots.h"
 #include "analysis/OptimizedDialog.h"
 #include "analysis/VolumeAnalysisDialog.h"
 
@@ -25,12 +26,6 @@ int countThinLengthLines(const std::string& out)
     return n;
 }
 
-void saveShot(QWidget* w, const QString& name)
-{
-    QDir().mkpath("/tmp/shots/analysis");
-    w->grab().save("/tmp/shots/analysis/" + name + ".png");
-}
-
 TEST(AnalysisDialog, OpensFromTheExtrusionWidthAndSupportAngle)
 {
     Window window;
@@ -53,7 +48,7 @@ TEST(AnalysisDialog, OpensFromTheExtrusionWidthAndSupportAngle)
     EXPECT_FALSE(ui.horizontalSlider_overhang->isEnabled());
     EXPECT_TRUE(window.analysis.hasOverhangColors());
     QApplication::processEvents();
-    saveShot(window.dialog, "analysis_dialog");
+    testsupport::saveShot(window.dialog, "analysis_dialog", "analysis");
 }
 
 TEST(AnalysisDialog, SpinBoxAndSliderFollowEachOtherRecolouringOnce)
@@ -193,7 +188,7 @@ TEST(OrientationDialog, AnalyzeShowsPicturesBarsRanksAndTheBest)
     }
     EXPECT_GE(best, 1);
     QApplication::processEvents();
-    saveShot(dialog, "orientation_dialog");
+    testsupport::saveShot(dialog, "orientation_dialog", "analysis");
     dialog->close();
 }
 

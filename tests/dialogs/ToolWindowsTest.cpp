@@ -1,4 +1,5 @@
 // The move, rotate, scale and copy windows on a real 3D view under Xvfb.
+#include "common/Shots.h"
 #include "dialogs/GuiWait.h"
 #include "dialogs/MoveDialog.h"
 #include "dialogs/MultiplyDialog.h"
@@ -13,13 +14,6 @@
 #include <cmath>
 
 namespace {
-
-void saveShot(QWidget* w, const QString& name)
-{
-    const QString dir = QDir::tempPath() + "/shots/toolwindows";
-    QDir().mkpath(dir);
-    w->grab().save(dir + "/" + name + ".png");
-}
 
 // Same orientation, whatever the quaternion's sign.
 bool sameOrientation(const qglviewer::Quaternion& a, const qglviewer::Quaternion& b)
@@ -55,7 +49,7 @@ TEST_F(ToolWindowTest, MoveAppliesTypedDistancesAndClearsTheBoxes)
     MoveDialog dlg(viewer.get(), view.get());
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    saveShot(&dlg, "move");
+    testsupport::saveShot(&dlg, "move", "toolwindows");
     EXPECT_EQ(dlg.windowTitle(), "Position");
     EXPECT_EQ(dlg.ui.doubleSpinBox_trans_x->decimals(), 1);
     EXPECT_DOUBLE_EQ(dlg.ui.doubleSpinBox_trans_x->minimum(), -200.0);
@@ -121,7 +115,7 @@ TEST_F(ToolWindowTest, RotateBoxesTurnAboutWorldXThenY)
     RotationDialog dlg(viewer.get(), view.get());
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    saveShot(&dlg, "rotate");
+    testsupport::saveShot(&dlg, "rotate", "toolwindows");
     EXPECT_EQ(dlg.windowTitle(), "Rotation");
     QDoubleSpinBox* x = dlg.ui.doubleSpinBox_rot_x;
     EXPECT_EQ(x->decimals(), 0);
@@ -200,7 +194,7 @@ TEST_F(ToolWindowTest, ScaleShowsFactorsSizesAndTheMillimetreRange)
     ScaleDialog dlg(viewer.get(), view.get());
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    saveShot(&dlg, "scale");
+    testsupport::saveShot(&dlg, "scale", "toolwindows");
     EXPECT_EQ(dlg.windowTitle(), "Scale");
     EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x->text(), "1.00");
     EXPECT_EQ(dlg.ui.doubleSpinBox_scale_z->text(), "1.00");
@@ -328,7 +322,7 @@ TEST(CopyDialog, OpensAtOneWithTheStandardRange)
     EXPECT_TRUE(dlg.ui.pushButton_ok->isDefault());
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    saveShot(&dlg, "copy");
+    testsupport::saveShot(&dlg, "copy", "toolwindows");
 }
 
 TEST(CopyDialog, ReturnCopiesEscapeAndCancelDoNot)

@@ -3,6 +3,7 @@
 // job opened again in the layer view.
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
+#include "common/Shots.h"
 
 #include "analysis/VolumeAnalysisDialog.h"
 #include "dialogs/IconDialog.h"
@@ -83,10 +84,7 @@ protected:
     {
         window->ui.viewer->update();
         QTest::qWait(50);
-        const QString folder = qEnvironmentVariableIsSet("PLOVA_SHOTS") ? qEnvironmentVariable("PLOVA_SHOTS")
-                                                                        : dir.path();
-        QDir().mkpath(folder);
-        EXPECT_TRUE(window->grab().save(folder + "/" + name + ".png"));
+        EXPECT_TRUE(testsupport::saveShot(window->grab(), name, "window"));
     }
 
     QTemporaryDir dir;

@@ -2,6 +2,9 @@
 // each menu entry or button reaching its slot once.
 #include "WindowFixture.h"
 
+#include "viewer/Viewer.h"
+
+#include <functional>
 #include <vector>
 #include <QMenu>
 #include <QMenuBar>
@@ -123,24 +126,36 @@ const std::vector<Row> kWindowRows = {
     // the view modes: slicing_window_test.
 };
 
+// Disconnects the connection a row names; true when there was one.
+using Unlink = std::function<bool(QObject* sender, QObject* receiver)>;
+
+template <class Sender, class Receiver, class Signal, class Slot>
+Unlink unlink(Signal signal, Slot slot)
+{
+    return [signal, slot](QObject* sender, QObject* receiver) {
+        return QObject::disconnect(qobject_cast<Sender*>(sender), signal, qobject_cast<Receiver*>(receiver), slot);
+    };
+}
+
 // Built window rows (slicing, saving, view modes): slicing_window_test runs
 // them; here each connection exists once.
 struct BuiltRow {
     const char* sender;
-    const char* signal;
-    const char* slot;
+    Unlink unlink;
 };
 
 const BuiltRow kBuiltRows[] = {
-    {"actionLoad_GCode", SIGNAL(triggered(bool)), SLOT(LoadPathfromGCode())},
-    {"actionSave_GCode", SIGNAL(triggered(bool)), SLOT(SaveGCode())},
-    {"actionSlice", SIGNAL(triggered(bool)), SLOT(Slice())},
-    {"actionNormal_Viewer", SIGNAL(triggered(bool)), SLOT(setNormalViewerModeForAction())},
-    {"actionEdit_Support", SIGNAL(triggered(bool)), SLOT(setEditViewerModeForAction())},
-    {"actionLayer_Viewer", SIGNAL(triggered(bool)), SLOT(setLayerViewerModeForAction())},
-    {"normalViewer", SIGNAL(clicked()), SLOT(setNormalViewerMode())},
-    {"editViewer", SIGNAL(clicked()), SLOT(setEditViewerMode())},
-    {"layerViewer", SIGNAL(clicked()), SLOT(setLayerViewerMode())}};
+    {"actionLoad_GCode", unlink<QAction, morvaP>(&QAction::triggered, &morvaP::LoadPathfromGCode)},
+    {"actionSave_GCode", unlink<QAction, morvaP>(&QAction::triggered, &morvaP::SaveGCode)},
+    {"actionSlice", unlink<QAction, morvaP>(&QAction::triggered, &morvaP::Slice)},
+    {"actionNormal_Viewer",
+     unlink<QAction, morvaP>(&QAction::triggered, &morvaP::setNormalViewerModeForAction)},
+    {"actionEdit_Support", unlink<QAction, morvaP>(&QAction::triggered, &morvaP::setEditViewerModeForAction)},
+    {"actionLayer_Viewer",
+     unlink<QAction, morvaP>(&QAction::triggered, &morvaP::setLayerViewerModeForAction)},
+    {"normalViewer", unlink<QPushButton, morvaP>(&QPushButton::clicked, &morvaP::setNormalViewerMode)},
+    {"editViewer", unlink<QPushButton, morvaP>(&QPushButton::clicked, &morvaP::setEditViewerMode)},
+    {"layerViewer", unlink<QPushButton, morvaP>(&QPushButton::clicked, &morvaP::setLayerViewerMode)}};
 
 TEST_F(Form, BuiltWindowRowsAreConnectedOnce)
 {
@@ -148,8 +163,8 @@ TEST_F(Form, BuiltWindowRowsAreConnectedOnce)
     for (const BuiltRow& r : kBuiltRows) {
         QObject* sender = w.findChild<QObject*>(r.sender);
         ASSERT_NE(sender, nullptr) << r.sender;
-        EXPECT_TRUE(QObject::disconnect(sender, r.signal, &w, r.slot)) << r.sender;
-        EXPECT_FALSE(QObject::disconnect(sender, r.signal, &w, r.slot)) << r.sender;
+        EXPECT_TRUE(r.unlink(sender, &w)) << r.sender;
+        EXPECT_FALSE(r.unlink(sender, &w)) << r.sender;
     }
 }
 
@@ -190,27 +205,27 @@ TEST_F(Form, EachWindowRowRunsItsSlotOnce)
 // Rows that reach the viewer: each connection exists (disconnecting it succeeds once).
 struct ViewerRow {
     const char* sender;
-    const char* signal;
-    const char* slot;
+    Unlink unlink;
 };
 
 TEST_F(Form, ViewerRowsAreConnected)
 {
     morvaP& w = open();
-    const ViewerRow rows[] = {{"isometric", SIGNAL(clicked(bool)), SLOT(IsometricCamera())},
-                              {"top", SIGNAL(clicked(bool)), SLOT(TopView())},
-                              {"left", SIGNAL(clicked(bool)), SLOT(LeftView())},
-                              {"right", SIGNAL(clicked(bool)), SLOT(RightView())},
-                              {"front", SIGNAL(clicked(bool)), SLOT(FrontView())},
-                              {"actionHome", SIGNAL(triggered(bool)), SLOT(IsometricCamera())},
-                              {"layerSlider", SIGNAL(valueChanged(int)), SLOT(SetLayer(int))},
-                              {"editSlider", SIGNAL(valueChanged(int)), SLOT(SetLayer(int))},
-                              {"MoveLine", SIGNAL(toggled(bool)), SLOT(setVisualMoveLine(bool))}};
+    const ViewerRow rows[] = {
+        {"isometric", unlink<QPushButton, Viewer>(&QPushButton::clicked, &Viewer::IsometricCamera)},
+        {"top", unlink<QPushButton, Viewer>(&QPushButton::clicked, &Viewer::TopView)},
+        {"left", unlink<QPushButton, Viewer>(&QPushButton::clicked, &Viewer::LeftView)},
+        {"right", unlink<QPushButton, Viewer>(&QPushButton::clicked, &Viewer::RightView)},
+        {"front", unlink<QPushButton, Viewer>(&QPushButton::clicked, &Viewer::FrontView)},
+        {"actionHome", unlink<QAction, Viewer>(&QAction::triggered, &Viewer::IsometricCamera)},
+        {"layerSlider", unlink<QSlider, Viewer>(&QSlider::valueChanged, &Viewer::SetLayer)},
+        {"editSlider", unlink<QSlider, Viewer>(&QSlider::valueChanged, &Viewer::SetLayer)},
+        {"MoveLine", unlink<QCheckBox, Viewer>(&QCheckBox::toggled, &Viewer::setVisualMoveLine)}};
     for (const ViewerRow& r : rows) {
         QObject* sender = w.findChild<QObject*>(r.sender);
         ASSERT_NE(sender, nullptr) << r.sender;
-        EXPECT_TRUE(QObject::disconnect(sender, r.signal, w.ui.viewer, r.slot)) << r.sender;
-        EXPECT_FALSE(QObject::disconnect(sender, r.signal, w.ui.viewer, r.slot)) << r.sender;
+        EXPECT_TRUE(r.unlink(sender, w.ui.viewer)) << r.sender;
+        EXPECT_FALSE(r.unlink(sender, w.ui.viewer)) << r.sender;
     }
 }
 

@@ -1,6 +1,7 @@
 // The network search on loopback: real snmpd agents, the real search dialog
 // and workers, a plan over the first 32 addresses of the process's own block.
 #include "DiscoveryTestSupport.h"
+#include "common/Shots.h"
 #include "FakeUsb.h"
 #include "SnmpAgentFixture.h"
 #include "common/RecordingPresenter.h"
@@ -119,7 +120,7 @@ TEST_F(NetworkSearch, FindsTheFamilyPrinterAndStopsTheSpinnerAfterEightEnds)
 
     ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() > 0; }, 30000));
     if (spinner->isAnimated())
-        saveShot(dialog, "search_row_and_spinner");
+        testsupport::saveShot(dialog, "search_row_and_spinner", "discovery");
     ASSERT_TRUE(waitFor([&] { return ends == 8; }, 30000)) << ends;
     QTest::qWait(20);
     EXPECT_FALSE(spinner->isAnimated());

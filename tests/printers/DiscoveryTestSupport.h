@@ -43,13 +43,6 @@ inline std::shared_ptr<ModelMatchList> matchList()
 
 void useAppImages();
 
-inline void saveShot(QWidget* widget, const QString& name)
-{
-    const QString folder = "/tmp/shots/discovery";
-    QDir().mkpath(folder);
-    widget->grab().save(folder + "/" + name + ".png");
-}
-
 // Takes the pages the program opens in the system browser.
 class OpenedPages : public QObject {
     Q_OBJECT

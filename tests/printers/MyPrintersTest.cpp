@@ -1,6 +1,7 @@
 // The printer list dialog over "myPrinters.ini" in the test's data folder.
 #include "DiscoveryTestSupport.h"
 #include "common/RecordingPresenter.h"
+#include "common/Shots.h"
 #include "common/TestSupport.h"
 #include "printers/MyPrinters.h"
 #include "printers/PrinterListFile.h"
@@ -71,7 +72,7 @@ TEST_F(PrinterList, OkWritesTheSameBytesAndSendsTheCurrentRow)
     EXPECT_EQ(list(dialog)->currentItem()->text(1), "Lab printer") << "the default row when no printer is current";
     EXPECT_EQ(list(dialog)->topLevelItem(0)->checkState(4), Qt::Checked);
     list(dialog)->setCurrentItem(list(dialog)->topLevelItem(1));
-    saveShot(dialog, "printer_list_two_rows");
+    testsupport::saveShot(dialog, "printer_list_two_rows", "discovery");
     list(dialog)->setCurrentItem(list(dialog)->topLevelItem(0));
     ok(dialog);
     EXPECT_EQ(testsupport::readFile(path), twoPrinters);
@@ -183,7 +184,7 @@ TEST_F(PrinterList, TheDefaultTickShowsOnTheSelectedRow)
     EXPECT_GT(unselectedTick, 4);
     EXPECT_LE(darkPixels(tree, tree->topLevelItem(1), 4), 0) << "an empty box has no tick";
     tree->setCurrentItem(tree->topLevelItem(0));
-    saveShot(dialog, "printer_list_default_selected");
+    testsupport::saveShot(dialog, "printer_list_default_selected", "discovery");
     const int selectedTick = darkPixels(tree, tree->topLevelItem(0), 4);
     EXPECT_GT(selectedTick, unselectedTick / 2) << "the tick of the selected default row";
 

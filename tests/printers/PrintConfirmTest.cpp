@@ -1,6 +1,7 @@
 // The print confirmation on a real window: check list, width by connection
 // type, the printer page it asks for, and how it closes.
 #include "DiscoveryTestSupport.h"
+#include "common/Shots.h"
 #include "printers/printConfirm.h"
 #include "printers/webBrowser.h"
 
@@ -67,7 +68,7 @@ TEST(PrintConfirm, NetworkPrinterShowsItsPageAndTheCheckList)
     EXPECT_EQ(access->requested[0], QUrl("http://" + testnet::address(2) + "/index_slicer.html"));
 
     QTimer::singleShot(200, [&] {
-        discoverytest::saveShot(&dialog, "print_confirm_network");
+        testsupport::saveShot(&dialog, "print_confirm_network", "discovery");
         QTest::keyClick(&dialog, Qt::Key_Return);
     });
     dialog.exec();

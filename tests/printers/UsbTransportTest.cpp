@@ -60,25 +60,54 @@ TEST(PrinterHandle, EachChannelDeletedOnce)
     EXPECT_EQ(emptyCopy.Get(), nullptr);
 }
 
+// Copies, assigns and drops handles to `shared` on four threads at once.
+void churnHandles(const PrinterInterface& shared, int rounds)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([shared, rounds] {
+            for (int i = 0; i < rounds; ++i) {
+                PrinterInterface copy(shared);
+                PrinterInterface another(nullptr);
+                another = copy;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+}
+
 TEST(PrinterHandle, CopiesAcrossThreadsDeleteOnce)
 {
     int deleted = 0;
     {
         PrinterInterface shared(new CountedChannel(&deleted));
-        std::vector<std::thread> threads;
-        for (int t = 0; t < 4; ++t)
-            threads.emplace_back([shared] {
-                for (int i = 0; i < 20000; ++i) {
-                    PrinterInterface copy(shared);
-                    PrinterInterface another(nullptr);
-                    another = copy;
-                }
-            });
-        for (auto& t : threads)
-            t.join();
+        churnHandles(shared, 20000);
         EXPECT_EQ(deleted, 0);
     }
     EXPECT_EQ(deleted, 1);
+}
+
+// Handles to real connections on the fake bus, copied and dropped across
+// threads: the device is opened once and closed once, with the last handle.
+TEST(PrinterHandle, TheLastHandleClosesTheDeviceOnce)
+{
+    FakeUsbBus bus;
+    auto printer = bus.addPrinter();
+    {
+        std::vector<PrinterInterface> list = USBDevicesFinder::GetAllDeviceConnected(vendor, product);
+        ASSERT_EQ(list.size(), 1u);
+        PrinterInterface kept(list.at(0));
+        list.clear();
+        churnHandles(kept, 5000);
+        EXPECT_EQ(printer->opens(), 1);
+        EXPECT_EQ(printer->closes(), 0);
+        const std::string probe = "still open";
+        EXPECT_TRUE(kept->WriteDataToPrinter(probe.data(), int(probe.size())));
+        EXPECT_EQ(printer->written(), probe);
+    }
+    EXPECT_EQ(printer->opens(), 1);
+    EXPECT_EQ(printer->closes(), 1);
+    EXPECT_EQ(printer->claimedInterfaces(), 0);
 }
 
 // ---- the transport over the fake bus

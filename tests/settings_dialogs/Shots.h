@@ -1,9 +1,9 @@
 #pragma once
-// Grabs a shown dialog into $PLOVA_SHOTS/<name>.png (a temporary folder when
-// unset) so a developer can look at it; the grab itself must not be empty.
-#include <QDir>
+// Grabs a shown dialog for a developer to look at (see common/Shots.h); the
+// grab itself must not be empty.
+#include "common/Shots.h"
+
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -15,8 +15,5 @@ inline void saveShot(QWidget* widget, const QString& name)
     const QPixmap shot = widget->grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size() / shot.devicePixelRatio(), widget->size());
-    QTemporaryDir fallback;
-    const QString dir = qEnvironmentVariableIsSet("PLOVA_SHOTS") ? qEnvironmentVariable("PLOVA_SHOTS") : fallback.path();
-    QDir().mkpath(dir);
-    EXPECT_TRUE(shot.save(dir + "/" + name + ".png"));
+    EXPECT_TRUE(testsupport::saveShot(shot, name, "settings"));
 }

@@ -1,4 +1,5 @@
 #include "ViewerFixture.h"
+#include "common/Shots.h"
 
 #include <QMenu>
 #include <QWheelEvent>
@@ -84,6 +85,7 @@ TEST_P(ContextMenus, EntriesByPlaceAndMode)
         return;
     }
     ASSERT_NE(menu, nullptr);
+    testsupport::saveShot(menu, QStringLiteral("context_menu_") + c.name, "viewer");
     EXPECT_EQ(menu->actions().size(), c.entries);
     if (c.entries == 1)
         EXPECT_EQ(menu->actions()[0]->text(), "Delete all objects");
