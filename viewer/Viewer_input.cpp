@@ -148,8 +148,8 @@ void Viewer::applyBrush(Qt::KeyboardModifiers modifiers)
     else
         processor.supportEditor.Enable(x, y);
     makeCurrent();
-    // Only cells within the brush's radius of the cell under it change; one
-    // cell more on each side covers how the editor rounds the position.
+    // Only cells within the brush's radius of the cell under it change; two
+    // cells more on each side cover how the editor rounds the position.
     SupportStorage& grid = m_host->plate().support;
     const double scale = grid.gridScale > 0 ? double(grid.gridScale) : 400.0;
     const double col = (x * 1000.0 - double(grid.gridOffset.X)) / scale;
