@@ -111,28 +111,19 @@ void VboEditPlane::updateBufferData(SupportStorage& storage, SupportEditor& edit
     updateColorData(storage, editor, height);
 }
 
-void VboEditPlane::updateColorData(SupportStorage& storage, SupportEditor& editor, double)
+QVector4D VboEditPlane::cellColor(const SupportEditor& editor, int col, int row) const
 {
-    destroy(m_colorBuffer);
-    std::vector<QVector4D> colors;
-    colors.reserve(size_t(m_pointCount));
-    for (int c = 0; c < m_gridWidth; ++c)
-        for (int r = 0; r < m_gridHeight; ++r) {
-            if (m_pointOfCell[size_t(c) + size_t(r) * size_t(m_gridWidth)] < 0)
-                continue;
-            switch (editor.getType(c, r)) {
-            case 0: colors.emplace_back(m_freeColor[0], m_freeColor[1], m_freeColor[2], 0.5f); break;
-            case 1: colors.emplace_back(0.0f, 0.0f, 255.0f, 1.0f); break;
-            default: colors.emplace_back(255.0f, 0.0f, 0.0f, 1.0f); break;
-            }
-        }
-    upload(m_colorBuffer, colors);
+    switch (editor.getType(col, row)) {
+    case 0: return QVector4D(m_freeColor[0], m_freeColor[1], m_freeColor[2], 0.5f);
+    case 1: return QVector4D(0.0f, 0.0f, 255.0f, 1.0f);
+    default: return QVector4D(255.0f, 0.0f, 0.0f, 1.0f);
+    }
+}
 
-    destroy(m_pinBuffer);
-    std::vector<QVector3D> pins;
-    pins.reserve(size_t(m_pinPointCount));
-    const size_t cells = size_t(m_gridWidth) * size_t(m_gridHeight);
-    for (size_t k = 0; k < cells && k < storage.grid.size(); ++k) {
+void VboEditPlane::appendPins(const SupportStorage& storage, int row0, int row1, std::vector<QVector3D>& out) const
+{
+    const size_t end = std::min(size_t(row1) * size_t(m_gridWidth), storage.grid.size());
+    for (size_t k = size_t(row0) * size_t(m_gridWidth); k < end; ++k) {
 #if defined(__GLIBCXX__)
         // Every cell's points and bits lie in heap blocks of their own: waiting
         // for each in turn made a stroke on a large grid miss the frame.
@@ -148,12 +139,104 @@ void VboEditPlane::updateColorData(SupportStorage& storage, SupportEditor& edito
         for (size_t l = 0; l < pts.size(); ++l) {
             if (!bits || l >= bits->size() || !(*bits)[l])
                 continue;
-            pins.push_back(gridPoint(storage, col, row, pts[l].z * 0.001));
-            pins.push_back(gridPoint(storage, col, row, l > 0 ? pts[l - 1].z * 0.001 : 0.0));
+            out.push_back(gridPoint(storage, col, row, pts[l].z * 0.001));
+            out.push_back(gridPoint(storage, col, row, l > 0 ? pts[l - 1].z * 0.001 : 0.0));
         }
     }
-    upload(m_pinBuffer, pins);
-    m_pinPointCount = int(pins.size());
+}
+
+void VboEditPlane::updateColorData(SupportStorage& storage, SupportEditor& editor, double)
+{
+    destroy(m_colorBuffer);
+    m_colors.clear();
+    m_colors.reserve(size_t(m_pointCount));
+    for (int c = 0; c < m_gridWidth; ++c)
+        for (int r = 0; r < m_gridHeight; ++r)
+            if (m_pointOfCell[size_t(c) + size_t(r) * size_t(m_gridWidth)] >= 0)
+                m_colors.push_back(cellColor(editor, c, r));
+    upload(m_colorBuffer, m_colors);
+
+    destroy(m_pinBuffer);
+    m_pinCapacity = 0;
+    m_pins.clear();
+    m_pins.reserve(size_t(m_pinPointCount));
+    m_pinRowStart.assign(size_t(m_gridHeight) + 1, 0);
+    for (int r = 0; r < m_gridHeight; ++r) {
+        m_pinRowStart[size_t(r)] = m_pins.size();
+        appendPins(storage, r, r + 1, m_pins);
+    }
+    m_pinRowStart[size_t(m_gridHeight)] = m_pins.size();
+    uploadPinsFrom(0);
+}
+
+void VboEditPlane::updateCells(SupportStorage& storage, SupportEditor& editor, int col0, int row0, int col1, int row1)
+{
+    col0 = std::max(col0, 0), row0 = std::max(row0, 0);
+    col1 = std::min(col1, m_gridWidth - 1), row1 = std::min(row1, m_gridHeight - 1);
+    if (col0 > col1 || row0 > row1 || m_pinRowStart.size() != size_t(m_gridHeight) + 1
+        || m_colors.size() != size_t(m_pointCount))
+        return;
+    // Points go column by column: a column's points within the rows follow each other.
+    const bool colorsOnGpu = m_colorBuffer.isCreated() && QOpenGLContext::currentContext();
+    if (colorsOnGpu)
+        m_colorBuffer.bind();
+    for (int c = col0; c <= col1; ++c) {
+        int first = -1, last = -1;
+        for (int r = row0; r <= row1; ++r) {
+            const int k = m_pointOfCell[size_t(c) + size_t(r) * size_t(m_gridWidth)];
+            if (k < 0)
+                continue;
+            m_colors[size_t(k)] = cellColor(editor, c, r);
+            first = first < 0 ? k : first;
+            last = k;
+        }
+        if (colorsOnGpu && first >= 0)
+            m_colorBuffer.write(int(first * sizeof(QVector4D)), &m_colors[size_t(first)],
+                                int((last - first + 1) * sizeof(QVector4D)));
+    }
+    if (colorsOnGpu)
+        m_colorBuffer.release();
+
+    // Pins go row by row: the rows within reach are made again and put in place of theirs.
+    std::vector<QVector3D> rows;
+    std::vector<size_t> starts;
+    const size_t from = m_pinRowStart[size_t(row0)], to = m_pinRowStart[size_t(row1) + 1];
+    for (int r = row0; r <= row1; ++r) {
+        starts.push_back(from + rows.size());
+        appendPins(storage, r, r + 1, rows);
+    }
+    const ptrdiff_t shift = ptrdiff_t(rows.size()) - ptrdiff_t(to - from);
+    if (shift == 0 && std::equal(rows.begin(), rows.end(), m_pins.begin() + ptrdiff_t(from)))
+        return;
+    m_pins.erase(m_pins.begin() + ptrdiff_t(from), m_pins.begin() + ptrdiff_t(to));
+    m_pins.insert(m_pins.begin() + ptrdiff_t(from), rows.begin(), rows.end());
+    std::copy(starts.begin(), starts.end(), m_pinRowStart.begin() + row0);
+    for (size_t r = size_t(row1) + 1; r < m_pinRowStart.size(); ++r)
+        m_pinRowStart[r] = size_t(ptrdiff_t(m_pinRowStart[r]) + shift);
+    uploadPinsFrom(row0);
+}
+
+void VboEditPlane::uploadPinsFrom(int row)
+{
+    m_pinPointCount = int(m_pins.size());
+    if (!QOpenGLContext::currentContext())
+        return;
+    const size_t bytes = sizeof(QVector3D);
+    if (!m_pinBuffer.isCreated() || m_pins.size() > m_pinCapacity) {
+        // Room to grow, so the strokes that follow write only what changed.
+        m_pinCapacity = m_pins.size() + m_pins.size() / 4 + 64;
+        if (!m_pinBuffer.isCreated() && !m_pinBuffer.create())
+            return;
+        m_pinBuffer.bind();
+        m_pinBuffer.allocate(int(m_pinCapacity * bytes));
+        row = 0;
+    } else {
+        m_pinBuffer.bind();
+    }
+    const size_t from = m_pinRowStart[size_t(row)];
+    if (from < m_pins.size())
+        m_pinBuffer.write(int(from * bytes), &m_pins[from], int((m_pins.size() - from) * bytes));
+    m_pinBuffer.release();
 }
 
 void VboEditPlane::draw()

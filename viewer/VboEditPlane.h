@@ -4,6 +4,7 @@
 // and a vertical pin for every support point that is switched on.
 #include <QOpenGLBuffer>
 #include <QVector3D>
+#include <QVector4D>
 #include <vector>
 
 class SupportStorage;
@@ -20,6 +21,9 @@ public:
     void updateBufferData(SupportStorage& storage, SupportEditor& editor, double height);
     // Colours and pins only (after a brush stroke); the height is not used.
     void updateColorData(SupportStorage& storage, SupportEditor& editor, double height);
+    // The same for the cells of columns col0..col1 and rows row0..row1 alone
+    // (clamped to the grid): a brush stroke changes no cell outside its reach.
+    void updateCells(SupportStorage& storage, SupportEditor& editor, int col0, int row0, int col1, int row1);
     void clear();
     void draw();
 
@@ -31,9 +35,17 @@ public:
     // What the last rebuild uploaded, in mm: one point per occupied cell, the outline as segment ends.
     const std::vector<QVector3D>& points() const { return m_points; }
     const std::vector<QVector3D>& outline() const { return m_outline; }
+    // Colour of every point and both ends of every pin, as last uploaded.
+    const std::vector<QVector4D>& colors() const { return m_colors; }
+    const std::vector<QVector3D>& pins() const { return m_pins; }
 
 private:
     void destroyAll();
+    QVector4D cellColor(const SupportEditor& editor, int col, int row) const;
+    // Pin ends of the cells of rows [row0, row1), rows in turn, into out.
+    void appendPins(const SupportStorage& storage, int row0, int row1, std::vector<QVector3D>& out) const;
+    // Pins from the first pin of row into the buffer, which grows when too small.
+    void uploadPinsFrom(int row);
 
     QOpenGLBuffer m_vertexBuffer;
     QOpenGLBuffer m_colorBuffer;
@@ -43,6 +55,12 @@ private:
     std::vector<int> m_pointOfCell;
     std::vector<QVector3D> m_points;
     std::vector<QVector3D> m_outline;
+    std::vector<QVector4D> m_colors;
+    std::vector<QVector3D> m_pins;
+    // Index into m_pins of the first pin end of each row, and one past the last row.
+    std::vector<size_t> m_pinRowStart;
+    // Pin ends the pin buffer has room for.
+    size_t m_pinCapacity = 0;
     int m_pointCount = 0;
     int m_pinPointCount = 0;
     int m_outlinePointCount = 0;

@@ -18,9 +18,11 @@
 #include <QFile>
 #include <QMenu>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #ifdef __GLIBC__
@@ -211,7 +213,8 @@ void Viewer::makeBuffers()
     m_maskBuffer.reset();
     m_outlineBuffer.reset();
     m_pickingBuffer.reset(new QOpenGLFramebufferObject(w, h, picking));
-    m_maskBuffer.reset(new QOpenGLFramebufferObject(w, h, plain));
+    // Its stencil takes the cover the visible pass left (see markOutlined).
+    m_maskBuffer.reset(new QOpenGLFramebufferObject(w, h, picking));
     m_outlineBuffer.reset(new QOpenGLFramebufferObject(w, h, plain));
     // The edge pass reads the mask pixel by pixel: no filtering wanted.
     glBindTexture(GL_TEXTURE_2D, m_maskBuffer->texture());
@@ -264,7 +267,9 @@ void Viewer::resizeGL(int width, int height)
 void Viewer::preDraw()
 {
     glClearColor(m_colorBackground.redF(), m_colorBackground.greenF(), m_colorBackground.blueF(), 1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    m_outlineMarked = false;
     camera()->loadProjectionMatrix(true);
     camera()->loadModelViewMatrix(true);
 }
@@ -528,12 +533,69 @@ bool Viewer::mayCover(const VboVolume& v, double sink, int x, int row) const
     return x + 0.5 >= x0 - 2.0 && x + 0.5 <= x1 + 2.0 && row + 0.5 >= y0 - 2.0 && row + 0.5 <= y1 + 2.0;
 }
 
+std::vector<const VboVolume*> Viewer::outlinedModels() const
+{
+    std::vector<const VboVolume*> outlined;
+    for (int i : m_multiSelection)
+        if (const VboVolume* v = getVolume(i))
+            outlined.push_back(v);
+    if (const VboVolume* v = getSelectedVolume())
+        outlined.push_back(v);
+    if (const VboVolume* v = getVolume(m_hoveredIndex))
+        outlined.push_back(v);
+    return outlined;
+}
+
+namespace {
+// The filled drawing covers every triangle: one piece, or material ranges without a gap.
+bool drawsEveryFace(const VboVolume& v)
+{
+    const zoltVolume* model = v.volume();
+    if (!model || v.isOutOfRange() || model->materials.empty())
+        return true;
+    int64_t covered = 0;
+    for (size_t k = 0; k < model->materials.size(); ++k) {
+        const int64_t begin = k > 0 ? model->materials[k - 1].faceEnd : 0;
+        if (begin > covered)
+            return false;
+        covered = std::max<int64_t>(covered, model->materials[k].faceEnd);
+    }
+    return covered >= int64_t(model->faces.size());
+}
+} // namespace
+
+bool Viewer::canMarkOutlined(const std::vector<const VboVolume*>& outlined) const
+{
+    if (outlined.empty() || !m_maskBuffer || !m_outlineProgramOk || !m_host || !m_host->isNormalViewerMode())
+        return false;
+    if (!QOpenGLContext::currentContext() || !QOpenGLFramebufferObject::hasOpenGLFramebufferBlit())
+        return false;
+    // Only into the view's own single-sampled picture of the mask's size, with a stencil to mark in.
+    GLint bound = 0, stencilBits = 0, sampleBuffers = 0, viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (GLuint(bound) != defaultFramebufferObject() || stencilBits < 1 || sampleBuffers != 0 || viewport[0] != 0
+        || viewport[1] != 0 || viewport[2] != m_maskBuffer->width() || viewport[3] != m_maskBuffer->height())
+        return false;
+    for (const VboVolume* v : outlined)
+        if (!drawsEveryFace(*v))
+            return false;
+    return true;
+}
+
 void Viewer::drawMeshs()
 {
     if (!m_host)
         return;
     std::list<zoltVolume>& models = m_host->plate().volumes;
     const bool overlayShown = m_overlay && m_host->isNormalViewerMode();
+    const std::vector<const VboVolume*> outlined = outlinedModels();
+    // The outlined models mark where they cover the view in the stencil,
+    // hidden or not: the outline's mask comes from this pass instead of a
+    // second drawing of their triangles.
+    const bool mark = canMarkOutlined(outlined);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushMatrix();
     glPolygonOffset(-1.0f, -1.0f);
@@ -548,16 +610,54 @@ void Viewer::drawMeshs()
             if (m_overlay->coversModel(&model))
                 m_overlay->drawOverlay(&model);
     glPolygonOffset(0.0f, 0.0f);
+    if (mark) {
+        glStencilFunc(GL_ALWAYS, 1, 0xff);
+        glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+        glStencilMask(0xff);
+    }
     for (zoltVolume& model : models) {
         const QColor& c = model.vbo.isOutOfRange() ? m_colorDisable : m_colorDefault;
         if (overlayShown && m_overlay->coversModel(&model))
             glColor3f(0.8f, 0.8f, 0.8f);
         else
             glColor3ub(GLubyte(c.red()), GLubyte(c.green()), GLubyte(c.blue()));
+        if (mark && std::find(outlined.begin(), outlined.end(), &model.vbo) != outlined.end())
+            glEnable(GL_STENCIL_TEST);
+        else
+            glDisable(GL_STENCIL_TEST);
         model.vbo.draw(false, true);
     }
     glPopMatrix();
     glPopAttrib();
+    m_outlineMarked = m_outlineMarked || mark;
+}
+
+void Viewer::maskFromMarks()
+{
+    QOpenGLExtraFunctions* f = QOpenGLContext::currentContext()->extraFunctions();
+    const int w = m_maskBuffer->width(), h = m_maskBuffer->height();
+    // Depth and stencil together: the same format on both sides, a plain copy.
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, defaultFramebufferObject());
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_maskBuffer->handle());
+    glDisable(GL_SCISSOR_TEST);
+    f->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, m_maskBuffer->handle());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 1, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glBegin(GL_QUADS);
+    glVertex2f(-1.0f, -1.0f);
+    glVertex2f(1.0f, -1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+    glDisable(GL_STENCIL_TEST);
 }
 
 void Viewer::drawOutline2()
@@ -582,13 +682,20 @@ void Viewer::drawOutline2()
     glColor3f(1.0f, 1.0f, 1.0f);
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
-    for (int i : m_multiSelection)
-        if (VboVolume* v = getVolume(i))
-            v->draw(false, false);
-    if (selected)
-        selected->draw(false, false);
-    if (hovered && hovered != selected)
-        hovered->draw(false, false);
+    if (m_outlineMarked) {
+        maskFromMarks();
+    } else {
+        // Cover only, as without a depth buffer.
+        glDisable(GL_DEPTH_TEST);
+        for (int i : m_multiSelection)
+            if (VboVolume* v = getVolume(i))
+                v->draw(false, false);
+        if (selected)
+            selected->draw(false, false);
+        if (hovered && hovered != selected)
+            hovered->draw(false, false);
+    }
+    m_outlineMarked = false;
     m_maskBuffer->release();
 
     const QColor line = outlineColor();
@@ -596,12 +703,7 @@ void Viewer::drawOutline2()
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     // The rim lies within the outlined models' screen box: the per-pixel passes stay inside it.
-    std::vector<const VboVolume*> outlined;
-    for (int i : m_multiSelection)
-        outlined.push_back(getVolume(i));
-    outlined.push_back(selected);
-    outlined.push_back(hovered);
-    const QRect box = screenBox(outlined);
+    const QRect box = screenBox(outlinedModels());
     glScissor(box.x(), box.y(), box.width(), box.height());
     glEnable(GL_SCISSOR_TEST);
     m_outlineProgram->bind();

@@ -242,6 +242,14 @@ private:
         m_maxSizeLimited = false;
     }
     void makeBuffers();
+    // The models the outline marks: the multi-selection, the selected and the hovered one.
+    std::vector<const VboVolume*> outlinedModels() const;
+    // The visible pass can leave the outline's mask in the stencil: drawn
+    // into the view's own picture, and every outlined model's filled drawing
+    // covering all its triangles as the mask's drawing does.
+    bool canMarkOutlined(const std::vector<const VboVolume*>& outlined) const;
+    // Into the bound mask buffer: white where the visible pass marked.
+    void maskFromMarks();
     // Once per process, on a software renderer: heap memory stays with the
     // process between frames.
     void keepFrameMemory();
@@ -343,5 +351,7 @@ private:
     bool m_focusIn = false;
     std::unique_ptr<QOpenGLShaderProgram> m_outlineProgram;
     bool m_outlineProgramOk = false;
+    // The stencil of this frame holds the outlined models' cover.
+    bool m_outlineMarked = false;
     int m_repairSteps = 0;
 };

@@ -148,8 +148,20 @@ void Viewer::applyBrush(Qt::KeyboardModifiers modifiers)
     else
         processor.supportEditor.Enable(x, y);
     makeCurrent();
-    m_editPlane.updateColorData(m_host->plate().support, processor.supportEditor,
-                                processor.supportEditor.getZ() * 0.001);
+    // Only cells within the brush's radius of the cell under it change; two
+    // cells more on each side cover how the editor rounds the position.
+    SupportStorage& grid = m_host->plate().support;
+    const double scale = grid.gridScale > 0 ? double(grid.gridScale) : 400.0;
+    const double col = (x * 1000.0 - double(grid.gridOffset.X)) / scale;
+    const double row = (y * 1000.0 - double(grid.gridOffset.Y)) / scale;
+    const double reach = processor.supportEditor.getRadius() + 2.0;
+    const double limit = 1.0e9;
+    if (!(std::fabs(col) < limit && std::fabs(row) < limit)) {
+        m_editPlane.updateColorData(grid, processor.supportEditor, processor.supportEditor.getZ() * 0.001);
+        return;
+    }
+    m_editPlane.updateCells(grid, processor.supportEditor, int(std::floor(col - reach)), int(std::floor(row - reach)),
+                            int(std::ceil(col + reach)), int(std::ceil(row + reach)));
 }
 
 void Viewer::fitForMiddleButton()

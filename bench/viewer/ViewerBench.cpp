@@ -6,8 +6,10 @@
 #include "engine/ConfigSettings.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/SliceProfile.h"
+#include "slicer/SupportStorage.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
+#include "viewer/VboEditPlane.h"
 #include "viewer/Viewer.h"
 #include "viewer/ViewerHost.h"
 
@@ -312,6 +314,37 @@ void layerPlate(Scene& scene, int layers)
     scene.viewer->frame();
 }
 
+// A support grid of 200 x 200 cells, 80 mm square around the bed's centre,
+// two crossings a cell with the upper one on, in the support-edit view from above.
+void editPlate(Scene& scene)
+{
+    SupportStorage& s = scene.host.storage.support;
+    s.generated = true;
+    s.gridWidth = s.gridHeight = 200;
+    s.gridScale = 400;
+    s.gridOffset = ClipperLib::IntPoint(85000, 85000);
+    s.grid.assign(size_t(200 * 200), {});
+    s.enabled.assign(size_t(200 * 200), {});
+    s.occupied.assign(size_t(200 * 200), true);
+    for (size_t k = 0; k < s.grid.size(); ++k) {
+        SupportPoint low, high;
+        low.z = 2000 + int32_t(k % 7) * 100;
+        high.z = 6000;
+        s.grid[k] = {low, high};
+        s.enabled[k] = {k % 3 == 0, true};
+    }
+    scene.host.storage.modelMin = Point3(85000, 85000, 0);
+    scene.host.storage.modelMax = Point3(165000, 165000, 8000);
+    ZOLTfffProcessor& proc = scene.host.proc;
+    proc.supportEditor.setRadius(12);
+    proc.supportEditor.setZ(&s, 4000);
+    scene.host.mode = ViewerHost::EditView;
+    scene.viewer->makeCurrent();
+    scene.viewer->editPlane().updateBufferData(s, proc.supportEditor, 4.0);
+    scene.viewer->TopView();
+    scene.viewer->frame();
+}
+
 void LayerViewFrame(benchmark::State& state)
 {
     Scene scene;
@@ -471,8 +504,9 @@ void BoundsAfterMove(benchmark::State& state)
 }
 BENCHMARK(BoundsAfterMove)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Pictures of the normal view, a hover outline and the layer view into the
-// folder named by VIEWER_SHOTS, for comparing builds byte for byte.
+// Pictures of the normal view, a hover outline, the layer view and the
+// support-edit view after a brush click (and after refreshing its plane whole)
+// into the folder named by VIEWER_SHOTS, for comparing builds byte for byte.
 
 bool writeShots(const QString& folder)
 {
@@ -498,6 +532,22 @@ bool writeShots(const QString& folder)
         Scene scene;
         layerPlate(scene, 50);
         ok = scene.viewer->grabFramebuffer().save(folder + "/layers.png") && ok;
+    }
+    {
+        // A brush click in the support-edit view, then the same plane refreshed whole.
+        Scene scene;
+        editPlate(scene);
+        const QPoint at = scene.viewer->rect().center();
+        scene.viewer->move(at, Qt::NoButton);
+        ok = scene.viewer->isMouseOnPlane() && ok;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+        QCoreApplication::sendEvent(scene.viewer.get(), &press);
+        scene.viewer->release(at);
+        ok = scene.viewer->grabFramebuffer().save(folder + "/edit_brush.png") && ok;
+        ZOLTfffProcessor& proc = scene.host.proc;
+        scene.viewer->makeCurrent();
+        scene.viewer->editPlane().updateColorData(scene.host.storage.support, proc.supportEditor, 0.0);
+        ok = scene.viewer->grabFramebuffer().save(folder + "/edit_whole.png") && ok;
     }
     return ok;
 }

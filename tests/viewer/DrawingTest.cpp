@@ -245,6 +245,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutlineBuffer, ::testing::Values(
     OutlineCase{QColor(230, 240, 50), Viewer::outlineColorFor(QColor(230, 240, 50), QColor(255, 50, 50))},
     OutlineCase{QColor(128, 128, 128), QColor(255, 50, 50)}));
 
+// The outline follows an outlined model's whole silhouette, also where another
+// model stands in front of it: the mask ignores depth.
+TEST_F(DrawingTest, OutlineMaskHoldsTheWholeCoverOfAModelThatAnotherHides)
+{
+    addCube(20, 105, 100);
+    viewer->selectVolume(0);
+    topView();
+    viewer->makeCurrent();
+    const QImage alone = viewer->maskBuffer()->toImage();
+    // A larger box around it hides it from above.
+    addModel({{0, 0, 0, 40, 40, 40}}, 105, 100);
+    viewer->selectVolume(0);
+    topView();
+    viewer->makeCurrent();
+    const QImage hidden = viewer->maskBuffer()->toImage();
+    EXPECT_GT(qRed(alone.pixel(project(105, 100, 20))), 127);
+    EXPECT_EQ(qRed(alone.pixel(project(120, 100, 40))), 0) << "only the unselected box covers this";
+    EXPECT_TRUE(hidden == alone) << "the box in front changes nothing in the selected cube's mask";
+}
+
+// Faces past the last material record are not filled, yet belong to the outline.
+TEST_F(DrawingTest, OutlineMaskCoversFacesNoMaterialRecordFills)
+{
+    addParts(0);
+    zoltVolume& model = host.storage.volumes.front();
+    model.materials.pop_back();
+    viewer->selectVolume(0);
+    topView();
+    viewer->makeCurrent();
+    const QImage mask = viewer->maskBuffer()->toImage();
+    for (double x : {93.0, 105.0, 117.0})
+        EXPECT_GT(qRed(mask.pixel(project(x, 100, 10))), 127) << "part at x " << x;
+}
+
 } // namespace
 
 namespace {

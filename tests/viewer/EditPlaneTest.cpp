@@ -4,6 +4,8 @@
 #include "slicer/SupportStorage.h"
 #include "viewer/VboEditPlane.h"
 
+#include <cmath>
+
 namespace {
 
 // A grid of w x h cells, all empty; cells listed as (column, row) get the
@@ -112,6 +114,48 @@ TEST(EditPlanePins, OnePinPerEnabledPointDownToTheNextOrThePlate)
     EXPECT_EQ(plane.pinPointCount(), 6);
     EXPECT_EQ(plane.pointCount(), points);
     EXPECT_EQ(plane.indexCount(), indices);
+}
+
+struct Stroke {
+    double x, y; // mm
+    bool on;
+};
+
+// A brush stroke followed by a refresh of the cells within its reach leaves
+// the plane exactly as a refresh of the whole grid does: every colour, every
+// pin and the pins' order.
+TEST(EditPlaneStroke, CellsWithinReachMatchAWholeRefresh)
+{
+    std::vector<GridCell> cells;
+    for (int c = 0; c < 40; ++c)
+        for (int r = 0; r < 30; ++r)
+            if ((c + r) % 7 != 0)
+                cells.push_back({c, r, {1.0, 2.0 + (c % 3) * 0.5, 4.0}, {c % 2 == 0, r % 2 == 0, false}});
+    SupportStorage grid = makeGrid(40, 30, cells);
+    SupportEditor editor;
+    editor.setRadius(4);
+    editor.setZ(&grid, 1500);
+    VboEditPlane plane;
+    plane.updateBufferData(grid, editor, 1.5);
+    // Cell (c, r) lies at x = -20 + 0.4 c, y = 10 + 0.4 r: the middle, a corner, past the left edge, the last row.
+    const Stroke strokes[] = {{-12.0, 16.0, true}, {-12.0, 16.0, false}, {-19.6, 10.4, true},
+                              {-20.8, 14.0, false}, {-5.0, 21.6, true}, {-10.0, 18.0, false}};
+    for (const Stroke& s : strokes) {
+        const std::vector<QVector3D> before = plane.pins();
+        if (s.on)
+            editor.Enable(s.x, s.y);
+        else
+            editor.Disable(s.x, s.y);
+        const int col = int(std::floor((s.x * 1000 + 20000) / 400)), row = int(std::floor((s.y * 1000 - 10000) / 400));
+        const int reach = editor.getRadius() + 2;
+        plane.updateCells(grid, editor, col - reach, row - reach, col + reach, row + reach);
+        VboEditPlane whole;
+        whole.updateBufferData(grid, editor, 1.5);
+        EXPECT_NE(plane.pins(), before) << "stroke at " << s.x << ", " << s.y << " changed nothing";
+        EXPECT_EQ(plane.pins(), whole.pins()) << "stroke at " << s.x << ", " << s.y;
+        EXPECT_EQ(plane.colors(), whole.colors()) << "stroke at " << s.x << ", " << s.y;
+        EXPECT_EQ(plane.pinPointCount(), whole.pinPointCount());
+    }
 }
 
 TEST_F(ViewerTest, SetLayerInTheEditViewPutsThePlaneAtLayerTimesThickness)
