@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -10,6 +11,7 @@
 
 #include "model/zoltVolume.h"
 #include "slicer/Inset.h"
+#include "slicer/LayerRepeats.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ProgressSink.h"
 #include "slicer/Skin.h"
@@ -139,7 +141,8 @@ void ZOLTfffProcessor::supporting()
     std::printf("supporting time : %lfsec\n", secondsSince(start));
 }
 
-bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::function<void(int)>& work)
+bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::function<void(int)>& work,
+                                    const std::vector<int>* repeatOf, const std::function<void(int, int)>& copy)
 {
     ProgressSink* sink = window ? window->progressSink() : nullptr;
     QMetaObject::Connection link;
@@ -167,10 +170,32 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
                 emit updateProgressValue(L);
             todo.push_back(L++);
         }
-        const int n = int(todo.size());
+        if (!repeatOf) {
+            const int n = int(todo.size());
 #pragma omp parallel for schedule(dynamic, 1) if (n > 1)
-        for (int k = 0; k < n; ++k)
-            work(todo[k]);
+            for (int k = 0; k < n; ++k)
+                work(todo[k]);
+            continue;
+        }
+        // Repeats of a layer of this batch wait for it; repeats of an earlier
+        // batch's layer are copied at once.
+        std::vector<int> now, after;
+        for (int layer : todo) {
+            const int R = (*repeatOf)[size_t(layer)];
+            (R == layer || R < todo.front() ? now : after).push_back(layer);
+        }
+        for (const std::vector<int>* round : {&now, &after}) {
+            const int n = int(round->size());
+#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+            for (int k = 0; k < n; ++k) {
+                const int layer = (*round)[size_t(k)];
+                const int R = (*repeatOf)[size_t(layer)];
+                if (R == layer)
+                    work(layer);
+                else
+                    copy(layer, R);
+            }
+        }
     }
 
     if (sink) {
@@ -259,11 +284,44 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
     const int width = config.extrusionWidth;
     const int32_t thinGrowth = int32_t(1.5 * width);
     std::atomic<bool> thinFound(false);
+    auto wallCount = [&](int L) {
+        if (config.spiralizeMode != 0 && L < config.downSkinCount && L % 2 == 1)
+            return config.insetCount + 5;
+        return config.insetCount;
+    };
+
+    // Walls are a function of the outlines and the wall count alone. A
+    // repeated layer copies its walls and needs no thin test of its own.
+    const std::vector<int> repeats = layerrepeats::firstOfEach(
+        layerCount,
+        [&](int L) {
+            uint64_t h = layerrepeats::mix(uint64_t(L == 0), uint64_t(wallCount(L)));
+            for (const zoltVolume* model : models)
+                h = layerrepeats::mix(h, int(model->layers.size()) > L ? layerrepeats::outlinesHash(model->layers[L])
+                                                                        : 0x5EEDull);
+            return h;
+        },
+        [&](int a, int b) {
+            if (a == 0 || b == 0 || wallCount(a) != wallCount(b))
+                return false;
+            for (const zoltVolume* model : models) {
+                const int n = int(model->layers.size());
+                if ((n > a) != (n > b))
+                    return false;
+                if (n > a && !layerrepeats::sameOutlines(model->layers[a], model->layers[b]))
+                    return false;
+            }
+            return true;
+        });
+    auto copyWalls = [&](int L, int R) {
+        for (zoltVolume* model : models) {
+            if (int(model->layers.size()) > L)
+                model->layers[L].parts = model->layers[R].parts;
+        }
+    };
 
     const bool done = forEachLayer(tr("Generating Inset.."), 1, [&](int L) {
-        int walls = config.insetCount;
-        if (config.spiralizeMode != 0 && L < config.downSkinCount && L % 2 == 1)
-            walls = config.insetCount + 5;
+        const int walls = wallCount(L);
         for (zoltVolume* model : models) {
             if (int(model->layers.size()) > L)
                 engine::generateInsets(&model->layers[L], width, walls, config.simpleMode != 0);
@@ -283,7 +341,7 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
                 }
             }
         }
-    });
+    }, &repeats, copyWalls);
     thinPartFound = thinFound.load();
     std::printf("generatingInset time : %lfsec\n", secondsSince(start));
     return done;
@@ -296,18 +354,94 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
     for (zoltVolume& model : storage->volumes)
         models.push_back(&model);
 
+    // Spiralized layers above the bottom skin stay hollow.
+    auto hollow = [&](int L) { return config.spiralizeMode != 0 && L >= config.downSkinCount; };
+    const int down = config.downSkinCount, up = config.upSkinCount;
+
+    // A layer's skin and sparse areas are a function of its own walls, those
+    // of the layers down and up the skin counts, and the outlines of the
+    // layer below. Layers equal in all of these share one result.
+    const std::vector<int> walls = layerrepeats::firstOfEach(
+        layerCount,
+        [&](int L) {
+            uint64_t h = 0;
+            for (const zoltVolume* model : models) {
+                if (int(model->layers.size()) <= L) {
+                    h = layerrepeats::mix(h, 0x5EEDull);
+                    continue;
+                }
+                const SliceLayer& layer = model->layers[L];
+                h = layerrepeats::mix(h, layerrepeats::outlinesHash(layer));
+                for (const SliceLayerPart& part : layer.parts)
+                    h = layerrepeats::mix(h, part.insets.size());
+            }
+            return h;
+        },
+        [&](int a, int b) {
+            for (const zoltVolume* model : models) {
+                const int n = int(model->layers.size());
+                if ((n > a) != (n > b))
+                    return false;
+                if (n <= a)
+                    continue;
+                const SliceLayer& la = model->layers[a];
+                const SliceLayer& lb = model->layers[b];
+                if (!layerrepeats::sameOutlines(la, lb))
+                    return false;
+                for (size_t k = 0; k < la.parts.size(); ++k) {
+                    const std::vector<engine::Polygons>& ia = la.parts[k].insets;
+                    const std::vector<engine::Polygons>& ib = lb.parts[k].insets;
+                    if (ia.size() != ib.size())
+                        return false;
+                    for (size_t i = 0; i < ia.size(); ++i) {
+                        if (ia[i].paths() != ib[i].paths())
+                            return false;
+                    }
+                }
+            }
+            return true;
+        });
+    auto wallsAt = [&](int L) { return L < 0 || L >= layerCount ? -1 : walls[size_t(L)]; };
+    auto skinKey = [&](int L) {
+        return std::array<int, 6>{wallsAt(L), wallsAt(L - down), wallsAt(L + up), wallsAt(L - 1), L == 0,
+                                  int(hollow(L))};
+    };
+    const std::vector<int> repeats = layerrepeats::firstOfEach(
+        layerCount,
+        [&](int L) {
+            uint64_t h = 0;
+            for (int v : skinKey(L))
+                h = layerrepeats::mix(h, uint64_t(int64_t(v)));
+            return h;
+        },
+        [&](int a, int b) { return skinKey(a) == skinKey(b); });
+    auto copySkins = [&](int L, int R) {
+        if (hollow(L))
+            return;
+        for (zoltVolume* model : models) {
+            if (int(model->layers.size()) <= L)
+                continue;
+            std::vector<SliceLayerPart>& to = model->layers[L].parts;
+            const std::vector<SliceLayerPart>& from = model->layers[R].parts;
+            for (size_t k = 0; k < to.size(); ++k) {
+                to[k].skinOutline = from[k].skinOutline;
+                to[k].skinParts = from[k].skinParts;
+                to[k].bridgeAngles = from[k].bridgeAngles;
+                to[k].sparseOutline = from[k].sparseOutline;
+            }
+        }
+    };
+
     const bool done = forEachLayer(tr("Generating Skin.."), 0, [&](int L) {
-        // Spiralized layers above the bottom skin stay hollow.
-        if (config.spiralizeMode != 0 && L >= config.downSkinCount)
+        if (hollow(L))
             return;
         const int width = L == 0 ? config.layer0extrusionWidth : config.extrusionWidth;
         for (zoltVolume* model : models) {
             if (int(model->layers.size()) <= L)
                 continue;
-            engine::generateSkins(L, model, width, config.downSkinCount, config.upSkinCount, config.infillOverlap);
-            engine::generateSparse(L, model, width, config.downSkinCount, config.upSkinCount);
+            engine::generateSkinsAndSparse(L, model->layers, width, down, up, config.infillOverlap);
         }
-    });
+    }, &repeats, copySkins);
     std::printf("generatingSKinandSparse time : %lfsec\n", secondsSince(start));
     return done;
 }

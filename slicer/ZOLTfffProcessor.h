@@ -92,7 +92,11 @@ private:
     // with the cancel rule: the layer in hand when cancel is seen is still
     // done, later ones are skipped. Layers may be worked in parallel; cancel
     // and progress stay in the calling thread. False when cancelled.
-    bool forEachLayer(const QString& label, int first, const std::function<void(int)>& work);
+    // With repeatOf, a layer L whose repeatOf[L] = R < L takes R's result
+    // through copy(L, R) instead of work(L), once R is done.
+    bool forEachLayer(const QString& label, int first, const std::function<void(int)>& work,
+                      const std::vector<int>* repeatOf = nullptr,
+                      const std::function<void(int, int)>& copy = std::function<void(int, int)>());
     // What planning one layer reads besides the plate and the settings. The
     // layer writer keeps several layers in hand, each with its own path
     // configurations: the planned runs point at them until written.
