@@ -51,8 +51,17 @@ bool validFace(const zoltVolume& v, const VolumeFace& f)
 
 } // namespace
 
-void SlicerLayer::makePolygons(zoltVolume* volume, bool keepOpenFaces, bool extensiveStitching, bool freeSegments)
+namespace {
+
+// Chains the layer's cuts into loops and pieces; segmentOf(face) is the index
+// of that face's cut in layer.segments, or -1.
+template <typename SegmentOf>
+void buildLoops(SlicerLayer& layer, zoltVolume* volume, bool keepOpenFaces, bool extensiveStitching,
+                bool freeSegments, SegmentOf segmentOf)
 {
+    std::vector<SlicerLayerSegment>& segments = layer.segments;
+    engine::Polygons& polygons = layer.polygons;
+    engine::Polygons& openPolylines = layer.openPolylines;
     Paths loops = polygons.paths();
     std::vector<loopbuild::Piece> pieces;
     const int32_t faceCount = volume ? static_cast<int32_t>(volume->faces.size()) : 0;
@@ -78,10 +87,9 @@ void SlicerLayer::makePolygons(zoltVolume* volume, bool keepOpenFaces, bool exte
                     // An index outside the face table is a broken link, not a face.
                     if (neighbour < 0 || neighbour >= faceCount)
                         continue;
-                    auto it = faceSegment.find(neighbour);
-                    if (it == faceSegment.end() || it->second < 0 || it->second >= segmentCount)
+                    const int32_t candidate = segmentOf(neighbour);
+                    if (candidate < 0 || candidate >= segmentCount)
                         continue;
-                    const int32_t candidate = it->second;
                     if (!isShorterThan(e - segments[candidate].start, 10))
                         continue;
                     if (candidate == s)
@@ -133,6 +141,16 @@ void SlicerLayer::makePolygons(zoltVolume* volume, bool keepOpenFaces, bool exte
     }
     polygons.paths() = std::move(kept);
     engine::optimizePolygons(polygons);
+}
+
+} // namespace
+
+void SlicerLayer::makePolygons(zoltVolume* volume, bool keepOpenFaces, bool extensiveStitching, bool freeSegments)
+{
+    buildLoops(*this, volume, keepOpenFaces, extensiveStitching, freeSegments, [this](int32_t face) {
+        const auto it = faceSegment.find(face);
+        return it == faceSegment.end() ? -1 : it->second;
+    });
 }
 
 LoopPoint SlicerLayer::findNearestLoopPoint(const IntPoint& p) const
@@ -234,6 +252,7 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
     for (int32_t n = 0; n < layerCount; ++n) {
         SlicerLayer& layer = layers[n];
         const int32_t z = layer.z;
+        layer.segments.reserve(size_t(firstOfLayer[n + 1] - firstOfLayer[n]));
         for (int64_t k = firstOfLayer[n]; k < firstOfLayer[n + 1]; ++k) {
             const int32_t f = layerFaces[k];
             const VolumeFace& face = model.faces[f];
@@ -243,10 +262,17 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
                 continue;
             seg.faceIndex = f;
             seg.chained = false;
-            layer.faceSegment.emplace_hint(layer.faceSegment.end(), f, static_cast<int32_t>(layer.segments.size()));
             layer.segments.push_back(seg);
         }
-        layer.makePolygons(volume, keepOpenFaces, extensiveStitching, freeSegments);
+        // The cuts lie in ascending face order, one per face: a face's cut is
+        // found by bisection instead of through a map node per cut.
+        std::vector<int32_t> faces(layer.segments.size());
+        for (size_t k = 0; k < faces.size(); ++k)
+            faces[k] = layer.segments[k].faceIndex;
+        buildLoops(layer, volume, keepOpenFaces, extensiveStitching, freeSegments, [&faces](int32_t face) {
+            const auto it = std::lower_bound(faces.begin(), faces.end(), face);
+            return it == faces.end() || *it != face ? -1 : int32_t(it - faces.begin());
+        });
         std::vector<SlicerLayerSegment>().swap(layer.segments);
         layer.faceSegment.clear();
     }
