@@ -248,33 +248,35 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
     // Each plane is independent, so the result is the same for any thread count.
     // Small meshes stay on this thread: waking a team costs more than their cut.
     const bool parallel = layerFaces.size() >= 20000;
-#pragma omp parallel for schedule(dynamic, 1) if (parallel)
-    for (int32_t n = 0; n < layerCount; ++n) {
-        SlicerLayer& layer = layers[n];
-        const int32_t z = layer.z;
-        layer.segments.reserve(size_t(firstOfLayer[n + 1] - firstOfLayer[n]));
-        for (int64_t k = firstOfLayer[n]; k < firstOfLayer[n + 1]; ++k) {
-            const int32_t f = layerFaces[k];
-            const VolumeFace& face = model.faces[f];
-            SlicerLayerSegment seg;
-            if (!cutTriangle(model.vertices[face.vertexIndex[0]].point, model.vertices[face.vertexIndex[1]].point,
-                             model.vertices[face.vertexIndex[2]].point, z, seg))
-                continue;
-            seg.faceIndex = f;
-            seg.chained = false;
-            layer.segments.push_back(seg);
+#pragma omp parallel if (parallel)
+    {
+        // Per thread: face -> index of its cut in the plane at hand, -1 for none.
+        // Set for one plane's faces and put back after it.
+        std::vector<int32_t> cutOf(static_cast<size_t>(faceCount), -1);
+#pragma omp for schedule(dynamic, 1)
+        for (int32_t n = 0; n < layerCount; ++n) {
+            SlicerLayer& layer = layers[n];
+            const int32_t z = layer.z;
+            layer.segments.reserve(size_t(firstOfLayer[n + 1] - firstOfLayer[n]));
+            for (int64_t k = firstOfLayer[n]; k < firstOfLayer[n + 1]; ++k) {
+                const int32_t f = layerFaces[k];
+                const VolumeFace& face = model.faces[f];
+                SlicerLayerSegment seg;
+                if (!cutTriangle(model.vertices[face.vertexIndex[0]].point, model.vertices[face.vertexIndex[1]].point,
+                                 model.vertices[face.vertexIndex[2]].point, z, seg))
+                    continue;
+                seg.faceIndex = f;
+                seg.chained = false;
+                cutOf[size_t(f)] = static_cast<int32_t>(layer.segments.size());
+                layer.segments.push_back(seg);
+            }
+            buildLoops(layer, volume, keepOpenFaces, extensiveStitching, freeSegments,
+                       [&cutOf](int32_t face) { return cutOf[size_t(face)]; });
+            for (int64_t k = firstOfLayer[n]; k < firstOfLayer[n + 1]; ++k)
+                cutOf[size_t(layerFaces[k])] = -1;
+            std::vector<SlicerLayerSegment>().swap(layer.segments);
+            layer.faceSegment.clear();
         }
-        // The cuts lie in ascending face order, one per face: a face's cut is
-        // found by bisection instead of through a map node per cut.
-        std::vector<int32_t> faces(layer.segments.size());
-        for (size_t k = 0; k < faces.size(); ++k)
-            faces[k] = layer.segments[k].faceIndex;
-        buildLoops(layer, volume, keepOpenFaces, extensiveStitching, freeSegments, [&faces](int32_t face) {
-            const auto it = std::lower_bound(faces.begin(), faces.end(), face);
-            return it == faces.end() || *it != face ? -1 : int32_t(it - faces.begin());
-        });
-        std::vector<SlicerLayerSegment>().swap(layer.segments);
-        layer.faceSegment.clear();
     }
 }
 
