@@ -141,8 +141,8 @@ void ZOLTfffProcessor::supporting()
     std::printf("supporting time : %lfsec\n", secondsSince(start));
 }
 
-bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::function<void(int)>& work,
-                                    const std::vector<int>* repeatOf, const std::function<void(int, int)>& copy)
+bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::function<void(int, int)>& work,
+                                    const std::function<void(int, int)>& late)
 {
     ProgressSink* sink = window ? window->progressSink() : nullptr;
     QMetaObject::Connection link;
@@ -170,32 +170,16 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
                 emit updateProgressValue(L);
             todo.push_back(L++);
         }
-        if (!repeatOf) {
-            const int n = int(todo.size());
+        const int n = int(todo.size());
+        const int batchFirst = todo.front();
 #pragma omp parallel for schedule(dynamic, 1) if (n > 1)
-            for (int k = 0; k < n; ++k)
-                work(todo[k]);
+        for (int k = 0; k < n; ++k)
+            work(todo[size_t(k)], batchFirst);
+        if (!late)
             continue;
-        }
-        // Repeats of a layer of this batch wait for it; repeats of an earlier
-        // batch's layer are copied at once.
-        std::vector<int> now, after;
-        for (int layer : todo) {
-            const int R = (*repeatOf)[size_t(layer)];
-            (R == layer || R < todo.front() ? now : after).push_back(layer);
-        }
-        for (const std::vector<int>* round : {&now, &after}) {
-            const int n = int(round->size());
 #pragma omp parallel for schedule(dynamic, 1) if (n > 1)
-            for (int k = 0; k < n; ++k) {
-                const int layer = (*round)[size_t(k)];
-                const int R = (*repeatOf)[size_t(layer)];
-                if (R == layer)
-                    work(layer);
-                else
-                    copy(layer, R);
-            }
-        }
+        for (int k = 0; k < n; ++k)
+            late(todo[size_t(k)], batchFirst);
     }
 
     if (sink) {
@@ -204,6 +188,18 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
         sink->end();
     }
     return !canceled;
+}
+
+void ZOLTfffProcessor::doOrTake(const Repeats& repeats, size_t model, int L, int batchFirst, bool late,
+                                const std::function<void(int)>& work, const std::function<void(int)>& take)
+{
+    const int R = repeats[model][size_t(L)];
+    if (R == L) {
+        if (!late)
+            work(L);
+    } else if ((R < batchFirst) != late) {
+        take(R);
+    }
 }
 
 bool ZOLTfffProcessor::slicing()
@@ -227,7 +223,7 @@ bool ZOLTfffProcessor::slicing()
     }
     storage->layerCount = layerCount;
 
-    const bool done = forEachLayer(tr("Generating polygons.."), 0, [&](int L) {
+    const bool done = forEachLayer(tr("Generating polygons.."), 0, [&](int L, int) {
         for (zoltVolume* model : models) {
             if (int(model->slicer.layers.size()) <= L)
                 continue;
@@ -292,56 +288,49 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
 
     // Walls are a function of the outlines and the wall count alone. A
     // repeated layer copies its walls and needs no thin test of its own.
-    const std::vector<int> repeats = layerrepeats::firstOfEach(
-        layerCount,
-        [&](int L) {
-            uint64_t h = layerrepeats::mix(uint64_t(L == 0), uint64_t(wallCount(L)));
-            for (const zoltVolume* model : models)
-                h = layerrepeats::mix(h, int(model->layers.size()) > L ? layerrepeats::outlinesHash(model->layers[L])
-                                                                        : 0x5EEDull);
-            return h;
-        },
-        [&](int a, int b) {
-            if (a == 0 || b == 0 || wallCount(a) != wallCount(b))
-                return false;
-            for (const zoltVolume* model : models) {
-                const int n = int(model->layers.size());
-                if ((n > a) != (n > b))
-                    return false;
-                if (n > a && !layerrepeats::sameOutlines(model->layers[a], model->layers[b]))
-                    return false;
-            }
-            return true;
-        });
-    auto copyWalls = [&](int L, int R) {
-        for (zoltVolume* model : models) {
-            if (int(model->layers.size()) > L)
-                model->layers[L].parts = model->layers[R].parts;
+    Repeats repeats;
+    for (const zoltVolume* model : models) {
+        const std::vector<SliceLayer>& layers = model->layers;
+        repeats.push_back(layerrepeats::firstOfEach(
+            int(layers.size()),
+            [&](int L) {
+                return layerrepeats::mix(layerrepeats::outlinesHash(layers[size_t(L)]), uint64_t(wallCount(L)));
+            },
+            [&](int a, int b) {
+                return a > 0 && b > 0 && wallCount(a) == wallCount(b) &&
+                       layerrepeats::sameOutlines(layers[size_t(a)], layers[size_t(b)]);
+            }));
+    }
+
+    auto step = [&](int L, int batchFirst, bool late) {
+        for (size_t m = 0; m < models.size(); ++m) {
+            std::vector<SliceLayer>& layers = models[m]->layers;
+            if (int(layers.size()) <= L)
+                continue;
+            SliceLayer& layer = layers[size_t(L)];
+            doOrTake(
+                repeats, m, L, batchFirst, late,
+                [&](int) {
+                    engine::generateInsets(&layer, width, wallCount(L), config.simpleMode != 0);
+                    if (!thinCheck || thinFound.load())
+                        return;
+                    for (const SliceLayerPart& part : layer.parts) {
+                        // A part kept without walls has no wall to measure.
+                        if (part.insets.empty())
+                            continue;
+                        if (part.outline.difference(part.insets[0].offset(thinGrowth, ClipperLib::jtMiter)).size() >
+                            0) {
+                            thinFound = true;
+                            return;
+                        }
+                    }
+                },
+                [&](int R) { layer.parts = layers[size_t(R)].parts; });
         }
     };
-
-    const bool done = forEachLayer(tr("Generating Inset.."), 1, [&](int L) {
-        const int walls = wallCount(L);
-        for (zoltVolume* model : models) {
-            if (int(model->layers.size()) > L)
-                engine::generateInsets(&model->layers[L], width, walls, config.simpleMode != 0);
-        }
-        if (!thinCheck || thinFound.load())
-            return;
-        for (zoltVolume* model : models) {
-            if (int(model->layers.size()) <= L)
-                continue;
-            for (const SliceLayerPart& part : model->layers[L].parts) {
-                // A part kept without walls has no wall to measure.
-                if (part.insets.empty())
-                    continue;
-                if (part.outline.difference(part.insets[0].offset(thinGrowth, ClipperLib::jtMiter)).size() > 0) {
-                    thinFound = true;
-                    return;
-                }
-            }
-        }
-    }, &repeats, copyWalls);
+    const bool done = forEachLayer(
+        tr("Generating Inset.."), 1, [&](int L, int batchFirst) { step(L, batchFirst, false); },
+        [&](int L, int batchFirst) { step(L, batchFirst, true); });
     thinPartFound = thinFound.load();
     std::printf("generatingInset time : %lfsec\n", secondsSince(start));
     return done;
@@ -361,31 +350,21 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
     // A layer's skin and sparse areas are a function of its own walls, those
     // of the layers down and up the skin counts, and the outlines of the
     // layer below. Layers equal in all of these share one result.
-    const std::vector<int> walls = layerrepeats::firstOfEach(
-        layerCount,
-        [&](int L) {
-            uint64_t h = 0;
-            for (const zoltVolume* model : models) {
-                if (int(model->layers.size()) <= L) {
-                    h = layerrepeats::mix(h, 0x5EEDull);
-                    continue;
-                }
-                const SliceLayer& layer = model->layers[L];
-                h = layerrepeats::mix(h, layerrepeats::outlinesHash(layer));
-                for (const SliceLayerPart& part : layer.parts)
+    Repeats repeats;
+    for (const zoltVolume* model : models) {
+        const std::vector<SliceLayer>& layers = model->layers;
+        const int count = int(layers.size());
+        const std::vector<int> walls = layerrepeats::firstOfEach(
+            count,
+            [&](int L) {
+                uint64_t h = layerrepeats::outlinesHash(layers[size_t(L)]);
+                for (const SliceLayerPart& part : layers[size_t(L)].parts)
                     h = layerrepeats::mix(h, part.insets.size());
-            }
-            return h;
-        },
-        [&](int a, int b) {
-            for (const zoltVolume* model : models) {
-                const int n = int(model->layers.size());
-                if ((n > a) != (n > b))
-                    return false;
-                if (n <= a)
-                    continue;
-                const SliceLayer& la = model->layers[a];
-                const SliceLayer& lb = model->layers[b];
+                return h;
+            },
+            [&](int a, int b) {
+                const SliceLayer& la = layers[size_t(a)];
+                const SliceLayer& lb = layers[size_t(b)];
                 if (!layerrepeats::sameOutlines(la, lb))
                     return false;
                 for (size_t k = 0; k < la.parts.size(); ++k) {
@@ -398,50 +377,50 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
                             return false;
                     }
                 }
-            }
-            return true;
-        });
-    auto wallsAt = [&](int L) { return L < 0 || L >= layerCount ? -1 : walls[size_t(L)]; };
-    auto skinKey = [&](int L) {
-        return std::array<int, 6>{wallsAt(L), wallsAt(L - down), wallsAt(L + up), wallsAt(L - 1), L == 0,
-                                  int(hollow(L))};
-    };
-    const std::vector<int> repeats = layerrepeats::firstOfEach(
-        layerCount,
-        [&](int L) {
-            uint64_t h = 0;
-            for (int v : skinKey(L))
-                h = layerrepeats::mix(h, uint64_t(int64_t(v)));
-            return h;
-        },
-        [&](int a, int b) { return skinKey(a) == skinKey(b); });
-    auto copySkins = [&](int L, int R) {
-        if (hollow(L))
-            return;
-        for (zoltVolume* model : models) {
-            if (int(model->layers.size()) <= L)
-                continue;
-            std::vector<SliceLayerPart>& to = model->layers[L].parts;
-            const std::vector<SliceLayerPart>& from = model->layers[R].parts;
-            for (size_t k = 0; k < to.size(); ++k) {
-                to[k].skinOutline = from[k].skinOutline;
-                to[k].skinParts = from[k].skinParts;
-                to[k].bridgeAngles = from[k].bridgeAngles;
-                to[k].sparseOutline = from[k].sparseOutline;
-            }
-        }
-    };
+                return true;
+            });
+        auto wallsAt = [&](int L) { return L < 0 || L >= count ? -1 : walls[size_t(L)]; };
+        auto key = [&](int L) {
+            return std::array<int, 6>{wallsAt(L),     wallsAt(L - down), wallsAt(L + up),
+                                      wallsAt(L - 1), L == 0,           int(hollow(L))};
+        };
+        repeats.push_back(layerrepeats::firstOfEach(
+            count,
+            [&](int L) {
+                uint64_t h = 0;
+                for (int v : key(L))
+                    h = layerrepeats::mix(h, uint64_t(int64_t(v)));
+                return h;
+            },
+            [&](int a, int b) { return key(a) == key(b); }));
+    }
 
-    const bool done = forEachLayer(tr("Generating Skin.."), 0, [&](int L) {
+    auto step = [&](int L, int batchFirst, bool late) {
         if (hollow(L))
             return;
         const int width = L == 0 ? config.layer0extrusionWidth : config.extrusionWidth;
-        for (zoltVolume* model : models) {
-            if (int(model->layers.size()) <= L)
+        for (size_t m = 0; m < models.size(); ++m) {
+            std::vector<SliceLayer>& layers = models[m]->layers;
+            if (int(layers.size()) <= L)
                 continue;
-            engine::generateSkinsAndSparse(L, model->layers, width, down, up, config.infillOverlap);
+            doOrTake(
+                repeats, m, L, batchFirst, late,
+                [&](int) { engine::generateSkinsAndSparse(L, layers, width, down, up, config.infillOverlap); },
+                [&](int R) {
+                    std::vector<SliceLayerPart>& to = layers[size_t(L)].parts;
+                    const std::vector<SliceLayerPart>& from = layers[size_t(R)].parts;
+                    for (size_t k = 0; k < to.size(); ++k) {
+                        to[k].skinOutline = from[k].skinOutline;
+                        to[k].skinParts = from[k].skinParts;
+                        to[k].bridgeAngles = from[k].bridgeAngles;
+                        to[k].sparseOutline = from[k].sparseOutline;
+                    }
+                });
         }
-    }, &repeats, copySkins);
+    };
+    const bool done = forEachLayer(
+        tr("Generating Skin.."), 0, [&](int L, int batchFirst) { step(L, batchFirst, false); },
+        [&](int L, int batchFirst) { step(L, batchFirst, true); });
     std::printf("generatingSKinandSparse time : %lfsec\n", secondsSince(start));
     return done;
 }
