@@ -17,6 +17,7 @@
 #include "slicer/Skin.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
+#include "slicer/zoltSlicer.h"
 
 namespace {
 
@@ -267,14 +268,18 @@ TEST_F(Processor, ParallelLayersGiveTheSerialResult)
     EXPECT_TRUE(serialThin) << "the T's 0.3 mm stem is thinner than a line";
 }
 
-// Walls, skins and sparse areas of every layer worked out one layer at a
-// time, straight from the stage's rules, on a copy of the processor's parts.
-std::vector<SliceLayer> layerByLayer(const std::vector<SliceLayer>& done, const ConfigSettings& c, bool& thin)
+// Parts, walls, skins and sparse areas of every layer worked out one layer
+// at a time, straight from the stages' rules, on a fresh cut of the model.
+std::vector<SliceLayer> layerByLayer(zoltVolume& model, const ConfigSettings& c, bool& thin)
 {
-    std::vector<SliceLayer> layers = done;
-    for (SliceLayer& layer : layers)
-        for (SliceLayerPart& part : layer.parts)
-            part = SliceLayerPart{part.boundingBox, part.outline, {}, {}, {}, {}, {}, {}};
+    zoltSlicer cut;
+    cut.setVolume(&model);
+    const int fix = c.fixHorrible;
+    cut.run(c.initialLayerThickness - c.layerThickness / 2, c.layerThickness, (fix & 0x10) != 0, (fix & 0x04) != 0,
+            fix & 0x0B, true);
+    std::vector<SliceLayer> layers(cut.layers.size());
+    for (size_t L = 0; L < layers.size(); ++L)
+        zoltSlicer::createLayerWithParts(layers[L], &cut.layers[L], fix & 0x0B);
     const int count = int(layers.size());
     for (int L = 0; L < count; ++L) {
         int walls = c.insetCount;
@@ -339,15 +344,17 @@ TEST_P(RepeatedLayers, HoldWhatEachLayerWorkedOutAloneGives)
 
     bool thin = false;
     int compared = 0;
-    for (const zoltVolume& model : plate.volumes) {
-        const std::vector<SliceLayer> expected = layerByLayer(model.layers, c, thin);
+    for (zoltVolume& model : plate.volumes) {
+        const std::vector<SliceLayer> expected = layerByLayer(model, c, thin);
         ASSERT_EQ(expected.size(), model.layers.size());
         for (size_t L = 0; L < expected.size(); ++L) {
             SCOPED_TRACE(L);
             const std::vector<SliceLayerPart>& got = model.layers[L].parts;
             const std::vector<SliceLayerPart>& want = expected[L].parts;
             ASSERT_EQ(got.size(), want.size());
+            EXPECT_EQ(model.layers[L].openPolylines.paths(), expected[L].openPolylines.paths());
             for (size_t p = 0; p < got.size(); ++p) {
+                EXPECT_EQ(got[p].outline.paths(), want[p].outline.paths());
                 EXPECT_EQ(got[p].combBoundary.paths(), want[p].combBoundary.paths());
                 ASSERT_EQ(got[p].insets.size(), want[p].insets.size());
                 for (size_t i = 0; i < got[p].insets.size(); ++i)
