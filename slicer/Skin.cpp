@@ -89,50 +89,48 @@ void sparseOfPart(SliceLayerPart& part, const Polygons& inner, int layerNr, std:
     part.sparseOutline = inner.difference(solid);
 }
 
+// Skin and/or sparse area of every part of the layer; parts kept without
+// walls have nothing inside their walls to fill.
+void fillLayer(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount,
+               int infillOverlap, bool skins, bool sparse)
+{
+    for (SliceLayerPart& part : layers[size_t(layerNr)].parts) {
+        if (skins) {
+            part.skinOutline.clear();
+            part.skinParts.clear();
+            part.bridgeAngles.clear();
+        }
+        if (sparse)
+            part.sparseOutline.clear();
+        if (part.insets.empty())
+            continue;
+        // Skin and sparse area both start from the shrunk last wall.
+        const Polygons inner = part.insets.back().offset((-w) / 2, ClipperLib::jtMiter);
+        if (skins)
+            skinsOfPart(part, inner, layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap);
+        if (sparse)
+            sparseOfPart(part, inner, layerNr, layers, downSkinCount, upSkinCount);
+    }
+}
+
 } // namespace
 
 void generateSkins(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount,
                    int infillOverlap)
 {
-    for (SliceLayerPart& part : layers[size_t(layerNr)].parts) {
-        part.skinOutline.clear();
-        part.skinParts.clear();
-        part.bridgeAngles.clear();
-        // A part kept without walls has nothing inside its walls to fill.
-        if (part.insets.empty())
-            continue;
-        skinsOfPart(part, part.insets.back().offset((-w) / 2, ClipperLib::jtMiter), layerNr, layers, w,
-                    downSkinCount, upSkinCount, infillOverlap);
-    }
+    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap, true, false);
 }
 
 void generateSparse(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount)
 {
-    for (SliceLayerPart& part : layers[size_t(layerNr)].parts) {
-        part.sparseOutline.clear();
-        if (part.insets.empty())
-            continue;
-        sparseOfPart(part, part.insets.back().offset((-w) / 2, ClipperLib::jtMiter), layerNr, layers,
-                     downSkinCount, upSkinCount);
-    }
+    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, 0, false, true);
 }
 
 void generateSkinsAndSparse(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount,
                             int infillOverlap)
 {
-    // Each part's skin reads only walls, so skin and sparse area may be made
-    // part by part, sharing the shrunk last wall.
-    for (SliceLayerPart& part : layers[size_t(layerNr)].parts) {
-        part.skinOutline.clear();
-        part.skinParts.clear();
-        part.bridgeAngles.clear();
-        part.sparseOutline.clear();
-        if (part.insets.empty())
-            continue;
-        const Polygons inner = part.insets.back().offset((-w) / 2, ClipperLib::jtMiter);
-        skinsOfPart(part, inner, layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap);
-        sparseOfPart(part, inner, layerNr, layers, downSkinCount, upSkinCount);
-    }
+    // A part's skin reads only walls, so both may be made part by part.
+    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap, true, true);
 }
 
 void generateSkins(int layerNr, zoltVolume* model, int extrusionWidth, int downSkinCount, int upSkinCount,
