@@ -39,68 +39,98 @@ void subtractNeighbourWalls(Polygons& area, const SliceLayerPart& part, const Sl
 
 } // namespace
 
+namespace {
+
+// inner is the part's last wall shrunk by half the width, where both the skin
+// and the sparse area start.
+void skinsOfPart(SliceLayerPart& part, const Polygons& inner, int layerNr, std::vector<SliceLayer>& layers, int w,
+                 int downSkinCount, int upSkinCount, int infillOverlap)
+{
+    const double minArea = kTwoPi * (w / 1000.0) * (w / 1000.0) * kSkinAreaFactor;
+    const int layerCount = int(layers.size());
+    Polygons up = inner;
+    Polygons down = inner;
+    if (part.insets.size() > 1) {
+        // Gaps too thin for another wall loop are filled as skin.
+        const Polygons thin = part.insets[0]
+                                  .offset((-w) / 2 - (w * infillOverlap) / 100, ClipperLib::jtMiter)
+                                  .difference(part.insets[1].offset((w * 6) / 10, ClipperLib::jtMiter));
+        up.add(thin);
+        down.add(thin);
+    }
+    if (layerNr - downSkinCount >= 0)
+        subtractNeighbourWalls(down, part, layers[size_t(layerNr - downSkinCount)], false);
+    if (layerNr + upSkinCount < layerCount)
+        subtractNeighbourWalls(up, part, layers[size_t(layerNr + upSkinCount)], false);
+
+    part.skinOutline = up.unionWith(down);
+    dropSmallPolygons(part.skinOutline, minArea);
+    part.skinParts = part.skinOutline.splitIntoParts(false);
+    part.bridgeAngles.assign(part.skinParts.size(), -1);
+    if (layerNr > 0) {
+        for (size_t n = 0; n < part.skinParts.size(); ++n)
+            part.bridgeAngles[n] = bridgeAngle(part.skinParts[n], &layers[size_t(layerNr - 1)]);
+    }
+}
+
+void sparseOfPart(SliceLayerPart& part, const Polygons& inner, int layerNr, std::vector<SliceLayer>& layers,
+                  int downSkinCount, int upSkinCount)
+{
+    const int layerCount = int(layers.size());
+    Polygons down = inner;
+    Polygons up = inner;
+    if (layerNr - downSkinCount >= 0)
+        subtractNeighbourWalls(down, part, layers[size_t(layerNr - downSkinCount)], true);
+    if (layerNr + upSkinCount < layerCount)
+        subtractNeighbourWalls(up, part, layers[size_t(layerNr + upSkinCount)], true);
+
+    Polygons solid = up.unionWith(down);
+    dropSmallPolygons(solid, kSparseMinArea);
+    part.sparseOutline = inner.difference(solid);
+}
+
+// Skin and/or sparse area of every part of the layer; parts kept without
+// walls have nothing inside their walls to fill.
+void fillLayer(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount,
+               int infillOverlap, bool skins, bool sparse)
+{
+    for (SliceLayerPart& part : layers[size_t(layerNr)].parts) {
+        if (skins) {
+            part.skinOutline.clear();
+            part.skinParts.clear();
+            part.bridgeAngles.clear();
+        }
+        if (sparse)
+            part.sparseOutline.clear();
+        if (part.insets.empty())
+            continue;
+        // Skin and sparse area both start from the shrunk last wall.
+        const Polygons inner = part.insets.back().offset((-w) / 2, ClipperLib::jtMiter);
+        if (skins)
+            skinsOfPart(part, inner, layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap);
+        if (sparse)
+            sparseOfPart(part, inner, layerNr, layers, downSkinCount, upSkinCount);
+    }
+}
+
+} // namespace
+
 void generateSkins(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount,
                    int infillOverlap)
 {
-    SliceLayer& layer = layers[layerNr];
-    const double minArea = kTwoPi * (w / 1000.0) * (w / 1000.0) * kSkinAreaFactor;
-    const int layerCount = int(layers.size());
-    for (SliceLayerPart& part : layer.parts) {
-        part.skinOutline.clear();
-        part.skinParts.clear();
-        part.bridgeAngles.clear();
-        // A part kept without walls has nothing inside its walls to fill.
-        if (part.insets.empty())
-            continue;
-
-        Polygons up = part.insets.back().offset((-w) / 2, ClipperLib::jtMiter);
-        Polygons down = up;
-        if (part.insets.size() > 1) {
-            // Gaps too thin for another wall loop are filled as skin.
-            const Polygons thin =
-                part.insets[0]
-                    .offset((-w) / 2 - (w * infillOverlap) / 100, ClipperLib::jtMiter)
-                    .difference(part.insets[1].offset((w * 6) / 10, ClipperLib::jtMiter));
-            up.add(thin);
-            down.add(thin);
-        }
-        if (layerNr - downSkinCount >= 0)
-            subtractNeighbourWalls(down, part, layers[layerNr - downSkinCount], false);
-        if (layerNr + upSkinCount < layerCount)
-            subtractNeighbourWalls(up, part, layers[layerNr + upSkinCount], false);
-
-        part.skinOutline = up.unionWith(down);
-        dropSmallPolygons(part.skinOutline, minArea);
-        part.skinParts = part.skinOutline.splitIntoParts(false);
-        part.bridgeAngles.assign(part.skinParts.size(), -1);
-        if (layerNr > 0) {
-            for (size_t n = 0; n < part.skinParts.size(); ++n)
-                part.bridgeAngles[n] = bridgeAngle(part.skinParts[n], &layers[layerNr - 1]);
-        }
-    }
+    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap, true, false);
 }
 
 void generateSparse(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount)
 {
-    SliceLayer& layer = layers[layerNr];
-    const int layerCount = int(layers.size());
-    for (SliceLayerPart& part : layer.parts) {
-        part.sparseOutline.clear();
-        if (part.insets.empty())
-            continue;
+    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, 0, false, true);
+}
 
-        const Polygons sparse = part.insets.back().offset((-w) / 2, ClipperLib::jtMiter);
-        Polygons down = sparse;
-        Polygons up = sparse;
-        if (layerNr - downSkinCount >= 0)
-            subtractNeighbourWalls(down, part, layers[layerNr - downSkinCount], true);
-        if (layerNr + upSkinCount < layerCount)
-            subtractNeighbourWalls(up, part, layers[layerNr + upSkinCount], true);
-
-        Polygons solid = up.unionWith(down);
-        dropSmallPolygons(solid, kSparseMinArea);
-        part.sparseOutline = sparse.difference(solid);
-    }
+void generateSkinsAndSparse(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount,
+                            int infillOverlap)
+{
+    // A part's skin reads only walls, so both may be made part by part.
+    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap, true, true);
 }
 
 void generateSkins(int layerNr, zoltVolume* model, int extrusionWidth, int downSkinCount, int upSkinCount,

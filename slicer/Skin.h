@@ -21,5 +21,8 @@ void generateSkins(int layerNr, std::vector<SliceLayer>& layers, int extrusionWi
                    int upSkinCount, int infillOverlap);
 void generateSparse(int layerNr, std::vector<SliceLayer>& layers, int extrusionWidth, int downSkinCount,
                     int upSkinCount);
+// Both of the above on one layer, with the work they share done once.
+void generateSkinsAndSparse(int layerNr, std::vector<SliceLayer>& layers, int extrusionWidth, int downSkinCount,
+                            int upSkinCount, int infillOverlap);
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -10,6 +11,7 @@
 
 #include "model/zoltVolume.h"
 #include "slicer/Inset.h"
+#include "slicer/LayerRepeats.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ProgressSink.h"
 #include "slicer/Skin.h"
@@ -139,7 +141,8 @@ void ZOLTfffProcessor::supporting()
     std::printf("supporting time : %lfsec\n", secondsSince(start));
 }
 
-bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::function<void(int)>& work)
+bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::function<void(int, int)>& work,
+                                    const std::function<void(int, int)>& late)
 {
     ProgressSink* sink = window ? window->progressSink() : nullptr;
     QMetaObject::Connection link;
@@ -168,9 +171,15 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
             todo.push_back(L++);
         }
         const int n = int(todo.size());
+        const int batchFirst = todo.front();
 #pragma omp parallel for schedule(dynamic, 1) if (n > 1)
         for (int k = 0; k < n; ++k)
-            work(todo[k]);
+            work(todo[size_t(k)], batchFirst);
+        if (!late)
+            continue;
+#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+        for (int k = 0; k < n; ++k)
+            late(todo[size_t(k)], batchFirst);
     }
 
     if (sink) {
@@ -179,6 +188,18 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
         sink->end();
     }
     return !canceled;
+}
+
+void ZOLTfffProcessor::doOrTake(const Repeats& repeats, size_t model, int L, int batchFirst, bool late,
+                                const std::function<void(int)>& work, const std::function<void(int)>& take)
+{
+    const int R = repeats[model][size_t(L)];
+    if (R == L) {
+        if (!late)
+            work(L);
+    } else if ((R < batchFirst) != late) {
+        take(R);
+    }
 }
 
 bool ZOLTfffProcessor::slicing()
@@ -202,7 +223,7 @@ bool ZOLTfffProcessor::slicing()
     }
     storage->layerCount = layerCount;
 
-    const bool done = forEachLayer(tr("Generating polygons.."), 0, [&](int L) {
+    const bool done = forEachLayer(tr("Generating polygons.."), 0, [&](int L, int) {
         for (zoltVolume* model : models) {
             if (int(model->slicer.layers.size()) <= L)
                 continue;
@@ -259,31 +280,57 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
     const int width = config.extrusionWidth;
     const int32_t thinGrowth = int32_t(1.5 * width);
     std::atomic<bool> thinFound(false);
-
-    const bool done = forEachLayer(tr("Generating Inset.."), 1, [&](int L) {
-        int walls = config.insetCount;
+    auto wallCount = [&](int L) {
         if (config.spiralizeMode != 0 && L < config.downSkinCount && L % 2 == 1)
-            walls = config.insetCount + 5;
-        for (zoltVolume* model : models) {
-            if (int(model->layers.size()) > L)
-                engine::generateInsets(&model->layers[L], width, walls, config.simpleMode != 0);
-        }
-        if (!thinCheck || thinFound.load())
-            return;
-        for (zoltVolume* model : models) {
-            if (int(model->layers.size()) <= L)
+            return config.insetCount + 5;
+        return config.insetCount;
+    };
+
+    // Walls are a function of the outlines and the wall count alone. A
+    // repeated layer copies its walls and needs no thin test of its own.
+    Repeats repeats;
+    for (const zoltVolume* model : models) {
+        const std::vector<SliceLayer>& layers = model->layers;
+        repeats.push_back(layerrepeats::firstOfEach(
+            int(layers.size()),
+            [&](int L) {
+                return layerrepeats::mix(layerrepeats::outlinesHash(layers[size_t(L)]), uint64_t(wallCount(L)));
+            },
+            [&](int a, int b) {
+                return a > 0 && b > 0 && wallCount(a) == wallCount(b) &&
+                       layerrepeats::sameOutlines(layers[size_t(a)], layers[size_t(b)]);
+            }));
+    }
+
+    auto step = [&](int L, int batchFirst, bool late) {
+        for (size_t m = 0; m < models.size(); ++m) {
+            std::vector<SliceLayer>& layers = models[m]->layers;
+            if (int(layers.size()) <= L)
                 continue;
-            for (const SliceLayerPart& part : model->layers[L].parts) {
-                // A part kept without walls has no wall to measure.
-                if (part.insets.empty())
-                    continue;
-                if (part.outline.difference(part.insets[0].offset(thinGrowth, ClipperLib::jtMiter)).size() > 0) {
-                    thinFound = true;
-                    return;
-                }
-            }
+            SliceLayer& layer = layers[size_t(L)];
+            doOrTake(
+                repeats, m, L, batchFirst, late,
+                [&](int) {
+                    engine::generateInsets(&layer, width, wallCount(L), config.simpleMode != 0);
+                    if (!thinCheck || thinFound.load())
+                        return;
+                    for (const SliceLayerPart& part : layer.parts) {
+                        // A part kept without walls has no wall to measure.
+                        if (part.insets.empty())
+                            continue;
+                        if (part.outline.difference(part.insets[0].offset(thinGrowth, ClipperLib::jtMiter)).size() >
+                            0) {
+                            thinFound = true;
+                            return;
+                        }
+                    }
+                },
+                [&](int R) { layer.parts = layers[size_t(R)].parts; });
         }
-    });
+    };
+    const bool done = forEachLayer(
+        tr("Generating Inset.."), 1, [&](int L, int batchFirst) { step(L, batchFirst, false); },
+        [&](int L, int batchFirst) { step(L, batchFirst, true); });
     thinPartFound = thinFound.load();
     std::printf("generatingInset time : %lfsec\n", secondsSince(start));
     return done;
@@ -296,18 +343,84 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
     for (zoltVolume& model : storage->volumes)
         models.push_back(&model);
 
-    const bool done = forEachLayer(tr("Generating Skin.."), 0, [&](int L) {
-        // Spiralized layers above the bottom skin stay hollow.
-        if (config.spiralizeMode != 0 && L >= config.downSkinCount)
+    // Spiralized layers above the bottom skin stay hollow.
+    auto hollow = [&](int L) { return config.spiralizeMode != 0 && L >= config.downSkinCount; };
+    const int down = config.downSkinCount, up = config.upSkinCount;
+
+    // A layer's skin and sparse areas are a function of its own walls, those
+    // of the layers down and up the skin counts, and the outlines of the
+    // layer below. Layers equal in all of these share one result.
+    Repeats repeats;
+    for (const zoltVolume* model : models) {
+        const std::vector<SliceLayer>& layers = model->layers;
+        const int count = int(layers.size());
+        const std::vector<int> walls = layerrepeats::firstOfEach(
+            count,
+            [&](int L) {
+                uint64_t h = layerrepeats::outlinesHash(layers[size_t(L)]);
+                for (const SliceLayerPart& part : layers[size_t(L)].parts)
+                    h = layerrepeats::mix(h, part.insets.size());
+                return h;
+            },
+            [&](int a, int b) {
+                const SliceLayer& la = layers[size_t(a)];
+                const SliceLayer& lb = layers[size_t(b)];
+                if (!layerrepeats::sameOutlines(la, lb))
+                    return false;
+                for (size_t k = 0; k < la.parts.size(); ++k) {
+                    const std::vector<engine::Polygons>& ia = la.parts[k].insets;
+                    const std::vector<engine::Polygons>& ib = lb.parts[k].insets;
+                    if (ia.size() != ib.size())
+                        return false;
+                    for (size_t i = 0; i < ia.size(); ++i) {
+                        if (ia[i].paths() != ib[i].paths())
+                            return false;
+                    }
+                }
+                return true;
+            });
+        auto wallsAt = [&](int L) { return L < 0 || L >= count ? -1 : walls[size_t(L)]; };
+        auto key = [&](int L) {
+            return std::array<int, 6>{wallsAt(L),     wallsAt(L - down), wallsAt(L + up),
+                                      wallsAt(L - 1), L == 0,           int(hollow(L))};
+        };
+        repeats.push_back(layerrepeats::firstOfEach(
+            count,
+            [&](int L) {
+                uint64_t h = 0;
+                for (int v : key(L))
+                    h = layerrepeats::mix(h, uint64_t(int64_t(v)));
+                return h;
+            },
+            [&](int a, int b) { return key(a) == key(b); }));
+    }
+
+    auto step = [&](int L, int batchFirst, bool late) {
+        if (hollow(L))
             return;
         const int width = L == 0 ? config.layer0extrusionWidth : config.extrusionWidth;
-        for (zoltVolume* model : models) {
-            if (int(model->layers.size()) <= L)
+        for (size_t m = 0; m < models.size(); ++m) {
+            std::vector<SliceLayer>& layers = models[m]->layers;
+            if (int(layers.size()) <= L)
                 continue;
-            engine::generateSkins(L, model, width, config.downSkinCount, config.upSkinCount, config.infillOverlap);
-            engine::generateSparse(L, model, width, config.downSkinCount, config.upSkinCount);
+            doOrTake(
+                repeats, m, L, batchFirst, late,
+                [&](int) { engine::generateSkinsAndSparse(L, layers, width, down, up, config.infillOverlap); },
+                [&](int R) {
+                    std::vector<SliceLayerPart>& to = layers[size_t(L)].parts;
+                    const std::vector<SliceLayerPart>& from = layers[size_t(R)].parts;
+                    for (size_t k = 0; k < to.size(); ++k) {
+                        to[k].skinOutline = from[k].skinOutline;
+                        to[k].skinParts = from[k].skinParts;
+                        to[k].bridgeAngles = from[k].bridgeAngles;
+                        to[k].sparseOutline = from[k].sparseOutline;
+                    }
+                });
         }
-    });
+    };
+    const bool done = forEachLayer(
+        tr("Generating Skin.."), 0, [&](int L, int batchFirst) { step(L, batchFirst, false); },
+        [&](int L, int batchFirst) { step(L, batchFirst, true); });
     std::printf("generatingSKinandSparse time : %lfsec\n", secondsSince(start));
     return done;
 }

@@ -51,8 +51,17 @@ bool validFace(const zoltVolume& v, const VolumeFace& f)
 
 } // namespace
 
-void SlicerLayer::makePolygons(zoltVolume* volume, bool keepOpenFaces, bool extensiveStitching, bool freeSegments)
+namespace {
+
+// Chains the layer's cuts into loops and pieces; segmentOf(face) is the index
+// of that face's cut in layer.segments, or -1.
+template <typename SegmentOf>
+void buildLoops(SlicerLayer& layer, zoltVolume* volume, bool keepOpenFaces, bool extensiveStitching,
+                bool freeSegments, SegmentOf segmentOf)
 {
+    std::vector<SlicerLayerSegment>& segments = layer.segments;
+    engine::Polygons& polygons = layer.polygons;
+    engine::Polygons& openPolylines = layer.openPolylines;
     Paths loops = polygons.paths();
     std::vector<loopbuild::Piece> pieces;
     const int32_t faceCount = volume ? static_cast<int32_t>(volume->faces.size()) : 0;
@@ -78,10 +87,9 @@ void SlicerLayer::makePolygons(zoltVolume* volume, bool keepOpenFaces, bool exte
                     // An index outside the face table is a broken link, not a face.
                     if (neighbour < 0 || neighbour >= faceCount)
                         continue;
-                    auto it = faceSegment.find(neighbour);
-                    if (it == faceSegment.end() || it->second < 0 || it->second >= segmentCount)
+                    const int32_t candidate = segmentOf(neighbour);
+                    if (candidate < 0 || candidate >= segmentCount)
                         continue;
-                    const int32_t candidate = it->second;
                     if (!isShorterThan(e - segments[candidate].start, 10))
                         continue;
                     if (candidate == s)
@@ -133,6 +141,16 @@ void SlicerLayer::makePolygons(zoltVolume* volume, bool keepOpenFaces, bool exte
     }
     polygons.paths() = std::move(kept);
     engine::optimizePolygons(polygons);
+}
+
+} // namespace
+
+void SlicerLayer::makePolygons(zoltVolume* volume, bool keepOpenFaces, bool extensiveStitching, bool freeSegments)
+{
+    buildLoops(*this, volume, keepOpenFaces, extensiveStitching, freeSegments, [this](int32_t face) {
+        const auto it = faceSegment.find(face);
+        return it == faceSegment.end() ? -1 : it->second;
+    });
 }
 
 LoopPoint SlicerLayer::findNearestLoopPoint(const IntPoint& p) const
@@ -230,25 +248,35 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
     // Each plane is independent, so the result is the same for any thread count.
     // Small meshes stay on this thread: waking a team costs more than their cut.
     const bool parallel = layerFaces.size() >= 20000;
-#pragma omp parallel for schedule(dynamic, 1) if (parallel)
-    for (int32_t n = 0; n < layerCount; ++n) {
-        SlicerLayer& layer = layers[n];
-        const int32_t z = layer.z;
-        for (int64_t k = firstOfLayer[n]; k < firstOfLayer[n + 1]; ++k) {
-            const int32_t f = layerFaces[k];
-            const VolumeFace& face = model.faces[f];
-            SlicerLayerSegment seg;
-            if (!cutTriangle(model.vertices[face.vertexIndex[0]].point, model.vertices[face.vertexIndex[1]].point,
-                             model.vertices[face.vertexIndex[2]].point, z, seg))
-                continue;
-            seg.faceIndex = f;
-            seg.chained = false;
-            layer.faceSegment.emplace_hint(layer.faceSegment.end(), f, static_cast<int32_t>(layer.segments.size()));
-            layer.segments.push_back(seg);
+#pragma omp parallel if (parallel)
+    {
+        // Per thread: face -> index of its cut in the plane at hand, -1 for none.
+        // Set for one plane's faces and put back after it.
+        std::vector<int32_t> cutOf(static_cast<size_t>(faceCount), -1);
+#pragma omp for schedule(dynamic, 1)
+        for (int32_t n = 0; n < layerCount; ++n) {
+            SlicerLayer& layer = layers[n];
+            const int32_t z = layer.z;
+            layer.segments.reserve(size_t(firstOfLayer[n + 1] - firstOfLayer[n]));
+            for (int64_t k = firstOfLayer[n]; k < firstOfLayer[n + 1]; ++k) {
+                const int32_t f = layerFaces[k];
+                const VolumeFace& face = model.faces[f];
+                SlicerLayerSegment seg;
+                if (!cutTriangle(model.vertices[face.vertexIndex[0]].point, model.vertices[face.vertexIndex[1]].point,
+                                 model.vertices[face.vertexIndex[2]].point, z, seg))
+                    continue;
+                seg.faceIndex = f;
+                seg.chained = false;
+                cutOf[size_t(f)] = static_cast<int32_t>(layer.segments.size());
+                layer.segments.push_back(seg);
+            }
+            buildLoops(layer, volume, keepOpenFaces, extensiveStitching, freeSegments,
+                       [&cutOf](int32_t face) { return cutOf[size_t(face)]; });
+            for (int64_t k = firstOfLayer[n]; k < firstOfLayer[n + 1]; ++k)
+                cutOf[size_t(layerFaces[k])] = -1;
+            std::vector<SlicerLayerSegment>().swap(layer.segments);
+            layer.faceSegment.clear();
         }
-        layer.makePolygons(volume, keepOpenFaces, extensiveStitching, freeSegments);
-        std::vector<SlicerLayerSegment>().swap(layer.segments);
-        layer.faceSegment.clear();
     }
 }
 

@@ -3,6 +3,7 @@
 //   sphere.stl  100 mm sphere of about a million triangles
 //   pins.stl    200 thin pins 100 mm tall on a 160 x 80 mm base plate (500 layers of small islands)
 //   holes.stl   170 x 170 x 20 mm plate pierced by 400 cylinders of 4 mm
+//   enclosure.stl  120 x 80 x 96.2 mm open box with thin internal ribs and bosses (481 layers)
 //   lean.ini    KV520 PLA profile at 0.2 mm layers, 2 walls, 20 % line infill,
 //               no support, raft, brim or skirt
 // then run for example:
@@ -100,16 +101,18 @@ int main(int argc, char** argv)
 
     const auto pins = benchmodels::pins(20, 10, 100);
     const auto holes = benchmodels::holedPlate(20, 8.5f, 2, 20);
+    const auto enclosure = benchmodels::enclosure();
 
     const bool ok = writeStl(folder + "/torus.stl", torus) && writeStl(folder + "/sphere.stl", sphere)
                     && writeStl(folder + "/pins.stl", pins) && writeStl(folder + "/holes.stl", holes)
+                    && writeStl(folder + "/enclosure.stl", enclosure)
                     && profile.SaveSliceProfile(QFile::encodeName(folder + "/lean.ini").constData());
     if (!ok) {
         std::fprintf(stderr, "slice_bench_inputs: cannot write into %s\n", folder.toLocal8Bit().constData());
         return 1;
     }
     std::printf("torus.stl %zu triangles, sphere.stl %zu triangles, pins.stl %zu triangles, holes.stl %zu triangles, "
-                "lean.ini\n",
-                torus.size() / 3, sphere.size() / 3, pins.size() / 3, holes.size() / 3);
+                "enclosure.stl %zu triangles, lean.ini\n",
+                torus.size() / 3, sphere.size() / 3, pins.size() / 3, holes.size() / 3, enclosure.size() / 3);
     return 0;
 }

@@ -126,4 +126,78 @@ inline Triangles holedPlate(int n, float cell, float radius, float height)
     return out;
 }
 
+// Closed surface of a set of boxes on a grid with uneven spacing: xs, ys, zs
+// are the grid lines, solid(i, j, k) says whether cell [xs[i], xs[i+1]] x ...
+// is filled. Every face between a filled and an empty cell becomes two
+// triangles on the grid's own points, so the surface has no T-junctions.
+template <typename Solid>
+inline Triangles cells(const std::vector<float>& xs, const std::vector<float>& ys, const std::vector<float>& zs,
+                       Solid solid)
+{
+    Triangles out;
+    const int nx = int(xs.size()) - 1, ny = int(ys.size()) - 1, nz = int(zs.size()) - 1;
+    auto filled = [&](int i, int j, int k) {
+        return i >= 0 && j >= 0 && k >= 0 && i < nx && j < ny && k < nz && solid(i, j, k);
+    };
+    auto p = [&](int i, int j, int k) { return V{xs[size_t(i)], ys[size_t(j)], zs[size_t(k)]}; };
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+            for (int k = 0; k < nz; ++k) {
+                if (!solid(i, j, k))
+                    continue;
+                if (!filled(i - 1, j, k))
+                    quad(out, p(i, j, k), p(i, j, k + 1), p(i, j + 1, k + 1), p(i, j + 1, k));
+                if (!filled(i + 1, j, k))
+                    quad(out, p(i + 1, j, k), p(i + 1, j + 1, k), p(i + 1, j + 1, k + 1), p(i + 1, j, k + 1));
+                if (!filled(i, j - 1, k))
+                    quad(out, p(i, j, k), p(i + 1, j, k), p(i + 1, j, k + 1), p(i, j, k + 1));
+                if (!filled(i, j + 1, k))
+                    quad(out, p(i, j + 1, k), p(i, j + 1, k + 1), p(i + 1, j + 1, k + 1), p(i + 1, j + 1, k));
+                if (!filled(i, j, k - 1))
+                    quad(out, p(i, j, k), p(i, j + 1, k), p(i + 1, j + 1, k), p(i + 1, j, k));
+                if (!filled(i, j, k + 1))
+                    quad(out, p(i, j, k + 1), p(i + 1, j, k + 1), p(i + 1, j + 1, k + 1), p(i, j + 1, k + 1));
+            }
+    return out;
+}
+
+// An open-topped enclosure: a 2 mm floor and 2 mm outer walls, thin internal
+// ribs (1.2 mm) in a grid up to half the height, and hollow square bosses at
+// the rib crossings up to three quarters of it. 120 x 80 x 96.2 mm: 481
+// layers of 0.2 mm, many of them the same.
+inline Triangles enclosure()
+{
+    const float W = 120, D = 80, H = 96.2f, wall = 2, floor = 2, rib = 1.2f, boss = 3;
+    const int ribsX = 5, ribsY = 3; // ribs across x and across y
+    std::vector<float> xs{0, wall}, ys{0, wall};
+    auto lines = [&](std::vector<float>& v, float length, int count) {
+        for (int r = 1; r <= count; ++r) {
+            const float c = length * float(r) / float(count + 1);
+            for (float o : {-boss, -rib / 2, rib / 2, boss})
+                v.push_back(c + o);
+        }
+    };
+    lines(xs, W, ribsX);
+    lines(ys, D, ribsY);
+    xs.insert(xs.end(), {W - wall, W});
+    ys.insert(ys.end(), {D - wall, D});
+    const std::vector<float> zs{0, floor, H / 2, H * 3 / 4, H};
+    const int nx = int(xs.size()) - 1, ny = int(ys.size()) - 1;
+    return cells(xs, ys, zs, [&](int i, int j, int k) {
+        if (k == 0 || i == 0 || j == 0 || i == nx - 1 || j == ny - 1)
+            return true; // floor and outer walls
+        // Inside, the cells repeat per rib: boss side, rib, boss side, gap.
+        const int ri = (i - 2) % 4, rj = (j - 2) % 4;
+        const bool inRibsX = i >= 2 && i < nx - 1 && ri < 3 && (i - 2) / 4 < ribsX;
+        const bool inRibsY = j >= 2 && j < ny - 1 && rj < 3 && (j - 2) / 4 < ribsY;
+        const bool ribX = inRibsX && ri == 1, ribY = inRibsY && rj == 1;
+        const bool bossRing = inRibsX && inRibsY && ri < 3 && rj < 3 && !(ri == 1 && rj == 1);
+        if (k == 1)
+            return ribX || ribY || bossRing;
+        if (k == 2)
+            return bossRing;
+        return false;
+    });
+}
+
 } // namespace benchmodels

@@ -5,15 +5,19 @@
 
 #include <QString>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "PlateFixtures.h"
 #include "ProcessorFixtures.h"
+#include "slicer/Inset.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ProgressSink.h"
+#include "slicer/Skin.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
+#include "slicer/zoltSlicer.h"
 
 namespace {
 
@@ -263,6 +267,122 @@ TEST_F(Processor, ParallelLayersGiveTheSerialResult)
     EXPECT_EQ(processor.thinPartFound, serialThin);
     EXPECT_TRUE(serialThin) << "the T's 0.3 mm stem is thinner than a line";
 }
+
+// Parts, walls, skins and sparse areas of every layer worked out one layer
+// at a time, straight from the stages' rules, on a fresh cut of the model.
+std::vector<SliceLayer> layerByLayer(zoltVolume& model, const ConfigSettings& c, bool& thin)
+{
+    zoltSlicer cut;
+    cut.setVolume(&model);
+    const int fix = c.fixHorrible;
+    cut.run(c.initialLayerThickness - c.layerThickness / 2, c.layerThickness, (fix & 0x10) != 0, (fix & 0x04) != 0,
+            fix & 0x0B, true);
+    std::vector<SliceLayer> layers(cut.layers.size());
+    for (size_t L = 0; L < layers.size(); ++L)
+        zoltSlicer::createLayerWithParts(layers[L], &cut.layers[L], fix & 0x0B);
+    const int count = int(layers.size());
+    for (int L = 0; L < count; ++L) {
+        int walls = c.insetCount;
+        if (c.spiralizeMode != 0 && L > 0 && L < c.downSkinCount && L % 2 == 1)
+            walls += 5;
+        engine::generateInsets(&layers[L], L == 0 ? c.layer0extrusionWidth : c.extrusionWidth, walls,
+                               L > 0 && c.simpleMode != 0);
+        for (const SliceLayerPart& part : layers[L].parts)
+            if (L > 0 && !part.insets.empty() &&
+                part.outline.difference(part.insets[0].offset(int32_t(1.5 * c.extrusionWidth), ClipperLib::jtMiter))
+                        .size() > 0)
+                thin = true;
+    }
+    for (int L = 0; L < count; ++L) {
+        if (c.spiralizeMode != 0 && L >= c.downSkinCount)
+            continue;
+        const int w = L == 0 ? c.layer0extrusionWidth : c.extrusionWidth;
+        engine::generateSkins(L, layers, w, c.downSkinCount, c.upSkinCount, c.infillOverlap);
+        engine::generateSparse(L, layers, w, c.downSkinCount, c.upSkinCount);
+    }
+    return layers;
+}
+
+struct RepeatCase {
+    const char* name;
+    int spiralize;
+    int threads;
+};
+
+class RepeatedLayers : public Processor, public ::testing::WithParamInterface<RepeatCase> {};
+
+// Prisms repeat the same layer many times; the stages may share one result
+// between equal layers, but every layer must still hold what working it out
+// on its own gives, next to layers that differ, on any thread count.
+TEST_P(RepeatedLayers, HoldWhatEachLayerWorkedOutAloneGives)
+{
+    const RepeatCase& k = GetParam();
+    // A stepped tower: 20 layers of a wide square, 20 of a narrow one, then
+    // 10 of an overhanging one.
+    addModel(fixtures::joined({fixtures::box(0, 0, 0, 20000, 20000, 6000),
+                               fixtures::box(5000, 5000, 6000, 15000, 15000, 12000),
+                               fixtures::box(2000, 2000, 12000, 18000, 18000, 15000)}));
+    // A prism with a stem thinner than a line, and a box that starts in the air.
+    addModel(fixtures::swapYZ(fixtures::tShape(30000, 39850, 40150, 50000, 10000, 20000, 0, 9000)));
+    addModel(fixtures::box(60000, 0, 3000, 70000, 10000, 9000));
+    // A slab bridging two pillars: only its first layer takes a bridge direction.
+    addModel(fixtures::joined({fixtures::box(100000, 0, 0, 104000, 20000, 3000),
+                               fixtures::box(116000, 0, 0, 120000, 20000, 3000),
+                               fixtures::box(100000, 0, 3000, 120000, 20000, 6000)}));
+    // No two layers of a sphere are the same.
+    addModel(fixtures::sphere(85000, 10000, 5000, 5000, 16, 32));
+    ConfigSettings c = baseConfig();
+    c.spiralizeMode = k.spiralize;
+    c.downSkinCount = 5;
+    c.upSkinCount = 3;
+
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(k.threads);
+    const bool ok = run(c, false);
+    omp_set_num_threads(threads);
+    ASSERT_TRUE(ok);
+
+    bool thin = false;
+    int compared = 0;
+    for (zoltVolume& model : plate.volumes) {
+        const std::vector<SliceLayer> expected = layerByLayer(model, c, thin);
+        ASSERT_EQ(expected.size(), model.layers.size());
+        for (size_t L = 0; L < expected.size(); ++L) {
+            SCOPED_TRACE(L);
+            const std::vector<SliceLayerPart>& got = model.layers[L].parts;
+            const std::vector<SliceLayerPart>& want = expected[L].parts;
+            ASSERT_EQ(got.size(), want.size());
+            EXPECT_EQ(model.layers[L].openPolylines.paths(), expected[L].openPolylines.paths());
+            for (size_t p = 0; p < got.size(); ++p) {
+                EXPECT_EQ(got[p].outline.paths(), want[p].outline.paths());
+                EXPECT_EQ(got[p].combBoundary.paths(), want[p].combBoundary.paths());
+                ASSERT_EQ(got[p].insets.size(), want[p].insets.size());
+                for (size_t i = 0; i < got[p].insets.size(); ++i)
+                    EXPECT_EQ(got[p].insets[i].paths(), want[p].insets[i].paths());
+                EXPECT_EQ(got[p].skinOutline.paths(), want[p].skinOutline.paths());
+                ASSERT_EQ(got[p].skinParts.size(), want[p].skinParts.size());
+                for (size_t i = 0; i < got[p].skinParts.size(); ++i)
+                    EXPECT_EQ(got[p].skinParts[i].paths(), want[p].skinParts[i].paths());
+                EXPECT_EQ(got[p].bridgeAngles, want[p].bridgeAngles);
+                EXPECT_EQ(got[p].sparseOutline.paths(), want[p].sparseOutline.paths());
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
+    const std::vector<SliceLayer>& slab = std::next(plate.volumes.begin(), 3)->layers;
+    ASSERT_GT(slab.size(), 11u);
+    if (k.spiralize == 0) // spiralized, layer 10 is hollow
+        EXPECT_NE(slab[10].parts.at(0).bridgeAngles, std::vector<int32_t>(slab[10].parts[0].bridgeAngles.size(), -1));
+    EXPECT_EQ(processor.thinPartFound, thin);
+    EXPECT_TRUE(thin) << "the T's 0.3 mm stem is thinner than a line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Plates, RepeatedLayers,
+                         ::testing::Values(RepeatCase{"OneThread", 0, 1}, RepeatCase{"EightThreads", 0, 8},
+                                           RepeatCase{"SpiralizeOneThread", 1, 1},
+                                           RepeatCase{"SpiralizeEightThreads", 1, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Processor, PositioningCentresThePlateOrShiftsByThePosition)
 {
