@@ -63,9 +63,16 @@ bool GCodePlanner::setExtruder(int e)
 
 void GCodePlanner::setCombBoundary(const Polygons* boundary)
 {
-    comb.reset();
+    ownComb.reset();
     if (boundary)
-        comb = std::make_unique<Comb>(*boundary);
+        ownComb = std::make_unique<Comb>(*boundary);
+    comb = ownComb.get();
+}
+
+void GCodePlanner::useComb(Comb* prebuilt)
+{
+    ownComb.reset();
+    comb = prebuilt;
 }
 
 bool GCodePlanner::longEnoughToRetract(const IntPoint& p) const

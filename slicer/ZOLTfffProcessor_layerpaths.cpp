@@ -128,7 +128,9 @@ void ZOLTfffProcessor::preparePartLines(int first, int count)
 {
     prepared.clear();
     preparedFirst = first;
-    if (!linesAhead || !partLinesAhead() || count <= 0)
+    const bool lines = partLinesAhead();
+    const bool combs = config.enableCombing != 0 && config.simpleMode == 0;
+    if (!linesAhead || (!lines && !combs) || count <= 0)
         return;
     std::vector<zoltVolume*> models;
     for (zoltVolume& model : storage->volumes)
@@ -157,8 +159,13 @@ void ZOLTfffProcessor::preparePartLines(int first, int count)
         const Task& t = tasks[size_t(i)];
         const SliceLayerPart& part = models[t.model]->layers[size_t(t.layer)].parts[t.part];
         PartLines& out = prepared[size_t(t.layer - first)][t.model][t.part];
-        out.fill = partFillLines(part, int(t.model), t.layer);
-        out.skin = partSkinLines(part, t.layer);
+        if (lines) {
+            out.fill = partFillLines(part, int(t.model), t.layer);
+            out.skin = partSkinLines(part, t.layer);
+            out.lines = true;
+        }
+        if (combs)
+            out.comb = std::make_unique<engine::Comb>(part.combBoundary);
     }
 }
 
@@ -242,19 +249,24 @@ void ZOLTfffProcessor::planVolumeLayer(LayerContext& c, engine::GCodePlanner& gc
         const size_t partIndex = partOfEntry[size_t(entry)];
         SliceLayerPart& part = layer.parts[partIndex];
 
+        // Prepared lines are only read: a layer may be planned more than once.
+        // A prepared comb keeps no answer from one travel to the next.
+        PartLines* ahead = preparedLines(volumeIdx, layerNr, partIndex);
+        const bool linesMade = ahead && ahead->lines;
         if (config.enableCombing == 0) {
             gcodeLayer.setAlwaysRetract(true);
         } else {
-            gcodeLayer.setCombBoundary(&part.combBoundary);
+            if (ahead && ahead->comb)
+                gcodeLayer.useComb(ahead->comb.get());
+            else
+                gcodeLayer.setCombBoundary(&part.combBoundary);
             gcodeLayer.setAlwaysRetract(false);
         }
 
-        // Prepared lines are only read: a layer may be planned more than once.
-        PartLines* ahead = preparedLines(volumeIdx, layerNr, partIndex);
         engine::Polygons madeFill;
-        if (!ahead)
+        if (!linesMade)
             madeFill = partFillLines(part, volumeIdx, layerNr);
-        gcodeLayer.addPolygonsByOptimizer(ahead ? ahead->fill : madeFill, c.configs.infill);
+        gcodeLayer.addPolygonsByOptimizer(linesMade ? ahead->fill : madeFill, c.configs.infill);
 
         if (config.retractionWithComb != 0)
             gcodeLayer.combAndRetract = true;
@@ -270,13 +282,13 @@ void ZOLTfffProcessor::planVolumeLayer(LayerContext& c, engine::GCodePlanner& gc
             gcodeLayer.combAndRetract = false;
 
         engine::Polygons madeSkin;
-        if (!ahead)
+        if (!linesMade)
             madeSkin = partSkinLines(part, layerNr);
         if (config.enableCombing == 2) {
             gcodeLayer.setCombBoundary(nullptr);
             gcodeLayer.setAlwaysRetract(true);
         }
-        gcodeLayer.addPolygonsByOptimizer(ahead ? ahead->skin : madeSkin, c.configs.skin);
+        gcodeLayer.addPolygonsByOptimizer(linesMade ? ahead->skin : madeSkin, c.configs.skin);
 
         if (!spiralizing)
             gcodeLayer.moveInsideCombBoundary(config.extrusionWidth * 2);
