@@ -63,16 +63,9 @@ bool GCodePlanner::setExtruder(int e)
 
 void GCodePlanner::setCombBoundary(const Polygons* boundary)
 {
-    ownComb.reset();
+    comb.reset();
     if (boundary)
-        ownComb = std::make_unique<Comb>(*boundary);
-    comb = ownComb.get();
-}
-
-void GCodePlanner::useComb(Comb* prebuilt)
-{
-    ownComb.reset();
-    comb = prebuilt;
+        comb = std::make_unique<Comb>(*boundary);
 }
 
 bool GCodePlanner::longEnoughToRetract(const IntPoint& p) const

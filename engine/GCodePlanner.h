@@ -98,9 +98,6 @@ public:
     void forceRetract() { forceRetraction = true; }
     // The boundary is referenced, not copied; null drops combing.
     void setCombBoundary(const Polygons* boundary);
-    // Combs inside a comb built beforehand (its answers do not depend on
-    // earlier travels); it must outlive its use here. Null drops combing.
-    void useComb(Comb* prebuilt);
 
     const std::vector<GCodePath>& getPaths() const { return paths; }
     const GCodePathConfig& getTravelConfig() const { return travelConfig; }
@@ -114,8 +111,7 @@ private:
     GCodeExport* gcode;
     ClipperLib::IntPoint startPosition; // the writer's, when the planner was made
     std::vector<GCodePath> paths;
-    std::unique_ptr<Comb> ownComb;
-    Comb* comb = nullptr; // ownComb or one built beforehand
+    std::unique_ptr<Comb> comb;
     GCodePathConfig travelConfig;
     int extrudeSpeedFactor = 100;
     int travelSpeedFactor = 100;

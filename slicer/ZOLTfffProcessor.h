@@ -143,23 +143,20 @@ private:
     // The support grid's height ranges, swept layer by layer while writing.
     SupportSpans supportSpans;
 
-    // Sparse fill and skin lines of one part, and the comb over its boundary.
-    // Their making depends on nothing the planner changes, so the writer makes
-    // them for a few layers ahead in parallel and the planner, which must go
-    // in order, takes them from there.
+    // Sparse fill and skin lines of one part. Their making depends on nothing
+    // the planner changes, so the writer makes them for a few layers ahead in
+    // parallel and the planner, which must go in order, takes them from there.
     struct PartLines {
-        bool lines = false; // fill and skin made
         engine::Polygons fill;
         engine::Polygons skin;
-        std::unique_ptr<engine::Comb> comb;
     };
     // False for the voxel patterns, whose lattice keeps a cut between calls.
     bool partLinesAhead() const;
     engine::Polygons partFillLines(const SliceLayerPart& part, int volumeIdx, int layerNr);
     engine::Polygons partSkinLines(const SliceLayerPart& part, int layerNr) const;
-    // Makes the lines and combs of layers first .. first + count - 1 of every model.
+    // Makes the lines of layers first .. first + count - 1 of every model.
     void preparePartLines(int first, int count);
-    // What was prepared for a part, or null when nothing was made ahead.
+    // The prepared lines of a part, or null when they were not made ahead.
     PartLines* preparedLines(int volumeIdx, int layerNr, size_t part);
     int preparedFirst = 0;
     std::vector<std::vector<std::vector<PartLines>>> prepared; // [layer - preparedFirst][model][part]

@@ -128,9 +128,7 @@ void ZOLTfffProcessor::preparePartLines(int first, int count)
 {
     prepared.clear();
     preparedFirst = first;
-    const bool lines = partLinesAhead();
-    const bool combs = config.enableCombing != 0 && config.simpleMode == 0;
-    if (!linesAhead || (!lines && !combs) || count <= 0)
+    if (!linesAhead || !partLinesAhead() || count <= 0)
         return;
     std::vector<zoltVolume*> models;
     for (zoltVolume& model : storage->volumes)
@@ -159,13 +157,8 @@ void ZOLTfffProcessor::preparePartLines(int first, int count)
         const Task& t = tasks[size_t(i)];
         const SliceLayerPart& part = models[t.model]->layers[size_t(t.layer)].parts[t.part];
         PartLines& out = prepared[size_t(t.layer - first)][t.model][t.part];
-        if (lines) {
-            out.fill = partFillLines(part, int(t.model), t.layer);
-            out.skin = partSkinLines(part, t.layer);
-            out.lines = true;
-        }
-        if (combs)
-            out.comb = std::make_unique<engine::Comb>(part.combBoundary);
+        out.fill = partFillLines(part, int(t.model), t.layer);
+        out.skin = partSkinLines(part, t.layer);
     }
 }
 
@@ -249,24 +242,19 @@ void ZOLTfffProcessor::planVolumeLayer(LayerContext& c, engine::GCodePlanner& gc
         const size_t partIndex = partOfEntry[size_t(entry)];
         SliceLayerPart& part = layer.parts[partIndex];
 
-        // Prepared lines are only read: a layer may be planned more than once.
-        // A prepared comb keeps no answer from one travel to the next.
-        PartLines* ahead = preparedLines(volumeIdx, layerNr, partIndex);
-        const bool linesMade = ahead && ahead->lines;
         if (config.enableCombing == 0) {
             gcodeLayer.setAlwaysRetract(true);
         } else {
-            if (ahead && ahead->comb)
-                gcodeLayer.useComb(ahead->comb.get());
-            else
-                gcodeLayer.setCombBoundary(&part.combBoundary);
+            gcodeLayer.setCombBoundary(&part.combBoundary);
             gcodeLayer.setAlwaysRetract(false);
         }
 
+        // Prepared lines are only read: a layer may be planned more than once.
+        PartLines* ahead = preparedLines(volumeIdx, layerNr, partIndex);
         engine::Polygons madeFill;
-        if (!linesMade)
+        if (!ahead)
             madeFill = partFillLines(part, volumeIdx, layerNr);
-        gcodeLayer.addPolygonsByOptimizer(linesMade ? ahead->fill : madeFill, c.configs.infill);
+        gcodeLayer.addPolygonsByOptimizer(ahead ? ahead->fill : madeFill, c.configs.infill);
 
         if (config.retractionWithComb != 0)
             gcodeLayer.combAndRetract = true;
@@ -282,13 +270,13 @@ void ZOLTfffProcessor::planVolumeLayer(LayerContext& c, engine::GCodePlanner& gc
             gcodeLayer.combAndRetract = false;
 
         engine::Polygons madeSkin;
-        if (!linesMade)
+        if (!ahead)
             madeSkin = partSkinLines(part, layerNr);
         if (config.enableCombing == 2) {
             gcodeLayer.setCombBoundary(nullptr);
             gcodeLayer.setAlwaysRetract(true);
         }
-        gcodeLayer.addPolygonsByOptimizer(linesMade ? ahead->skin : madeSkin, c.configs.skin);
+        gcodeLayer.addPolygonsByOptimizer(ahead ? ahead->skin : madeSkin, c.configs.skin);
 
         if (!spiralizing)
             gcodeLayer.moveInsideCombBoundary(config.extrusionWidth * 2);

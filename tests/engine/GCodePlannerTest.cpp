@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "LayerShapes.h"
@@ -163,36 +162,6 @@ TEST(GCodePlanner, InfillTravelsStayInsideOrRetract)
         }
         EXPECT_GT(combed, 0);
         RecordProperty("retracted", retracted);
-    }
-}
-
-// A comb built beforehand and handed to two planners in turn plans the same
-// runs as each planner building its own from the boundary.
-TEST(GCodePlanner, PrebuiltCombPlansLikeItsBoundary)
-{
-    for (const Polygons& boundary : {squareWithHole(), islands(), combTeeth(), roundPlate()}) {
-        Polygons lines = infillLines(boundary, 900, 300);
-        GCodePathConfig fill(50, 400, "FILL");
-        auto plan = [&](engine::Comb* prebuilt, const IntPoint& from) {
-            GCodeExport gcode;
-            GCodePlanner planner(gcode, 150, 1500);
-            planner.addTravel(from);
-            if (prebuilt)
-                planner.useComb(prebuilt);
-            else
-                planner.setCombBoundary(&boundary);
-            planner.addPolygonsByOptimizer(lines, &fill);
-            planner.moveInsideCombBoundary(800);
-            std::vector<std::pair<bool, Points>> runs;
-            for (const engine::GCodePath& path : planner.getPaths())
-                runs.emplace_back(path.retract, path.points);
-            return runs;
-        };
-        engine::Comb prebuilt(boundary);
-        for (const IntPoint& from : {IntPoint(1000, 1000), IntPoint(-5000, 20000), IntPoint(30000, 12000)}) {
-            const auto own = plan(nullptr, from);
-            ASSERT_EQ(plan(&prebuilt, from), own) << from.X << "," << from.Y;
-        }
     }
 }
 
