@@ -3,10 +3,12 @@
 #include "slicer/ZOLTfffProcessor.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 #include <omp.h>
@@ -172,11 +174,18 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         linesSeconds += omp_get_wtime() - t;
 
         std::vector<std::unique_ptr<BodyLayer>> layers(static_cast<size_t>(count));
+        // The planner sleeps here while the oldest layer in hand is written.
+        std::mutex writtenMutex;
+        std::condition_variable writtenSignal;
         int taken = 0;
-        auto writeLayerApart = [this](BodyLayer& layer) {
+        auto writeLayerApart = [this, &writtenMutex, &writtenSignal](BodyLayer& layer) {
             writeBodyLayer(*layer.writer, layer);
             layer.writer->dropTimeEstimateBuffer();
-            layer.written.store(true, std::memory_order_release);
+            {
+                std::lock_guard<std::mutex> lock(writtenMutex);
+                layer.written.store(true, std::memory_order_release);
+            }
+            writtenSignal.notify_one();
         };
         // Takes the written layers at the front into the file and the layer
         // view; stops at the first one not written yet.
@@ -231,7 +240,18 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 // writer at most, for memory's sake. The oldest is waited
                 // for, so the writers keep working on the others meanwhile.
                 while (k + 1 - taken > 4 * threads && !cancelled) {
-                    std::this_thread::yield();
+                    const BodyLayer& oldest = *layers[size_t(taken)];
+                    bool written;
+                    {
+                        std::unique_lock<std::mutex> lock(writtenMutex);
+                        written = writtenSignal.wait_for(lock, std::chrono::milliseconds(20), [&oldest] {
+                            return oldest.written.load(std::memory_order_acquire);
+                        });
+                    }
+                    // No writer has taken it yet: this thread may write it.
+                    if (!written) {
+#pragma omp taskyield
+                    }
                     takeWritten();
                 }
             }

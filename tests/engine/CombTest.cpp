@@ -224,4 +224,38 @@ TEST(Comb, IndexedInsideOnLatticeShapes)
     }
 }
 
+// A comb built once per part serves every travel of the part, and may serve
+// the part again when a layer is planned twice: no answer may depend on the
+// travels asked before it.
+TEST(Comb, ReusedCombAnswersLikeAFreshOne)
+{
+    for (const Polygons& boundary : {roundPlate(60), combTeeth(), islands(), squareWithHole()}) {
+        for (Comb::Index index : {Comb::Index::Always, Comb::Index::Never}) {
+            Comb reused(boundary, index);
+            const BoundingBox box(boundary);
+            std::mt19937 rng(5);
+            std::uniform_int_distribution<int64_t> x(box.min.X - 3000, box.max.X + 3000),
+                y(box.min.Y - 3000, box.max.Y + 3000);
+            const std::vector<IntPoint> inside = randomInsidePoints(boundary, 60, 3);
+            for (int k = 0; k < 300; ++k) {
+                // Mostly travels between inside points, which detour; some from anywhere.
+                const bool free = k % 3 == 0;
+                const IntPoint a = free ? IntPoint(x(rng), y(rng)) : inside[size_t(k) % inside.size()];
+                const IntPoint b = free ? IntPoint(x(rng), y(rng)) : inside[size_t(k * 7 + 1) % inside.size()];
+                Comb fresh(boundary, index);
+                std::vector<IntPoint> r1, r2;
+                const bool ok1 = reused.calc(a, b, r1), ok2 = fresh.calc(a, b, r2);
+                ASSERT_EQ(ok1, ok2) << k;
+                if (ok1) {
+                    ASSERT_EQ(r1, r2) << k;
+                }
+                IntPoint m1 = a, m2 = a;
+                ASSERT_EQ(reused.moveInside(&m1, 100), fresh.moveInside(&m2, 100)) << k;
+                ASSERT_EQ(m1, m2) << k;
+                ASSERT_EQ(reused.inside(b), fresh.inside(b)) << k;
+            }
+        }
+    }
+}
+
 } // namespace
