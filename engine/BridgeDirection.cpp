@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "slicer/SliceLayer.h"
+#include "engine/SliceLayer.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include "analysis/LayFlat.h"
 #include "dialogs/MessagePresenter.h"
 #include "mainwindow/ProgressDialog.h"
-#include "mainwindow/VolumeTransfer.h"
+#include "viewer/VolumeTransfer.h"
 #include "model/ModelIO.h"
 #include "viewer/Viewer.h"
 

@@ -1,9 +1,7 @@
 #include "model/OctreeNode.h"
 
 #include "model/zoltVolume.h"
-#include "viewer/DrawBox.h"
 
-#include <GL/gl.h>
 #include <cmath>
 #include <iostream>
 
@@ -376,28 +374,4 @@ void OctreeNode::clear()
     // The critical leaves were among the deleted children.
     criticalNodes.clear();
     facets.clear();
-}
-
-void OctreeNode::renderSelf(bool /*flag*/)
-{
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushMatrix();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glTranslated(center.x, center.y, center.z);
-    DrawBox(size.x, size.y, size.z);
-    glPopMatrix();
-    glPopAttrib();
-}
-
-void OctreeNode::renderTree()
-{
-    for (OctreeNode* leaf : leafNodes)
-        leaf->renderSelf(false);
-}
-
-void OctreeNode::renderTree_onlyContainModel()
-{
-    for (OctreeNode* leaf : leafNodes)
-        if (leaf->modelsWithFaces() > 0)
-            leaf->renderSelf(false);
 }

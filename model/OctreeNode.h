@@ -43,10 +43,8 @@ public:
     OctreeNode* getRootNode();
     void clear();
 
-    // Debug drawing; needs a current OpenGL context.
-    void renderSelf(bool flag);
-    void renderTree();
-    void renderTree_onlyContainModel();
+    // How many models have triangles in this box.
+    int modelsWithFaces() const;
 
     std::vector<std::vector<int>> facets;
     OctreeNode* parent = nullptr;
@@ -64,5 +62,4 @@ public:
 private:
     bool setBox(bool cube);
     void fillRootFacets();
-    int modelsWithFaces() const;
 };

@@ -2,8 +2,8 @@
 // The record of one model: welded triangle mesh, bounds, slice results,
 // slicer state, display instance and material regions.
 #include "engine/Geometry.h"
-#include "slicer/SliceLayer.h"
-#include "slicer/zoltSlicer.h"
+#include "engine/SliceLayer.h"
+#include "model/zoltSlicer.h"
 #include "viewer/VboVolume.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #pragma once
 // Walls of the layer islands: the comb boundary and the inset loops,
 // outermost first.
-#include "slicer/SliceLayer.h"
+#include "engine/SliceLayer.h"
 
 namespace engine {
 

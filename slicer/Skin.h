@@ -3,7 +3,7 @@
 // sparse-infill areas of one layer of one model.
 #include <vector>
 
-#include "slicer/SliceLayer.h"
+#include "engine/SliceLayer.h"
 
 class zoltVolume;
 

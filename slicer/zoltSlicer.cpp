@@ -1,4 +1,4 @@
-#include "slicer/zoltSlicer.h"
+#include "model/zoltSlicer.h"
 
 #include "engine/PolygonOptimizer.h"
 #include "model/zoltVolume.h"

@@ -9,7 +9,7 @@
 #include "engine/GCodeExport.h"
 #include "engine/TextFormat.h"
 #include "job/SlicingRun.h"
-#include "mainwindow/VolumeTransfer.h"
+#include "viewer/VolumeTransfer.h"
 #include "model/ModelIO.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/PrinterModelFiles.h"

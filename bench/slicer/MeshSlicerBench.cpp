@@ -5,7 +5,7 @@
 #include "tests/slicer/MeshFixtures.h"
 
 #include "model/zoltVolume.h"
-#include "slicer/zoltSlicer.h"
+#include "model/zoltSlicer.h"
 
 #include <cmath>
 #include <cstdio>

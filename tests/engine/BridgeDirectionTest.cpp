@@ -1,7 +1,7 @@
 // Bridge direction: from the centre of the largest supported piece of a skin
 // area to the centre of the second largest, in pointAngle degrees.
 #include "engine/BridgeDirection.h"
-#include "slicer/SliceLayer.h"
+#include "engine/SliceLayer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // rebuild, without a window.
 #include "LoadingFixtures.h"
 
-#include "mainwindow/VolumeTransfer.h"
+#include "viewer/VolumeTransfer.h"
 #include "slicer/zoltDataStorage.h"
 
 #include <QTemporaryDir>

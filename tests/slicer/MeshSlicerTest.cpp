@@ -4,7 +4,7 @@
 #include "MeshFixtures.h"
 
 #include "model/zoltVolume.h"
-#include "slicer/zoltSlicer.h"
+#include "model/zoltSlicer.h"
 
 #include <gtest/gtest.h>
 

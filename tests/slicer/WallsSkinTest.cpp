@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "slicer/Inset.h"
-#include "slicer/SliceLayer.h"
+#include "engine/SliceLayer.h"
 #include "slicer/Skin.h"
 
 using ClipperLib::IntPoint;

@@ -1,7 +1,7 @@
 #include "ViewerFixture.h"
 
 #include "job/SlicingRun.h"
-#include "mainwindow/VolumeTransfer.h"
+#include "viewer/VolumeTransfer.h"
 #include "profiles/ProfileToConfig.h"
 #include "slicer/ProcessorWindow.h"
 

@@ -1,13 +1,14 @@
 #pragma once
 // The slicer's working records. The records are plain data (header only);
-// the cutting and loop building are defined in the slicer library.
+// the cutting and loop building are defined in the slicer library. They sit
+// with the model because every model record holds its slicer by value.
 #include <cstdint>
 #include <map>
 #include <vector>
 
 #include "engine/Geometry.h"
 #include "engine/Polygons.h"
-#include "slicer/SliceLayer.h"
+#include "engine/SliceLayer.h"
 
 class zoltVolume;
 

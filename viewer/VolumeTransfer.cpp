@@ -1,4 +1,4 @@
-#include "mainwindow/VolumeTransfer.h"
+#include "viewer/VolumeTransfer.h"
 
 #include "model/OctreeNode.h"
 #include "model/zoltVolume.h"
