@@ -5,11 +5,8 @@
 #include <QImage>
 #include <QString>
 
-class ConfigSettings;
-class MachineProfile;
-class ProfileToConfig;
+class EngineSettings;
 class ProgressSink;
-class SliceProfile;
 class ZOLTfffProcessor;
 class zoltDataStorage;
 
@@ -17,12 +14,9 @@ class AnalysisHost {
 public:
     virtual ~AnalysisHost() = default;
 
-    // The window's plate, profiles, converter, engine settings and processor.
+    // The window's plate, profiles with their engine settings record, and processor.
     virtual zoltDataStorage& plate() = 0;
-    virtual SliceProfile* sliceProfile() = 0;
-    virtual MachineProfile* machineProfile() = 0;
-    virtual ProfileToConfig* profileConverter() = 0;
-    virtual ConfigSettings* engineSettings() = 0;
+    virtual EngineSettings& engineSettings() = 0;
     virtual ZOLTfffProcessor* processor() = 0;
 
     // A modal cancellable progress display with this window title; null runs

@@ -5,7 +5,7 @@
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "dialogs/DialogFrame.h"
-#include "profiles/SliceProfile.h"
+#include "profiles/EngineSettings.h"
 #include "slicer/zoltDataStorage.h"
 
 #include <QIcon>
@@ -214,7 +214,7 @@ void OptimizedDialog::optimizedStart()
     if (!m_window || m_window->plate().volumes.empty())
         return;
     zoltPrintOptimum& optimum = m_window->printOptimum();
-    if (!optimum.optimize(m_window, m_window->selectedVolumeIndex(), m_window->sliceProfile()->support_angle.value))
+    if (!optimum.optimize(m_window, m_window->selectedVolumeIndex(), m_window->engineSettings().sliceProfile().support_angle.value))
         return;
     for (int k = 0; k < thumbnailLabels.size() && k < int(optimum.thumbnailImages.size()); ++k) {
         QLabel* label = thumbnailLabels[k];

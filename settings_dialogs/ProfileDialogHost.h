@@ -1,16 +1,13 @@
 #pragma once
 // What the profile dialogs need of the main window. The dialogs never include
-// the window: it implements this interface and hands itself over as the
-// dialogs' parent; tests implement it with a fake that records the calls.
+// the window: it implements this interface and hands it to each dialog it
+// makes; tests implement it with a fake that records the calls.
 //
 // Keep it additive: each dialog adds the members it uses in its own section.
 #include <QString>
 
-class ConfigSettings;
-class MachineProfile;
-class ProfileToConfig;
+class EngineSettings;
 class QWidget;
-class SliceProfile;
 
 class ProfileDialogHost {
 public:
@@ -19,10 +16,8 @@ public:
     // ---- The window itself and its profile objects
     // The window widget: parent of the dialogs and of their messages.
     virtual QWidget* hostWindow() = 0;
-    virtual SliceProfile* sliceProfile() = 0;
-    virtual MachineProfile* machineProfile() = 0;
-    virtual ConfigSettings* configSettings() = 0;
-    virtual ProfileToConfig* profileToConfig() = 0;
+    // The profiles the dialogs edit, with their engine settings record.
+    virtual EngineSettings& engineSettings() = 0;
 
     // ---- Window settings the dialogs read
     // "C" or "F".
@@ -85,9 +80,6 @@ public:
     virtual void resetCamera() = 0;
     virtual void redraw() = 0;
 };
-
-// The parent a dialog was given, as its host; null when the parent is not one.
-ProfileDialogHost* profileDialogHost(QWidget* parent);
 
 // After a save in the layer view: the raft-path warning when the last slice
 // found one, then the thin-wall/overhang warning by what it found.

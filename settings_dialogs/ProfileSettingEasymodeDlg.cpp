@@ -2,7 +2,7 @@
 
 #include "dialogs/DialogFrame.h"
 #include "dialogs/MessagePresenter.h"
-#include "profiles/SliceProfile.h"
+#include "profiles/EngineSettings.h"
 #include "settings_dialogs/ProfileDialogHost.h"
 
 #include <QFile>
@@ -52,18 +52,15 @@ bool readPresetDefaults(SliceProfile& profile, const QString& file)
 
 } // namespace
 
-ProfileSettingEasymodeDlg::ProfileSettingEasymodeDlg(QWidget* parent, Qt::WindowFlags flags,
-                                                     SliceProfile* sliceProfile, MachineProfile* machineProfile)
-    : QDialog(parent, flags)
+ProfileSettingEasymodeDlg::ProfileSettingEasymodeDlg(ProfileDialogHost& host, Qt::WindowFlags flags)
+    : QDialog(host.hostWindow(), flags)
+    , m_mainWindow(&host)
 {
     ui.setupUi(this);
     for (QRadioButton* radio : {ui.radioButton_Speed, ui.radioButton_Standard, ui.radioButton_Silent,
                                 ui.radioButton_Quality})
         radio->setAttribute(Qt::WA_MacShowFocusRect, false);
 
-    m_mainWindow = profileDialogHost(parent);
-    m_SliceProfile = sliceProfile;
-    m_MachineProfile = machineProfile;
     b_settingChanged = false;
 
     for (size_t i = 0; i < std::size(kMaterialItems); ++i)
@@ -113,8 +110,8 @@ QString ProfileSettingEasymodeDlg::presetFile(const QString& folder, const QStri
 
 void ProfileSettingEasymodeDlg::LoadSettingValue()
 {
-    ui.comboBox_Material->setCurrentIndex(m_SliceProfile->filament_material.value);
-    ui.comboBox_Support->setCurrentIndex(m_SliceProfile->support.value);
+    ui.comboBox_Material->setCurrentIndex(m_mainWindow->engineSettings().sliceProfile().filament_material.value);
+    ui.comboBox_Support->setCurrentIndex(m_mainWindow->engineSettings().sliceProfile().support.value);
     const QString preset = m_mainWindow ? m_mainWindow->easyPreset() : QString();
     if (preset == QLatin1String("fast"))
         ui.radioButton_Speed->setChecked(true);
@@ -174,7 +171,7 @@ bool ProfileSettingEasymodeDlg::SaveSettingValue()
     const int material = ui.comboBox_Material->currentIndex();
     const QString folder = m_mainWindow ? m_mainWindow->profileFolder() : QString();
     const QString file = presetFile(folder, QLatin1String(preset.stem), material);
-    if (!file.isEmpty() && !readPresetDefaults(*m_SliceProfile, file)) {
+    if (!file.isEmpty() && !readPresetDefaults(*editSlice(), file)) {
         showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {file});
         return false;
     }
@@ -183,12 +180,12 @@ bool ProfileSettingEasymodeDlg::SaveSettingValue()
         m_mainWindow->setProps(QStringLiteral("EasyProp"), QLatin1String(preset.name));
     }
     if (!file.isEmpty()) {
-        m_SliceProfile->SetSliceProfileFromDefaultAll();
-        m_SliceProfile->filament_material.value = material;
+        editSlice()->SetSliceProfileFromDefaultAll();
+        editSlice()->filament_material.value = material;
     }
     // A support value without a row keeps what the preset gave.
     if (ui.comboBox_Support->currentIndex() >= 0)
-        m_SliceProfile->support.value = ui.comboBox_Support->currentIndex();
+        editSlice()->support.value = ui.comboBox_Support->currentIndex();
 
     if (m_mainWindow) {
         ProfileDialogHost& host = *m_mainWindow;
@@ -210,10 +207,10 @@ bool ProfileSettingEasymodeDlg::SaveSettingValue()
 
 bool ProfileSettingEasymodeDlg::UpdateSettingValueTosliceProfile_normal()
 {
-    const int32_t support = m_SliceProfile->support.value;
+    const int32_t support = m_mainWindow->engineSettings().sliceProfile().support.value;
     const QString folder = m_mainWindow ? m_mainWindow->profileFolder() : QString();
-    const QString file = presetFile(folder, QStringLiteral("standard"), m_SliceProfile->filament_material.value);
-    if (!file.isEmpty() && !readPresetDefaults(*m_SliceProfile, file)) {
+    const QString file = presetFile(folder, QStringLiteral("standard"), m_mainWindow->engineSettings().sliceProfile().filament_material.value);
+    if (!file.isEmpty() && !readPresetDefaults(*editSlice(), file)) {
         showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {file});
         return false;
     }
@@ -223,7 +220,12 @@ bool ProfileSettingEasymodeDlg::UpdateSettingValueTosliceProfile_normal()
     }
     if (file.isEmpty())
         return true;
-    m_SliceProfile->SetSliceProfileFromDefaultAll();
-    m_SliceProfile->support.value = support;
+    editSlice()->SetSliceProfileFromDefaultAll();
+    editSlice()->support.value = support;
     return true;
+}
+
+SliceProfile* ProfileSettingEasymodeDlg::editSlice() const
+{
+    return &m_mainWindow->engineSettings().editSliceProfile();
 }

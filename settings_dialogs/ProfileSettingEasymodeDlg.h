@@ -6,7 +6,6 @@
 
 #include <QDialog>
 
-class MachineProfile;
 class ProfileDialogHost;
 class SliceProfile;
 
@@ -14,8 +13,8 @@ class ProfileSettingEasymodeDlg : public QDialog {
     Q_OBJECT
 
 public:
-    ProfileSettingEasymodeDlg(QWidget* parent, Qt::WindowFlags flags, SliceProfile* sliceProfile,
-                              MachineProfile* machineProfile);
+    // The host is the window whose profile the dialog edits; its window is the dialog's parent.
+    ProfileSettingEasymodeDlg(ProfileDialogHost& host, Qt::WindowFlags flags);
     ~ProfileSettingEasymodeDlg() override = default;
 
     void LoadSettingValue();
@@ -43,8 +42,10 @@ public slots:
 private:
     void setItemTexts();
 
-    SliceProfile* m_SliceProfile;
-    MachineProfile* m_MachineProfile;
+    // The window's profiles, taken writable at each use so that the owner
+    // converts its record again after any edit made here.
+    SliceProfile* editSlice() const;
+
     ProfileDialogHost* m_mainWindow;
     bool b_settingChanged = false;
     Ui_ProfileSettingEasymodeDlg ui;

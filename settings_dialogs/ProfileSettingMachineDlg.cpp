@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogFrame.h"
 #include "dialogs/MessagePresenter.h"
+#include "profiles/EngineSettings.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/PathFinder.h"
 #include "profiles/PrinterModelFiles.h"
@@ -67,12 +68,11 @@ QString recentProfileFile(const QString& model)
 
 } // namespace
 
-ProfileSettingMachineDlg::ProfileSettingMachineDlg(QWidget* parent, Qt::WindowFlags flags, MachineProfile* profile)
-    : QDialog(parent, flags)
-    , m_mainWindow(profileDialogHost(parent))
+ProfileSettingMachineDlg::ProfileSettingMachineDlg(ProfileDialogHost& host, Qt::WindowFlags flags)
+    : QDialog(host.hostWindow(), flags)
+    , m_mainWindow(&host)
 {
     ui.setupUi(this);
-    m_MachineProfile = profile;
 
     QSettings settings = userSettings();
     m_emailAddress = settings.value(QStringLiteral("emailAddress")).toString();
@@ -172,7 +172,7 @@ bool ProfileSettingMachineDlg::switchModel(int index)
     PrinterModelFiles files;
     files.model = model;
     files.folder = folder;
-    SliceProfile profile = *host.sliceProfile();
+    SliceProfile profile = host.engineSettings().sliceProfile();
     if (host.settingMode() == QLatin1String("easy")) {
         if (isUnheatedBedModel(model))
             profile.filament_material.value = 0;
@@ -186,7 +186,7 @@ bool ProfileSettingMachineDlg::switchModel(int index)
         files.profileFile = folder + QStringLiteral("profile_setting_value_")
                             + materialCode(profile.filament_material.value) + QStringLiteral(".ini");
     }
-    MachineProfile machine = *m_MachineProfile;
+    MachineProfile machine = host.engineSettings().machineProfile();
     QString failedFile;
     QString recentRefused;
     if (!loadPrinterModelFiles(files, &machine, &profile, &failedFile, &recentRefused)) {
@@ -199,19 +199,20 @@ bool ProfileSettingMachineDlg::switchModel(int index)
     m_modelFolder = folder;
     host.setProfileFolder(folder);
     host.setPrinterModelCode(model);
-    *host.sliceProfile() = profile;
-    *m_MachineProfile = machine;
+    host.engineSettings().editSliceProfile() = profile;
+    *editMachine() = machine;
     m_loadedIndex = index;
 
-    ui.lineEdit_machine_width->setText(QString::number(m_MachineProfile->machine_width.defaultValue));
-    ui.lineEdit_machine_depth->setText(QString::number(m_MachineProfile->machine_depth.defaultValue));
-    ui.lineEdit_machine_height->setText(QString::number(m_MachineProfile->machine_height.defaultValue));
-    host.setBedSize(m_MachineProfile->machine_width.value, m_MachineProfile->machine_depth.value,
-                    m_MachineProfile->machine_height.value);
+    const MachineProfile& now = host.engineSettings().machineProfile();
+    ui.lineEdit_machine_width->setText(QString::number(now.machine_width.defaultValue));
+    ui.lineEdit_machine_depth->setText(QString::number(now.machine_depth.defaultValue));
+    ui.lineEdit_machine_height->setText(QString::number(now.machine_height.defaultValue));
+    host.setBedSize(now.machine_width.value, now.machine_depth.value,
+                    now.machine_height.value);
     host.resetCamera();
-    ui.lineEdit_steps_per_e->setText(QString::number(m_MachineProfile->steps_per_e.defaultValue, 'g', 6));
-    ui.checkBox_has_heated_bed->setChecked(m_MachineProfile->has_heated_bed.defaultValue);
-    ui.checkBox_machine_center_is_zero->setChecked(m_MachineProfile->machine_center_is_zero.defaultValue);
+    ui.lineEdit_steps_per_e->setText(QString::number(now.steps_per_e.defaultValue, 'g', 6));
+    ui.checkBox_has_heated_bed->setChecked(now.has_heated_bed.defaultValue);
+    ui.checkBox_machine_center_is_zero->setChecked(now.machine_center_is_zero.defaultValue);
 
     host.setModelSetting(model);
     host.setProps(QStringLiteral("model"), model);
@@ -255,7 +256,7 @@ void ProfileSettingMachineDlg::LoadSettingValue()
 
 void ProfileSettingMachineDlg::loadForm(bool quietCentre)
 {
-    const MachineProfile& m = *m_MachineProfile;
+    const MachineProfile& m = m_mainWindow->engineSettings().machineProfile();
     ui.lineEdit_machine_width->setText(QString::number(m.machine_width.value));
     ui.lineEdit_machine_depth->setText(QString::number(m.machine_depth.value));
     ui.lineEdit_machine_height->setText(QString::number(m.machine_height.value));
@@ -282,7 +283,7 @@ bool ProfileSettingMachineDlg::SaveSettingValue()
     if (!validateLineEdit(ui.lineEdit_email_address))
         return false;
 
-    MachineProfile& m = *m_MachineProfile;
+    MachineProfile& m = *editMachine();
     m.steps_per_e.value = ui.lineEdit_steps_per_e->text().toDouble();
     m.machine_width.value = ui.lineEdit_machine_width->text().toInt(nullptr, 10);
     m.machine_depth.value = ui.lineEdit_machine_depth->text().toInt(nullptr, 10);
@@ -405,4 +406,9 @@ bool ProfileSettingMachineDlg::validateEmailSingleAddress(const QString& address
     }
     qDebug("single invalid");
     return false;
+}
+
+MachineProfile* ProfileSettingMachineDlg::editMachine() const
+{
+    return &m_mainWindow->engineSettings().editMachineProfile();
 }

@@ -17,7 +17,8 @@ class ProfileSettingMachineDlg : public QDialog {
     Q_OBJECT
 
 public:
-    ProfileSettingMachineDlg(QWidget* parent, Qt::WindowFlags flags, MachineProfile* profile);
+    // The host is the window whose profiles the dialog edits; its window is the dialog's parent.
+    ProfileSettingMachineDlg(ProfileDialogHost& host, Qt::WindowFlags flags);
     ~ProfileSettingMachineDlg() override;
 
     // Selects `model` (exact, case-sensitive) in the model list, which switches
@@ -57,7 +58,9 @@ private:
     void loadForm(bool quietCentre);
 
     ProfileDialogHost* m_mainWindow;
-    MachineProfile* m_MachineProfile;
+    // The window's profiles, taken writable at each use so that the owner
+    // converts its record again after any edit made here.
+    MachineProfile* editMachine() const;
     QString m_emailAddress;
     int m_emailCount = 0;
     QString m_modelFolder;

@@ -254,7 +254,7 @@ private:
     QImage renderThumbnail(const std::vector<VboVolume*>& models, int w, int h);
     int indexOf(const VboVolume* v) const;
     // Profiles into the window's engine settings, for the margins.
-    const ConfigSettings* convertProfiles();
+    const ConfigSettings* engineRecord();
     static int limitingAxis(const QVector3D& target, const QVector3D& size, double& factor);
     // The limited steps of MaxSize: the model scaled down to target along axis
     // (nothing when there is no room), marked limited unless deformOrigin, on the plate.

@@ -4,11 +4,9 @@
 
 #include "engine/ConfigSettings.h"
 #include "model/zoltVolume.h"
-#include "profiles/MachineProfile.h"
 #include "profiles/PathFinder.h"
-#include "profiles/ProfileToConfig.h"
+#include "profiles/EngineSettings.h"
 #include "profiles/SafeFileWriter.h"
-#include "profiles/SliceProfile.h"
 #include "slicer/zoltDataStorage.h"
 #include "viewer/ConvexHull2D.h"
 #include "viewer/PlacementMath.h"
@@ -53,12 +51,11 @@ int Viewer::indexOf(const VboVolume* v) const
     return -1;
 }
 
-const ConfigSettings* Viewer::convertProfiles()
+const ConfigSettings* Viewer::engineRecord()
 {
     if (!m_host)
         return nullptr;
-    ProfileToConfig().ConvertToConfig(&m_host->sliceProfile(), &m_host->machineProfile(), &m_host->configSettings());
-    return &m_host->configSettings();
+    return &m_host->engineSettings().record();
 }
 
 QImage Viewer::renderOrtho(int w, int h, const double box[6], const qglviewer::Vec& eye, const qglviewer::Vec& centre,
@@ -163,9 +160,9 @@ int Viewer::checkVolumeRange(VboVolume* v)
 {
     if (!v || !m_host)
         return 0;
-    const ConfigSettings* settings = convertProfiles();
+    const ConfigSettings* settings = engineRecord();
     const double m = placement::xyMargin(*settings), z = placement::zMargin(*settings), t = 0.0001;
-    const MachineProfile& machine = m_host->machineProfile();
+    const MachineProfile& machine = m_host->engineSettings().machineProfile();
     const double W = machine.machine_width.value, D = machine.machine_depth.value, H = machine.machine_height.value;
     QVector3D lo = v->getMin(), hi = v->getMax();
     v->calc_min_max_real(lo, hi);
@@ -325,9 +322,9 @@ void Viewer::MaxSize(bool deformOrigin)
     if (!v)
         return;
     std::printf("\nmax size start!\n===========================================\n");
-    const ConfigSettings* settings = convertProfiles();
+    const ConfigSettings* settings = engineRecord();
     const double m = placement::xyMargin(*settings), z = placement::zMargin(*settings);
-    const MachineProfile& machine = m_host->machineProfile();
+    const MachineProfile& machine = m_host->engineSettings().machineProfile();
     const double W = machine.machine_width.value, D = machine.machine_depth.value, H = machine.machine_height.value;
     const QVector3D target(float(W - 2 * m), float(D - 2 * m), float(H - z));
     const QVector3D size = v->calc_size();
@@ -403,10 +400,10 @@ void Viewer::MaxSize_XYLimit(bool deformOrigin)
     VboVolume* v = getSelectedVolume();
     if (!v)
         return;
-    const ConfigSettings* settings = convertProfiles();
+    const ConfigSettings* settings = engineRecord();
     const double m = placement::xyMargin(*settings), z = placement::zMargin(*settings);
     const int k = int(std::ceil(m));
-    const MachineProfile& machine = m_host->machineProfile();
+    const MachineProfile& machine = m_host->engineSettings().machineProfile();
     const int W = machine.machine_width.value, D = machine.machine_depth.value;
     const double H = machine.machine_height.value;
     const QVector3D a(float(W - 2 * k), float(D - 2 * k), float(H - z));
@@ -446,9 +443,9 @@ void Viewer::MaxSize_ZLimit(bool deformOrigin)
     VboVolume* v = getSelectedVolume();
     if (!v)
         return;
-    const ConfigSettings* settings = convertProfiles();
+    const ConfigSettings* settings = engineRecord();
     const double m = placement::xyMargin(*settings), z = placement::zMargin(*settings);
-    const MachineProfile& machine = m_host->machineProfile();
+    const MachineProfile& machine = m_host->engineSettings().machineProfile();
     const double W = machine.machine_width.value, D = machine.machine_depth.value, H = machine.machine_height.value;
     const QVector3D target(float(W - 2 * m), float(D - 2 * m), std::min(float(H - z), float(H) - m_frontBlockHeight));
     const QVector3D size = v->calc_size();
