@@ -168,9 +168,9 @@ void morvaP::init()
     }
     m_profileFolder = PathFinder::PathInApplicationOwnDirectory(QStringLiteral("profile")) + "/" + m_model + "/";
 
-    m_profileSettingDlg = new ProfileSettingDlg(*this, Qt::WindowFlags());
-    m_profileSettingEasymodeDlg = new ProfileSettingEasymodeDlg(*this, Qt::WindowFlags());
-    m_profileSettingMachineDlg = new ProfileSettingMachineDlg(*this, Qt::WindowFlags());
+    m_profileSettingDlg = new ProfileSettingDlg(*this, *this, Qt::WindowFlags());
+    m_profileSettingEasymodeDlg = new ProfileSettingEasymodeDlg(*this, *this, *this, Qt::WindowFlags());
+    m_profileSettingMachineDlg = new ProfileSettingMachineDlg(*this, *this, *this, *this, Qt::WindowFlags());
 
     m_modelMatchList = std::make_shared<ModelMatchList>();
     m_processor.setConfig(&m_settings.record());

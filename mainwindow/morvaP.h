@@ -54,6 +54,9 @@ class zoltVolume;
 class morvaP : public QMainWindow,
                public ProcessorWindow,
                public ProfileDialogHost,
+               public SliceWarningHost,
+               public EasyPresetHost,
+               public PrinterModelHost,
                public ProgramVersionSource,
                public MultiplyTarget {
     Q_OBJECT

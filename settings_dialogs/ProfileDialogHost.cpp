@@ -1,6 +1,6 @@
 #include "settings_dialogs/ProfileDialogHost.h"
 
-void showLastSliceWarnings(ProfileDialogHost& host)
+void showLastSliceWarnings(SliceWarningHost& host)
 {
     if (host.sliceRaftPathShort())
         host.showWarningAboutModel_RaftPathLength();

@@ -260,9 +260,10 @@ const ProfileSettingField& field(const char* name)
 
 } // namespace
 
-ProfileSettingDlg::ProfileSettingDlg(ProfileDialogHost& host, Qt::WindowFlags flags)
+ProfileSettingDlg::ProfileSettingDlg(ProfileDialogHost& host, SliceWarningHost& warnings, Qt::WindowFlags flags)
     : QDialog(host.hostWindow(), flags)
     , m_mainWindow(&host)
+    , m_warnings(&warnings)
 {
     ui.setupUi(this);
     // The nozzle size label is where an edit in progress is ended: no focus frame.
@@ -536,7 +537,7 @@ bool ProfileSettingDlg::SaveSettingValue()
         } else if (host.isLayerViewerMode()) {
             if (b_settingChanged)
                 host.Slice();
-            showLastSliceWarnings(host);
+            showLastSliceWarnings(*m_warnings);
         } else if (host.isEditViewerMode()) {
             host.EditSupport();
         }

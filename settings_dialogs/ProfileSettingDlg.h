@@ -8,6 +8,7 @@
 
 class MachineProfile;
 class ProfileDialogHost;
+class SliceWarningHost;
 class QLineEdit;
 class SliceProfile;
 struct ProfileSettingField;
@@ -16,8 +17,9 @@ class ProfileSettingDlg : public QDialog {
     Q_OBJECT
 public:
     // The host is the window whose profiles the dialog edits; it must outlive
-    // the dialog, and its window is the dialog's parent.
-    ProfileSettingDlg(ProfileDialogHost& host, Qt::WindowFlags flags);
+    // the dialog, and its window is the dialog's parent. The warnings are the
+    // window's, shown after a save in the layer view.
+    ProfileSettingDlg(ProfileDialogHost& host, SliceWarningHost& warnings, Qt::WindowFlags flags);
     ~ProfileSettingDlg() override;
 
     void LoadSettingValue();
@@ -78,6 +80,7 @@ private:
     void showSettingMessage(const char* id);
 
     ProfileDialogHost* m_mainWindow = nullptr;
+    SliceWarningHost* m_warnings = nullptr;
     // The window's profiles, taken writable at each use so that the owner
     // converts its record again after any edit made here.
     SliceProfile* editSlice() const;

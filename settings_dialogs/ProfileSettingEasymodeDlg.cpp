@@ -52,9 +52,12 @@ bool readPresetDefaults(SliceProfile& profile, const QString& file)
 
 } // namespace
 
-ProfileSettingEasymodeDlg::ProfileSettingEasymodeDlg(ProfileDialogHost& host, Qt::WindowFlags flags)
+ProfileSettingEasymodeDlg::ProfileSettingEasymodeDlg(ProfileDialogHost& host, EasyPresetHost& preset,
+                                                     SliceWarningHost& warnings, Qt::WindowFlags flags)
     : QDialog(host.hostWindow(), flags)
     , m_mainWindow(&host)
+    , m_preset(&preset)
+    , m_warnings(&warnings)
 {
     ui.setupUi(this);
     for (QRadioButton* radio : {ui.radioButton_Speed, ui.radioButton_Standard, ui.radioButton_Silent,
@@ -112,7 +115,7 @@ void ProfileSettingEasymodeDlg::LoadSettingValue()
 {
     ui.comboBox_Material->setCurrentIndex(m_mainWindow->engineSettings().sliceProfile().filament_material.value);
     ui.comboBox_Support->setCurrentIndex(m_mainWindow->engineSettings().sliceProfile().support.value);
-    const QString preset = m_mainWindow ? m_mainWindow->easyPreset() : QString();
+    const QString preset = m_preset->easyPreset();
     if (preset == QLatin1String("fast"))
         ui.radioButton_Speed->setChecked(true);
     else if (preset == QLatin1String("normal"))
@@ -176,8 +179,8 @@ bool ProfileSettingEasymodeDlg::SaveSettingValue()
         return false;
     }
     if (m_mainWindow) {
-        m_mainWindow->setEasyPreset(QLatin1String(preset.name));
-        m_mainWindow->setProps(QStringLiteral("EasyProp"), QLatin1String(preset.name));
+        m_preset->setEasyPreset(QLatin1String(preset.name));
+        m_preset->setProps(QStringLiteral("EasyProp"), QLatin1String(preset.name));
     }
     if (!file.isEmpty()) {
         editSlice()->SetSliceProfileFromDefaultAll();
@@ -192,7 +195,7 @@ bool ProfileSettingEasymodeDlg::SaveSettingValue()
         if (host.isLayerViewerMode()) {
             if (b_settingChanged)
                 host.Slice();
-            showLastSliceWarnings(host);
+            showLastSliceWarnings(*m_warnings);
         }
         if (host.isEditViewerMode())
             host.EditSupport();
@@ -201,7 +204,7 @@ bool ProfileSettingEasymodeDlg::SaveSettingValue()
     }
     SetDisabledApplyButton();
     if (m_mainWindow)
-        m_mainWindow->setModeLabel(m_mainWindow->getCurrentMode());
+        m_preset->setModeLabel(m_preset->getCurrentMode());
     return true;
 }
 
@@ -215,8 +218,8 @@ bool ProfileSettingEasymodeDlg::UpdateSettingValueTosliceProfile_normal()
         return false;
     }
     if (m_mainWindow) {
-        m_mainWindow->setEasyPreset(QStringLiteral("normal"));
-        m_mainWindow->setProps(QStringLiteral("EasyProp"), QStringLiteral("normal"));
+        m_preset->setEasyPreset(QStringLiteral("normal"));
+        m_preset->setProps(QStringLiteral("EasyProp"), QStringLiteral("normal"));
     }
     if (file.isEmpty())
         return true;

@@ -6,15 +6,19 @@
 
 #include <QDialog>
 
+class EasyPresetHost;
 class ProfileDialogHost;
+class SliceWarningHost;
 class SliceProfile;
 
 class ProfileSettingEasymodeDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // The host is the window whose profile the dialog edits; its window is the dialog's parent.
-    ProfileSettingEasymodeDlg(ProfileDialogHost& host, Qt::WindowFlags flags);
+    // The host is the window whose profile the dialog edits; its window is the
+    // dialog's parent. The preset and warnings are the window's.
+    ProfileSettingEasymodeDlg(ProfileDialogHost& host, EasyPresetHost& preset, SliceWarningHost& warnings,
+                              Qt::WindowFlags flags);
     ~ProfileSettingEasymodeDlg() override = default;
 
     void LoadSettingValue();
@@ -47,6 +51,8 @@ private:
     SliceProfile* editSlice() const;
 
     ProfileDialogHost* m_mainWindow;
+    EasyPresetHost* m_preset;
+    SliceWarningHost* m_warnings;
     bool b_settingChanged = false;
     Ui_ProfileSettingEasymodeDlg ui;
 };

@@ -68,9 +68,14 @@ QString recentProfileFile(const QString& model)
 
 } // namespace
 
-ProfileSettingMachineDlg::ProfileSettingMachineDlg(ProfileDialogHost& host, Qt::WindowFlags flags)
+ProfileSettingMachineDlg::ProfileSettingMachineDlg(ProfileDialogHost& host, PrinterModelHost& printer,
+                                                   EasyPresetHost& preset, SliceWarningHost& warnings,
+                                                   Qt::WindowFlags flags)
     : QDialog(host.hostWindow(), flags)
     , m_mainWindow(&host)
+    , m_printer(&printer)
+    , m_preset(&preset)
+    , m_warnings(&warnings)
 {
     ui.setupUi(this);
 
@@ -83,7 +88,7 @@ ProfileSettingMachineDlg::ProfileSettingMachineDlg(ProfileDialogHost& host, Qt::
         m_emailCount = 0;
 
     if (m_mainWindow) {
-        const QStringList models = QDir(m_mainWindow->modelRoot() + QLatin1Char('/'))
+        const QStringList models = QDir(m_printer->modelRoot() + QLatin1Char('/'))
                                        .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
         ui.comboBox_machineList->addItems(models);
     }
@@ -110,7 +115,7 @@ ProfileSettingMachineDlg::ProfileSettingMachineDlg(ProfileDialogHost& host, Qt::
     setWindowIcon(QIcon());
 
     if (m_mainWindow) {
-        changeModel(m_mainWindow->modelSetting());
+        changeModel(m_printer->modelSetting());
         setHeatedBedByModel(m_mainWindow->printerModelCode(), true);
     }
 }
@@ -165,7 +170,7 @@ bool ProfileSettingMachineDlg::switchModel(int index)
         return false;
     ProfileDialogHost& host = *m_mainWindow;
     const QString model = ui.comboBox_machineList->itemText(index);
-    const QString folder = host.modelRoot() + QLatin1Char('/') + model + QLatin1Char('/');
+    const QString folder = m_printer->modelRoot() + QLatin1Char('/') + model + QLatin1Char('/');
 
     // Every file is read into copies first and taken over only when all were
     // read: a half-loaded model prints on the wrong bed or leaves heaters on.
@@ -173,7 +178,7 @@ bool ProfileSettingMachineDlg::switchModel(int index)
     files.model = model;
     files.folder = folder;
     SliceProfile profile = host.engineSettings().sliceProfile();
-    if (host.settingMode() == QLatin1String("easy")) {
+    if (m_preset->settingMode() == QLatin1String("easy")) {
         if (isUnheatedBedModel(model))
             profile.filament_material.value = 0;
         files.profileFile = ProfileSettingEasymodeDlg::presetFile(folder, QStringLiteral("standard"),
@@ -197,8 +202,8 @@ bool ProfileSettingMachineDlg::switchModel(int index)
     }
 
     m_modelFolder = folder;
-    host.setProfileFolder(folder);
-    host.setPrinterModelCode(model);
+    m_printer->setProfileFolder(folder);
+    m_printer->setPrinterModelCode(model);
     host.engineSettings().editSliceProfile() = profile;
     *editMachine() = machine;
     m_loadedIndex = index;
@@ -207,21 +212,21 @@ bool ProfileSettingMachineDlg::switchModel(int index)
     ui.lineEdit_machine_width->setText(QString::number(now.machine_width.defaultValue));
     ui.lineEdit_machine_depth->setText(QString::number(now.machine_depth.defaultValue));
     ui.lineEdit_machine_height->setText(QString::number(now.machine_height.defaultValue));
-    host.setBedSize(now.machine_width.value, now.machine_depth.value,
+    m_printer->setBedSize(now.machine_width.value, now.machine_depth.value,
                     now.machine_height.value);
-    host.resetCamera();
+    m_printer->resetCamera();
     ui.lineEdit_steps_per_e->setText(QString::number(now.steps_per_e.defaultValue, 'g', 6));
     ui.checkBox_has_heated_bed->setChecked(now.has_heated_bed.defaultValue);
     ui.checkBox_machine_center_is_zero->setChecked(now.machine_center_is_zero.defaultValue);
 
-    host.setModelSetting(model);
-    host.setProps(QStringLiteral("model"), model);
+    m_printer->setModelSetting(model);
+    m_preset->setProps(QStringLiteral("model"), model);
     setHeatedBedByModel(model, false);
-    host.setEasyPreset(QStringLiteral("normal"));
-    host.setProps(QStringLiteral("EasyProp"), QStringLiteral("normal"));
-    host.setModeLabel(host.getCurrentMode());
+    m_preset->setEasyPreset(QStringLiteral("normal"));
+    m_preset->setProps(QStringLiteral("EasyProp"), QStringLiteral("normal"));
+    m_preset->setModeLabel(m_preset->getCurrentMode());
     host.checkSelectedModelRange();
-    host.redraw();
+    m_printer->redraw();
     if (!recentRefused.isEmpty()) {
         // The model's defaults were taken instead. Closing writes the profile back
         // under the recent name: the user's file goes aside first, not under it.
@@ -310,7 +315,7 @@ bool ProfileSettingMachineDlg::SaveSettingValue()
     if (m_mainWindow) {
         if (m_mainWindow->isLayerViewerMode()) {
             m_mainWindow->Slice();
-            showLastSliceWarnings(*m_mainWindow);
+            showLastSliceWarnings(*m_warnings);
         }
         if (m_mainWindow->isEditViewerMode())
             m_mainWindow->EditSupport();

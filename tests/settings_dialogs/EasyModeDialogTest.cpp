@@ -20,7 +20,7 @@ protected:
         host.model = "KV520";
         host.mode = "easy";
         host.profile() = fromFile(folder("KV520") + "profile_setting_value_PLA.ini");
-        dialog = std::make_unique<ProfileSettingEasymodeDlg>(host, Qt::WindowFlags());
+        dialog = std::make_unique<ProfileSettingEasymodeDlg>(host, host, host, Qt::WindowFlags());
     }
     // The window's opening order.
     void openDialog()

@@ -8,7 +8,11 @@
 #include <QStringList>
 #include <QWidget>
 
-class FakeProfileHost : public QWidget, public ProfileDialogHost {
+class FakeProfileHost : public QWidget,
+                        public ProfileDialogHost,
+                        public SliceWarningHost,
+                        public EasyPresetHost,
+                        public PrinterModelHost {
 public:
     FakeProfileHost() { resize(1200, 800); }
 

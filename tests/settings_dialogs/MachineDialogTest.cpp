@@ -21,7 +21,7 @@ protected:
     {
         host.storedModel = stored;
         testing::internal::CaptureStdout();
-        auto dialog = std::make_unique<ProfileSettingMachineDlg>(host, Qt::WindowFlags());
+        auto dialog = std::make_unique<ProfileSettingMachineDlg>(host, host, host, host, Qt::WindowFlags());
         testing::internal::GetCapturedStdout();
         return dialog;
     }
@@ -420,7 +420,7 @@ struct EmailDialog {
     EmailDialog()
     {
         host.root = "/nonexistent";
-        dialog = std::make_unique<ProfileSettingMachineDlg>(host, Qt::WindowFlags());
+        dialog = std::make_unique<ProfileSettingMachineDlg>(host, host, host, host, Qt::WindowFlags());
     }
     RecordingPresenter presenter;
     FakeProfileHost host;

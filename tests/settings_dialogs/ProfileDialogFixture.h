@@ -75,7 +75,7 @@ protected:
 
     void makeDialog()
     {
-        dialog = std::make_unique<ProfileSettingDlg>(host, Qt::WindowFlags());
+        dialog = std::make_unique<ProfileSettingDlg>(host, host, Qt::WindowFlags());
         actions = std::make_unique<ProfileActions>(host, *dialog, chooser);
     }
 

@@ -15,7 +15,7 @@ TEST(ProfileDialogHost, DialogReachesTheHostItIsHanded)
     RecordingPresenter presenter;
     host.models = true;
     host.selected = true;
-    ProfileSettingDlg dialog(host, Qt::WindowFlags());
+    ProfileSettingDlg dialog(host, host, Qt::WindowFlags());
     EXPECT_EQ(dialog.parentWidget(), &host.frame);
     dialog.LoadSettingValue();
     EXPECT_TRUE(dialog.SaveSettingValue());
