@@ -214,7 +214,8 @@ void OptimizedDialog::optimizedStart()
     if (!m_window || m_window->plate().volumes.empty())
         return;
     zoltPrintOptimum& optimum = m_window->printOptimum();
-    if (!optimum.optimize(m_window, m_window->selectedVolumeIndex(), m_window->engineSettings().sliceProfile().support_angle.value))
+    const double supportAngle = m_window->engineSettings().sliceProfile().support_angle.value;
+    if (!optimum.optimize(m_window, m_window->selectedVolumeIndex(), supportAngle))
         return;
     for (int k = 0; k < thumbnailLabels.size() && k < int(optimum.thumbnailImages.size()); ++k) {
         QLabel* label = thumbnailLabels[k];

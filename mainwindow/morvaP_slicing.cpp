@@ -162,8 +162,8 @@ void morvaP::setPrintString()
     const float metres = float(filament / 1000.0);
     m_filamentNeeded = metres;
     const QString metresText = QString::asprintf("%.2f", double(metres));
-    const double grams = m_summaryFromGcode ? m_gcodeMass
-                                            : double(filamentMass(filament, m_settings.sliceProfile().filament_material.value));
+    const int material = m_settings.sliceProfile().filament_material.value;
+    const double grams = m_summaryFromGcode ? m_gcodeMass : double(filamentMass(filament, material));
     const QString gramsText = QString::asprintf("%.1f", grams);
     if (seconds == 0.0)
         return;

@@ -210,9 +210,10 @@ bool ProfileSettingEasymodeDlg::SaveSettingValue()
 
 bool ProfileSettingEasymodeDlg::UpdateSettingValueTosliceProfile_normal()
 {
-    const int32_t support = m_mainWindow->engineSettings().sliceProfile().support.value;
+    const SliceProfile& profile = m_mainWindow->engineSettings().sliceProfile();
+    const int32_t support = profile.support.value;
     const QString folder = m_mainWindow ? m_mainWindow->profileFolder() : QString();
-    const QString file = presetFile(folder, QStringLiteral("standard"), m_mainWindow->engineSettings().sliceProfile().filament_material.value);
+    const QString file = presetFile(folder, QStringLiteral("standard"), profile.filament_material.value);
     if (!file.isEmpty() && !readPresetDefaults(*editSlice(), file)) {
         showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {file});
         return false;

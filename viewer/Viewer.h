@@ -253,7 +253,7 @@ private:
     QImage sideViewOf(int index, VboVolume* v);
     QImage renderThumbnail(const std::vector<VboVolume*>& models, int w, int h);
     int indexOf(const VboVolume* v) const;
-    // Profiles into the window's engine settings, for the margins.
+    // The window's engine settings record (converted once per profile change), for the margins.
     const ConfigSettings* engineRecord();
     static int limitingAxis(const QVector3D& target, const QVector3D& size, double& factor);
     // The limited steps of MaxSize: the model scaled down to target along axis

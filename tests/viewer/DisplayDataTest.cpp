@@ -141,12 +141,14 @@ struct RegionSkip : DisplayDataTest {
             return;
         host.setModel("KV410");
         const QString folder = PathFinder::PathInApplicationOwnDirectory("profile/KV410");
-        ASSERT_TRUE(host.settings.editSliceProfile().SetProfileDataDefault((folder + "/profile_setting_value_PLA.ini").toUtf8().constData()));
+        ASSERT_TRUE(host.settings.editSliceProfile().SetProfileDataDefault(
+            (folder + "/profile_setting_value_PLA.ini").toUtf8().constData()));
         host.settings.editSliceProfile().SetSliceProfileFromDefaultAll();
         host.settings.editSliceProfile().platform_adhesion.value = 0;
         host.settings.editSliceProfile().skirt_line_count.value = 0;
         host.settings.editSliceProfile().skirt_gap.value = 2.1;
-        viewer->setBedSize(host.settings.machineProfile().machine_width.value, host.settings.machineProfile().machine_depth.value,
+        viewer->setBedSize(host.settings.machineProfile().machine_width.value,
+                           host.settings.machineProfile().machine_depth.value,
                            host.settings.machineProfile().machine_height.value);
     }
     // The only model on the plate, its world minimum corner at (x, y, z).

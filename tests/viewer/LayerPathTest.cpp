@@ -164,9 +164,11 @@ TEST(LayerPathsBeforeTheView, AppearOnceTheViewShows)
 TEST_F(ViewerTest, LayerViewOfARealFiveLayerSlice)
 {
     const QString folder = PathFinder::PathInApplicationOwnDirectory("profile/KV520");
-    ASSERT_TRUE(host.settings.editSliceProfile().SetProfileDataDefault((folder + "/profile_setting_value_PLA.ini").toUtf8().constData()));
+    ASSERT_TRUE(host.settings.editSliceProfile().SetProfileDataDefault(
+        (folder + "/profile_setting_value_PLA.ini").toUtf8().constData()));
     host.settings.editSliceProfile().SetSliceProfileFromDefaultAll();
-    ASSERT_TRUE(host.settings.editMachineProfile().SetMachineDataDefault((folder + "/machine_setting_value.ini").toUtf8().constData()));
+    ASSERT_TRUE(host.settings.editMachineProfile().SetMachineDataDefault(
+        (folder + "/machine_setting_value.ini").toUtf8().constData()));
     host.settings.editMachineProfile().SetMachineProfileFromDefaultAll();
     host.settings.editMachineProfile().model = "KV520";
     host.settings.editSliceProfile().platform_adhesion.value = 0;

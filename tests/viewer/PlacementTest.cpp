@@ -206,9 +206,11 @@ struct PlacementTest : ViewerTest {
     {
         host.setModel(model);
         const QString folder = PathFinder::PathInApplicationOwnDirectory("profile/" + model);
-        ASSERT_TRUE(host.settings.editSliceProfile().SetProfileDataDefault((folder + "/profile_setting_value_PLA.ini").toUtf8().constData()));
+        ASSERT_TRUE(host.settings.editSliceProfile().SetProfileDataDefault(
+            (folder + "/profile_setting_value_PLA.ini").toUtf8().constData()));
         host.settings.editSliceProfile().SetSliceProfileFromDefaultAll();
-        viewer->setBedSize(host.settings.machineProfile().machine_width.value, host.settings.machineProfile().machine_depth.value,
+        viewer->setBedSize(host.settings.machineProfile().machine_width.value,
+                           host.settings.machineProfile().machine_depth.value,
                            host.settings.machineProfile().machine_height.value);
     }
     void SetUp() override

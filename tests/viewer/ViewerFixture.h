@@ -113,7 +113,8 @@ struct ViewerTest : ::testing::Test {
         ASSERT_TRUE(QGuiApplication::platformName() == "xcb") << "GUI tests need a display";
         viewer.reset(new Viewer);
         viewer->setHost(&host);
-        viewer->setBedSize(host.settings.machineProfile().machine_width.value, host.settings.machineProfile().machine_depth.value,
+        viewer->setBedSize(host.settings.machineProfile().machine_width.value,
+                           host.settings.machineProfile().machine_depth.value,
                            host.settings.machineProfile().machine_height.value);
         viewer->creatContextMenu();
         viewer->resize(640, 480);
