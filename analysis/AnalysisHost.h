@@ -1,15 +1,12 @@
 #pragma once
 // What the analysis, lay-flat and orientation evaluation need of the window
-// to cut a model: its plate, profiles, converter, engine settings and
+// to cut a model: its plate, profiles with their engine settings record,
 // processor, the transfer that places the mesh as slicing does, and a
 // progress display. The window implements it; tests fake it without OpenGL.
 #include <QString>
 
-class ConfigSettings;
-class MachineProfile;
-class ProfileToConfig;
+class EngineSettings;
 class ProgressSink;
-class SliceProfile;
 class ZOLTfffProcessor;
 class zoltDataStorage;
 
@@ -18,10 +15,7 @@ public:
     virtual ~AnalysisHost() = default;
 
     virtual zoltDataStorage& plate() = 0;
-    virtual SliceProfile* sliceProfile() = 0;
-    virtual MachineProfile* machineProfile() = 0;
-    virtual ProfileToConfig* profileConverter() = 0;
-    virtual ConfigSettings* engineSettings() = 0;
+    virtual EngineSettings& engineSettings() = 0;
     virtual ZOLTfffProcessor* processor() = 0;
 
     // A modal cancellable progress display with this window title; null runs

@@ -3,12 +3,11 @@
 #include "analysis/AnalysisHost.h"
 #include "engine/ConfigSettings.h"
 #include "model/zoltVolume.h"
-#include "profiles/ProfileToConfig.h"
+#include "profiles/EngineSettings.h"
 
 void cutModelIntoLayers(AnalysisHost& host, zoltVolume& model)
 {
-    ConfigSettings* config = host.engineSettings();
-    host.profileConverter()->ConvertToConfig(host.sliceProfile(), host.machineProfile(), config);
+    const ConfigSettings* config = &host.engineSettings().record();
     const int fix = config->fixHorrible;
     const int unionMode = (fix & (0x1 | 0x2 | 0x8)) ? 1 : 0;
     model.slicer.setVolume(&model);

@@ -7,7 +7,7 @@
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "dialogs/DialogFrame.h"
-#include "profiles/SliceProfile.h"
+#include "profiles/EngineSettings.h"
 #include "slicer/zoltDataStorage.h"
 
 #include <QIcon>
@@ -217,7 +217,8 @@ void OptimizedDialog::optimizedStart()
     AnalysisHost& host = m_window->analysisHost();
     AnalysisView& view = m_window->analysisView();
     zoltPrintOptimum& optimum = m_window->printOptimum();
-    if (!optimum.optimize(&host, &view, view.selectedVolumeIndex(), host.sliceProfile()->support_angle.value))
+    const double supportAngle = host.engineSettings().sliceProfile().support_angle.value;
+    if (!optimum.optimize(&host, &view, view.selectedVolumeIndex(), supportAngle))
         return;
     for (int k = 0; k < thumbnailLabels.size() && k < int(optimum.thumbnailImages.size()); ++k) {
         QLabel* label = thumbnailLabels[k];

@@ -6,7 +6,7 @@
 #include "analysis/zoltVolumeAnalysis.h"
 #include "dialogs/DialogFrame.h"
 #include "engine/ConfigSettings.h"
-#include "profiles/SliceProfile.h"
+#include "profiles/EngineSettings.h"
 
 #include <QIcon>
 #include <algorithm>
@@ -37,12 +37,12 @@ VolumeAnalysisDialog::VolumeAnalysisDialog(QWidget* parent, AnalysisWindow* wind
 
     // Colours and overhang flags are computed once per opening, also when the
     // first values equal the sliders' own and raise no change.
-    const int thickness = std::clamp(m_window->analysisHost().engineSettings()->extrusionWidth / 10, 0, 500);
+    const int thickness = std::clamp(m_window->analysisHost().engineSettings().record().extrusionWidth / 10, 0, 500);
     if (ui.horizontalSlider_minthick->value() == thickness)
         SliderValueChanged_thickness(thickness);
     else
         ui.horizontalSlider_minthick->setValue(thickness);
-    const int degree = std::clamp(int(m_window->analysisHost().sliceProfile()->support_angle.value), 0, 90);
+    const int degree = std::clamp(int(m_window->analysisHost().engineSettings().sliceProfile().support_angle.value), 0, 90);
     if (ui.horizontalSlider_overhang->value() == degree)
         SliderValueChanged_overhang(degree);
     else

@@ -6,7 +6,7 @@
 #include "analysis/zoltVolumeAnalysis.h"
 #include "engine/ConfigSettings.h"
 #include "model/zoltVolume.h"
-#include "profiles/ProfileToConfig.h"
+#include "profiles/EngineSettings.h"
 #include "slicer/ProgressSink.h"
 #include "slicer/SupportStorage.h"
 #include "slicer/SupportVolume.h"
@@ -99,8 +99,7 @@ bool zoltPrintOptimum::optimize(AnalysisHost* window, AnalysisView* view, int mo
         return false;
     if (supportAngle == 0.0)
         supportAngle = 1.0;
-    ConfigSettings* config = window->engineSettings();
-    window->profileConverter()->ConvertToConfig(window->sliceProfile(), window->machineProfile(), config);
+    ConfigSettings* config = &window->engineSettings().record();
     if (ZOLTfffProcessor* processor = window->processor())
         processor->setConfig(config);
 

@@ -2,9 +2,7 @@
 
 #include "engine/ConfigSettings.h"
 #include "job/GCodeFile.h"
-#include "profiles/MachineProfile.h"
-#include "profiles/ProfileToConfig.h"
-#include "profiles/SliceProfile.h"
+#include "profiles/EngineSettings.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
 
@@ -30,9 +28,8 @@ SlicingResult runSlicing(const SlicingJob& job, SlicingTimes* times, QString* er
     QElapsedTimer clock;
 
     clock.start();
-    ProfileToConfig converter;
-    converter.ConvertToConfig(job.profile, job.machine, job.settings);
-    converter.GenerateStartEndCode(job.profile, job.machine, job.settings);
+    EngineSettings::convert(*job.profile, *job.machine, *job.settings);
+    ProfileToConfig().GenerateStartEndCode(job.profile, job.machine, job.settings);
     t.convert = clock.nsecsElapsed() * 1e-9;
 
     clock.restart();

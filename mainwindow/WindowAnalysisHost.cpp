@@ -50,24 +50,9 @@ zoltDataStorage& WindowAnalysisHost::plate()
     return m_window.m_dataStorage;
 }
 
-SliceProfile* WindowAnalysisHost::sliceProfile()
+EngineSettings& WindowAnalysisHost::engineSettings()
 {
-    return &m_window.m_sliceProfile;
-}
-
-MachineProfile* WindowAnalysisHost::machineProfile()
-{
-    return &m_window.m_machineProfile;
-}
-
-ProfileToConfig* WindowAnalysisHost::profileConverter()
-{
-    return &m_window.m_profileToConfig;
-}
-
-ConfigSettings* WindowAnalysisHost::engineSettings()
-{
-    return &m_window.m_configSettings;
+    return m_window.m_settings;
 }
 
 ZOLTfffProcessor* WindowAnalysisHost::processor()

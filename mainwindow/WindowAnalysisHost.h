@@ -21,10 +21,7 @@ public:
     ~WindowAnalysisHost() override;
 
     zoltDataStorage& plate() override;
-    SliceProfile* sliceProfile() override;
-    MachineProfile* machineProfile() override;
-    ProfileToConfig* profileConverter() override;
-    ConfigSettings* engineSettings() override;
+    EngineSettings& engineSettings() override;
     ZOLTfffProcessor* processor() override;
     ProgressSink* progressSink(const QString& title) override;
     void transferToMesh(int index) override;

@@ -21,19 +21,9 @@ QString WindowViewerHost::printerModelCode() const
     return window.m_printerModel;
 }
 
-SliceProfile& WindowViewerHost::sliceProfile()
+EngineSettings& WindowViewerHost::engineSettings()
 {
-    return window.m_sliceProfile;
-}
-
-MachineProfile& WindowViewerHost::machineProfile()
-{
-    return window.m_machineProfile;
-}
-
-ConfigSettings& WindowViewerHost::configSettings()
-{
-    return window.m_configSettings;
+    return window.m_settings;
 }
 
 ZOLTfffProcessor& WindowViewerHost::processor()

@@ -13,9 +13,7 @@ public:
     zoltDataStorage& plate() override;
     ViewMode viewMode() const override;
     QString printerModelCode() const override;
-    SliceProfile& sliceProfile() override;
-    MachineProfile& machineProfile() override;
-    ConfigSettings& configSettings() override;
+    EngineSettings& engineSettings() override;
     ZOLTfffProcessor& processor() override;
     QAbstractSlider* layerSlider() override;
     QAbstractSlider* editSlider() override;

@@ -71,7 +71,7 @@ morvaP::~morvaP()
     if (m_startedUp && !m_model.isEmpty()) {
         try {
             const QString path = PathFinder::GetReceneSettingFileName(m_model);
-            if (!m_sliceProfile.SaveSliceProfile(QFile::encodeName(path).constData()))
+            if (!m_settings.editSliceProfile().SaveSliceProfile(QFile::encodeName(path).constData()))
                 std::fprintf(stderr, "cannot save the recent profile %s\n", path.toLocal8Bit().constData());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "cannot save the recent profile: %s\n", e.what());
@@ -168,21 +168,18 @@ void morvaP::init()
     }
     m_profileFolder = PathFinder::PathInApplicationOwnDirectory(QStringLiteral("profile")) + "/" + m_model + "/";
 
-    m_profileSettingDlg = new ProfileSettingDlg(this, Qt::WindowFlags(), &m_sliceProfile, &m_machineProfile,
-                                                &m_configSettings);
-    m_profileSettingEasymodeDlg =
-        new ProfileSettingEasymodeDlg(this, Qt::WindowFlags(), &m_sliceProfile, &m_machineProfile);
-    m_profileSettingMachineDlg = new ProfileSettingMachineDlg(this, Qt::WindowFlags(), &m_machineProfile);
+    m_profileSettingDlg = new ProfileSettingDlg(*this, *this, Qt::WindowFlags());
+    m_profileSettingEasymodeDlg = new ProfileSettingEasymodeDlg(*this, *this, *this, Qt::WindowFlags());
+    m_profileSettingMachineDlg = new ProfileSettingMachineDlg(*this, *this, *this, *this, Qt::WindowFlags());
 
     m_modelMatchList = std::make_shared<ModelMatchList>();
-    m_profileToConfig.ConvertToConfig(&m_sliceProfile, &m_machineProfile, &m_configSettings);
-    m_processor.setConfig(&m_configSettings);
+    m_processor.setConfig(&m_settings.record());
     m_modelMatchList->setMatchList();
 
     new checkVersion(this, VersionInfo().getVersion(), false, this);
 
-    setBedSize(m_machineProfile.machine_width.value, m_machineProfile.machine_depth.value,
-               m_machineProfile.machine_height.value);
+    const MachineProfile& machine = m_settings.machineProfile();
+    setBedSize(machine.machine_width.value, machine.machine_depth.value, machine.machine_height.value);
     ui.viewer->creatContextMenu();
 
     startPrinters();
@@ -275,5 +272,5 @@ void morvaP::showWarning(const QString& text)
 
 int morvaP::platformAdhesion() const
 {
-    return m_sliceProfile.platform_adhesion.value;
+    return m_settings.sliceProfile().platform_adhesion.value;
 }

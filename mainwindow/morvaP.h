@@ -11,10 +11,7 @@
 #include "analysis/zoltVolumeAnalysis.h"
 #include "mainwindow/WindowViewerHost.h"
 #include "printers/printControl.h"
-#include "engine/ConfigSettings.h"
-#include "profiles/MachineProfile.h"
-#include "profiles/ProfileToConfig.h"
-#include "profiles/SliceProfile.h"
+#include "profiles/EngineSettings.h"
 #include "settings_dialogs/ProfileActions.h"
 #include "settings_dialogs/ProfileDialogHost.h"
 #include "slicer/ProcessorWindow.h"
@@ -56,6 +53,9 @@ class zoltVolume;
 class morvaP : public QMainWindow,
                public ProcessorWindow,
                public ProfileDialogHost,
+               public SliceWarningHost,
+               public EasyPresetHost,
+               public PrinterModelHost,
                public MultiplyTarget {
     Q_OBJECT
 public:
@@ -95,10 +95,7 @@ public:
 
     // ---- ProfileDialogHost
     QWidget* hostWindow() override { return this; }
-    SliceProfile* sliceProfile() override { return &m_sliceProfile; }
-    MachineProfile* machineProfile() override { return &m_machineProfile; }
-    ConfigSettings* configSettings() override { return &m_configSettings; }
-    ProfileToConfig* profileToConfig() override { return &m_profileToConfig; }
+    EngineSettings& engineSettings() override { return m_settings; }
     QString temperatureUnit() const override { return m_temperatureUnit; }
     QString profileFolder() const override { return m_profileFolder; }
     bool plateHasModels() const override;
@@ -145,10 +142,8 @@ public:
     QString defaultGcodeSavePath() const;
 
     // ---- Profiles, engine and plate
-    SliceProfile m_sliceProfile;
-    MachineProfile m_machineProfile;
-    ProfileToConfig m_profileToConfig;
-    ConfigSettings m_configSettings;
+    // The profiles and the engine settings record converted from them.
+    EngineSettings m_settings;
     ZOLTfffProcessor m_processor;
     zoltDataStorage m_dataStorage;
 

@@ -23,5 +23,8 @@ void morvaP::ViewProfileSettingMachineDlg()
 void morvaP::ViewStartEndGcodeDlg()
 {
     // The editor runs modally inside its constructor and lives only while open.
-    EditStartEndcodeDlg editor(this, &m_sliceProfile, &m_machineProfile, &m_profileToConfig);
+    EditStartEndcodeDlg editor(this, &m_settings.editSliceProfile(), &m_settings.editMachineProfile(),
+                               &m_settings.converter());
+    // The editor wrote the profiles through the pointers it was given.
+    m_settings.markStale();
 }

@@ -63,7 +63,8 @@ void morvaP::startPrint()
         return;
     QStringList checkList{translateMessage(QStringLiteral("morvaP"), QLatin1String(kMsgCheckHeader))};
     // A job whose material is unknown compares as "NA".
-    QString jobMaterial = materialName(m_gcodeMode ? m_gcodeMaterial : m_sliceProfile.filament_material.value);
+    QString jobMaterial =
+        materialName(m_gcodeMode ? m_gcodeMaterial : m_settings.sliceProfile().filament_material.value);
     if (jobMaterial.isEmpty())
         jobMaterial = QStringLiteral("NA");
 

@@ -115,7 +115,6 @@ void morvaP::changeSettingMode(QAction* action)
     if (easy && m_profileSettingEasymodeDlg)
         m_profileSettingEasymodeDlg->UpdateSettingValueTosliceProfile_normal();
     showMessage(this, "morvaP", kMsgModeChanged, MsgInfo, BtnOk);
-    m_profileToConfig.ConvertToConfig(&m_sliceProfile, &m_machineProfile, &m_configSettings);
     checkSelectedModelRange();
     ui.viewer->update();
     if (isLayerViewerMode())

@@ -98,9 +98,11 @@ bool morvaP::Slice()
     ui.viewer->saveThumbnail();
 
     SlicingJob job;
-    job.profile = &m_sliceProfile;
-    job.machine = &m_machineProfile;
-    job.settings = &m_configSettings;
+    // Record first: taking the profiles writable leaves it stale after the
+    // run, whose start/end code blocks write into both.
+    job.settings = &m_settings.record();
+    job.profile = &m_settings.editSliceProfile();
+    job.machine = &m_settings.editMachineProfile();
     job.processor = &m_processor;
     job.plate = &m_dataStorage;
     job.printerModel = m_printerModel;
@@ -160,8 +162,8 @@ void morvaP::setPrintString()
     const float metres = float(filament / 1000.0);
     m_filamentNeeded = metres;
     const QString metresText = QString::asprintf("%.2f", double(metres));
-    const double grams = m_summaryFromGcode ? m_gcodeMass
-                                            : double(filamentMass(filament, m_sliceProfile.filament_material.value));
+    const int material = m_settings.sliceProfile().filament_material.value;
+    const double grams = m_summaryFromGcode ? m_gcodeMass : double(filamentMass(filament, material));
     const QString gramsText = QString::asprintf("%.1f", grams);
     if (seconds == 0.0)
         return;
@@ -192,7 +194,7 @@ void morvaP::SaveGCode()
 
     // An opened G-code file is saved as it is: there is nothing to slice.
     const bool openedFile = m_gcodeMode;
-    const int material = openedFile ? m_gcodeMaterial : m_sliceProfile.filament_material.value;
+    const int material = openedFile ? m_gcodeMaterial : m_settings.sliceProfile().filament_material.value;
     QString text = "- " + tr("Material") + " : " + materialName(material) + "\n";
     if (!getProps(QStringLiteral("emailAddress")).isEmpty())
         text += "- " + tr("MainMsgZ") + "\n";

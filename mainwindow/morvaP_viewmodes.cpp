@@ -152,9 +152,7 @@ bool morvaP::EditSupport()
     if (!modelsInsideBed())
         return false;
     update_VBO_to_Volume_All();
-    m_profileToConfig.ConvertToConfig(&m_sliceProfile, &m_machineProfile, &m_configSettings);
-    m_profileToConfig.GenerateStartEndCode(&m_sliceProfile, &m_machineProfile, &m_configSettings);
-    m_processor.setConfig(&m_configSettings);
+    m_processor.setConfig(&m_settings.recordWithStartEndCode());
     if (!m_processor.processing(true))
         return false;
 
@@ -200,7 +198,7 @@ void morvaP::DeleteAllSupports()
 void morvaP::ResetAllSupports()
 {
     // The profile's support cell: 0 none, 1 touching the plate, 2 everywhere.
-    m_processor.supportEditor.resetAllsupports(m_sliceProfile.support.value);
+    m_processor.supportEditor.resetAllsupports(m_settings.sliceProfile().support.value);
     rebuildEditPlane(*this);
 }
 

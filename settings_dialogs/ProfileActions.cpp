@@ -3,7 +3,7 @@
 #include "dialogs/MessagePresenter.h"
 #include "profiles/PathFinder.h"
 #include "profiles/PrinterModelFiles.h"
-#include "profiles/SliceProfile.h"
+#include "profiles/EngineSettings.h"
 #include "settings_dialogs/ProfileDialogHost.h"
 #include "settings_dialogs/ProfileSettingDlg.h"
 
@@ -58,7 +58,7 @@ void ProfileActions::ViewProfileSettingDlg()
     m_dialog.SetDisabledApplyButton();
     m_dialog.SetUIcontrolByMachineModel();
     m_dialog.show();
-    m_dialog.WarningMessageBedAdhesionType(m_host.sliceProfile()->platform_adhesion.value);
+    m_dialog.WarningMessageBedAdhesionType(m_host.engineSettings().sliceProfile().platform_adhesion.value);
 }
 
 bool ProfileActions::ResetProfile()
@@ -67,7 +67,7 @@ bool ProfileActions::ResetProfile()
     if (!askQuestion(window, kContext, QT_TRANSLATE_NOOP("morvaP", "MainMsgM")))
         return false;
 
-    SliceProfile* profile = m_host.sliceProfile();
+    SliceProfile* profile = &m_host.engineSettings().editSliceProfile();
     const QString path = modelFiles().materialFile(profile->filament_material.value);
     if (!path.isEmpty()) {
         // Read into a copy: a short or broken shipped file must not zero the defaults.
@@ -99,7 +99,7 @@ bool ProfileActions::ImportProfile()
 
     // Take the file only when it is a whole profile that fits this printer model.
     QString why;
-    if (!loadUserSliceProfile(path, modelFiles(), m_host.sliceProfile(), &why)) {
+    if (!loadUserSliceProfile(path, modelFiles(), &m_host.engineSettings().editSliceProfile(), &why)) {
         showFailure(path, why);
         return false;
     }
@@ -127,7 +127,7 @@ bool ProfileActions::ExportProfile()
         showFailure(target, QLatin1String(kNotWritten));
         return false;
     }
-    if (!m_host.sliceProfile()->SaveSliceProfile(recent.toUtf8().constData())) {
+    if (!m_host.engineSettings().editSliceProfile().SaveSliceProfile(recent.toUtf8().constData())) {
         showFailure(target, QLatin1String(kNotWritten));
         return false;
     }

@@ -1,14 +1,6 @@
 #include "settings_dialogs/ProfileDialogHost.h"
 
-#include <QWidget>
-
-ProfileDialogHost* profileDialogHost(QWidget* parent)
-{
-    // The window derives from both QWidget and the host: a cross cast finds it.
-    return dynamic_cast<ProfileDialogHost*>(parent);
-}
-
-void showLastSliceWarnings(ProfileDialogHost& host)
+void showLastSliceWarnings(SliceWarningHost& host)
 {
     if (host.sliceRaftPathShort())
         host.showWarningAboutModel_RaftPathLength();

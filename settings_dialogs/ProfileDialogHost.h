@@ -1,30 +1,23 @@
 #pragma once
-// What the profile dialogs need of the main window. The dialogs never include
-// the window: it implements this interface and hands itself over as the
-// dialogs' parent; tests implement it with a fake that records the calls.
-//
-// Keep it additive: each dialog adds the members it uses in its own section.
+// What the profile dialogs need of the main window, in small pieces: each
+// dialog is handed the pieces it uses when it is made. The dialogs never
+// include the window; the window implements the pieces, tests fake them.
 #include <QString>
 
-class ConfigSettings;
-class MachineProfile;
-class ProfileToConfig;
+class EngineSettings;
 class QWidget;
-class SliceProfile;
 
+// Every profile dialog: the window, the profiles it edits, the window settings
+// it reads and the window's reactions to a saved change.
 class ProfileDialogHost {
 public:
     virtual ~ProfileDialogHost() = default;
 
-    // ---- The window itself and its profile objects
     // The window widget: parent of the dialogs and of their messages.
     virtual QWidget* hostWindow() = 0;
-    virtual SliceProfile* sliceProfile() = 0;
-    virtual MachineProfile* machineProfile() = 0;
-    virtual ConfigSettings* configSettings() = 0;
-    virtual ProfileToConfig* profileToConfig() = 0;
+    // The profiles the dialogs edit, with their engine settings record.
+    virtual EngineSettings& engineSettings() = 0;
 
-    // ---- Window settings the dialogs read
     // "C" or "F".
     virtual QString temperatureUnit() const = 0;
     // "KV410", "KV520", "KV521", "KV522" or "KV630".
@@ -32,44 +25,44 @@ public:
     // The shipped folder of the current printer model, always ending in "/".
     virtual QString profileFolder() const = 0;
 
-    // ---- View mode: exactly one of the three is true
+    // View mode: exactly one of the three is true.
     virtual bool isNormalViewerMode() const = 0;
     virtual bool isLayerViewerMode() const = 0;
     virtual bool isEditViewerMode() const = 0;
 
-    // ---- The plate and the selected model
     virtual bool plateHasModels() const = 0;
     virtual bool hasSelectedModel() const = 0;
     // The viewer's printable-range check of the selected model; marks it when
     // it lies outside. 1 fits, 0 or below does not (0 with no selection).
     virtual int checkSelectedModelRange() = 0;
-
-    // ---- Slicing and support editing with the window's current profiles
     // Slices the plate again; false on refusal, failure or cancel.
     virtual bool Slice() = 0;
     // Builds the supports again in the support-edit view; false on refusal or failure.
     virtual bool EditSupport() = 0;
+};
 
-    // ---- Result flags of the last slice, kept until the next one
+// What the last slice found, kept until the next one, and the window's model
+// warnings about it.
+class SliceWarningHost {
+public:
+    virtual ~SliceWarningHost() = default;
+
     virtual bool sliceFoundThinParts() const = 0;
     virtual bool sliceFoundOverhangs() const = 0;
     virtual bool sliceRaftPathShort() const = 0;
-
-    // ---- The window's model warnings
     // The user ticked "do not show again" until the next model load.
     virtual bool thinOverhangWarningSuppressed() const = 0;
     // kind 1 thin walls and overhangs, 2 thin walls, 3 overhangs; does nothing when suppressed.
     virtual void showWarningAboutModel_Thin_Overhang(bool suppressed, int kind) = 0;
     virtual void showWarningAboutModel_RaftPathLength() = 0;
+};
 
-    // ---- Printer model, easy preset and mode label (printer settings and easy-mode dialogs)
-    // The shipped folder with one sub-folder per printer model, without a final "/".
-    virtual QString modelRoot() const = 0;
-    // The model setting (stored under "model"): the folder name of the current printer model.
-    virtual QString modelSetting() const = 0;
-    virtual void setModelSetting(const QString& model) = 0;
-    virtual void setPrinterModelCode(const QString& code) = 0;
-    virtual void setProfileFolder(const QString& folder) = 0;
+// The setting mode, the easy preset, the mode label and the user settings
+// store (easy-mode and printer settings dialogs).
+class EasyPresetHost {
+public:
+    virtual ~EasyPresetHost() = default;
+
     // "easy" or "advanced".
     virtual QString settingMode() const = 0;
     // "fast", "normal", "silent" or "quality".
@@ -80,15 +73,26 @@ public:
     // The mode label's text for the current mode and easy preset, and the label itself.
     virtual QString getCurrentMode() const = 0;
     virtual void setModeLabel(const QString& text) = 0;
+};
+
+// The printer model switch (printer settings dialog).
+class PrinterModelHost {
+public:
+    virtual ~PrinterModelHost() = default;
+
+    // The shipped folder with one sub-folder per printer model, without a final "/".
+    virtual QString modelRoot() const = 0;
+    // The model setting (stored under "model"): the folder name of the current printer model.
+    virtual QString modelSetting() const = 0;
+    virtual void setModelSetting(const QString& model) = 0;
+    virtual void setPrinterModelCode(const QString& code) = 0;
+    virtual void setProfileFolder(const QString& folder) = 0;
     // The viewer: build volume in millimetres, camera back to the model's start view, redraw.
     virtual void setBedSize(int width, int depth, int height) = 0;
     virtual void resetCamera() = 0;
     virtual void redraw() = 0;
 };
 
-// The parent a dialog was given, as its host; null when the parent is not one.
-ProfileDialogHost* profileDialogHost(QWidget* parent);
-
 // After a save in the layer view: the raft-path warning when the last slice
 // found one, then the thin-wall/overhang warning by what it found.
-void showLastSliceWarnings(ProfileDialogHost& host);
+void showLastSliceWarnings(SliceWarningHost& host);

@@ -3,9 +3,7 @@
 #include "dialogs/DialogFrame.h"
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/TextFitting.h"
-#include "profiles/MachineProfile.h"
-#include "profiles/ProfileToConfig.h"
-#include "profiles/SliceProfile.h"
+#include "profiles/EngineSettings.h"
 #include "settings_dialogs/ProfileDialogHost.h"
 
 #include <QCoreApplication>
@@ -262,18 +260,15 @@ const ProfileSettingField& field(const char* name)
 
 } // namespace
 
-ProfileSettingDlg::ProfileSettingDlg(QWidget* parent, Qt::WindowFlags flags, SliceProfile* sliceProfile,
-                                     MachineProfile* machineProfile, ConfigSettings* configSettings)
-    : QDialog(parent, flags)
+ProfileSettingDlg::ProfileSettingDlg(ProfileDialogHost& host, SliceWarningHost& warnings, Qt::WindowFlags flags)
+    : QDialog(host.hostWindow(), flags)
+    , m_mainWindow(&host)
+    , m_warnings(&warnings)
 {
     ui.setupUi(this);
     // The nozzle size label is where an edit in progress is ended: no focus frame.
     ui.label_12->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_mainWindow = profileDialogHost(parent);
     b_disbaleClose = false;
-    m_SliceProfile = sliceProfile;
-    m_MachineProfile = machineProfile;
-    m_ConfigSettings = configSettings;
     b_settingChanged = false;
     ui.tabWidget->setCurrentIndex(0);
     // Title bar with the close button only, centred over the window at every
@@ -299,11 +294,11 @@ ProfileSettingDlg::ProfileSettingDlg(QWidget* parent, Qt::WindowFlags flags, Sli
         if (auto* edit = findChild<QLineEdit*>(QLatin1String(f.name)))
             connect(edit, &QLineEdit::editingFinished, this, &ProfileSettingDlg::SetValueLimit);
 
-    readMaterialDefaults(m_SliceProfile->filament_material.value);
+    readMaterialDefaults(editSlice()->filament_material.value);
 
-    const bool raft = m_SliceProfile->platform_adhesion.value == 2;
+    const bool raft = editSlice()->platform_adhesion.value == 2;
     if (!raft)
-        m_SliceProfile->raft_temperature_control.value = false;
+        editSlice()->raft_temperature_control.value = false;
     ui.checkBox_raft_temperature_control->setEnabled(raft);
     ui.label_raft_temperature_control->setEnabled(raft);
 
@@ -390,7 +385,7 @@ bool ProfileSettingDlg::readMaterialDefaults(int index)
     if (index < 0 || index >= itemCount(kMaterialFiles) || !m_mainWindow)
         return false;
     const QString path = m_mainWindow->profileFolder() + QLatin1String(kMaterialFiles[index]);
-    return m_SliceProfile->SetProfileDataDefault(path.toUtf8().constData());
+    return editSlice()->SetProfileDataDefault(path.toUtf8().constData());
 }
 
 // ---- Loading and committing
@@ -398,7 +393,7 @@ bool ProfileSettingDlg::readMaterialDefaults(int index)
 void ProfileSettingDlg::loadField(const ProfileSettingField& f)
 {
     QObject* c = findChild<QObject*>(QLatin1String(f.name));
-    const double v = cellValue(*m_SliceProfile, f);
+    const double v = cellValue(*editSlice(), f);
     switch (f.kind) {
     case Kind::Decimal:
         static_cast<QLineEdit*>(c)->setText(numberText(v));
@@ -430,12 +425,12 @@ void ProfileSettingDlg::commitField(const ProfileSettingField& f)
     switch (f.kind) {
     case Kind::Decimal: {
         const double v = fieldNumber(static_cast<QLineEdit*>(c)->text());
-        setCellValue(*m_SliceProfile, f, std::isfinite(v) ? v : 0.0);
+        setCellValue(*editSlice(), f, std::isfinite(v) ? v : 0.0);
         break;
     }
     case Kind::Integer:
         // The field check already cut a decimal number to its integer part.
-        setCellValue(*m_SliceProfile, f, fieldNumber(static_cast<QLineEdit*>(c)->text()));
+        setCellValue(*editSlice(), f, fieldNumber(static_cast<QLineEdit*>(c)->text()));
         break;
     case Kind::Temperature: {
         auto* edit = static_cast<QLineEdit*>(c);
@@ -446,17 +441,17 @@ void ProfileSettingDlg::commitField(const ProfileSettingField& f)
         double v = fieldNumber(edit->text());
         if (!m_mainWindow || m_mainWindow->temperatureUnit() != QLatin1String("C"))
             v = convertTemperatureUnitFtoC(v);
-        setCellValue(*m_SliceProfile, f, std::isfinite(v) ? v : 0.0);
+        setCellValue(*editSlice(), f, std::isfinite(v) ? v : 0.0);
         break;
     }
     case Kind::Check:
     case Kind::CheckInt:
-        setCellValue(*m_SliceProfile, f, static_cast<QCheckBox*>(c)->isChecked() ? 1 : 0);
+        setCellValue(*editSlice(), f, static_cast<QCheckBox*>(c)->isChecked() ? 1 : 0);
         break;
     case Kind::Index: {
         const int index = static_cast<QComboBox*>(c)->currentIndex();
         if (index >= 0)
-            setCellValue(*m_SliceProfile, f, index);
+            setCellValue(*editSlice(), f, index);
         break;
     }
     }
@@ -483,9 +478,9 @@ void ProfileSettingDlg::LoadSettingValue()
             const QSignalBlocker block(ui.comboBox_platform_adhesion);
             loadField(f);
         } else if (name == QLatin1String("lineEdit_print_bed_temperature")) {
-            const bool heated = m_MachineProfile->has_heated_bed.value;
+            const bool heated = m_mainWindow->engineSettings().machineProfile().has_heated_bed.value;
             if (!heated) {
-                m_SliceProfile->print_bed_temperature.value = 0;
+                editSlice()->print_bed_temperature.value = 0;
                 ui.lineEdit_print_bed_temperature->setText(QStringLiteral("0"));
             } else {
                 loadField(f);
@@ -493,9 +488,9 @@ void ProfileSettingDlg::LoadSettingValue()
             ui.lineEdit_print_bed_temperature->setEnabled(heated);
             ui.label_8->setEnabled(heated);
         } else if (name == QLatin1String("checkBox_raft_temperature_control")) {
-            const bool raft = m_SliceProfile->platform_adhesion.value == 2;
+            const bool raft = editSlice()->platform_adhesion.value == 2;
             if (!raft) {
-                m_SliceProfile->raft_temperature_control.value = false;
+                editSlice()->raft_temperature_control.value = false;
                 ui.checkBox_raft_temperature_control->setChecked(false);
             } else {
                 loadField(f);
@@ -507,10 +502,10 @@ void ProfileSettingDlg::LoadSettingValue()
         }
 
         if (name == QLatin1String("lineEdit_print_speed")) {
-            std::printf("m_SliceProfile->print_speed.value: %g\n", m_SliceProfile->printer_speed.value);
+            std::printf("editSlice()->print_speed.value: %g\n", editSlice()->printer_speed.value);
             std::fflush(stdout);
         } else if (name == QLatin1String("comboBox_fill_pattern")) {
-            ui.lineEdit_raft_inset_offset->setEnabled(m_SliceProfile->raft_inset.value);
+            ui.lineEdit_raft_inset_offset->setEnabled(editSlice()->raft_inset.value);
         }
     }
 }
@@ -534,9 +529,6 @@ bool ProfileSettingDlg::SaveSettingValue()
     for (const ProfileSettingField& f : kFields)
         commitField(f);
 
-    if (m_mainWindow)
-        m_mainWindow->profileToConfig()->ConvertToConfig(m_SliceProfile, m_MachineProfile, m_ConfigSettings);
-
     if (m_mainWindow) {
         ProfileDialogHost& host = *m_mainWindow;
         if (host.isNormalViewerMode()) {
@@ -545,7 +537,7 @@ bool ProfileSettingDlg::SaveSettingValue()
         } else if (host.isLayerViewerMode()) {
             if (b_settingChanged)
                 host.Slice();
-            showLastSliceWarnings(host);
+            showLastSliceWarnings(*m_warnings);
         } else if (host.isEditViewerMode()) {
             host.EditSupport();
         }
@@ -686,8 +678,8 @@ void ProfileSettingDlg::SetValueLimit()
         return;
     m_checking = true;
 
-    const double lo = cellMin(*m_SliceProfile, *f);
-    const double hi = cellMax(*m_SliceProfile, *f);
+    const double lo = cellMin(*editSlice(), *f);
+    const double hi = cellMax(*editSlice(), *f);
     switch (f->check) {
     case Check::None:
         break;
@@ -695,7 +687,7 @@ void ProfileSettingDlg::SetValueLimit()
         MinMaxValidation(edit, lo, hi);
         break;
     case Check::ChangeNotice:
-        if (fieldNumber(edit->text()) != cellValue(*m_SliceProfile, *f)) {
+        if (fieldNumber(edit->text()) != cellValue(*editSlice(), *f)) {
             b_disbaleClose = true;
             if (edit == ui.lineEdit_nozzle_size) {
                 std::printf("nozzle size error, close true!!!%d\n", 1);
@@ -772,20 +764,20 @@ void ProfileSettingDlg::SetMaterialIndex(int index)
     const QString unit = m_mainWindow ? m_mainWindow->temperatureUnit() : QString();
     if (unit == QLatin1String("C") || unit == QLatin1String("F")) {
         auto shown = [&](double c) { return wholeDegrees(unit == QLatin1String("C") ? c : convertTemperatureUnitCtoF(c)); };
-        ui.lineEdit_print_temperature->setText(shown(m_SliceProfile->print_temperature.defaultValue));
+        ui.lineEdit_print_temperature->setText(shown(editSlice()->print_temperature.defaultValue));
         // Also a disabled field (no heated bed) shows the new material's default;
         // the profile keeps its 0 there, as the commit skips a disabled field.
-        ui.lineEdit_print_bed_temperature->setText(shown(m_SliceProfile->print_bed_temperature.defaultValue));
+        ui.lineEdit_print_bed_temperature->setText(shown(editSlice()->print_bed_temperature.defaultValue));
     }
     for (const char* name : {"lineEdit_fan_speed", "lineEdit_fan_speed_max", "lineEdit_fill_density",
                              "lineEdit_filament_flow", "lineEdit_raft_margin", "lineEdit_raft_line_spacing",
                              "lineEdit_raft_base_linewidth", "lineEdit_raft_surface_thickness",
                              "lineEdit_raft_airgap"}) {
         const ProfileSettingField& f = field(name);
-        findChild<QLineEdit*>(QLatin1String(name))->setText(numberText(cellDefault(*m_SliceProfile, f)));
+        findChild<QLineEdit*>(QLatin1String(name))->setText(numberText(cellDefault(*editSlice(), f)));
     }
-    ui.checkBox_raft_temperature_control->setChecked(m_SliceProfile->raft_temperature_control.defaultValue);
-    ui.checkBox_raft_inset->setChecked(m_SliceProfile->raft_inset.defaultValue);
+    ui.checkBox_raft_temperature_control->setChecked(editSlice()->raft_temperature_control.defaultValue);
+    ui.checkBox_raft_inset->setChecked(editSlice()->raft_inset.defaultValue);
     CheckRaftInset();
 }
 
@@ -793,18 +785,18 @@ void ProfileSettingDlg::SetBedAdhesionType(int adhesionType)
 {
     const QString model = m_mainWindow ? m_mainWindow->printerModelCode() : QString();
     if (adhesionType != 2) {
-        m_SliceProfile->raft_temperature_control.value = false;
+        editSlice()->raft_temperature_control.value = false;
         ui.checkBox_raft_temperature_control->setChecked(false);
         ui.checkBox_raft_temperature_control->setEnabled(false);
         ui.label_raft_temperature_control->setEnabled(false);
         ui.lineEdit_layer0_width_factor->setText(QStringLiteral("200"));
     } else if (model == QLatin1String("KV521") || model == QLatin1String("KV522")) {
         ui.checkBox_raft_temperature_control->setEnabled(true);
-        ui.checkBox_raft_temperature_control->setChecked(m_SliceProfile->raft_temperature_control.value);
+        ui.checkBox_raft_temperature_control->setChecked(editSlice()->raft_temperature_control.value);
         ui.label_raft_temperature_control->setEnabled(true);
         ui.lineEdit_layer0_width_factor->setText(QStringLiteral("120"));
     } else {
-        ui.lineEdit_layer0_width_factor->setText(numberText(m_SliceProfile->layer0_width_factor.defaultValue));
+        ui.lineEdit_layer0_width_factor->setText(numberText(editSlice()->layer0_width_factor.defaultValue));
         const int m = ui.comboBox_Material->currentIndex();
         if (m >= 0 && m <= 4) {
             ui.checkBox_raft_temperature_control->setEnabled(true);
@@ -868,14 +860,14 @@ void ProfileSettingDlg::WarningValueChanged(const QString& text)
     if (!f)
         return;
     if (edit == ui.lineEdit_filament_diameter || edit == ui.lineEdit_nozzle_size) {
-        if (text == numberText(cellDefault(*m_SliceProfile, *f)))
+        if (text == numberText(cellDefault(*editSlice(), *f)))
             return;
         if (edit == ui.lineEdit_nozzle_size) {
             std::printf("WarningValueChanged-nozzle_size\n");
             std::fflush(stdout);
         }
         showSettingMessage(QT_TR_NOOP("SettingMsgA"));
-        MinMaxValidation(edit, cellMin(*m_SliceProfile, *f), cellMax(*m_SliceProfile, *f));
+        MinMaxValidation(edit, cellMin(*editSlice(), *f), cellMax(*editSlice(), *f));
     }
 }
 
@@ -884,7 +876,7 @@ void ProfileSettingDlg::WallthicknessValidation()
     std::printf("WallthicknessValidation\n");
     std::fflush(stdout);
     const double w = fieldNumber(ui.lineEdit_wall_thickness->text());
-    const double n = m_SliceProfile->nozzle_size.value;
+    const double n = editSlice()->nozzle_size.value;
     if (w < 0.01)
         return;
     if (w <= 0.5 * n)
@@ -913,7 +905,7 @@ void ProfileSettingDlg::MessageOK(QLineEdit* lineEdit)
 
 void ProfileSettingDlg::ResetToDefaultvalueByMaterial()
 {
-    m_SliceProfile->ResetToDefaultvalueByMaterial();
+    editSlice()->ResetToDefaultvalueByMaterial();
 }
 
 bool ProfileSettingDlg::CheckProfileChanged(double a, double b)
@@ -928,4 +920,9 @@ void ProfileSettingDlg::done(int result)
     m_closing = true;
     QDialog::done(result);
     m_closing = false;
+}
+
+SliceProfile* ProfileSettingDlg::editSlice() const
+{
+    return &m_mainWindow->engineSettings().editSliceProfile();
 }

@@ -6,9 +6,9 @@
 
 #include <QDialog>
 
-class ConfigSettings;
 class MachineProfile;
 class ProfileDialogHost;
+class SliceWarningHost;
 class QLineEdit;
 class SliceProfile;
 struct ProfileSettingField;
@@ -16,10 +16,10 @@ struct ProfileSettingField;
 class ProfileSettingDlg : public QDialog {
     Q_OBJECT
 public:
-    // `parent` is the main window and must implement ProfileDialogHost; the
-    // three profile objects are the window's and must outlive the dialog.
-    ProfileSettingDlg(QWidget* parent, Qt::WindowFlags flags, SliceProfile* sliceProfile,
-                      MachineProfile* machineProfile, ConfigSettings* configSettings);
+    // The host is the window whose profiles the dialog edits; it must outlive
+    // the dialog, and its window is the dialog's parent. The warnings are the
+    // window's, shown after a save in the layer view.
+    ProfileSettingDlg(ProfileDialogHost& host, SliceWarningHost& warnings, Qt::WindowFlags flags);
     ~ProfileSettingDlg() override;
 
     void LoadSettingValue();
@@ -80,9 +80,10 @@ private:
     void showSettingMessage(const char* id);
 
     ProfileDialogHost* m_mainWindow = nullptr;
-    SliceProfile* m_SliceProfile = nullptr;
-    MachineProfile* m_MachineProfile = nullptr;
-    ConfigSettings* m_ConfigSettings = nullptr;
+    SliceWarningHost* m_warnings = nullptr;
+    // The window's profiles, taken writable at each use so that the owner
+    // converts its record again after any edit made here.
+    SliceProfile* editSlice() const;
     bool b_settingChanged = false;
     bool b_disbaleClose = false;
     Ui_ProfileSettingDlg ui;

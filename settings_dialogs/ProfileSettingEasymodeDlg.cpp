@@ -2,7 +2,7 @@
 
 #include "dialogs/DialogFrame.h"
 #include "dialogs/MessagePresenter.h"
-#include "profiles/SliceProfile.h"
+#include "profiles/EngineSettings.h"
 #include "settings_dialogs/ProfileDialogHost.h"
 
 #include <QFile>
@@ -52,18 +52,18 @@ bool readPresetDefaults(SliceProfile& profile, const QString& file)
 
 } // namespace
 
-ProfileSettingEasymodeDlg::ProfileSettingEasymodeDlg(QWidget* parent, Qt::WindowFlags flags,
-                                                     SliceProfile* sliceProfile, MachineProfile* machineProfile)
-    : QDialog(parent, flags)
+ProfileSettingEasymodeDlg::ProfileSettingEasymodeDlg(ProfileDialogHost& host, EasyPresetHost& preset,
+                                                     SliceWarningHost& warnings, Qt::WindowFlags flags)
+    : QDialog(host.hostWindow(), flags)
+    , m_mainWindow(&host)
+    , m_preset(&preset)
+    , m_warnings(&warnings)
 {
     ui.setupUi(this);
     for (QRadioButton* radio : {ui.radioButton_Speed, ui.radioButton_Standard, ui.radioButton_Silent,
                                 ui.radioButton_Quality})
         radio->setAttribute(Qt::WA_MacShowFocusRect, false);
 
-    m_mainWindow = profileDialogHost(parent);
-    m_SliceProfile = sliceProfile;
-    m_MachineProfile = machineProfile;
     b_settingChanged = false;
 
     for (size_t i = 0; i < std::size(kMaterialItems); ++i)
@@ -113,9 +113,9 @@ QString ProfileSettingEasymodeDlg::presetFile(const QString& folder, const QStri
 
 void ProfileSettingEasymodeDlg::LoadSettingValue()
 {
-    ui.comboBox_Material->setCurrentIndex(m_SliceProfile->filament_material.value);
-    ui.comboBox_Support->setCurrentIndex(m_SliceProfile->support.value);
-    const QString preset = m_mainWindow ? m_mainWindow->easyPreset() : QString();
+    ui.comboBox_Material->setCurrentIndex(m_mainWindow->engineSettings().sliceProfile().filament_material.value);
+    ui.comboBox_Support->setCurrentIndex(m_mainWindow->engineSettings().sliceProfile().support.value);
+    const QString preset = m_preset->easyPreset();
     if (preset == QLatin1String("fast"))
         ui.radioButton_Speed->setChecked(true);
     else if (preset == QLatin1String("normal"))
@@ -174,28 +174,28 @@ bool ProfileSettingEasymodeDlg::SaveSettingValue()
     const int material = ui.comboBox_Material->currentIndex();
     const QString folder = m_mainWindow ? m_mainWindow->profileFolder() : QString();
     const QString file = presetFile(folder, QLatin1String(preset.stem), material);
-    if (!file.isEmpty() && !readPresetDefaults(*m_SliceProfile, file)) {
+    if (!file.isEmpty() && !readPresetDefaults(*editSlice(), file)) {
         showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {file});
         return false;
     }
     if (m_mainWindow) {
-        m_mainWindow->setEasyPreset(QLatin1String(preset.name));
-        m_mainWindow->setProps(QStringLiteral("EasyProp"), QLatin1String(preset.name));
+        m_preset->setEasyPreset(QLatin1String(preset.name));
+        m_preset->setProps(QStringLiteral("EasyProp"), QLatin1String(preset.name));
     }
     if (!file.isEmpty()) {
-        m_SliceProfile->SetSliceProfileFromDefaultAll();
-        m_SliceProfile->filament_material.value = material;
+        editSlice()->SetSliceProfileFromDefaultAll();
+        editSlice()->filament_material.value = material;
     }
     // A support value without a row keeps what the preset gave.
     if (ui.comboBox_Support->currentIndex() >= 0)
-        m_SliceProfile->support.value = ui.comboBox_Support->currentIndex();
+        editSlice()->support.value = ui.comboBox_Support->currentIndex();
 
     if (m_mainWindow) {
         ProfileDialogHost& host = *m_mainWindow;
         if (host.isLayerViewerMode()) {
             if (b_settingChanged)
                 host.Slice();
-            showLastSliceWarnings(host);
+            showLastSliceWarnings(*m_warnings);
         }
         if (host.isEditViewerMode())
             host.EditSupport();
@@ -204,26 +204,32 @@ bool ProfileSettingEasymodeDlg::SaveSettingValue()
     }
     SetDisabledApplyButton();
     if (m_mainWindow)
-        m_mainWindow->setModeLabel(m_mainWindow->getCurrentMode());
+        m_preset->setModeLabel(m_preset->getCurrentMode());
     return true;
 }
 
 bool ProfileSettingEasymodeDlg::UpdateSettingValueTosliceProfile_normal()
 {
-    const int32_t support = m_SliceProfile->support.value;
+    const SliceProfile& profile = m_mainWindow->engineSettings().sliceProfile();
+    const int32_t support = profile.support.value;
     const QString folder = m_mainWindow ? m_mainWindow->profileFolder() : QString();
-    const QString file = presetFile(folder, QStringLiteral("standard"), m_SliceProfile->filament_material.value);
-    if (!file.isEmpty() && !readPresetDefaults(*m_SliceProfile, file)) {
+    const QString file = presetFile(folder, QStringLiteral("standard"), profile.filament_material.value);
+    if (!file.isEmpty() && !readPresetDefaults(*editSlice(), file)) {
         showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {file});
         return false;
     }
     if (m_mainWindow) {
-        m_mainWindow->setEasyPreset(QStringLiteral("normal"));
-        m_mainWindow->setProps(QStringLiteral("EasyProp"), QStringLiteral("normal"));
+        m_preset->setEasyPreset(QStringLiteral("normal"));
+        m_preset->setProps(QStringLiteral("EasyProp"), QStringLiteral("normal"));
     }
     if (file.isEmpty())
         return true;
-    m_SliceProfile->SetSliceProfileFromDefaultAll();
-    m_SliceProfile->support.value = support;
+    editSlice()->SetSliceProfileFromDefaultAll();
+    editSlice()->support.value = support;
     return true;
+}
+
+SliceProfile* ProfileSettingEasymodeDlg::editSlice() const
+{
+    return &m_mainWindow->engineSettings().editSliceProfile();
 }

@@ -6,16 +6,19 @@
 
 #include <QDialog>
 
-class MachineProfile;
+class EasyPresetHost;
 class ProfileDialogHost;
+class SliceWarningHost;
 class SliceProfile;
 
 class ProfileSettingEasymodeDlg : public QDialog {
     Q_OBJECT
 
 public:
-    ProfileSettingEasymodeDlg(QWidget* parent, Qt::WindowFlags flags, SliceProfile* sliceProfile,
-                              MachineProfile* machineProfile);
+    // The host is the window whose profile the dialog edits; its window is the
+    // dialog's parent. The preset and warnings are the window's.
+    ProfileSettingEasymodeDlg(ProfileDialogHost& host, EasyPresetHost& preset, SliceWarningHost& warnings,
+                              Qt::WindowFlags flags);
     ~ProfileSettingEasymodeDlg() override = default;
 
     void LoadSettingValue();
@@ -43,9 +46,13 @@ public slots:
 private:
     void setItemTexts();
 
-    SliceProfile* m_SliceProfile;
-    MachineProfile* m_MachineProfile;
+    // The window's profiles, taken writable at each use so that the owner
+    // converts its record again after any edit made here.
+    SliceProfile* editSlice() const;
+
     ProfileDialogHost* m_mainWindow;
+    EasyPresetHost* m_preset;
+    SliceWarningHost* m_warnings;
     bool b_settingChanged = false;
     Ui_ProfileSettingEasymodeDlg ui;
 };

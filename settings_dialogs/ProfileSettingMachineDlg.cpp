@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogFrame.h"
 #include "dialogs/MessagePresenter.h"
+#include "profiles/EngineSettings.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/PathFinder.h"
 #include "profiles/PrinterModelFiles.h"
@@ -67,12 +68,16 @@ QString recentProfileFile(const QString& model)
 
 } // namespace
 
-ProfileSettingMachineDlg::ProfileSettingMachineDlg(QWidget* parent, Qt::WindowFlags flags, MachineProfile* profile)
-    : QDialog(parent, flags)
-    , m_mainWindow(profileDialogHost(parent))
+ProfileSettingMachineDlg::ProfileSettingMachineDlg(ProfileDialogHost& host, PrinterModelHost& printer,
+                                                   EasyPresetHost& preset, SliceWarningHost& warnings,
+                                                   Qt::WindowFlags flags)
+    : QDialog(host.hostWindow(), flags)
+    , m_mainWindow(&host)
+    , m_printer(&printer)
+    , m_preset(&preset)
+    , m_warnings(&warnings)
 {
     ui.setupUi(this);
-    m_MachineProfile = profile;
 
     QSettings settings = userSettings();
     m_emailAddress = settings.value(QStringLiteral("emailAddress")).toString();
@@ -83,7 +88,7 @@ ProfileSettingMachineDlg::ProfileSettingMachineDlg(QWidget* parent, Qt::WindowFl
         m_emailCount = 0;
 
     if (m_mainWindow) {
-        const QStringList models = QDir(m_mainWindow->modelRoot() + QLatin1Char('/'))
+        const QStringList models = QDir(m_printer->modelRoot() + QLatin1Char('/'))
                                        .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
         ui.comboBox_machineList->addItems(models);
     }
@@ -110,7 +115,7 @@ ProfileSettingMachineDlg::ProfileSettingMachineDlg(QWidget* parent, Qt::WindowFl
     setWindowIcon(QIcon());
 
     if (m_mainWindow) {
-        changeModel(m_mainWindow->modelSetting());
+        changeModel(m_printer->modelSetting());
         setHeatedBedByModel(m_mainWindow->printerModelCode(), true);
     }
 }
@@ -165,15 +170,15 @@ bool ProfileSettingMachineDlg::switchModel(int index)
         return false;
     ProfileDialogHost& host = *m_mainWindow;
     const QString model = ui.comboBox_machineList->itemText(index);
-    const QString folder = host.modelRoot() + QLatin1Char('/') + model + QLatin1Char('/');
+    const QString folder = m_printer->modelRoot() + QLatin1Char('/') + model + QLatin1Char('/');
 
     // Every file is read into copies first and taken over only when all were
     // read: a half-loaded model prints on the wrong bed or leaves heaters on.
     PrinterModelFiles files;
     files.model = model;
     files.folder = folder;
-    SliceProfile profile = *host.sliceProfile();
-    if (host.settingMode() == QLatin1String("easy")) {
+    SliceProfile profile = host.engineSettings().sliceProfile();
+    if (m_preset->settingMode() == QLatin1String("easy")) {
         if (isUnheatedBedModel(model))
             profile.filament_material.value = 0;
         files.profileFile = ProfileSettingEasymodeDlg::presetFile(folder, QStringLiteral("standard"),
@@ -186,7 +191,7 @@ bool ProfileSettingMachineDlg::switchModel(int index)
         files.profileFile = folder + QStringLiteral("profile_setting_value_")
                             + materialCode(profile.filament_material.value) + QStringLiteral(".ini");
     }
-    MachineProfile machine = *m_MachineProfile;
+    MachineProfile machine = host.engineSettings().machineProfile();
     QString failedFile;
     QString recentRefused;
     if (!loadPrinterModelFiles(files, &machine, &profile, &failedFile, &recentRefused)) {
@@ -197,30 +202,31 @@ bool ProfileSettingMachineDlg::switchModel(int index)
     }
 
     m_modelFolder = folder;
-    host.setProfileFolder(folder);
-    host.setPrinterModelCode(model);
-    *host.sliceProfile() = profile;
-    *m_MachineProfile = machine;
+    m_printer->setProfileFolder(folder);
+    m_printer->setPrinterModelCode(model);
+    host.engineSettings().editSliceProfile() = profile;
+    *editMachine() = machine;
     m_loadedIndex = index;
 
-    ui.lineEdit_machine_width->setText(QString::number(m_MachineProfile->machine_width.defaultValue));
-    ui.lineEdit_machine_depth->setText(QString::number(m_MachineProfile->machine_depth.defaultValue));
-    ui.lineEdit_machine_height->setText(QString::number(m_MachineProfile->machine_height.defaultValue));
-    host.setBedSize(m_MachineProfile->machine_width.value, m_MachineProfile->machine_depth.value,
-                    m_MachineProfile->machine_height.value);
-    host.resetCamera();
-    ui.lineEdit_steps_per_e->setText(QString::number(m_MachineProfile->steps_per_e.defaultValue, 'g', 6));
-    ui.checkBox_has_heated_bed->setChecked(m_MachineProfile->has_heated_bed.defaultValue);
-    ui.checkBox_machine_center_is_zero->setChecked(m_MachineProfile->machine_center_is_zero.defaultValue);
+    const MachineProfile& now = host.engineSettings().machineProfile();
+    ui.lineEdit_machine_width->setText(QString::number(now.machine_width.defaultValue));
+    ui.lineEdit_machine_depth->setText(QString::number(now.machine_depth.defaultValue));
+    ui.lineEdit_machine_height->setText(QString::number(now.machine_height.defaultValue));
+    m_printer->setBedSize(now.machine_width.value, now.machine_depth.value,
+                    now.machine_height.value);
+    m_printer->resetCamera();
+    ui.lineEdit_steps_per_e->setText(QString::number(now.steps_per_e.defaultValue, 'g', 6));
+    ui.checkBox_has_heated_bed->setChecked(now.has_heated_bed.defaultValue);
+    ui.checkBox_machine_center_is_zero->setChecked(now.machine_center_is_zero.defaultValue);
 
-    host.setModelSetting(model);
-    host.setProps(QStringLiteral("model"), model);
+    m_printer->setModelSetting(model);
+    m_preset->setProps(QStringLiteral("model"), model);
     setHeatedBedByModel(model, false);
-    host.setEasyPreset(QStringLiteral("normal"));
-    host.setProps(QStringLiteral("EasyProp"), QStringLiteral("normal"));
-    host.setModeLabel(host.getCurrentMode());
+    m_preset->setEasyPreset(QStringLiteral("normal"));
+    m_preset->setProps(QStringLiteral("EasyProp"), QStringLiteral("normal"));
+    m_preset->setModeLabel(m_preset->getCurrentMode());
     host.checkSelectedModelRange();
-    host.redraw();
+    m_printer->redraw();
     if (!recentRefused.isEmpty()) {
         // The model's defaults were taken instead. Closing writes the profile back
         // under the recent name: the user's file goes aside first, not under it.
@@ -255,7 +261,7 @@ void ProfileSettingMachineDlg::LoadSettingValue()
 
 void ProfileSettingMachineDlg::loadForm(bool quietCentre)
 {
-    const MachineProfile& m = *m_MachineProfile;
+    const MachineProfile& m = m_mainWindow->engineSettings().machineProfile();
     ui.lineEdit_machine_width->setText(QString::number(m.machine_width.value));
     ui.lineEdit_machine_depth->setText(QString::number(m.machine_depth.value));
     ui.lineEdit_machine_height->setText(QString::number(m.machine_height.value));
@@ -282,7 +288,7 @@ bool ProfileSettingMachineDlg::SaveSettingValue()
     if (!validateLineEdit(ui.lineEdit_email_address))
         return false;
 
-    MachineProfile& m = *m_MachineProfile;
+    MachineProfile& m = *editMachine();
     m.steps_per_e.value = ui.lineEdit_steps_per_e->text().toDouble();
     m.machine_width.value = ui.lineEdit_machine_width->text().toInt(nullptr, 10);
     m.machine_depth.value = ui.lineEdit_machine_depth->text().toInt(nullptr, 10);
@@ -309,7 +315,7 @@ bool ProfileSettingMachineDlg::SaveSettingValue()
     if (m_mainWindow) {
         if (m_mainWindow->isLayerViewerMode()) {
             m_mainWindow->Slice();
-            showLastSliceWarnings(*m_mainWindow);
+            showLastSliceWarnings(*m_warnings);
         }
         if (m_mainWindow->isEditViewerMode())
             m_mainWindow->EditSupport();
@@ -405,4 +411,9 @@ bool ProfileSettingMachineDlg::validateEmailSingleAddress(const QString& address
     }
     qDebug("single invalid");
     return false;
+}
+
+MachineProfile* ProfileSettingMachineDlg::editMachine() const
+{
+    return &m_mainWindow->engineSettings().editMachineProfile();
 }

@@ -10,14 +10,20 @@
 #include <vector>
 
 class MachineProfile;
+class EasyPresetHost;
+class PrinterModelHost;
 class ProfileDialogHost;
+class SliceWarningHost;
 class QLineEdit;
 
 class ProfileSettingMachineDlg : public QDialog {
     Q_OBJECT
 
 public:
-    ProfileSettingMachineDlg(QWidget* parent, Qt::WindowFlags flags, MachineProfile* profile);
+    // The host is the window whose profiles the dialog edits; its window is the
+    // dialog's parent. The printer model, preset and warnings are the window's.
+    ProfileSettingMachineDlg(ProfileDialogHost& host, PrinterModelHost& printer, EasyPresetHost& preset,
+                             SliceWarningHost& warnings, Qt::WindowFlags flags);
     ~ProfileSettingMachineDlg() override;
 
     // Selects `model` (exact, case-sensitive) in the model list, which switches
@@ -57,7 +63,12 @@ private:
     void loadForm(bool quietCentre);
 
     ProfileDialogHost* m_mainWindow;
-    MachineProfile* m_MachineProfile;
+    PrinterModelHost* m_printer;
+    EasyPresetHost* m_preset;
+    SliceWarningHost* m_warnings;
+    // The window's profiles, taken writable at each use so that the owner
+    // converts its record again after any edit made here.
+    MachineProfile* editMachine() const;
     QString m_emailAddress;
     int m_emailCount = 0;
     QString m_modelFolder;

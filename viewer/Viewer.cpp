@@ -1,9 +1,8 @@
 #include "viewer/Viewer.h"
 
 #include "model/zoltVolume.h"
-#include "profiles/MachineProfile.h"
+#include "profiles/EngineSettings.h"
 #include "profiles/PathFinder.h"
-#include "profiles/SliceProfile.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
 #include "viewer/DrawBox.h"
@@ -148,7 +147,7 @@ bool Viewer::isModelCodeWithRegions() const
 
 double Viewer::objectSinkMM() const
 {
-    return m_host ? m_host->sliceProfile().object_sink.value : 0.0;
+    return m_host ? m_host->engineSettings().sliceProfile().object_sink.value : 0.0;
 }
 
 void Viewer::bindDefaultFramebuffer()

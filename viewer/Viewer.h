@@ -261,10 +261,10 @@ private:
     QImage sideViewOf(int index, VboVolume* v);
     QImage renderThumbnail(const std::vector<VboVolume*>& models, int w, int h);
     int indexOf(const VboVolume* v) const;
-    // Profiles into the window's engine settings, for the margins.
-    const ConfigSettings* convertProfiles();
-    // What the machine and the profiles' margins leave a model, in millimetres;
-    // converts the profiles first. Needs the host.
+    // The window's engine settings record (converted once per profile change), for the margins.
+    const ConfigSettings* engineRecord();
+    // What the machine and the profiles' margins leave a model, in millimetres.
+    // Needs the host.
     struct PlateRoom {
         double margin;    // each side in X and Y
         double topMargin; // below the machine's height

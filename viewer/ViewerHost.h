@@ -6,9 +6,7 @@
 
 class QAbstractSlider;
 class zoltDataStorage;
-class SliceProfile;
-class MachineProfile;
-class ConfigSettings;
+class EngineSettings;
 class ZOLTfffProcessor;
 class VboVolume;
 
@@ -22,10 +20,8 @@ public:
     virtual zoltDataStorage& plate() = 0;
     virtual ViewMode viewMode() const = 0;
     virtual QString printerModelCode() const = 0;
-    virtual SliceProfile& sliceProfile() = 0;
-    virtual MachineProfile& machineProfile() = 0;
-    // The engine settings record the profiles convert into (margins of the range check).
-    virtual ConfigSettings& configSettings() = 0;
+    // The profiles and the record they convert into (margins of the range check).
+    virtual EngineSettings& engineSettings() = 0;
     // Support editor, positioning offset and layer thickness of the edit view.
     virtual ZOLTfffProcessor& processor() = 0;
     // The layer view's and the support-edit view's sliders (Up and Down keys step them).

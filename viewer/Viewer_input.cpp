@@ -3,7 +3,7 @@
 #include "viewer/Viewer.h"
 
 #include "model/zoltVolume.h"
-#include "profiles/MachineProfile.h"
+#include "profiles/EngineSettings.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
 #include "viewer/PickingColor.h"
@@ -557,7 +557,7 @@ void Viewer::calc_PathOffset()
 {
     if (!m_host)
         return;
-    const MachineProfile& machine = m_host->machineProfile();
+    const MachineProfile& machine = m_host->engineSettings().machineProfile();
     if (machine.machine_center_is_zero.value)
         m_pathOffset = QVector3D(float(machine.machine_width.value * 0.5), float(machine.machine_depth.value * 0.5), 0.0f);
     else

@@ -4,11 +4,9 @@
 
 #include "engine/ConfigSettings.h"
 #include "model/zoltVolume.h"
-#include "profiles/MachineProfile.h"
 #include "profiles/PathFinder.h"
-#include "profiles/ProfileToConfig.h"
+#include "profiles/EngineSettings.h"
 #include "profiles/SafeFileWriter.h"
-#include "profiles/SliceProfile.h"
 #include "slicer/zoltDataStorage.h"
 #include "viewer/ConvexHull2D.h"
 #include "viewer/PlacementMath.h"
@@ -53,18 +51,17 @@ int Viewer::indexOf(const VboVolume* v) const
     return -1;
 }
 
-const ConfigSettings* Viewer::convertProfiles()
+const ConfigSettings* Viewer::engineRecord()
 {
     if (!m_host)
         return nullptr;
-    ProfileToConfig().ConvertToConfig(&m_host->sliceProfile(), &m_host->machineProfile(), &m_host->configSettings());
-    return &m_host->configSettings();
+    return &m_host->engineSettings().record();
 }
 
 Viewer::PlateRoom Viewer::plateRoom()
 {
-    const ConfigSettings* settings = convertProfiles();
-    const MachineProfile& machine = m_host->machineProfile();
+    const ConfigSettings* settings = engineRecord();
+    const MachineProfile& machine = m_host->engineSettings().machineProfile();
     return {placement::xyMargin(*settings), placement::zMargin(*settings), double(machine.machine_width.value),
             double(machine.machine_depth.value), double(machine.machine_height.value)};
 }

@@ -23,6 +23,7 @@ public:
     {
         // 0.1 mm layers, the first plane at 0.05 mm, no repair options: the
         // planes and rules of the plain cut below.
+        SliceProfile& profile = settings.editSliceProfile();
         profile.layer_height.value = 0.1;
         profile.layer0_thickness.value = 0.1;
         profile.fix_horrible_union_all_type_a.value = false;

@@ -49,7 +49,7 @@ void BM_BrushClick(benchmark::State& state)
         state.SkipWithError("cannot load the model");
         return;
     }
-    window.m_sliceProfile.support.value = 2;
+    window.m_settings.editSliceProfile().support.value = 2;
     window.ui.radiusSize->setCurrentIndex(int(state.range(0)));
     window.setEditViewerModeForAction();
     Viewer* view = window.ui.viewer;

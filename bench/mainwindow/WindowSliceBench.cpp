@@ -45,8 +45,8 @@ void BM_WindowSliceToLayerView(benchmark::State& state)
     // after the load, which applies the easy-mode preset of the setting mode.
     PrinterModelFiles files = PrinterModelFiles::shipped(QStringLiteral("KV520"));
     files.profileFile = files.filePath(QStringLiteral("profile_setting_value_PLA.ini"));
-    if (!loadPrinterModelFiles(files, &window.m_machineProfile, &window.m_sliceProfile)
-        || !window.m_sliceProfile.LoadSliceProfile(QFile::encodeName(in + "/lean.ini").constData())) {
+    if (!loadPrinterModelFiles(files, &window.m_settings.editMachineProfile(), &window.m_settings.editSliceProfile())
+        || !window.m_settings.editSliceProfile().LoadSliceProfile(QFile::encodeName(in + "/lean.ini").constData())) {
         state.SkipWithError("cannot set the KV520 profiles");
         return;
     }

@@ -3,10 +3,7 @@
 // million triangles in all, a layer view of 1,000 layers, one hover pick and
 // one drag step, a camera drag over 200 spheres, and the placement of a new
 // model of a million triangles with its bounds.
-#include "engine/ConfigSettings.h"
-#include "profiles/MachineProfile.h"
-#include "profiles/SliceProfile.h"
-#include "slicer/SupportStorage.h"
+#include "profiles/EngineSettings.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
 #include "viewer/VboEditPlane.h"
@@ -30,9 +27,7 @@ namespace {
 class BenchHost : public ViewerHost {
 public:
     zoltDataStorage storage;
-    SliceProfile slice;
-    MachineProfile machine;
-    ConfigSettings config;
+    EngineSettings settings;
     ZOLTfffProcessor proc;
     QSlider slider;
     ViewMode mode = NormalView;
@@ -41,9 +36,7 @@ public:
     zoltDataStorage& plate() override { return storage; }
     ViewMode viewMode() const override { return mode; }
     QString printerModelCode() const override { return modelCode; }
-    SliceProfile& sliceProfile() override { return slice; }
-    MachineProfile& machineProfile() override { return machine; }
-    ConfigSettings& configSettings() override { return config; }
+    EngineSettings& engineSettings() override { return settings; }
     ZOLTfffProcessor& processor() override { return proc; }
     QAbstractSlider* layerSlider() override { return &slider; }
     QAbstractSlider* editSlider() override { return &slider; }
@@ -193,9 +186,10 @@ struct Scene {
     explicit Scene(const char* model = "KV630", int bed = 250)
     {
         host.modelCode = model;
-        host.machine.machine_width.value = bed;
-        host.machine.machine_depth.value = bed;
-        host.machine.machine_height.value = bed;
+        MachineProfile& machine = host.settings.editMachineProfile();
+        machine.machine_width.value = bed;
+        machine.machine_depth.value = bed;
+        machine.machine_height.value = bed;
         viewer.reset(new BenchViewer);
         viewer->setHost(&host);
         viewer->setBedSize(bed, bed, bed);

@@ -30,8 +30,9 @@ TEST(AnalysisDialog, OpensFromTheExtrusionWidthAndSupportAngle)
 {
     Window window;
     window.add(fixtures::box(0, 0, 0, 10000, 2000, 2000));
-    window.config.extrusionWidth = 400;
-    window.profile.support_angle.value = 45.9;
+    // Profile first: a profile change makes the record convert again.
+    window.settings.editSliceProfile().support_angle.value = 45.9;
+    window.settings.record().extrusionWidth = 400;
     window.show();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(window.openAnalysis());
@@ -81,8 +82,8 @@ TEST(AnalysisDialog, InitialValuesThatRaiseNoChangeStillColourOnce)
 {
     Window window;
     window.add(fixtures::box(0, 0, 0, 10000, 2000, 2000));
-    window.config.extrusionWidth = 5;
-    window.profile.support_angle.value = 0;
+    window.settings.editSliceProfile().support_angle.value = 0;
+    window.settings.record().extrusionWidth = 5;
     window.show();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(window.openAnalysis());

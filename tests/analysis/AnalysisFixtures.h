@@ -7,11 +7,8 @@
 #include "analysis/AnalysisWindow.h"
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
-#include "engine/ConfigSettings.h"
-#include "profiles/MachineProfile.h"
+#include "profiles/EngineSettings.h"
 #include "profiles/PathFinder.h"
-#include "profiles/ProfileToConfig.h"
-#include "profiles/SliceProfile.h"
 #include "slicer/ProgressSink.h"
 #include "slicer/zoltDataStorage.h"
 #include "tests/slicer/PlateFixtures.h"
@@ -59,10 +56,7 @@ public:
     zoltPrintOptimum optimum;
     QString mode = "advanced";
     int deleteRequests = 0, advancedDialogs = 0, easyDialogs = 0;
-    SliceProfile profile;
-    MachineProfile machine;
-    ProfileToConfig converter;
-    ConfigSettings config;
+    EngineSettings settings;
     zoltDataStorage store;
     ScriptedSink sink;
     bool withSink = true;
@@ -80,13 +74,14 @@ public:
         const QString folder = PathFinder::PathInApplicationOwnDirectory("profile/KV520");
         const QByteArray profilePath = (folder + "/profile_setting_value_PLA.ini").toUtf8();
         const QByteArray machinePath = (folder + "/machine_setting_value.ini").toUtf8();
+        SliceProfile& profile = settings.editSliceProfile();
+        MachineProfile& machine = settings.editMachineProfile();
         machine.model = "KV520";
         if (!profile.SetProfileDataDefault(profilePath.constData())
             || !machine.SetMachineDataDefault(machinePath.constData()))
             std::fprintf(stderr, "shipped KV520 profiles not found in %s\n", qPrintable(folder));
         profile.SetSliceProfileFromDefaultAll();
         machine.SetMachineProfileFromDefaultAll();
-        converter.ConvertToConfig(&profile, &machine, &config);
     }
 
     // A model shown where its file puts it, selected, resting on the plate.
@@ -118,10 +113,7 @@ public:
     }
 
     zoltDataStorage& plate() override { return externalPlate ? *externalPlate : store; }
-    SliceProfile* sliceProfile() override { return &profile; }
-    MachineProfile* machineProfile() override { return &machine; }
-    ProfileToConfig* profileConverter() override { return &converter; }
-    ConfigSettings* engineSettings() override { return &config; }
+    EngineSettings& engineSettings() override { return settings; }
     ZOLTfffProcessor* processor() override { return nullptr; }
     ProgressSink* progressSink(const QString& title) override
     {

@@ -63,7 +63,7 @@ TEST_F(Closing, NoKeepsTheWindowAndEverything)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     touchTemporaryFile(w);
-    w.m_sliceProfile.layer_height.value = 0.31;
+    w.m_settings.editSliceProfile().layer_height.value = 0.31;
     presenter.answerNo();
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
@@ -73,7 +73,7 @@ TEST_F(Closing, NoKeepsTheWindowAndEverything)
     EXPECT_EQ(presenter.messages[0].type, MsgQuestion);
     EXPECT_EQ(presenter.messages[0].buttons, BtnYes | BtnNo);
     EXPECT_TRUE(QFile::exists(w.m_tempGcodeFile));
-    EXPECT_EQ(w.m_sliceProfile.layer_height.value, 0.31);
+    EXPECT_EQ(w.m_settings.editSliceProfile().layer_height.value, 0.31);
     // Closed without an answer: still open.
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
@@ -88,7 +88,7 @@ TEST_F(Closing, YesSavesTheRecentProfileAndRemovesTheTemporaryFile)
     const QString temp = w.m_tempGcodeFile;
     const QString body = w.m_tempGcodeBodyFile;
     QFile(body).open(QIODevice::WriteOnly);
-    w.m_sliceProfile.layer_height.value = 0.31;
+    w.m_settings.editSliceProfile().layer_height.value = 0.31;
     presenter.answerYes();
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.isVisible());

@@ -49,7 +49,7 @@ TEST_F(FullDataFolder, ClosingWithYesKeepsTheOldRecentProfile)
     testsupport::writeFile(temp, "G1 X1\n");
 
     folder.fill();
-    w.m_sliceProfile.layer_height.value = 0.31;
+    w.m_settings.editSliceProfile().layer_height.value = 0.31;
     presenter.answerYes();
     EXPECT_TRUE(w.close());
     testing::internal::CaptureStderr();

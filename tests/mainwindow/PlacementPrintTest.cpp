@@ -143,14 +143,14 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_EQ(window->m_printerModel, QLatin1String(GetParam().model));
-        window->m_machineProfile.machine_center_is_zero.value = GetParam().centreIsZero;
+        window->m_settings.editMachineProfile().machine_center_is_zero.value = GetParam().centreIsZero;
     }
 
     // An orthographic camera straight down over the whole bed.
     QImage topShot()
     {
         Viewer* v = window->ui.viewer;
-        const MachineProfile& m = window->m_machineProfile;
+        const MachineProfile& m = window->m_settings.editMachineProfile();
         const qglviewer::Vec centre(m.machine_width.value / 2.0, m.machine_depth.value / 2.0, 10.0);
         v->camera()->setType(qglviewer::Camera::ORTHOGRAPHIC);
         v->camera()->setViewDirection(qglviewer::Vec(0, 0, -1));
@@ -165,8 +165,8 @@ protected:
 TEST_P(PlacedModels, PrintAndLayerViewLieWhereTheModelsStand)
 {
     const PlacementCase c = GetParam();
-    const double width = window->m_machineProfile.machine_width.value;
-    const double depth = window->m_machineProfile.machine_depth.value;
+    const double width = window->m_settings.editMachineProfile().machine_width.value;
+    const double depth = window->m_settings.editMachineProfile().machine_depth.value;
     const QImage empty = topShot();
 
     // Four 20 mm cubes in a block left of and in front of the centre, clear of the front rail.
@@ -212,7 +212,7 @@ TEST_P(PlacedModels, PrintAndLayerViewLieWhereTheModelsStand)
     // The job: G-code positions are plate positions, less the bed's centre
     // when the machine counts from there.
     const QVector3D shift = c.centreIsZero ? QVector3D(float(width / 2), float(depth / 2), 0) : QVector3D();
-    const double halfLine = window->m_configSettings.extrusionWidth / 2000.0;
+    const double halfLine = window->m_settings.record().extrusionWidth / 2000.0;
     const std::vector<Point> printed = printedModelPoints(window->m_tempGcodeFile);
     ASSERT_GT(printed.size(), 100u);
     std::vector<Extent> prints(4);

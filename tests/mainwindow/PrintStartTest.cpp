@@ -154,7 +154,7 @@ TEST_P(PrintStartStates, PrinterStateAndMaterial)
     addModel();
     agent->setValue(QLatin1String(oids::printerStatus), QStringLiteral("integer"), QLatin1String(GetParam().status));
     agent->setString(QLatin1String(oids::filaMaterial), QLatin1String(GetParam().material));
-    window->m_sliceProfile.filament_material.value = 0; // PLA
+    window->m_settings.editSliceProfile().filament_material.value = 0; // PLA
     if (!GetParam().message)
         expectConfirmation(false);
     window->startPrint();

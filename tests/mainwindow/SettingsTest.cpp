@@ -29,7 +29,7 @@ TEST_P(ModeSwitch, AsksAppliesAndStores)
     morvaP& w = open();
     // A value no preset holds, within the printer's limits (the window keeps it
     // as the recent profile for the next case): shows whether the preset was applied again.
-    w.m_sliceProfile.layer_height.value = 0.37;
+    w.m_settings.editSliceProfile().layer_height.value = 0.37;
     if (c.answer == Answer::Yes)
         presenter.answerYes();
     else if (c.answer == Answer::No)
@@ -55,7 +55,7 @@ TEST_P(ModeSwitch, AsksAppliesAndStores)
     EXPECT_EQ(w.ui.actionAdvanced_Mode->isChecked(), QString(c.modeAfter) == "advanced");
     EXPECT_EQ(w.ui.actionStartEnd_Gcode->isEnabled(), QString(c.modeAfter) == "advanced");
     EXPECT_EQ(w.ui.actionReset_Profile->isEnabled(), QString(c.modeAfter) == "advanced");
-    EXPECT_EQ(w.m_sliceProfile.layer_height.value != 0.37, c.presetApplied);
+    EXPECT_EQ(w.m_settings.editSliceProfile().layer_height.value != 0.37, c.presetApplied);
     EXPECT_EQ(w.ui.printingMode->text(), QString(c.modeAfter) == "easy"
                                              ? w.tr("Easy Mode") + " (" + w.tr("Normal Speed - Normal Quality print") + ")"
                                              : w.tr("Advanced Mode"));

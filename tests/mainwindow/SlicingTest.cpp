@@ -149,9 +149,9 @@ TEST_F(Slicing, TheWindowSlicesAsTheBenchmarkDoes)
     load(model);
     ASSERT_TRUE(slice());
     const QString profile = dir.filePath("window.ini");
-    ASSERT_TRUE(window->m_sliceProfile.SaveSliceProfile(QFile::encodeName(profile).constData()));
+    ASSERT_TRUE(window->m_settings.editSliceProfile().SaveSliceProfile(QFile::encodeName(profile).constData()));
     const char* const materials[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
-    const int material = window->m_sliceProfile.filament_material.value;
+    const int material = window->m_settings.editSliceProfile().filament_material.value;
     ASSERT_TRUE(material >= 0 && material < 5);
 
     const QString benchOutput = dir.filePath("bench.gcode");
@@ -172,7 +172,7 @@ TEST_F(Slicing, TheWindowSlicesAsTheBenchmarkDoes)
             return QByteArrayList();
         return file.readAll().split('\n').mid(0, lines);
     };
-    const std::string block = currentProfileOutput(window->m_sliceProfile);
+    const std::string block = currentProfileOutput(window->m_settings.editSliceProfile());
     const int blockLines = int(std::count(block.begin(), block.end(), '\n'));
     ASSERT_GT(blockLines, 60);
     const QByteArrayList ours = head(window->m_tempGcodeFile, blockLines);
@@ -604,7 +604,7 @@ TEST_F(Slicing, EditViewPutsTheSliderAtHalfThePlateHeight)
     for (const auto& c : cases) {
         window->m_dataStorage.deleteVolumeAll();
         load(cube(QStringLiteral("cube%1.stl").arg(c.height), c.height));
-        window->m_sliceProfile.layer_height.value = 0.2;
+        window->m_settings.editSliceProfile().layer_height.value = 0.2;
         window->setEditViewerModeForAction();
         ASSERT_TRUE(window->isEditViewerMode());
         EXPECT_EQ(window->m_processor.config.layerThickness, 200);
@@ -648,7 +648,7 @@ TEST_F(Slicing, SupportCommandsAndTheBrushOnAnOverhang)
     const QString path = dir.filePath("table.stl");
     testsupport::writeFile(path, binaryStl({{{15, 15, 0}, {25, 25, 20}}, {{0, 0, 20}, {40, 40, 24}}}));
     load(path);
-    window->m_sliceProfile.support.value = 2;
+    window->m_settings.editSliceProfile().support.value = 2;
     window->setEditViewerModeForAction();
     ASSERT_TRUE(window->isEditViewerMode());
     VboEditPlane& plane = window->ui.viewer->editPlane();
@@ -660,7 +660,7 @@ TEST_F(Slicing, SupportCommandsAndTheBrushOnAnOverhang)
     EXPECT_EQ(plane.pointCount(), points);
     window->ResetAllSupports();
     EXPECT_GT(plane.pinPointCount(), 0) << "the profile's support cell 2 puts supports everywhere";
-    window->m_sliceProfile.support.value = 0;
+    window->m_settings.editSliceProfile().support.value = 0;
     window->ResetAllSupports();
     EXPECT_EQ(plane.pinPointCount(), 0);
 

@@ -43,9 +43,9 @@ TEST_F(Startup, FirstStartStoresDefaultsAndShowsTheForm)
     EXPECT_EQ(w.m_model, "KV410");
     EXPECT_EQ(w.m_printerModel, "KV410");
     EXPECT_TRUE(w.m_profileFolder.endsWith("/profile/KV410/"));
-    EXPECT_EQ(w.m_machineProfile.machine_width.value, 210);
-    EXPECT_EQ(w.m_machineProfile.machine_depth.value, 200);
-    EXPECT_EQ(w.m_machineProfile.machine_height.value, 195);
+    EXPECT_EQ(w.m_settings.editMachineProfile().machine_width.value, 210);
+    EXPECT_EQ(w.m_settings.editMachineProfile().machine_depth.value, 200);
+    EXPECT_EQ(w.m_settings.editMachineProfile().machine_height.value, 195);
     EXPECT_EQ(w.m_gcodePrinterModel, "NONE");
     EXPECT_TRUE(w.m_thinOverhangWarningOff);
     EXPECT_EQ(w.m_processor.storage, &w.m_dataStorage);
@@ -90,7 +90,7 @@ TEST_P(StoredModel, GoneFolderFallsBackToTheFirstByName)
     EXPECT_EQ(w.m_model, GetParam().expected);
     EXPECT_EQ(w.m_printerModel, GetParam().expected);
     EXPECT_EQ(stored("model"), GetParam().expected);
-    EXPECT_GT(w.m_machineProfile.machine_width.value, 0);
+    EXPECT_GT(w.m_settings.editMachineProfile().machine_width.value, 0);
     EXPECT_EQ(w.ui.printingMode->text(), w.getCurrentMode());
     EXPECT_TRUE(w.ui.actionAdvanced_Mode->isChecked());
 }

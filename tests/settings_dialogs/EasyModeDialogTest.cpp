@@ -19,8 +19,8 @@ protected:
         host.folder = folder("KV520");
         host.model = "KV520";
         host.mode = "easy";
-        host.profile = fromFile(folder("KV520") + "profile_setting_value_PLA.ini");
-        dialog = std::make_unique<ProfileSettingEasymodeDlg>(&host, Qt::WindowFlags(), &host.profile, &host.machine);
+        host.profile() = fromFile(folder("KV520") + "profile_setting_value_PLA.ini");
+        dialog = std::make_unique<ProfileSettingEasymodeDlg>(host, host, host, Qt::WindowFlags());
     }
     // The window's opening order.
     void openDialog()
@@ -104,7 +104,7 @@ TEST_P(EasyPresetFiles, EachRadioAndMaterialReadsItsFile)
                                          + codes[material] + ".ini");
         expected.filament_material.value = material;
         expected.support.value = 1;
-        EXPECT_EQ(bytesOf(host.profile), bytesOf(expected)) << GetParam().stem << " " << codes[material];
+        EXPECT_EQ(bytesOf(host.profile()), bytesOf(expected)) << GetParam().stem << " " << codes[material];
         EXPECT_EQ(host.preset, GetParam().name);
         EXPECT_EQ(host.props, QStringList({QString("EasyProp=") + GetParam().name}));
         EXPECT_EQ(host.modeLabel, QString("easy ") + GetParam().name);
@@ -135,16 +135,16 @@ TEST_F(EasyDialog, OpeningChecksTheRadioOfThePreset)
 
 TEST_F(EasyDialog, NormalPresetKeepsSupportAndTakesThePresetsMaterial)
 {
-    host.profile.filament_material.value = 3; // PETG
-    host.profile.support.value = 2;
+    host.profile().filament_material.value = 3; // PETG
+    host.profile().support.value = 2;
     host.preset = "fast";
     testing::internal::CaptureStdout();
     EXPECT_TRUE(dialog->UpdateSettingValueTosliceProfile_normal());
     testing::internal::GetCapturedStdout();
     SliceProfile expected = fromFile(folder("KV520") + "profile_setting_easy_standard_PETG.ini");
     expected.support.value = 2;
-    EXPECT_EQ(bytesOf(host.profile), bytesOf(expected));
-    EXPECT_EQ(host.profile.support.value, 2);
+    EXPECT_EQ(bytesOf(host.profile()), bytesOf(expected));
+    EXPECT_EQ(host.profile().support.value, 2);
     EXPECT_EQ(host.preset, "normal");
     EXPECT_EQ(host.props, QStringList({"EasyProp=normal"}));
 }
@@ -152,13 +152,13 @@ TEST_F(EasyDialog, NormalPresetKeepsSupportAndTakesThePresetsMaterial)
 TEST_F(EasyDialog, UnreadablePresetChangesNothing)
 {
     ASSERT_TRUE(QFile::remove(folder("KV520") + "profile_setting_easy_silent_ABS.ini"));
-    host.profile.filament_material.value = 1;
+    host.profile().filament_material.value = 1;
     host.preset = "silent";
     openDialog();
     dialog->form().comboBox_Support->setCurrentIndex(2);
-    const std::string before = bytesOf(host.profile);
+    const std::string before = bytesOf(host.profile());
     EXPECT_FALSE(save());
-    EXPECT_EQ(bytesOf(host.profile), before);
+    EXPECT_EQ(bytesOf(host.profile()), before);
     ASSERT_EQ(presenter.ids(), QStringList({"PrinterSettingMsgD"}));
     EXPECT_EQ(presenter.messages[0].context, "ProfileSettingEasymodeDlg");
     EXPECT_EQ(presenter.messages[0].type, MsgError);
@@ -172,7 +172,7 @@ TEST_F(EasyDialog, UnreadablePresetChangesNothing)
     EXPECT_FALSE(dialog->UpdateSettingValueTosliceProfile_normal());
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(bytesOf(host.profile), before);
+    EXPECT_EQ(bytesOf(host.profile()), before);
     EXPECT_EQ(presenter.messages.size(), 2u);
 }
 
@@ -192,7 +192,7 @@ TEST_P(MaterialByModel, Opens)
     openDialog();
     dialog->hide();
     host.model = GetParam().model;
-    host.profile.filament_material.value = GetParam().material;
+    host.profile().filament_material.value = GetParam().material;
     openDialog();
     EXPECT_EQ(dialog->form().comboBox_Material->currentText(), GetParam().shown);
     EXPECT_EQ(dialog->form().comboBox_Material->isEnabled(), GetParam().enabled);
@@ -230,11 +230,11 @@ TEST_F(EasyDialog, LayerViewSlicesOnlyWhenChangedAndWarnsEitherWay)
 TEST_F(EasyDialog, MaterialWithoutARowReadsNoPresetAndKeepsTheCells)
 {
     for (int material : {5, 9, -1}) {
-        host.profile = fromFile(folder("KV520") + "profile_setting_value_PLA.ini");
-        host.profile.filament_material.value = material;
-        host.profile.layer_height.value = 0.37; // no preset file holds it
-        host.profile.support.value = 1;
-        const std::string before = bytesOf(host.profile);
+        host.profile() = fromFile(folder("KV520") + "profile_setting_value_PLA.ini");
+        host.profile().filament_material.value = material;
+        host.profile().layer_height.value = 0.37; // no preset file holds it
+        host.profile().support.value = 1;
+        const std::string before = bytesOf(host.profile());
 
         host.preset = "fast";
         host.props.clear();
@@ -242,9 +242,9 @@ TEST_F(EasyDialog, MaterialWithoutARowReadsNoPresetAndKeepsTheCells)
         EXPECT_EQ(dialog->form().comboBox_Material->currentIndex(), -1) << material;
         dialog->form().radioButton_Quality->click();
         ASSERT_TRUE(save());
-        EXPECT_EQ(host.profile.filament_material.value, material);
-        EXPECT_DOUBLE_EQ(host.profile.layer_height.value, 0.37);
-        EXPECT_EQ(bytesOf(host.profile), before) << material;
+        EXPECT_EQ(host.profile().filament_material.value, material);
+        EXPECT_DOUBLE_EQ(host.profile().layer_height.value, 0.37);
+        EXPECT_EQ(bytesOf(host.profile()), before) << material;
         EXPECT_EQ(host.preset, "quality");
         EXPECT_EQ(host.props, QStringList({"EasyProp=quality"}));
 
@@ -252,7 +252,7 @@ TEST_F(EasyDialog, MaterialWithoutARowReadsNoPresetAndKeepsTheCells)
         testing::internal::CaptureStdout();
         EXPECT_TRUE(dialog->UpdateSettingValueTosliceProfile_normal());
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(bytesOf(host.profile), before) << material;
+        EXPECT_EQ(bytesOf(host.profile()), before) << material;
         EXPECT_EQ(host.preset, "normal");
         EXPECT_EQ(host.props, QStringList({"EasyProp=normal"}));
         dialog->hide();
@@ -260,10 +260,10 @@ TEST_F(EasyDialog, MaterialWithoutARowReadsNoPresetAndKeepsTheCells)
     EXPECT_TRUE(presenter.messages.empty());
 
     // Material 0 with the same cells does read its preset: the checks above can fail.
-    host.profile.filament_material.value = 0;
+    host.profile().filament_material.value = 0;
     openDialog();
     ASSERT_TRUE(save());
-    EXPECT_NE(host.profile.layer_height.value, 0.37);
+    EXPECT_NE(host.profile().layer_height.value, 0.37);
 }
 
 } // namespace

@@ -3,23 +3,25 @@
 // window's settings from plain members and records what the dialogs ask it to do.
 #include "settings_dialogs/ProfileDialogHost.h"
 
-#include "engine/ConfigSettings.h"
-#include "profiles/MachineProfile.h"
-#include "profiles/ProfileToConfig.h"
-#include "profiles/SliceProfile.h"
+#include "profiles/EngineSettings.h"
 
 #include <QStringList>
 #include <QWidget>
 
-class FakeProfileHost : public QWidget, public ProfileDialogHost {
+class FakeProfileHost : public QWidget,
+                        public ProfileDialogHost,
+                        public SliceWarningHost,
+                        public EasyPresetHost,
+                        public PrinterModelHost {
 public:
     FakeProfileHost() { resize(1200, 800); }
 
     QWidget* hostWindow() override { return this; }
-    SliceProfile* sliceProfile() override { return &profile; }
-    MachineProfile* machineProfile() override { return &machine; }
-    ConfigSettings* configSettings() override { return &config; }
-    ProfileToConfig* profileToConfig() override { return &converter; }
+    EngineSettings& engineSettings() override { return settings; }
+    // Short ways in for the tests; the profiles are taken writable.
+    SliceProfile& profile() { return settings.editSliceProfile(); }
+    MachineProfile& machine() { return settings.editMachineProfile(); }
+    ConfigSettings& config() { return settings.record(); }
 
     QString temperatureUnit() const override { return unit; }
     QString printerModelCode() const override { return model; }
@@ -77,10 +79,7 @@ public:
     void resetCamera() override { calls << "resetCamera"; }
     void redraw() override { calls << "redraw"; }
 
-    SliceProfile profile;
-    MachineProfile machine;
-    ConfigSettings config;
-    ProfileToConfig converter;
+    EngineSettings settings;
     QString unit = QStringLiteral("C");
     QString model = QStringLiteral("KV520");
     QString folder;

@@ -21,7 +21,7 @@ protected:
     {
         host.storedModel = stored;
         testing::internal::CaptureStdout();
-        auto dialog = std::make_unique<ProfileSettingMachineDlg>(&host, Qt::WindowFlags(), &host.machine);
+        auto dialog = std::make_unique<ProfileSettingMachineDlg>(host, host, host, host, Qt::WindowFlags());
         testing::internal::GetCapturedStdout();
         return dialog;
     }
@@ -47,7 +47,7 @@ TEST_F(MachineDialog, ListsModelFoldersAndLoadsTheStoredModel)
     EXPECT_EQ(dialog->modelFolder(), folder("KV520"));
     EXPECT_EQ(host.folder, folder("KV520"));
     EXPECT_EQ(host.model, "KV520");
-    EXPECT_EQ(host.machine.model, "KV520");
+    EXPECT_EQ(host.machine().model, "KV520");
     EXPECT_EQ(host.bed, "210 x 200 x 195");
     EXPECT_EQ(host.props, QStringList({"model=KV520", "EasyProp=normal"}));
     EXPECT_EQ(host.modeLabel, "advanced normal");
@@ -105,16 +105,16 @@ TEST_F(MachineDialog, EasySwitchToKV521AppliesThePlaStandardPresetKeepingSupport
 {
     host.mode = "easy";
     auto dialog = open("KV520");
-    host.profile.filament_material.value = 1; // ABS
-    host.profile.support.value = 2;
+    host.profile().filament_material.value = 1; // ABS
+    host.profile().support.value = 2;
     host.preset = "fast";
     host.props.clear();
 
     EXPECT_TRUE(change(*dialog, "KV521"));
     SliceProfile expected = fromFile(folder("KV521") + "profile_setting_easy_standard_PLA.ini");
     expected.support.value = 2;
-    EXPECT_EQ(bytesOf(host.profile), bytesOf(expected));
-    EXPECT_EQ(host.profile.filament_material.value, 0);
+    EXPECT_EQ(bytesOf(host.profile()), bytesOf(expected));
+    EXPECT_EQ(host.profile().filament_material.value, 0);
     EXPECT_EQ(host.bed, "210 x 200 x 195");
     EXPECT_EQ(host.props, QStringList({"model=KV521", "EasyProp=normal"}));
     EXPECT_EQ(host.preset, "normal");
@@ -126,10 +126,10 @@ TEST_F(MachineDialog, EasySwitchToKV521AppliesThePlaStandardPresetKeepingSupport
 TEST_F(MachineDialog, AdvancedSwitchWithoutRecentProfileTakesTheNewModelsDefaults)
 {
     auto dialog = open("KV521");
-    EXPECT_EQ(host.profile.print_bed_temperature.value, 0);
+    EXPECT_EQ(host.profile().print_bed_temperature.value, 0);
     EXPECT_TRUE(change(*dialog, "KV520"));
-    EXPECT_EQ(host.profile.print_bed_temperature.value, 60);
-    EXPECT_EQ(bytesOf(host.profile), bytesOf(fromFile(folder("KV520") + "profile_setting_value_PLA.ini")));
+    EXPECT_EQ(host.profile().print_bed_temperature.value, 60);
+    EXPECT_EQ(bytesOf(host.profile()), bytesOf(fromFile(folder("KV520") + "profile_setting_value_PLA.ini")));
     EXPECT_TRUE(dialog->form().checkBox_has_heated_bed->isEnabled());
     EXPECT_TRUE(dialog->form().checkBox_has_heated_bed->isChecked());
 }
@@ -142,7 +142,7 @@ TEST_F(MachineDialog, AdvancedSwitchReadsTheRecentProfileWhenThereIsOne)
     const QString recentFile = PathFinder::GetReceneSettingFileName("KV520");
     ASSERT_TRUE(recent.SaveSliceProfile(QFile::encodeName(recentFile).constData()));
     EXPECT_TRUE(change(*dialog, "KV520"));
-    EXPECT_DOUBLE_EQ(host.profile.layer_height.value, 0.3);
+    EXPECT_DOUBLE_EQ(host.profile().layer_height.value, 0.3);
     QFile::remove(recentFile);
 }
 
@@ -164,7 +164,7 @@ TEST_F(MachineDialog, AdvancedSwitchSetsARefusedRecentProfileAsideForTheDefaults
     EXPECT_EQ(presenter.messages[0].args,
               QStringList({recentFile, "print_temperature 9999 lies outside 180 to 240"}));
     EXPECT_EQ(host.model, "KV520");
-    EXPECT_EQ(bytesOf(host.profile), bytesOf(fromFile(folder("KV520") + "profile_setting_value_PLA.ini")));
+    EXPECT_EQ(bytesOf(host.profile()), bytesOf(fromFile(folder("KV520") + "profile_setting_value_PLA.ini")));
     EXPECT_FALSE(QFile::exists(recentFile));
     EXPECT_EQ(testsupport::readFile(recentFile + ".bad"), content);
     QFile::remove(recentFile + ".bad");
@@ -199,8 +199,8 @@ TEST_P(MachineSwitchFails, ChangesNothingAndSaysWhichFile)
     ASSERT_EQ(dialog->getModel(), "KV520");
     host.props.clear();
     host.calls.clear();
-    const std::string profileBefore = bytesOf(host.profile);
-    const std::string machineBefore = bytesOf(host.machine);
+    const std::string profileBefore = bytesOf(host.profile());
+    const std::string machineBefore = bytesOf(host.machine());
     const QString bedBefore = host.bed;
 
     EXPECT_FALSE(change(*dialog, target));
@@ -209,8 +209,8 @@ TEST_P(MachineSwitchFails, ChangesNothingAndSaysWhichFile)
     EXPECT_EQ(presenter.messages[0].type, MsgError);
     EXPECT_EQ(presenter.messages[0].args, QStringList({failedFile}));
     EXPECT_EQ(dialog->getModel(), "KV520");
-    EXPECT_EQ(bytesOf(host.profile), profileBefore);
-    EXPECT_EQ(bytesOf(host.machine), machineBefore);
+    EXPECT_EQ(bytesOf(host.profile()), profileBefore);
+    EXPECT_EQ(bytesOf(host.machine()), machineBefore);
     EXPECT_EQ(host.bed, bedBefore);
     EXPECT_EQ(host.model, "KV520");
     EXPECT_EQ(host.storedModel, "KV520");
@@ -248,7 +248,7 @@ TEST_F(MachineDialog, DataFolderThatCannotBeMadeSwitchesWithTheModelsDefaults)
     testsupport::writeFile(blocked, "not a folder");
     EXPECT_TRUE(change(*dialog, "KV520"));
     EXPECT_NE(lastStderr.find("no recent profile for KV520"), std::string::npos) << lastStderr;
-    EXPECT_EQ(host.profile.print_bed_temperature.value, 60);
+    EXPECT_EQ(host.profile().print_bed_temperature.value, 60);
     EXPECT_EQ(dialog->getModel(), "KV520");
     QFile::remove(blocked);
 }
@@ -262,7 +262,7 @@ class StepsShown : public MachineDialog, public ::testing::WithParamInterface<St
 TEST_P(StepsShown, InTheShorterOfFixedAndExponentNotation)
 {
     auto dialog = open("KV520");
-    host.machine.steps_per_e.value = GetParam().value;
+    host.machine().steps_per_e.value = GetParam().value;
     dialog->LoadSettingValue();
     EXPECT_EQ(dialog->form().lineEdit_steps_per_e->text(), GetParam().shown);
 }
@@ -278,7 +278,7 @@ TEST_F(MachineDialog, InvalidListChangesNothingAlsoAfterTheDestructor)
     dialog->LoadSettingValue();
     dialog->show();
     Ui_ProfileSettingMachineDlg& ui = dialog->form();
-    const std::string machineBefore = bytesOf(host.machine);
+    const std::string machineBefore = bytesOf(host.machine());
     ui.lineEdit_steps_per_e->setText("100");
     ui.checkBox_has_heated_bed->setChecked(false);
     ui.lineEdit_email_address->setText("ab@example.com;x@y");
@@ -286,7 +286,7 @@ TEST_F(MachineDialog, InvalidListChangesNothingAlsoAfterTheDestructor)
 
     QTest::mouseClick(ui.pushButton_apply, Qt::LeftButton);
     EXPECT_EQ(presenter.ids(), QStringList({"PrinterSettingMsgB"}));
-    EXPECT_EQ(bytesOf(host.machine), machineBefore);
+    EXPECT_EQ(bytesOf(host.machine()), machineBefore);
     EXPECT_EQ(dialog->emailCount(), 2);
     EXPECT_EQ(dialog->emailAddress(), "ab@example.com");
     QTest::mouseClick(ui.pushButton_ok, Qt::LeftButton);
@@ -296,7 +296,7 @@ TEST_F(MachineDialog, InvalidListChangesNothingAlsoAfterTheDestructor)
     dialog.reset();
     EXPECT_EQ(userStore().value("emailAddress").toString(), "ab@example.com");
     EXPECT_EQ(userStore().value("emailCount").toInt(), 2);
-    EXPECT_EQ(bytesOf(host.machine), machineBefore);
+    EXPECT_EQ(bytesOf(host.machine()), machineBefore);
 }
 
 TEST_F(MachineDialog, ChangedValidListIsStoredAndReachesTheHeader)
@@ -314,12 +314,12 @@ TEST_F(MachineDialog, ChangedValidListIsStoredAndReachesTheHeader)
     ASSERT_EQ(presenter.ids(), QStringList({"PrinterSettingMsgC"}));
     EXPECT_EQ(presenter.messages[0].type, MsgAlert);
     EXPECT_EQ(presenter.sizes[0], QSize(500, 180));
-    EXPECT_DOUBLE_EQ(host.machine.steps_per_e.value, 95.5);
+    EXPECT_DOUBLE_EQ(host.machine().steps_per_e.value, 95.5);
     EXPECT_EQ(userStore().value("emailAddress").toString(), "ab@example.com; cd.ef@mail.example.org");
     EXPECT_EQ(userStore().value("emailCount").toInt(), 5);
 
     ConfigSettings config;
-    host.converter.GenerateStartEndCode(&host.profile, &host.machine, &config);
+    host.settings.converter().GenerateStartEndCode(&host.profile(), &host.machine(), &config);
     const QByteArray base64 = QByteArray("ab@example.com; cd.ef@mail.example.org").toBase64();
     EXPECT_NE(config.emailText.find(";EMAIL_RECIPIENTS[1/1] " + base64.toStdString()), std::string::npos)
         << config.emailText;
@@ -348,7 +348,7 @@ TEST_F(MachineDialog, PrintStartSaveWithoutOpeningKeepsTheStoredRecipients)
     EXPECT_TRUE(presenter.messages.empty());
     EXPECT_EQ(userStore().value("emailAddress").toString(), "ab@example.com");
     EXPECT_EQ(userStore().value("emailCount").toInt(), 6);
-    EXPECT_FALSE(host.machine.has_heated_bed.value);
+    EXPECT_FALSE(host.machine().has_heated_bed.value);
     dialog.reset();
     EXPECT_EQ(userStore().value("emailCount").toInt(), 6);
 }
@@ -379,7 +379,7 @@ TEST_F(MachineDialog, ModelWithTheCentreOptionWarnsWithoutUserAction)
     EXPECT_TRUE(presenter.messages.empty());
     EXPECT_TRUE(change(*dialog, "KV521"));
     EXPECT_EQ(presenter.ids(), QStringList({"PrinterSettingMsgA"}));
-    EXPECT_TRUE(host.machine.machine_center_is_zero.value);
+    EXPECT_TRUE(host.machine().machine_center_is_zero.value);
     EXPECT_TRUE(dialog->form().checkBox_machine_center_is_zero->isChecked());
 }
 
@@ -420,7 +420,7 @@ struct EmailDialog {
     EmailDialog()
     {
         host.root = "/nonexistent";
-        dialog = std::make_unique<ProfileSettingMachineDlg>(&host, Qt::WindowFlags(), &host.machine);
+        dialog = std::make_unique<ProfileSettingMachineDlg>(host, host, host, host, Qt::WindowFlags());
     }
     RecordingPresenter presenter;
     FakeProfileHost host;

@@ -32,7 +32,7 @@ protected:
         ProfileDialogTest::SetUp();
         ASSERT_TRUE(tmp.isValid());
     }
-    std::string snapshot() { return profileBytes(host.profile, tmp.filePath("snapshot.ini")); }
+    std::string snapshot() { return profileBytes(host.profile(), tmp.filePath("snapshot.ini")); }
 
     QTemporaryDir tmp;
 };
@@ -42,7 +42,7 @@ TEST_F(ProfileActionsTest, ResetAnsweredNoReadsNothing)
     host.folder = tmp.path() + "/";
     testsupport::writeFile(host.folder + "profile_setting_value_PLA.ini",
                            materialFile(shippedFolder("KV520"), "layer_height(mm): 0.17 0.05 0.4"));
-    host.profile.layer_height.value = 0.3;
+    host.profile().layer_height.value = 0.3;
     const std::string before = snapshot();
     presenter.answerNo();
     EXPECT_FALSE(actions->ResetProfile());
@@ -57,25 +57,25 @@ TEST_F(ProfileActionsTest, ResetReadsTheMaterialsFile)
     host.folder = tmp.path() + "/";
     testsupport::writeFile(host.folder + "profile_setting_value_PETG.ini",
                            materialFile(shippedFolder("KV520"), "layer_height(mm): 0.17 0.05 0.4"));
-    host.profile.filament_material.value = 3;
-    host.profile.wall_thickness.value = 2;
+    host.profile().filament_material.value = 3;
+    host.profile().wall_thickness.value = 2;
     host.view = 1;
     presenter.answerYes();
     EXPECT_TRUE(actions->ResetProfile());
     EXPECT_EQ(presenter.ids(), (QStringList{"MainMsgM", "MainMsgC"}));
     EXPECT_EQ(presenter.messages[1].type, MsgInfo);
-    EXPECT_DOUBLE_EQ(host.profile.layer_height.value, 0.17);
-    EXPECT_DOUBLE_EQ(host.profile.wall_thickness.value, 0.8);
-    EXPECT_EQ(host.profile.filament_material.value, 0) << "the shipped line 88 decides";
+    EXPECT_DOUBLE_EQ(host.profile().layer_height.value, 0.17);
+    EXPECT_DOUBLE_EQ(host.profile().wall_thickness.value, 0.8);
+    EXPECT_EQ(host.profile().filament_material.value, 0) << "the shipped line 88 decides";
     EXPECT_EQ(edit("lineEdit_layer_height")->text(), "0.17") << "the dialog was refreshed";
-    EXPECT_EQ(host.config.layerThickness, 170) << "and saved into the engine settings";
+    EXPECT_EQ(host.config().layerThickness, 170) << "and saved into the engine settings";
     EXPECT_EQ(w<QTabWidget>("tabWidget")->currentIndex(), 0);
 }
 
 TEST_F(ProfileActionsTest, ResetWithAnUnreadableFileChangesNothing)
 {
     host.folder = tmp.path() + "/";
-    host.profile.filament_material.value = 3;
+    host.profile().filament_material.value = 3;
     const std::pair<std::string, QString> cases[] = {
         {"missing", "the file cannot be opened: No such file or directory"},
         {"layer_height(mm): 0.1 0.05 0.4\n", "the file holds 1 of 88 lines"}};
@@ -83,7 +83,7 @@ TEST_F(ProfileActionsTest, ResetWithAnUnreadableFileChangesNothing)
         if (content != "missing")
             testsupport::writeFile(host.folder + "profile_setting_value_PETG.ini", content);
         const std::string before = snapshot();
-        const double defaultBefore = host.profile.layer_height.defaultValue;
+        const double defaultBefore = host.profile().layer_height.defaultValue;
         presenter.messages.clear();
         presenter.answerYes();
         EXPECT_FALSE(actions->ResetProfile());
@@ -91,7 +91,7 @@ TEST_F(ProfileActionsTest, ResetWithAnUnreadableFileChangesNothing)
         EXPECT_EQ(presenter.messages[1].type, MsgError);
         EXPECT_EQ(presenter.messages[1].args, (QStringList{host.folder + "profile_setting_value_PETG.ini", reason}));
         EXPECT_EQ(snapshot(), before);
-        EXPECT_DOUBLE_EQ(host.profile.layer_height.defaultValue, defaultBefore);
+        EXPECT_DOUBLE_EQ(host.profile().layer_height.defaultValue, defaultBefore);
     }
 }
 
@@ -127,7 +127,7 @@ TEST_F(ProfileActionsTest, ImportRefusesWhatIsNotAWholeProfile)
     presenter.messages.clear();
     EXPECT_TRUE(actions->ImportProfile());
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgN"});
-    EXPECT_EQ(host.profile.filament_material.value, 1);
+    EXPECT_EQ(host.profile().filament_material.value, 1);
     EXPECT_EQ(host.calls, QStringList{"Slice"}) << "the layer view is sliced again";
     QStringList asked;
     for (int i = 0; i < 5; ++i)
@@ -142,7 +142,7 @@ TEST_F(ProfileActionsTest, ImportRefusesWhatIsNotAWholeProfile)
 
 TEST_F(ProfileActionsTest, ExportCopiesTheRecentProfile)
 {
-    host.profile.layer_height.value = 0.25;
+    host.profile().layer_height.value = 0.25;
     chooser.answer = tmp.filePath("out.ini");
     EXPECT_TRUE(actions->ExportProfile());
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgO"});

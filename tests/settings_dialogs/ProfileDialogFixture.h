@@ -59,8 +59,8 @@ protected:
     {
         host.folder = shippedFolder("KV520");
         useShippedPrinter("KV520");
-        ASSERT_TRUE(host.profile.SetProfileDataDefault((host.folder + "profile_setting_value_PLA.ini").toUtf8().constData()));
-        host.profile.SetSliceProfileFromDefaultAll();
+        ASSERT_TRUE(host.profile().SetProfileDataDefault((host.folder + "profile_setting_value_PLA.ini").toUtf8().constData()));
+        host.profile().SetSliceProfileFromDefaultAll();
         makeDialog();
     }
 
@@ -70,12 +70,12 @@ protected:
     {
         host.model = model;
         host.folder = shippedFolder(model);
-        ASSERT_TRUE(host.machine.LoadMachineProfile((host.folder + "machine_setting_value.ini").toUtf8().constData()));
+        ASSERT_TRUE(host.machine().LoadMachineProfile((host.folder + "machine_setting_value.ini").toUtf8().constData()));
     }
 
     void makeDialog()
     {
-        dialog = std::make_unique<ProfileSettingDlg>(&host, Qt::WindowFlags(), &host.profile, &host.machine, &host.config);
+        dialog = std::make_unique<ProfileSettingDlg>(host, host, Qt::WindowFlags());
         actions = std::make_unique<ProfileActions>(host, *dialog, chooser);
     }
 

@@ -1,14 +1,25 @@
 #include "FakeProfileHost.h"
+#include "settings_dialogs/ProfileSettingDlg.h"
+#include "common/RecordingPresenter.h"
 
 #include <gtest/gtest.h>
 
-TEST(ProfileDialogHost, ParentWindowIsFoundAsHost)
+// A dialog reaches the host it is handed even when its window is another
+// widget that is no host: nothing is looked up through the parent.
+TEST(ProfileDialogHost, DialogReachesTheHostItIsHanded)
 {
-    FakeProfileHost host;
-    QWidget plain;
-    EXPECT_EQ(profileDialogHost(&host), static_cast<ProfileDialogHost*>(&host));
-    EXPECT_EQ(profileDialogHost(&plain), nullptr);
-    EXPECT_EQ(profileDialogHost(nullptr), nullptr);
+    struct FramedHost : FakeProfileHost {
+        QWidget* hostWindow() override { return &frame; }
+        QWidget frame;
+    } host;
+    RecordingPresenter presenter;
+    host.models = true;
+    host.selected = true;
+    ProfileSettingDlg dialog(host, host, Qt::WindowFlags());
+    EXPECT_EQ(dialog.parentWidget(), &host.frame);
+    dialog.LoadSettingValue();
+    EXPECT_TRUE(dialog.SaveSettingValue());
+    EXPECT_EQ(host.calls, QStringList{"checkSelectedModelRange"});
 }
 
 struct WarningCase {

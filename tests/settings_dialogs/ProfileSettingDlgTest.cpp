@@ -31,7 +31,7 @@ TEST_F(ProfileSettingDlgValues, ApplyChangesOnlyTheEditedLine)
     QTemporaryDir dir;
     const QString before = dir.filePath("before.ini");
     const QString after = dir.filePath("after.ini");
-    ASSERT_TRUE(host.profile.SaveSliceProfile(before.toUtf8().constData()));
+    ASSERT_TRUE(host.profile().SaveSliceProfile(before.toUtf8().constData()));
 
     open();
     EXPECT_TRUE(presenter.messages.empty()) << "Raft profile: no adhesion advice";
@@ -44,7 +44,7 @@ TEST_F(ProfileSettingDlgValues, ApplyChangesOnlyTheEditedLine)
     clickButton("pushButton_apply");
     EXPECT_FALSE(w<QPushButton>("pushButton_apply")->isEnabled());
     EXPECT_TRUE(dialog->isVisible());
-    ASSERT_TRUE(host.profile.SaveSliceProfile(after.toUtf8().constData()));
+    ASSERT_TRUE(host.profile().SaveSliceProfile(after.toUtf8().constData()));
 
     const auto a = lines(testsupport::readFile(before));
     const auto b = lines(testsupport::readFile(after));
@@ -53,7 +53,7 @@ TEST_F(ProfileSettingDlgValues, ApplyChangesOnlyTheEditedLine)
     EXPECT_EQ(b[0], "layer_height(mm): 0.3 0.05 0.4");
     for (size_t i = 1; i < 88; ++i)
         EXPECT_EQ(a[i], b[i]) << "line " << i + 1;
-    EXPECT_EQ(host.config.layerThickness, 300) << "the engine settings follow the commit";
+    EXPECT_EQ(host.config().layerThickness, 300) << "the engine settings follow the commit";
 }
 
 struct ClampCase {
@@ -66,8 +66,8 @@ struct ClampCase {
 TEST_F(ProfileSettingDlgValues, ClampTable)
 {
     open();
-    host.profile.layer_height.min = 0.1;
-    host.profile.layer_height.max = 0.4;
+    host.profile().layer_height.min = 0.1;
+    host.profile().layer_height.max = 0.4;
     for (const ClampCase& c : {ClampCase{"0.05", "0.1", "SettingMsgD", true}, ClampCase{"0.5", "0.4", "SettingMsgE", true},
                                ClampCase{"0.1", "0.1", "", false}, ClampCase{"0.2", "0.2", "", false},
                                ClampCase{"0.4", "0.4", "", false}, ClampCase{"nan", "0.1", "SettingMsgD", true},
@@ -86,8 +86,8 @@ TEST_F(ProfileSettingDlgValues, ClampTable)
     }
 
     // A line without limits, as an imported file may hold, is not clamped.
-    host.profile.layer_height.min = 0;
-    host.profile.layer_height.max = 0;
+    host.profile().layer_height.min = 0;
+    host.profile().layer_height.max = 0;
     presenter.messages.clear();
     EXPECT_EQ(enter("lineEdit_layer_height", "0.3"), "0.3");
     EXPECT_TRUE(presenter.messages.empty());
@@ -99,12 +99,12 @@ TEST_F(ProfileSettingDlgValues, IntegerFieldKeepsTheIntegerPart)
     EXPECT_EQ(enter("lineEdit_skirt_line_count", "2.5"), "2");
     EXPECT_TRUE(presenter.messages.empty());
     clickButton("pushButton_apply");
-    EXPECT_EQ(host.profile.skirt_line_count.value, 2);
+    EXPECT_EQ(host.profile().skirt_line_count.value, 2);
 }
 
 TEST_F(ProfileSettingDlgValues, TemperaturesInBothUnits)
 {
-    host.profile.print_temperature.value = 212.5;
+    host.profile().print_temperature.value = 212.5;
     dialog->LoadSettingValue();
     EXPECT_EQ(edit("lineEdit_print_temperature")->text(), "212");
     host.unit = "F";
@@ -115,8 +115,8 @@ TEST_F(ProfileSettingDlgValues, TemperaturesInBothUnits)
     EXPECT_EQ(w<QLabel>("label_8")->text(), QString("Bed Temperature (") + QChar(0xFF26) + ")");
 
     open();
-    host.profile.print_temperature.min = 180;
-    host.profile.print_temperature.max = 260;
+    host.profile().print_temperature.min = 180;
+    host.profile().print_temperature.max = 260;
     EXPECT_EQ(enter("lineEdit_print_temperature", "600"), "500");
     EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgE"});
     presenter.messages.clear();
@@ -130,7 +130,7 @@ TEST_F(ProfileSettingDlgValues, TemperaturesInBothUnits)
     EXPECT_TRUE(dialog->closeBlocked()) << "inside the limits the nozzle temperature blocks the next close";
     enter("lineEdit_print_temperature", "410");
     clickButton("pushButton_apply");
-    EXPECT_DOUBLE_EQ(host.profile.print_temperature.value, 210);
+    EXPECT_DOUBLE_EQ(host.profile().print_temperature.value, 210);
 
     dialog->setTemperatureUnitFtoC();
     EXPECT_EQ(w<QLabel>("label_7")->text(), QString("Nozzle Temperature (") + QChar(0x00B0) + "C)");
@@ -161,14 +161,14 @@ TEST_F(ProfileSettingDlgValues, MaterialAdvice)
     for (const AdviceCase& c : cases) {
         w<QComboBox>("comboBox_Material")->setCurrentIndex(c.material);
         // Wide limits so only the advice speaks.
-        host.profile.print_temperature.min = 100;
-        host.profile.print_temperature.max = 300;
-        host.profile.bottom_layer_speed.min = 1;
-        host.profile.bottom_layer_speed.max = 100;
-        host.profile.raft_airgap_all.min = 0.01;
-        host.profile.raft_airgap_all.max = 1;
-        host.profile.raft_airgap.min = 0.01;
-        host.profile.raft_airgap.max = 1;
+        host.profile().print_temperature.min = 100;
+        host.profile().print_temperature.max = 300;
+        host.profile().bottom_layer_speed.min = 1;
+        host.profile().bottom_layer_speed.max = 100;
+        host.profile().raft_airgap_all.min = 0.01;
+        host.profile().raft_airgap_all.max = 1;
+        host.profile().raft_airgap.min = 0.01;
+        host.profile().raft_airgap.max = 1;
         // Leaving the previous field checks it again: only this field's check counts.
         edit(c.field)->setFocus();
         presenter.messages.clear();
@@ -185,25 +185,25 @@ TEST_F(ProfileSettingDlgValues, OpeningShowsTheProfileNotTheMaterialDefaults)
     clickButton("pushButton_cancel");
     ASSERT_FALSE(dialog->isVisible());
 
-    host.profile.filament_material.value = 1;
-    host.profile.print_temperature.value = 245;
-    host.profile.fill_density.value = 33;
-    host.profile.filament_flow.value = 97;
+    host.profile().filament_material.value = 1;
+    host.profile().print_temperature.value = 245;
+    host.profile().fill_density.value = 33;
+    host.profile().filament_flow.value = 97;
     open();
     EXPECT_EQ(w<QComboBox>("comboBox_Material")->currentText(), "ABS");
     EXPECT_EQ(edit("lineEdit_print_temperature")->text(), "245");
     EXPECT_EQ(edit("lineEdit_fill_density")->text(), "33");
     EXPECT_EQ(edit("lineEdit_filament_flow")->text(), "97");
-    EXPECT_DOUBLE_EQ(host.profile.print_temperature.max, 260) << "the limits are ABS's now";
+    EXPECT_DOUBLE_EQ(host.profile().print_temperature.max, 260) << "the limits are ABS's now";
     EXPECT_FALSE(w<QPushButton>("pushButton_apply")->isEnabled());
     clickButton("pushButton_ok");
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_DOUBLE_EQ(host.profile.print_temperature.value, 245);
-    EXPECT_DOUBLE_EQ(host.profile.fill_density.value, 33);
-    EXPECT_EQ(host.profile.filament_material.value, 1);
+    EXPECT_DOUBLE_EQ(host.profile().print_temperature.value, 245);
+    EXPECT_DOUBLE_EQ(host.profile().fill_density.value, 33);
+    EXPECT_EQ(host.profile().filament_material.value, 1);
 
     // The user's own switch still refills from the new material.
-    host.profile.filament_material.value = 3;
+    host.profile().filament_material.value = 3;
     dialog->LoadSettingValue();
     EXPECT_EQ(w<QComboBox>("comboBox_Material")->currentText(), "PETG");
     w<QComboBox>("comboBox_Material")->setCurrentIndex(1);
@@ -212,28 +212,28 @@ TEST_F(ProfileSettingDlgValues, OpeningShowsTheProfileNotTheMaterialDefaults)
 
 TEST_F(ProfileSettingDlgValues, ComboValueWithoutItemShowsNoneAndKeepsItsCell)
 {
-    host.profile.support.value = 7;
-    host.profile.retraction_combing.value = -3;
+    host.profile().support.value = 7;
+    host.profile().retraction_combing.value = -3;
     open();
     EXPECT_EQ(w<QComboBox>("comboBox_support")->currentIndex(), -1);
     EXPECT_EQ(w<QComboBox>("comboBox_retraction_combing")->currentIndex(), -1);
     clickButton("pushButton_ok");
-    EXPECT_EQ(host.profile.support.value, 7);
-    EXPECT_EQ(host.profile.retraction_combing.value, -3);
+    EXPECT_EQ(host.profile().support.value, 7);
+    EXPECT_EQ(host.profile().retraction_combing.value, -3);
 }
 
 TEST_F(ProfileSettingDlgValues, NoHeatedBedStaysZeroInFahrenheit)
 {
     useShippedPrinter("KV521");
-    ASSERT_FALSE(host.machine.has_heated_bed.value);
+    ASSERT_FALSE(host.machine().has_heated_bed.value);
     host.unit = "F";
-    host.profile.print_bed_temperature.value = 60;
+    host.profile().print_bed_temperature.value = 60;
     open();
     EXPECT_EQ(edit("lineEdit_print_bed_temperature")->text(), "0");
     EXPECT_FALSE(edit("lineEdit_print_bed_temperature")->isEnabled());
     EXPECT_FALSE(w<QLabel>("label_8")->isEnabled());
     clickButton("pushButton_ok");
-    EXPECT_EQ(host.profile.print_bed_temperature.value, 0);
+    EXPECT_EQ(host.profile().print_bed_temperature.value, 0);
 }
 
 // The material switch shows the new material's bed temperature also in the
@@ -251,9 +251,9 @@ TEST_F(ProfileSettingDlgValues, MaterialSwitchShowsTheBedDefaultAlsoWhenDisabled
                           Case{"C", true, "60", "100"}}) {
         SCOPED_TRACE(std::string(c.unit) + (c.heated ? " heated" : " unheated"));
         host.unit = c.unit;
-        host.machine.has_heated_bed.value = c.heated;
-        host.profile.filament_material.value = 0;
-        host.profile.print_bed_temperature.value = 60;
+        host.machine().has_heated_bed.value = c.heated;
+        host.profile().filament_material.value = 0;
+        host.profile().print_bed_temperature.value = 60;
         if (c.unit == std::string("F"))
             dialog->setTemperatureUnitCtoF();
         open();
@@ -270,8 +270,8 @@ TEST_F(ProfileSettingDlgValues, MaterialSwitchShowsTheBedDefaultAlsoWhenDisabled
         w<QComboBox>("comboBox_Material")->setCurrentIndex(1);
         clickButton("pushButton_ok");
         ASSERT_FALSE(dialog->isVisible());
-        EXPECT_EQ(host.profile.filament_material.value, 1);
-        EXPECT_DOUBLE_EQ(host.profile.print_bed_temperature.value, c.heated ? 100.0 : 0.0);
+        EXPECT_EQ(host.profile().filament_material.value, 1);
+        EXPECT_DOUBLE_EQ(host.profile().print_bed_temperature.value, c.heated ? 100.0 : 0.0);
         if (c.unit == std::string("F"))
             dialog->setTemperatureUnitFtoC();
     }
@@ -281,10 +281,10 @@ TEST_F(ProfileSettingDlgValues, AdhesionSwitch)
 {
     open();
     auto* adhesion = w<QComboBox>("comboBox_platform_adhesion");
-    host.profile.raft_temperature_control.value = true;
+    host.profile().raft_temperature_control.value = true;
     adhesion->setCurrentIndex(1);
     EXPECT_EQ(edit("lineEdit_layer0_width_factor")->text(), "200");
-    EXPECT_FALSE(host.profile.raft_temperature_control.value) << "cleared in the profile at once";
+    EXPECT_FALSE(host.profile().raft_temperature_control.value) << "cleared in the profile at once";
     EXPECT_FALSE(w<QCheckBox>("checkBox_raft_temperature_control")->isEnabled());
     ASSERT_EQ(presenter.ids(), QStringList{"SettingMsgH"});
     EXPECT_EQ(presenter.sizes.back(), QSize(500, 180));
@@ -315,7 +315,7 @@ TEST_F(ProfileSettingDlgValues, EscapeThenReopenRunsTheSwitchOnce)
 
 TEST_F(ProfileSettingDlgValues, OpeningWithBrimWarnsAfterShowing)
 {
-    host.profile.platform_adhesion.value = 1;
+    host.profile().platform_adhesion.value = 1;
     bool visibleAtMessage = false;
     struct Probe : SizedRecordingPresenter {
         ProfileSettingDlg* dlg = nullptr;
@@ -336,7 +336,7 @@ TEST_F(ProfileSettingDlgValues, OpeningWithBrimWarnsAfterShowing)
 
 TEST_F(ProfileSettingDlgValues, PrinterModelLocksAndUnlocks)
 {
-    host.profile.filament_material.value = 1;
+    host.profile().filament_material.value = 1;
     host.model = "KV521";
     open();
     EXPECT_FALSE(w<QGroupBox>("groupBox_cool")->isEnabled());
@@ -363,7 +363,7 @@ TEST_F(ProfileSettingDlgValues, OkOnAnOutOfRangeFieldStaysOpenOnce)
     EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgE"});
     clickButton("pushButton_ok");
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_DOUBLE_EQ(host.profile.layer_height.value, 0.4);
+    EXPECT_DOUBLE_EQ(host.profile().layer_height.value, 0.4);
     EXPECT_EQ(presenter.messages.size(), 1u);
 }
 
@@ -437,7 +437,7 @@ TEST_F(ProfileSettingDlgValues, ReturnDoesNotCloseEscapeSkipsTheCheck)
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(presenter.messages.empty());
-    EXPECT_DOUBLE_EQ(host.profile.layer_height.value, 0.2);
+    EXPECT_DOUBLE_EQ(host.profile().layer_height.value, 0.2);
 }
 
 TEST_F(ProfileSettingDlgValues, OpensCentredAndDragsByTheBody)
@@ -478,9 +478,9 @@ TEST_F(ProfileSettingDlgValues, CancelKeepsTheProfile)
     w<QCheckBox>("checkBox_solid_top")->setChecked(false);
     clickButton("pushButton_cancel");
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_DOUBLE_EQ(host.profile.layer_height.value, 0.2);
-    EXPECT_DOUBLE_EQ(host.profile.wall_thickness.value, 0.8);
-    EXPECT_TRUE(host.profile.solid_top.value);
+    EXPECT_DOUBLE_EQ(host.profile().layer_height.value, 0.2);
+    EXPECT_DOUBLE_EQ(host.profile().wall_thickness.value, 0.8);
+    EXPECT_TRUE(host.profile().solid_top.value);
     open();
     EXPECT_EQ(edit("lineEdit_layer_height")->text(), "0.2");
     EXPECT_TRUE(w<QCheckBox>("checkBox_solid_top")->isChecked());

@@ -13,7 +13,7 @@ TEST_F(WindowOpening, PrinterSettingShowsTheWindowsMachineProfile)
 {
     morvaP& w = open();
     ASSERT_TRUE(w.isStartedUp());
-    w.m_machineProfile.steps_per_e.value = 95.5;
+    w.m_settings.editMachineProfile().steps_per_e.value = 95.5;
     w.ui.actionMachine_Setting->trigger();
     auto* dialog = w.findChild<ProfileSettingMachineDlg*>();
     ASSERT_NE(dialog, nullptr);
@@ -30,7 +30,7 @@ TEST_F(WindowOpening, PrinterSettingShowsTheWindowsMachineProfile)
     EXPECT_EQ(w.m_model, "KV521");
     EXPECT_TRUE(w.m_profileFolder.endsWith("/profile/KV521/"));
     EXPECT_EQ(windowtest::stored("model"), "KV521");
-    EXPECT_FALSE(w.m_machineProfile.has_heated_bed.value);
+    EXPECT_FALSE(w.m_settings.editMachineProfile().has_heated_bed.value);
 }
 
 TEST_F(WindowOpening, EasyModeOpensWithApplyDisabled)
@@ -43,14 +43,14 @@ TEST_F(WindowOpening, EasyModeOpensWithApplyDisabled)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->form().buttonApply->isEnabled());
     EXPECT_TRUE(dialog->form().radioButton_Standard->isChecked());
-    EXPECT_EQ(dialog->form().comboBox_Material->currentIndex(), w.m_sliceProfile.filament_material.value);
+    EXPECT_EQ(dialog->form().comboBox_Material->currentIndex(), w.m_settings.editSliceProfile().filament_material.value);
     dialog->hide();
 }
 
 TEST_F(WindowOpening, StartEndCodeEditorRunsModallyOverTheMachineProfile)
 {
     morvaP& w = open();
-    const std::string start = w.m_machineProfile.startCode;
+    const std::string start = w.m_settings.editMachineProfile().startCode;
     ASSERT_FALSE(start.empty());
     bool seen = false;
     windowtest::onNextModal(
@@ -67,8 +67,8 @@ TEST_F(WindowOpening, StartEndCodeEditorRunsModallyOverTheMachineProfile)
     w.ui.actionStartEnd_Gcode->setEnabled(true);
     w.ui.actionStartEnd_Gcode->trigger();
     EXPECT_TRUE(seen);
-    EXPECT_EQ(w.m_machineProfile.startCode, start);
-    EXPECT_EQ(w.m_machineProfile.endCode, "M84\n");
+    EXPECT_EQ(w.m_settings.editMachineProfile().startCode, start);
+    EXPECT_EQ(w.m_settings.editMachineProfile().endCode, "M84\n");
     EXPECT_EQ(w.findChild<EditStartEndcodeDlg*>(), nullptr);
 }
 

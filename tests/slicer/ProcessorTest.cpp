@@ -17,7 +17,7 @@
 #include "slicer/Skin.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
-#include "slicer/zoltSlicer.h"
+#include "model/zoltSlicer.h"
 
 namespace {
 

@@ -141,14 +141,15 @@ struct RegionSkip : DisplayDataTest {
             return;
         host.setModel("KV410");
         const QString folder = PathFinder::PathInApplicationOwnDirectory("profile/KV410");
-        ASSERT_TRUE(host.slice.SetProfileDataDefault((folder + "/profile_setting_value_PLA.ini").toUtf8().constData()));
-        host.slice.SetSliceProfileFromDefaultAll();
-        host.slice.platform_adhesion.value = 0;
-        host.slice.skirt_line_count.value = 0;
-        host.slice.skirt_gap.value = 2.1;
-        ProfileToConfig().ConvertToConfig(&host.slice, &host.machine, &host.config);
-        viewer->setBedSize(host.machine.machine_width.value, host.machine.machine_depth.value,
-                           host.machine.machine_height.value);
+        ASSERT_TRUE(host.settings.editSliceProfile().SetProfileDataDefault(
+            (folder + "/profile_setting_value_PLA.ini").toUtf8().constData()));
+        host.settings.editSliceProfile().SetSliceProfileFromDefaultAll();
+        host.settings.editSliceProfile().platform_adhesion.value = 0;
+        host.settings.editSliceProfile().skirt_line_count.value = 0;
+        host.settings.editSliceProfile().skirt_gap.value = 2.1;
+        viewer->setBedSize(host.settings.machineProfile().machine_width.value,
+                           host.settings.machineProfile().machine_depth.value,
+                           host.settings.machineProfile().machine_height.value);
     }
     // The only model on the plate, its world minimum corner at (x, y, z).
     VboVolume* only(double sx, double sy, double sz, double x, double y, double z)
@@ -166,7 +167,7 @@ struct RegionSkip : DisplayDataTest {
 TEST_F(RegionSkip, SameAnswersAsThePicturesAtTheRegionEdges)
 {
     const QVector3D bed = viewer->bedSize();
-    const double margin = Viewer::calculateXYmargin(host.config);
+    const double margin = Viewer::calculateXYmargin(host.settings.record());
     QRect left, right;
     placement::backCornerRegions(margin, 4.0f, 14.0f, int(bed.x()), left, right);
     const QRect front(0, 0, 12, 10);

@@ -164,22 +164,24 @@ TEST(LayerPathsBeforeTheView, AppearOnceTheViewShows)
 TEST_F(ViewerTest, LayerViewOfARealFiveLayerSlice)
 {
     const QString folder = PathFinder::PathInApplicationOwnDirectory("profile/KV520");
-    ASSERT_TRUE(host.slice.SetProfileDataDefault((folder + "/profile_setting_value_PLA.ini").toUtf8().constData()));
-    host.slice.SetSliceProfileFromDefaultAll();
-    ASSERT_TRUE(host.machine.SetMachineDataDefault((folder + "/machine_setting_value.ini").toUtf8().constData()));
-    host.machine.SetMachineProfileFromDefaultAll();
-    host.machine.model = "KV520";
-    host.slice.platform_adhesion.value = 0;
-    host.slice.support.value = 0;
-    host.slice.layer_height.value = 0.2;
-    host.slice.layer0_thickness.value = 0.2; // five layers of 0.2 mm in a 1 mm slab
+    ASSERT_TRUE(host.settings.editSliceProfile().SetProfileDataDefault(
+        (folder + "/profile_setting_value_PLA.ini").toUtf8().constData()));
+    host.settings.editSliceProfile().SetSliceProfileFromDefaultAll();
+    ASSERT_TRUE(host.settings.editMachineProfile().SetMachineDataDefault(
+        (folder + "/machine_setting_value.ini").toUtf8().constData()));
+    host.settings.editMachineProfile().SetMachineProfileFromDefaultAll();
+    host.settings.editMachineProfile().model = "KV520";
+    host.settings.editSliceProfile().platform_adhesion.value = 0;
+    host.settings.editSliceProfile().support.value = 0;
+    host.settings.editSliceProfile().layer_height.value = 0.2;
+    host.settings.editSliceProfile().layer0_thickness.value = 0.2; // five layers of 0.2 mm in a 1 mm slab
     addModel({{0, 0, 0, 40, 30, 1.0}}, 105, 100);
     ViewWindow window(viewer.get());
     host.proc.window = &window;
     SlicingJob job;
-    job.profile = &host.slice;
-    job.machine = &host.machine;
-    job.settings = &host.config;
+    job.settings = &host.settings.record();
+    job.profile = &host.settings.editSliceProfile();
+    job.machine = &host.settings.editMachineProfile();
     job.processor = &host.proc;
     job.plate = &host.storage;
     job.printerModel = "KV520";

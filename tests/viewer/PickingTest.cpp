@@ -181,7 +181,7 @@ TEST_F(ViewerTest, PointerPickReadsWhatTheWholePickingPictureHolds)
 {
     host.setModel("KV630");
     viewer->setBedSize(250, 250, 250);
-    host.slice.object_sink.value = 300;
+    host.settings.editSliceProfile().object_sink.value = 300;
     std::mt19937 random(3);
     std::uniform_real_distribution<double> place(20.0, 230.0), size(4.0, 30.0), unit(-1.0, 1.0);
     for (int k = 0; k < 40; ++k) {

@@ -189,11 +189,10 @@ struct PlacementTest : ViewerTest {
     // Skirt room of the current profile without a raft: lines x first-layer width + gap.
     double useSkirt(int lines, double gapMm)
     {
-        host.slice.platform_adhesion.value = 0;
-        host.slice.skirt_line_count.value = lines;
-        host.slice.skirt_gap.value = gapMm;
-        ProfileToConfig().ConvertToConfig(&host.slice, &host.machine, &host.config);
-        return Viewer::calculateXYmargin(host.config);
+        host.settings.editSliceProfile().platform_adhesion.value = 0;
+        host.settings.editSliceProfile().skirt_line_count.value = lines;
+        host.settings.editSliceProfile().skirt_gap.value = gapMm;
+        return Viewer::calculateXYmargin(host.settings.record());
     }
     // A box model whose world minimum corner is at (x, y, z).
     VboVolume* boxAt(double sx, double sy, double sz, double x, double y, double z = 0)
@@ -207,10 +206,12 @@ struct PlacementTest : ViewerTest {
     {
         host.setModel(model);
         const QString folder = PathFinder::PathInApplicationOwnDirectory("profile/" + model);
-        ASSERT_TRUE(host.slice.SetProfileDataDefault((folder + "/profile_setting_value_PLA.ini").toUtf8().constData()));
-        host.slice.SetSliceProfileFromDefaultAll();
-        viewer->setBedSize(host.machine.machine_width.value, host.machine.machine_depth.value,
-                           host.machine.machine_height.value);
+        ASSERT_TRUE(host.settings.editSliceProfile().SetProfileDataDefault(
+            (folder + "/profile_setting_value_PLA.ini").toUtf8().constData()));
+        host.settings.editSliceProfile().SetSliceProfileFromDefaultAll();
+        viewer->setBedSize(host.settings.machineProfile().machine_width.value,
+                           host.settings.machineProfile().machine_depth.value,
+                           host.settings.machineProfile().machine_height.value);
     }
     void SetUp() override
     {
@@ -251,7 +252,7 @@ TEST_F(PlacementTest, FrontBlockOfTheKv410)
 {
     loadShippedProfile("KV410");
     const double m = useSkirt(1, 3.0);
-    const double H = host.machine.machine_height.value;
+    const double H = host.settings.machineProfile().machine_height.value;
     EXPECT_EQ(viewer->checkVolumeRange(boxAt(20, 20, H - 5, 60, m + 1)), -2);
     EXPECT_EQ(viewer->checkVolumeRange(boxAt(20, 20, H - 5, 120, 30)), 1) << "front more than 12 mm back";
     EXPECT_EQ(viewer->checkVolumeRange(boxAt(20, 20, H - 15, 150, m + 1)), 1) << "top below the block";

@@ -2,11 +2,9 @@
 // A fake main window for the 3D view: a plate, profiles, a processor, two
 // sliders and a record of the window commands the view asked for; plus STL
 // fixtures written on the spot and read back through the model reader.
-#include "engine/ConfigSettings.h"
 #include "model/ModelIO.h"
-#include "profiles/MachineProfile.h"
+#include "profiles/EngineSettings.h"
 #include "profiles/PathFinder.h"
-#include "profiles/SliceProfile.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
 #include "viewer/Viewer.h"
@@ -41,15 +39,13 @@ public:
     {
         modelCode = code;
         const QString path = PathFinder::PathInApplicationOwnDirectory("profile/" + code + "/machine_setting_value.ini");
-        machine.LoadMachineProfile(path.toUtf8().constData());
+        settings.editMachineProfile().LoadMachineProfile(path.toUtf8().constData());
     }
 
     zoltDataStorage& plate() override { return storage; }
     ViewMode viewMode() const override { return mode; }
     QString printerModelCode() const override { return modelCode; }
-    SliceProfile& sliceProfile() override { return slice; }
-    MachineProfile& machineProfile() override { return machine; }
-    ConfigSettings& configSettings() override { return config; }
+    EngineSettings& engineSettings() override { return settings; }
     ZOLTfffProcessor& processor() override { return proc; }
     QAbstractSlider* layerSlider() override { return &layer; }
     QAbstractSlider* editSlider() override { return &edit; }
@@ -66,9 +62,7 @@ public:
     void convexHullRotateRun(VboVolume*) override { calls.push_back("convexHullRotateRun"); }
 
     zoltDataStorage storage;
-    SliceProfile slice;
-    MachineProfile machine;
-    ConfigSettings config;
+    EngineSettings settings;
     ZOLTfffProcessor proc;
     QSlider layer{Qt::Vertical};
     QSlider edit{Qt::Vertical};
@@ -119,8 +113,9 @@ struct ViewerTest : ::testing::Test {
         ASSERT_TRUE(QGuiApplication::platformName() == "xcb") << "GUI tests need a display";
         viewer.reset(new Viewer);
         viewer->setHost(&host);
-        viewer->setBedSize(host.machine.machine_width.value, host.machine.machine_depth.value,
-                           host.machine.machine_height.value);
+        viewer->setBedSize(host.settings.machineProfile().machine_width.value,
+                           host.settings.machineProfile().machine_depth.value,
+                           host.settings.machineProfile().machine_height.value);
         viewer->creatContextMenu();
         viewer->resize(640, 480);
         viewer->show();
