@@ -94,11 +94,13 @@ void BM_LoadStlToFirstFrame(benchmark::State& state)
             step.start();
             ModelIO reader;
             std::vector<zoltVolume> models;
-            if (!reader.loadModel(path.c_str(), models)) {
+            const bool read = reader.loadModel(path.c_str(), models);
+            // Before the models are freed: the window keeps its own.
+            readerSeconds += step.nsecsElapsed() * 1e-9;
+            if (!read) {
                 state.SkipWithError("the reader failed");
                 break;
             }
-            readerSeconds += step.nsecsElapsed() * 1e-9;
         }
         state.ResumeTiming();
         step.start();

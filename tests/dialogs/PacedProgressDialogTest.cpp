@@ -50,6 +50,14 @@ protected:
             qputenv("PLOVA_PROGRESS_AT_ONCE", m_atOnce);
     }
 
+    // Modal and at its start, as the window's dialogs are.
+    static void prepare(PacedProgressDialog& dialog)
+    {
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.setRange(0, 1000);
+        dialog.setValue(0);
+    }
+
     // A task on the GUI thread that reports a step every 100 microseconds
     // for `ms`, or until Cancel; true when it was cancelled.
     bool runTask(PacedProgressDialog& dialog, int ms, const std::function<void()>& eachStep = {})
@@ -87,9 +95,7 @@ TEST_F(PacedProgress, ShortTaskShowsNoDialog)
     ShowClock shown(clock);
     {
         PacedProgressDialog dialog(&parent);
-        dialog.setWindowModality(Qt::ApplicationModal);
-        dialog.setRange(0, 1000);
-        dialog.setValue(0);
+        prepare(dialog);
         EXPECT_FALSE(runTask(dialog, 300));
         dialog.close();
         // Nor afterwards, while the caller goes on with the event loop.
@@ -103,9 +109,7 @@ TEST_F(PacedProgress, LongTaskShowsAfterHalfASecondAndRunsTheEventLoopEveryThirt
 {
     ShowClock shown(clock);
     PacedProgressDialog dialog(&parent);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setRange(0, 1000);
-    dialog.setValue(0);
+    prepare(dialog);
     // A zero-interval timer fires once each time the event loop runs.
     int runs = 0;
     qint64 lastRun = -1, longestGap = 0;
