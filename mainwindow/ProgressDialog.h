@@ -1,26 +1,27 @@
 #pragma once
 // The window's one way of showing long work: a modal progress dialog parented
-// to the window, 0 to 100, with a Cancel button that takes no focus, and a
-// ProgressSink over such a dialog for the pipeline's stages.
+// to the window, 0 to 100, with a Cancel button that takes no focus, shown
+// only when the work runs long (PacedProgressDialog), and a ProgressSink over
+// such a dialog for the pipeline's stages.
+#include "dialogs/PacedProgressDialog.h"
 #include "slicer/ProgressSink.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
-class QProgressDialog;
 class QWidget;
 
-// Built and shown at value 0 (minimum duration 1 ms); `title` names the
-// window, `label` is the first text. The caller owns it.
-QProgressDialog* createProgressDialog(QWidget* parent, const QString& title, const QString& label);
+// Built at value 0; `title` names the window, `label` is the first text.
+// Steps go to PacedProgressDialog::step. The caller owns it.
+PacedProgressDialog* createProgressDialog(QWidget* parent, const QString& title, const QString& label);
 
 class ProgressDialogSink : public ProgressSink {
 public:
     explicit ProgressDialogSink(QWidget* parent) : m_parent(parent) {}
     ~ProgressDialogSink() override;
 
-    // Opens a dialog titled and labelled `label`; a second begin replaces the first.
+    // Opens a dialog titled and labelled `label`; a second begin replaces the
+    // first, or, inside a Task, relabels the task's one dialog.
     void begin(const QString& label, int maximum) override;
     void setValue(int value) override;
     bool wasCanceled() const override;
@@ -28,8 +29,23 @@ public:
 
     QProgressDialog* dialog() const { return m_dialog; }
 
+    // One dialog for all the stages of a task: their begin and end relabel
+    // it, and it is shown once the whole task has run long, not each stage.
+    class Task {
+    public:
+        explicit Task(ProgressDialogSink& sink);
+        ~Task();
+        Task(const Task&) = delete;
+        Task& operator=(const Task&) = delete;
+
+    private:
+        ProgressDialogSink& m_sink;
+    };
+
 private:
+    void close();
+
     QWidget* m_parent;
-    QPointer<QProgressDialog> m_dialog;
-    QElapsedTimer m_redrawn; // since the bar was last redrawn
+    QPointer<PacedProgressDialog> m_dialog;
+    bool m_inTask = false;
 };

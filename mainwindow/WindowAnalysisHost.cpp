@@ -26,14 +26,14 @@ public:
     void setValue(int value) override
     {
         if (m_dialog)
-            m_dialog->setValue(value);
+            m_dialog->step(value);
     }
     bool wasCanceled() const override { return m_dialog && m_dialog->wasCanceled(); }
     void end() override { m_dialog.reset(); }
 
 private:
     QWidget* m_parent;
-    std::unique_ptr<QProgressDialog> m_dialog;
+    std::unique_ptr<PacedProgressDialog> m_dialog;
 };
 
 WindowAnalysisHost::WindowAnalysisHost(morvaP& window)
@@ -99,6 +99,7 @@ void WindowAnalysisHost::transferToMesh(int index)
     zoltVolume* model = m_window.m_dataStorage.getVolume(index);
     if (!model)
         return;
+    m_window.m_transferredPlate.clear();
     const std::vector<QVector3D> pts = model->vbo.getPtsAfterScale_fromParent();
     const qglviewer::Frame& frame = model->vbo.getFrame();
     model->worldPoints.assign(pts.size(), FPoint3());

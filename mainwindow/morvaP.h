@@ -28,6 +28,7 @@
 #include <vector>
 
 class AnalysisOverlay;
+class ProgressDialogSink;
 class FilamentQuery;
 class ModelMatchList;
 class MyPrinters;
@@ -132,6 +133,9 @@ public:
     void update_VBO_to_Volume_All();
     void update_VBO_to_Volume_All_force();
     bool isVolumeOverlap();
+    // What the meshes and the thumbnail are made from: every model's identity,
+    // size and display transform. Empty while a model is marked changed.
+    std::vector<double> plateStamp() const;
 
     // ---- Slicing and saving (morvaP_slicing.cpp)
     // Copies a file under the saving progress dialog, written whole or not at
@@ -203,6 +207,11 @@ public:
     QString m_tempGcodeFile;
     QString m_tempGcodeBodyFile;
     bool m_VolumeOverlapCheck = false;
+    // The plate as the meshes and "Thumbnail.png" were last made from it: a
+    // slice of the same plate makes neither again. Cleared by anything else
+    // that writes the meshes.
+    std::vector<double> m_transferredPlate;
+    std::vector<double> m_thumbnailPlate;
 
     // ---- Stored printer model, printers
     QString m_model;
@@ -406,7 +415,7 @@ private:
     void endPrintJob();
 
     bool m_startedUp = true;
-    std::shared_ptr<ProgressSink> m_progressSink;
+    std::shared_ptr<ProgressDialogSink> m_progressSink;
     // The analysis has turned the commands off (setAllMenuEnabled(false)).
     bool m_commandsHeld = false;
 };

@@ -64,11 +64,11 @@ bool morvaP::loadModelFile(const QString& path)
     beforeModelListChange();
 
     ModelIO reader;
-    const std::unique_ptr<QProgressDialog> dialog(
+    const std::unique_ptr<PacedProgressDialog> dialog(
         createProgressDialog(this, tr("Model Loading.."), tr("Model Loading..")));
     const QMetaObject::Connection links[] = {
         connect(&reader, &ModelIO::fileMaxSize, dialog.get(), &QProgressDialog::setMaximum),
-        connect(&reader, &ModelIO::fileCurrentLocate, dialog.get(), &QProgressDialog::setValue),
+        connect(&reader, &ModelIO::fileCurrentLocate, dialog.get(), &PacedProgressDialog::step),
         connect(&reader, &ModelIO::fileLoadingState, dialog.get(), &QProgressDialog::setLabelText),
         connect(dialog.get(), &QProgressDialog::canceled, &reader, &ModelIO::LoadCancel),
     };

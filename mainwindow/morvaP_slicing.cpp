@@ -8,6 +8,7 @@
 #include "job/SlicingRun.h"
 #include "mainwindow/ProgressDialog.h"
 #include "printers/printControl.h"
+#include "profiles/PathFinder.h"
 #include "slicer/GCodeReader.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/zoltDataStorage.h"
@@ -16,6 +17,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <cstdio>
@@ -29,14 +31,14 @@ const char* const kMsgWriteFailed = QT_TRANSLATE_NOOP("morvaP", "MainMsg_WriteFa
 // The saving dialog as the copy sees it.
 class DialogProgress : public ProgressSink {
 public:
-    explicit DialogProgress(QProgressDialog* dialog) : m_dialog(dialog) {}
+    explicit DialogProgress(PacedProgressDialog* dialog) : m_dialog(dialog) {}
     void begin(const QString&, int) override {}
-    void setValue(int value) override { m_dialog->setValue(value); }
+    void setValue(int value) override { m_dialog->step(value); }
     bool wasCanceled() const override { return m_dialog->wasCanceled(); }
     void end() override {}
 
 private:
-    QProgressDialog* m_dialog;
+    PacedProgressDialog* m_dialog;
 };
 // What the G-code reader hands over, held aside until the whole file has
 // been read: a file that turns out to be no job must cost nothing.
@@ -86,16 +88,36 @@ bool morvaP::Slice()
     }
 
     QFile::remove(m_tempGcodeFile);
-    update_VBO_to_Volume_All();
-    m_VolumeOverlapCheck = isVolumeOverlap();
+    // A plate that has not changed since the last run has its meshes and its
+    // overlap answer already.
+    const std::vector<double> stamp = plateStamp();
+    if (stamp.empty() || stamp != m_transferredPlate) {
+        update_VBO_to_Volume_All();
+        m_VolumeOverlapCheck = isVolumeOverlap();
+        for (zoltVolume& model : m_dataStorage.volumes)
+            model.worldPoints.clear();
+        m_transferredPlate = plateStamp();
+    }
     std::puts(m_VolumeOverlapCheck ? "overlaped!!!" : "non overlap");
-    for (zoltVolume& model : m_dataStorage.volumes)
-        model.worldPoints.clear();
     std::printf("m_VolumeOverlapCheck : %d\n", m_VolumeOverlapCheck ? 1 : 0);
     std::fflush(stdout);
     const std::clock_t start = std::clock();
 
-    ui.viewer->saveThumbnail();
+    // The picture of the same plate in the same colour is the one on disk,
+    // unless something else has written the file since.
+    const QString thumbnail = PathFinder::FilePathInApplictionDataLocationDirectory(QStringLiteral("Thumbnail.png"));
+    const auto pictureStamp = [&] {
+        const QFileInfo file(thumbnail);
+        std::vector<double> picture = m_transferredPlate;
+        picture.insert(picture.end(), {double(ui.viewer->defaultColor().rgba()), double(file.size()),
+                                       double(file.lastModified().toMSecsSinceEpoch())});
+        return picture;
+    };
+    if (m_transferredPlate.empty() || !QFile::exists(thumbnail) || pictureStamp() != m_thumbnailPlate) {
+        m_thumbnailPlate.clear();
+        if (ui.viewer->saveThumbnail())
+            m_thumbnailPlate = pictureStamp();
+    }
 
     SlicingJob job;
     // Record first: taking the profiles writable leaves it stale after the
@@ -110,7 +132,12 @@ bool morvaP::Slice()
     job.bodyPath = m_tempGcodeBodyFile;
     job.finalPath = m_tempGcodeFile;
     QString error;
-    const SlicingResult result = runSlicing(job, nullptr, &error);
+    progressSink();
+    SlicingResult result;
+    {
+        const ProgressDialogSink::Task oneDialog(*m_progressSink);
+        result = runSlicing(job, nullptr, &error);
+    }
     std::printf("processing time : %lf sec\n", double(std::clock() - start) / CLOCKS_PER_SEC);
 
     if (result != SlicingResult::Done) {
@@ -138,6 +165,25 @@ bool morvaP::Slice()
     ui.actionSave_GCode->setEnabled(true);
     setPrintString();
     return true;
+}
+
+std::vector<double> morvaP::plateStamp() const
+{
+    std::vector<double> stamp;
+    for (const zoltVolume& model : m_dataStorage.volumes) {
+        const VboVolume& display = model.vbo;
+        if (model.modified || display.isTranslated() || display.isRotated() || display.isScaled())
+            return {};
+        const qglviewer::Vec at = display.getFrame().position();
+        const qglviewer::Quaternion turn = display.getFrame().orientation();
+        const QVector3D scale = display.scaleFactors();
+        const QVector3D committed = display.committedScaleFactors();
+        stamp.insert(stamp.end(), {double(reinterpret_cast<quintptr>(&model)), double(model.vertices.size()),
+                                   double(model.faces.size()), at.x, at.y, at.z, turn[0], turn[1], turn[2], turn[3],
+                                   double(scale.x()), double(scale.y()), double(scale.z()), double(committed.x()),
+                                   double(committed.y()), double(committed.z())});
+    }
+    return stamp;
 }
 
 void morvaP::SliceForPrint()
@@ -299,7 +345,7 @@ qint64 morvaP::getFileSize(FILE* file)
 
 bool morvaP::copyFileWithProgress(const char* source, const char* destination)
 {
-    const std::unique_ptr<QProgressDialog> dialog(
+    const std::unique_ptr<PacedProgressDialog> dialog(
         createProgressDialog(this, QStringLiteral("PLOVA"), tr("Saving G-code..")));
     std::printf("copy_file!\n");
     std::fflush(stdout);

@@ -1,5 +1,6 @@
 #include "printers/transferFile.h"
 
+#include "dialogs/PacedProgressDialog.h"
 #include "printers/ChunkSender.h"
 #include "printers/PJLControl.h"
 #include "printers/PrinterRules.h"
@@ -65,10 +66,9 @@ bool transferFile::sendFile(const QString& path, ChunkSink& sink, const QString&
         return false;
     }
     const qint64 size = current->size() - current->pos();
-    QProgressDialog progress;
+    PacedProgressDialog progress;
     progress.setRange(0, kilobytes(size));
     progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(1);
     progress.setWindowTitle(QStringLiteral("Sending.."));
     progress.setWindowIcon(QIcon());
     progress.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
@@ -80,7 +80,7 @@ bool transferFile::sendFile(const QString& path, ChunkSink& sink, const QString&
         progress.setCancelButton(nullptr);
     progress.setValue(0);
     const ChunkSender::Outcome outcome = ChunkSender::send(*current, size, sink, nullptr, [&progress](qint64 sent, qint64) {
-        progress.setValue(kilobytes(sent));
+        progress.step(kilobytes(sent));
     });
     current->close();
     if (outcome != ChunkSender::Outcome::Sent)

@@ -6,6 +6,8 @@
 #include "WindowBench.h"
 #include "engine/TextFormat.h"
 #include "mainwindow/morvaP.h"
+#include "model/ModelIO.h"
+#include "model/zoltVolume.h"
 #include "support/BenchSupport.h"
 #include "viewer/Viewer.h"
 
@@ -77,9 +79,24 @@ void BM_LoadStlToFirstFrame(benchmark::State& state)
     morvaP window;
     window.show();
     waitForFrame(window.ui.viewer, 10000);
-    double loadSeconds = 0.0, frameSeconds = 0.0, redrawSeconds = 0.0;
+    double loadSeconds = 0.0, frameSeconds = 0.0, redrawSeconds = 0.0, readerSeconds = 0.0;
     QElapsedTimer step;
     for (auto _ : state) {
+        state.PauseTiming();
+        // The reader alone on the same file, for the ratio within one run.
+        {
+            step.start();
+            ModelIO reader;
+            std::vector<zoltVolume> models;
+            const bool read = reader.loadModel(path.c_str(), models);
+            // Before the models are freed: the window keeps its own.
+            readerSeconds += step.nsecsElapsed() * 1e-9;
+            if (!read) {
+                state.SkipWithError("the reader failed");
+                break;
+            }
+        }
+        state.ResumeTiming();
         step.start();
         if (!window.loadModelFile(QString::fromStdString(path))) {
             state.SkipWithError("load failed");
@@ -111,6 +128,8 @@ void BM_LoadStlToFirstFrame(benchmark::State& state)
     state.counters["load_and_place_ms"] = 1000.0 * loadSeconds / double(state.iterations());
     state.counters["first_frame_ms"] = 1000.0 * frameSeconds / double(state.iterations());
     state.counters["redraw_ms"] = 1000.0 * redrawSeconds / double(state.iterations());
+    state.counters["reader_ms"] = 1000.0 * readerSeconds / double(state.iterations());
+    state.counters["load_to_reader"] = readerSeconds > 0.0 ? loadSeconds / readerSeconds : 0.0;
 }
 BENCHMARK(BM_LoadStlToFirstFrame)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

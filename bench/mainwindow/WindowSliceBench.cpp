@@ -55,6 +55,12 @@ void BM_WindowSliceToLayerView(benchmark::State& state)
     window.ui.viewer->update();
     waitForFrame(window.ui.viewer, 10000);
 
+    // Argument 1: the model is nudged before each slice, so the plate's meshes
+    // and thumbnail are made afresh; 0: the same plate is sliced again.
+    const bool nudged = state.range(0) != 0;
+    qglviewer::Frame& frame = window.m_dataStorage.volumes.front().vbo.getFrame();
+    const qglviewer::Vec home = frame.position();
+    int nudges = 0;
     double sliceSeconds = 0.0, frameSeconds = 0.0, referenceSeconds = 0.0;
     int referenceLayers = 0;
     QElapsedTimer step;
@@ -85,6 +91,8 @@ void BM_WindowSliceToLayerView(benchmark::State& state)
         referenceSeconds += reference;
         // Back to the models, as a user is before pressing the layer-view button.
         window.setNormalViewerModeForAction();
+        if (nudged)
+            frame.setPosition(home + qglviewer::Vec(0.5 * (++nudges % 2), 0.0, 0.0));
         window.ui.viewer->update();
         waitForFrame(window.ui.viewer, 10000);
         state.ResumeTiming();
@@ -98,6 +106,8 @@ void BM_WindowSliceToLayerView(benchmark::State& state)
     state.counters["slice_bench_layers"] = double(referenceLayers);
 }
 BENCHMARK(BM_WindowSliceToLayerView)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->Repetitions(5)

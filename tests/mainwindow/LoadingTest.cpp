@@ -670,4 +670,38 @@ TEST(ProgressDialogSinkTest, ShowsCancelsAndGoesAway)
     EXPECT_FALSE(sink.wasCanceled());
 }
 
+// A task of several stages (a slice) shows one dialog, relabelled by each
+// stage, and a Cancel in one stage is still seen by the next.
+TEST(ProgressDialogSinkTest, OneDialogForAllStagesOfATask)
+{
+    QWidget parent;
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    ProgressDialogSink sink(&parent);
+    QProgressDialog* first = nullptr;
+    {
+        const ProgressDialogSink::Task task(sink);
+        for (const char* stage : {"Slicing..", "Support..", "Infill..", "G-code.."}) {
+            sink.begin(stage, 20);
+            if (!first)
+                first = sink.dialog();
+            ASSERT_EQ(sink.dialog(), first) << stage;
+            EXPECT_EQ(first->labelText(), stage);
+            for (int i = 1; i <= 20; ++i)
+                sink.setValue(i);
+            sink.end();
+            EXPECT_EQ(parent.findChildren<QProgressDialog*>().size(), 1) << stage;
+        }
+        sink.begin("Cancelled..", 20);
+        sink.setValue(1);
+        first->cancel();
+        sink.end();
+        sink.begin("Next..", 20);
+        EXPECT_TRUE(sink.wasCanceled()) << "the task is cancelled, not the stage";
+        sink.end();
+    }
+    EXPECT_EQ(sink.dialog(), nullptr);
+    EXPECT_TRUE(parent.findChildren<QProgressDialog*>().isEmpty());
+}
+
 } // namespace

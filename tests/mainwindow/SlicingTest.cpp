@@ -25,12 +25,15 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <iterator>
 
 using namespace windowtest;
@@ -178,6 +181,92 @@ TEST_F(Slicing, TheWindowSlicesAsTheBenchmarkDoes)
     const QByteArrayList ours = head(window->m_tempGcodeFile, blockLines);
     ASSERT_EQ(ours.size(), blockLines);
     EXPECT_EQ(ours, head(benchOutput, blockLines));
+}
+
+// The same plate sliced again is the same job, without carrying the models
+// into their meshes or drawing the thumbnail again; a moved model is carried
+// and drawn, and moved back gives the first job to the byte.
+TEST_F(Slicing, TheSamePlateIsNeitherCarriedNorDrawnAgainAMovedOneIs)
+{
+    load(cube("cube.stl", 12.0));
+    const QString thumbnail = dataFolder() + "/Thumbnail.png";
+    auto job = [this] {
+        QFile file(window->m_tempGcodeFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // The picture is written to a new file each time: a new inode or time.
+    auto picture = [&thumbnail] {
+        struct stat st {};
+        if (::stat(QFile::encodeName(thumbnail).constData(), &st) != 0)
+            return std::pair<qint64, qint64>(-1, -1);
+        return std::pair<qint64, qint64>(qint64(st.st_ino), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    };
+    const std::string carried = "time for update_VBO_to_Volume_All()";
+
+    ASSERT_TRUE(slice());
+    EXPECT_NE(sliceOutput.find(carried), std::string::npos);
+    const QByteArray first = job();
+    const auto firstPicture = picture();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_NE(firstPicture.first, -1);
+
+    window->setNormalViewerMode();
+    ASSERT_TRUE(slice());
+    EXPECT_EQ(sliceOutput.find(carried), std::string::npos) << "the unchanged plate was carried again";
+    EXPECT_TRUE(job() == first);
+    EXPECT_EQ(picture(), firstPicture) << "the unchanged plate was drawn again";
+
+    qglviewer::Frame& frame = model(0).vbo.getFrame();
+    const qglviewer::Vec at = frame.position();
+    for (const double dx : {7.0, 0.0}) {
+        frame.setPosition(at + qglviewer::Vec(dx, 0.0, 0.0));
+        window->setNormalViewerMode();
+        ASSERT_TRUE(slice()) << dx;
+        EXPECT_NE(sliceOutput.find(carried), std::string::npos) << dx;
+        EXPECT_NE(picture(), firstPicture) << dx;
+        if (dx != 0.0)
+            EXPECT_FALSE(job() == first) << "a moved model is sliced where it stands";
+        else
+            EXPECT_TRUE(job() == first) << "moved back, the same job";
+    }
+    // A picture that someone else replaced is drawn again.
+    testsupport::writeFile(thumbnail, "not ours");
+    window->setNormalViewerMode();
+    ASSERT_TRUE(slice());
+    EXPECT_TRUE(job() == first);
+    QFile drawn(thumbnail);
+    ASSERT_TRUE(drawn.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(drawn.readAll().startsWith("\x89PNG"));
+}
+
+// The window paints and its timers fire while a slice runs, under the
+// slice's progress dialog.
+TEST_F(Slicing, TheWindowStaysLiveWhileItSlices)
+{
+    load(cube("cube.stl", 30.0));
+    int fired = 0;
+    bool shot = false;
+    QTimer during;
+    during.setInterval(10);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        ++fired;
+        for (QProgressDialog* d : window->findChildren<QProgressDialog*>()) {
+            if (!shot && d->isVisible() && d->value() > 0) {
+                shot = true;
+                QDir().mkpath("/tmp/shots/slicing");
+                QPixmap picture = window->grab();
+                QPainter painter(&picture);
+                painter.drawPixmap(d->geometry().topLeft() - window->geometry().topLeft(), d->grab());
+                painter.end();
+                picture.save("/tmp/shots/slicing/during_slice.png");
+            }
+        }
+    });
+    during.start();
+    EXPECT_TRUE(slice());
+    during.stop();
+    EXPECT_GT(fired, 0);
+    EXPECT_TRUE(shot) << "the progress dialog never showed a value";
 }
 
 TEST_F(Slicing, OverlappingModelsAreSlicedAndReported)

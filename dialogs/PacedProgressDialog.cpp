@@ -1,0 +1,50 @@
+#include "dialogs/PacedProgressDialog.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+
+PacedProgressDialog::Pace PacedProgressDialog::windowPace()
+{
+    Pace pace;
+    if (qEnvironmentVariableIsSet("PLOVA_PROGRESS_AT_ONCE"))
+        pace = Pace {0, 0};
+    return pace;
+}
+
+PacedProgressDialog::PacedProgressDialog(QWidget* parent, Pace pace)
+    : QProgressDialog(parent)
+    , m_pace(pace)
+{
+    // The dialog shows itself only from step(): Qt's own estimate would open
+    // it after 50 ms, and its timer could open it after the task has ended.
+    setMinimumDuration(24 * 3600 * 1000);
+    // Kept open at the maximum: one dialog serves a task of several stages.
+    setAutoReset(false);
+    setAutoClose(false);
+    // Our own bar: a value set on it shows at once, without the dialog's own
+    // event-loop run on every value.
+    m_bar = new QProgressBar(this);
+    setBar(m_bar);
+    m_clock.start();
+}
+
+void PacedProgressDialog::step(int value)
+{
+    if (m_inEvents || wasCanceled())
+        return;
+    if (m_clock.elapsed() < m_pace.showAfterMs)
+        return;
+    if (m_lastRun.isValid() && m_lastRun.elapsed() < m_pace.stepMs && isVisible())
+        return;
+    m_lastRun.start();
+    m_bar->setValue(value);
+    // A watcher of the bar may have cancelled, which hides the dialog for good.
+    if (wasCanceled())
+        return;
+    if (!isVisible())
+        show();
+    // Guarded: an event handled here may report progress of its own.
+    m_inEvents = true;
+    QCoreApplication::processEvents();
+    m_inEvents = false;
+}

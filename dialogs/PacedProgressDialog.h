@@ -1,0 +1,34 @@
+#pragma once
+// A modal progress dialog that costs a long task next to nothing: it shows
+// only once the task has run `showAfterMs`, and then takes the value and runs
+// the event loop (where a click on Cancel arrives) at most every `stepMs`.
+// A task shorter than the delay never opens a window.
+#include <QElapsedTimer>
+#include <QProgressDialog>
+
+class QProgressBar;
+
+class PacedProgressDialog : public QProgressDialog {
+    Q_OBJECT
+public:
+    // The window's pacing; the test environment may ask for the dialog at once
+    // and every step (PLOVA_PROGRESS_AT_ONCE), read at each construction.
+    struct Pace {
+        int showAfterMs = 500;
+        int stepMs = 30;
+    };
+    static Pace windowPace();
+
+    explicit PacedProgressDialog(QWidget* parent = nullptr, Pace pace = windowPace());
+
+public slots:
+    // The task's progress: the value it reports at each step.
+    void step(int value);
+
+private:
+    Pace m_pace;
+    QProgressBar* m_bar;
+    QElapsedTimer m_clock;     // since the task began
+    QElapsedTimer m_lastRun;   // since the value was last taken
+    bool m_inEvents = false;
+};
