@@ -225,6 +225,59 @@ public:
     PrinterModelSwitch* printerModelSwitch();
     void setPrinterModelSwitch(PrinterModelSwitch* modelSwitch);
 
+    // ---- What callers outside the window read of it
+    // The current job as the window knows it.
+    struct JobState {
+        QString file;                  // the loaded model or opened G-code file; empty without one
+        bool gcodeFile = false;        // an opened G-code file is the job
+        bool summaryFromGcode = false; // the print summary shows the G-code file's own values
+        QString gcodePrinterModel;     // the opened file's printer model; "NONE" without one
+        float filamentMetres = 0.0f;   // filament the job needs
+        QString slicedFile;            // the last slice's G-code file
+        QString slicedBodyFile;        // its body, written before the head
+        QString savedTo;               // where the last save went
+    };
+    JobState jobState() const
+    {
+        return {m_currentFilePath, m_gcodeMode,      m_summaryFromGcode, m_gcodePrinterModel,
+                m_filamentNeeded,  m_tempGcodeFile, m_tempGcodeBodyFile, m_gcodeSavePath};
+    }
+    // Stages a job without loading, slicing or opening one (tests and
+    // benchmarks); the G-code file's values come through the setGcode* calls.
+    void stageJob(const JobState& job)
+    {
+        m_currentFilePath = job.file;
+        m_gcodeMode = job.gcodeFile;
+        m_summaryFromGcode = job.summaryFromGcode;
+        m_gcodePrinterModel = job.gcodePrinterModel;
+        m_filamentNeeded = job.filamentMetres;
+        m_tempGcodeFile = job.slicedFile;
+        m_tempGcodeBodyFile = job.slicedBodyFile;
+    }
+    zoltDataStorage& plate() { return m_dataStorage; }
+    const ZOLTfffProcessor& processor() const { return m_processor; }
+    QString language() const { return m_language; }
+    // Filament left on the selected printer, in percent, as its last answer said.
+    int printerFilamentRemains() const { return m_filamentRemains; }
+    // The selected printer's record; null before the records are made.
+    const PrinterData* selectedPrinter() const { return m_printerData; }
+    // The analysis window while it is open (null once closed), the orientation window, and their results.
+    QPointer<VolumeAnalysisDialog> analysisDialog() const { return m_volumeAnalysisDialog; }
+    QPointer<OptimizedDialog> orientationDialog() const { return m_optimizedDialog; }
+    const zoltVolumeAnalysis& volumeAnalysis() const { return m_volumeAnalysis; }
+    const zoltPrintOptimum& printOptimum() const { return m_printOptimum; }
+    // The running print job, if any.
+    printControl* printJob() const { return m_printControl; }
+    // The model list the printer searches share.
+    std::shared_ptr<ModelMatchList> modelMatchList() const { return m_modelMatchList; }
+
+    // ---- What tests put in place of the machine's parts (not owned)
+    void setPrinterData(PrinterData* data) { m_printerData = data; }
+    void setPrinterInfo(PrinterInfo* info) { m_printerInfo = info; }
+    void setInterfaceSource(const NetworkInterfaceSource* source) { m_interfaceSource = source; }
+    void setPrintJob(printControl* job) { m_printControl = job; }
+    void setThinOverhangWarningSuppressed(bool suppressed) { m_thinOverhangWarningOff = suppressed; }
+
     // The default printer is asked on the side: the panel shows "No Info."
     // until it answers, and nothing after this long.
     static constexpr int startPrinterQueryDeadlineMs = 15000;
