@@ -109,10 +109,10 @@ protected:
 TEST_F(IconContrast, EveryBarIconReadsAndItsDisabledFormIsDimmer)
 {
     const auto button = [this](const char* name) { return part<QPushButton>(*window, name); };
-    const std::vector<QPushButton*> buttons = {
-        button("loadIcon"),     button("settingIcon"), button("isometric"), button("front"), button("top"),
-        button("left"),         button("right"),       button("normalViewer"), button("editViewer"),
-        button("layerViewer"),  button("move"),        button("scale"),     button("rotate"), button("print")};
+    const std::vector<QPushButton*> buttons = {button("loadIcon"), button("settingIcon"), button("isometric"),
+                                               button("front"), button("top"), button("left"), button("right"),
+                                               button("normalViewer"), button("editViewer"), button("layerViewer"),
+                                               button("move"), button("scale"), button("rotate"), button("print")};
     QDir().mkpath("/tmp/shots/icons");
     window->grab().save("/tmp/shots/icons/window.png");
     part<QFrame>(*window, "rightMenuFrame")->grab().save("/tmp/shots/icons/right_bar.png");
