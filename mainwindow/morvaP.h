@@ -119,9 +119,6 @@ public:
     void resetCamera() override;
     void redraw() override;
 
-    Ui_morvaPClass ui;
-    WindowViewerHost m_viewerHost{*this};
-
     // ---- Loading and placing models
     // Reads one model file under a progress dialog and puts its models on the
     // plate; false when the file was not read (nothing changed, nothing said).
@@ -145,35 +142,10 @@ public:
     // Where a save of the current job starts.
     QString defaultGcodeSavePath() const;
 
-    // ---- Profiles, engine and plate
-    // The profiles and the engine settings record converted from them.
-    EngineSettings m_settings;
-    ZOLTfffProcessor m_processor;
-    zoltDataStorage m_dataStorage;
-
-    // ---- Files of the current job
-    QString m_currentFilePath;
-    QString m_gcodeSavePath;
-    float m_filamentNeeded = 0.0f;
-
-    // ---- Profile dialogs (children of the window)
-    ProfileSettingDlg* m_profileSettingDlg = nullptr;
-    ProfileSettingEasymodeDlg* m_profileSettingEasymodeDlg = nullptr;
-    ProfileSettingMachineDlg* m_profileSettingMachineDlg = nullptr;
-    // Reset, import and export of the slicing profile and the opening of the
-    // advanced dialog, made on first use over the advanced dialog.
-    QtProfileFileChooser m_profileFileChooser;
-    std::unique_ptr<ProfileActions> m_profileActions;
+    // Reset, import and export of the slicing profile, made on first use.
     ProfileActions& profileActions();
 
     // ---- Analysis and print orientation (morvaP_analysis.cpp)
-    zoltVolumeAnalysis m_volumeAnalysis;
-    QPointer<VolumeAnalysisDialog> m_volumeAnalysisDialog;
-    zoltPrintOptimum m_printOptimum;
-    QPointer<OptimizedDialog> m_optimizedDialog;
-    // The window as the analysis sees it; a child object, so it outlives the members.
-    WindowAnalysisHost* m_analysisHost = nullptr;
-    std::shared_ptr<AnalysisOverlay> m_analysisOverlay;
     // True while the analysis window exists and is not hidden.
     bool isShownAnalysisDialog() const;
     bool getOptimizeMode() const { return m_optimizeMode; }
@@ -181,53 +153,63 @@ public:
     // Closes an open analysis before a command frees or replaces models.
     void closeAnalysis();
 
-    // ---- Language, mode, unit
-    QString m_language;
-    QString m_settingMode;
-    QString m_easyPreset;
-    QString m_temperatureUnit;
-    // The settings store could not be written; said once, not on every change.
-    bool m_settingsWriteFailed = false;
-
-    // ---- Printer model and printing
-    int m_filamentRemains = 0;
-    QString m_profileFolder;
-    QString m_printerModel;
-    bool m_thinOverhangWarningOff = false;
-
-    // ---- Values of an opened G-code file
-    QString m_gcodePrinterModel;
-    int m_gcodeMaterial = 0;
-    double m_gcodeEstimatedTime = 0.0;
-    double m_gcodeEstimatedFilament = 0.0;
-    double m_gcodeMass = 0.0;
-    bool m_summaryFromGcode = false;
-
-    // ---- Temporary G-code files
-    QString m_tempGcodeFile;
-    QString m_tempGcodeBodyFile;
-    bool m_VolumeOverlapCheck = false;
-    // The plate as the meshes and "Thumbnail.png" were last made from it: a
-    // slice of the same plate makes neither again. Cleared by anything else
-    // that writes the meshes.
-    std::vector<double> m_transferredPlate;
-    std::vector<double> m_thumbnailPlate;
-
-    // ---- Stored printer model, printers
-    QString m_model;
-    PrinterInfo* m_printerInfo = nullptr;   // the printers library fills these
-    PrinterData* m_printerData = nullptr;
-    QTranslator m_translator;
-    bool m_optimizeMode = true;
-    QPointer<printControl> m_printControl; // the running job, if any
-    // The machine's interfaces for the printer checks; null: the system's (tests set a table).
-    const NetworkInterfaceSource* m_interfaceSource = nullptr;
-    bool m_gcodeMode = false;
-    // Shared with the printer dialogs and their search workers, which may outlive the window.
-    std::shared_ptr<ModelMatchList> m_modelMatchList;
+    // ---- Printers
     // The printer settings dialog's model switch; a test may put its own in place (null: the dialog's).
     PrinterModelSwitch* printerModelSwitch();
     void setPrinterModelSwitch(PrinterModelSwitch* modelSwitch);
+
+    // ---- What callers outside the window read of it
+    // The current job as the window knows it.
+    struct JobState {
+        QString file;                  // the loaded model or opened G-code file; empty without one
+        bool gcodeFile = false;        // an opened G-code file is the job
+        bool summaryFromGcode = false; // the print summary shows the G-code file's own values
+        QString gcodePrinterModel;     // the opened file's printer model; "NONE" without one
+        float filamentMetres = 0.0f;   // filament the job needs
+        QString slicedFile;            // the last slice's G-code file
+        QString slicedBodyFile;        // its body, written before the head
+        QString savedTo;               // where the last save went
+    };
+    JobState jobState() const
+    {
+        return {m_currentFilePath, m_gcodeMode,      m_summaryFromGcode, m_gcodePrinterModel,
+                m_filamentNeeded,  m_tempGcodeFile, m_tempGcodeBodyFile, m_gcodeSavePath};
+    }
+    // Stages a job without loading, slicing or opening one (tests and
+    // benchmarks); the G-code file's values come through the setGcode* calls.
+    void stageJob(const JobState& job)
+    {
+        m_currentFilePath = job.file;
+        m_gcodeMode = job.gcodeFile;
+        m_summaryFromGcode = job.summaryFromGcode;
+        m_gcodePrinterModel = job.gcodePrinterModel;
+        m_filamentNeeded = job.filamentMetres;
+        m_tempGcodeFile = job.slicedFile;
+        m_tempGcodeBodyFile = job.slicedBodyFile;
+    }
+    zoltDataStorage& plate() { return m_dataStorage; }
+    const ZOLTfffProcessor& processor() const { return m_processor; }
+    QString language() const { return m_language; }
+    // Filament left on the selected printer, in percent, as its last answer said.
+    int printerFilamentRemains() const { return m_filamentRemains; }
+    // The selected printer's record; null before the records are made.
+    const PrinterData* selectedPrinter() const { return m_printerData; }
+    // The analysis window while it is open (null once closed), the orientation window, and their results.
+    QPointer<VolumeAnalysisDialog> analysisDialog() const { return m_volumeAnalysisDialog; }
+    QPointer<OptimizedDialog> orientationDialog() const { return m_optimizedDialog; }
+    const zoltVolumeAnalysis& volumeAnalysis() const { return m_volumeAnalysis; }
+    const zoltPrintOptimum& printOptimum() const { return m_printOptimum; }
+    // The running print job, if any.
+    printControl* printJob() const { return m_printControl; }
+    // The model list the printer searches share.
+    std::shared_ptr<ModelMatchList> modelMatchList() const { return m_modelMatchList; }
+
+    // ---- What tests put in place of the machine's parts (not owned)
+    void setPrinterData(PrinterData* data) { m_printerData = data; }
+    void setPrinterInfo(PrinterInfo* info) { m_printerInfo = info; }
+    void setInterfaceSource(const NetworkInterfaceSource* source) { m_interfaceSource = source; }
+    void setPrintJob(printControl* job) { m_printControl = job; }
+    void setThinOverhangWarningSuppressed(bool suppressed) { m_thinOverhangWarningOff = suppressed; }
 
     // The default printer is asked on the side: the panel shows "No Info."
     // until it answers, and nothing after this long.
@@ -353,12 +335,6 @@ protected:
     // Hides the tool window while another program is active, shows it again with the window.
     void toolDialogActivationChange();
 
-    std::unique_ptr<IconDialog> m_toolDialog;
-    ViewerToolView* m_toolView = nullptr;
-    // Records per model and each model's first record, from SplitAllBeforeSlicing.
-    std::vector<int> m_splitCounts;
-    std::vector<int> m_splitFirsts;
-
 protected:
     bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -367,6 +343,100 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The window's adapters for the view and the analysis read its state directly.
+    friend class WindowViewerHost;
+    friend class WindowAnalysisHost;
+
+    // The plate has a model and the view a selection; otherwise the user is told.
+    static bool checkSelection(morvaP* window);
+    static WindowAnalysisHost* analysisHostOf(morvaP* window);
+    // The support grid of the edit slider's layer into the edit view.
+    static void rebuildEditPlane(morvaP& w);
+
+    Ui_morvaPClass ui;
+    WindowViewerHost m_viewerHost{*this};
+
+    // ---- Profiles, engine and plate
+    // The profiles and the engine settings record converted from them.
+    EngineSettings m_settings;
+    ZOLTfffProcessor m_processor;
+    zoltDataStorage m_dataStorage;
+
+    // ---- Files of the current job
+    QString m_currentFilePath;
+    QString m_gcodeSavePath;
+    float m_filamentNeeded = 0.0f;
+
+    // ---- Profile dialogs (children of the window)
+    ProfileSettingDlg* m_profileSettingDlg = nullptr;
+    ProfileSettingEasymodeDlg* m_profileSettingEasymodeDlg = nullptr;
+    ProfileSettingMachineDlg* m_profileSettingMachineDlg = nullptr;
+    // Reset, import and export of the slicing profile and the opening of the
+    // advanced dialog, made on first use over the advanced dialog.
+    QtProfileFileChooser m_profileFileChooser;
+    std::unique_ptr<ProfileActions> m_profileActions;
+
+    // ---- Analysis and print orientation (morvaP_analysis.cpp)
+    zoltVolumeAnalysis m_volumeAnalysis;
+    QPointer<VolumeAnalysisDialog> m_volumeAnalysisDialog;
+    zoltPrintOptimum m_printOptimum;
+    QPointer<OptimizedDialog> m_optimizedDialog;
+    // The window as the analysis sees it; a child object, so it outlives the members.
+    WindowAnalysisHost* m_analysisHost = nullptr;
+    std::shared_ptr<AnalysisOverlay> m_analysisOverlay;
+
+    // ---- Language, mode, unit
+    QString m_language;
+    QString m_settingMode;
+    QString m_easyPreset;
+    QString m_temperatureUnit;
+    // The settings store could not be written; said once, not on every change.
+    bool m_settingsWriteFailed = false;
+
+    // ---- Printer model and printing
+    int m_filamentRemains = 0;
+    QString m_profileFolder;
+    QString m_printerModel;
+    bool m_thinOverhangWarningOff = false;
+
+    // ---- Values of an opened G-code file
+    QString m_gcodePrinterModel;
+    int m_gcodeMaterial = 0;
+    double m_gcodeEstimatedTime = 0.0;
+    double m_gcodeEstimatedFilament = 0.0;
+    double m_gcodeMass = 0.0;
+    bool m_summaryFromGcode = false;
+
+    // ---- Temporary G-code files
+    QString m_tempGcodeFile;
+    QString m_tempGcodeBodyFile;
+    bool m_VolumeOverlapCheck = false;
+    // The plate as the meshes and "Thumbnail.png" were last made from it: a
+    // slice of the same plate makes neither again. Cleared by anything else
+    // that writes the meshes.
+    std::vector<double> m_transferredPlate;
+    std::vector<double> m_thumbnailPlate;
+
+    // ---- Stored printer model, printers
+    QString m_model;
+    PrinterInfo* m_printerInfo = nullptr;   // the printers library fills these
+    PrinterData* m_printerData = nullptr;
+    QTranslator m_translator;
+    bool m_optimizeMode = true;
+    QPointer<printControl> m_printControl; // the running job, if any
+    // The machine's interfaces for the printer checks; null: the system's (tests set a table).
+    const NetworkInterfaceSource* m_interfaceSource = nullptr;
+    bool m_gcodeMode = false;
+    // Shared with the printer dialogs and their search workers, which may outlive the window.
+    std::shared_ptr<ModelMatchList> m_modelMatchList;
+
+    // ---- Tool windows and splitting
+    std::unique_ptr<IconDialog> m_toolDialog;
+    ViewerToolView* m_toolView = nullptr;
+    // Records per model and each model's first record, from SplitAllBeforeSlicing.
+    std::vector<int> m_splitCounts;
+    std::vector<int> m_splitFirsts;
+
     // False, after telling the user, when a model lies outside the bed.
     bool modelsInsideBed();
 

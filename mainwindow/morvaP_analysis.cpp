@@ -10,10 +10,7 @@
 
 #include <cstdio>
 
-namespace {
-
-// The plate has a model and the view a selection; otherwise the user is told.
-bool checkSelection(morvaP* window)
+bool morvaP::checkSelection(morvaP* window)
 {
     if (window->m_dataStorage.volumes.empty()) {
         showMessage(window, "morvaP", QT_TRANSLATE_NOOP("morvaP", "MainMsgQ"), MsgAlert, BtnOk);
@@ -30,14 +27,12 @@ bool checkSelection(morvaP* window)
     return true;
 }
 
-WindowAnalysisHost* analysisHostOf(morvaP* window)
+WindowAnalysisHost* morvaP::analysisHostOf(morvaP* window)
 {
     if (!window->m_analysisHost)
         window->m_analysisHost = new WindowAnalysisHost(*window);
     return window->m_analysisHost;
 }
-
-} // namespace
 
 void morvaP::ShowAnalysisDialog()
 {

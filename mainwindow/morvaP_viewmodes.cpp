@@ -178,8 +178,7 @@ void morvaP::setBrushRadius(int r_int)
     m_processor.supportEditor.setRadius((r_int + 1) * 4);
 }
 
-namespace {
-void rebuildEditPlane(morvaP& w)
+void morvaP::rebuildEditPlane(morvaP& w)
 {
     const int z = w.m_processor.config.layerThickness * w.ui.editSlider->value();
     w.m_processor.supportEditor.setZ(&w.m_dataStorage.support, z);
@@ -187,7 +186,6 @@ void rebuildEditPlane(morvaP& w)
     w.ui.viewer->editPlane().updateBufferData(w.m_dataStorage.support, w.m_processor.supportEditor, z * 0.001);
     w.ui.viewer->update();
 }
-} // namespace
 
 void morvaP::DeleteAllSupports()
 {

@@ -9,6 +9,7 @@
 
 #include "mainwindow/morvaP.h"
 #include "slicer/SupportStorage.h"
+#include "tests/common/FormPart.h"
 #include "viewer/VboEditPlane.h"
 #include "viewer/Viewer.h"
 
@@ -43,16 +44,16 @@ void BM_BrushClick(benchmark::State& state)
     // The largest bed, so the top fits its printable area.
     windowbench::storePrinterModel(QStringLiteral("KV630"));
     morvaP window;
+    Viewer* const view = part<Viewer>(window, "viewer");
     window.show();
-    waitForFrame(window.ui.viewer, 10000);
+    waitForFrame(view, 10000);
     if (!window.loadModelFile(table)) {
         state.SkipWithError("cannot load the model");
         return;
     }
-    window.m_settings.editSliceProfile().support.value = 2;
-    window.ui.radiusSize->setCurrentIndex(int(state.range(0)));
+    window.engineSettings().editSliceProfile().support.value = 2;
+    part<QComboBox>(window, "radiusSize")->setCurrentIndex(int(state.range(0)));
     window.setEditViewerModeForAction();
-    Viewer* view = window.ui.viewer;
     const VboEditPlane& plane = view->editPlane();
     if (!window.isEditViewerMode() || plane.pointCount() == 0) {
         state.SkipWithError("no support-edit view");
@@ -89,7 +90,7 @@ void BM_BrushClick(benchmark::State& state)
         off = !off;
         state.ResumeTiming();
     }
-    const SupportStorage& grid = window.m_dataStorage.support;
+    const SupportStorage& grid = window.plate().support;
     state.counters["grid_cells"] = double(grid.gridWidth) * grid.gridHeight;
     state.counters["occupied_cells"] = double(occupiedCells(grid));
     state.counters["brush_cells"] = double((state.range(0) + 1) * 4);

@@ -9,6 +9,7 @@
 #include "model/ModelIO.h"
 #include "model/zoltVolume.h"
 #include "support/BenchSupport.h"
+#include "tests/common/FormPart.h"
 #include "viewer/Viewer.h"
 
 #include <QApplication>
@@ -77,8 +78,9 @@ void BM_LoadStlToFirstFrame(benchmark::State& state)
     }
     benchsupport::QuietStdout quiet;
     morvaP window;
+    Viewer* const viewer = part<Viewer>(window, "viewer");
     window.show();
-    waitForFrame(window.ui.viewer, 10000);
+    waitForFrame(viewer, 10000);
     double loadSeconds = 0.0, frameSeconds = 0.0, redrawSeconds = 0.0, readerSeconds = 0.0;
     QElapsedTimer step;
     for (auto _ : state) {
@@ -104,8 +106,8 @@ void BM_LoadStlToFirstFrame(benchmark::State& state)
         }
         loadSeconds += step.nsecsElapsed() * 1e-9;
         step.restart();
-        window.ui.viewer->update();
-        if (!waitForFrame(window.ui.viewer, 30000)) {
+        viewer->update();
+        if (!waitForFrame(viewer, 30000)) {
             state.SkipWithError("no frame within 30 s");
             break;
         }
@@ -113,13 +115,13 @@ void BM_LoadStlToFirstFrame(benchmark::State& state)
         state.PauseTiming();
         // The same frame again, its buffers made: the renderer's own drawing.
         step.restart();
-        window.ui.viewer->update();
-        waitForFrame(window.ui.viewer, 30000);
+        viewer->update();
+        waitForFrame(viewer, 30000);
         redrawSeconds += step.nsecsElapsed() * 1e-9;
-        window.m_dataStorage.deleteVolumeAll();
-        window.ui.viewer->selectVolume(-1);
-        window.ui.viewer->update();
-        waitForFrame(window.ui.viewer, 10000);
+        window.plate().deleteVolumeAll();
+        viewer->selectVolume(-1);
+        viewer->update();
+        waitForFrame(viewer, 10000);
         state.ResumeTiming();
     }
     state.counters["triangles"] = double(state.range(0));

@@ -5,6 +5,7 @@
 #include "engine/TextFormat.h"
 #include "mainwindow/morvaP.h"
 #include "support/BenchSupport.h"
+#include "tests/common/FormPart.h"
 #include "viewer/Viewer.h"
 
 #include <QApplication>
@@ -20,8 +21,9 @@ void BM_MultiplyCube99(benchmark::State& state)
     const bool written = windowbench::writeBoxes(path, {{0, 0, 0, 20, 20, 20}});
     benchsupport::QuietStdout quiet;
     morvaP window;
+    Viewer* const viewer = part<Viewer>(window, "viewer");
     window.show();
-    window.ui.viewer->setBedSize(300, 300, 300);
+    viewer->setBedSize(300, 300, 300);
     if (!written || !window.loadModelFile(path)) {
         state.SkipWithError("cannot load the cube");
         return;
@@ -29,11 +31,11 @@ void BM_MultiplyCube99(benchmark::State& state)
     std::size_t models = 0;
     for (auto _ : state) {
         window.MultiplySelectedObject(99);
-        models = window.m_dataStorage.volumes.size();
+        models = window.plate().volumes.size();
         state.PauseTiming();
-        while (window.m_dataStorage.volumes.size() > 1)
-            window.m_dataStorage.volumes.pop_back();
-        window.ui.viewer->selectVolume(0);
+        while (window.plate().volumes.size() > 1)
+            window.plate().volumes.pop_back();
+        viewer->selectVolume(0);
         state.ResumeTiming();
     }
     state.counters["models"] = double(models);

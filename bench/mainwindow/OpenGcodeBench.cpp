@@ -12,6 +12,7 @@
 #include "slicer/GCodeReader.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/zoltDataStorage.h"
+#include "tests/common/FormPart.h"
 #include "tests/slicer/QuietWindow.h"
 #include "viewer/VboPath.h"
 #include "viewer/Viewer.h"
@@ -164,8 +165,9 @@ void BM_OpenGcodeInWindow(benchmark::State& state)
     const QByteArray name = QFile::encodeName(job->path);
     benchsupport::QuietStdout quiet;
     morvaP window;
+    Viewer* const viewer = part<Viewer>(window, "viewer");
     window.show();
-    waitForFrame(window.ui.viewer, 10000);
+    waitForFrame(viewer, 10000);
 
     CountingWindow alone;
     double openSeconds = 0.0, frameSeconds = 0.0, readSeconds = 0.0;
@@ -193,7 +195,7 @@ void BM_OpenGcodeInWindow(benchmark::State& state)
 
         state.PauseTiming();
         step.start();
-        if (!waitForFrame(window.ui.viewer, 60000)) {
+        if (!waitForFrame(viewer, 60000)) {
             state.SkipWithError("no frame within 60 s");
             break;
         }
@@ -202,7 +204,7 @@ void BM_OpenGcodeInWindow(benchmark::State& state)
     }
     const double n = double(state.iterations());
     state.counters["file_MB"] = double(job->bytes) / (1024.0 * 1024.0);
-    state.counters["layers"] = double(window.ui.viewer->layerPaths().layerCount());
+    state.counters["layers"] = double(viewer->layerPaths().layerCount());
     state.counters["reader_layers"] = double(alone.layers);
     state.counters["open_ms"] = 1000.0 * openSeconds / n;
     state.counters["readGCodeFile_ms"] = 1000.0 * readSeconds / n;

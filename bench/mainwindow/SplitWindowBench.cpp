@@ -5,6 +5,7 @@
 #include "WindowBench.h"
 #include "mainwindow/morvaP.h"
 #include "support/BenchSupport.h"
+#include "tests/common/FormPart.h"
 #include "viewer/Viewer.h"
 
 #include <QDir>
@@ -60,20 +61,21 @@ void BM_SplitSpheres200(benchmark::State& state)
     const bool written = writeSpheres(path, 200);
     benchsupport::QuietStdout quiet;
     morvaP window;
+    Viewer* const viewer = part<Viewer>(window, "viewer");
     window.show();
     std::size_t parts = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        while (!window.m_dataStorage.volumes.empty())
-            window.m_dataStorage.volumes.pop_back();
+        while (!window.plate().volumes.empty())
+            window.plate().volumes.pop_back();
         if (!written || !window.loadModelFile(path)) {
             state.SkipWithError("cannot load the spheres");
             return;
         }
-        window.ui.viewer->selectVolume(0);
+        viewer->selectVolume(0);
         state.ResumeTiming();
         window.SplitSelectedObject();
-        parts = window.m_dataStorage.volumes.size();
+        parts = window.plate().volumes.size();
     }
     state.counters["parts"] = double(parts);
 }

@@ -7,6 +7,7 @@
 #include "engine/TextFormat.h"
 #include "mainwindow/morvaP.h"
 #include "support/BenchSupport.h"
+#include "tests/common/FormPart.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -62,7 +63,7 @@ void BM_StartupToFirstFrame(benchmark::State& state)
     for (auto _ : state) {
         auto* window = new morvaP;
         window->show();
-        if (!waitFor(window->ui.viewer, &QOpenGLWidget::frameSwapped, 10000)) {
+        if (!waitFor(part<Viewer>(*window, "viewer"), &QOpenGLWidget::frameSwapped, 10000)) {
             state.SkipWithError("no frame within 10 s");
             break;
         }

@@ -8,6 +8,7 @@
 
 #include "mainwindow/morvaP.h"
 #include "profiles/PrinterModelFiles.h"
+#include "tests/common/FormPart.h"
 #include "viewer/VboPath.h"
 #include "viewer/Viewer.h"
 
@@ -29,36 +30,39 @@ void BM_WindowSliceToLayerView(benchmark::State& state)
     benchsupport::QuietStdout quiet;
     windowbench::storePrinterModel(QStringLiteral("KV520"));
     morvaP window;
-    if (window.m_printerModel != QLatin1String("KV520")) {
+    Viewer* const viewer = part<Viewer>(window, "viewer");
+    if (window.printerModelCode() != QLatin1String("KV520")) {
         state.SkipWithError("the window did not start on the KV520");
         return;
     }
     window.show();
-    waitForFrame(window.ui.viewer, 10000);
+    waitForFrame(viewer, 10000);
     const QString torus = in + "/torus.stl";
     if (!window.loadModelFile(torus)) {
         state.SkipWithError("cannot load the torus");
         return;
     }
-    window.m_currentFilePath = torus;
+    morvaP::JobState job = window.jobState();
+    job.file = torus;
+    window.stageJob(job);
     // The same machine and profile as slice_bench KV520 PLA --profile lean.ini;
     // after the load, which applies the easy-mode preset of the setting mode.
     PrinterModelFiles files = PrinterModelFiles::shipped(QStringLiteral("KV520"));
     files.profileFile = files.filePath(QStringLiteral("profile_setting_value_PLA.ini"));
-    if (!loadPrinterModelFiles(files, &window.m_settings.editMachineProfile(), &window.m_settings.editSliceProfile())
-        || !window.m_settings.editSliceProfile().LoadSliceProfile(QFile::encodeName(in + "/lean.ini").constData())) {
+    if (!loadPrinterModelFiles(files, &window.engineSettings().editMachineProfile(), &window.engineSettings().editSliceProfile())
+        || !window.engineSettings().editSliceProfile().LoadSliceProfile(QFile::encodeName(in + "/lean.ini").constData())) {
         state.SkipWithError("cannot set the KV520 profiles");
         return;
     }
     // The torus overhangs: the warning is ticked off, as a user does once, so no dialog waits.
-    window.m_thinOverhangWarningOff = true;
-    window.ui.viewer->update();
-    waitForFrame(window.ui.viewer, 10000);
+    window.setThinOverhangWarningSuppressed(true);
+    viewer->update();
+    waitForFrame(viewer, 10000);
 
     // Argument 1: the model is nudged before each slice, so the plate's meshes
     // and thumbnail are made afresh; 0: the same plate is sliced again.
     const bool nudged = state.range(0) != 0;
-    qglviewer::Frame& frame = window.m_dataStorage.volumes.front().vbo.getFrame();
+    qglviewer::Frame& frame = window.plate().volumes.front().vbo.getFrame();
     const qglviewer::Vec home = frame.position();
     int nudges = 0;
     double sliceSeconds = 0.0, frameSeconds = 0.0, referenceSeconds = 0.0;
@@ -68,12 +72,12 @@ void BM_WindowSliceToLayerView(benchmark::State& state)
         step.start();
         window.setLayerViewerModeForAction();
         sliceSeconds += step.nsecsElapsed() * 1e-9;
-        if (!window.isLayerViewerMode() || window.ui.viewer->layerPaths().layerCount() == 0) {
+        if (!window.isLayerViewerMode() || viewer->layerPaths().layerCount() == 0) {
             state.SkipWithError("the slice did not reach the layer view");
             break;
         }
         step.restart();
-        if (!waitForFrame(window.ui.viewer, 30000)) {
+        if (!waitForFrame(viewer, 30000)) {
             state.SkipWithError("no frame within 30 s");
             break;
         }
@@ -93,8 +97,8 @@ void BM_WindowSliceToLayerView(benchmark::State& state)
         window.setNormalViewerModeForAction();
         if (nudged)
             frame.setPosition(home + qglviewer::Vec(0.5 * (++nudges % 2), 0.0, 0.0));
-        window.ui.viewer->update();
-        waitForFrame(window.ui.viewer, 10000);
+        viewer->update();
+        waitForFrame(viewer, 10000);
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
@@ -102,7 +106,7 @@ void BM_WindowSliceToLayerView(benchmark::State& state)
     state.counters["first_frame_ms"] = 1000.0 * frameSeconds / n;
     state.counters["slice_bench_ms"] = 1000.0 * referenceSeconds / n;
     state.counters["ratio"] = referenceSeconds > 0.0 ? (sliceSeconds + frameSeconds) / referenceSeconds : 0.0;
-    state.counters["layers"] = double(window.ui.viewer->layerPaths().layerCount());
+    state.counters["layers"] = double(viewer->layerPaths().layerCount());
     state.counters["slice_bench_layers"] = double(referenceLayers);
 }
 BENCHMARK(BM_WindowSliceToLayerView)

@@ -1,5 +1,6 @@
 // The orientation window's six pictures, rendered by the real window's view
 // after a model file is loaded as the user loads one.
+#include "common/FormPart.h"
 #include "tests/mainwindow/LoadingFixtures.h"
 #include "tests/mainwindow/WindowFixture.h"
 
@@ -79,10 +80,10 @@ TEST_P(OrientationPictures, EveryCandidateShowsTheModel)
     testing::internal::CaptureStdout();
     ASSERT_TRUE(w.loadModelFile(path));
     testing::internal::GetCapturedStdout();
-    ASSERT_EQ(w.ui.viewer->getSelectedVolumeIndex(), 0);
+    ASSERT_EQ(part<Viewer>(w, "viewer")->getSelectedVolumeIndex(), 0);
 
-    w.ui.actionOptimized_Direction->trigger();
-    QPointer<OptimizedDialog> dialog = w.m_optimizedDialog;
+    part<QAction>(w, "actionOptimized_Direction")->trigger();
+    QPointer<OptimizedDialog> dialog = w.orientationDialog();
     ASSERT_FALSE(dialog.isNull());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     testing::internal::CaptureStdout();
@@ -92,7 +93,7 @@ TEST_P(OrientationPictures, EveryCandidateShowsTheModel)
 
     QDir().mkpath("/tmp/shots/polish");
     dialog->grab().save("/tmp/shots/polish/orientation-" + name + ".png");
-    const zoltPrintOptimum& optimum = w.m_printOptimum;
+    const zoltPrintOptimum& optimum = w.printOptimum();
     ASSERT_EQ(optimum.thumbnailImages.size(), 6u);
     const QLabel* labels[6] = {dialog->ui.thumbnailImage_0, dialog->ui.thumbnailImage_1, dialog->ui.thumbnailImage_2,
                                dialog->ui.thumbnailImage_3, dialog->ui.thumbnailImage_4, dialog->ui.thumbnailImage_5};

@@ -1,4 +1,5 @@
 // The analysis and orientation windows opened from the real main window.
+#include "common/FormPart.h"
 #include "tests/mainwindow/WindowFixture.h"
 
 #include "analysis/OptimizedDialog.h"
@@ -17,15 +18,15 @@ protected:
     zoltVolume& addModel(const fixtures::Mesh& mesh, bool select)
     {
         morvaP& w = *window;
-        w.m_dataStorage.volumes.emplace_back();
-        zoltVolume& model = w.m_dataStorage.volumes.back();
+        w.plate().volumes.emplace_back();
+        zoltVolume& model = w.plate().volumes.back();
         fixtures::fill(model, mesh);
         model.vbo.getFrame().setPosition(qglviewer::Vec(100, 100, 50));
-        const int index = int(w.m_dataStorage.volumes.size()) - 1;
-        w.ui.viewer->selectVolume(index);
-        w.ui.viewer->OnPlatform();
+        const int index = int(w.plate().volumes.size()) - 1;
+        part<Viewer>(w, "viewer")->selectVolume(index);
+        part<Viewer>(w, "viewer")->OnPlatform();
         if (!select)
-            w.ui.viewer->selectVolume(-1);
+            part<Viewer>(w, "viewer")->selectVolume(-1);
         return model;
     }
 };
@@ -35,10 +36,10 @@ TEST_F(AnalysisOpeners, WithoutModelsOrSelectionTheUserIsTold)
     morvaP& w = open();
     // Through the menu actions, as the user opens them.
     testing::internal::CaptureStdout();
-    w.ui.actionThickness_Overhang->setEnabled(true);
-    w.ui.actionThickness_Overhang->trigger();
-    w.ui.actionOptimized_Direction->setEnabled(true);
-    w.ui.actionOptimized_Direction->trigger();
+    part<QAction>(w, "actionThickness_Overhang")->setEnabled(true);
+    part<QAction>(w, "actionThickness_Overhang")->trigger();
+    part<QAction>(w, "actionOptimized_Direction")->setEnabled(true);
+    part<QAction>(w, "actionOptimized_Direction")->trigger();
     EXPECT_NE(testing::internal::GetCapturedStdout().find("no model!\n"), std::string::npos);
     EXPECT_EQ(presenter.count("MainMsgQ"), 2);
     addModel(fixtures::box(0, 0, 0, 10000, 10000, 10000), false);
@@ -52,9 +53,9 @@ TEST_F(AnalysisOpeners, WithoutModelsOrSelectionTheUserIsTold)
         EXPECT_EQ(m.type, MsgAlert);
         EXPECT_EQ(m.buttons, BtnOk);
     }
-    EXPECT_TRUE(w.m_volumeAnalysisDialog.isNull());
-    EXPECT_TRUE(w.m_optimizedDialog.isNull());
-    EXPECT_TRUE(w.ui.menuBar->isEnabled());
+    EXPECT_TRUE(w.analysisDialog().isNull());
+    EXPECT_TRUE(w.orientationDialog().isNull());
+    EXPECT_TRUE(part<QMenuBar>(w, "menuBar")->isEnabled());
 }
 
 TEST_F(AnalysisOpeners, AnalysisOpensOnceAndDeleteOnTheModelClosesIt)
@@ -63,21 +64,21 @@ TEST_F(AnalysisOpeners, AnalysisOpensOnceAndDeleteOnTheModelClosesIt)
     w.show();
     addModel(fixtures::box(0, 0, 0, 10000, 2000, 3000), true);
     w.ShowAnalysisDialog();
-    QPointer<VolumeAnalysisDialog> dialog = w.m_volumeAnalysisDialog;
+    QPointer<VolumeAnalysisDialog> dialog = w.analysisDialog();
     ASSERT_FALSE(dialog.isNull());
     EXPECT_TRUE(w.isShownAnalysisDialog());
-    EXPECT_FALSE(w.ui.menuBar->isEnabled());
-    EXPECT_FALSE(w.ui.move->isEnabled());
+    EXPECT_FALSE(part<QMenuBar>(w, "menuBar")->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, "move")->isEnabled());
     w.ShowAnalysisDialog();
-    EXPECT_EQ(w.m_volumeAnalysisDialog, dialog);
+    EXPECT_EQ(w.analysisDialog(), dialog);
 
     // The Delete key reaches the window through the view: the analysis goes
     // before the model could.
-    w.ui.viewer->setFocus();
-    QTest::keyClick(w.ui.viewer, Qt::Key_Delete);
-    EXPECT_TRUE(w.m_volumeAnalysisDialog.isNull());
-    EXPECT_TRUE(w.ui.menuBar->isEnabled());
-    EXPECT_EQ(w.m_volumeAnalysis.getVolume(), nullptr);
+    part<Viewer>(w, "viewer")->setFocus();
+    QTest::keyClick(part<Viewer>(w, "viewer"), Qt::Key_Delete);
+    EXPECT_TRUE(w.analysisDialog().isNull());
+    EXPECT_TRUE(part<QMenuBar>(w, "menuBar")->isEnabled());
+    EXPECT_EQ(w.volumeAnalysis().getVolume(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
 }
@@ -88,10 +89,10 @@ TEST_F(AnalysisOpeners, DoneClosesAndEnablesTheMenus)
     w.show();
     addModel(fixtures::box(0, 0, 0, 10000, 2000, 3000), true);
     w.ShowAnalysisDialog();
-    ASSERT_FALSE(w.m_volumeAnalysisDialog.isNull());
-    QTest::mouseClick(w.m_volumeAnalysisDialog->ui.pushButton_done, Qt::LeftButton);
-    EXPECT_TRUE(w.m_volumeAnalysisDialog.isNull());
-    EXPECT_TRUE(w.ui.menuBar->isEnabled());
+    ASSERT_FALSE(w.analysisDialog().isNull());
+    QTest::mouseClick(w.analysisDialog()->ui.pushButton_done, Qt::LeftButton);
+    EXPECT_TRUE(w.analysisDialog().isNull());
+    EXPECT_TRUE(part<QMenuBar>(w, "menuBar")->isEnabled());
 }
 
 TEST_F(AnalysisOpeners, CancelOfTheMeasurementOpensNothing)
@@ -118,8 +119,8 @@ TEST_F(AnalysisOpeners, CancelOfTheMeasurementOpensNothing)
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(cancelled);
     EXPECT_NE(out.find("canceled!\n"), std::string::npos);
-    EXPECT_TRUE(w.m_volumeAnalysisDialog.isNull());
-    EXPECT_TRUE(w.ui.menuBar->isEnabled());
+    EXPECT_TRUE(w.analysisDialog().isNull());
+    EXPECT_TRUE(part<QMenuBar>(w, "menuBar")->isEnabled());
 }
 
 TEST_F(AnalysisOpeners, OrientationWindowOpensModalAndDeletesItselfOnClose)
@@ -129,7 +130,7 @@ TEST_F(AnalysisOpeners, OrientationWindowOpensModalAndDeletesItselfOnClose)
     addModel(fixtures::box(0, 0, 0, 10000, 20000, 5000), true);
     EXPECT_TRUE(w.getOptimizeMode());
     w.ShowOptimizedDialog();
-    QPointer<OptimizedDialog> dialog = w.m_optimizedDialog;
+    QPointer<OptimizedDialog> dialog = w.orientationDialog();
     ASSERT_FALSE(dialog.isNull());
     EXPECT_TRUE(dialog->isModal());
     EXPECT_TRUE(dialog->isVisible());

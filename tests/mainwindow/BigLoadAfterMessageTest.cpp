@@ -3,6 +3,7 @@
 // dialog. The sanitizer build runs the sequence many times
 // (PLOVA_LOAD_REPEAT); the plain suite once.
 #include "WindowFixture.h"
+#include "common/FormPart.h"
 #include "common/TestNet.h"
 #include "printers/NetworkInterfaceSource.h"
 #include "printers/PrinterData.h"
@@ -98,19 +99,19 @@ protected:
         testing::internal::GetCapturedStdout();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->m_interfaceSource = &network;
+        window->setInterfaceSource(&network);
         // Nothing listens there: the connection is refused at once.
         printer.connectionType = QStringLiteral("Network");
         printer.printerName = QStringLiteral("Desk");
         printer.ip = testnet::address(77);
-        printer.model = window->m_model;
-        window->m_printerData = &printer;
-        window->ui.printerName->setText(printer.printerName);
+        printer.model = window->modelSetting();
+        window->setPrinterData(&printer);
+        part<QTextBrowser>(*window, "printerName")->setText(printer.printerName);
     }
     void TearDown() override
     {
         if (window)
-            window->m_printerData = nullptr;
+            window->setPrinterData(nullptr);
         window.reset();
     }
     // Runs `command`, which must show the unreachable-printer message, and closes it with OK.
@@ -159,7 +160,7 @@ TEST_F(BigLoad, TwoMillionTrianglesRightAfterTheUnreachablePrinterMessage)
             testing::internal::CaptureStdout();
             ASSERT_TRUE(window->loadModelFile(small));
             testing::internal::GetCapturedStdout();
-            window->m_currentFilePath = small;
+            changeJob(*window, [&](morvaP::JobState& job) { job.file = small; });
             closeUnreachableMessage([this] { window->startPrint(); });
             window->DeleteVolume_All();
         }
@@ -167,9 +168,9 @@ TEST_F(BigLoad, TwoMillionTrianglesRightAfterTheUnreachablePrinterMessage)
         const bool loaded = window->loadModelFile(big);
         const std::string output = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(loaded) << output;
-        window->m_currentFilePath = big;
-        ASSERT_EQ(window->m_dataStorage.volumes.size(), 1u);
-        const zoltVolume& model = window->m_dataStorage.volumes.front();
+        changeJob(*window, [&](morvaP::JobState& job) { job.file = big; });
+        ASSERT_EQ(window->plate().volumes.size(), 1u);
+        const zoltVolume& model = window->plate().volumes.front();
         EXPECT_EQ(model.faces.size(), size_t(12) * n * n);
         EXPECT_FALSE(model.vbo.isOutOfRange());
         QTest::qWait(20);

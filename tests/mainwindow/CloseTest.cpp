@@ -29,8 +29,8 @@ class Closing : public WindowTest {
 protected:
     void touchTemporaryFile(morvaP& w)
     {
-        QDir().mkpath(QFileInfo(w.m_tempGcodeFile).absolutePath());
-        QFile f(w.m_tempGcodeFile);
+        QDir().mkpath(QFileInfo(w.jobState().slicedFile).absolutePath());
+        QFile f(w.jobState().slicedFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("G1 X1\n");
     }
@@ -48,10 +48,10 @@ TEST_F(Closing, TemporaryFilesAreNamedFromStartTimeAndProcessInTheDataFolder)
     ASSERT_NE(colonDataHome, nullptr);
     morvaP& w = open();
     EXPECT_TRUE(dataFolder().contains("/da:ta/")) << dataFolder().toStdString();
-    ASSERT_TRUE(w.m_tempGcodeFile.startsWith(dataFolder())) << w.m_tempGcodeFile.toStdString();
-    ASSERT_TRUE(w.m_tempGcodeBodyFile.startsWith(dataFolder()));
-    const QString name = w.m_tempGcodeFile.mid(dataFolder().size());
-    const QString body = w.m_tempGcodeBodyFile.mid(dataFolder().size());
+    ASSERT_TRUE(w.jobState().slicedFile.startsWith(dataFolder())) << w.jobState().slicedFile.toStdString();
+    ASSERT_TRUE(w.jobState().slicedBodyFile.startsWith(dataFolder()));
+    const QString name = w.jobState().slicedFile.mid(dataFolder().size());
+    const QString body = w.jobState().slicedBodyFile.mid(dataFolder().size());
     const QRegularExpression pattern("^\\d\\d_\\d\\d_\\d\\d_" + QString::number(getpid()) + "\\.tempGcod$");
     EXPECT_TRUE(pattern.match(name).hasMatch()) << name.toStdString();
     EXPECT_EQ(body, name + "2");
@@ -63,7 +63,7 @@ TEST_F(Closing, NoKeepsTheWindowAndEverything)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     touchTemporaryFile(w);
-    w.m_settings.editSliceProfile().layer_height.value = 0.31;
+    w.engineSettings().editSliceProfile().layer_height.value = 0.31;
     presenter.answerNo();
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
@@ -72,8 +72,8 @@ TEST_F(Closing, NoKeepsTheWindowAndEverything)
     EXPECT_EQ(presenter.messages[0].context, "morvaP");
     EXPECT_EQ(presenter.messages[0].type, MsgQuestion);
     EXPECT_EQ(presenter.messages[0].buttons, BtnYes | BtnNo);
-    EXPECT_TRUE(QFile::exists(w.m_tempGcodeFile));
-    EXPECT_EQ(w.m_settings.editSliceProfile().layer_height.value, 0.31);
+    EXPECT_TRUE(QFile::exists(w.jobState().slicedFile));
+    EXPECT_EQ(w.engineSettings().editSliceProfile().layer_height.value, 0.31);
     // Closed without an answer: still open.
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
@@ -85,10 +85,10 @@ TEST_F(Closing, YesSavesTheRecentProfileAndRemovesTheTemporaryFile)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     touchTemporaryFile(w);
-    const QString temp = w.m_tempGcodeFile;
-    const QString body = w.m_tempGcodeBodyFile;
+    const QString temp = w.jobState().slicedFile;
+    const QString body = w.jobState().slicedBodyFile;
     QFile(body).open(QIODevice::WriteOnly);
-    w.m_settings.editSliceProfile().layer_height.value = 0.31;
+    w.engineSettings().editSliceProfile().layer_height.value = 0.31;
     presenter.answerYes();
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.isVisible());
@@ -107,7 +107,7 @@ TEST_F(Closing, UnwritableRecentProfileStillRemovesTheTemporaryFile)
 {
     morvaP& w = open();
     touchTemporaryFile(w);
-    const QString temp = w.m_tempGcodeFile;
+    const QString temp = w.jobState().slicedFile;
     // A file where the model's folder belongs.
     QDir(dataFolder() + "KV410").removeRecursively();
     {
@@ -143,13 +143,13 @@ public:
 TEST_F(Closing, ASearchWorkerLeftRunningKeepsTheMatchListUntilItEnds)
 {
     morvaP& w = open();
-    ASSERT_TRUE(w.m_modelMatchList);
-    ASSERT_FALSE(w.m_modelMatchList->matchList.isEmpty());
-    const QString expected = w.m_modelMatchList->matchList.first().second;
-    const std::weak_ptr<ModelMatchList> list = w.m_modelMatchList;
+    ASSERT_TRUE(w.modelMatchList());
+    ASSERT_FALSE(w.modelMatchList()->matchList.isEmpty());
+    const QString expected = w.modelMatchList()->matchList.first().second;
+    const std::weak_ptr<ModelMatchList> list = w.modelMatchList();
 
     QSemaphore go;
-    auto* worker = new searchIPThread(0, w.m_modelMatchList);
+    auto* worker = new searchIPThread(0, w.modelMatchList());
     worker->setPlan({QStringLiteral("127.0.0.1")});
     worker->setProbe(std::make_unique<HeldProbe>(&go));
     QString model;

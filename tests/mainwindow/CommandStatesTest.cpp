@@ -6,6 +6,7 @@
 #include "common/Shots.h"
 
 #include "analysis/VolumeAnalysisDialog.h"
+#include "common/FormPart.h"
 #include "dialogs/IconDialog.h"
 #include "engine/GCodeExport.h"
 #include "slicer/GCodeReader.h"
@@ -46,7 +47,7 @@ protected:
         testing::internal::CaptureStdout();
         EXPECT_TRUE(window->loadModelFile(path));
         testing::internal::GetCapturedStdout();
-        window->m_currentFilePath = path;
+        changeJob(*window, [&](morvaP::JobState& job) { job.file = path; });
     }
     void drop(const QString& path) { dropFiles(window.get(), {path}); }
     // A cube sliced by the window, kept as a job file of its own.
@@ -59,7 +60,7 @@ protected:
         EXPECT_TRUE(sliced);
         const QString path = dir.filePath(name);
         QFile::remove(path);
-        EXPECT_TRUE(QFile::copy(window->m_tempGcodeFile, path));
+        EXPECT_TRUE(QFile::copy(window->jobState().slicedFile, path));
         return path;
     }
     // Every command of the window: the menu bar's actions and menus, the
@@ -68,21 +69,21 @@ protected:
     {
         States s;
         morvaP& w = *window;
-        s["menuBar"] = w.ui.menuBar->isEnabled();
+        s["menuBar"] = part<QMenuBar>(w, "menuBar")->isEnabled();
         for (QAction* a : w.findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
             if (!a->objectName().isEmpty())
                 s[a->objectName().toStdString()] = a->isEnabled();
-        for (QMenu* m : w.ui.menuBar->findChildren<QMenu*>())
+        for (QMenu* m : part<QMenuBar>(w, "menuBar")->findChildren<QMenu*>())
             if (!m->objectName().isEmpty())
                 s[m->objectName().toStdString()] = m->isEnabled() && m->menuAction()->isEnabled();
-        for (QPushButton* b : w.ui.centralWidget->findChildren<QPushButton*>())
+        for (QPushButton* b : part<QWidget>(w, "centralWidget")->findChildren<QPushButton*>())
             if (!b->objectName().isEmpty())
                 s[b->objectName().toStdString()] = b->isEnabled();
         return s;
     }
     void saveShot(const QString& name)
     {
-        window->ui.viewer->update();
+        part<Viewer>(*window, "viewer")->update();
         QTest::qWait(50);
         EXPECT_TRUE(testsupport::saveShot(window->grab(), name, "window"));
     }
@@ -104,7 +105,7 @@ TEST_P(GcodeOverToolWindow, ClosesTheToolWindow)
 {
     const QString job = slicedJob("job.gcode");
     load(cube("model.stl"));
-    window->ui.viewer->selectVolume(0);
+    part<Viewer>(*window, "viewer")->selectVolume(0);
     (window.get()->*GetParam().show)();
     QPointer<IconDialog> tool = window->toolDialog();
     ASSERT_FALSE(tool.isNull());
@@ -115,11 +116,11 @@ TEST_P(GcodeOverToolWindow, ClosesTheToolWindow)
     } else {
         openGCodeByMenu(*window, job);
     }
-    ASSERT_TRUE(window->m_gcodeMode);
+    ASSERT_TRUE(window->jobState().gcodeFile);
     EXPECT_TRUE(window->isLayerViewerMode());
     EXPECT_EQ(window->toolDialog(), nullptr);
     EXPECT_TRUE(tool.isNull()) << "the tool window still exists";
-    EXPECT_FALSE(window->ui.move->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(*window, "move")->isEnabled());
     saveShot(QStringLiteral("gcode_over_%1").arg(GetParam().name));
 }
 
@@ -151,7 +152,7 @@ TEST_F(CommandStates, ASavedJobOpensWithoutAPrintedRunToTheBedCorner)
     ASSERT_TRUE(readGCodeFile(QFile::encodeName(body).constData(), exporter, nullptr, &plate));
 
     ASSERT_TRUE(window->openGcodeFile(job));
-    const zoltDataStorage& shown = window->m_dataStorage;
+    const zoltDataStorage& shown = window->plate();
     std::printf("extent of the opened job (um): min %d %d %d, max %d %d %d\n", shown.modelMin.x, shown.modelMin.y,
                 shown.modelMin.z, shown.modelMax.x, shown.modelMax.y, shown.modelMax.z);
     EXPECT_EQ(shown.modelMin, plate.modelMin);
@@ -193,12 +194,12 @@ TEST_P(LoadOverAnalysis, ClosesTheAnalysisAndLeavesThePlainLoadStates)
     window.reset();
     show();
     load(first);
-    window->ui.viewer->selectVolume(0);
+    part<Viewer>(*window, "viewer")->selectVolume(0);
     window->ShowAnalysisDialog();
     ASSERT_TRUE(window->isShownAnalysisDialog());
     const States held = commands();
     // The view mode cannot hand the analysis' commands back meanwhile.
-    window->setViewerButton(window->ui.normalViewer);
+    window->setViewerButton(part<QPushButton>(*window, "normalViewer"));
     for (const auto& [name, enabled] : commands())
         EXPECT_EQ(enabled, held.at(name)) << name;
     EXPECT_FALSE(held.at("move"));
@@ -206,8 +207,8 @@ TEST_P(LoadOverAnalysis, ClosesTheAnalysisAndLeavesThePlainLoadStates)
 
     loadSecond(second);
     EXPECT_FALSE(window->isShownAnalysisDialog());
-    EXPECT_TRUE(window->m_volumeAnalysisDialog.isNull());
-    EXPECT_EQ(window->m_dataStorage.volumes.size(), 2u);
+    EXPECT_TRUE(window->analysisDialog().isNull());
+    EXPECT_EQ(window->plate().volumes.size(), 2u);
     const States after = commands();
 
     std::printf("%-28s %-6s %-9s %s\n", "command", "plain", "analysis", "load over analysis");

@@ -1,5 +1,6 @@
 // The window's model commands and its tool-window holder, on the real window
 // and 3D view under Xvfb.
+#include "common/FormPart.h"
 #include "dialogs/GuiWait.h"
 #include "dialogs/MoveDialog.h"
 #include "dialogs/RotationDialog.h"
@@ -38,8 +39,8 @@ protected:
         window->activateWindow();
     }
 
-    Viewer* viewer() { return window->ui.viewer; }
-    std::list<zoltVolume>& plate() { return window->m_dataStorage.volumes; }
+    Viewer* viewer() { return part<Viewer>(*window, "viewer"); }
+    std::list<zoltVolume>& plate() { return window->plate().volumes; }
     zoltVolume& model(int i) { return *std::next(plate().begin(), i); }
 
     // Reads boxes from a fresh STL file as one model and places it as a load does.
@@ -60,7 +61,7 @@ protected:
         const qglviewer::Vec p = v->getFrame().position();
         v->getFrame().setPosition(qglviewer::Vec(cx, cy, p.z));
         v->setOriginPosition();
-        window->ui.actionSave_GCode->setEnabled(true);
+        part<QAction>(*window, "actionSave_GCode")->setEnabled(true);
         return n;
     }
 
@@ -91,46 +92,46 @@ TEST(ToolWindowPlace, LeftOfTheButtonByTheDialogsOwnWidth)
 TEST_F(Editing, MoveButtonTogglesItsWindowAnotherButtonReplacesIt)
 {
     addModel({{0, 0, 0, 20, 20, 20}}, 100, 100);
-    window->ui.move->click();
+    part<QPushButton>(*window, "move")->click();
     auto* move = qobject_cast<MoveDialog*>(window->toolDialog());
     ASSERT_TRUE(move);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(move));
     EXPECT_EQ(move->parentWidget(), window.get());
-    EXPECT_EQ(move->pos(), getDlgPosition(window->ui.move->mapToGlobal(QPoint(0, 0)), move->width()));
+    EXPECT_EQ(move->pos(), getDlgPosition(part<QPushButton>(*window, "move")->mapToGlobal(QPoint(0, 0)), move->width()));
     shot("window_move");
-    window->ui.move->click();
+    part<QPushButton>(*window, "move")->click();
     EXPECT_EQ(window->toolDialog(), nullptr);
     EXPECT_TRUE(window->findChildren<MoveDialog*>().isEmpty()) << "toggled off means deleted";
 
-    window->ui.move->click();
+    part<QPushButton>(*window, "move")->click();
     QPointer<QDialog> first = window->toolDialog();
-    window->ui.rotate->click();
+    part<QPushButton>(*window, "rotate")->click();
     auto* rotate = qobject_cast<RotationDialog*>(window->toolDialog());
     ASSERT_TRUE(rotate);
     EXPECT_TRUE(first.isNull()) << "the move window is deleted";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(rotate));
-    EXPECT_EQ(rotate->pos(), getDlgPosition(window->ui.rotate->mapToGlobal(QPoint(0, 0)), rotate->width()));
+    EXPECT_EQ(rotate->pos(), getDlgPosition(part<QPushButton>(*window, "rotate")->mapToGlobal(QPoint(0, 0)), rotate->width()));
     shot("window_rotate");
 }
 
 TEST_F(Editing, MenuEntriesToggleTheirToolWindows)
 {
-    window->ui.actionPosition->setEnabled(true);
-    window->ui.actionRotation->setEnabled(true);
-    window->ui.actionScale->setEnabled(true);
-    window->ui.actionPosition->trigger();
+    part<QAction>(*window, "actionPosition")->setEnabled(true);
+    part<QAction>(*window, "actionRotation")->setEnabled(true);
+    part<QAction>(*window, "actionScale")->setEnabled(true);
+    part<QAction>(*window, "actionPosition")->trigger();
     EXPECT_TRUE(qobject_cast<MoveDialog*>(window->toolDialog()));
-    window->ui.actionRotation->trigger();
+    part<QAction>(*window, "actionRotation")->trigger();
     EXPECT_TRUE(qobject_cast<RotationDialog*>(window->toolDialog()));
-    window->ui.actionScale->trigger();
+    part<QAction>(*window, "actionScale")->trigger();
     EXPECT_TRUE(qobject_cast<ScaleDialog*>(window->toolDialog()));
-    window->ui.actionScale->trigger();
+    part<QAction>(*window, "actionScale")->trigger();
     EXPECT_EQ(window->toolDialog(), nullptr);
 }
 
 TEST_F(Editing, CloseBoxKeepsTheWindowHiddenTheButtonMakesANewOne)
 {
-    window->ui.scale->click();
+    part<QPushButton>(*window, "scale")->click();
     QPointer<QDialog> old = window->toolDialog();
     ASSERT_TRUE(old);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(old));
@@ -139,7 +140,7 @@ TEST_F(Editing, CloseBoxKeepsTheWindowHiddenTheButtonMakesANewOne)
     ASSERT_FALSE(old.isNull());
     EXPECT_FALSE(old->isVisible());
     EXPECT_EQ(old->parentWidget(), window.get());
-    window->ui.scale->click();
+    part<QPushButton>(*window, "scale")->click();
     ASSERT_TRUE(qobject_cast<ScaleDialog*>(window->toolDialog()));
     EXPECT_NE(window->toolDialog(), old.data());
     EXPECT_EQ(window->findChildren<ScaleDialog*>().size(), 2);
@@ -155,7 +156,7 @@ TEST_F(Editing, MovingResizingAndTheOtherClosersDeleteIt)
     };
     int i = 0;
     for (const auto& close : closers) {
-        window->ui.move->click();
+        part<QPushButton>(*window, "move")->click();
         QPointer<QDialog> dlg = window->toolDialog();
         ASSERT_TRUE(dlg);
         close();
@@ -170,7 +171,7 @@ TEST_F(Editing, ScaleWindowCommitsTheSelectedScaleFirst)
 {
     addModel({{0, 0, 0, 50, 30, 20}}, 100, 100);
     viewer()->SelectedVolumeScale(2, 2, 2);
-    window->ui.scale->click();
+    part<QPushButton>(*window, "scale")->click();
     VboVolume* v = viewer()->getSelectedVolume();
     EXPECT_EQ(v->committedScaleFactors(), QVector3D(2, 2, 2));
     auto* scale = qobject_cast<ScaleDialog*>(window->toolDialog());
@@ -182,7 +183,7 @@ TEST_F(Editing, ScaleWindowCommitsTheSelectedScaleFirst)
 
 TEST_F(Editing, AnotherActiveWindowHidesItTheMainWindowShowsItInPlace)
 {
-    window->ui.move->click();
+    part<QPushButton>(*window, "move")->click();
     QDialog* dlg = window->toolDialog();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
     const QPoint at = dlg->pos();
@@ -206,23 +207,23 @@ TEST_F(Editing, DeleteWithoutSelectionOnlyDeselectsDeletingTheLastDisablesSave)
     viewer()->selectVolume(-1);
     window->DeleteSelectedVolume();
     EXPECT_EQ(plate().size(), 1u);
-    EXPECT_TRUE(window->ui.actionSave_GCode->isEnabled());
+    EXPECT_TRUE(part<QAction>(*window, "actionSave_GCode")->isEnabled());
     viewer()->selectVolume(0);
     window->DeleteSelectedVolume();
     EXPECT_TRUE(plate().empty());
     EXPECT_EQ(viewer()->getSelectedVolumeIndex(), -1);
-    EXPECT_FALSE(window->ui.actionSave_GCode->isEnabled());
+    EXPECT_FALSE(part<QAction>(*window, "actionSave_GCode")->isEnabled());
 }
 
 TEST_F(Editing, DeleteAllEmptiesThePlateAndTheSummary)
 {
     addModel({{0, 0, 0, 20, 20, 20}}, 60, 60);
     addModel({{0, 0, 0, 20, 20, 20}}, 160, 160);
-    window->ui.printString->setText("1h 2m");
-    window->ui.actionDelete_All->trigger();
+    part<QLabel>(*window, "printString")->setText("1h 2m");
+    part<QAction>(*window, "actionDelete_All")->trigger();
     EXPECT_TRUE(plate().empty());
-    EXPECT_EQ(window->ui.printString->text(), "");
-    EXPECT_FALSE(window->ui.actionSave_GCode->isEnabled());
+    EXPECT_EQ(part<QLabel>(*window, "printString")->text(), "");
+    EXPECT_FALSE(part<QAction>(*window, "actionSave_GCode")->isEnabled());
     EXPECT_EQ(viewer()->getSelectedVolumeIndex(), -1);
 }
 
@@ -234,7 +235,7 @@ TEST_F(Editing, ReloadResetsScaleAndOrientationAndArrangesAfresh)
         viewer()->SelectedVolumeRotate_Z(30);
         viewer()->SelectedVolumeScale(1.5, 1.5, 1.5);
     }
-    window->ui.actionReload_All->trigger();
+    part<QAction>(*window, "actionReload_All")->trigger();
     for (int i = 0; i < 3; ++i) {
         VboVolume& v = model(i).vbo;
         EXPECT_EQ(v.scaleFactors(), QVector3D(1, 1, 1));
@@ -321,15 +322,15 @@ TEST_F(Editing, OneShellSplitsIntoNothingMergeKeyChangesNothing)
 TEST_F(Editing, SplitKeyOnlyInTheNormalView)
 {
     addModel({{0, 0, 0, 20, 20, 20}, {40, 0, 0, 10, 10, 10}}, 120, 80);
-    window->ui.normalViewer->setChecked(false);
-    window->ui.layerViewer->setChecked(true);
+    part<QPushButton>(*window, "normalViewer")->setChecked(false);
+    part<QPushButton>(*window, "layerViewer")->setChecked(true);
     ASSERT_TRUE(window->isLayerViewerMode());
     ASSERT_FALSE(window->isNormalViewerMode());
     viewer()->setFocus();
     QTest::keyClick(viewer(), Qt::Key_S);
     EXPECT_EQ(plate().size(), 1u) << "the layer view would keep the unsplit slice";
-    window->ui.layerViewer->setChecked(false);
-    window->ui.normalViewer->setChecked(true);
+    part<QPushButton>(*window, "layerViewer")->setChecked(false);
+    part<QPushButton>(*window, "normalViewer")->setChecked(true);
     ASSERT_TRUE(window->isNormalViewerMode());
     QTest::keyClick(viewer(), Qt::Key_S);
     EXPECT_EQ(plate().size(), 2u);

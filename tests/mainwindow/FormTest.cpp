@@ -1,5 +1,6 @@
 // The window's form and its connections: actions, menus, properties, and
 // each menu entry or button reaching its slot once.
+#include "common/FormPart.h"
 #include "WindowFixture.h"
 
 #include "viewer/Viewer.h"
@@ -39,9 +40,9 @@ TEST_F(Form, FiftyTwoActionsInOrderWithoutShortcutsOrIcons)
         EXPECT_TRUE(a->icon().isNull()) << a->objectName().toStdString();
     }
     EXPECT_EQ(names, kActions);
-    EXPECT_FALSE(w.ui.actionShowAnalysisDlg->isEnabled());
-    EXPECT_EQ(w.ui.actionMode->text(), QCoreApplication::translate("morvaPClass", "Mode"));
-    EXPECT_EQ(w.ui.actionSlice->text(), "Slice");
+    EXPECT_FALSE(part<QAction>(w, "actionShowAnalysisDlg")->isEnabled());
+    EXPECT_EQ(part<QAction>(w, "actionMode")->text(), QCoreApplication::translate("morvaPClass", "Mode"));
+    EXPECT_EQ(part<QAction>(w, "actionSlice")->text(), "Slice");
 }
 
 TEST_F(Form, NineMenusInBarOrderWithTheirEntries)
@@ -54,36 +55,36 @@ TEST_F(Form, NineMenusInBarOrderWithTheirEntries)
         return out;
     };
     QStringList bar;
-    for (QAction* a : w.ui.menuBar->actions())
+    for (QAction* a : part<QMenuBar>(w, "menuBar")->actions())
         bar << a->menu()->objectName();
     EXPECT_EQ(bar, (QStringList{"menuFile", "menuMode", "menuSetting", "menuAction", "menuDevice", "menuAnalysis", "menuHelp"}));
-    EXPECT_EQ(w.menuBar(), w.ui.menuBar);
+    EXPECT_EQ(w.menuBar(), part<QMenuBar>(w, "menuBar"));
     EXPECT_EQ(w.findChildren<QMenu*>().size(), 9);
-    EXPECT_EQ(entries(w.ui.menuFile), (QStringList{"actionLoad_model_file", "actionLoad_GCode", "actionSave_GCode", "-", "actionPrint_2"}));
-    EXPECT_EQ(entries(w.ui.menuMode), (QStringList{"actionEasy_Mode", "actionAdvanced_Mode"}));
-    EXPECT_EQ(entries(w.ui.menuSetting), (QStringList{"actionMachine_Setting", "-", "actionStartEnd_Gcode", "-",
+    EXPECT_EQ(entries(part<QMenu>(w, "menuFile")), (QStringList{"actionLoad_model_file", "actionLoad_GCode", "actionSave_GCode", "-", "actionPrint_2"}));
+    EXPECT_EQ(entries(part<QMenu>(w, "menuMode")), (QStringList{"actionEasy_Mode", "actionAdvanced_Mode"}));
+    EXPECT_EQ(entries(part<QMenu>(w, "menuSetting")), (QStringList{"actionMachine_Setting", "-", "actionStartEnd_Gcode", "-",
                                                       "actionImport_Profile", "actionExport_Profile", "-", "actionReset_Profile"}));
-    EXPECT_EQ(entries(w.ui.menuAction), (QStringList{"actionHome", "actionPosition", "actionScale", "actionRotation", "-",
+    EXPECT_EQ(entries(part<QMenu>(w, "menuAction")), (QStringList{"actionHome", "actionPosition", "actionScale", "actionRotation", "-",
                                                      "actionNormal_Viewer", "actionEdit_Support", "actionLayer_Viewer"}));
-    EXPECT_EQ(entries(w.ui.menuDevice), (QStringList{"actionMy_Printers", "actionAdd_My_Printer", "actionAdd_Local_Printer",
+    EXPECT_EQ(entries(part<QMenu>(w, "menuDevice")), (QStringList{"actionMy_Printers", "actionAdd_My_Printer", "actionAdd_Local_Printer",
                                                      "actionAdd_IP_Address", "-", "actionWeb_Browser"}));
-    EXPECT_EQ(entries(w.ui.menuAnalysis), (QStringList{"actionThickness_Overhang", "actionOptimized_Direction"}));
-    EXPECT_EQ(entries(w.ui.menuHelp), (QStringList{"menuLanguage", "menuTemperature", "actionOnline_FAQ",
+    EXPECT_EQ(entries(part<QMenu>(w, "menuAnalysis")), (QStringList{"actionThickness_Overhang", "actionOptimized_Direction"}));
+    EXPECT_EQ(entries(part<QMenu>(w, "menuHelp")), (QStringList{"menuLanguage", "menuTemperature", "actionOnline_FAQ",
                                                    "actionShortcutInfo", "-", "actionUpdate", "actionInformation"}));
-    EXPECT_EQ(entries(w.ui.menuLanguage), (QStringList{"actionKorean", "actionEnglish", "actionChinese"}));
-    EXPECT_EQ(entries(w.ui.menuTemperature), (QStringList{"actionCelsius", "actionFahrenheit"}));
-    EXPECT_EQ(w.ui.menuLanguage->parent(), w.ui.menuHelp);
-    EXPECT_EQ(w.ui.menuTemperature->parent(), w.ui.menuHelp);
+    EXPECT_EQ(entries(part<QMenu>(w, "menuLanguage")), (QStringList{"actionKorean", "actionEnglish", "actionChinese"}));
+    EXPECT_EQ(entries(part<QMenu>(w, "menuTemperature")), (QStringList{"actionCelsius", "actionFahrenheit"}));
+    EXPECT_EQ(part<QMenu>(w, "menuLanguage")->parent(), part<QMenu>(w, "menuHelp"));
+    EXPECT_EQ(part<QMenu>(w, "menuTemperature")->parent(), part<QMenu>(w, "menuHelp"));
 }
 
 TEST_F(Form, SevenCheckableActionsCarryTheirValue)
 {
     morvaP& w = open();
     struct Prop { QAction* action; const char* name; const char* value; };
-    const Prop props[] = {{w.ui.actionEasy_Mode, "mode", "easy"}, {w.ui.actionAdvanced_Mode, "mode", "advanced"},
-                          {w.ui.actionKorean, "lang", "ko"}, {w.ui.actionEnglish, "lang", "en"},
-                          {w.ui.actionChinese, "lang", "zh"}, {w.ui.actionCelsius, "temperatureUnit", "C"},
-                          {w.ui.actionFahrenheit, "temperatureUnit", "F"}};
+    const Prop props[] = {{part<QAction>(w, "actionEasy_Mode"), "mode", "easy"}, {part<QAction>(w, "actionAdvanced_Mode"), "mode", "advanced"},
+                          {part<QAction>(w, "actionKorean"), "lang", "ko"}, {part<QAction>(w, "actionEnglish"), "lang", "en"},
+                          {part<QAction>(w, "actionChinese"), "lang", "zh"}, {part<QAction>(w, "actionCelsius"), "temperatureUnit", "C"},
+                          {part<QAction>(w, "actionFahrenheit"), "temperatureUnit", "F"}};
     int checkable = 0;
     for (QAction* a : w.findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
         checkable += a->isCheckable();
@@ -100,16 +101,16 @@ TEST_F(Form, WindowPropertiesAndControls)
     EXPECT_EQ(w.objectName(), "morvaPClass");
     EXPECT_EQ(w.minimumSize(), QSize(800, 600));
     EXPECT_EQ(w.focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(w.centralWidget(), w.ui.centralWidget);
-    EXPECT_EQ(w.ui.radiusSize->maxCount(), 6);
-    EXPECT_TRUE(w.ui.normalViewer->isChecked());
-    EXPECT_TRUE(w.ui.MoveLine->isChecked());
+    EXPECT_EQ(w.centralWidget(), part<QWidget>(w, "centralWidget"));
+    EXPECT_EQ(part<QComboBox>(w, "radiusSize")->maxCount(), 6);
+    EXPECT_TRUE(part<QPushButton>(w, "normalViewer")->isChecked());
+    EXPECT_TRUE(part<QCheckBox>(w, "MoveLine")->isChecked());
     EXPECT_TRUE(w.acceptDrops());
-    EXPECT_EQ(w.ui.filaInfo->text(), "No Info.");
-    EXPECT_EQ(w.ui.filaRemains->findChildren<QLabel*>().size(), 10);
-    EXPECT_EQ(w.ui.rightMenuFrame->minimumWidth(), 52);
-    EXPECT_EQ(w.ui.rightMenuFrame->maximumWidth(), 52);
-    EXPECT_EQ(w.ui.loadIcon->toolTip(), QCoreApplication::translate("morvaPClass", "Open 3D model"));
+    EXPECT_EQ(part<QLabel>(w, "filaInfo")->text(), "No Info.");
+    EXPECT_EQ(part<QFrame>(w, "filaRemains")->findChildren<QLabel*>().size(), 10);
+    EXPECT_EQ(part<QFrame>(w, "rightMenuFrame")->minimumWidth(), 52);
+    EXPECT_EQ(part<QFrame>(w, "rightMenuFrame")->maximumWidth(), 52);
+    EXPECT_EQ(part<QPushButton>(w, "loadIcon")->toolTip(), QCoreApplication::translate("morvaPClass", "Open 3D model"));
 }
 
 // Window slots not built yet say so on standard output: one line per call.
@@ -172,10 +173,10 @@ TEST_F(Form, BuiltWindowRowsAreConnectedOnce)
 TEST_F(Form, PrintEntriesStartAPrint)
 {
     morvaP& w = open();
-    w.ui.actionPrint_2->setEnabled(true);
-    w.ui.actionPrint_2->trigger();
-    w.ui.print->setEnabled(true);
-    w.ui.print->click();
+    part<QAction>(w, "actionPrint_2")->setEnabled(true);
+    part<QAction>(w, "actionPrint_2")->trigger();
+    part<QPushButton>(w, "print")->setEnabled(true);
+    part<QPushButton>(w, "print")->click();
     EXPECT_EQ(presenter.ids(), (QStringList{"MainMsgQ", "MainMsgQ"}));
 }
 
@@ -224,25 +225,25 @@ TEST_F(Form, ViewerRowsAreConnected)
     for (const ViewerRow& r : rows) {
         QObject* sender = w.findChild<QObject*>(r.sender);
         ASSERT_NE(sender, nullptr) << r.sender;
-        EXPECT_TRUE(r.unlink(sender, w.ui.viewer)) << r.sender;
-        EXPECT_FALSE(r.unlink(sender, w.ui.viewer)) << r.sender;
+        EXPECT_TRUE(r.unlink(sender, part<Viewer>(w, "viewer"))) << r.sender;
+        EXPECT_FALSE(r.unlink(sender, part<Viewer>(w, "viewer"))) << r.sender;
     }
 }
 
 TEST_F(Form, LayerSliderShowsItsValue)
 {
     morvaP& w = open();
-    w.ui.layerSlider->setRange(0, 100);
-    w.ui.layerSlider->setValue(42);
-    EXPECT_EQ(w.ui.CurLayerNo->text(), "42");
+    part<QSlider>(w, "layerSlider")->setRange(0, 100);
+    part<QSlider>(w, "layerSlider")->setValue(42);
+    EXPECT_EQ(part<QLabel>(w, "CurLayerNo")->text(), "42");
 }
 
 TEST_F(Form, RadiusBoxReachesTheBrushSlot)
 {
     morvaP& w = open();
-    EXPECT_EQ(w.m_processor.supportEditor.getRadius(), 12) << "index 2 at start";
-    w.ui.radiusSize->setCurrentIndex(4);
-    EXPECT_EQ(w.m_processor.supportEditor.getRadius(), 20);
+    EXPECT_EQ(w.processor().supportEditor.getRadius(), 12) << "index 2 at start";
+    part<QComboBox>(w, "radiusSize")->setCurrentIndex(4);
+    EXPECT_EQ(w.processor().supportEditor.getRadius(), 20);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // store that cannot be written is reported once.
 #include "WindowFixture.h"
 
+#include "common/FormPart.h"
 #include "common/FullFolder.h"
 #include "common/TestSupport.h"
 
@@ -45,11 +46,11 @@ TEST_F(FullDataFolder, ClosingWithYesKeepsTheOldRecentProfile)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const std::string old = savedProfile(0.27);
     testsupport::writeFile(folder.filePath(kRecent), old);
-    const QString temp = w.m_tempGcodeFile;
+    const QString temp = w.jobState().slicedFile;
     testsupport::writeFile(temp, "G1 X1\n");
 
     folder.fill();
-    w.m_settings.editSliceProfile().layer_height.value = 0.31;
+    w.engineSettings().editSliceProfile().layer_height.value = 0.31;
     presenter.answerYes();
     EXPECT_TRUE(w.close());
     testing::internal::CaptureStderr();
@@ -103,7 +104,7 @@ TEST_F(FullDataFolder, ExportingToAFullFolderSaysSoAndKeepsTheOldFile)
     folder.fill();
 
     testing::internal::CaptureStderr();
-    w.ui.actionExport_Profile->trigger();
+    part<QAction>(w, "actionExport_Profile")->trigger();
     testing::internal::GetCapturedStderr();
     folder.unfill();
     w.setProfileFileChooser(nullptr);

@@ -1,6 +1,7 @@
 // The Help menu's windows and the OpenGL version warning, on real windows.
 #include "WindowFixture.h"
 
+#include "common/FormPart.h"
 #include "dialogs/InformationDialog.h"
 #include "dialogs/ShortcutInfoDialog.h"
 
@@ -78,7 +79,7 @@ TEST_F(HelpWindows, AboutShowsVersionAndTheViewersOpenGLLineByLine)
         EXPECT_FALSE(about->windowFlags() & Qt::WindowMinimizeButtonHint);
         about->grab().save("/tmp/shots/mainwindow/about.png");
     });
-    w.ui.actionInformation->trigger(); // returns once Escape closed it
+    part<QAction>(w, "actionInformation")->trigger(); // returns once Escape closed it
     const QStringList lines = text.split('\n');
     ASSERT_EQ(lines.size(), 11) << text.toStdString();
     EXPECT_EQ(lines[0], "PLOVA Vorezov");
@@ -144,7 +145,7 @@ TEST_F(HelpWindows, ShortcutWindowTablesAndAlwaysOnMouseControl)
                 shortcuts->grab().save("/tmp/shots/mainwindow/shortcuts.png");
             tabs->setCurrentIndex(1); // not remembered by the next opening
         });
-        w.ui.actionShortcutInfo->trigger();
+        part<QAction>(w, "actionShortcutInfo")->trigger();
         EXPECT_EQ(tab, 0);
         EXPECT_EQ(tabText, QCoreApplication::translate("ShortcutInfoDialog", "Mouse Control"));
         EXPECT_EQ(mouseRows, 18);
@@ -155,8 +156,8 @@ TEST_F(HelpWindows, ShortcutWindowTablesAndAlwaysOnMouseControl)
 TEST_F(HelpWindows, ProgramAndOpenGLVersionMessages)
 {
     morvaP& w = shown();
-    w.ui.actionProgram_Version->trigger();
-    w.ui.actionCheck_OpenGL_ver->trigger();
+    part<QAction>(w, "actionProgram_Version")->trigger();
+    part<QAction>(w, "actionCheck_OpenGL_ver")->trigger();
     ASSERT_EQ(presenter.messages.size(), 2u);
     EXPECT_EQ(presenter.messages[0].text, "ver : 0.487");
     EXPECT_EQ(presenter.messages[0].type, MsgInfo);

@@ -2,6 +2,7 @@
 // the pixels of the real window, grabbed under Xvfb, give each enabled icon a
 // contrast of at least 4.5:1 (relative luminance, as WCAG counts it), and each
 // disabled form is plainly dimmer than its enabled one.
+#include "common/FormPart.h"
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -107,15 +108,16 @@ protected:
 
 TEST_F(IconContrast, EveryBarIconReadsAndItsDisabledFormIsDimmer)
 {
-    Ui_morvaPClass& ui = window->ui;
-    const std::vector<QPushButton*> buttons = {ui.loadIcon, ui.settingIcon, ui.isometric, ui.front, ui.top,
-                                               ui.left, ui.right, ui.normalViewer, ui.editViewer, ui.layerViewer,
-                                               ui.move, ui.scale, ui.rotate, ui.print};
+    const auto button = [this](const char* name) { return part<QPushButton>(*window, name); };
+    const std::vector<QPushButton*> buttons = {button("loadIcon"), button("settingIcon"), button("isometric"),
+                                               button("front"), button("top"), button("left"), button("right"),
+                                               button("normalViewer"), button("editViewer"), button("layerViewer"),
+                                               button("move"), button("scale"), button("rotate"), button("print")};
     QDir().mkpath("/tmp/shots/icons");
     window->grab().save("/tmp/shots/icons/window.png");
-    ui.rightMenuFrame->grab().save("/tmp/shots/icons/right_bar.png");
-    ui.menubarFrame->grab().save("/tmp/shots/icons/left_panel.png");
-    ui.topMenuFrame->grab().save("/tmp/shots/icons/top_bar.png");
+    part<QFrame>(*window, "rightMenuFrame")->grab().save("/tmp/shots/icons/right_bar.png");
+    part<QFrame>(*window, "menubarFrame")->grab().save("/tmp/shots/icons/left_panel.png");
+    part<QFrame>(*window, "topMenuFrame")->grab().save("/tmp/shots/icons/top_bar.png");
 
     QFile file("/tmp/shots/icons/contrast.txt");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -146,7 +148,7 @@ TEST_F(IconContrast, EveryBarIconReadsAndItsDisabledFormIsDimmer)
         b->setChecked(checked);
         rows.emplace_back("enabled", on);
         rows.emplace_back("disabled", off);
-        if (b == ui.move || b == ui.print || b == ui.normalViewer)
+        if (b == button("move") || b == button("print") || b == button("normalViewer"))
             offShot.save("/tmp/shots/icons/" + b->objectName() + "_disabled.png");
         if (checked) {
             EXPECT_GE(rows.front().second.inkContrast, 4.5)

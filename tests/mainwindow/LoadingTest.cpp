@@ -3,6 +3,7 @@
 // the job; a dropped G-code file; the lay-flat run.
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
+#include "common/FormPart.h"
 #include "dialogs/GuiWait.h"
 
 #include "mainwindow/ProgressDialog.h"
@@ -46,8 +47,8 @@ protected:
     {
         return write(name, binaryStl({{{0, 0, 0}, {edge, edge, edge}}}));
     }
-    zoltVolume& model(int i) { return *std::next(window->m_dataStorage.volumes.begin(), i); }
-    int count() const { return int(window->m_dataStorage.volumes.size()); }
+    zoltVolume& model(int i) { return *std::next(window->plate().volumes.begin(), i); }
+    int count() const { return int(window->plate().volumes.size()); }
     bool load(const QString& path)
     {
         testing::internal::CaptureStdout();
@@ -83,7 +84,7 @@ protected:
     }
     QVector3D position(int i) const
     {
-        const qglviewer::Vec p = window->ui.viewer->getVolume(i)->getFrame().position();
+        const qglviewer::Vec p = part<Viewer>(*window, "viewer")->getVolume(i)->getFrame().position();
         return QVector3D(float(p.x), float(p.y), float(p.z));
     }
 
@@ -94,11 +95,13 @@ protected:
 TEST_F(Loading, CubeAloneIsCentredOnThePlateAndEndsGcodeViewing)
 {
     morvaP& w = open();
-    w.m_gcodeMode = true;
-    w.m_summaryFromGcode = true;
-    w.m_gcodePrinterModel = "KV520";
-    w.ui.settingIcon->setEnabled(false);
-    w.ui.menuMode->setEnabled(false);
+    changeJob(w, [](morvaP::JobState& job) {
+        job.gcodeFile = true;
+        job.summaryFromGcode = true;
+    });
+    w.setGcodeModel("KV520");
+    part<QPushButton>(w, "settingIcon")->setEnabled(false);
+    part<QMenu>(w, "menuMode")->setEnabled(false);
 
     ASSERT_TRUE(load(cube("cube.stl")));
     EXPECT_NE(loadOutput.find("model loading time : "), std::string::npos);
@@ -106,21 +109,21 @@ TEST_F(Loading, CubeAloneIsCentredOnThePlateAndEndsGcodeViewing)
     const QVector3D p = position(0);
     EXPECT_NEAR(p.x(), 105.0, 1e-3);
     EXPECT_NEAR(p.y(), 100.0, 1e-3);
-    EXPECT_NEAR(w.ui.viewer->getVolume(0)->calc_min_real().z(), 0.0, 1e-4);
-    const qglviewer::Vec origin = w.ui.viewer->getVolume(0)->getOriginFrame().position();
+    EXPECT_NEAR(part<Viewer>(w, "viewer")->getVolume(0)->calc_min_real().z(), 0.0, 1e-4);
+    const qglviewer::Vec origin = part<Viewer>(w, "viewer")->getVolume(0)->getOriginFrame().position();
     EXPECT_NEAR(origin.x, 105.0, 1e-3);
     EXPECT_NEAR(origin.y, 100.0, 1e-3);
-    EXPECT_EQ(w.ui.viewer->getSelectedVolumeIndex(), 0);
+    EXPECT_EQ(part<Viewer>(w, "viewer")->getSelectedVolumeIndex(), 0);
     // loadModelFile itself never names the job.
-    EXPECT_TRUE(w.m_currentFilePath.isEmpty());
+    EXPECT_TRUE(w.jobState().file.isEmpty());
 
-    EXPECT_FALSE(w.m_gcodeMode);
-    EXPECT_FALSE(w.m_summaryFromGcode);
-    EXPECT_EQ(w.m_gcodePrinterModel, "NONE");
-    EXPECT_TRUE(w.ui.settingIcon->isEnabled());
-    EXPECT_TRUE(w.ui.menuMode->isEnabled());
-    EXPECT_TRUE(w.ui.actionSave_GCode->isEnabled());
-    EXPECT_FALSE(w.m_thinOverhangWarningOff);
+    EXPECT_FALSE(w.jobState().gcodeFile);
+    EXPECT_FALSE(w.jobState().summaryFromGcode);
+    EXPECT_EQ(w.jobState().gcodePrinterModel, "NONE");
+    EXPECT_TRUE(part<QPushButton>(w, "settingIcon")->isEnabled());
+    EXPECT_TRUE(part<QMenu>(w, "menuMode")->isEnabled());
+    EXPECT_TRUE(part<QAction>(w, "actionSave_GCode")->isEnabled());
+    EXPECT_FALSE(w.thinOverhangWarningSuppressed());
     EXPECT_TRUE(presenter.messages.empty());
 
     QTest::qWait(200);
@@ -131,9 +134,9 @@ TEST_F(Loading, CubeAloneIsCentredOnThePlateAndEndsGcodeViewing)
 TEST_F(Loading, EmptyPathDoesNothingAtAll)
 {
     morvaP& w = open();
-    w.m_gcodeMode = true;
+    changeJob(w, [](morvaP::JobState& job) { job.gcodeFile = true; });
     EXPECT_FALSE(load(QString()));
-    EXPECT_TRUE(w.m_gcodeMode);
+    EXPECT_TRUE(w.jobState().gcodeFile);
     EXPECT_EQ(loadOutput.find("model loading time"), std::string::npos);
 }
 
@@ -145,25 +148,25 @@ TEST_F(Loading, AmfOfTwoObjectsPlacesBothAndSelectsTheSecond)
     const QVector3D first = position(0);
     EXPECT_NEAR(first.x(), 105.0, 1e-3);
     EXPECT_NEAR(first.y(), 100.0, 1e-3);
-    EXPECT_EQ(w.ui.viewer->getSelectedVolumeIndex(), 1);
+    EXPECT_EQ(part<Viewer>(w, "viewer")->getSelectedVolumeIndex(), 1);
     // The second rests on the plate beside the first: the arranging step found it a free place.
-    EXPECT_NEAR(w.ui.viewer->getVolume(1)->calc_min_real().z(), 0.0, 1e-4);
-    EXPECT_NEAR(w.ui.viewer->getVolume(1)->getSize().x(), 30.0, 1e-3);
+    EXPECT_NEAR(part<Viewer>(w, "viewer")->getVolume(1)->calc_min_real().z(), 0.0, 1e-4);
+    EXPECT_NEAR(part<Viewer>(w, "viewer")->getVolume(1)->getSize().x(), 30.0, 1e-3);
     QVector3D lo[2], hi[2];
     for (int i = 0; i < 2; ++i)
-        w.ui.viewer->getVolume(i)->calc_min_max_real(lo[i], hi[i]);
+        part<Viewer>(w, "viewer")->getVolume(i)->calc_min_max_real(lo[i], hi[i]);
     const bool apart = hi[0].x() < lo[1].x() || hi[1].x() < lo[0].x() || hi[0].y() < lo[1].y() || hi[1].y() < lo[0].y();
     EXPECT_TRUE(apart) << "second at " << position(1).x() << ", " << position(1).y();
-    const qglviewer::Vec origin = w.ui.viewer->getVolume(1)->getOriginFrame().position();
+    const qglviewer::Vec origin = part<Viewer>(w, "viewer")->getVolume(1)->getOriginFrame().position();
     EXPECT_NEAR(origin.x, position(1).x(), 1e-4);
     EXPECT_NEAR(origin.y, position(1).y(), 1e-4);
     for (int i = 0; i < 2; ++i)
-        EXPECT_FALSE(w.ui.viewer->getVolume(i)->isOutOfRange()) << i;
-    w.ui.viewer->update();
+        EXPECT_FALSE(part<Viewer>(w, "viewer")->getVolume(i)->isOutOfRange()) << i;
+    part<Viewer>(w, "viewer")->update();
     QTest::qWait(200);
     QDir().mkpath("/tmp/shots/loading");
     w.grab().save("/tmp/shots/loading/two-objects.png");
-    w.ui.viewer->TopView();
+    part<Viewer>(w, "viewer")->TopView();
     QTest::qWait(200);
     w.grab().save("/tmp/shots/loading/two-objects-top.png");
 }
@@ -208,7 +211,7 @@ TEST_P(LoadingSize, OnlyASideLongerThan500mmIsQuestioned)
         EXPECT_EQ(presenter.messages[0].buttons, BtnOk);
     }
     // Closed without OK: the model keeps its size.
-    EXPECT_NEAR(w.ui.viewer->getVolume(0)->getSize().x(), c.edge, 1e-3);
+    EXPECT_NEAR(part<Viewer>(w, "viewer")->getVolume(0)->getSize().x(), c.edge, 1e-3);
 }
 
 TEST_F(Loading, ConfirmedOversizedModelIsScaledToFitThePrinter)
@@ -217,7 +220,7 @@ TEST_F(Loading, ConfirmedOversizedModelIsScaledToFitThePrinter)
     presenter.answerOk();
     ASSERT_TRUE(load(write("long.stl", binaryStl({{{0, 0, 0}, {600, 10, 10}}}))));
     EXPECT_EQ(presenter.count("MainMsg_Model"), 1);
-    VboVolume* v = w.ui.viewer->getVolume(0);
+    VboVolume* v = part<Viewer>(w, "viewer")->getVolume(0);
     const QVector3D size = v->calc_size();
     EXPECT_LT(size.x(), 210.0f);
     EXPECT_GT(size.x(), 150.0f);
@@ -235,12 +238,12 @@ TEST_F(Loading, BrokenFileAddsNothingAndSaysWhy)
 {
     morvaP& w = open();
     const std::string whole = binaryStl({{{0, 0, 0}, {20, 20, 20}}});
-    w.m_gcodeMode = true;
+    changeJob(w, [](morvaP::JobState& job) { job.gcodeFile = true; });
     EXPECT_FALSE(load(write("cut.stl", whole.substr(0, 30))));
     EXPECT_FALSE(load(write("notes.txt", "hello\n")));
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(presenter.ids(), (QStringList {"MainMsg_LoadFailed", "MainMsg_LoadFailed"}));
-    EXPECT_TRUE(w.m_gcodeMode) << "a failed read changes nothing in the window";
+    EXPECT_TRUE(w.jobState().gcodeFile) << "a failed read changes nothing in the window";
     EXPECT_EQ(w.findChildren<QProgressDialog*>().size(), 0) << "the progress dialog is gone";
 }
 
@@ -270,7 +273,7 @@ TEST_P(LoadingFailure, SaysWhichFileAndWhyAndKeepsThePlate)
     morvaP& w = open();
     ASSERT_TRUE(load(cube("kept.stl")));
     const QVector3D before = position(0);
-    const int selected = w.ui.viewer->getSelectedVolumeIndex();
+    const int selected = part<Viewer>(w, "viewer")->getSelectedVolumeIndex();
     presenter.messages.clear();
 
     const QString path = write(c.file, c.bytes);
@@ -291,9 +294,9 @@ TEST_P(LoadingFailure, SaysWhichFileAndWhyAndKeepsThePlate)
 
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(position(0), before);
-    EXPECT_EQ(w.ui.viewer->getSelectedVolumeIndex(), selected);
-    EXPECT_FALSE(w.m_gcodeMode);
-    EXPECT_TRUE(w.m_currentFilePath.isEmpty()) << "a failed file names no job";
+    EXPECT_EQ(part<Viewer>(w, "viewer")->getSelectedVolumeIndex(), selected);
+    EXPECT_FALSE(w.jobState().gcodeFile);
+    EXPECT_TRUE(w.jobState().file.isEmpty()) << "a failed file names no job";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -331,7 +334,7 @@ TEST_F(Loading, EachDroppedFileThatFailsIsNamedOnce)
     EXPECT_EQ(names, (QStringList {"empty.obj", "notes.stl", "missing.ply", "travel.gcode"}));
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(position(0), before);
-    EXPECT_FALSE(w.m_gcodeMode);
+    EXPECT_FALSE(w.jobState().gcodeFile);
 }
 
 // The message as the program shows it, for a look at the real dialog.
@@ -478,10 +481,10 @@ TEST_F(Loading, DroppedModelFilesLoadWhateverTheCaseOfTheirSuffix)
     QDir(dir.path()).mkdir("folder");
     drop({text, dir.filePath("folder")});
     EXPECT_EQ(count(), 0);
-    EXPECT_TRUE(w.m_currentFilePath.isEmpty());
+    EXPECT_TRUE(w.jobState().file.isEmpty());
     drop({stl, obj, text});
     EXPECT_EQ(count(), 2);
-    EXPECT_EQ(w.ui.viewer->getSelectedVolumeIndex(), 1);
+    EXPECT_EQ(part<Viewer>(w, "viewer")->getSelectedVolumeIndex(), 1);
     EXPECT_TRUE(presenter.messages.empty());
 }
 
@@ -490,7 +493,7 @@ TEST_F(Loading, DroppedModelFilesLoadWhateverTheCaseOfTheirSuffix)
 TEST_F(Loading, MenuEntryAndLoadButtonOpenTheModelDialog)
 {
     morvaP& w = open();
-    for (QObject* sender : {static_cast<QObject*>(w.ui.actionLoad_model_file), static_cast<QObject*>(w.ui.loadIcon)}) {
+    for (QObject* sender : {static_cast<QObject*>(part<QAction>(w, "actionLoad_model_file")), static_cast<QObject*>(part<QPushButton>(w, "loadIcon"))}) {
         int dialogs = 0;
         onNextModal([&](QWidget* modal) {
             auto* files = qobject_cast<QFileDialog*>(modal);
@@ -507,7 +510,7 @@ TEST_F(Loading, MenuEntryAndLoadButtonOpenTheModelDialog)
         EXPECT_EQ(dialogs, 1) << sender->objectName().toStdString();
     }
     EXPECT_EQ(count(), 0);
-    EXPECT_TRUE(w.m_currentFilePath.isEmpty());
+    EXPECT_TRUE(w.jobState().file.isEmpty());
 }
 
 // The job is named by a file that was read: the dialog's last, a drop's first
@@ -520,7 +523,7 @@ TEST_F(Loading, PathFromTheDialogIsTheLastFileRead)
     cube("c.stl");
     chooseInDialog({"a.stl", "b.stl", "c.stl"});
     EXPECT_EQ(count(), 3);
-    EXPECT_EQ(w.m_currentFilePath, dir.filePath("c.stl"));
+    EXPECT_EQ(w.jobState().file, dir.filePath("c.stl"));
 }
 
 TEST_F(Loading, PathFromTheDialogSkipsAFailedFile)
@@ -530,7 +533,7 @@ TEST_F(Loading, PathFromTheDialogSkipsAFailedFile)
     cube("good.stl");
     chooseInDialog({"good.stl", "bad.stl"});
     EXPECT_EQ(count(), 1);
-    EXPECT_EQ(w.m_currentFilePath, dir.filePath("good.stl"));
+    EXPECT_EQ(w.jobState().file, dir.filePath("good.stl"));
 }
 
 TEST_F(Loading, PathFromADropIsTheFirstModelRead)
@@ -539,9 +542,9 @@ TEST_F(Loading, PathFromADropIsTheFirstModelRead)
     const QString bad = write("bad.stl", "solid x\nfacet");
     const QString a = cube("a.stl"), b = cube("b.stl"), c = cube("c.stl");
     drop({a, b, c});
-    EXPECT_EQ(w.m_currentFilePath, a);
+    EXPECT_EQ(w.jobState().file, a);
     drop({bad, b});
-    EXPECT_EQ(w.m_currentFilePath, b);
+    EXPECT_EQ(w.jobState().file, b);
     EXPECT_EQ(count(), 4);
 }
 
@@ -552,31 +555,31 @@ TEST_F(Loading, DroppedGcodeReplacesTheModelsAndNamesTheJob)
     const QString gcode = write("part.gcode", ";LAYER:0\n;TYPE:WALL-OUTER\nG1 Z0.2 F1200\nG1 X10 Y10 E1\nG1 X20 Y10 E2\n"
                                                      ";LAYER:1\nG1 Z0.4\nG1 X20 Y20 E3\n");
     drop({a, gcode});
-    EXPECT_EQ(w.m_currentFilePath, gcode);
+    EXPECT_EQ(w.jobState().file, gcode);
     EXPECT_EQ(count(), 0);
-    EXPECT_TRUE(w.m_gcodeMode);
-    EXPECT_TRUE(w.m_summaryFromGcode);
-    EXPECT_FALSE(w.ui.settingIcon->isEnabled());
-    EXPECT_FALSE(w.ui.menuMode->isEnabled());
-    EXPECT_FALSE(w.ui.menuSetting->isEnabled());
-    EXPECT_FALSE(w.ui.menuAnalysis->isEnabled());
+    EXPECT_TRUE(w.jobState().gcodeFile);
+    EXPECT_TRUE(w.jobState().summaryFromGcode);
+    EXPECT_FALSE(part<QPushButton>(w, "settingIcon")->isEnabled());
+    EXPECT_FALSE(part<QMenu>(w, "menuMode")->isEnabled());
+    EXPECT_FALSE(part<QMenu>(w, "menuSetting")->isEnabled());
+    EXPECT_FALSE(part<QMenu>(w, "menuAnalysis")->isEnabled());
 
     // A model dropped after it ends the G-code view and names the job again.
     const QString b = cube("b.stl");
     drop({gcode, b});
-    EXPECT_EQ(w.m_currentFilePath, b);
+    EXPECT_EQ(w.jobState().file, b);
     EXPECT_EQ(count(), 1);
-    EXPECT_FALSE(w.m_gcodeMode);
-    EXPECT_EQ(w.m_gcodePrinterModel, "NONE");
-    EXPECT_TRUE(w.ui.settingIcon->isEnabled());
-    EXPECT_TRUE(w.ui.menuMode->isEnabled());
-    EXPECT_TRUE(w.ui.menuSetting->isEnabled());
-    EXPECT_TRUE(w.ui.menuAnalysis->isEnabled());
+    EXPECT_FALSE(w.jobState().gcodeFile);
+    EXPECT_EQ(w.jobState().gcodePrinterModel, "NONE");
+    EXPECT_TRUE(part<QPushButton>(w, "settingIcon")->isEnabled());
+    EXPECT_TRUE(part<QMenu>(w, "menuMode")->isEnabled());
+    EXPECT_TRUE(part<QMenu>(w, "menuSetting")->isEnabled());
+    EXPECT_TRUE(part<QMenu>(w, "menuAnalysis")->isEnabled());
 
     // A G-code file that cannot be read costs nothing and names nothing.
     drop({dir.filePath("missing.gcode")});
     EXPECT_EQ(count(), 1);
-    EXPECT_EQ(w.m_currentFilePath, b);
+    EXPECT_EQ(w.jobState().file, b);
 }
 
 TEST_F(Loading, TransferAndOverlapOfLoadedModels)
@@ -585,17 +588,17 @@ TEST_F(Loading, TransferAndOverlapOfLoadedModels)
     ASSERT_TRUE(load(cube("a.stl", 10)));
     ASSERT_TRUE(load(cube("b.stl", 10)));
     // Side by side, then into each other.
-    w.ui.viewer->getVolume(0)->getFrame().setPosition(qglviewer::Vec(50, 50, 5));
-    w.ui.viewer->getVolume(1)->getFrame().setPosition(qglviewer::Vec(60 + 10, 50, 5));
+    part<Viewer>(w, "viewer")->getVolume(0)->getFrame().setPosition(qglviewer::Vec(50, 50, 5));
+    part<Viewer>(w, "viewer")->getVolume(1)->getFrame().setPosition(qglviewer::Vec(60 + 10, 50, 5));
     testing::internal::CaptureStdout();
     w.update_VBO_to_Volume_All();
     EXPECT_FALSE(w.isVolumeOverlap());
-    w.ui.viewer->getVolume(1)->getFrame().setPosition(qglviewer::Vec(55, 53, 9));
+    part<Viewer>(w, "viewer")->getVolume(1)->getFrame().setPosition(qglviewer::Vec(55, 53, 9));
     w.update_VBO_to_Volume(1);
     EXPECT_TRUE(w.isVolumeOverlap());
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(model(1).minPoint.z, 0) << "raised 4 mm above the plate, sliced from the plate";
-    EXPECT_EQ(w.m_dataStorage.modelMax.x, 60000);
+    EXPECT_EQ(w.plate().modelMax.x, 60000);
 }
 
 // A flat slab tilted 60 degrees about X lies flat again: the hull is asked
@@ -606,7 +609,7 @@ TEST_F(Loading, LayFlatTurnsATiltedSlabDown)
 {
     morvaP& w = open();
     ASSERT_TRUE(load(write("slab.stl", binaryStl({{{0, 0, 0}, {40, 30, 4}}}))));
-    VboVolume* v = w.ui.viewer->getVolume(0);
+    VboVolume* v = part<Viewer>(w, "viewer")->getVolume(0);
     v->rotate(90, 1, 0, 0);
     const qglviewer::Vec up = v->getFrame().orientation().inverseRotate(qglviewer::Vec(0, 0, 1));
     EXPECT_NEAR(up.x, 0.0, 1e-9);

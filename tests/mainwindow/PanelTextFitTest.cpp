@@ -2,6 +2,7 @@
 // printer's name in the left panel stays in whole words within its box, and
 // no label, button, combo box or title of the window is cut.
 #include "WindowFixture.h"
+#include "common/FormPart.h"
 #include "common/TestSupport.h"
 #include "common/TextFit.h"
 #include "printers/PrinterListFile.h"
@@ -32,12 +33,12 @@ TEST_P(PanelTexts, PrinterNameKeepsWholeWordsAndNothingIsCut)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QTest::qWait(30);
-    ASSERT_EQ(window->ui.printerName->toPlainText(), QString::fromUtf8(c.printer));
+    ASSERT_EQ(part<QTextBrowser>(*window, "printerName")->toPlainText(), QString::fromUtf8(c.printer));
 
     const QString shot = QString("%1_%2_%3dpi").arg(c.lang).arg(QString::fromUtf8(c.printer).left(9)).arg(window->logicalDpiX());
     QDir().mkpath("/tmp/shots/polish");
-    window->ui.menubarFrame->grab().save("/tmp/shots/polish/panel_" + shot + ".png");
-    QTextBrowser* name = window->ui.printerName;
+    part<QFrame>(*window, "menubarFrame")->grab().save("/tmp/shots/polish/panel_" + shot + ".png");
+    QTextBrowser* name = part<QTextBrowser>(*window, "printerName");
     EXPECT_FALSE(textfit::brokenOrCut(name)) << shot.toStdString() << " at " << name->font().pointSizeF() << " pt in "
                                              << name->viewport()->width() << " x " << name->viewport()->height() << ", text "
                                              << name->document()->idealWidth() << " x " << name->document()->size().height();

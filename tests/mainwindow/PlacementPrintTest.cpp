@@ -4,6 +4,7 @@
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
 
+#include "common/FormPart.h"
 #include "viewer/VboVolume.h"
 #include "viewer/Viewer.h"
 
@@ -142,15 +143,15 @@ protected:
         open();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_EQ(window->m_printerModel, QLatin1String(GetParam().model));
-        window->m_settings.editMachineProfile().machine_center_is_zero.value = GetParam().centreIsZero;
+        ASSERT_EQ(window->printerModelCode(), QLatin1String(GetParam().model));
+        window->engineSettings().editMachineProfile().machine_center_is_zero.value = GetParam().centreIsZero;
     }
 
     // An orthographic camera straight down over the whole bed.
     QImage topShot()
     {
-        Viewer* v = window->ui.viewer;
-        const MachineProfile& m = window->m_settings.editMachineProfile();
+        Viewer* v = part<Viewer>(*window, "viewer");
+        const MachineProfile& m = window->engineSettings().editMachineProfile();
         const qglviewer::Vec centre(m.machine_width.value / 2.0, m.machine_depth.value / 2.0, 10.0);
         v->camera()->setType(qglviewer::Camera::ORTHOGRAPHIC);
         v->camera()->setViewDirection(qglviewer::Vec(0, 0, -1));
@@ -165,8 +166,8 @@ protected:
 TEST_P(PlacedModels, PrintAndLayerViewLieWhereTheModelsStand)
 {
     const PlacementCase c = GetParam();
-    const double width = window->m_settings.editMachineProfile().machine_width.value;
-    const double depth = window->m_settings.editMachineProfile().machine_depth.value;
+    const double width = window->engineSettings().editMachineProfile().machine_width.value;
+    const double depth = window->engineSettings().editMachineProfile().machine_depth.value;
     const QImage empty = topShot();
 
     // Four 20 mm cubes in a block left of and in front of the centre, clear of the front rail.
@@ -174,7 +175,7 @@ TEST_P(PlacedModels, PrintAndLayerViewLieWhereTheModelsStand)
                                   {width / 2 - 32, depth / 2 - 38},
                                   {width / 2 - 62, depth / 2 - 8},
                                   {width / 2 - 32, depth / 2 - 8}};
-    Viewer* viewer = window->ui.viewer;
+    Viewer* viewer = part<Viewer>(*window, "viewer");
     for (int i = 0; i < 4; ++i) {
         const QString path = dir.filePath(QStringLiteral("cube%1.stl").arg(i));
         testsupport::writeFile(path, binaryStl({{{0, 0, 0}, {20, 20, 20}}}));
@@ -202,8 +203,8 @@ TEST_P(PlacedModels, PrintAndLayerViewLieWhereTheModelsStand)
     viewer->selectVolume(-1);
     const QImage models = topShot();
 
-    window->m_currentFilePath = dir.filePath(QStringLiteral("cube0.stl"));
-    window->ui.layerViewer->setChecked(true);
+    changeJob(*window, [&](morvaP::JobState& job) { job.file = dir.filePath(QStringLiteral("cube0.stl")); });
+    part<QPushButton>(*window, "layerViewer")->setChecked(true);
     testing::internal::CaptureStdout();
     window->setLayerViewerMode();
     testing::internal::GetCapturedStdout();
@@ -212,8 +213,8 @@ TEST_P(PlacedModels, PrintAndLayerViewLieWhereTheModelsStand)
     // The job: G-code positions are plate positions, less the bed's centre
     // when the machine counts from there.
     const QVector3D shift = c.centreIsZero ? QVector3D(float(width / 2), float(depth / 2), 0) : QVector3D();
-    const double halfLine = window->m_settings.record().extrusionWidth / 2000.0;
-    const std::vector<Point> printed = printedModelPoints(window->m_tempGcodeFile);
+    const double halfLine = window->engineSettings().record().extrusionWidth / 2000.0;
+    const std::vector<Point> printed = printedModelPoints(window->jobState().slicedFile);
     ASSERT_GT(printed.size(), 100u);
     std::vector<Extent> prints(4);
     size_t astray = 0;

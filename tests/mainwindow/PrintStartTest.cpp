@@ -5,6 +5,7 @@
 #include "PrintJobSupport.h"
 #include "SnmpAgentFixture.h"
 #include "WindowFixture.h"
+#include "common/FormPart.h"
 #include "dialogs/GuiWait.h"
 #include "dialogs/commonDialog.h"
 #include "printers/ChunkSender.h"
@@ -52,35 +53,35 @@ protected:
         agent->clearAsked();
         morvaP& w = open();
         // The printer is of the window's model unless a test says otherwise.
-        agent->servePrinter(QStringLiteral("P1"), w.m_model);
-        w.m_interfaceSource = &machine;
+        agent->servePrinter(QStringLiteral("P1"), w.modelSetting());
+        w.setInterfaceSource(&machine);
         record.connectionType = QStringLiteral("Network");
         record.printerName = QStringLiteral("P1");
         record.ip = printerIp;
-        record.model = w.m_model;
-        w.m_printerData = &record;
-        w.m_currentFilePath = QStringLiteral("/tmp/part.stl");
+        record.model = w.modelSetting();
+        w.setPrinterData(&record);
+        changeJob(w, [&](morvaP::JobState& job) { job.file = QStringLiteral("/tmp/part.stl"); });
     }
     void TearDown() override
     {
         if (window)
-            window->m_printerData = nullptr;
+            window->setPrinterData(nullptr);
         WindowTest::TearDown();
     }
     void addModel(bool outside = false)
     {
-        window->m_dataStorage.volumes.emplace_back();
-        window->m_dataStorage.volumes.back().vbo.setOutOfRange(outside);
+        window->plate().volumes.emplace_back();
+        window->plate().volumes.back().vbo.setOutOfRange(outside);
     }
     // A model sliced and shown in the layer view, so the job sends at once,
     // with `bytes` as its G-code; false when the G-code file cannot be written.
     bool layerViewJob(const QByteArray& bytes)
     {
         addModel();
-        window->ui.layerViewer->setChecked(true);
-        window->ui.normalViewer->setChecked(false);
-        window->m_filamentNeeded = 1.0f;
-        QFile file(window->m_tempGcodeFile);
+        part<QPushButton>(*window, "layerViewer")->setChecked(true);
+        part<QPushButton>(*window, "normalViewer")->setChecked(false);
+        changeJob(*window, [](morvaP::JobState& job) { job.filamentMetres = 1.0f; });
+        QFile file(window->jobState().slicedFile);
         if (!file.open(QIODevice::WriteOnly))
             return false;
         file.write(bytes);
@@ -112,10 +113,10 @@ std::unique_ptr<SnmpAgent> PrintStart::agent;
 
 TEST_F(PrintStart, NothingToPrintAsksNoPrinter)
 {
-    window->m_currentFilePath.clear();
+    changeJob(*window, [](morvaP::JobState& job) { job.file.clear(); });
     window->startPrint();
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgQ"});
-    window->m_currentFilePath = QStringLiteral("/tmp/part.stl");
+    changeJob(*window, [&](morvaP::JobState& job) { job.file = QStringLiteral("/tmp/part.stl"); });
     window->startPrint();
     EXPECT_EQ(presenter.ids(), (QStringList{"MainMsgQ", "MainMsgQ"}));
     EXPECT_TRUE(agent->askedOids().isEmpty());
@@ -154,18 +155,18 @@ TEST_P(PrintStartStates, PrinterStateAndMaterial)
     addModel();
     agent->setValue(QLatin1String(oids::printerStatus), QStringLiteral("integer"), QLatin1String(GetParam().status));
     agent->setString(QLatin1String(oids::filaMaterial), QLatin1String(GetParam().material));
-    window->m_settings.editSliceProfile().filament_material.value = 0; // PLA
+    window->engineSettings().editSliceProfile().filament_material.value = 0; // PLA
     if (!GetParam().message)
         expectConfirmation(false);
     window->startPrint();
     if (GetParam().message) {
         EXPECT_EQ(presenter.ids(), QStringList{GetParam().message});
     } else {
-        EXPECT_TRUE(presenter.ids().isEmpty()) << qPrintable(presenter.ids().join(',') + " model " + window->m_model);
+        EXPECT_TRUE(presenter.ids().isEmpty()) << qPrintable(presenter.ids().join(',') + " model " + window->modelSetting());
         EXPECT_TRUE(confirmed);
-        EXPECT_EQ(window->m_filamentRemains, 60);
+        EXPECT_EQ(window->printerFilamentRemains(), 60);
     }
-    EXPECT_TRUE(window->m_printControl.isNull()) << "No at the confirmation starts no job";
+    EXPECT_TRUE(window->printJob() == nullptr) << "No at the confirmation starts no job";
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PrintStartStates,
@@ -187,16 +188,16 @@ TEST_P(PrintStartGcode, LoadedFileChecks)
     Receiver printer;
     ASSERT_TRUE(printer.listen(printerIp));
     morvaP& w = *window;
-    ASSERT_TRUE(w.m_profileSettingMachineDlg->changeModel(QLatin1String(GetParam().settingsModel)));
-    w.m_model = QLatin1String(GetParam().settingsModel);
-    agent->servePrinter(QStringLiteral("P1"), w.m_model);
+    ASSERT_TRUE(w.findChild<ProfileSettingMachineDlg*>()->changeModel(QLatin1String(GetParam().settingsModel)));
+    w.setModelSetting(QLatin1String(GetParam().settingsModel));
+    agent->servePrinter(QStringLiteral("P1"), w.modelSetting());
     agent->setString(QLatin1String(oids::filaMaterial), QLatin1String(GetParam().printerMaterial));
-    w.m_gcodeMode = true;
-    w.m_gcodePrinterModel = QLatin1String(GetParam().fileModel);
-    w.m_gcodeMaterial = GetParam().material;
-    w.m_currentFilePath = QStringLiteral("/tmp/part.gcode");
-    w.ui.viewer->layerPaths().update(engine::LayerPathG());
-    ASSERT_EQ(w.ui.viewer->layerPaths().layerCount(), 1);
+    changeJob(w, [](morvaP::JobState& job) { job.gcodeFile = true; });
+    w.setGcodeModel(QLatin1String(GetParam().fileModel));
+    w.setGcodeMaterial(GetParam().material);
+    changeJob(w, [&](morvaP::JobState& job) { job.file = QStringLiteral("/tmp/part.gcode"); });
+    part<Viewer>(w, "viewer")->layerPaths().update(engine::LayerPathG());
+    ASSERT_EQ(part<Viewer>(w, "viewer")->layerPaths().layerCount(), 1);
     QStringList contents;
     if (!GetParam().message)
         expectConfirmation(false);
@@ -229,7 +230,7 @@ TEST_F(PrintStart, UnreachablePrinterNamesItself)
 {
     addModel();
     record.ip = testnet::address(31);
-    window->ui.printerName->setPlainText(QStringLiteral("Office"));
+    part<QTextBrowser>(*window, "printerName")->setPlainText(QStringLiteral("Office"));
     window->startPrint();
     ASSERT_EQ(presenter.ids(), QStringList{"MainMsgJ"});
     EXPECT_EQ(presenter.messages[0].args, (QStringList{"Office", testnet::address(31)}));
@@ -240,7 +241,7 @@ TEST_F(PrintStart, YesToTheOtherModelSwitchesThePrinterSettings)
     Receiver printer;
     ASSERT_TRUE(printer.listen(printerIp));
     addModel();
-    const QString other = window->m_model == QLatin1String("KV520") ? QStringLiteral("KV630") : QStringLiteral("KV520");
+    const QString other = window->modelSetting() == QLatin1String("KV520") ? QStringLiteral("KV630") : QStringLiteral("KV520");
     agent->servePrinter(QStringLiteral("P1"), other);
     presenter.answerYes();
     expectConfirmation(false);
@@ -248,7 +249,7 @@ TEST_F(PrintStart, YesToTheOtherModelSwitchesThePrinterSettings)
     ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_DiffrentModel"});
     EXPECT_EQ(presenter.messages[0].type, MsgQuestion);
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(window->m_profileSettingMachineDlg->getModel(), other);
+    EXPECT_EQ(window->findChild<ProfileSettingMachineDlg*>()->getModel(), other);
 }
 
 TEST_F(PrintStart, UsbPrinterWithThreeAnswersEndsSilently)
@@ -264,7 +265,7 @@ TEST_F(PrintStart, UsbPrinterWithThreeAnswersEndsSilently)
     record.ip = QStringLiteral("SN1");
     window->startPrint();
     EXPECT_TRUE(presenter.ids().isEmpty());
-    EXPECT_TRUE(window->m_printControl.isNull());
+    EXPECT_TRUE(window->printJob() == nullptr);
 }
 
 TEST_F(PrintStart, OneJobAtATimeAndClosingJoinsIt)
@@ -272,17 +273,17 @@ TEST_F(PrintStart, OneJobAtATimeAndClosingJoinsIt)
     Receiver printer(Receiver::Paused);
     ASSERT_TRUE(printer.listen(printerIp));
     addModel();
-    window->m_filamentNeeded = 1.0f;
+    changeJob(*window, [](morvaP::JobState& job) { job.filamentMetres = 1.0f; });
     // The job asks for a slice; the window's answer comes from its stand-in.
     expectConfirmation(true);
     window->startPrint();
     ASSERT_TRUE(confirmed);
-    ASSERT_FALSE(window->m_printControl.isNull());
-    EXPECT_FALSE(window->ui.print->isEnabled());
+    ASSERT_FALSE(window->printJob() == nullptr);
+    EXPECT_FALSE(part<QPushButton>(*window, "print")->isEnabled());
     const int shown = presenter.messages.size();
     window->startPrint();
     EXPECT_EQ(int(presenter.messages.size()), shown) << "a second Print is refused at once";
-    QPointer<printControl> job = window->m_printControl;
+    QPointer<printControl> job = window->printJob();
     window.reset();
     EXPECT_TRUE(job.isNull());
 }
@@ -294,7 +295,7 @@ namespace {
 TEST_F(PrintStart, QuestionForTheJobAnswersThroughItsFlags)
 {
     printControl job;
-    window->m_printControl = &job;
+    window->setPrintJob(&job);
     presenter.answerYes();
     window->setDialogExec(QStringLiteral("PrintMsgC"), 4, false, false, true, true, false);
     ASSERT_EQ(presenter.messages.size(), size_t(1));
@@ -308,7 +309,7 @@ TEST_F(PrintStart, QuestionForTheJobAnswersThroughItsFlags)
     window->setDialogExec(QStringLiteral("PrintMsgC"), 4, false, false, true, true, false);
     EXPECT_FALSE(job.m_yesFlag.load());
     EXPECT_TRUE(job.m_completeFlag.load());
-    window->m_printControl = nullptr;
+    window->setPrintJob(nullptr);
 }
 
 } // namespace
@@ -323,7 +324,7 @@ TEST_F(PrintStart, ClosingTheWindowMidSendJoinsTheJob)
     expectConfirmation(true);
     window->startPrint();
     ASSERT_TRUE(confirmed);
-    QPointer<printControl> job = window->m_printControl;
+    QPointer<printControl> job = window->printJob();
     ASSERT_FALSE(job.isNull());
     // The printer has taken what it will take and reads no more.
     ASSERT_WAIT_TRUE(printer.peer != nullptr);
@@ -359,7 +360,7 @@ protected:
         });
         window->startPrint();
         EXPECT_TRUE(confirmed) << qPrintable(presenter.ids().join(','));
-        return window->m_printControl;
+        return window->printJob();
     }
     // The job's progress dialog and the text it shows.
     QString shownByTheJob() const

@@ -2,6 +2,7 @@
 // advanced dialog opens over the window's own profile.
 #include "WindowFixture.h"
 
+#include "common/FormPart.h"
 #include "common/TestSupport.h"
 #include "dialogs/commonDialog.h"
 #include "profiles/PrinterModelFiles.h"
@@ -30,31 +31,31 @@ TEST_F(WindowProfileActions, MenuEntriesImportExportAndReset)
     AnswerWith chooser(tmp.filePath("empty.ini"));
     testsupport::writeFile(chooser.path, "");
     w.setProfileFileChooser(&chooser);
-    const int materialBefore = w.m_settings.editSliceProfile().filament_material.value;
+    const int materialBefore = w.engineSettings().editSliceProfile().filament_material.value;
     presenter.messages.clear();
-    w.ui.actionImport_Profile->trigger();
+    part<QAction>(w, "actionImport_Profile")->trigger();
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsg_ProfileFileFailed"});
-    EXPECT_EQ(w.m_settings.editSliceProfile().filament_material.value, materialBefore);
+    EXPECT_EQ(w.engineSettings().editSliceProfile().filament_material.value, materialBefore);
 
     chooser.path = abs;
     presenter.messages.clear();
-    w.ui.actionImport_Profile->trigger();
+    part<QAction>(w, "actionImport_Profile")->trigger();
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgN"});
-    EXPECT_EQ(w.m_settings.editSliceProfile().filament_material.value, 1);
+    EXPECT_EQ(w.engineSettings().editSliceProfile().filament_material.value, 1);
 
     chooser.path = tmp.filePath("exported.ini");
     presenter.messages.clear();
-    w.ui.actionExport_Profile->trigger();
+    part<QAction>(w, "actionExport_Profile")->trigger();
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgO"});
     EXPECT_EQ(testsupport::readFile(chooser.path),
               testsupport::readFile(PathFinder::GetReceneSettingFileName(w.printerModelCode())));
 
-    w.m_settings.editSliceProfile().layer_height.value = 0.123;
+    w.engineSettings().editSliceProfile().layer_height.value = 0.123;
     presenter.messages.clear();
     presenter.answerYes();
-    w.ui.actionReset_Profile->trigger();
+    part<QAction>(w, "actionReset_Profile")->trigger();
     EXPECT_EQ(presenter.ids(), (QStringList{"MainMsgM", "MainMsgC"}));
-    EXPECT_NE(w.m_settings.editSliceProfile().layer_height.value, 0.123);
+    EXPECT_NE(w.engineSettings().editSliceProfile().layer_height.value, 0.123);
     w.setProfileFileChooser(nullptr);
 }
 
@@ -62,16 +63,16 @@ TEST_F(WindowProfileActions, AdvancedDialogOpensOverTheWindowsProfile)
 {
     morvaP& w = open();
     ASSERT_TRUE(w.isStartedUp());
-    w.m_settings.editSliceProfile().layer_height.value = 0.15;
-    w.m_settings.editSliceProfile().platform_adhesion.value = 2;
+    w.engineSettings().editSliceProfile().layer_height.value = 0.15;
+    w.engineSettings().editSliceProfile().platform_adhesion.value = 2;
     presenter.messages.clear();
     w.ViewProfileSettingDlg();
-    ASSERT_NE(w.m_profileSettingDlg, nullptr);
-    EXPECT_TRUE(w.m_profileSettingDlg->isVisible());
-    EXPECT_EQ(w.m_profileSettingDlg->findChild<QLineEdit*>("lineEdit_layer_height")->text(), "0.15");
+    ASSERT_NE(w.findChild<ProfileSettingDlg*>(), nullptr);
+    EXPECT_TRUE(w.findChild<ProfileSettingDlg*>()->isVisible());
+    EXPECT_EQ(w.findChild<ProfileSettingDlg*>()->findChild<QLineEdit*>("lineEdit_layer_height")->text(), "0.15");
     EXPECT_TRUE(presenter.messages.empty());
-    w.m_profileSettingDlg->preCancel();
-    EXPECT_FALSE(w.m_profileSettingDlg->isVisible());
+    w.findChild<ProfileSettingDlg*>()->preCancel();
+    EXPECT_FALSE(w.findChild<ProfileSettingDlg*>()->isVisible());
 }
 
 namespace {
@@ -99,7 +100,7 @@ std::string joined(const std::vector<std::string>& l)
 // The window's whole profile as its file shows it.
 std::string profileText(morvaP& w, const QString& path)
 {
-    EXPECT_TRUE(w.m_settings.editSliceProfile().SaveSliceProfile(QFile::encodeName(path).constData()));
+    EXPECT_TRUE(w.engineSettings().editSliceProfile().SaveSliceProfile(QFile::encodeName(path).constData()));
     return testsupport::readFile(path);
 }
 
@@ -142,13 +143,13 @@ TEST_F(WindowProfileActions, ImportRefusesWhatDoesNotFitThePrinterAndChangesNoth
     };
     AnswerWith chooser(tmp.filePath("picked.ini"));
     w.setProfileFileChooser(&chooser);
-    w.m_settings.editSliceProfile().layer_height.value = 0.15;
+    w.engineSettings().editSliceProfile().layer_height.value = 0.15;
     const std::string before = profileText(w, tmp.filePath("before.ini"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason.toStdString());
         testsupport::writeFile(chooser.path, c.content);
         presenter.messages.clear();
-        w.ui.actionImport_Profile->trigger();
+        part<QAction>(w, "actionImport_Profile")->trigger();
         ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_ProfileFileFailed"});
         EXPECT_EQ(presenter.messages[0].type, MsgError);
         EXPECT_EQ(presenter.messages[0].args, (QStringList{chooser.path, c.reason}));
@@ -180,10 +181,10 @@ TEST_F(WindowProfileActions, RefusedRecentProfileAtStartIsSetAsideForTheDefaults
     EXPECT_EQ(shown.args, (QStringList{recent, "line 1 is \"filament_material(0=PLA,1=ABS,2=WOOD,3=PETG,4=HIPS):\" "
                                                "where \"layer_height(mm):\" belongs"}));
     // The model's PLA file instead.
-    EXPECT_DOUBLE_EQ(w.m_settings.editSliceProfile().layer_height.value, 0.2);
-    EXPECT_DOUBLE_EQ(w.m_settings.editSliceProfile().print_temperature.value, 210);
-    EXPECT_DOUBLE_EQ(w.m_settings.editSliceProfile().filament_diameter.value, 1.75);
-    EXPECT_DOUBLE_EQ(w.m_settings.editSliceProfile().filament_flow.value, 100);
+    EXPECT_DOUBLE_EQ(w.engineSettings().editSliceProfile().layer_height.value, 0.2);
+    EXPECT_DOUBLE_EQ(w.engineSettings().editSliceProfile().print_temperature.value, 210);
+    EXPECT_DOUBLE_EQ(w.engineSettings().editSliceProfile().filament_diameter.value, 1.75);
+    EXPECT_DOUBLE_EQ(w.engineSettings().editSliceProfile().filament_flow.value, 100);
     EXPECT_FALSE(QFile::exists(recent));
     EXPECT_EQ(testsupport::readFile(recent + ".bad"), content);
 

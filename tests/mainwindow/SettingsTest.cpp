@@ -1,4 +1,5 @@
 // Setting mode, temperature unit and language switches of the real window.
+#include "common/FormPart.h"
 #include "WindowFixture.h"
 
 #include <QActionGroup>
@@ -29,13 +30,13 @@ TEST_P(ModeSwitch, AsksAppliesAndStores)
     morvaP& w = open();
     // A value no preset holds, within the printer's limits (the window keeps it
     // as the recent profile for the next case): shows whether the preset was applied again.
-    w.m_settings.editSliceProfile().layer_height.value = 0.37;
+    w.engineSettings().editSliceProfile().layer_height.value = 0.37;
     if (c.answer == Answer::Yes)
         presenter.answerYes();
     else if (c.answer == Answer::No)
         presenter.answerNo();
 
-    QAction* chosen = QString(c.chosen) == "easy" ? w.ui.actionEasy_Mode : w.ui.actionAdvanced_Mode;
+    QAction* chosen = QString(c.chosen) == "easy" ? part<QAction>(w, "actionEasy_Mode") : part<QAction>(w, "actionAdvanced_Mode");
     testing::internal::CaptureStdout();
     chosen->trigger();
     testing::internal::GetCapturedStdout();
@@ -49,14 +50,14 @@ TEST_P(ModeSwitch, AsksAppliesAndStores)
         EXPECT_EQ(presenter.messages[1].type, MsgInfo);
         EXPECT_EQ(presenter.messages[1].buttons, BtnOk);
     }
-    EXPECT_EQ(w.m_settingMode, c.modeAfter);
+    EXPECT_EQ(w.settingMode(), c.modeAfter);
     EXPECT_EQ(stored("mode"), c.modeAfter);
-    EXPECT_EQ(w.ui.actionEasy_Mode->isChecked(), QString(c.modeAfter) == "easy");
-    EXPECT_EQ(w.ui.actionAdvanced_Mode->isChecked(), QString(c.modeAfter) == "advanced");
-    EXPECT_EQ(w.ui.actionStartEnd_Gcode->isEnabled(), QString(c.modeAfter) == "advanced");
-    EXPECT_EQ(w.ui.actionReset_Profile->isEnabled(), QString(c.modeAfter) == "advanced");
-    EXPECT_EQ(w.m_settings.editSliceProfile().layer_height.value != 0.37, c.presetApplied);
-    EXPECT_EQ(w.ui.printingMode->text(), QString(c.modeAfter) == "easy"
+    EXPECT_EQ(part<QAction>(w, "actionEasy_Mode")->isChecked(), QString(c.modeAfter) == "easy");
+    EXPECT_EQ(part<QAction>(w, "actionAdvanced_Mode")->isChecked(), QString(c.modeAfter) == "advanced");
+    EXPECT_EQ(part<QAction>(w, "actionStartEnd_Gcode")->isEnabled(), QString(c.modeAfter) == "advanced");
+    EXPECT_EQ(part<QAction>(w, "actionReset_Profile")->isEnabled(), QString(c.modeAfter) == "advanced");
+    EXPECT_EQ(w.engineSettings().editSliceProfile().layer_height.value != 0.37, c.presetApplied);
+    EXPECT_EQ(part<QLabel>(w, "printingMode")->text(), QString(c.modeAfter) == "easy"
                                              ? w.tr("Easy Mode") + " (" + w.tr("Normal Speed - Normal Quality print") + ")"
                                              : w.tr("Advanced Mode"));
 }
@@ -84,18 +85,18 @@ class Settings : public WindowTest {};
 TEST_F(Settings, TemperatureUnitIsStoredAndChecked)
 {
     morvaP& w = open();
-    w.ui.actionFahrenheit->trigger();
-    EXPECT_EQ(w.m_temperatureUnit, "F");
+    part<QAction>(w, "actionFahrenheit")->trigger();
+    EXPECT_EQ(w.temperatureUnit(), "F");
     EXPECT_EQ(stored("temperatureUnit"), "F");
-    EXPECT_TRUE(w.ui.actionFahrenheit->isChecked());
-    EXPECT_FALSE(w.ui.actionCelsius->isChecked());
-    w.ui.actionCelsius->trigger();
+    EXPECT_TRUE(part<QAction>(w, "actionFahrenheit")->isChecked());
+    EXPECT_FALSE(part<QAction>(w, "actionCelsius")->isChecked());
+    part<QAction>(w, "actionCelsius")->trigger();
     EXPECT_EQ(stored("temperatureUnit"), "C");
-    EXPECT_TRUE(w.ui.actionCelsius->isChecked());
+    EXPECT_TRUE(part<QAction>(w, "actionCelsius")->isChecked());
     // Choosing the unit shown again keeps it.
-    w.ui.actionCelsius->trigger();
+    part<QAction>(w, "actionCelsius")->trigger();
     EXPECT_EQ(stored("temperatureUnit"), "C");
-    EXPECT_TRUE(w.ui.actionCelsius->isChecked());
+    EXPECT_TRUE(part<QAction>(w, "actionCelsius")->isChecked());
 }
 
 TEST_F(Settings, ReapplyingTheModeKeepsOneGroupAndAsksOnce)
@@ -104,24 +105,24 @@ TEST_F(Settings, ReapplyingTheModeKeepsOneGroupAndAsksOnce)
     morvaP& w = open();
     // Every model load applies the mode again.
     for (int i = 0; i < 5; ++i) {
-        w.setSettingMode(w.m_settingMode);
-        w.setTemperatureUnit(w.m_temperatureUnit);
+        w.setSettingMode(w.settingMode());
+        w.setTemperatureUnit(w.temperatureUnit());
     }
-    EXPECT_EQ(w.ui.menuMode->findChildren<QActionGroup*>().size(), 1);
-    EXPECT_EQ(w.ui.menuTemperature->findChildren<QActionGroup*>().size(), 1);
-    EXPECT_TRUE(w.ui.actionEasy_Mode->isChecked());
+    EXPECT_EQ(part<QMenu>(w, "menuMode")->findChildren<QActionGroup*>().size(), 1);
+    EXPECT_EQ(part<QMenu>(w, "menuTemperature")->findChildren<QActionGroup*>().size(), 1);
+    EXPECT_TRUE(part<QAction>(w, "actionEasy_Mode")->isChecked());
 
     presenter.answerNo();
     testing::internal::CaptureStdout();
-    w.ui.actionAdvanced_Mode->trigger();
+    part<QAction>(w, "actionAdvanced_Mode")->trigger();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsg_ModeChange_ToAdvanced"});
-    EXPECT_TRUE(w.ui.actionEasy_Mode->isChecked());
-    EXPECT_FALSE(w.ui.actionAdvanced_Mode->isChecked());
+    EXPECT_TRUE(part<QAction>(w, "actionEasy_Mode")->isChecked());
+    EXPECT_FALSE(part<QAction>(w, "actionAdvanced_Mode")->isChecked());
 
-    w.ui.actionFahrenheit->trigger();
-    EXPECT_TRUE(w.ui.actionFahrenheit->isChecked());
-    EXPECT_FALSE(w.ui.actionCelsius->isChecked());
+    part<QAction>(w, "actionFahrenheit")->trigger();
+    EXPECT_TRUE(part<QAction>(w, "actionFahrenheit")->isChecked());
+    EXPECT_FALSE(part<QAction>(w, "actionCelsius")->isChecked());
     EXPECT_EQ(stored("temperatureUnit"), "F");
 }
 
@@ -129,16 +130,16 @@ TEST_F(Settings, LanguageIsStoredEvenWithoutItsTranslation)
 {
     storeValue("lang", "en");
     morvaP& w = open();
-    w.ui.actionChinese->trigger();
+    part<QAction>(w, "actionChinese")->trigger();
     EXPECT_EQ(stored("lang"), "zh");
-    EXPECT_TRUE(w.ui.actionChinese->isChecked());
-    EXPECT_FALSE(w.ui.actionEnglish->isChecked());
+    EXPECT_TRUE(part<QAction>(w, "actionChinese")->isChecked());
+    EXPECT_FALSE(part<QAction>(w, "actionEnglish")->isChecked());
     // The form was translated again; the mode label was filled again.
-    EXPECT_EQ(w.ui.printingMode->text(), w.getCurrentMode());
-    EXPECT_EQ(w.ui.filaInfo->text(), "No Info.");
+    EXPECT_EQ(part<QLabel>(w, "printingMode")->text(), w.getCurrentMode());
+    EXPECT_EQ(part<QLabel>(w, "filaInfo")->text(), "No Info.");
     // The language entries keep their own names.
-    EXPECT_EQ(w.ui.actionKorean->text(), QString::fromUtf8("한국어"));
-    EXPECT_EQ(w.ui.actionChinese->text(), QString::fromUtf8("中文"));
+    EXPECT_EQ(part<QAction>(w, "actionKorean")->text(), QString::fromUtf8("한국어"));
+    EXPECT_EQ(part<QAction>(w, "actionChinese")->text(), QString::fromUtf8("中文"));
 }
 
 TEST_F(Settings, EasyPresetIsWrittenButEveryStartBeginsNormal)
@@ -146,13 +147,13 @@ TEST_F(Settings, EasyPresetIsWrittenButEveryStartBeginsNormal)
     {
         morvaP& w = open();
         w.setProps("EasyProp", "silent");
-        w.m_easyPreset = "silent";
+        w.setEasyPreset("silent");
         EXPECT_EQ(w.getCurrentMode(), w.tr("Easy Mode") + " (" + w.tr("Silent Speed - Normal Quality print") + ")");
         window.reset();
     }
     EXPECT_EQ(stored("EasyProp"), "silent");
     morvaP& again = open();
-    EXPECT_EQ(again.m_easyPreset, "normal");
+    EXPECT_EQ(again.easyPreset(), "normal");
 }
 
 TEST_F(Settings, PropsReadBackAndAbsentKeysAreEmpty)

@@ -2,6 +2,7 @@
 // under Xvfb with the recording presenter.
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
+#include "common/FormPart.h"
 #include "common/FullFolder.h"
 #include "dialogs/GuiWait.h"
 
@@ -72,7 +73,7 @@ protected:
     {
         testing::internal::CaptureStdout();
         ASSERT_TRUE(window->loadModelFile(path));
-        window->m_currentFilePath = path;
+        changeJob(*window, [&](morvaP::JobState& job) { job.file = path; });
         testing::internal::GetCapturedStdout();
     }
     bool slice()
@@ -82,12 +83,12 @@ protected:
         sliceOutput = testing::internal::GetCapturedStdout();
         return ok;
     }
-    zoltVolume& model(int i) { return *std::next(window->m_dataStorage.volumes.begin(), i); }
+    zoltVolume& model(int i) { return *std::next(window->plate().volumes.begin(), i); }
     // Loads a cube and shows its layers, ready to save.
     void sliceCubeIntoTheLayerView()
     {
         load(cube("cube.stl"));
-        window->ui.layerViewer->setChecked(true);
+        part<QPushButton>(*window, "layerViewer")->setChecked(true);
         window->setLayerViewerMode();
         ASSERT_TRUE(window->isLayerViewerMode());
     }
@@ -108,7 +109,7 @@ protected:
             },
             Qt::Key_Return);
     }
-    int layers() { return window->ui.viewer->layerPaths().layerCount(); }
+    int layers() { return part<Viewer>(*window, "viewer")->layerPaths().layerCount(); }
 
     QTemporaryDir dir;
     std::string sliceOutput;
@@ -116,31 +117,31 @@ protected:
 
 TEST_F(Slicing, EmptyPlateIsRefusedSilentlyAndKeepsTheLastJob)
 {
-    testsupport::writeFile(window->m_tempGcodeFile, "earlier job\n");
+    testsupport::writeFile(window->jobState().slicedFile, "earlier job\n");
     EXPECT_FALSE(slice());
     EXPECT_TRUE(presenter.messages.empty());
-    EXPECT_TRUE(QFile::exists(window->m_tempGcodeFile));
+    EXPECT_TRUE(QFile::exists(window->jobState().slicedFile));
 }
 
 TEST_F(Slicing, ACubeFillsTheLayerViewAndEnablesSaving)
 {
     load(cube("cube.stl"));
-    window->ui.actionSave_GCode->setEnabled(false);
+    part<QAction>(*window, "actionSave_GCode")->setEnabled(false);
     ASSERT_TRUE(slice());
     const int n = layers();
     EXPECT_GT(n, 10);
-    EXPECT_EQ(window->ui.layerSlider->minimum(), 1);
-    EXPECT_EQ(window->ui.layerSlider->maximum(), n);
-    EXPECT_EQ(window->ui.layerSlider->value(), n);
-    EXPECT_EQ(window->ui.MaxLayerNo->text(), QString::number(n));
-    EXPECT_TRUE(window->ui.actionSave_GCode->isEnabled());
-    EXPECT_TRUE(QFile::exists(window->m_tempGcodeFile));
-    EXPECT_FALSE(QFile::exists(window->m_tempGcodeBodyFile));
+    EXPECT_EQ(part<QSlider>(*window, "layerSlider")->minimum(), 1);
+    EXPECT_EQ(part<QSlider>(*window, "layerSlider")->maximum(), n);
+    EXPECT_EQ(part<QSlider>(*window, "layerSlider")->value(), n);
+    EXPECT_EQ(part<QLabel>(*window, "MaxLayerNo")->text(), QString::number(n));
+    EXPECT_TRUE(part<QAction>(*window, "actionSave_GCode")->isEnabled());
+    EXPECT_TRUE(QFile::exists(window->jobState().slicedFile));
+    EXPECT_FALSE(QFile::exists(window->jobState().slicedBodyFile));
     EXPECT_NE(sliceOutput.find("m_VolumeOverlapCheck : 0"), std::string::npos);
     EXPECT_NE(sliceOutput.find("layer  : " + std::to_string(n)), std::string::npos);
-    EXPECT_FALSE(window->ui.printString->text().isEmpty());
-    EXPECT_GT(window->m_filamentNeeded, 0.0f);
-    QFile file(window->m_tempGcodeFile);
+    EXPECT_FALSE(part<QLabel>(*window, "printString")->text().isEmpty());
+    EXPECT_GT(window->jobState().filamentMetres, 0.0f);
+    QFile file(window->jobState().slicedFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains(";FILENAME")) << "the job names the model it was sliced from";
 }
@@ -152,22 +153,22 @@ TEST_F(Slicing, TheWindowSlicesAsTheBenchmarkDoes)
     load(model);
     ASSERT_TRUE(slice());
     const QString profile = dir.filePath("window.ini");
-    ASSERT_TRUE(window->m_settings.editSliceProfile().SaveSliceProfile(QFile::encodeName(profile).constData()));
+    ASSERT_TRUE(window->engineSettings().editSliceProfile().SaveSliceProfile(QFile::encodeName(profile).constData()));
     const char* const materials[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
-    const int material = window->m_settings.editSliceProfile().filament_material.value;
+    const int material = window->engineSettings().editSliceProfile().filament_material.value;
     ASSERT_TRUE(material >= 0 && material < 5);
 
     const QString benchOutput = dir.filePath("bench.gcode");
     QProcess bench;
     bench.start(testsupport::binDir() + "/slice_bench",
-                {window->m_printerModel, materials[material], benchOutput, model, "--profile", profile});
+                {window->printerModelCode(), materials[material], benchOutput, model, "--profile", profile});
     ASSERT_TRUE(bench.waitForFinished(120000));
     const QString printed = QString::fromLocal8Bit(bench.readAllStandardOutput());
     ASSERT_EQ(bench.exitCode(), 0) << bench.readAllStandardError().toStdString();
     const QRegularExpressionMatch counts = QRegularExpression("layers +: (\\d+) \\((\\d+) in the layer view\\)").match(printed);
     ASSERT_TRUE(counts.hasMatch()) << printed.toStdString();
     EXPECT_EQ(layers(), counts.captured(2).toInt());
-    EXPECT_EQ(window->m_processor.layerCount, counts.captured(1).toInt());
+    EXPECT_EQ(window->processor().layerCount, counts.captured(1).toInt());
 
     auto head = [](const QString& path, int lines) {
         QFile file(path);
@@ -175,10 +176,10 @@ TEST_F(Slicing, TheWindowSlicesAsTheBenchmarkDoes)
             return QByteArrayList();
         return file.readAll().split('\n').mid(0, lines);
     };
-    const std::string block = currentProfileOutput(window->m_settings.editSliceProfile());
+    const std::string block = currentProfileOutput(window->engineSettings().editSliceProfile());
     const int blockLines = int(std::count(block.begin(), block.end(), '\n'));
     ASSERT_GT(blockLines, 60);
-    const QByteArrayList ours = head(window->m_tempGcodeFile, blockLines);
+    const QByteArrayList ours = head(window->jobState().slicedFile, blockLines);
     ASSERT_EQ(ours.size(), blockLines);
     EXPECT_EQ(ours, head(benchOutput, blockLines));
 }
@@ -191,7 +192,7 @@ TEST_F(Slicing, TheSamePlateIsNeitherCarriedNorDrawnAgainAMovedOneIs)
     load(cube("cube.stl", 12.0));
     const QString thumbnail = dataFolder() + "/Thumbnail.png";
     auto job = [this] {
-        QFile file(window->m_tempGcodeFile);
+        QFile file(window->jobState().slicedFile);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     // The picture is written to a new file each time: a new inode or time.
@@ -286,13 +287,13 @@ TEST_F(Slicing, ModelsOutOfRangeAreReportedOnceAndTheOldJobStays)
         load(cube(QStringLiteral("c%1.stl").arg(i)));
     for (int i = 0; i < 3; ++i)
         model(i).vbo.setOutOfRange(true);
-    testsupport::writeFile(window->m_tempGcodeFile, "earlier job\n");
-    window->ui.layerViewer->setChecked(true);
+    testsupport::writeFile(window->jobState().slicedFile, "earlier job\n");
+    part<QPushButton>(*window, "layerViewer")->setChecked(true);
     EXPECT_FALSE(slice());
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgB"});
     EXPECT_EQ(presenter.messages[0].type, 2);
     EXPECT_TRUE(window->isNormalViewerMode());
-    EXPECT_TRUE(QFile::exists(window->m_tempGcodeFile));
+    EXPECT_TRUE(QFile::exists(window->jobState().slicedFile));
 }
 
 TEST_F(Slicing, ABodyFileThatCannotBeWrittenIsSaidAndFails)
@@ -300,20 +301,20 @@ TEST_F(Slicing, ABodyFileThatCannotBeWrittenIsSaidAndFails)
     load(cube("cube.stl"));
     const QString folder = dir.filePath("body-is-a-folder");
     ASSERT_TRUE(QDir().mkpath(folder));
-    window->m_tempGcodeBodyFile = folder;
+    changeJob(*window, [&](morvaP::JobState& job) { job.slicedBodyFile = folder; });
     EXPECT_FALSE(slice());
     ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_WriteFailed"});
     EXPECT_EQ(presenter.messages[0].type, 3);
     EXPECT_EQ(presenter.messages[0].args, QStringList{folder});
     EXPECT_TRUE(window->isNormalViewerMode());
-    EXPECT_FALSE(QFile::exists(window->m_tempGcodeFile));
+    EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
 }
 
 TEST_F(Slicing, AFullDataFolderFailsTheJobWithAMessageAndLeavesNoTemporary)
 {
     load(cube("cube.stl"));
     // The body outside, so the job's own file is the one that meets the full disk.
-    window->m_tempGcodeBodyFile = dir.filePath("job.tempGcod2");
+    changeJob(*window, [&](morvaP::JobState& job) { job.slicedBodyFile = dir.filePath("job.tempGcod2"); });
     testsupport::FullFolder folder(dataFolder());
     folder.fill();
     testing::internal::CaptureStderr();
@@ -323,11 +324,11 @@ TEST_F(Slicing, AFullDataFolderFailsTheJobWithAMessageAndLeavesNoTemporary)
 
     EXPECT_FALSE(sliced);
     ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_WriteFailed"});
-    EXPECT_EQ(presenter.messages[0].args, QStringList{window->m_tempGcodeFile});
+    EXPECT_EQ(presenter.messages[0].args, QStringList{window->jobState().slicedFile});
     EXPECT_NE(err.find("thumbnail not written"), std::string::npos) << err;
     EXPECT_TRUE(window->isNormalViewerMode());
     EXPECT_TRUE(folder.files().isEmpty()) << folder.files().join(",").toStdString();
-    EXPECT_FALSE(QFile::exists(window->m_tempGcodeBodyFile));
+    EXPECT_FALSE(QFile::exists(window->jobState().slicedBodyFile));
 }
 
 TEST_F(Slicing, CancelDuringWritingLeavesNeitherTemporaryFile)
@@ -338,27 +339,27 @@ TEST_F(Slicing, CancelDuringWritingLeavesNeitherTemporaryFile)
     bool pressed = false;
     QObject::connect(timer, &QTimer::timeout, [&] {
         for (QProgressDialog* d : window->findChildren<QProgressDialog*>()) {
-            if (d->isVisible() && d->value() > 0 && !pressed && window->ui.viewer->layerPaths().layerCount() > 2) {
+            if (d->isVisible() && d->value() > 0 && !pressed && part<Viewer>(*window, "viewer")->layerPaths().layerCount() > 2) {
                 pressed = true;
                 d->cancel();
             }
         }
     });
     timer->start(1);
-    window->ui.layerViewer->setChecked(true);
+    part<QPushButton>(*window, "layerViewer")->setChecked(true);
     EXPECT_FALSE(slice());
     timer->stop();
     EXPECT_TRUE(pressed);
-    EXPECT_FALSE(QFile::exists(window->m_tempGcodeFile));
-    EXPECT_FALSE(QFile::exists(window->m_tempGcodeBodyFile));
+    EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
+    EXPECT_FALSE(QFile::exists(window->jobState().slicedBodyFile));
     EXPECT_TRUE(window->isNormalViewerMode());
 }
 
 TEST_F(Slicing, SliceForPrintAnswersTheJobEvenAfterAFailure)
 {
     printControl job;
-    window->m_printControl = &job;
-    window->m_filamentNeeded = 1.5f;
+    window->setPrintJob(&job);
+    changeJob(*window, [](morvaP::JobState& job) { job.filamentMetres = 1.5f; });
     job.m_sliceResultFlag = true;
     window->SliceForPrint();
     EXPECT_FALSE(job.m_sliceResultFlag.load()) << "an empty plate is no job";
@@ -369,9 +370,9 @@ TEST_F(Slicing, SliceForPrintAnswersTheJobEvenAfterAFailure)
     job.m_completeFlag = false;
     window->SliceForPrint();
     EXPECT_TRUE(job.m_sliceResultFlag.load());
-    EXPECT_FLOAT_EQ(job.m_filamentNeeded.load(), window->m_filamentNeeded);
+    EXPECT_FLOAT_EQ(job.m_filamentNeeded.load(), window->jobState().filamentMetres);
     EXPECT_TRUE(job.m_completeFlag.load());
-    window->m_printControl = nullptr;
+    window->setPrintJob(nullptr);
 }
 
 struct SummaryCase {
@@ -386,14 +387,14 @@ class Summary : public Slicing, public ::testing::WithParamInterface<SummaryCase
 
 TEST_P(Summary, ReadsAsTheUserSeesIt)
 {
-    window->m_summaryFromGcode = true;
-    window->m_gcodeEstimatedTime = GetParam().seconds;
-    window->m_gcodeEstimatedFilament = GetParam().millimetres;
-    window->m_gcodeMass = GetParam().grams;
-    window->ui.printString->setText(QStringLiteral("before"));
+    changeJob(*window, [](morvaP::JobState& job) { job.summaryFromGcode = true; });
+    window->setGcodePrintTime(GetParam().seconds);
+    window->setGcodeFilament(GetParam().millimetres);
+    window->setGcodeMass(GetParam().grams);
+    part<QLabel>(*window, "printString")->setText(QStringLiteral("before"));
     window->setPrintString();
-    EXPECT_EQ(window->ui.printString->text().toStdString(), GetParam().text);
-    EXPECT_FLOAT_EQ(window->m_filamentNeeded, float(GetParam().millimetres / 1000.0));
+    EXPECT_EQ(part<QLabel>(*window, "printString")->text().toStdString(), GetParam().text);
+    EXPECT_FLOAT_EQ(window->jobState().filamentMetres, float(GetParam().millimetres / 1000.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Summary, ::testing::Values(
@@ -413,7 +414,7 @@ class SavePath : public Slicing, public ::testing::WithParamInterface<SavePathCa
 
 TEST_P(SavePath, ProposesTheModelsFolderAndName)
 {
-    window->m_currentFilePath = QString::fromUtf8(GetParam().current);
+    changeJob(*window, [&](morvaP::JobState& job) { job.file = QString::fromUtf8(GetParam().current); });
     EXPECT_EQ(window->defaultGcodeSavePath().toStdString(), GetParam().proposed);
 }
 
@@ -468,7 +469,7 @@ TEST_F(Slicing, SaveThatRunsOutOfSpaceSaysSoAndKeepsTheOldFile)
 {
     sliceCubeIntoTheLayerView();
     std::string bytes(3 * 1024 * 1024, 'G');
-    testsupport::writeFile(window->m_tempGcodeFile, bytes);
+    testsupport::writeFile(window->jobState().slicedFile, bytes);
     const QString target = dir.filePath("cube.gcode");
     testsupport::writeFile(target, "older save");
     answerSaveWith(target);
@@ -496,11 +497,11 @@ TEST_F(Slicing, SaveFromTheLayerViewCopiesWithoutSlicingAgain)
 {
     sliceCubeIntoTheLayerView();
     // Mark the job: a second slice would replace it.
-    testsupport::writeFile(window->m_tempGcodeFile, "the sliced job\n");
+    testsupport::writeFile(window->jobState().slicedFile, "the sliced job\n");
     const QString target = dir.filePath("cube.gcode");
     answerSaveWith(target);
     window->SaveGCode();
-    EXPECT_EQ(window->m_gcodeSavePath, target);
+    EXPECT_EQ(window->jobState().savedTo, target);
     QFile saved(target);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("the sliced job\n"));
@@ -520,7 +521,7 @@ protected:
         EXPECT_TRUE(slice());
         *layerCount = layers();
         const QString path = dir.filePath("job.gcode");
-        EXPECT_TRUE(QFile::copy(window->m_tempGcodeFile, path));
+        EXPECT_TRUE(QFile::copy(window->jobState().slicedFile, path));
         return path;
     }
     void openByMenu(const QString& path) { openGCodeByMenu(*window, path); }
@@ -531,23 +532,23 @@ TEST_F(Opening, ASavedJobReopensWithItsLayersAndSavesAsItIs)
     int n = 0;
     const QString job = slicedJob(&n);
     openByMenu(job);
-    EXPECT_TRUE(window->m_gcodeMode);
-    EXPECT_EQ(window->m_currentFilePath, job);
-    EXPECT_TRUE(window->m_dataStorage.volumes.empty());
+    EXPECT_TRUE(window->jobState().gcodeFile);
+    EXPECT_EQ(window->jobState().file, job);
+    EXPECT_TRUE(window->plate().volumes.empty());
     EXPECT_EQ(layers(), n);
-    EXPECT_EQ(window->ui.layerSlider->maximum(), n);
-    EXPECT_EQ(window->ui.layerSlider->value(), n);
-    EXPECT_EQ(window->ui.MaxLayerNo->text(), QString::number(n));
+    EXPECT_EQ(part<QSlider>(*window, "layerSlider")->maximum(), n);
+    EXPECT_EQ(part<QSlider>(*window, "layerSlider")->value(), n);
+    EXPECT_EQ(part<QLabel>(*window, "MaxLayerNo")->text(), QString::number(n));
     EXPECT_TRUE(window->isLayerViewerMode());
-    EXPECT_FALSE(window->ui.settingIcon->isEnabled());
-    EXPECT_FALSE(window->ui.menuMode->isEnabled());
-    EXPECT_FALSE(window->ui.menuSetting->isEnabled());
-    EXPECT_FALSE(window->ui.menuAnalysis->isEnabled());
-    EXPECT_TRUE(window->ui.actionSave_GCode->isEnabled());
-    EXPECT_FALSE(window->ui.printString->text().isEmpty());
+    EXPECT_FALSE(part<QPushButton>(*window, "settingIcon")->isEnabled());
+    EXPECT_FALSE(part<QMenu>(*window, "menuMode")->isEnabled());
+    EXPECT_FALSE(part<QMenu>(*window, "menuSetting")->isEnabled());
+    EXPECT_FALSE(part<QMenu>(*window, "menuAnalysis")->isEnabled());
+    EXPECT_TRUE(part<QAction>(*window, "actionSave_GCode")->isEnabled());
+    EXPECT_FALSE(part<QLabel>(*window, "printString")->text().isEmpty());
 
     // Save copies the opened file, not a slice.
-    QFile::remove(window->m_tempGcodeFile);
+    QFile::remove(window->jobState().slicedFile);
     const QString target = dir.filePath("again.gcode");
     presenter.answerYes();
     onNextModal([&](QWidget* modal) { qobject_cast<QFileDialog*>(modal)->selectFile(target); }, Qt::Key_Return);
@@ -560,28 +561,28 @@ TEST_F(Opening, ASavedJobReopensWithItsLayersAndSavesAsItIs)
 
     // A model load ends G-code viewing.
     load(cube("next.stl"));
-    EXPECT_FALSE(window->m_gcodeMode);
-    EXPECT_TRUE(window->ui.settingIcon->isEnabled());
-    EXPECT_TRUE(window->ui.menuSetting->isEnabled());
+    EXPECT_FALSE(window->jobState().gcodeFile);
+    EXPECT_TRUE(part<QPushButton>(*window, "settingIcon")->isEnabled());
+    EXPECT_TRUE(part<QMenu>(*window, "menuSetting")->isEnabled());
 }
 
 TEST_F(Opening, AFileWithoutPrintedMovesCostsNothing)
 {
     int n = 0;
     slicedJob(&n);
-    window->ui.layerViewer->setChecked(true);
-    window->setViewerButton(window->ui.layerViewer);
-    const QString summary = window->ui.printString->text();
+    part<QPushButton>(*window, "layerViewer")->setChecked(true);
+    window->setViewerButton(part<QPushButton>(*window, "layerViewer"));
+    const QString summary = part<QLabel>(*window, "printString")->text();
     const QString junk = dir.filePath("notes.gcode");
     testsupport::writeFile(junk, ";just a comment\nM104 S200\n");
     openByMenu(junk);
-    EXPECT_EQ(window->m_dataStorage.volumes.size(), 1u);
+    EXPECT_EQ(window->plate().volumes.size(), 1u);
     EXPECT_EQ(layers(), n);
-    EXPECT_EQ(window->ui.printString->text(), summary);
+    EXPECT_EQ(part<QLabel>(*window, "printString")->text(), summary);
     EXPECT_TRUE(window->isLayerViewerMode());
-    EXPECT_FALSE(window->m_gcodeMode);
-    EXPECT_FALSE(window->m_summaryFromGcode);
-    EXPECT_NE(window->m_currentFilePath, junk);
+    EXPECT_FALSE(window->jobState().gcodeFile);
+    EXPECT_FALSE(window->jobState().summaryFromGcode);
+    EXPECT_NE(window->jobState().file, junk);
 }
 
 TEST_F(Opening, TheHeaderTimeShowsInTheSummaryAndADropOpensAsTheMenu)
@@ -607,54 +608,56 @@ TEST_F(Opening, TheHeaderTimeShowsInTheSummaryAndADropOpensAsTheMenu)
     QCoreApplication::sendEvent(window.get(), &enter);
     QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window.get(), &dropped);
-    EXPECT_TRUE(window->m_gcodeMode);
+    EXPECT_TRUE(window->jobState().gcodeFile);
     EXPECT_EQ(layers(), n);
-    EXPECT_TRUE(window->ui.printString->text().startsWith(QStringLiteral("2hr 10min ")))
-        << window->ui.printString->text().toStdString();
+    EXPECT_TRUE(part<QLabel>(*window, "printString")->text().startsWith(QStringLiteral("2hr 10min ")))
+        << part<QLabel>(*window, "printString")->text().toStdString();
 }
 
 // ---- View modes
 
 TEST_F(Slicing, ModeFormsFollowTheTable)
 {
+    QPushButton* const normal = part<QPushButton>(*window, "normalViewer");
+    QPushButton* const edit = part<QPushButton>(*window, "editViewer");
+    QPushButton* const layer = part<QPushButton>(*window, "layerViewer");
+    QLabel* const summary = part<QLabel>(*window, "printString");
     struct Row {
         QPushButton* button;
         bool layerFrame, editFrame, normalAction, editAction, layerAction, analysis, tools;
     };
-    auto& ui = window->ui;
     const Row rows[] = {
-        {ui.normalViewer, false, false, false, true, true, true, true},
-        {ui.editViewer, false, true, true, false, true, false, false},
-        {ui.layerViewer, true, false, true, true, false, false, false},
+        {normal, false, false, false, true, true, true, true},
+        {edit, false, true, true, false, true, false, false},
+        {layer, true, false, true, true, false, false, false},
     };
     for (const Row& r : rows) {
-        ui.printString->setText(QStringLiteral("summary"));
+        summary->setText(QStringLiteral("summary"));
         window->setViewerButton(r.button);
         SCOPED_TRACE(r.button->objectName().toStdString());
         EXPECT_TRUE(r.button->isChecked());
-        EXPECT_EQ(int(ui.normalViewer->isChecked()) + int(ui.editViewer->isChecked()) + int(ui.layerViewer->isChecked()), 1);
-        EXPECT_EQ(ui.layerFrame->isVisible(), r.layerFrame);
-        EXPECT_EQ(ui.editFrame->isVisible(), r.editFrame);
-        EXPECT_EQ(ui.actionNormal_Viewer->isEnabled(), r.normalAction);
-        EXPECT_EQ(ui.actionEdit_Support->isEnabled(), r.editAction);
-        EXPECT_EQ(ui.actionLayer_Viewer->isEnabled(), r.layerAction);
-        EXPECT_EQ(ui.menuAnalysis->isEnabled(), r.analysis);
-        EXPECT_EQ(ui.actionPosition->isEnabled(), r.tools);
-        EXPECT_EQ(ui.move->isEnabled(), r.tools);
-        EXPECT_EQ(ui.rotate->isEnabled(), r.tools);
-        EXPECT_EQ(ui.printString->text().isEmpty(), r.button != ui.layerViewer);
+        EXPECT_EQ(int(normal->isChecked()) + int(edit->isChecked()) + int(layer->isChecked()), 1);
+        EXPECT_EQ(part<QFrame>(*window, "layerFrame")->isVisible(), r.layerFrame);
+        EXPECT_EQ(part<QFrame>(*window, "editFrame")->isVisible(), r.editFrame);
+        EXPECT_EQ(part<QAction>(*window, "actionNormal_Viewer")->isEnabled(), r.normalAction);
+        EXPECT_EQ(part<QAction>(*window, "actionEdit_Support")->isEnabled(), r.editAction);
+        EXPECT_EQ(part<QAction>(*window, "actionLayer_Viewer")->isEnabled(), r.layerAction);
+        EXPECT_EQ(part<QMenu>(*window, "menuAnalysis")->isEnabled(), r.analysis);
+        EXPECT_EQ(part<QAction>(*window, "actionPosition")->isEnabled(), r.tools);
+        EXPECT_EQ(part<QPushButton>(*window, "move")->isEnabled(), r.tools);
+        EXPECT_EQ(part<QPushButton>(*window, "rotate")->isEnabled(), r.tools);
+        EXPECT_EQ(summary->text().isEmpty(), r.button != layer);
     }
     window->setViewerButton(nullptr);
-    EXPECT_TRUE(ui.layerViewer->isChecked()) << "any other pointer changes nothing";
+    EXPECT_TRUE(layer->isChecked()) << "any other pointer changes nothing";
 }
 
 TEST_F(Slicing, EmptyPlateFallsBackToTheModeShownBefore)
 {
-    auto& ui = window->ui;
     ASSERT_TRUE(window->isNormalViewerMode());
-    QTest::mouseClick(ui.layerViewer, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "layerViewer"), Qt::LeftButton);
     EXPECT_TRUE(window->isNormalViewerMode());
-    EXPECT_FALSE(ui.layerViewer->isChecked());
+    EXPECT_FALSE(part<QPushButton>(*window, "layerViewer")->isChecked());
     window->setEditViewerModeForAction();
     EXPECT_TRUE(window->isNormalViewerMode());
     EXPECT_TRUE(presenter.messages.empty());
@@ -663,25 +666,25 @@ TEST_F(Slicing, EmptyPlateFallsBackToTheModeShownBefore)
 TEST_F(Slicing, LayerButtonSlicesAndShowsTheLayerView)
 {
     load(cube("cube.stl"));
-    QTest::mouseClick(window->ui.layerViewer, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "layerViewer"), Qt::LeftButton);
     EXPECT_TRUE(window->isLayerViewerMode());
     EXPECT_GT(layers(), 0);
-    EXPECT_TRUE(window->ui.layerFrame->isVisible());
+    EXPECT_TRUE(part<QFrame>(*window, "layerFrame")->isVisible());
     QDir().mkpath("/tmp/shots/slicing");
     QTest::qWait(50);
     window->grab().save("/tmp/shots/slicing/layer_view.png");
-    QTest::mouseClick(window->ui.normalViewer, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "normalViewer"), Qt::LeftButton);
     EXPECT_TRUE(window->isNormalViewerMode());
-    EXPECT_EQ(window->ui.viewer->getSelectedVolumeIndex(), 0);
+    EXPECT_EQ(part<Viewer>(*window, "viewer")->getSelectedVolumeIndex(), 0);
 }
 
 TEST_F(Slicing, AModeClickClosesTheToolWindow)
 {
     load(cube("cube.stl"));
-    window->ui.viewer->selectVolume(0);
+    part<Viewer>(*window, "viewer")->selectVolume(0);
     window->showMoveDialog();
     ASSERT_NE(window->toolDialog(), nullptr);
-    QTest::mouseClick(window->ui.normalViewer, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "normalViewer"), Qt::LeftButton);
     EXPECT_EQ(window->toolDialog(), nullptr);
     EXPECT_TRUE(window->isNormalViewerMode()) << "a click on the mode shown keeps it";
 }
@@ -691,19 +694,19 @@ TEST_F(Slicing, EditViewPutsTheSliderAtHalfThePlateHeight)
     // Plate height, then the slider's top and middle and the edit height in micrometres at 0.2 mm layers.
     const struct { double height; int top, middle, z; } cases[] = {{10.0, 50, 25, 5000}, {10.25, 51, 25, 5100}};
     for (const auto& c : cases) {
-        window->m_dataStorage.deleteVolumeAll();
+        window->plate().deleteVolumeAll();
         load(cube(QStringLiteral("cube%1.stl").arg(c.height), c.height));
-        window->m_settings.editSliceProfile().layer_height.value = 0.2;
+        window->engineSettings().editSliceProfile().layer_height.value = 0.2;
         window->setEditViewerModeForAction();
         ASSERT_TRUE(window->isEditViewerMode());
-        EXPECT_EQ(window->m_processor.config.layerThickness, 200);
-        EXPECT_EQ(window->ui.editSlider->minimum(), 0);
-        EXPECT_EQ(window->ui.editSlider->maximum(), c.top) << c.height;
-        EXPECT_EQ(window->ui.editSlider->value(), c.middle) << c.height;
-        EXPECT_EQ(window->m_processor.supportEditor.getZ(), c.z) << c.height;
-        EXPECT_EQ(window->ui.viewer->defaultColor(), QColor(68, 162, 255));
-        EXPECT_EQ(window->ui.viewer->getSelectedVolumeIndex(), -1);
-        EXPECT_TRUE(window->ui.editFrame->isVisible());
+        EXPECT_EQ(window->processor().config.layerThickness, 200);
+        EXPECT_EQ(part<QSlider>(*window, "editSlider")->minimum(), 0);
+        EXPECT_EQ(part<QSlider>(*window, "editSlider")->maximum(), c.top) << c.height;
+        EXPECT_EQ(part<QSlider>(*window, "editSlider")->value(), c.middle) << c.height;
+        EXPECT_EQ(window->processor().supportEditor.getZ(), c.z) << c.height;
+        EXPECT_EQ(part<Viewer>(*window, "viewer")->defaultColor(), QColor(68, 162, 255));
+        EXPECT_EQ(part<Viewer>(*window, "viewer")->getSelectedVolumeIndex(), -1);
+        EXPECT_TRUE(part<QFrame>(*window, "editFrame")->isVisible());
         QTest::qWait(50);
         window->grab().save("/tmp/shots/slicing/edit_view.png");
         window->setNormalViewerModeForAction();
@@ -716,7 +719,7 @@ TEST_F(Slicing, NormalViewTakesThePrintersFilamentColour)
 {
     load(cube("cube.stl"));
     PrinterInfo printer;
-    window->m_printerInfo = &printer;
+    window->setPrinterInfo(&printer);
     const std::pair<const char*, QColor> cases[] = {
         {"10,20,30", QColor(10, 20, 30)}, {" 200, 0 ,5", QColor(200, 0, 5)},
         {"256,0,0", QColor(230, 240, 50)}, {"-1,0,0", QColor(230, 240, 50)},
@@ -726,9 +729,9 @@ TEST_F(Slicing, NormalViewTakesThePrintersFilamentColour)
         window->setEditViewerModeForAction();
         ASSERT_TRUE(window->isEditViewerMode());
         window->setNormalViewerModeForAction();
-        EXPECT_EQ(window->ui.viewer->defaultColor(), colour) << text;
+        EXPECT_EQ(part<Viewer>(*window, "viewer")->defaultColor(), colour) << text;
     }
-    window->m_printerInfo = nullptr;
+    window->setPrinterInfo(nullptr);
 }
 
 TEST_F(Slicing, SupportCommandsAndTheBrushOnAnOverhang)
@@ -737,10 +740,10 @@ TEST_F(Slicing, SupportCommandsAndTheBrushOnAnOverhang)
     const QString path = dir.filePath("table.stl");
     testsupport::writeFile(path, binaryStl({{{15, 15, 0}, {25, 25, 20}}, {{0, 0, 20}, {40, 40, 24}}}));
     load(path);
-    window->m_settings.editSliceProfile().support.value = 2;
+    window->engineSettings().editSliceProfile().support.value = 2;
     window->setEditViewerModeForAction();
     ASSERT_TRUE(window->isEditViewerMode());
-    VboEditPlane& plane = window->ui.viewer->editPlane();
+    VboEditPlane& plane = part<Viewer>(*window, "viewer")->editPlane();
     ASSERT_GT(plane.pointCount(), 0);
     const int points = plane.pointCount();
 
@@ -749,24 +752,24 @@ TEST_F(Slicing, SupportCommandsAndTheBrushOnAnOverhang)
     EXPECT_EQ(plane.pointCount(), points);
     window->ResetAllSupports();
     EXPECT_GT(plane.pinPointCount(), 0) << "the profile's support cell 2 puts supports everywhere";
-    window->m_settings.editSliceProfile().support.value = 0;
+    window->engineSettings().editSliceProfile().support.value = 0;
     window->ResetAllSupports();
     EXPECT_EQ(plane.pinPointCount(), 0);
 
-    window->ui.radiusSize->setCurrentIndex(4);
-    window->ui.viewer->TopView();
+    part<QComboBox>(*window, "radiusSize")->setCurrentIndex(4);
+    part<Viewer>(*window, "viewer")->TopView();
     QTest::qWait(50);
-    const QPoint centre = window->ui.viewer->rect().center();
-    QTest::mouseMove(window->ui.viewer, centre);
-    QTest::mousePress(window->ui.viewer, Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseRelease(window->ui.viewer, Qt::LeftButton, Qt::NoModifier, centre);
+    const QPoint centre = part<Viewer>(*window, "viewer")->rect().center();
+    QTest::mouseMove(part<Viewer>(*window, "viewer"), centre);
+    QTest::mousePress(part<Viewer>(*window, "viewer"), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(part<Viewer>(*window, "viewer"), Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_EQ(plane.pointCount(), points) << "a stroke recolours, it does not rebuild";
     // The top hides the plane from above; look at it from below the table top.
     const qglviewer::Vec centre3 = model(0).vbo.getFrame().position();
-    window->ui.viewer->camera()->setUpVector(qglviewer::Vec(0, 0, 1));
-    window->ui.viewer->camera()->setPosition(centre3 + qglviewer::Vec(-50, -110, -10));
-    window->ui.viewer->camera()->lookAt(centre3);
-    window->ui.viewer->update();
+    part<Viewer>(*window, "viewer")->camera()->setUpVector(qglviewer::Vec(0, 0, 1));
+    part<Viewer>(*window, "viewer")->camera()->setPosition(centre3 + qglviewer::Vec(-50, -110, -10));
+    part<Viewer>(*window, "viewer")->camera()->lookAt(centre3);
+    part<Viewer>(*window, "viewer")->update();
     QTest::qWait(50);
     window->grab().save("/tmp/shots/slicing/edit_view_brush.png");
 }
@@ -784,8 +787,8 @@ TEST_F(Slicing, BrushRadiusFollowsTheComboBox)
 {
     const int expected[] = {4, 8, 12, 16, 20};
     for (int i = 0; i < 5; ++i) {
-        window->ui.radiusSize->setCurrentIndex(i);
-        EXPECT_EQ(window->m_processor.supportEditor.getRadius(), expected[i]);
+        part<QComboBox>(*window, "radiusSize")->setCurrentIndex(i);
+        EXPECT_EQ(window->processor().supportEditor.getRadius(), expected[i]);
     }
 }
 
@@ -811,13 +814,13 @@ TEST_F(Slicing, ThinOverhangWarningKindsAndItsCheckBox)
         EXPECT_EQ(presenter.messages[0].checkBoxId, QStringLiteral("MainMsgU"));
         EXPECT_TRUE(presenter.messages[0].checkBoxTicked);
         EXPECT_EQ(presenter.messages[0].type, 2);
-        EXPECT_FALSE(window->m_thinOverhangWarningOff);
+        EXPECT_FALSE(window->thinOverhangWarningSuppressed());
     }
     MessageAnswer ticked;
     ticked.ok = ticked.checkBox = true;
     presenter.script.push_back(ticked);
     window->showWarningAboutModel_Thin_Overhang(false, 1);
-    EXPECT_TRUE(window->m_thinOverhangWarningOff);
+    EXPECT_TRUE(window->thinOverhangWarningSuppressed());
     presenter.messages.clear();
     window->showWarningAboutModel_Thin_Overhang(true, 1);
     EXPECT_TRUE(presenter.messages.empty());

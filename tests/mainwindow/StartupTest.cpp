@@ -1,5 +1,6 @@
 // First start and later starts of the real window under Xvfb: what is stored,
 // what the form shows, which printer model is loaded.
+#include "common/FormPart.h"
 #include "WindowFixture.h"
 
 #include <QLocale>
@@ -26,31 +27,31 @@ TEST_F(Startup, FirstStartStoresDefaultsAndShowsTheForm)
     EXPECT_EQ(stored("model"), "KV410");
     EXPECT_EQ(stored("mode"), "easy");
     EXPECT_EQ(stored("temperatureUnit"), "C");
-    EXPECT_EQ(w.m_easyPreset, "normal");
+    EXPECT_EQ(w.easyPreset(), "normal");
     EXPECT_EQ(stored("EasyProp"), "normal");
 
     EXPECT_EQ(w.windowTitle(), "PLOVA Vorezov");
     EXPECT_EQ(w.size(), QSize(999, 678));
-    EXPECT_FALSE(w.ui.actionSlice->isVisible());
-    EXPECT_FALSE(w.ui.actionSave_GCode->isEnabled());
-    EXPECT_FALSE(w.ui.actionNormal_Viewer->isEnabled());
-    EXPECT_EQ(w.ui.radiusSize->count(), 5);
-    EXPECT_EQ(w.ui.radiusSize->currentText(), "3");
-    EXPECT_EQ(w.ui.printingMode->text(), w.getCurrentMode());
-    EXPECT_TRUE(w.ui.actionEasy_Mode->isChecked());
-    EXPECT_TRUE(w.ui.actionCelsius->isChecked());
+    EXPECT_FALSE(part<QAction>(w, "actionSlice")->isVisible());
+    EXPECT_FALSE(part<QAction>(w, "actionSave_GCode")->isEnabled());
+    EXPECT_FALSE(part<QAction>(w, "actionNormal_Viewer")->isEnabled());
+    EXPECT_EQ(part<QComboBox>(w, "radiusSize")->count(), 5);
+    EXPECT_EQ(part<QComboBox>(w, "radiusSize")->currentText(), "3");
+    EXPECT_EQ(part<QLabel>(w, "printingMode")->text(), w.getCurrentMode());
+    EXPECT_TRUE(part<QAction>(w, "actionEasy_Mode")->isChecked());
+    EXPECT_TRUE(part<QAction>(w, "actionCelsius")->isChecked());
 
-    EXPECT_EQ(w.m_model, "KV410");
-    EXPECT_EQ(w.m_printerModel, "KV410");
-    EXPECT_TRUE(w.m_profileFolder.endsWith("/profile/KV410/"));
-    EXPECT_EQ(w.m_settings.editMachineProfile().machine_width.value, 210);
-    EXPECT_EQ(w.m_settings.editMachineProfile().machine_depth.value, 200);
-    EXPECT_EQ(w.m_settings.editMachineProfile().machine_height.value, 195);
-    EXPECT_EQ(w.m_gcodePrinterModel, "NONE");
-    EXPECT_TRUE(w.m_thinOverhangWarningOff);
-    EXPECT_EQ(w.m_processor.storage, &w.m_dataStorage);
-    EXPECT_EQ(w.m_processor.window, static_cast<ProcessorWindow*>(&w));
-    EXPECT_EQ(w.m_filamentNeeded, 0.0f);
+    EXPECT_EQ(w.modelSetting(), "KV410");
+    EXPECT_EQ(w.printerModelCode(), "KV410");
+    EXPECT_TRUE(w.profileFolder().endsWith("/profile/KV410/"));
+    EXPECT_EQ(w.engineSettings().editMachineProfile().machine_width.value, 210);
+    EXPECT_EQ(w.engineSettings().editMachineProfile().machine_depth.value, 200);
+    EXPECT_EQ(w.engineSettings().editMachineProfile().machine_height.value, 195);
+    EXPECT_EQ(w.jobState().gcodePrinterModel, "NONE");
+    EXPECT_TRUE(w.thinOverhangWarningSuppressed());
+    EXPECT_EQ(w.processor().storage, &w.plate());
+    EXPECT_EQ(w.processor().window, static_cast<ProcessorWindow*>(&w));
+    EXPECT_EQ(w.jobState().filamentMetres, 0.0f);
     EXPECT_TRUE(presenter.messages.empty());
 
     w.show();
@@ -65,13 +66,13 @@ TEST_F(Startup, LanguageMenuFollowsTheLocale)
 {
     morvaP& w = open();
     const QString lang = stored("lang");
-    EXPECT_EQ(w.ui.actionKorean->isChecked(), lang == "ko");
-    EXPECT_EQ(w.ui.actionEnglish->isChecked(), lang == "en");
-    EXPECT_EQ(w.ui.actionChinese->isChecked(), lang == "zh");
+    EXPECT_EQ(part<QAction>(w, "actionKorean")->isChecked(), lang == "ko");
+    EXPECT_EQ(part<QAction>(w, "actionEnglish")->isChecked(), lang == "en");
+    EXPECT_EQ(part<QAction>(w, "actionChinese")->isChecked(), lang == "zh");
     if (QLocale::system().name() == "C") {
         EXPECT_TRUE(lang.isEmpty());
-        EXPECT_FALSE(w.ui.actionKorean->isChecked() || w.ui.actionEnglish->isChecked() || w.ui.actionChinese->isChecked());
-        EXPECT_EQ(w.ui.printingMode->text(), "Easy Mode (Normal Speed - Normal Quality print)");
+        EXPECT_FALSE(part<QAction>(w, "actionKorean")->isChecked() || part<QAction>(w, "actionEnglish")->isChecked() || part<QAction>(w, "actionChinese")->isChecked());
+        EXPECT_EQ(part<QLabel>(w, "printingMode")->text(), "Easy Mode (Normal Speed - Normal Quality print)");
     }
 }
 
@@ -87,12 +88,12 @@ TEST_P(StoredModel, GoneFolderFallsBackToTheFirstByName)
     storeValue("model", GetParam().stored);
     storeValue("mode", "advanced");
     morvaP& w = open();
-    EXPECT_EQ(w.m_model, GetParam().expected);
-    EXPECT_EQ(w.m_printerModel, GetParam().expected);
+    EXPECT_EQ(w.modelSetting(), GetParam().expected);
+    EXPECT_EQ(w.printerModelCode(), GetParam().expected);
     EXPECT_EQ(stored("model"), GetParam().expected);
-    EXPECT_GT(w.m_settings.editMachineProfile().machine_width.value, 0);
-    EXPECT_EQ(w.ui.printingMode->text(), w.getCurrentMode());
-    EXPECT_TRUE(w.ui.actionAdvanced_Mode->isChecked());
+    EXPECT_GT(w.engineSettings().editMachineProfile().machine_width.value, 0);
+    EXPECT_EQ(part<QLabel>(w, "printingMode")->text(), w.getCurrentMode());
+    EXPECT_TRUE(part<QAction>(w, "actionAdvanced_Mode")->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, StoredModel,
@@ -106,14 +107,14 @@ TEST_F(Startup, StoredSettingsAreTakenAndEasyPresetIsAlwaysNormal)
     storeValue("temperatureUnit", "F");
     storeValue("EasyProp", "quality");
     morvaP& w = open();
-    EXPECT_EQ(w.m_language, "zh");
-    EXPECT_TRUE(w.ui.actionChinese->isChecked());
-    EXPECT_EQ(w.m_temperatureUnit, "F");
-    EXPECT_TRUE(w.ui.actionFahrenheit->isChecked());
-    EXPECT_EQ(w.m_easyPreset, "normal");
+    EXPECT_EQ(w.language(), "zh");
+    EXPECT_TRUE(part<QAction>(w, "actionChinese")->isChecked());
+    EXPECT_EQ(w.temperatureUnit(), "F");
+    EXPECT_TRUE(part<QAction>(w, "actionFahrenheit")->isChecked());
+    EXPECT_EQ(w.easyPreset(), "normal");
     // Easy mode: the profile start/end code editor and profile files are off.
-    EXPECT_FALSE(w.ui.actionStartEnd_Gcode->isEnabled());
-    EXPECT_FALSE(w.ui.actionImport_Profile->isEnabled());
+    EXPECT_FALSE(part<QAction>(w, "actionStartEnd_Gcode")->isEnabled());
+    EXPECT_FALSE(part<QAction>(w, "actionImport_Profile")->isEnabled());
 }
 
 // A program folder without printer models: the user is told and start-up stops.

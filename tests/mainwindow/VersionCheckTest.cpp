@@ -3,6 +3,7 @@
 #include "LocalWebServer.h"
 #include "WindowFixture.h"
 
+#include "common/FormPart.h"
 #include "dialogs/checkVersion.h"
 
 #include <QSignalSpy>
@@ -166,8 +167,8 @@ TEST_F(VersionCheck, UpdateCommandAsksWithMessagesTwiceIndependently)
         QSignalSpy answered(first, &checkVersion::answeredSig);
         ASSERT_TRUE(answered.wait(10000));
     }
-    w.ui.actionUpdate->trigger();
-    w.ui.actionUpdate->trigger();
+    part<QAction>(w, "actionUpdate")->trigger();
+    part<QAction>(w, "actionUpdate")->trigger();
     for (int i = 0; i < 200 && presenter.messages.size() < 2; ++i)
         QTest::qWait(25);
     EXPECT_EQ(presenter.ids(), (QStringList{"CheckVersionMsgD", "CheckVersionMsgD"}));
@@ -177,9 +178,9 @@ TEST_F(VersionCheck, HelpPageFollowsTheLanguageChosenInTheMenu)
 {
     storeValue("lang", "en");
     morvaP& w = open();
-    w.ui.actionKorean->trigger();
+    part<QAction>(w, "actionKorean")->trigger();
     EXPECT_EQ(stored("lang"), "ko");
-    w.ui.actionOnline_FAQ->trigger();
+    part<QAction>(w, "actionOnline_FAQ")->trigger();
     ASSERT_EQ(urls.opened.size(), 1);
     EXPECT_EQ(urls.opened[0].toString(), "http://" + server.hostAndPort() + "/FAQs?morva_lang=ko");
 }

@@ -43,6 +43,16 @@ inline QString dataFolder()
     return PathFinder::FilePathInApplictionDataLocationDirectory(QString());
 }
 
+// Changes what the window holds of the current job, as loading, slicing or
+// opening a file would have left it.
+template <class Change>
+void changeJob(morvaP& window, Change change)
+{
+    morvaP::JobState job = window.jobState();
+    change(job);
+    window.stageJob(job);
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override

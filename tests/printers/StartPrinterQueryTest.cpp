@@ -4,6 +4,7 @@
 // message dialog as plain text.
 #include "DiscoveryTestSupport.h"
 #include "SnmpAgentFixture.h"
+#include "common/FormPart.h"
 #include "common/TestSupport.h"
 #include "dialogs/commonDialog.h"
 #include "mainwindow/PrinterModelSwitch.h"
@@ -128,14 +129,14 @@ TEST_F(StartPrinterQuery, ASilentPrinterLeavesTheWindowAnswering)
     std::printf("first frame after %lld ms\n", static_cast<long long>(firstFrame));
     EXPECT_LT(firstFrame, 1000) << "the window's first frame";
     EXPECT_LT(eventLoopDelay(), 200) << "the window answers";
-    EXPECT_EQ(window->ui.filaInfo->text(), "No Info.");
-    EXPECT_EQ(window->ui.printerName->toPlainText(), "Lab");
-    EXPECT_EQ(window->m_printerData->ip, printerAddress);
+    EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
+    EXPECT_EQ(part<QTextBrowser>(*window, "printerName")->toPlainText(), "Lab");
+    EXPECT_EQ(window->selectedPrinter()->ip, printerAddress);
     QTest::qWait(300);
     QDir().mkpath(shots);
     window->grab().save(shots + "/start_silent_printer.png");
     EXPECT_TRUE(agent.asked()) << "the query runs meanwhile";
-    EXPECT_EQ(window->ui.filaInfo->text(), "No Info.");
+    EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
 
     // Closing stops the query at once instead of waiting out the time-outs.
     QElapsedTimer clock;
@@ -152,10 +153,10 @@ TEST_F(StartPrinterQuery, ADelayedAgentFillsThePanelWhenItAnswers)
     ASSERT_TRUE(silent.bind());
     listDefault("Lab");
     openWindow();
-    EXPECT_EQ(window->ui.filaInfo->text(), "No Info.");
+    EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
 
     QTest::qWait(1000);
-    EXPECT_EQ(window->ui.filaInfo->text(), "No Info.");
+    EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
     silent.release();
     SnmpAgent agent(printerAddress);
     agent.setValue(oids::filaLength, "integer", "200");
@@ -164,11 +165,11 @@ TEST_F(StartPrinterQuery, ADelayedAgentFillsThePanelWhenItAnswers)
     agent.setString(oids::filaMaterial, "PLA");
     ASSERT_TRUE(agent.start()) << agent.error().toStdString();
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->ui.filaInfo->text() == "PLA"; }, 14000))
-        << window->ui.filaInfo->text().toStdString();
-    EXPECT_TRUE(window->ui.fila3->styleSheet().contains("rgb(10,20,200)"));
-    EXPECT_TRUE(window->ui.fila4->styleSheet().contains("208, 208, 208"));
-    EXPECT_EQ(window->ui.viewer->defaultColor(), QColor(10, 20, 200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return part<QLabel>(*window, "filaInfo")->text() == "PLA"; }, 14000))
+        << part<QLabel>(*window, "filaInfo")->text().toStdString();
+    EXPECT_TRUE(part<QLabel>(*window, "fila3")->styleSheet().contains("rgb(10,20,200)"));
+    EXPECT_TRUE(part<QLabel>(*window, "fila4")->styleSheet().contains("208, 208, 208"));
+    EXPECT_EQ(part<Viewer>(*window, "viewer")->defaultColor(), QColor(10, 20, 200));
     QDir().mkpath(shots);
     window->grab().save(shots + "/start_printer_answered.png");
 }
@@ -189,9 +190,9 @@ TEST_F(StartPrinterQuery, ANewerChoiceIsNotOverwrittenByTheLateAnswer)
     agent.setString(oids::filaMaterial, "PLA");
     ASSERT_TRUE(agent.start()) << agent.error().toStdString();
     QTest::qWait(2000);
-    EXPECT_EQ(window->ui.filaInfo->text(), "No Info.");
-    EXPECT_EQ(window->ui.printerName->toPlainText(), "Desk");
-    EXPECT_EQ(window->m_printerData->ip, "SN0042");
+    EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
+    EXPECT_EQ(part<QTextBrowser>(*window, "printerName")->toPlainText(), "Desk");
+    EXPECT_EQ(window->selectedPrinter()->ip, "SN0042");
 }
 
 TEST_F(StartPrinterQuery, TheNameFromTheListShowsAsWrittenInTheMessage)
@@ -231,8 +232,8 @@ TEST_F(StartPrinterQuery, ThePrintersMaterialShowsAsWrittenInThePanel)
     FixedModel models;
     window->setPrinterModelSwitch(&models);
     window->getPrinterInfo("Network", printerAddress, "Lab", "");
-    EXPECT_EQ(window->ui.filaInfo->text(), "<b>PLA</b><img src=x>");
-    EXPECT_EQ(window->ui.filaInfo->textFormat(), Qt::PlainText);
+    EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "<b>PLA</b><img src=x>");
+    EXPECT_EQ(part<QLabel>(*window, "filaInfo")->textFormat(), Qt::PlainText);
 }
 
 // The query on its own: its deadline and its stop.

@@ -4,6 +4,7 @@
 #include "DiscoveryTestSupport.h"
 #include "FakeUsb.h"
 #include "SnmpAgentFixture.h"
+#include "common/FormPart.h"
 #include "common/RecordingPresenter.h"
 #include "common/TestSupport.h"
 #include "mainwindow/PrinterModelSwitch.h"
@@ -121,8 +122,8 @@ protected:
     int colouredSwatches(morvaP& w) const
     {
         int n = 0;
-        for (QLabel* l : {w.ui.fila0, w.ui.fila1, w.ui.fila2, w.ui.fila3, w.ui.fila4, w.ui.fila5, w.ui.fila6,
-                          w.ui.fila7, w.ui.fila8, w.ui.fila9})
+        for (QLabel* l : {part<QLabel>(w, "fila0"), part<QLabel>(w, "fila1"), part<QLabel>(w, "fila2"), part<QLabel>(w, "fila3"), part<QLabel>(w, "fila4"), part<QLabel>(w, "fila5"), part<QLabel>(w, "fila6"),
+                          part<QLabel>(w, "fila7"), part<QLabel>(w, "fila8"), part<QLabel>(w, "fila9")})
             n += !l->styleSheet().contains("208, 208, 208");
         return n;
     }
@@ -144,11 +145,11 @@ TEST_F(WindowPrinters, StartTakesTheFirstWholeRecordFlaggedY)
                                      "USB\nSecond\nKV630\nSN0042\nY\n"
                                      "Network\n");
     CountingWindow& w = open();
-    EXPECT_EQ(w.m_printerData->connectionType, "USB");
-    EXPECT_EQ(w.m_printerData->printerName, "Second");
-    EXPECT_EQ(w.m_printerData->ip, "SN0042");
-    EXPECT_EQ(w.ui.printerName->toPlainText(), "Second");
-    EXPECT_EQ(w.ui.filaInfo->text(), "No Info.");
+    EXPECT_EQ(w.selectedPrinter()->connectionType, "USB");
+    EXPECT_EQ(w.selectedPrinter()->printerName, "Second");
+    EXPECT_EQ(w.selectedPrinter()->ip, "SN0042");
+    EXPECT_EQ(part<QTextBrowser>(w, "printerName")->toPlainText(), "Second");
+    EXPECT_EQ(part<QLabel>(w, "filaInfo")->text(), "No Info.");
 }
 
 TEST_F(WindowPrinters, ANetworkPrintersFilamentColoursTheSwatchesAndTheModels)
@@ -161,22 +162,22 @@ TEST_F(WindowPrinters, ANetworkPrintersFilamentColoursTheSwatchesAndTheModels)
     CountingWindow& w = open();
     w.getPrinterInfo("Network", testnet::address(5), "<b>Lab</b>", "");
     EXPECT_EQ(colouredSwatches(w), 4);
-    EXPECT_TRUE(w.ui.fila0->styleSheet().contains("rgb(10,20,200)"));
-    EXPECT_EQ(w.ui.filaInfo->text(), "PLA");
-    EXPECT_EQ(w.ui.printerName->toPlainText(), "<b>Lab</b>") << "names are plain text";
-    EXPECT_EQ(w.ui.viewer->defaultColor(), QColor(10, 20, 200));
+    EXPECT_TRUE(part<QLabel>(w, "fila0")->styleSheet().contains("rgb(10,20,200)"));
+    EXPECT_EQ(part<QLabel>(w, "filaInfo")->text(), "PLA");
+    EXPECT_EQ(part<QTextBrowser>(w, "printerName")->toPlainText(), "<b>Lab</b>") << "names are plain text";
+    EXPECT_EQ(part<Viewer>(w, "viewer")->defaultColor(), QColor(10, 20, 200));
     EXPECT_TRUE(models.changes.isEmpty()) << "an empty model switches nothing";
 
     agent->setString(oids::filaColor, "1,2");
     w.getPrinterInfo("Network", testnet::address(5), "Lab", "");
-    EXPECT_EQ(w.ui.viewer->defaultColor(), QColor(230, 240, 50));
-    EXPECT_TRUE(w.ui.fila0->styleSheet().contains("rgb(230,240,50)"));
+    EXPECT_EQ(part<Viewer>(w, "viewer")->defaultColor(), QColor(230, 240, 50));
+    EXPECT_TRUE(part<QLabel>(w, "fila0")->styleSheet().contains("rgb(230,240,50)"));
 }
 
 TEST_F(WindowPrinters, AnotherModelSwitchesAndSlicesInTheLayerView)
 {
     CountingWindow& w = open();
-    w.ui.layerViewer->setChecked(true);
+    part<QPushButton>(w, "layerViewer")->setChecked(true);
     ASSERT_TRUE(w.isLayerViewerMode());
     const int before = w.slices;
     w.getPrinterInfo("USB", "SN0042", "Desk", "KV630");
@@ -192,12 +193,12 @@ TEST_F(WindowPrinters, FourEmptyTextsLeaveNoPrinter)
     CountingWindow& w = open();
     w.setFilaRemains("10,20,30", 10);
     w.getPrinterInfo("", "", "", "");
-    EXPECT_TRUE(w.m_printerData->ip.isEmpty());
-    EXPECT_TRUE(w.m_printerData->connectionType.isEmpty());
+    EXPECT_TRUE(w.selectedPrinter()->ip.isEmpty());
+    EXPECT_TRUE(w.selectedPrinter()->connectionType.isEmpty());
     EXPECT_EQ(colouredSwatches(w), 0);
-    EXPECT_EQ(w.ui.filaInfo->text(), "No Info.");
-    EXPECT_EQ(w.ui.printerName->toPlainText(), "");
-    EXPECT_EQ(w.ui.viewer->defaultColor(), QColor(230, 240, 50));
+    EXPECT_EQ(part<QLabel>(w, "filaInfo")->text(), "No Info.");
+    EXPECT_EQ(part<QTextBrowser>(w, "printerName")->toPlainText(), "");
+    EXPECT_EQ(part<Viewer>(w, "viewer")->defaultColor(), QColor(230, 240, 50));
     EXPECT_TRUE(models.changes.isEmpty());
 }
 
@@ -258,7 +259,7 @@ TEST_F(WindowPrinters, AFoundPrinterJoinsTheListAsDefaultAndTheChoiceSelectsIt)
     EXPECT_FALSE(QFile::exists(listPath)) << "written only when the list is confirmed";
     list->findChild<QPushButton*>("buttonOK")->click();
     EXPECT_EQ(testsupport::readFile(listPath), "USB\nDesk\nKV630\nSN0042\nY\n");
-    EXPECT_EQ(w.m_printerData->ip, "SN0042");
+    EXPECT_EQ(w.selectedPrinter()->ip, "SN0042");
     EXPECT_EQ(models.changes, QStringList{"KV630"});
 }
 
@@ -287,10 +288,10 @@ TEST_F(WindowPrinters, ThePrinterMenuOpensItsDialogs)
         std::function<QDialog*()> opened;
     };
     const std::vector<Entry> entries = {
-        {w.ui.actionMy_Printers, [&w] { return w.findChild<MyPrinters*>(); }},
-        {w.ui.actionAdd_My_Printer, [&w] { return w.findChild<AddMyPrinter*>(); }},
-        {w.ui.actionAdd_Local_Printer, [&w] { return w.findChild<AddMyPrinter*>(); }},
-        {w.ui.actionAdd_IP_Address, [&w] { return w.findChild<AddIPAddress*>(); }},
+        {part<QAction>(w, "actionMy_Printers"), [&w] { return w.findChild<MyPrinters*>(); }},
+        {part<QAction>(w, "actionAdd_My_Printer"), [&w] { return w.findChild<AddMyPrinter*>(); }},
+        {part<QAction>(w, "actionAdd_Local_Printer"), [&w] { return w.findChild<AddMyPrinter*>(); }},
+        {part<QAction>(w, "actionAdd_IP_Address"), [&w] { return w.findChild<AddIPAddress*>(); }},
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.action->objectName().toStdString());
@@ -305,8 +306,8 @@ TEST_F(WindowPrinters, ThePrinterMenuOpensItsDialogs)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(e.opened(), nullptr) << "deleted when closed";
     }
-    w.ui.actionWeb_Browser->setEnabled(true);
-    w.ui.actionWeb_Browser->trigger();
+    part<QAction>(w, "actionWeb_Browser")->setEnabled(true);
+    part<QAction>(w, "actionWeb_Browser")->trigger();
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgG"});
     discovery::stopAndJoinSearchWorkers(5000);
 }

@@ -1,5 +1,6 @@
 // The window opens the easy-mode and printer settings dialogs prepared from its
 // profiles, and runs the start/end code editor over its machine profile.
+#include "common/FormPart.h"
 #include "mainwindow/WindowFixture.h"
 #include "settings_dialogs/EditStartEndcodeDlg.h"
 #include "settings_dialogs/ProfileSettingEasymodeDlg.h"
@@ -13,44 +14,44 @@ TEST_F(WindowOpening, PrinterSettingShowsTheWindowsMachineProfile)
 {
     morvaP& w = open();
     ASSERT_TRUE(w.isStartedUp());
-    w.m_settings.editMachineProfile().steps_per_e.value = 95.5;
-    w.ui.actionMachine_Setting->trigger();
+    w.engineSettings().editMachineProfile().steps_per_e.value = 95.5;
+    part<QAction>(w, "actionMachine_Setting")->trigger();
     auto* dialog = w.findChild<ProfileSettingMachineDlg*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->form().lineEdit_steps_per_e->text(), "95.5");
-    EXPECT_EQ(dialog->getModel(), w.m_model);
+    EXPECT_EQ(dialog->getModel(), w.modelSetting());
     dialog->hide();
 
     // The model list switches the window.
     testing::internal::CaptureStdout();
     EXPECT_TRUE(dialog->changeModel("KV521"));
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(w.m_printerModel, "KV521");
-    EXPECT_EQ(w.m_model, "KV521");
-    EXPECT_TRUE(w.m_profileFolder.endsWith("/profile/KV521/"));
+    EXPECT_EQ(w.printerModelCode(), "KV521");
+    EXPECT_EQ(w.modelSetting(), "KV521");
+    EXPECT_TRUE(w.profileFolder().endsWith("/profile/KV521/"));
     EXPECT_EQ(windowtest::stored("model"), "KV521");
-    EXPECT_FALSE(w.m_settings.editMachineProfile().has_heated_bed.value);
+    EXPECT_FALSE(w.engineSettings().editMachineProfile().has_heated_bed.value);
 }
 
 TEST_F(WindowOpening, EasyModeOpensWithApplyDisabled)
 {
     morvaP& w = open();
-    ASSERT_EQ(w.m_settingMode, "easy");
-    w.ui.settingIcon->click();
+    ASSERT_EQ(w.settingMode(), "easy");
+    part<QPushButton>(w, "settingIcon")->click();
     auto* dialog = w.findChild<ProfileSettingEasymodeDlg*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->form().buttonApply->isEnabled());
     EXPECT_TRUE(dialog->form().radioButton_Standard->isChecked());
-    EXPECT_EQ(dialog->form().comboBox_Material->currentIndex(), w.m_settings.editSliceProfile().filament_material.value);
+    EXPECT_EQ(dialog->form().comboBox_Material->currentIndex(), w.engineSettings().editSliceProfile().filament_material.value);
     dialog->hide();
 }
 
 TEST_F(WindowOpening, StartEndCodeEditorRunsModallyOverTheMachineProfile)
 {
     morvaP& w = open();
-    const std::string start = w.m_settings.editMachineProfile().startCode;
+    const std::string start = w.engineSettings().editMachineProfile().startCode;
     ASSERT_FALSE(start.empty());
     bool seen = false;
     windowtest::onNextModal(
@@ -64,11 +65,11 @@ TEST_F(WindowOpening, StartEndCodeEditorRunsModallyOverTheMachineProfile)
         },
         Qt::Key_Escape);
     // Easy mode disables the entry; the connection is what is checked here.
-    w.ui.actionStartEnd_Gcode->setEnabled(true);
-    w.ui.actionStartEnd_Gcode->trigger();
+    part<QAction>(w, "actionStartEnd_Gcode")->setEnabled(true);
+    part<QAction>(w, "actionStartEnd_Gcode")->trigger();
     EXPECT_TRUE(seen);
-    EXPECT_EQ(w.m_settings.editMachineProfile().startCode, start);
-    EXPECT_EQ(w.m_settings.editMachineProfile().endCode, "M84\n");
+    EXPECT_EQ(w.engineSettings().editMachineProfile().startCode, start);
+    EXPECT_EQ(w.engineSettings().editMachineProfile().endCode, "M84\n");
     EXPECT_EQ(w.findChild<EditStartEndcodeDlg*>(), nullptr);
 }
 
