@@ -9,7 +9,6 @@
 #include "dialogs/MultiplyTarget.h"
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
-#include "mainwindow/WindowViewerHost.h"
 #include "printers/printControl.h"
 #include "profiles/EngineSettings.h"
 #include "settings_dialogs/ProfileActions.h"
@@ -17,6 +16,7 @@
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
+#include "viewer/ViewerHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -57,7 +57,9 @@ class morvaP : public QMainWindow,
                public SliceWarningHost,
                public EasyPresetHost,
                public PrinterModelHost,
-               public MultiplyTarget {
+               public MultiplyTarget,
+               public ViewerHost,
+               public ViewerCommands {
     Q_OBJECT
 public:
     explicit morvaP(QWidget* parent = nullptr);
@@ -119,8 +121,13 @@ public:
     void resetCamera() override;
     void redraw() override;
 
+    // ---- ViewerHost: the plate, the processor and the two sliders
+    zoltDataStorage& plate() override { return m_dataStorage; }
+    ZOLTfffProcessor& processor() override { return m_processor; }
+    QAbstractSlider* layerSlider() override { return ui.layerSlider; }
+    QAbstractSlider* editSlider() override { return ui.editSlider; }
+
     Ui_morvaPClass ui;
-    WindowViewerHost m_viewerHost{*this};
 
     // ---- Loading and placing models
     // Reads one model file under a progress dialog and puts its models on the
@@ -175,7 +182,7 @@ public:
     WindowAnalysisHost* m_analysisHost = nullptr;
     std::shared_ptr<AnalysisOverlay> m_analysisOverlay;
     // True while the analysis window exists and is not hidden.
-    bool isShownAnalysisDialog() const;
+    bool isShownAnalysisDialog() const override;
     bool getOptimizeMode() const { return m_optimizeMode; }
     void setOptimizeMode(bool mode) { m_optimizeMode = mode; }
     // Closes an open analysis before a command frees or replaces models.
@@ -258,13 +265,13 @@ public slots:
     void SaveGCode();
     bool Slice() override;
     void SliceForPrint();
-    void DeleteVolume_All();
-    void ReloadVolume_All();
-    void DeleteSelectedVolume();
-    void SplitSelectedObject();
-    void MergingSelectedObjects();
-    void ShowMultiplyDialog();
-    void ConvexHullRotateRun(VboVolume* volume);
+    void DeleteVolume_All() override;
+    void ReloadVolume_All() override;
+    void DeleteSelectedVolume() override;
+    void SplitSelectedObject() override;
+    void MergingSelectedObjects() override;
+    void ShowMultiplyDialog() override;
+    void ConvexHullRotateRun(VboVolume* volume) override;
 
     // ---- Profile actions
     void ViewProfileSettingDlg();
@@ -312,8 +319,8 @@ public slots:
     void setBrushRadius(int r_int);
     void showWarningAboutModel_Thin_Overhang(bool suppressed, int kind) override;
     void showWarningAboutModel_RaftPathLength() override;
-    void DeleteAllSupports();
-    void ResetAllSupports();
+    void DeleteAllSupports() override;
+    void ResetAllSupports() override;
 
     // ---- Print summary
     void setPrintString() override;
