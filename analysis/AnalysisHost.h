@@ -16,7 +16,7 @@ public:
 
     virtual zoltDataStorage& plate() = 0;
     virtual EngineSettings& engineSettings() = 0;
-    virtual ZOLTfffProcessor* processor() = 0;
+    virtual ZOLTfffProcessor& processor() = 0;
 
     // A modal cancellable progress display with this window title; null runs
     // without one.

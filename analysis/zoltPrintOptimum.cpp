@@ -100,8 +100,7 @@ bool zoltPrintOptimum::optimize(AnalysisHost* window, AnalysisView* view, int mo
     if (supportAngle == 0.0)
         supportAngle = 1.0;
     ConfigSettings* config = &window->engineSettings().record();
-    if (ZOLTfffProcessor* processor = window->processor())
-        processor->setConfig(config);
+    window->processor().setConfig(config);
 
     setMainWindow(window);
     zoltVolume* model = plate.getVolume(modelIndex);

@@ -47,17 +47,17 @@ WindowAnalysisHost::~WindowAnalysisHost() = default;
 
 zoltDataStorage& WindowAnalysisHost::plate()
 {
-    return m_window.m_dataStorage;
+    return m_window.plate();
 }
 
 EngineSettings& WindowAnalysisHost::engineSettings()
 {
-    return m_window.m_settings;
+    return m_window.engineSettings();
 }
 
-ZOLTfffProcessor* WindowAnalysisHost::processor()
+ZOLTfffProcessor& WindowAnalysisHost::processor()
 {
-    return &m_window.m_processor;
+    return m_window.processor();
 }
 
 ProgressSink* WindowAnalysisHost::progressSink(const QString& title)

@@ -22,7 +22,7 @@ public:
 
     zoltDataStorage& plate() override;
     EngineSettings& engineSettings() override;
-    ZOLTfffProcessor* processor() override;
+    ZOLTfffProcessor& processor() override;
     ProgressSink* progressSink(const QString& title) override;
     void transferToMesh(int index) override;
 

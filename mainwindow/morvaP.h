@@ -9,7 +9,6 @@
 #include "dialogs/MultiplyTarget.h"
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
-#include "mainwindow/WindowViewerHost.h"
 #include "printers/printControl.h"
 #include "profiles/EngineSettings.h"
 #include "settings_dialogs/ProfileActions.h"
@@ -17,6 +16,7 @@
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
+#include "viewer/ViewerHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -57,7 +57,9 @@ class morvaP : public QMainWindow,
                public SliceWarningHost,
                public EasyPresetHost,
                public PrinterModelHost,
-               public MultiplyTarget {
+               public MultiplyTarget,
+               public ViewerHost,
+               public ViewerCommands {
     Q_OBJECT
 public:
     explicit morvaP(QWidget* parent = nullptr);
@@ -119,6 +121,12 @@ public:
     void resetCamera() override;
     void redraw() override;
 
+    // ---- ViewerHost: the plate, the processor and the two sliders
+    zoltDataStorage& plate() override { return m_dataStorage; }
+    ZOLTfffProcessor& processor() override { return m_processor; }
+    QAbstractSlider* layerSlider() override { return ui.layerSlider; }
+    QAbstractSlider* editSlider() override { return ui.editSlider; }
+
     // ---- Loading and placing models
     // Reads one model file under a progress dialog and puts its models on the
     // plate; false when the file was not read (nothing changed, nothing said).
@@ -147,7 +155,7 @@ public:
 
     // ---- Analysis and print orientation (morvaP_analysis.cpp)
     // True while the analysis window exists and is not hidden.
-    bool isShownAnalysisDialog() const;
+    bool isShownAnalysisDialog() const override;
     bool getOptimizeMode() const { return m_optimizeMode; }
     void setOptimizeMode(bool mode) { m_optimizeMode = mode; }
     // Closes an open analysis before a command frees or replaces models.
@@ -187,8 +195,6 @@ public:
         m_tempGcodeFile = job.slicedFile;
         m_tempGcodeBodyFile = job.slicedBodyFile;
     }
-    zoltDataStorage& plate() { return m_dataStorage; }
-    const ZOLTfffProcessor& processor() const { return m_processor; }
     QString language() const { return m_language; }
     // Filament left on the selected printer, in percent, as its last answer said.
     int printerFilamentRemains() const { return m_filamentRemains; }
@@ -240,13 +246,13 @@ public slots:
     void SaveGCode();
     bool Slice() override;
     void SliceForPrint();
-    void DeleteVolume_All();
-    void ReloadVolume_All();
-    void DeleteSelectedVolume();
-    void SplitSelectedObject();
-    void MergingSelectedObjects();
-    void ShowMultiplyDialog();
-    void ConvexHullRotateRun(VboVolume* volume);
+    void DeleteVolume_All() override;
+    void ReloadVolume_All() override;
+    void DeleteSelectedVolume() override;
+    void SplitSelectedObject() override;
+    void MergingSelectedObjects() override;
+    void ShowMultiplyDialog() override;
+    void ConvexHullRotateRun(VboVolume* volume) override;
 
     // ---- Profile actions
     void ViewProfileSettingDlg();
@@ -294,8 +300,8 @@ public slots:
     void setBrushRadius(int r_int);
     void showWarningAboutModel_Thin_Overhang(bool suppressed, int kind) override;
     void showWarningAboutModel_RaftPathLength() override;
-    void DeleteAllSupports();
-    void ResetAllSupports();
+    void DeleteAllSupports() override;
+    void ResetAllSupports() override;
 
     // ---- Print summary
     void setPrintString() override;
@@ -343,8 +349,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The window's adapters for the view and the analysis read its state directly.
-    friend class WindowViewerHost;
+    // The window's adapter for the analysis reads its state directly.
     friend class WindowAnalysisHost;
 
     // The plate has a model and the view a selection; otherwise the user is told.
@@ -354,7 +359,6 @@ private:
     static void rebuildEditPlane(morvaP& w);
 
     Ui_morvaPClass ui;
-    WindowViewerHost m_viewerHost{*this};
 
     // ---- Profiles, engine and plate
     // The profiles and the engine settings record converted from them.

@@ -110,6 +110,8 @@ std::vector<zoltVolume> morvaP::splitVolume(const zoltVolume* volume)
 
 void morvaP::SplitSelectedObject()
 {
+    // The analysed model may go: the analysis closes even when the model turns out whole.
+    closeAnalysis();
     // Only the normal view splits: the layer view keeps showing (and saving)
     // the slice of the plate as it was, so a split there would go unsliced.
     if (!isNormalViewerMode())

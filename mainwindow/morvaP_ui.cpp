@@ -13,7 +13,8 @@ void morvaP::setUI()
 {
     ui.setupUi(this);
     // The view draws from the plate as soon as it is shown.
-    ui.viewer->setHost(&m_viewerHost);
+    ui.viewer->setHost(this);
+    ui.viewer->setCommands(this);
     // The printer's name in the narrow panel: whole words, smaller if need be.
     textfitting::fitTextBox(ui.printerName);
     setWindowTitle(QStringLiteral("PLOVA Vorezov"));

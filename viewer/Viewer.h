@@ -22,6 +22,7 @@ class QOpenGLShaderProgram;
 class QVector2D;
 class MeshOverlay;
 class ViewerHost;
+class ViewerCommands;
 class VboVolume;
 class zoltVolume;
 class ConfigSettings;
@@ -32,9 +33,11 @@ public:
     explicit Viewer(QWidget* parent = nullptr);
     ~Viewer() override;
 
-    // The window behind the view; set right after the form is built.
+    // The window behind the view and the commands its keys and menu ask of
+    // it; both set right after the form is built.
     void setHost(ViewerHost* host) { m_host = host; }
     ViewerHost* host() const { return m_host; }
+    void setCommands(ViewerCommands* commands) { m_commands = commands; }
     // The analysis overlay while its window shows; null for none.
     void setMeshOverlay(MeshOverlay* overlay) { m_overlay = overlay; }
 
@@ -297,6 +300,7 @@ private:
     void stepSlider(int delta);
 
     ViewerHost* m_host = nullptr;
+    ViewerCommands* m_commands = nullptr;
     MeshOverlay* m_overlay = nullptr;
     std::vector<bool> m_toggles;
     VboPath m_paths;

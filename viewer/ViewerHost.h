@@ -1,7 +1,8 @@
 #pragma once
-// What the 3D view needs of the main window: the plate and the state it draws
-// by, and the window commands its keys and context menu ask for. The window
-// implements it; tests implement it with a fake.
+// What the 3D view needs of the main window, in two pieces: the state it
+// draws by (ViewerHost) and the window commands its keys and context menu
+// ask for (ViewerCommands). The window implements both under the names its
+// other seams use; tests implement them with a fake.
 #include <QString>
 
 class QAbstractSlider;
@@ -16,9 +17,11 @@ public:
 
     virtual ~ViewerHost() = default;
 
-    // The window's state the view reads.
     virtual zoltDataStorage& plate() = 0;
-    virtual ViewMode viewMode() const = 0;
+    // View mode: exactly one of the three is true.
+    virtual bool isNormalViewerMode() const = 0;
+    virtual bool isEditViewerMode() const = 0;
+    virtual bool isLayerViewerMode() const = 0;
     virtual QString printerModelCode() const = 0;
     // The profiles and the record they convert into (margins of the range check).
     virtual EngineSettings& engineSettings() = 0;
@@ -30,19 +33,29 @@ public:
     // While the thickness/overhang window is open, models are neither dragged nor pushed apart.
     virtual bool isShownAnalysisDialog() const = 0;
 
-    // Window commands of the view's keys and context menu.
-    virtual void deleteSelectedVolume() = 0;
-    virtual void splitSelectedObject() = 0;
-    virtual void mergingSelectedObjects() = 0;
-    virtual void showMultiplyDialog() = 0;
-    virtual void deleteVolumeAll() = 0;
-    virtual void reloadVolumeAll() = 0;
-    virtual void deleteAllSupports() = 0;
-    virtual void resetAllSupports() = 0;
-    // Lays the given model flat (the "Lay Flat" entry; the view then drops it onto the plate).
-    virtual void convexHullRotateRun(VboVolume* volume) = 0;
+    ViewMode viewMode() const
+    {
+        if (isEditViewerMode())
+            return EditView;
+        if (isLayerViewerMode())
+            return LayerView;
+        return NormalView;
+    }
+};
 
-    bool isNormalViewerMode() const { return viewMode() == NormalView; }
-    bool isEditViewerMode() const { return viewMode() == EditView; }
-    bool isLayerViewerMode() const { return viewMode() == LayerView; }
+// Window commands of the view's keys and context menu.
+class ViewerCommands {
+public:
+    virtual ~ViewerCommands() = default;
+
+    virtual void DeleteSelectedVolume() = 0;
+    virtual void SplitSelectedObject() = 0;
+    virtual void MergingSelectedObjects() = 0;
+    virtual void ShowMultiplyDialog() = 0;
+    virtual void DeleteVolume_All() = 0;
+    virtual void ReloadVolume_All() = 0;
+    virtual void DeleteAllSupports() = 0;
+    virtual void ResetAllSupports() = 0;
+    // Lays the given model flat (the "Lay Flat" entry; the view then drops it onto the plate).
+    virtual void ConvexHullRotateRun(VboVolume* volume) = 0;
 };

@@ -311,15 +311,15 @@ void Viewer::keyPressEvent(QKeyEvent* e)
         } else if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
             std::printf("key_delete\n");
             std::fflush(stdout);
-            if (m_host && m_host->isNormalViewerMode())
-                m_host->deleteSelectedVolume();
+            if (m_host && m_host->isNormalViewerMode() && m_commands)
+                m_commands->DeleteSelectedVolume();
         } else if (key == Qt::Key_S) {
-            if (m_host)
-                m_host->splitSelectedObject();
+            if (m_commands)
+                m_commands->SplitSelectedObject();
             update();
         } else if (key == Qt::Key_M) {
-            if (m_host)
-                m_host->mergingSelectedObjects();
+            if (m_commands)
+                m_commands->MergingSelectedObjects();
             update();
         }
         return;
@@ -352,29 +352,29 @@ void Viewer::creatContextMenu()
     changeLang();
     connect(m_actions[0], &QAction::triggered, this, &Viewer::BedCenter);
     connect(m_actions[1], &QAction::triggered, this, [this] {
-        if (m_host)
-            m_host->deleteSelectedVolume();
+        if (m_commands)
+            m_commands->DeleteSelectedVolume();
     });
     connect(m_actions[2], &QAction::triggered, this, [this] {
-        if (m_host)
-            m_host->showMultiplyDialog();
+        if (m_commands)
+            m_commands->ShowMultiplyDialog();
     });
     connect(m_actions[3], &QAction::triggered, this, &Viewer::LayFlat);
     connect(m_actions[4], &QAction::triggered, this, [this] {
-        if (m_host)
-            m_host->deleteVolumeAll();
+        if (m_commands)
+            m_commands->DeleteVolume_All();
     });
     connect(m_actions[5], &QAction::triggered, this, [this] {
-        if (m_host)
-            m_host->reloadVolumeAll();
+        if (m_commands)
+            m_commands->ReloadVolume_All();
     });
     connect(m_actions[6], &QAction::triggered, this, [this] {
-        if (m_host)
-            m_host->deleteAllSupports();
+        if (m_commands)
+            m_commands->DeleteAllSupports();
     });
     connect(m_actions[7], &QAction::triggered, this, [this] {
-        if (m_host)
-            m_host->resetAllSupports();
+        if (m_commands)
+            m_commands->ResetAllSupports();
     });
     m_menuVolume = std::make_unique<QMenu>();
     m_menuEmpty = std::make_unique<QMenu>();
@@ -527,8 +527,8 @@ void Viewer::OnPlatform()
 
 void Viewer::LayFlat()
 {
-    if (m_host)
-        m_host->convexHullRotateRun(getSelectedVolume());
+    if (m_commands)
+        m_commands->ConvexHullRotateRun(getSelectedVolume());
     OnPlatform();
     update();
 }

@@ -34,22 +34,15 @@ public:
     QString modelCode = "KV630";
 
     zoltDataStorage& plate() override { return storage; }
-    ViewMode viewMode() const override { return mode; }
+    bool isNormalViewerMode() const override { return mode == NormalView; }
+    bool isEditViewerMode() const override { return mode == EditView; }
+    bool isLayerViewerMode() const override { return mode == LayerView; }
     QString printerModelCode() const override { return modelCode; }
     EngineSettings& engineSettings() override { return settings; }
     ZOLTfffProcessor& processor() override { return proc; }
     QAbstractSlider* layerSlider() override { return &slider; }
     QAbstractSlider* editSlider() override { return &slider; }
     bool isShownAnalysisDialog() const override { return false; }
-    void deleteSelectedVolume() override {}
-    void splitSelectedObject() override {}
-    void mergingSelectedObjects() override {}
-    void showMultiplyDialog() override {}
-    void deleteVolumeAll() override {}
-    void reloadVolumeAll() override {}
-    void deleteAllSupports() override {}
-    void resetAllSupports() override {}
-    void convexHullRotateRun(VboVolume*) override {}
 };
 
 class BenchViewer : public Viewer {

@@ -10,6 +10,7 @@
 #include "profiles/EngineSettings.h"
 #include "profiles/PathFinder.h"
 #include "slicer/ProgressSink.h"
+#include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
 #include "tests/slicer/PlateFixtures.h"
 
@@ -57,6 +58,7 @@ public:
     QString mode = "advanced";
     int deleteRequests = 0, advancedDialogs = 0, easyDialogs = 0;
     EngineSettings settings;
+    ZOLTfffProcessor proc;
     zoltDataStorage store;
     ScriptedSink sink;
     bool withSink = true;
@@ -114,7 +116,7 @@ public:
 
     zoltDataStorage& plate() override { return externalPlate ? *externalPlate : store; }
     EngineSettings& engineSettings() override { return settings; }
-    ZOLTfffProcessor* processor() override { return nullptr; }
+    ZOLTfffProcessor& processor() override { return proc; }
     ProgressSink* progressSink(const QString& title) override
     {
         sinkTitle = title;

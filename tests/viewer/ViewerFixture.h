@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class FakeHost : public ViewerHost {
+class FakeHost : public ViewerHost, public ViewerCommands {
 public:
     FakeHost()
     {
@@ -43,7 +43,9 @@ public:
     }
 
     zoltDataStorage& plate() override { return storage; }
-    ViewMode viewMode() const override { return mode; }
+    bool isNormalViewerMode() const override { return mode == NormalView; }
+    bool isEditViewerMode() const override { return mode == EditView; }
+    bool isLayerViewerMode() const override { return mode == LayerView; }
     QString printerModelCode() const override { return modelCode; }
     EngineSettings& engineSettings() override { return settings; }
     ZOLTfffProcessor& processor() override { return proc; }
@@ -51,15 +53,15 @@ public:
     QAbstractSlider* editSlider() override { return &edit; }
     bool isShownAnalysisDialog() const override { return analysisShown; }
 
-    void deleteSelectedVolume() override { calls.push_back("deleteSelectedVolume"); }
-    void splitSelectedObject() override { calls.push_back("splitSelectedObject"); }
-    void mergingSelectedObjects() override { calls.push_back("mergingSelectedObjects"); }
-    void showMultiplyDialog() override { calls.push_back("showMultiplyDialog"); }
-    void deleteVolumeAll() override { calls.push_back("deleteVolumeAll"); }
-    void reloadVolumeAll() override { calls.push_back("reloadVolumeAll"); }
-    void deleteAllSupports() override { calls.push_back("deleteAllSupports"); }
-    void resetAllSupports() override { calls.push_back("resetAllSupports"); }
-    void convexHullRotateRun(VboVolume*) override { calls.push_back("convexHullRotateRun"); }
+    void DeleteSelectedVolume() override { calls.push_back("deleteSelectedVolume"); }
+    void SplitSelectedObject() override { calls.push_back("splitSelectedObject"); }
+    void MergingSelectedObjects() override { calls.push_back("mergingSelectedObjects"); }
+    void ShowMultiplyDialog() override { calls.push_back("showMultiplyDialog"); }
+    void DeleteVolume_All() override { calls.push_back("deleteVolumeAll"); }
+    void ReloadVolume_All() override { calls.push_back("reloadVolumeAll"); }
+    void DeleteAllSupports() override { calls.push_back("deleteAllSupports"); }
+    void ResetAllSupports() override { calls.push_back("resetAllSupports"); }
+    void ConvexHullRotateRun(VboVolume*) override { calls.push_back("convexHullRotateRun"); }
 
     zoltDataStorage storage;
     EngineSettings settings;
@@ -113,6 +115,7 @@ struct ViewerTest : ::testing::Test {
         ASSERT_TRUE(QGuiApplication::platformName() == "xcb") << "GUI tests need a display";
         viewer.reset(new Viewer);
         viewer->setHost(&host);
+        viewer->setCommands(&host);
         viewer->setBedSize(host.settings.machineProfile().machine_width.value,
                            host.settings.machineProfile().machine_depth.value,
                            host.settings.machineProfile().machine_height.value);
