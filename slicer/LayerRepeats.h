@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "slicer/SliceLayer.h"
+#include "engine/SliceLayer.h"
 
 namespace layerrepeats {
 
