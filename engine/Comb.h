@@ -49,10 +49,6 @@ public:
     ClipperLib::IntPoint rotatedStart, rotatedEnd;
 
 private:
-    // Candidate edges for the current travel line, in boundary order.
-    const std::vector<uint32_t>& edgesNear(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b,
-                                           int64_t margin, bool sorted) const;
-    void edgeEnds(uint32_t edgeId, ClipperLib::IntPoint& p0, ClipperLib::IntPoint& p1) const;
     // Crossing count along the ray toward +X; onEdge tells a point on the boundary.
     bool rayInside(const ClipperLib::IntPoint& p, bool* onEdge = nullptr) const;
     void computeCellCentres();
@@ -61,6 +57,7 @@ private:
     ClipperLib::IntPoint lineStart_, lineEnd_; // the last tested travel, unrotated
     std::vector<uint32_t> touched_; // polygons whose crossing entries differ from "none"
     mutable std::vector<uint32_t> candidates_;
+    std::vector<ClipperLib::IntPoint> work_; // the detour before shortening, kept for its capacity
     // Per grid cell: whether its centre is inside (1) or not (0), 2 when the
     // centre lies on an edge.
     std::vector<int8_t> cellInside_;
