@@ -11,6 +11,12 @@ EdgeGrid::EdgeGrid(const Polygons& polygons)
     int64_t minX = std::numeric_limits<int64_t>::max(), minY = minX;
     int64_t maxX = std::numeric_limits<int64_t>::min(), maxY = maxX;
     firstEdge_.reserve(polygons.size());
+    size_t total = 0;
+    for (uint32_t k = 0; k < polygons.size(); ++k)
+        total += polygons[k].size();
+    edgePolygon_.reserve(total);
+    edgeFrom_.reserve(total);
+    edgeTo_.reserve(total);
     for (uint32_t k = 0; k < polygons.size(); ++k) {
         const PolygonRef poly = polygons[k];
         firstEdge_.push_back(uint32_t(edgePolygon_.size()));
@@ -56,6 +62,14 @@ EdgeGrid::EdgeGrid(const Polygons& polygons)
             const uint32_t n = poly.size();
             for (uint32_t i = 0; i < n; ++i, ++id) {
                 const ClipperLib::IntPoint& p0 = poly[i == 0 ? n - 1 : i - 1];
+                const ClipperLib::IntPoint& p1 = poly[i];
+                // Most edges are short and lie in one cell even with the padding.
+                const int64_t c = column(std::min(p0.X, p1.X) - kPad), r = row(std::min(p0.Y, p1.Y) - kPad);
+                if (c >= 0 && r >= 0 && c == column(std::max(p0.X, p1.X) + kPad) &&
+                    r == row(std::max(p0.Y, p1.Y) + kPad)) {
+                    perCell(uint32_t(r * columns_ + c), id);
+                    continue;
+                }
                 forCellsNearSegment(p0, poly[i], 0, [&](uint32_t cell) {
                     perCell(cell, id);
                     return false;

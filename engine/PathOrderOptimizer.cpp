@@ -50,14 +50,20 @@ int PathOrderOptimizer::nearestVertex(PolygonRef polygon, const IntPoint& from) 
 int PathOrderOptimizer::bestCornerVertex(PolygonRef polygon, const IntPoint& from) const
 {
     const uint32_t n = polygon.size();
+    if (n == 0)
+        return -1;
     const bool ccw = polygon.orientation();
     int best = -1;
     float bestScore = kNoScore;
+    // The vector toward the previous vertex at k + 1 is the one from the next
+    // vertex at k, so each edge is scaled once.
+    IntPoint a = scaledToLength(polygon[n - 1] - polygon[0], 2000);
     for (uint32_t k = 0; k < n; ++k) {
         const IntPoint& p = polygon[k];
-        const IntPoint a = scaledToLength(polygon[(k + n - 1) % n] - p, 2000);
-        const IntPoint b = scaledToLength(p - polygon[(k + 1) % n], 2000);
-        float corner = float(dotProduct(a, b) - dotProduct(perpendicularLeft(a), b));
+        const IntPoint b = scaledToLength(p - polygon[k + 1 == n ? 0 : k + 1], 2000);
+        const IntPoint aHere = a;
+        a = b;
+        float corner = float(dotProduct(aHere, b) - dotProduct(perpendicularLeft(aHere), b));
         if (ccw)
             corner = -corner;
         const float score = pointLengthSquaredF(p - from) + corner;
