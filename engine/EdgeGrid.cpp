@@ -55,27 +55,38 @@ EdgeGrid::EdgeGrid(const Polygons& polygons)
     // Two passes over the edges: count per cell, then fill.
     const uint64_t cells = uint64_t(columns_) * uint64_t(rows_);
     std::vector<uint32_t> count(cells + 1, 0);
+    // The one cell of a short edge, found in the counting pass and kept for the filling one.
+    std::vector<uint32_t> singleCell(edges, EdgeGrid::kNoCell);
+    bool counting = true;
     auto forEachEdge = [&](auto&& perCell) {
         uint32_t id = 0;
         for (uint32_t k = 0; k < polygons.size(); ++k) {
             const PolygonRef poly = polygons[k];
             const uint32_t n = poly.size();
             for (uint32_t i = 0; i < n; ++i, ++id) {
+                if (singleCell[id] != EdgeGrid::kNoCell) {
+                    perCell(singleCell[id], id);
+                    continue;
+                }
                 const ClipperLib::IntPoint& p0 = poly[i == 0 ? n - 1 : i - 1];
                 const ClipperLib::IntPoint& p1 = poly[i];
                 // Most edges are short and lie in one cell even with the padding.
-                const int64_t c = column(std::min(p0.X, p1.X) - kPad), r = row(std::min(p0.Y, p1.Y) - kPad);
-                if (c >= 0 && r >= 0 && c == column(std::max(p0.X, p1.X) + kPad) &&
-                    r == row(std::max(p0.Y, p1.Y) + kPad)) {
-                    perCell(uint32_t(r * columns_ + c), id);
-                    continue;
+                if (counting) {
+                    const int64_t c = column(std::min(p0.X, p1.X) - kPad), r = row(std::min(p0.Y, p1.Y) - kPad);
+                    if (c >= 0 && r >= 0 && c == column(std::max(p0.X, p1.X) + kPad) &&
+                        r == row(std::max(p0.Y, p1.Y) + kPad)) {
+                        singleCell[id] = uint32_t(r * columns_ + c);
+                        perCell(singleCell[id], id);
+                        continue;
+                    }
                 }
-                forCellsNearSegment(p0, poly[i], 0, [&](uint32_t cell) {
+                forCellsNearSegment(p0, p1, 0, [&](uint32_t cell) {
                     perCell(cell, id);
                     return false;
                 });
             }
         }
+        counting = false;
     };
     forEachEdge([&](uint32_t cell, uint32_t) { ++count[cell + 1]; });
     for (uint64_t c = 0; c < cells; ++c)

@@ -6,14 +6,12 @@ namespace engine {
 
 namespace {
 constexpr uint32_t kLeafSize = 8;
-// Plain scans over all sites allowed before the tree is built: a set that is
-// asked only a few times, or is small, never needs one.
-constexpr uint64_t kScansBeforeTree = 12;
 } // namespace
 
-NearestSites::NearestSites(std::vector<Site> sites)
+NearestSites::NearestSites(std::vector<Site> sites, uint32_t scansBeforeTree)
     : sites_(std::move(sites)), alive_(sites_.size(), 1), live_(uint32_t(sites_.size())),
-      scanBudget_(kScansBeforeTree * sites_.size())
+      scanBudget_(scansBeforeTree == kAlwaysScan ? std::numeric_limits<uint64_t>::max()
+                                                 : uint64_t(scansBeforeTree) * sites_.size())
 {
 }
 

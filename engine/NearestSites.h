@@ -4,8 +4,8 @@
 // distance plus any non-negative extra. Ties go to the lowest scan order, so
 // the answer equals that of a full scan in order with a strict less-than.
 // Sites can be removed; the tree keeps live counts to skip emptied branches.
-// The tree is built only once the queries have scanned the sites often enough
-// to pay for it; until then a query scans them in slot order.
+// The tree is built when the queries have spent the given number of plain
+// scans over all sites; until then a query scans them in slot order.
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -23,8 +23,9 @@ public:
         uint32_t order; // position in the equivalent scan; lower wins a tie
     };
 
+    static constexpr uint32_t kAlwaysScan = 0xFFFFFFFFu;
     // Slot k of the index is sites[k].
-    explicit NearestSites(std::vector<Site> sites = {});
+    explicit NearestSites(std::vector<Site> sites = {}, uint32_t scansBeforeTree = 0);
 
     void remove(uint32_t slot);
     uint32_t live() const { return live_; }

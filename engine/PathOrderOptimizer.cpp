@@ -14,6 +14,8 @@ namespace {
 // Every best score starts at 2^64.
 const float kNoScore = 18446744073709551616.0f;
 constexpr int64_t kCellSize = 20000;
+constexpr uint32_t kScansBeforeTree = 8;
+constexpr size_t kSmallBucket = 24;
 
 // Distance to a line end plus a tiny penalty for lines not parallel to the
 // previous one (at most about 100, below any real distance difference).
@@ -146,7 +148,9 @@ void PathOrderOptimizer::optimize()
     std::vector<uint32_t> allSlot(2 * size_t(count), NearestSites::kNone);
     for (uint32_t slot = 0; slot < all.size(); ++slot)
         allSlot[all[slot].order] = slot;
-    NearestSites allSites(std::move(all));
+    // Whole-set searches come only when the current cell has no line left,
+    // often too rarely to pay for a tree.
+    NearestSites allSites(std::move(all), kScansBeforeTree);
 
     // One index per cell key; each line sits in at most two of them.
     std::vector<NearestSites> buckets;
@@ -170,7 +174,9 @@ void PathOrderOptimizer::optimize()
             sites.push_back({polygons[i][1], 2 * i + 1});
         }
         bucketOfKey.emplace(key, b);
-        buckets.emplace_back(std::move(sites));
+        // A cell is searched about once per line in it: small ones are cheaper scanned.
+        const uint32_t scans = sites.size() <= kSmallBucket ? NearestSites::kAlwaysScan : 0;
+        buckets.emplace_back(std::move(sites), scans);
     }
 
     // Pass 2: greedy order.

@@ -378,7 +378,8 @@ TEST(NearestSites, AnswersLikeAScanInOrder)
             sites.push_back({IntPoint(coord(rng) * 1000, coord(rng) * 1000), order[size_t(k)]});
             bonus.push_back(float(extra(rng) * 1000000));
         }
-        NearestSites index(sites);
+        // Built at the first query, after a few scans, or never.
+        NearestSites index(sites, seed % 4 == 0 ? NearestSites::kAlwaysScan : seed % 4 * 3 - 3);
         std::vector<bool> alive(size_t(n), true);
         for (int step = 0; step < n + 5; ++step) {
             const IntPoint q(coord(rng) * 1000 + 500 * (step % 2), coord(rng) * 1000);
