@@ -40,7 +40,7 @@ Comb::Comb(const Polygons& boundary, Index index)
         edges += boundary[k].size();
     if (index == Index::Always || (index == Index::Auto && edges >= kIndexMinEdges)) {
         grid_ = std::make_unique<EdgeGrid>(boundary);
-        computeCellCentres();
+        cellInside_.assign(grid_->cellCount(), kRowNotSwept);
     }
 }
 
@@ -66,39 +66,40 @@ bool Comb::rayInside(const IntPoint& p, bool* onEdge) const
 
 // The ray crossings of neighbouring centres in a row differ only by edges in
 // their two cells, so one sweep per row from the right gives every centre's
-// count exactly as the ray would.
-void Comb::computeCellCentres()
+// count exactly as the ray would. Rows are swept when first asked about: most
+// parts see few travels.
+void Comb::computeRowCentres(uint32_t r) const
 {
-    const uint32_t columns = grid_->columns(), rows = grid_->rows();
-    cellInside_.assign(grid_->cellCount(), 0);
-    std::vector<uint32_t> seen(grid_->edgeCount(), 0);
-    uint32_t stamp = 0;
-    for (uint32_t r = 0; r < rows; ++r) {
-        uint32_t crossings = 0;
-        for (uint32_t c = columns; c-- > 0;) {
-            const uint32_t cell = r * columns + c;
-            const IntPoint p = grid_->cellCentre(cell);
-            const bool last = (c + 1 == columns);
-            const IntPoint q = last ? p : grid_->cellCentre(cell + 1);
-            bool onEdge = false;
-            ++stamp;
-            auto visit = [&](uint32_t id) {
-                if (seen[id] == stamp)
-                    return;
-                seen[id] = stamp;
-                const IntPoint& a = grid_->edgeFrom(id);
-                const IntPoint& b = grid_->edgeTo(id);
-                const int16_t atP = edgeRayCrossing(p, a, b);
-                onEdge |= (atP == 0);
-                const int16_t atQ = last ? -1 : edgeRayCrossing(q, a, b);
-                crossings += (atP == 1 ? 1 : 0);
-                crossings -= (atQ == 1 ? 1 : 0);
-            };
-            std::for_each(grid_->cellBegin(cell), grid_->cellEnd(cell), visit);
-            if (!last)
-                std::for_each(grid_->cellBegin(cell + 1), grid_->cellEnd(cell + 1), visit);
-            cellInside_[cell] = onEdge ? 2 : int8_t(crossings % 2);
+    const uint32_t columns = grid_->columns();
+    if (seen_.empty())
+        seen_.assign(grid_->edgeCount(), 0);
+    uint32_t crossings = 0;
+    for (uint32_t c = columns; c-- > 0;) {
+        const uint32_t cell = r * columns + c;
+        const IntPoint p = grid_->cellCentre(cell);
+        const bool last = (c + 1 == columns);
+        const IntPoint q = last ? p : grid_->cellCentre(cell + 1);
+        bool onEdge = false;
+        if (++stamp_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0);
+            stamp_ = 1;
         }
+        auto visit = [&](uint32_t id) {
+            if (seen_[id] == stamp_)
+                return;
+            seen_[id] = stamp_;
+            const IntPoint& a = grid_->edgeFrom(id);
+            const IntPoint& b = grid_->edgeTo(id);
+            const int16_t atP = edgeRayCrossing(p, a, b);
+            onEdge |= (atP == 0);
+            const int16_t atQ = last ? -1 : edgeRayCrossing(q, a, b);
+            crossings += (atP == 1 ? 1 : 0);
+            crossings -= (atQ == 1 ? 1 : 0);
+        };
+        std::for_each(grid_->cellBegin(cell), grid_->cellEnd(cell), visit);
+        if (!last)
+            std::for_each(grid_->cellBegin(cell + 1), grid_->cellEnd(cell + 1), visit);
+        cellInside_[cell] = onEdge ? 2 : int8_t(crossings % 2);
     }
 }
 
@@ -112,10 +113,19 @@ bool Comb::inside(const IntPoint& p) const
     const uint32_t cell = grid_->cellOf(p);
     if (cell == EdgeGrid::kNoCell)
         return false; // outside the box of every edge
-    const IntPoint centre = grid_->cellCentre(cell);
+    if (cellInside_[cell] == kRowNotSwept)
+        computeRowCentres(cell / grid_->columns());
     const int8_t known = cellInside_[cell];
     if (known == 2)
         return rayInside(p);
+    // The segment from the centre to p lies in this cell, so any edge that
+    // touches it is listed there (each once); an edge that does not touch it
+    // changes no count, and its degenerate cases fall back to the ray.
+    const uint32_t* const first = grid_->cellBegin(cell);
+    const uint32_t* const end = grid_->cellEnd(cell);
+    if (first == end)
+        return known == 1;
+    const IntPoint centre = grid_->cellCentre(cell);
     auto orient = [](const IntPoint& a, const IntPoint& b, const IntPoint& c) {
         const __int128 v = __int128(b.X - a.X) * (c.Y - a.Y) - __int128(b.Y - a.Y) * (c.X - a.X);
         return v > 0 ? 1 : (v < 0 ? -1 : 0);
@@ -124,10 +134,9 @@ bool Comb::inside(const IntPoint& p) const
         return std::min(centre.X, p.X) <= q.X && q.X <= std::max(centre.X, p.X) && std::min(centre.Y, p.Y) <= q.Y &&
                q.Y <= std::max(centre.Y, p.Y);
     };
-    candidates_.clear();
-    grid_->edgesNearSegment(centre, p, 2, candidates_);
     uint32_t crossings = 0;
-    for (uint32_t id : candidates_) {
+    for (const uint32_t* e = first; e != end; ++e) {
+        const uint32_t id = *e;
         const IntPoint& a = grid_->edgeFrom(id);
         const IntPoint& b = grid_->edgeTo(id);
         if (edgeRayCrossing(p, a, b) == 0)
