@@ -45,9 +45,10 @@ int32_t NearestSites::build(uint32_t begin, uint32_t end, int32_t parent) const
     node.begin = begin;
     node.end = end;
     node.parent = parent;
-    node.live = 0;
-    for (uint32_t k = begin; k < end; ++k)
-        node.live += alive_[entries_[k].slot];
+    node.live = end - begin;
+    if (live_ != sites_.size()) // some sites went before the tree was built
+        for (uint32_t k = begin; k < end; ++k)
+            node.live -= 1u - alive_[entries_[k].slot];
     if (end - begin <= kLeafSize) {
         for (uint32_t k = begin; k < end; ++k)
             leafOf_[entries_[k].slot] = index;

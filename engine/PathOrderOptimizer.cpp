@@ -14,7 +14,6 @@ namespace {
 // Every best score starts at 2^64.
 const float kNoScore = 18446744073709551616.0f;
 constexpr int64_t kCellSize = 20000;
-constexpr uint32_t kScansBeforeTree = 8;
 constexpr size_t kSmallBucket = 24;
 
 // Distance to a line end plus a tiny penalty for lines not parallel to the
@@ -148,9 +147,9 @@ void PathOrderOptimizer::optimize()
     std::vector<uint32_t> allSlot(2 * size_t(count), NearestSites::kNone);
     for (uint32_t slot = 0; slot < all.size(); ++slot)
         allSlot[all[slot].order] = slot;
-    // Whole-set searches come only when the current cell has no line left,
-    // often too rarely to pay for a tree.
-    NearestSites allSites(std::move(all), kScansBeforeTree);
+    // Every loop is found by a whole-set search, so that set gets its tree at once.
+    const uint32_t allScans = all.size() <= kSmallBucket ? NearestSites::kAlwaysScan : 0;
+    NearestSites allSites(std::move(all), allScans);
 
     // One index per cell key; each line sits in at most two of them.
     std::vector<NearestSites> buckets;
