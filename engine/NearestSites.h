@@ -49,6 +49,24 @@ private:
     void buildTree() const;
     template <class Score>
     uint32_t scan(Score score, float limit) const;
+    // The running answer: a strictly smaller score wins, the lower order a tie.
+    struct Best {
+        float score;
+        uint32_t slot = kNone, order = kNone;
+        template <class Score>
+        void consider(uint32_t candidate, const NearestSites& index, Score& scoreOf)
+        {
+            if (!index.alive_[candidate])
+                return;
+            const float s = scoreOf(candidate);
+            const uint32_t o = index.sites_[candidate].order;
+            if (s < score || (s == score && slot != kNone && o < order)) {
+                score = s;
+                slot = candidate;
+                order = o;
+            }
+        }
+    };
     static double boxDistanceSquared(const Node& node, const ClipperLib::IntPoint& q);
 
     struct Entry {
@@ -82,9 +100,7 @@ uint32_t NearestSites::nearest(const ClipperLib::IntPoint& q, Score score, float
         }
         buildTree();
     }
-    uint32_t bestSlot = kNone;
-    float bestScore = limit;
-    uint32_t bestOrder = kNone;
+    Best best{limit};
     stack_.clear();
     stack_.push_back(0);
     while (!stack_.empty()) {
@@ -92,21 +108,11 @@ uint32_t NearestSites::nearest(const ClipperLib::IntPoint& q, Score score, float
         stack_.pop_back();
         if (node.live == 0)
             continue;
-        if (boxDistanceSquared(node, q) * kShrink > double(bestScore))
+        if (boxDistanceSquared(node, q) * kShrink > double(best.score))
             continue;
         if (node.left < 0) {
-            for (uint32_t k = node.begin; k < node.end; ++k) {
-                const uint32_t slot = entries_[k].slot;
-                if (!alive_[slot])
-                    continue;
-                const float s = score(slot);
-                const uint32_t order = sites_[slot].order;
-                if (s < bestScore || (s == bestScore && bestSlot != kNone && order < bestOrder)) {
-                    bestScore = s;
-                    bestSlot = slot;
-                    bestOrder = order;
-                }
-            }
+            for (uint32_t k = node.begin; k < node.end; ++k)
+                best.consider(entries_[k].slot, *this, score);
             continue;
         }
         // Nearer child last, so it is searched first.
@@ -120,27 +126,16 @@ uint32_t NearestSites::nearest(const ClipperLib::IntPoint& q, Score score, float
             stack_.push_back(node.right);
         }
     }
-    return bestSlot;
+    return best.slot;
 }
 
 template <class Score>
 uint32_t NearestSites::scan(Score score, float limit) const
 {
-    uint32_t bestSlot = kNone;
-    float bestScore = limit;
-    uint32_t bestOrder = kNone;
-    for (uint32_t slot = 0; slot < sites_.size(); ++slot) {
-        if (!alive_[slot])
-            continue;
-        const float s = score(slot);
-        const uint32_t order = sites_[slot].order;
-        if (s < bestScore || (s == bestScore && bestSlot != kNone && order < bestOrder)) {
-            bestScore = s;
-            bestSlot = slot;
-            bestOrder = order;
-        }
-    }
-    return bestSlot;
+    Best best{limit};
+    for (uint32_t slot = 0; slot < sites_.size(); ++slot)
+        best.consider(slot, *this, score);
+    return best.slot;
 }
 
 } // namespace engine
