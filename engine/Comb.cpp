@@ -24,15 +24,6 @@ constexpr int64_t kLineMargin = 16;
 // moveInside's foot point may sit up to 20 um beyond a very short edge.
 constexpr int64_t kMoveInsideMargin = 2000 + 64;
 
-// The X at which the edge q0-q1 crosses the line Y = y, when it straddles it strictly.
-inline bool crossesLine(const IntPoint& q0, const IntPoint& q1, int64_t y, int64_t& x)
-{
-    if ((q0.Y > y && y > q1.Y) || (q1.Y > y && y > q0.Y)) {
-        x = q0.X + (q1.X - q0.X) * (y - q0.Y) / (q1.Y - q0.Y);
-        return true;
-    }
-    return false;
-}
 } // namespace
 
 Comb::Comb(const Polygons& boundary, Index index)
@@ -49,27 +40,11 @@ Comb::Comb(const Polygons& boundary, Index index)
         edges += boundary[k].size();
     if (index == Index::Always || (index == Index::Auto && edges >= kIndexMinEdges)) {
         grid_ = std::make_unique<EdgeGrid>(boundary);
-        computeCellCentres();
+        cellInside_.assign(grid_->cellCount(), kRowNotSwept);
     }
 }
 
 Comb::~Comb() = default;
-
-const std::vector<uint32_t>& Comb::edgesNear(const IntPoint& a, const IntPoint& b, int64_t margin,
-                                             bool sorted) const
-{
-    candidates_.clear();
-    grid_->edgesNearSegment(a, b, margin, candidates_);
-    if (sorted)
-        std::sort(candidates_.begin(), candidates_.end());
-    return candidates_;
-}
-
-void Comb::edgeEnds(uint32_t edgeId, IntPoint& p0, IntPoint& p1) const
-{
-    p0 = grid_->edgeFrom(edgeId);
-    p1 = grid_->edgeTo(edgeId);
-}
 
 bool Comb::rayInside(const IntPoint& p, bool* onEdge) const
 {
@@ -91,39 +66,40 @@ bool Comb::rayInside(const IntPoint& p, bool* onEdge) const
 
 // The ray crossings of neighbouring centres in a row differ only by edges in
 // their two cells, so one sweep per row from the right gives every centre's
-// count exactly as the ray would.
-void Comb::computeCellCentres()
+// count exactly as the ray would. Rows are swept when first asked about: most
+// parts see few travels.
+void Comb::computeRowCentres(uint32_t r) const
 {
-    const uint32_t columns = grid_->columns(), rows = grid_->rows();
-    cellInside_.assign(grid_->cellCount(), 0);
-    std::vector<uint32_t> seen(grid_->edgeCount(), 0);
-    uint32_t stamp = 0;
-    for (uint32_t r = 0; r < rows; ++r) {
-        uint32_t crossings = 0;
-        for (uint32_t c = columns; c-- > 0;) {
-            const uint32_t cell = r * columns + c;
-            const IntPoint p = grid_->cellCentre(cell);
-            const bool last = (c + 1 == columns);
-            const IntPoint q = last ? p : grid_->cellCentre(cell + 1);
-            bool onEdge = false;
-            ++stamp;
-            auto visit = [&](uint32_t id) {
-                if (seen[id] == stamp)
-                    return;
-                seen[id] = stamp;
-                const IntPoint& a = grid_->edgeFrom(id);
-                const IntPoint& b = grid_->edgeTo(id);
-                const int16_t atP = edgeRayCrossing(p, a, b);
-                onEdge |= (atP == 0);
-                const int16_t atQ = last ? -1 : edgeRayCrossing(q, a, b);
-                crossings += (atP == 1 ? 1 : 0);
-                crossings -= (atQ == 1 ? 1 : 0);
-            };
-            std::for_each(grid_->cellBegin(cell), grid_->cellEnd(cell), visit);
-            if (!last)
-                std::for_each(grid_->cellBegin(cell + 1), grid_->cellEnd(cell + 1), visit);
-            cellInside_[cell] = onEdge ? 2 : int8_t(crossings % 2);
+    const uint32_t columns = grid_->columns();
+    if (seen_.empty())
+        seen_.assign(grid_->edgeCount(), 0);
+    uint32_t crossings = 0;
+    for (uint32_t c = columns; c-- > 0;) {
+        const uint32_t cell = r * columns + c;
+        const IntPoint p = grid_->cellCentre(cell);
+        const bool last = (c + 1 == columns);
+        const IntPoint q = last ? p : grid_->cellCentre(cell + 1);
+        bool onEdge = false;
+        if (++stamp_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0);
+            stamp_ = 1;
         }
+        auto visit = [&](uint32_t id) {
+            if (seen_[id] == stamp_)
+                return;
+            seen_[id] = stamp_;
+            const IntPoint& a = grid_->edgeFrom(id);
+            const IntPoint& b = grid_->edgeTo(id);
+            const int16_t atP = edgeRayCrossing(p, a, b);
+            onEdge |= (atP == 0);
+            const int16_t atQ = last ? -1 : edgeRayCrossing(q, a, b);
+            crossings += (atP == 1 ? 1 : 0);
+            crossings -= (atQ == 1 ? 1 : 0);
+        };
+        std::for_each(grid_->cellBegin(cell), grid_->cellEnd(cell), visit);
+        if (!last)
+            std::for_each(grid_->cellBegin(cell + 1), grid_->cellEnd(cell + 1), visit);
+        cellInside_[cell] = onEdge ? 2 : int8_t(crossings % 2);
     }
 }
 
@@ -137,10 +113,19 @@ bool Comb::inside(const IntPoint& p) const
     const uint32_t cell = grid_->cellOf(p);
     if (cell == EdgeGrid::kNoCell)
         return false; // outside the box of every edge
-    const IntPoint centre = grid_->cellCentre(cell);
+    if (cellInside_[cell] == kRowNotSwept)
+        computeRowCentres(cell / grid_->columns());
     const int8_t known = cellInside_[cell];
     if (known == 2)
         return rayInside(p);
+    // The segment from the centre to p lies in this cell, so any edge that
+    // touches it is listed there (each once); an edge that does not touch it
+    // changes no count, and its degenerate cases fall back to the ray.
+    const uint32_t* const first = grid_->cellBegin(cell);
+    const uint32_t* const end = grid_->cellEnd(cell);
+    if (first == end)
+        return known == 1;
+    const IntPoint centre = grid_->cellCentre(cell);
     auto orient = [](const IntPoint& a, const IntPoint& b, const IntPoint& c) {
         const __int128 v = __int128(b.X - a.X) * (c.Y - a.Y) - __int128(b.Y - a.Y) * (c.X - a.X);
         return v > 0 ? 1 : (v < 0 ? -1 : 0);
@@ -149,10 +134,9 @@ bool Comb::inside(const IntPoint& p) const
         return std::min(centre.X, p.X) <= q.X && q.X <= std::max(centre.X, p.X) && std::min(centre.Y, p.Y) <= q.Y &&
                q.Y <= std::max(centre.Y, p.Y);
     };
-    candidates_.clear();
-    grid_->edgesNearSegment(centre, p, 2, candidates_);
     uint32_t crossings = 0;
-    for (uint32_t id : candidates_) {
+    for (const uint32_t* e = first; e != end; ++e) {
+        const uint32_t id = *e;
         const IntPoint& a = grid_->edgeFrom(id);
         const IntPoint& b = grid_->edgeTo(id);
         if (edgeRayCrossing(p, a, b) == 0)
@@ -175,7 +159,9 @@ bool Comb::moveInside(IntPoint* p, int32_t distance) const
 {
     int64_t best = kMoveInsideRadiusSquared;
     IntPoint candidate = *p;
-    auto consider = [&](const IntPoint& a, const IntPoint& b) {
+    // Of equally near edges the first in boundary order wins, whatever order they come in.
+    uint32_t bestEdge = 0;
+    auto consider = [&](const IntPoint& a, const IntPoint& b, uint32_t edge) {
         const IntPoint d = b - a;
         const int64_t l = pointLength(d);
         if (l == 0)
@@ -187,25 +173,26 @@ bool Comb::moveInside(IntPoint* p, int32_t distance) const
             t = l - 10;
         const IntPoint q = a + (d * int32_t(t)) / int32_t(l);
         const int64_t dist = pointLengthSquared(q - *p);
-        if (dist < best) {
+        if (dist < best || (dist == best && best < kMoveInsideRadiusSquared && edge < bestEdge)) {
             best = dist;
+            bestEdge = edge;
             candidate = q + perpendicularLeft(scaledToLength(d, distance));
         }
     };
     if (grid_) {
-        IntPoint a, b;
-        for (uint32_t id : edgesNear(*p, *p, kMoveInsideMargin, true)) {
-            edgeEnds(id, a, b);
-            consider(a, b);
-        }
+        grid_->anyEdgeNearSegment(*p, *p, kMoveInsideMargin, [&](uint32_t id) {
+            consider(grid_->edgeFrom(id), grid_->edgeTo(id), id);
+            return false;
+        });
     } else {
+        uint32_t edge = 0;
         for (uint32_t k = 0; k < boundary.size(); ++k) {
             const PolygonRef poly = boundary[k];
             if (poly.size() == 0)
                 continue;
             IntPoint a = poly[poly.size() - 1];
-            for (uint32_t i = 0; i < poly.size(); ++i) {
-                consider(a, poly[i]);
+            for (uint32_t i = 0; i < poly.size(); ++i, ++edge) {
+                consider(a, poly[i], edge);
                 a = poly[i];
             }
         }
@@ -230,27 +217,31 @@ bool Comb::collisionTest(const IntPoint& start, const IntPoint& end)
     rotatedStart = rotation.rotate(start);
     rotatedEnd = rotation.rotate(end);
     const int64_t y = rotatedStart.Y;
-    int64_t x = 0;
+    // Only an edge whose rotated ends straddle the line needs its X values.
+    auto crosses = [&](const IntPoint& p0, const IntPoint& p1) {
+        const int64_t y0 = rotation.rotatedY(p0), y1 = rotation.rotatedY(p1);
+        if (!((y0 > y && y > y1) || (y1 > y && y > y0)))
+            return false;
+        const int64_t x0 = rotation.rotatedX(p0), x1 = rotation.rotatedX(p1);
+        const int64_t x = x0 + (x1 - x0) * (y - y0) / (y1 - y0);
+        return rotatedStart.X < x && x < rotatedEnd.X;
+    };
     if (grid_) {
-        IntPoint p0, p1;
-        for (uint32_t id : edgesNear(start, end, kLineMargin, false)) {
-            edgeEnds(id, p0, p1);
-            if (crossesLine(rotation.rotate(p0), rotation.rotate(p1), y, x) && rotatedStart.X < x &&
-                x < rotatedEnd.X)
-                return true;
-        }
-        return false;
+        // Any crossing answers the question, so edges are tested where the
+        // grid holds them, without collecting them first.
+        return grid_->anyEdgeNearSegment(start, end, kLineMargin,
+                                         [&](uint32_t id) { return crosses(grid_->edgeFrom(id), grid_->edgeTo(id)); });
     }
     for (uint32_t k = 0; k < boundary.size(); ++k) {
         const PolygonRef poly = boundary[k];
         if (poly.size() == 0)
             continue;
-        IntPoint q0 = rotation.rotate(poly[poly.size() - 1]);
+        const IntPoint* p0 = &poly[poly.size() - 1];
         for (uint32_t i = 0; i < poly.size(); ++i) {
-            const IntPoint q1 = rotation.rotate(poly[i]);
-            if (crossesLine(q0, q1, y, x) && rotatedStart.X < x && x < rotatedEnd.X)
+            const IntPoint* p1 = &poly[i];
+            if (crosses(*p0, *p1))
                 return true;
-            q0 = q1;
+            p0 = p1;
         }
     }
     return false;
@@ -265,39 +256,46 @@ void Comb::calcMinmax_t()
     }
     touched_.clear();
     const int64_t y = rotatedStart.Y;
-    auto record = [&](uint32_t n, uint32_t i, const IntPoint& q0, const IntPoint& q1) {
-        int64_t x = 0;
-        if (!crossesLine(q0, q1, y, x) || x < rotatedStart.X || x > rotatedEnd.X)
+    // Ties between edges of one polygon go to the lower point index, as in a
+    // scan in boundary order, so the order edges arrive in does not matter.
+    auto record = [&](uint32_t n, uint32_t i, const IntPoint& p0, const IntPoint& p1) {
+        const int64_t y0 = rotation.rotatedY(p0), y1 = rotation.rotatedY(p1);
+        if (!((y0 > y && y > y1) || (y1 > y && y > y0)))
             return;
-        if (touched_.empty() || touched_.back() != n)
+        const int64_t x0 = rotation.rotatedX(p0), x1 = rotation.rotatedX(p1);
+        const int64_t x = x0 + (x1 - x0) * (y - y0) / (y1 - y0);
+        if (x < rotatedStart.X || x > rotatedEnd.X)
+            return;
+        if (crossingMinX[n] == kNoCrossing) // every crossing sets both ends, so this is the first
             touched_.push_back(n);
-        if (x < crossingMinX[n]) {
+        if (x < crossingMinX[n] || (x == crossingMinX[n] && i < crossingMinIndex[n])) {
             crossingMinX[n] = x;
             crossingMinIndex[n] = i;
         }
-        if (x > crossingMaxX[n]) {
+        if (x > crossingMaxX[n] || (x == crossingMaxX[n] && i < crossingMaxIndex[n])) {
             crossingMaxX[n] = x;
             crossingMaxIndex[n] = i;
         }
     };
     if (grid_) {
-        IntPoint p0, p1;
-        for (uint32_t id : edgesNear(lineStart_, lineEnd_, kLineMargin, true)) {
-            edgeEnds(id, p0, p1);
+        grid_->anyEdgeNearSegment(lineStart_, lineEnd_, kLineMargin, [&](uint32_t id) {
             const uint32_t n = grid_->polygonOf(id);
-            record(n, id - grid_->firstEdge(n), rotation.rotate(p0), rotation.rotate(p1));
-        }
+            record(n, id - grid_->firstEdge(n), grid_->edgeFrom(id), grid_->edgeTo(id));
+            return false;
+        });
+        // getPolygonAbove gives ties to the lower polygon index.
+        std::sort(touched_.begin(), touched_.end());
         return;
     }
     for (uint32_t n = 0; n < boundary.size(); ++n) {
         const PolygonRef poly = boundary[n];
         if (poly.size() == 0)
             continue;
-        IntPoint q0 = rotation.rotate(poly[poly.size() - 1]);
+        const IntPoint* p0 = &poly[poly.size() - 1];
         for (uint32_t i = 0; i < poly.size(); ++i) {
-            const IntPoint q1 = rotation.rotate(poly[i]);
-            record(n, i, q0, q1);
-            q0 = q1;
+            const IntPoint* p1 = &poly[i];
+            record(n, i, *p0, *p1);
+            p0 = p1;
         }
     }
 }
@@ -356,7 +354,8 @@ bool Comb::calc(IntPoint start, IntPoint end, std::vector<IntPoint>& combPoints)
         return true;
 
     calcMinmax_t();
-    std::vector<IntPoint> work;
+    std::vector<IntPoint>& work = work_;
+    work.clear();
     int64_t x = rotatedStart.X;
     const int64_t y = rotatedStart.Y;
     for (;;) {
@@ -382,12 +381,19 @@ bool Comb::calc(IntPoint start, IntPoint end, std::vector<IntPoint>& combPoints)
     work.push_back(end);
 
     IntPoint anchor = start;
+    // The last target found free from the current anchor: asking again would
+    // give the same answer.
+    constexpr size_t kNone = std::numeric_limits<size_t>::max();
+    size_t freeFromAnchor = kNone;
     for (size_t i = 1; i < work.size(); ++i) {
         if (collisionTest(anchor, work[i])) {
-            if (collisionTest(anchor, work[i - 1]))
+            if (freeFromAnchor != i - 1 && collisionTest(anchor, work[i - 1]))
                 return false;
             anchor = work[i - 1];
             combPoints.push_back(anchor);
+            freeFromAnchor = kNone;
+        } else {
+            freeFromAnchor = i;
         }
     }
     if (addEnd)

@@ -49,21 +49,21 @@ public:
     ClipperLib::IntPoint rotatedStart, rotatedEnd;
 
 private:
-    // Candidate edges for the current travel line, in boundary order.
-    const std::vector<uint32_t>& edgesNear(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b,
-                                           int64_t margin, bool sorted) const;
-    void edgeEnds(uint32_t edgeId, ClipperLib::IntPoint& p0, ClipperLib::IntPoint& p1) const;
     // Crossing count along the ray toward +X; onEdge tells a point on the boundary.
     bool rayInside(const ClipperLib::IntPoint& p, bool* onEdge = nullptr) const;
-    void computeCellCentres();
+    void computeRowCentres(uint32_t row) const;
 
     std::unique_ptr<EdgeGrid> grid_;
     ClipperLib::IntPoint lineStart_, lineEnd_; // the last tested travel, unrotated
     std::vector<uint32_t> touched_; // polygons whose crossing entries differ from "none"
     mutable std::vector<uint32_t> candidates_;
+    std::vector<ClipperLib::IntPoint> work_; // the detour before shortening, kept for its capacity
     // Per grid cell: whether its centre is inside (1) or not (0), 2 when the
-    // centre lies on an edge.
-    std::vector<int8_t> cellInside_;
+    // centre lies on an edge, kRowNotSwept before its row is swept.
+    static constexpr int8_t kRowNotSwept = -1;
+    mutable std::vector<int8_t> cellInside_;
+    mutable std::vector<uint32_t> seen_; // per edge: the sweep step that last counted it
+    mutable uint32_t stamp_ = 0;
 };
 
 } // namespace engine

@@ -6,24 +6,17 @@
 
 namespace engine {
 
-namespace {
-// Rounding of the segment's Y at a column border stays far below this.
-constexpr int64_t kPad = 2;
-
-int64_t floorDiv(int64_t a, int64_t b)
-{
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-} // namespace
-
 EdgeGrid::EdgeGrid(const Polygons& polygons)
 {
     int64_t minX = std::numeric_limits<int64_t>::max(), minY = minX;
     int64_t maxX = std::numeric_limits<int64_t>::min(), maxY = maxX;
     firstEdge_.reserve(polygons.size());
+    size_t total = 0;
+    for (uint32_t k = 0; k < polygons.size(); ++k)
+        total += polygons[k].size();
+    edgePolygon_.reserve(total);
+    edgeFrom_.reserve(total);
+    edgeTo_.reserve(total);
     for (uint32_t k = 0; k < polygons.size(); ++k) {
         const PolygonRef poly = polygons[k];
         firstEdge_.push_back(uint32_t(edgePolygon_.size()));
@@ -62,16 +55,38 @@ EdgeGrid::EdgeGrid(const Polygons& polygons)
     // Two passes over the edges: count per cell, then fill.
     const uint64_t cells = uint64_t(columns_) * uint64_t(rows_);
     std::vector<uint32_t> count(cells + 1, 0);
+    // The one cell of a short edge, found in the counting pass and kept for the filling one.
+    std::vector<uint32_t> singleCell(edges, EdgeGrid::kNoCell);
+    bool counting = true;
     auto forEachEdge = [&](auto&& perCell) {
         uint32_t id = 0;
         for (uint32_t k = 0; k < polygons.size(); ++k) {
             const PolygonRef poly = polygons[k];
             const uint32_t n = poly.size();
             for (uint32_t i = 0; i < n; ++i, ++id) {
+                if (singleCell[id] != EdgeGrid::kNoCell) {
+                    perCell(singleCell[id], id);
+                    continue;
+                }
                 const ClipperLib::IntPoint& p0 = poly[i == 0 ? n - 1 : i - 1];
-                forCellsNearSegment(p0, poly[i], 0, [&](uint32_t cell) { perCell(cell, id); });
+                const ClipperLib::IntPoint& p1 = poly[i];
+                // Most edges are short and lie in one cell even with the padding.
+                if (counting) {
+                    const int64_t c = column(std::min(p0.X, p1.X) - kPad), r = row(std::min(p0.Y, p1.Y) - kPad);
+                    if (c >= 0 && r >= 0 && c == column(std::max(p0.X, p1.X) + kPad) &&
+                        r == row(std::max(p0.Y, p1.Y) + kPad)) {
+                        singleCell[id] = uint32_t(r * columns_ + c);
+                        perCell(singleCell[id], id);
+                        continue;
+                    }
+                }
+                forCellsNearSegment(p0, p1, 0, [&](uint32_t cell) {
+                    perCell(cell, id);
+                    return false;
+                });
             }
         }
+        counting = false;
     };
     forEachEdge([&](uint32_t cell, uint32_t) { ++count[cell + 1]; });
     for (uint64_t c = 0; c < cells; ++c)
@@ -93,46 +108,6 @@ ClipperLib::IntPoint EdgeGrid::cellCentre(uint32_t cell) const
 {
     const int64_t c = int64_t(cell) % columns_, r = int64_t(cell) / columns_;
     return ClipperLib::IntPoint(originX_ + c * cellSize_ + cellSize_ / 2, originY_ + r * cellSize_ + cellSize_ / 2);
-}
-
-int64_t EdgeGrid::column(int64_t x) const { return floorDiv(x - originX_, cellSize_); }
-int64_t EdgeGrid::row(int64_t y) const { return floorDiv(y - originY_, cellSize_); }
-
-template <class F>
-void EdgeGrid::forCellsNearSegment(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, int64_t margin,
-                                   F addCell) const
-{
-    const int64_t minX = std::min(a.X, b.X), maxX = std::max(a.X, b.X);
-    const int64_t minY = std::min(a.Y, b.Y), maxY = std::max(a.Y, b.Y);
-    const int64_t firstColumn = column(minX - margin - kPad);
-    const int64_t lastColumn = column(maxX + margin + kPad);
-    if (lastColumn < 0 || firstColumn >= columns_)
-        return;
-    const int64_t c0 = std::max<int64_t>(firstColumn, 0);
-    const int64_t c1 = std::min<int64_t>(lastColumn, columns_ - 1);
-    for (int64_t c = c0; c <= c1; ++c) {
-        double yLow = double(minY), yHigh = double(maxY);
-        if (a.X != b.X) {
-            // The segment's Y over the column's X span widened by the margin.
-            const int64_t left = originX_ + c * cellSize_ - margin - kPad;
-            const int64_t right = originX_ + (c + 1) * cellSize_ + margin + kPad;
-            const double x0 = double(std::max(left, minX));
-            const double x1 = double(std::min(right, maxX));
-            const double slope = double(b.Y - a.Y) / double(b.X - a.X);
-            const double y0 = double(a.Y) + (x0 - double(a.X)) * slope;
-            const double y1 = double(a.Y) + (x1 - double(a.X)) * slope;
-            yLow = std::min(y0, y1);
-            yHigh = std::max(y0, y1);
-        }
-        const int64_t firstRow = row(int64_t(std::floor(yLow)) - margin - kPad);
-        const int64_t lastRow = row(int64_t(std::ceil(yHigh)) + margin + kPad);
-        if (lastRow < 0 || firstRow >= rows_)
-            continue;
-        const int64_t r0 = std::max<int64_t>(firstRow, 0);
-        const int64_t r1 = std::min<int64_t>(lastRow, rows_ - 1);
-        for (int64_t r = r0; r <= r1; ++r)
-            addCell(uint32_t(r * columns_ + c));
-    }
 }
 
 void EdgeGrid::collect(uint32_t cell, std::vector<uint32_t>& out) const
@@ -160,7 +135,10 @@ void EdgeGrid::edgesNearSegment(const ClipperLib::IntPoint& a, const ClipperLib:
     if (edgePolygon_.empty())
         return;
     nextStamp(seen_, stamp_);
-    forCellsNearSegment(a, b, margin, [&](uint32_t cell) { collect(cell, out); });
+    forCellsNearSegment(a, b, margin, [&](uint32_t cell) {
+        collect(cell, out);
+        return false;
+    });
 }
 
 void EdgeGrid::edgesOnRightRay(const ClipperLib::IntPoint& p, std::vector<uint32_t>& out) const

@@ -3,6 +3,8 @@
 // segment, a point or a ray looks at the edges nearby instead of every edge.
 // It only narrows the candidates; callers still run their own exact test on
 // each one, so results never depend on the grid.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -40,13 +42,40 @@ public:
                           std::vector<uint32_t>& out) const;
     // Appends the ids of every edge that may touch the ray from p toward +X.
     void edgesOnRightRay(const ClipperLib::IntPoint& p, std::vector<uint32_t>& out) const;
+    // Calls visit(id) for every edge that may come within margin of segment
+    // a-b, in no set order and possibly more than once, until visit returns
+    // true; returns whether it did. For questions whose answer ignores order
+    // and repeats, this skips collecting and de-duplicating.
+    template <class F>
+    bool anyEdgeNearSegment(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, int64_t margin,
+                            F visit) const
+    {
+        if (edgePolygon_.empty())
+            return false;
+        return forCellsNearSegment(a, b, margin, [&](uint32_t cell) {
+            for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k)
+                if (visit(cellEdges_[k]))
+                    return true;
+            return false;
+        });
+    }
 
 private:
-    int64_t column(int64_t x) const;
-    int64_t row(int64_t y) const;
-    // Calls addCell(cellIndex) for every cell within margin of segment a-b.
+    // Rounding of the segment's Y at a column border stays far below this.
+    static constexpr int64_t kPad = 2;
+    static int64_t floorDiv(int64_t a, int64_t b)
+    {
+        int64_t q = a / b;
+        if ((a % b != 0) && ((a < 0) != (b < 0)))
+            --q;
+        return q;
+    }
+    int64_t column(int64_t x) const { return floorDiv(x - originX_, cellSize_); }
+    int64_t row(int64_t y) const { return floorDiv(y - originY_, cellSize_); }
+    // Calls addCell(cellIndex) for every cell within margin of segment a-b
+    // until it returns true; returns whether it did.
     template <class F>
-    void forCellsNearSegment(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, int64_t margin,
+    bool forCellsNearSegment(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, int64_t margin,
                              F addCell) const;
     void collect(uint32_t cell, std::vector<uint32_t>& out) const;
 
@@ -60,5 +89,44 @@ private:
     mutable std::vector<uint32_t> seen_;
     mutable uint32_t stamp_ = 0;
 };
+
+template <class F>
+inline bool EdgeGrid::forCellsNearSegment(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, int64_t margin,
+                                   F addCell) const
+{
+    const int64_t minX = std::min(a.X, b.X), maxX = std::max(a.X, b.X);
+    const int64_t minY = std::min(a.Y, b.Y), maxY = std::max(a.Y, b.Y);
+    const int64_t firstColumn = column(minX - margin - kPad);
+    const int64_t lastColumn = column(maxX + margin + kPad);
+    if (lastColumn < 0 || firstColumn >= columns_)
+        return false;
+    const int64_t c0 = std::max<int64_t>(firstColumn, 0);
+    const int64_t c1 = std::min<int64_t>(lastColumn, columns_ - 1);
+    for (int64_t c = c0; c <= c1; ++c) {
+        double yLow = double(minY), yHigh = double(maxY);
+        if (a.X != b.X) {
+            // The segment's Y over the column's X span widened by the margin.
+            const int64_t left = originX_ + c * cellSize_ - margin - kPad;
+            const int64_t right = originX_ + (c + 1) * cellSize_ + margin + kPad;
+            const double x0 = double(std::max(left, minX));
+            const double x1 = double(std::min(right, maxX));
+            const double slope = double(b.Y - a.Y) / double(b.X - a.X);
+            const double y0 = double(a.Y) + (x0 - double(a.X)) * slope;
+            const double y1 = double(a.Y) + (x1 - double(a.X)) * slope;
+            yLow = std::min(y0, y1);
+            yHigh = std::max(y0, y1);
+        }
+        const int64_t firstRow = row(int64_t(std::floor(yLow)) - margin - kPad);
+        const int64_t lastRow = row(int64_t(std::ceil(yHigh)) + margin + kPad);
+        if (lastRow < 0 || firstRow >= rows_)
+            continue;
+        const int64_t r0 = std::max<int64_t>(firstRow, 0);
+        const int64_t r1 = std::min<int64_t>(lastRow, rows_ - 1);
+        for (int64_t r = r0; r <= r1; ++r)
+            if (addCell(uint32_t(r * columns_ + c)))
+                return true;
+    }
+    return false;
+}
 
 } // namespace engine

@@ -76,7 +76,8 @@ bool GCodePlanner::longEnoughToRetract(const IntPoint& p) const
 void GCodePlanner::addTravel(IntPoint p)
 {
     GCodePath* path = getLatestPathWithConfig(&travelConfig);
-    std::vector<IntPoint> route;
+    std::vector<IntPoint>& route = combRoute;
+    route.clear();
     if (combAndRetract && comb) {
         if (comb->calc(lastPosition, p, route))
             path->points.insert(path->points.end(), route.begin(), route.end());
@@ -127,6 +128,12 @@ void GCodePlanner::addPolygon(PolygonRef polygon, int startIndex, GCodePathConfi
         return;
     const uint32_t s = uint32_t(startIndex) % n;
     addTravel(polygon[s]);
+    // The moves below open a new path after the travel anyway; room for all of them at once.
+    if (n > 1) {
+        std::vector<IntPoint>& points = getLatestPathWithConfig(config)->points;
+        if (points.empty())
+            points.reserve(n);
+    }
     for (uint32_t i = 1; i < n; ++i)
         addExtrusionMove(polygon[(s + i) % n], config);
     if (n > 2)

@@ -112,6 +112,7 @@ private:
     ClipperLib::IntPoint startPosition; // the writer's, when the planner was made
     std::vector<GCodePath> paths;
     std::unique_ptr<Comb> comb;
+    std::vector<ClipperLib::IntPoint> combRoute; // a travel's detour, kept for its capacity
     GCodePathConfig travelConfig;
     int extrudeSpeedFactor = 100;
     int travelSpeedFactor = 100;

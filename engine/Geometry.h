@@ -135,8 +135,16 @@ public:
 
     ClipperLib::IntPoint rotate(const ClipperLib::IntPoint& p) const
     {
-        const double x = double(p.X), y = double(p.Y);
-        return ClipperLib::IntPoint(ClipperLib::cInt(x * m00 + y * m01), ClipperLib::cInt(x * m10 + y * m11));
+        return ClipperLib::IntPoint(rotatedX(p), rotatedY(p));
+    }
+    // The coordinates of rotate(p) one at a time, for tests that need only one.
+    ClipperLib::cInt rotatedX(const ClipperLib::IntPoint& p) const
+    {
+        return ClipperLib::cInt(double(p.X) * m00 + double(p.Y) * m01);
+    }
+    ClipperLib::cInt rotatedY(const ClipperLib::IntPoint& p) const
+    {
+        return ClipperLib::cInt(double(p.X) * m10 + double(p.Y) * m11);
     }
     ClipperLib::IntPoint rotateBack(const ClipperLib::IntPoint& p) const
     {

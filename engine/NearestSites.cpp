@@ -6,13 +6,21 @@ namespace engine {
 
 namespace {
 constexpr uint32_t kLeafSize = 8;
+} // namespace
+
+NearestSites::NearestSites(std::vector<Site> sites, uint32_t scansBeforeTree)
+    : sites_(std::move(sites)), alive_(sites_.size(), 1), live_(uint32_t(sites_.size())),
+      scanBudget_(scansBeforeTree == kAlwaysScan ? std::numeric_limits<uint64_t>::max()
+                                                 : uint64_t(scansBeforeTree) * sites_.size())
+{
 }
 
-NearestSites::NearestSites(std::vector<Site> sites)
-    : sites_(std::move(sites)), leafOf_(sites_.size(), -1), alive_(sites_.size(), 1)
+void NearestSites::buildTree() const
 {
+    built_ = true;
     if (sites_.empty())
         return;
+    leafOf_.assign(sites_.size(), -1);
     entries_.resize(sites_.size());
     for (uint32_t k = 0; k < entries_.size(); ++k)
         entries_[k] = {sites_[k].point, k};
@@ -20,7 +28,7 @@ NearestSites::NearestSites(std::vector<Site> sites)
     build(0, uint32_t(entries_.size()), -1);
 }
 
-int32_t NearestSites::build(uint32_t begin, uint32_t end, int32_t parent)
+int32_t NearestSites::build(uint32_t begin, uint32_t end, int32_t parent) const
 {
     const int32_t index = int32_t(nodes_.size());
     nodes_.push_back(Node());
@@ -38,6 +46,9 @@ int32_t NearestSites::build(uint32_t begin, uint32_t end, int32_t parent)
     node.end = end;
     node.parent = parent;
     node.live = end - begin;
+    if (live_ != sites_.size()) // some sites went before the tree was built
+        for (uint32_t k = begin; k < end; ++k)
+            node.live -= 1u - alive_[entries_[k].slot];
     if (end - begin <= kLeafSize) {
         for (uint32_t k = begin; k < end; ++k)
             leafOf_[entries_[k].slot] = index;
@@ -63,6 +74,9 @@ void NearestSites::remove(uint32_t slot)
     if (slot >= alive_.size() || !alive_[slot])
         return;
     alive_[slot] = 0;
+    --live_;
+    if (!built_)
+        return;
     for (int32_t n = leafOf_[slot]; n >= 0; n = nodes_[n].parent)
         --nodes_[n].live;
 }

@@ -14,6 +14,7 @@ namespace {
 // Every best score starts at 2^64.
 const float kNoScore = 18446744073709551616.0f;
 constexpr int64_t kCellSize = 20000;
+constexpr size_t kSmallBucket = 24;
 
 // Distance to a line end plus a tiny penalty for lines not parallel to the
 // previous one (at most about 100, below any real distance difference).
@@ -50,14 +51,20 @@ int PathOrderOptimizer::nearestVertex(PolygonRef polygon, const IntPoint& from) 
 int PathOrderOptimizer::bestCornerVertex(PolygonRef polygon, const IntPoint& from) const
 {
     const uint32_t n = polygon.size();
+    if (n == 0)
+        return -1;
     const bool ccw = polygon.orientation();
     int best = -1;
     float bestScore = kNoScore;
+    // The vector toward the previous vertex at k + 1 is the one from the next
+    // vertex at k, so each edge is scaled once.
+    IntPoint a = scaledToLength(polygon[n - 1] - polygon[0], 2000);
     for (uint32_t k = 0; k < n; ++k) {
         const IntPoint& p = polygon[k];
-        const IntPoint a = scaledToLength(polygon[(k + n - 1) % n] - p, 2000);
-        const IntPoint b = scaledToLength(p - polygon[(k + 1) % n], 2000);
-        float corner = float(dotProduct(a, b) - dotProduct(perpendicularLeft(a), b));
+        const IntPoint b = scaledToLength(p - polygon[k + 1 == n ? 0 : k + 1], 2000);
+        const IntPoint aHere = a;
+        a = b;
+        float corner = float(dotProduct(aHere, b) - dotProduct(perpendicularLeft(aHere), b));
         if (ccw)
             corner = -corner;
         const float score = pointLengthSquaredF(p - from) + corner;
@@ -140,7 +147,9 @@ void PathOrderOptimizer::optimize()
     std::vector<uint32_t> allSlot(2 * size_t(count), NearestSites::kNone);
     for (uint32_t slot = 0; slot < all.size(); ++slot)
         allSlot[all[slot].order] = slot;
-    NearestSites allSites(std::move(all));
+    // Every loop is found by a whole-set search, so that set gets its tree at once.
+    const uint32_t allScans = all.size() <= kSmallBucket ? NearestSites::kAlwaysScan : 0;
+    NearestSites allSites(std::move(all), allScans);
 
     // One index per cell key; each line sits in at most two of them.
     std::vector<NearestSites> buckets;
@@ -164,7 +173,9 @@ void PathOrderOptimizer::optimize()
             sites.push_back({polygons[i][1], 2 * i + 1});
         }
         bucketOfKey.emplace(key, b);
-        buckets.emplace_back(std::move(sites));
+        // A cell is searched about once per line in it: small ones are cheaper scanned.
+        const uint32_t scans = sites.size() <= kSmallBucket ? NearestSites::kAlwaysScan : 0;
+        buckets.emplace_back(std::move(sites), scans);
     }
 
     // Pass 2: greedy order.

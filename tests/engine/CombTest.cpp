@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -253,6 +255,250 @@ TEST(Comb, ReusedCombAnswersLikeAFreshOne)
                 ASSERT_EQ(reused.moveInside(&m1, 100), fresh.moveInside(&m2, 100)) << k;
                 ASSERT_EQ(m1, m2) << k;
                 ASSERT_EQ(reused.inside(b), fresh.inside(b)) << k;
+            }
+        }
+    }
+}
+
+// Combing written plainly: every question scans all edges in boundary order
+// with strict comparisons, the first edge or polygon winning a tie.
+class PlainComb {
+public:
+    explicit PlainComb(const Polygons& boundary)
+        : b(boundary), minX(b.size()), maxX(b.size()), minI(b.size()), maxI(b.size())
+    {
+    }
+
+    bool moveInside(IntPoint* p, int32_t distance) const
+    {
+        int64_t best = 4000000;
+        IntPoint candidate = *p;
+        for (uint32_t k = 0; k < b.size(); ++k) {
+            const engine::PolygonRef poly = b[k];
+            if (poly.size() == 0)
+                continue;
+            IntPoint a = poly[poly.size() - 1];
+            for (uint32_t i = 0; i < poly.size(); ++i) {
+                const IntPoint q1 = poly[i];
+                const IntPoint d = q1 - a;
+                const int64_t l = pointLength(d);
+                if (l != 0) {
+                    int64_t t = dotProduct(d, *p - a) / l;
+                    if (t < 10)
+                        t = 10;
+                    if (t > l - 10)
+                        t = l - 10;
+                    const IntPoint q = a + (d * int32_t(t)) / int32_t(l);
+                    if (pointLengthSquared(q - *p) < best) {
+                        best = pointLengthSquared(q - *p);
+                        candidate = q + perpendicularLeft(scaledToLength(d, distance));
+                    }
+                }
+                a = q1;
+            }
+        }
+        if (best >= 4000000)
+            return false;
+        *p = candidate;
+        return true;
+    }
+
+    bool calc(IntPoint start, IntPoint end, std::vector<IntPoint>& out)
+    {
+        if (isShorterThan(end - start, 1500))
+            return true;
+        bool addEnd = false;
+        if (!b.inside(start, false)) {
+            if (!moveInside(&start, 100))
+                return false;
+            out.push_back(start);
+        }
+        if (!b.inside(end, false)) {
+            if (!moveInside(&end, 100))
+                return false;
+            addEnd = true;
+        }
+        if (start == end) { // no direction to turn onto +X
+            if (addEnd && (out.empty() || out.back() != end))
+                out.push_back(end);
+            return true;
+        }
+        if (!collision(start, end) && !addEnd && out.empty())
+            return true;
+        minmax();
+        std::vector<IntPoint> w;
+        int64_t x = rs.X;
+        for (;;) {
+            uint32_t n = 0xFFFFFFFFu;
+            int64_t least = kNone;
+            for (uint32_t k = 0; k < b.size(); ++k)
+                if (minX[k] > x && minX[k] < least) {
+                    least = minX[k];
+                    n = k;
+                }
+            if (n == 0xFFFFFFFFu)
+                break;
+            const uint32_t s = b[n].size();
+            w.push_back(rot.rotateBack(IntPoint(minX[n] - 200, rs.Y)));
+            const uint32_t f = (minI[n] - maxI[n] + s) % s, r = (maxI[n] - minI[n] + s) % s;
+            if (f > r) {
+                for (uint32_t i = minI[n]; i != maxI[n]; i = (i + 1) % s)
+                    w.push_back(offsetPoint(n, i));
+            } else {
+                minI[n] = (minI[n] + s - 1) % s;
+                maxI[n] = (maxI[n] + s - 1) % s;
+                for (uint32_t i = minI[n]; i != maxI[n]; i = (i + s - 1) % s)
+                    w.push_back(offsetPoint(n, i));
+            }
+            w.push_back(rot.rotateBack(IntPoint(maxX[n] + 200, rs.Y)));
+            x = maxX[n];
+        }
+        w.push_back(end);
+        IntPoint anchor = start;
+        for (size_t i = 1; i < w.size(); ++i) {
+            if (collision(anchor, w[i])) {
+                if (collision(anchor, w[i - 1]))
+                    return false;
+                anchor = w[i - 1];
+                out.push_back(anchor);
+            }
+        }
+        if (addEnd)
+            out.push_back(end);
+        return true;
+    }
+
+private:
+    static constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
+
+    template <class F>
+    void crossings(F f) const
+    {
+        for (uint32_t n = 0; n < b.size(); ++n) {
+            const engine::PolygonRef poly = b[n];
+            if (poly.size() == 0)
+                continue;
+            IntPoint q0 = rot.rotate(poly[poly.size() - 1]);
+            for (uint32_t i = 0; i < poly.size(); ++i) {
+                const IntPoint q1 = rot.rotate(poly[i]);
+                if ((q0.Y > rs.Y && rs.Y > q1.Y) || (q1.Y > rs.Y && rs.Y > q0.Y))
+                    f(n, i, q0.X + (q1.X - q0.X) * (rs.Y - q0.Y) / (q1.Y - q0.Y));
+                q0 = q1;
+            }
+        }
+    }
+    bool collision(const IntPoint& s, const IntPoint& e)
+    {
+        if (s == e)
+            return false;
+        rot = RotationMatrix2D(e - s);
+        rs = rot.rotate(s);
+        re = rot.rotate(e);
+        bool hit = false;
+        crossings([&](uint32_t, uint32_t, int64_t x) { hit |= rs.X < x && x < re.X; });
+        return hit;
+    }
+    void minmax()
+    {
+        std::fill(minX.begin(), minX.end(), kNone);
+        std::fill(maxX.begin(), maxX.end(), std::numeric_limits<int64_t>::min());
+        crossings([&](uint32_t n, uint32_t i, int64_t x) {
+            if (x < rs.X || x > re.X)
+                return;
+            if (x < minX[n]) {
+                minX[n] = x;
+                minI[n] = i;
+            }
+            if (x > maxX[n]) {
+                maxX[n] = x;
+                maxI[n] = i;
+            }
+        });
+    }
+    IntPoint offsetPoint(uint32_t n, uint32_t i) const
+    {
+        const engine::PolygonRef poly = b[n];
+        const uint32_t s = poly.size();
+        const IntPoint& cur = poly[i];
+        const IntPoint a = perpendicularLeft(scaledToLength(cur - poly[(i + s - 1) % s], 1000));
+        const IntPoint c = perpendicularLeft(scaledToLength(poly[(i + 1) % s] - cur, 1000));
+        return cur + scaledToLength(a + c, 200);
+    }
+
+    const Polygons& b;
+    std::vector<int64_t> minX, maxX;
+    std::vector<uint32_t> minI, maxI;
+    RotationMatrix2D rot;
+    IntPoint rs, re;
+};
+
+// Holes on a 500 um lattice, some overlapping, and self-crossing bow ties
+// whose two crossing edges meet a travel along a lattice line at one X.
+Polygons latticeShapes(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int64_t> coord(1, 22);
+    Polygons set;
+    addRect(set, 0, 0, 13000, 13000);
+    const int count = 3 + int(seed % 6);
+    for (int k = 0; k < count; ++k) {
+        const int64_t x = coord(rng) * 500, y = coord(rng) * 500, s = 1000 * (1 + coord(rng) % 4);
+        if (k % 3 == 0)
+            addPolygon(set, {IntPoint(x, y), IntPoint(x + s, y + s), IntPoint(x + s, y), IntPoint(x, y + s)});
+        else if (k % 3 == 1)
+            addRect(set, x, y, x + s, y + s, true);
+        else
+            addCircle(set, x + s / 2, y + s / 2, double(s / 2), 4 + k, true);
+    }
+    return set;
+}
+
+// Travels and foot points on a lattice that the shapes share make exact
+// ties in crossings and distances; the fast paths must break them as the
+// plain scans do.
+TEST(Comb, AnswersEqualThePlainRule)
+{
+    struct Case {
+        const char* name;
+        Polygons boundary;
+        int64_t step; // lattice of the travel ends, 0 for free coordinates
+    };
+    std::vector<Case> cases = {{"RoundPlate", roundPlate(60), 0}, {"Teeth", combTeeth(), 0},
+                               {"Islands", islands(), 0},       {"SquareWithHole", squareWithHole(), 500}};
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        cases.push_back({"Lattice", latticeShapes(seed), seed % 3 ? 500 : 0});
+    for (const Case& c : cases) {
+        const BoundingBox box(c.boundary);
+        std::mt19937 rng(17);
+        std::uniform_int_distribution<int64_t> x(box.min.X - 2500, box.max.X + 2500),
+            y(box.min.Y - 2500, box.max.Y + 2500);
+        int along = 0; // on lattices, many travels run along a row or column
+        IntPoint last;
+        auto pick = [&] {
+            IntPoint p(x(rng), y(rng));
+            if (c.step > 0) {
+                p = IntPoint(p.X / c.step * c.step, p.Y / c.step * c.step);
+                if (along % 2 == 1)
+                    p = along % 4 == 1 ? IntPoint(p.X, last.Y) : IntPoint(last.X, p.Y);
+                ++along;
+            }
+            last = p;
+            return p;
+        };
+        PlainComb plain(c.boundary);
+        for (Comb::Index index : {Comb::Index::Always, Comb::Index::Never}) {
+            Comb comb(c.boundary, index);
+            for (int k = 0; k < 600; ++k) {
+                const IntPoint a = pick(), b = pick();
+                std::vector<IntPoint> got, want;
+                const bool ok = comb.calc(a, b, got);
+                ASSERT_EQ(ok, plain.calc(a, b, want)) << c.name << " travel " << k;
+                if (ok) {
+                    ASSERT_EQ(got, want) << c.name << " travel " << k;
+                }
+                IntPoint m1 = a, m2 = a;
+                ASSERT_EQ(comb.moveInside(&m1, 100), plain.moveInside(&m2, 100)) << c.name << " point " << k;
+                ASSERT_EQ(m1, m2) << c.name << " point " << k;
             }
         }
     }

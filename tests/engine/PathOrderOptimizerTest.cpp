@@ -1,9 +1,12 @@
 #include "engine/PathOrderOptimizer.h"
+#include "engine/NearestSites.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <map>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -353,6 +356,53 @@ TEST(PathOrderOptimizer, OvermovingOrderVisitsEveryPolygonOnce)
         EXPECT_EQ(optimizer.startVertex[2], -1);
         for (int i : optimizer.visitOrder)
             EXPECT_LT(uint32_t(optimizer.startVertex[size_t(i)]), set[uint32_t(i)].size());
+    }
+}
+
+// The site index answers like a scan in order with a strict less-than while
+// sites are removed, both before its tree exists and after a query built it:
+// lattice points and a fixed extra per site make exact ties.
+TEST(NearestSites, AnswersLikeAScanInOrder)
+{
+    using engine::NearestSites;
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> count(0, 300), coord(-20, 20), extra(0, 2);
+        const int n = count(rng);
+        std::vector<uint32_t> order(size_t(n), 0);
+        std::iota(order.begin(), order.end(), 0u);
+        std::shuffle(order.begin(), order.end(), rng);
+        std::vector<NearestSites::Site> sites;
+        std::vector<float> bonus;
+        for (int k = 0; k < n; ++k) {
+            sites.push_back({IntPoint(coord(rng) * 1000, coord(rng) * 1000), order[size_t(k)]});
+            bonus.push_back(float(extra(rng) * 1000000));
+        }
+        // Built at the first query, after a few scans, or never.
+        NearestSites index(sites, seed % 4 == 0 ? NearestSites::kAlwaysScan : seed % 4 * 3 - 3);
+        std::vector<bool> alive(size_t(n), true);
+        for (int step = 0; step < n + 5; ++step) {
+            const IntPoint q(coord(rng) * 1000 + 500 * (step % 2), coord(rng) * 1000);
+            auto score = [&](uint32_t slot) { return pointLengthSquaredF(sites[slot].point - q) + bonus[slot]; };
+            const float limit = step % 7 == 3 ? 50e6f : 18446744073709551616.0f;
+            uint32_t want = NearestSites::kNone;
+            float best = limit;
+            for (uint32_t slot = 0; slot < uint32_t(n); ++slot) {
+                if (!alive[slot])
+                    continue;
+                const float v = score(slot);
+                if (v < best || (v == best && want != NearestSites::kNone && sites[slot].order < sites[want].order)) {
+                    best = v;
+                    want = slot;
+                }
+            }
+            ASSERT_EQ(index.nearest(q, score, limit), want) << "seed " << seed << " step " << step;
+            if (want != NearestSites::kNone && step % 3 != 2) {
+                index.remove(want);
+                alive[want] = false;
+            }
+            ASSERT_EQ(index.live(), uint32_t(std::count(alive.begin(), alive.end(), true)));
+        }
     }
 }
 
