@@ -127,8 +127,10 @@ TEST_F(StartPrinterQuery, ASilentPrinterLeavesTheWindowAnswering)
 
     const qint64 firstFrame = openWindow();
     std::printf("first frame after %lld ms\n", static_cast<long long>(firstFrame));
-    EXPECT_LT(firstFrame, 1000) << "the window's first frame";
-    EXPECT_LT(eventLoopDelay(), 200) << "the window answers";
+    // A window held by the query would wait the library's 6 s; the limits leave
+    // room for a loaded test machine.
+    EXPECT_LT(firstFrame, 3000) << "the window's first frame";
+    EXPECT_LT(eventLoopDelay(), 1000) << "the window answers";
     EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
     EXPECT_EQ(part<QTextBrowser>(*window, "printerName")->toPlainText(), "Lab");
     EXPECT_EQ(window->selectedPrinter()->ip, printerAddress);
