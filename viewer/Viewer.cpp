@@ -431,7 +431,8 @@ void Viewer::drawLayerMode()
                                          float(showsFrontRegion()), m_pathOffset.x(), m_pathOffset.y(),
                                          m_pathOffset.z(), float(devicePixelRatioF()), 0.0f, 0.0f};
     const LayerViewCache::Key key = LayerViewCache::current(scene, m_paths.stamp());
-    const QSize size(width() * devicePixelRatio(), height() * devicePixelRatio());
+    // Nothing is drawn outside the viewport: the picture up to its far corner is all there is to keep.
+    const QSize size(key.viewport[0] + key.viewport[2], key.viewport[1] + key.viewport[3]);
     const int lower = m_paths.lowerCount(m_currentLayer);
     int held = m_layerCache.heldFor(key, size);
     if (held < 0 || held > lower || !m_layerCache.restore(defaultFramebufferObject())) {
