@@ -33,7 +33,8 @@ namespace {
 bool blit(unsigned from, unsigned to, const QSize& size)
 {
     QOpenGLContext* ctx = QOpenGLContext::currentContext();
-    if (!ctx)
+    // Without framebuffer blits nothing is kept and every frame is drawn whole.
+    if (!ctx || !QOpenGLFramebufferObject::hasOpenGLFramebufferBlit())
         return false;
     QOpenGLExtraFunctions* f = ctx->extraFunctions();
     while (f->glGetError() != GL_NO_ERROR) {
@@ -62,14 +63,18 @@ bool LayerViewCache::restore(unsigned target)
 
 void LayerViewCache::store(const Key& key, int lowerCount, unsigned source, const QSize& size)
 {
+    if (m_refused || !QOpenGLFramebufferObject::hasOpenGLFramebufferBlit())
+        return;
     if (!m_buffer || m_buffer->size() != size) {
         QOpenGLFramebufferObjectFormat format;
         format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
         m_buffer.reset(new QOpenGLFramebufferObject(size, format));
     }
     const bool ok = m_buffer->isValid() && blit(source, m_buffer->handle(), size);
-    QOpenGLContext::currentContext()->extraFunctions()->glBindFramebuffer(GL_FRAMEBUFFER, source);
+    QOpenGLContext::currentContext()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, source);
     if (!ok) {
+        // A context that cannot copy these formats would fail every frame alike.
+        m_refused = true;
         clear();
         return;
     }

@@ -37,4 +37,5 @@ private:
     std::unique_ptr<QOpenGLFramebufferObject> m_buffer;
     Key m_key;
     int m_lower = -1;
+    bool m_refused = false;
 };
