@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
+#include <algorithm>
 
 static_assert(sizeof(QVector3D) == 3 * sizeof(float), "vertex lists upload QVector3D arrays as packed floats");
 
@@ -254,6 +255,7 @@ void VboPath::update(const engine::LayerPathG& paths)
     // Without the view's context the layer waits for the view's first draw.
     layer->updateBufferData(paths, makeViewCurrent());
     m_layers.push_back(std::move(layer));
+    ++m_stamp;
 }
 
 std::vector<VboPath::LayerDraw> VboPath::drawPlan(int count, int layers, bool showTravel)
@@ -275,13 +277,44 @@ std::vector<VboPath::LayerDraw> VboPath::drawPlan(int count, int layers, bool sh
 
 void VboPath::draw(int count)
 {
+    drawLower(0, lowerCount(count));
+    drawTop(count);
+}
+
+int VboPath::lowerCount(int count) const
+{
     if (m_layers.empty())
+        return 0;
+    return std::max(0, std::min(count, layerCount()) - 3);
+}
+
+void VboPath::drawLower(int from, int to)
+{
+    to = std::min(to, layerCount());
+    if (from >= to)
+        return;
+    std::vector<LayerDraw> plan;
+    for (int i = std::max(0, from); i < to; ++i)
+        plan.push_back({i, true, false, false});
+    drawLayers(plan);
+}
+
+void VboPath::drawTop(int count)
+{
+    std::vector<LayerDraw> plan = drawPlan(count, layerCount(), m_showTravel);
+    plan.erase(std::remove_if(plan.begin(), plan.end(), [](const LayerDraw& d) { return d.lower; }), plan.end());
+    drawLayers(plan);
+}
+
+void VboPath::drawLayers(const std::vector<LayerDraw>& plan)
+{
+    if (plan.empty())
         return;
     // One save and restore around all layers: saving the whole state per layer costs more than drawing it.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     glPushMatrix();
-    for (const LayerDraw& d : drawPlan(count, layerCount(), m_showTravel))
+    for (const LayerDraw& d : plan)
         m_layers[size_t(d.layer)]->drawInPlace(d.travel, d.lower, d.top);
     glPopMatrix();
     glPopClientAttrib();
@@ -294,6 +327,7 @@ void VboPath::clear()
         return;
     makeViewCurrent();
     m_layers.clear();
+    ++m_stamp;
 }
 
 void VboPath::takeLayers(VboPath& other)
@@ -304,6 +338,7 @@ void VboPath::takeLayers(VboPath& other)
     m_layers.swap(other.m_layers);
     for (const std::unique_ptr<VboLayer>& layer : m_layers)
         layer->setColorTable(m_colors);
+    ++m_stamp;
 }
 
 void VboPath::setColor(float r, float g, float b, int index)
@@ -311,6 +346,7 @@ void VboPath::setColor(float r, float g, float b, int index)
     if (index < 0 || index >= ColorCount)
         return;
     m_colors[index] = QVector3D(r / 255.0f, g / 255.0f, b / 255.0f);
+    ++m_stamp;
 }
 
 VboPolygon::VboPolygon()

@@ -88,6 +88,13 @@ public:
     void update(engine::GCodeExport& exporter);
     void update(const engine::LayerPathG& paths);
     void draw(int count);
+    // draw(count) in two steps: the lower layers from..to - 1, then the top ones.
+    void drawLower(int from, int to);
+    void drawTop(int count);
+    // Number of layers draw(count) draws in the lower style.
+    int lowerCount(int count) const;
+    // Changes whenever what the stored layers draw may have changed.
+    unsigned long long stamp() const { return m_stamp; }
     void clear();
     // Drops this path's layers and takes every layer of other in their place
     // (other is left empty): a file read aside becomes the view's at once.
@@ -95,7 +102,7 @@ public:
     void setColor(float r, float g, float b, int index);
 
     int layerCount() const { return int(m_layers.size()); }
-    VboLayer* layer(int i) { return i >= 0 && i < layerCount() ? m_layers[size_t(i)].get() : nullptr; }
+    const VboLayer* layer(int i) const { return i >= 0 && i < layerCount() ? m_layers[size_t(i)].get() : nullptr; }
     bool showTravel() const { return m_showTravel; }
     void setShowTravel(bool on) { m_showTravel = on; }
     const QVector3D* colorTable() const { return m_colors; }
@@ -106,11 +113,13 @@ public:
 
 private:
     bool makeViewCurrent();
+    void drawLayers(const std::vector<LayerDraw>& plan);
 
     QVector3D m_colors[ColorCount];
     std::vector<std::unique_ptr<VboLayer>> m_layers;
     bool m_showTravel = true;
     QOpenGLWidget* m_view = nullptr;
+    unsigned long long m_stamp = 0;
 };
 
 // One closed polygon of micrometre points at a height, as a line loop in millimetres.

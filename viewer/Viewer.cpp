@@ -44,6 +44,7 @@ Viewer::~Viewer()
     m_pickingBuffer.reset();
     m_maskBuffer.reset();
     m_outlineBuffer.reset();
+    m_layerCache.clear();
     m_outlineProgram.reset();
 }
 
@@ -143,6 +144,12 @@ bool Viewer::isModelCodeWithRegions() const
         return false;
     const QString code = m_host->printerModelCode();
     return code == QLatin1String("KV520") || code == QLatin1String("KV410");
+}
+
+bool Viewer::showsFrontRegion() const
+{
+    const VboVolume* selected = getSelectedVolume();
+    return isModelCodeWithRegions() && selected && (selected->isOutOfRange() || m_maxSizeLimited);
 }
 
 double Viewer::objectSinkMM() const
@@ -278,7 +285,10 @@ void Viewer::draw()
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    drawGridBox();
+    // The layer view draws the grid box itself: its kept picture holds it.
+    const bool layerView = m_host && m_host->viewMode() == ViewerHost::LayerView;
+    if (!layerView)
+        drawGridBox();
     if (m_host) {
         switch (m_host->viewMode()) {
         case ViewerHost::NormalView: drawNormalMode(); break;
@@ -325,8 +335,7 @@ void Viewer::drawGridBox()
     }
     glEnd();
 
-    const VboVolume* selected = getSelectedVolume();
-    if (isModelCodeWithRegions() && selected && (selected->isOutOfRange() || m_maxSizeLimited))
+    if (showsFrontRegion())
         drawFrontUpperRegion();
 
     glPolygonOffset(-1.0f, -1.0f);
@@ -404,14 +413,37 @@ void Viewer::drawNormalMode()
 
 void Viewer::drawLayerMode()
 {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushMatrix();
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_LIGHTING);
-    glTranslatef(m_pathOffset.x(), m_pathOffset.y(), m_pathOffset.z());
-    m_paths.draw(m_currentLayer);
-    glPopMatrix();
-    glPopAttrib();
+    auto withLayerState = [this](auto drawLayers) {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glPushMatrix();
+        glDisable(GL_LINE_SMOOTH);
+        glDisable(GL_LIGHTING);
+        glTranslatef(m_pathOffset.x(), m_pathOffset.y(), m_pathOffset.z());
+        drawLayers();
+        glPopMatrix();
+        glPopAttrib();
+    };
+    // Grid box and lower layers come from the kept picture when it still shows
+    // this view; moving up the slider only adds the layers that became lower.
+    const std::array<float, 16> scene = {m_bedSize.x(), m_bedSize.y(), m_bedSize.z(), m_cellSize, float(m_cellsX),
+                                         float(m_cellsY), float(m_colorBackground.redF()),
+                                         float(m_colorBackground.greenF()), float(m_colorBackground.blueF()),
+                                         float(showsFrontRegion()), m_pathOffset.x(), m_pathOffset.y(),
+                                         m_pathOffset.z(), float(devicePixelRatioF()), 0.0f, 0.0f};
+    const LayerViewCache::Key key = LayerViewCache::current(scene, m_paths.stamp());
+    // Nothing is drawn outside the viewport: the picture up to its far corner is all there is to keep.
+    const QSize size(key.viewport[0] + key.viewport[2], key.viewport[1] + key.viewport[3]);
+    const int lower = m_paths.lowerCount(m_currentLayer);
+    int held = m_layerCache.heldFor(key, size);
+    if (held < 0 || held > lower || !m_layerCache.restore(defaultFramebufferObject())) {
+        drawGridBox();
+        held = 0;
+    }
+    if (held < lower || m_layerCache.heldFor(key, size) != lower) {
+        withLayerState([&] { m_paths.drawLower(held, lower); });
+        m_layerCache.store(key, lower, defaultFramebufferObject(), size);
+    }
+    withLayerState([&] { m_paths.drawTop(m_currentLayer); });
 }
 
 void Viewer::drawEditMode()

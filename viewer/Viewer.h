@@ -5,6 +5,7 @@
 // commands and camera presets. It keeps no model list: models are reached
 // through the window's plate by index.
 #include "viewer/VboEditPlane.h"
+#include "viewer/LayerViewCache.h"
 #include "viewer/VboPath.h"
 
 #include <QGLViewer/qglviewer.h>
@@ -292,6 +293,8 @@ private:
     bool mayCover(const VboVolume& v, double sink, int x, int row) const;
     void bindDefaultFramebuffer();
     bool isModelCodeWithRegions() const;
+    // The grid box shows the forbidden block along the top front edge.
+    bool showsFrontRegion() const;
     double objectSinkMM() const;
     // The camera fit of a middle click, also the one of a left double-click.
     void fitForMiddleButton();
@@ -351,6 +354,7 @@ private:
     std::unique_ptr<QOpenGLFramebufferObject> m_pickingBuffer;
     std::unique_ptr<QOpenGLFramebufferObject> m_maskBuffer;
     std::unique_ptr<QOpenGLFramebufferObject> m_outlineBuffer;
+    LayerViewCache m_layerCache;
     QVector3D m_pathOffset;
     bool m_focusIn = false;
     std::unique_ptr<QOpenGLShaderProgram> m_outlineProgram;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGLViewer/camera.h>
+#include <QGLViewer/manipulatedCameraFrame.h>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
@@ -341,6 +342,43 @@ void LayerViewFrame(benchmark::State& state)
 }
 BENCHMARK(LayerViewFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same view with the camera turning a little every frame, as a drag does:
+// every line is drawn again.
+void LayerViewTurn(benchmark::State& state)
+{
+    Scene scene;
+    layerPlate(scene, int(state.range(0)));
+    qglviewer::Camera* camera = scene.viewer->camera();
+    const qglviewer::Vec pivot = camera->pivotPoint();
+    int k = 0;
+    for (auto _ : state) {
+        const double angle = ((k++ & 1) ? 1 : -1) * 0.02;
+        camera->frame()->rotateAroundPoint(qglviewer::Quaternion(qglviewer::Vec(0, 0, 1), angle), pivot);
+        scene.viewer->frame();
+    }
+}
+BENCHMARK(LayerViewTurn)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The layer slider moved up one layer a frame from 900 to 1000.
+void LayerViewSliderUp(benchmark::State& state)
+{
+    Scene scene;
+    layerPlate(scene, 1000);
+    int n = 900;
+    for (auto _ : state) {
+        if (n >= 1000) {
+            state.PauseTiming();
+            n = 900;
+            scene.viewer->SetLayer(n);
+            scene.viewer->frame();
+            state.ResumeTiming();
+        }
+        scene.viewer->SetLayer(++n);
+        scene.viewer->frame();
+    }
+}
+BENCHMARK(LayerViewSliderUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void HoverPick(benchmark::State& state)
 {
     Scene scene;
@@ -519,6 +557,11 @@ bool writeShots(const QString& folder)
         Scene scene;
         layerPlate(scene, 50);
         ok = scene.viewer->grabFramebuffer().save(folder + "/layers.png") && ok;
+        // The slider down and up again, the last step adding lower layers to a kept picture.
+        scene.viewer->SetLayer(40);
+        scene.viewer->frame();
+        scene.viewer->SetLayer(50);
+        ok = scene.viewer->grabFramebuffer().save(folder + "/layers_step.png") && ok;
     }
     {
         // A brush click in the support-edit view, then the same plane refreshed whole.

@@ -5,6 +5,8 @@
 #include "profiles/ProfileToConfig.h"
 #include "slicer/ProcessorWindow.h"
 
+#include <functional>
+
 namespace {
 
 engine::PathG run(engine::PathType type, std::vector<FPoint3> points)
@@ -159,6 +161,69 @@ TEST(LayerPathsBeforeTheView, AppearOnceTheViewShows)
     const QImage frame = viewer.grabFramebuffer();
     EXPECT_TRUE(viewer.layerPaths().layer(0)->isUploaded());
     EXPECT_GT(countColour(frame, qRgb(255, 0, 0)), 50);
+}
+
+// Layers that differ from one another: a square wall growing with the layer
+// and a fill diagonal turning with it, shifted by shift millimetres.
+void handOverLayers(VboPath& paths, int from, int to, double shift)
+{
+    for (int i = from; i < to; ++i) {
+        const double z = 0.2 * (i + 1), x = 60 + shift - i, s = 40 + 2 * i;
+        engine::LayerPathG layer;
+        layer.paths.push_back(run(engine::PATH_WALL_OUTER, square(x, x, s, z)));
+        layer.paths.push_back(run(engine::PATH_FILL, {{x, x + (i % 2) * s, z}, {x + s, x + s - (i % 2) * s, z}}));
+        layer.paths.push_back(run(engine::PATH_TRAVEL, {{x, x, z}, {x + s, x, z}}));
+        paths.update(layer);
+    }
+}
+
+// Redraws of the layer view reuse the picture of its lower layers; every
+// redraw must still equal what a fresh view draws of the same state.
+TEST_F(ViewerTest, KeptLayerPictureEqualsAFreshDraw)
+{
+    struct Step {
+        const char* what;
+        std::function<void(Viewer&)> change; // applied to the kept view and to the fresh one
+    };
+    const std::vector<Step> steps = {
+        {"the same view again", [](Viewer&) {}},
+        {"the slider up", [](Viewer& v) { v.SetLayer(30); }},
+        {"the slider up by one", [](Viewer& v) { v.SetLayer(31); }},
+        {"the slider down", [](Viewer& v) { v.SetLayer(12); }},
+        {"the camera turned", [](Viewer& v) { v.camera()->setViewDirection(qglviewer::Vec(0.3, 0.8, -0.5)); }},
+        {"another layer handed over", [](Viewer& v) { handOverLayers(v.layerPaths(), 40, 41, 0); }},
+        {"the store refilled", [](Viewer& v) { v.layerPaths().clear(); handOverLayers(v.layerPaths(), 0, 41, 7); }},
+        {"a colour changed", [](Viewer& v) { v.layerPaths().setColor(255, 128, 0, 16); }},
+        {"the travel hidden", [](Viewer& v) { v.setVisualMoveLine(false); }},
+        {"the path offset moved", [](Viewer& v) { v.calc_PathOffset(); }},
+        {"the bed resized", [](Viewer& v) { v.setBedSize(250, 240, 200); }},
+        {"the slider at the top", [](Viewer& v) { v.SetLayer(41); }},
+    };
+    host.mode = ViewerHost::LayerView;
+    host.settings.editMachineProfile().machine_center_is_zero.value = true;
+    auto setUp = [](Viewer& v) {
+        v.setBedSize(210, 200, 195);
+        handOverLayers(v.layerPaths(), 0, 40, 0);
+        v.SetLayer(20);
+        v.IsometricCamera();
+    };
+    setUp(*viewer);
+    render();
+    for (size_t k = 0; k < steps.size(); ++k) {
+        steps[k].change(*viewer);
+        render();
+        // A new view that went through the same steps has nothing kept.
+        Viewer fresh;
+        fresh.setHost(&host);
+        fresh.resize(viewer->size());
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        setUp(fresh);
+        for (size_t j = 0; j <= k; ++j)
+            steps[j].change(fresh);
+        EXPECT_EQ(lastFrame, fresh.grabFramebuffer()) << steps[k].what;
+        EXPECT_GT(countColour(lastFrame, qRgb(128, 0, 0)), 20) << steps[k].what << ": lower outer walls are drawn";
+    }
 }
 
 TEST_F(ViewerTest, LayerViewOfARealFiveLayerSlice)
