@@ -253,16 +253,7 @@ void morvaP::setAllMenuEnabled(bool enabled)
 {
     // Off while the analysis runs; nothing else turns a command back on meanwhile.
     m_commandsHeld = !enabled;
-    ui.menuBar->setEnabled(enabled);
-    ui.loadIcon->setEnabled(enabled);
-    ui.normalViewer->setEnabled(enabled);
-    ui.editViewer->setEnabled(enabled);
-    ui.layerViewer->setEnabled(enabled);
-    // Back on, a command returns only where the view mode, G-code viewing and
-    // a running print allow it.
-    ui.settingIcon->setEnabled(enabled && !m_gcodeMode);
-    ui.print->setEnabled(enabled && !m_printControl);
-    applyViewModeCommands();
+    updateCommandStates();
 }
 
 void morvaP::showWarning(const QString& text)

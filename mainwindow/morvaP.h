@@ -340,8 +340,8 @@ public:
     // Deletes the held tool window: moving or resizing the window, a view-mode
     // change and the print start all close it this way.
     void closeToolDialog();
-    // The commands the checked view mode allows; none of the model tools while the analysis holds them.
-    void applyViewModeCommands();
+    // Every command's enabled state from the window's state; the only place that sets it.
+    void updateCommandStates();
     IconDialog* toolDialog() const { return m_toolDialog.get(); }
     // Every command that removes or replaces model records passes here first,
     // so windows working on a record (the analysis) can close before it goes.
@@ -410,7 +410,6 @@ private:
     void leaveGcodeViewing();
 
     // ---- Printing (morvaP_printing.cpp)
-    void setPrintEnabled(bool enabled);
     // Cancels the running job, ends its waits for the window and joins it.
     void endPrintJob();
 
@@ -418,6 +417,10 @@ private:
     std::shared_ptr<ProgressDialogSink> m_progressSink;
     // The analysis has turned the commands off (setAllMenuEnabled(false)).
     bool m_commandsHeld = false;
+    // A sliced or opened job may be saved.
+    bool m_jobSaveable = false;
+    // Easy mode hides the profile file commands.
+    bool m_easyCommands = false;
 };
 
 // Temporary G-code file names for a start at `time` ("HH_mm_ss_<pid>"): the
