@@ -3,6 +3,7 @@
 
 #include "mainwindow/PrinterModelSwitch.h"
 
+#include "dialogs/IconDialog.h"
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/checkVersion.h"
 #include "settings_dialogs/ProfileSettingDlg.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>

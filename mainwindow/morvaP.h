@@ -5,12 +5,10 @@
 // files by concern (morvaP_*.cpp); the header keeps the same sections.
 #include "ui_morvaP.h"
 
-#include "dialogs/IconDialog.h"
 #include "dialogs/MultiplyTarget.h"
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "mainwindow/WindowViewerHost.h"
-#include "printers/printControl.h"
 #include "profiles/EngineSettings.h"
 #include "settings_dialogs/ProfileActions.h"
 #include "settings_dialogs/ProfileDialogHost.h"
@@ -21,7 +19,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <QTime>
 #include <QTranslator>
 #include <cstdio>
 #include <memory>
@@ -30,6 +27,7 @@
 class AnalysisOverlay;
 class ProgressDialogSink;
 class FilamentQuery;
+class IconDialog;
 class ModelMatchList;
 class MyPrinters;
 class PrinterModelSwitch;
@@ -47,6 +45,7 @@ class QAction;
 class QDragEnterEvent;
 class QDropEvent;
 class QPushButton;
+class QTime;
 class VboVolume;
 class ViewerToolView;
 class zoltVolume;

@@ -19,9 +19,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -311,6 +314,36 @@ protected:
             ASSERT_TRUE(now.count(name)) << name;
             EXPECT_EQ(now.at(name), enabled) << name << " after " << stepName(step);
         }
+        if (step == Step::OpenGcode)
+            menuShot(QStringLiteral("%1_gcode").arg(GetParam().name));
+    }
+    // The window and its menus opened one by one, side by side.
+    void menuShot(const QString& name)
+    {
+        morvaP& w = *window;
+        std::vector<QPixmap> parts{w.grab()};
+        for (QMenu* menu : {w.ui.menuFile, w.ui.menuMode, w.ui.menuSetting, w.ui.menuAction, w.ui.menuAnalysis}) {
+            menu->popup(w.mapToGlobal(QPoint(0, 0)));
+            QTest::qWait(30);
+            parts.push_back(menu->grab());
+            menu->hide();
+        }
+        int width = 0;
+        int height = 0;
+        for (const QPixmap& part : parts) {
+            width += part.width();
+            height = std::max(height, part.height());
+        }
+        QPixmap sheet(width, height);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        int x = 0;
+        for (const QPixmap& part : parts) {
+            painter.drawPixmap(x, 0, part);
+            x += part.width();
+        }
+        painter.end();
+        EXPECT_TRUE(testsupport::saveShot(sheet, QStringLiteral("menus_") + name, "window"));
     }
     States runAll(const std::vector<Step>& steps)
     {
@@ -329,6 +362,7 @@ TEST_P(CommandSequence, EndsAsTheShortWayDoes)
 {
     job = slicedJob("sequence.gcode");
     const States longWay = runAll(GetParam().steps);
+    menuShot(QStringLiteral("%1_end").arg(GetParam().name));
     const States shortWay = runAll(GetParam().shortWay);
     ASSERT_EQ(longWay.size(), shortWay.size());
     for (const auto& [name, enabled] : shortWay)
