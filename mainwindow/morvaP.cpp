@@ -3,6 +3,7 @@
 
 #include "mainwindow/PrinterModelSwitch.h"
 
+#include "dialogs/IconDialog.h"
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/checkVersion.h"
 #include "settings_dialogs/ProfileSettingDlg.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -253,16 +255,7 @@ void morvaP::setAllMenuEnabled(bool enabled)
 {
     // Off while the analysis runs; nothing else turns a command back on meanwhile.
     m_commandsHeld = !enabled;
-    ui.menuBar->setEnabled(enabled);
-    ui.loadIcon->setEnabled(enabled);
-    ui.normalViewer->setEnabled(enabled);
-    ui.editViewer->setEnabled(enabled);
-    ui.layerViewer->setEnabled(enabled);
-    // Back on, a command returns only where the view mode, G-code viewing and
-    // a running print allow it.
-    ui.settingIcon->setEnabled(enabled && !m_gcodeMode);
-    ui.print->setEnabled(enabled && !m_printControl);
-    applyViewModeCommands();
+    updateCommandStates();
 }
 
 void morvaP::showWarning(const QString& text)

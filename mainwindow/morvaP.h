@@ -5,11 +5,9 @@
 // files by concern (morvaP_*.cpp); the header keeps the same sections.
 #include "ui_morvaP.h"
 
-#include "dialogs/IconDialog.h"
 #include "dialogs/MultiplyTarget.h"
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
-#include "printers/printControl.h"
 #include "profiles/EngineSettings.h"
 #include "settings_dialogs/ProfileActions.h"
 #include "settings_dialogs/ProfileDialogHost.h"
@@ -21,7 +19,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <QTime>
 #include <QTranslator>
 #include <cstdio>
 #include <memory>
@@ -30,6 +27,7 @@
 class AnalysisOverlay;
 class ProgressDialogSink;
 class FilamentQuery;
+class IconDialog;
 class ModelMatchList;
 class MyPrinters;
 class PrinterModelSwitch;
@@ -47,6 +45,7 @@ class QAction;
 class QDragEnterEvent;
 class QDropEvent;
 class QPushButton;
+class QTime;
 class VboVolume;
 class ViewerToolView;
 class zoltVolume;
@@ -328,8 +327,8 @@ public:
     // Deletes the held tool window: moving or resizing the window, a view-mode
     // change and the print start all close it this way.
     void closeToolDialog();
-    // The commands the checked view mode allows; none of the model tools while the analysis holds them.
-    void applyViewModeCommands();
+    // Every command's enabled state from the window's state; the only place that sets it.
+    void updateCommandStates();
     IconDialog* toolDialog() const { return m_toolDialog.get(); }
     // Every command that removes or replaces model records passes here first,
     // so windows working on a record (the analysis) can close before it goes.
@@ -484,7 +483,6 @@ private:
     void leaveGcodeViewing();
 
     // ---- Printing (morvaP_printing.cpp)
-    void setPrintEnabled(bool enabled);
     // Cancels the running job, ends its waits for the window and joins it.
     void endPrintJob();
 
@@ -492,6 +490,10 @@ private:
     std::shared_ptr<ProgressDialogSink> m_progressSink;
     // The analysis has turned the commands off (setAllMenuEnabled(false)).
     bool m_commandsHeld = false;
+    // A sliced or opened job may be saved.
+    bool m_jobSaveable = false;
+    // Easy mode hides the profile file commands.
+    bool m_easyCommands = false;
 };
 
 // Temporary G-code file names for a start at `time` ("HH_mm_ss_<pid>"): the

@@ -41,8 +41,10 @@ void morvaP::DeleteVolume(int index)
     // Even when the index named no model, the selection goes.
     ui.viewer->selectVolume(-1);
     ui.viewer->update();
-    if (m_dataStorage.volumes.empty())
-        ui.actionSave_GCode->setEnabled(false);
+    if (m_dataStorage.volumes.empty()) {
+        m_jobSaveable = false;
+        updateCommandStates();
+    }
 }
 
 void morvaP::DeleteSelectedVolume()
@@ -56,7 +58,8 @@ void morvaP::DeleteVolume_All()
     m_processor.deleteVolumeAll();
     ui.viewer->selectVolume(-1);
     ui.viewer->update();
-    ui.actionSave_GCode->setEnabled(false);
+    m_jobSaveable = false;
+    updateCommandStates();
     ui.printString->setText(QString());
 }
 

@@ -139,14 +139,8 @@ void morvaP::leaveGcodeViewing()
     m_summaryFromGcode = false;
     m_gcodePrinterModel = QStringLiteral("NONE");
     setSettingMode(m_settingMode);
-    ui.settingIcon->setEnabled(!m_commandsHeld);
-    for (QMenu* menu : {ui.menuMode, ui.menuSetting}) {
-        menu->setEnabled(true);
-        menu->menuAction()->setEnabled(true);
-    }
-    // The Analysis menu follows the view mode.
-    applyViewModeCommands();
-    ui.actionSave_GCode->setEnabled(true);
+    m_jobSaveable = true;
+    updateCommandStates();
     m_thinOverhangWarningOff = false;
     ui.viewer->update();
     ui.viewer->setFocus();

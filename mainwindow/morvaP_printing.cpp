@@ -187,8 +187,8 @@ void morvaP::startPrint()
     connect(progress, &commonDialog::clickCancelSig, job, &printControl::threadCancel);
     connect(job, &QThread::finished, job, &QObject::deleteLater);
     // Print stays off while the job lives, so no second job starts beside it.
-    connect(job, &QObject::destroyed, this, [this] { setPrintEnabled(true); });
-    setPrintEnabled(false);
+    connect(job, &QObject::destroyed, this, &morvaP::updateCommandStates);
+    updateCommandStates();
 
     job->m_connectionType = printer.connectionType;
     job->m_printerAddress = printer.ip;
@@ -216,13 +216,6 @@ void morvaP::setDialogExec(QString p_message, int p_type, bool p_OkVisible, bool
     // The job may have been abandoned while the question was open.
     if (m_printControl)
         m_printControl->publishAnswer(answer.yes);
-}
-
-void morvaP::setPrintEnabled(bool enabled)
-{
-    // A job ending under the analysis window leaves the button to the analysis.
-    ui.print->setEnabled(enabled && !m_commandsHeld);
-    ui.actionPrint_2->setEnabled(enabled);
 }
 
 void morvaP::endPrintJob()

@@ -84,10 +84,8 @@ void morvaP::wireSettingMode(bool easy)
         connect(ui.settingIcon, &QPushButton::clicked, this, &morvaP::ViewProfileSettingEasymodeDlg);
     else
         connect(ui.settingIcon, &QPushButton::clicked, this, &morvaP::ViewProfileSettingDlg);
-    ui.actionStartEnd_Gcode->setEnabled(!easy);
-    ui.actionReset_Profile->setEnabled(!easy);
-    ui.actionImport_Profile->setEnabled(!easy);
-    ui.actionExport_Profile->setEnabled(!easy);
+    m_easyCommands = easy;
+    updateCommandStates();
 }
 
 void morvaP::changeSettingMode(QAction* action)

@@ -162,7 +162,8 @@ bool morvaP::Slice()
     ui.MaxLayerNo->setText(QString::number(layers));
     ui.viewer->calc_PathOffset();
     ui.viewer->update();
-    ui.actionSave_GCode->setEnabled(true);
+    m_jobSaveable = true;
+    updateCommandStates();
     setPrintString();
     return true;
 }
@@ -323,13 +324,9 @@ bool morvaP::openGcodeFile(const QString& path)
     ui.viewer->calc_PathOffset();
     m_gcodeMode = true;
     disconnect(ui.settingIcon, nullptr, nullptr, nullptr);
-    ui.settingIcon->setEnabled(false);
-    for (QMenu* menu : {ui.menuMode, ui.menuSetting, ui.menuAnalysis}) {
-        menu->setEnabled(false);
-        menu->menuAction()->setEnabled(false);
-    }
     // The opened file is the job: saving copies it as it is.
-    ui.actionSave_GCode->setEnabled(true);
+    m_jobSaveable = true;
+    updateCommandStates();
     ui.viewer->update();
     return true;
 }

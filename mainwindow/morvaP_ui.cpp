@@ -26,7 +26,6 @@ void morvaP::setUI()
     ui.ci->setPixmap(logoPixmap);
 
     ui.actionSlice->setVisible(false);
-    ui.actionSave_GCode->setEnabled(false);
     setAcceptDrops(true);
 
     for (int i = 1; i <= 5; ++i)
@@ -36,7 +35,7 @@ void morvaP::setUI()
     connect(ui.editSlider, &QSlider::valueChanged, ui.viewer, &Viewer::SetLayer);
     connect(ui.radiusSize, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &morvaP::setBrushRadius);
     setBrushRadius(2);
-    ui.actionNormal_Viewer->setEnabled(false);
+    updateCommandStates();
 }
 
 void morvaP::setConnection()

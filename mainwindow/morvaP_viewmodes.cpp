@@ -29,25 +29,9 @@ void morvaP::setViewerButton(QPushButton* button)
     ui.layerViewer->setChecked(layer);
     ui.layerFrame->setVisible(layer);
     ui.editFrame->setVisible(edit);
-    applyViewModeCommands();
+    updateCommandStates();
     if (!layer)
         ui.printString->setText(QString());
-}
-
-void morvaP::applyViewModeCommands()
-{
-    const bool normal = isNormalViewerMode();
-    ui.actionNormal_Viewer->setEnabled(!normal);
-    ui.actionEdit_Support->setEnabled(!isEditViewerMode());
-    ui.actionLayer_Viewer->setEnabled(!isLayerViewerMode());
-    // The analysis holds the model tools and itself until it closes.
-    const bool tools = normal && !m_commandsHeld;
-    ui.menuAnalysis->setEnabled(tools);
-    ui.menuAnalysis->menuAction()->setEnabled(tools);
-    for (QAction* action : {ui.actionPosition, ui.actionScale, ui.actionRotation})
-        action->setEnabled(tools);
-    for (QPushButton* tool : {ui.move, ui.scale, ui.rotate})
-        tool->setEnabled(tools);
 }
 
 namespace {

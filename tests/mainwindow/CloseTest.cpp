@@ -6,6 +6,7 @@
 #include "printers/searchIPThread.h"
 
 #include <QCloseEvent>
+#include <QTime>
 #include <QSemaphore>
 #include <QFile>
 #include <QFileInfo>

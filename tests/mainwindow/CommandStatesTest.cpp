@@ -20,11 +20,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 using namespace windowtest;
 using namespace loadingfixture;
@@ -225,5 +229,168 @@ TEST_P(LoadOverAnalysis, ClosesTheAnalysisAndLeavesThePlainLoadStates)
 INSTANTIATE_TEST_SUITE_P(Cases, LoadOverAnalysis,
                          ::testing::Values(LoadCase{"Load", false}, LoadCase{"Drop", true}),
                          [](const ::testing::TestParamInfo<LoadCase>& i) { return std::string(i.param.name); });
+
+
+// ---- Commands after a sequence of mode changes
+
+enum class Step { Load, Analysis, CloseAnalysis, Layer, Normal, Slice, OpenGcode, DeleteAll, Easy };
+
+const char* stepName(Step step)
+{
+    switch (step) {
+    case Step::Load: return "load";
+    case Step::Analysis: return "analysis";
+    case Step::CloseAnalysis: return "close analysis";
+    case Step::Layer: return "layer view";
+    case Step::Normal: return "normal view";
+    case Step::Slice: return "slice";
+    case Step::OpenGcode: return "open G-code";
+    case Step::DeleteAll: return "delete all";
+    case Step::Easy: return "easy mode";
+    }
+    return "";
+}
+
+// What each step must leave on or off, whatever came before it.
+const std::map<Step, States>& stepRules()
+{
+    static const std::map<Step, States> rules = {
+        {Step::Load,
+         {{"menuBar", true}, {"move", true}, {"rotate", true}, {"settingIcon", true}, {"print", true},
+          {"menuAnalysis", true}, {"menuSetting", true}, {"menuMode", true}, {"actionNormal_Viewer", false}}},
+        {Step::Analysis,
+         {{"menuBar", false}, {"loadIcon", false}, {"move", false}, {"scale", false}, {"settingIcon", false},
+          {"print", false}, {"layerViewer", false}}},
+        {Step::CloseAnalysis,
+         {{"menuBar", true}, {"loadIcon", true}, {"move", true}, {"settingIcon", true}, {"print", true}}},
+        {Step::Layer,
+         {{"move", false}, {"actionPosition", false}, {"menuAnalysis", false}, {"actionLayer_Viewer", false},
+          {"actionNormal_Viewer", true}, {"actionSave_GCode", true}}},
+        {Step::Normal, {{"move", true}, {"menuAnalysis", true}, {"actionNormal_Viewer", false}}},
+        {Step::Slice, {{"actionSave_GCode", true}}},
+        {Step::OpenGcode,
+         {{"settingIcon", false}, {"menuSetting", false}, {"menuMode", false}, {"menuAnalysis", false},
+          {"move", false}, {"actionLayer_Viewer", false}, {"actionSave_GCode", true}, {"print", true}}},
+        {Step::DeleteAll, {{"actionSave_GCode", false}}},
+        {Step::Easy,
+         {{"actionStartEnd_Gcode", false}, {"actionReset_Profile", false}, {"actionImport_Profile", false},
+          {"actionExport_Profile", false}}},
+    };
+    return rules;
+}
+
+struct SequenceCase {
+    const char* name;
+    std::vector<Step> steps;
+    // A shorter way to the same window state: every command must end the same.
+    std::vector<Step> shortWay;
+};
+
+class CommandSequence : public CommandStates, public ::testing::WithParamInterface<SequenceCase> {
+protected:
+    void run(Step step)
+    {
+        morvaP& w = *window;
+        testing::internal::CaptureStdout();
+        switch (step) {
+        case Step::Load:
+            EXPECT_TRUE(w.loadModelFile(cube(QStringLiteral("model%1.stl").arg(++models))));
+            break;
+        case Step::Analysis:
+            w.ui.viewer->selectVolume(0);
+            w.ShowAnalysisDialog();
+            EXPECT_TRUE(w.isShownAnalysisDialog());
+            break;
+        case Step::CloseAnalysis: w.closeAnalysis(); break;
+        case Step::Layer: w.setLayerViewerMode(); break;
+        case Step::Normal: w.setNormalViewerMode(); break;
+        case Step::Slice: EXPECT_TRUE(w.Slice()); break;
+        case Step::OpenGcode: EXPECT_TRUE(w.openGcodeFile(job)); break;
+        case Step::DeleteAll: w.DeleteVolume_All(); break;
+        case Step::Easy: w.setSettingMode(QStringLiteral("easy")); break;
+        }
+        testing::internal::GetCapturedStdout();
+        const States now = commands();
+        for (const auto& [name, enabled] : stepRules().at(step)) {
+            ASSERT_TRUE(now.count(name)) << name;
+            EXPECT_EQ(now.at(name), enabled) << name << " after " << stepName(step);
+        }
+        if (step == Step::OpenGcode)
+            menuShot(QStringLiteral("%1_gcode").arg(GetParam().name));
+    }
+    // The window and its menus opened one by one, side by side.
+    void menuShot(const QString& name)
+    {
+        morvaP& w = *window;
+        std::vector<QPixmap> parts{w.grab()};
+        for (QMenu* menu : {w.ui.menuFile, w.ui.menuMode, w.ui.menuSetting, w.ui.menuAction, w.ui.menuAnalysis}) {
+            menu->popup(w.mapToGlobal(QPoint(0, 0)));
+            QTest::qWait(30);
+            parts.push_back(menu->grab());
+            menu->hide();
+        }
+        int width = 0;
+        int height = 0;
+        for (const QPixmap& part : parts) {
+            width += part.width();
+            height = std::max(height, part.height());
+        }
+        QPixmap sheet(width, height);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        int x = 0;
+        for (const QPixmap& part : parts) {
+            painter.drawPixmap(x, 0, part);
+            x += part.width();
+        }
+        painter.end();
+        EXPECT_TRUE(testsupport::saveShot(sheet, QStringLiteral("menus_") + name, "window"));
+    }
+    States runAll(const std::vector<Step>& steps)
+    {
+        window.reset();
+        show();
+        for (Step step : steps)
+            run(step);
+        return commands();
+    }
+
+    QString job;
+    int models = 0;
+};
+
+TEST_P(CommandSequence, EndsAsTheShortWayDoes)
+{
+    job = slicedJob("sequence.gcode");
+    const States longWay = runAll(GetParam().steps);
+    menuShot(QStringLiteral("%1_end").arg(GetParam().name));
+    const States shortWay = runAll(GetParam().shortWay);
+    ASSERT_EQ(longWay.size(), shortWay.size());
+    for (const auto& [name, enabled] : shortWay)
+        EXPECT_EQ(longWay.at(name), enabled) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandSequence,
+    ::testing::Values(
+        SequenceCase{"AnalysisClosedThenLayerAndBack",
+                     {Step::Load, Step::Analysis, Step::CloseAnalysis, Step::Layer, Step::Normal},
+                     {Step::Load, Step::Layer, Step::Normal}},
+        SequenceCase{"LoadOverAnalysisThenLayer",
+                     {Step::Load, Step::Analysis, Step::Load, Step::Layer},
+                     {Step::Load, Step::Load, Step::Layer}},
+        SequenceCase{"AnalysisSliceGcodeThenLeave",
+                     {Step::Load, Step::Analysis, Step::Load, Step::Slice, Step::OpenGcode, Step::Load},
+                     {Step::OpenGcode, Step::Load}},
+        SequenceCase{"LayerGcodeThenLoad",
+                     {Step::Load, Step::Layer, Step::OpenGcode, Step::Load},
+                     {Step::OpenGcode, Step::Load}},
+        SequenceCase{"GcodeAnalysisThenDeleteAll",
+                     {Step::OpenGcode, Step::Load, Step::Analysis, Step::CloseAnalysis, Step::DeleteAll},
+                     {Step::Load, Step::DeleteAll}},
+        SequenceCase{"EasyThroughGcode",
+                     {Step::Easy, Step::Load, Step::Slice, Step::OpenGcode, Step::Load},
+                     {Step::OpenGcode, Step::Easy, Step::Load}}),
+    [](const ::testing::TestParamInfo<SequenceCase>& i) { return std::string(i.param.name); });
 
 } // namespace

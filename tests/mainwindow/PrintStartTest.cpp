@@ -11,6 +11,7 @@
 #include "printers/ChunkSender.h"
 #include "printers/PrinterData.h"
 #include "printers/printConfirm.h"
+#include "printers/printControl.h"
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
 
 #include <QDir>
