@@ -15,7 +15,7 @@ namespace {
 // Progress values closer together than this are not worth a queued event.
 constexpr int kProgressGapMs = 10;
 // Layers written but not yet in the view.
-constexpr int kLayersAhead = 3;
+constexpr int kLayersAhead = 8;
 // How often a writer held back looks at Cancel, and how long a view that
 // takes no layer at all may hold it.
 constexpr int kCancelLookMs = 20;

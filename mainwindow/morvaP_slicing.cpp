@@ -76,7 +76,8 @@ public:
 constexpr int kCancelLookMs = 20;
 
 // While a slice runs the user's input reaches only a modal window (the
-// progress dialog once shown, a warning): nothing may change the plate.
+// progress dialog once shown, a warning): nothing may change the plate or
+// close the window under the run.
 class InputBlocker : public QObject {
 protected:
     bool eventFilter(QObject* target, QEvent* event) override
@@ -97,7 +98,8 @@ protected:
         case QEvent::Drop:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
-        case QEvent::TouchEnd: {
+        case QEvent::TouchEnd:
+        case QEvent::Close: {
             QWidget* modal = QApplication::activeModalWidget();
             auto* widget = qobject_cast<QWidget*>(target);
             return !(modal && widget && (widget == modal || modal->isAncestorOf(widget)));
@@ -219,12 +221,14 @@ bool morvaP::Slice()
         const ProgressDialogSink::Task oneDialog(*m_progressSink);
         SlicingWorker worker(job, *this);
         QEventLoop wait;
+        bool ended = false;
         connect(&worker, &SlicingWorker::stageBegun, this,
                 [this](const QString& label, int maximum) { m_progressSink->begin(label, maximum); });
         connect(&worker, &SlicingWorker::progressed, this, [this](int value) { m_progressSink->setValue(value); });
         connect(&worker, &SlicingWorker::finished, &wait, [&](SlicingResult done, const QString& why) {
             result = done;
             error = why;
+            ended = true;
             wait.quit();
         });
         // Cancel on the dialog reaches the worker within one look.
@@ -243,7 +247,8 @@ bool morvaP::Slice()
             picture.ready();
         }
         // The view draws only the models' display copies: it may paint meanwhile.
-        wait.exec();
+        if (!ended)
+            wait.exec();
     }
     std::printf("processing time : %lf sec\n", double(std::clock() - start) / CLOCKS_PER_SEC);
 

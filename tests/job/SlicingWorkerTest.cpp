@@ -21,6 +21,8 @@
 
 namespace {
 
+QString thumbnail() { return PathFinder::FilePathInApplictionDataLocationDirectory("Thumbnail.png"); }
+
 // A cube on the KV520, sliced without raft or support.
 struct CubeJob {
     QTemporaryDir dir;
@@ -33,6 +35,13 @@ struct CubeJob {
         plate.profile.platform_adhesion.value = 0;
         plate.profile.support.value = 0;
         platejob::aimAt(job, plate, dir, "/models/cube.stl");
+    }
+    // As the window readies a job for its worker: converted, waiting for `gate`.
+    void readyForWorker(ThumbnailGate& gate, const QString& picture)
+    {
+        job.thumbnail = &gate;
+        job.thumbnailPath = picture;
+        convertSlicingSettings(job);
     }
 };
 
@@ -60,8 +69,6 @@ SlicingResult runOnWorker(CubeJob& cube, ProcessorWindow& window, int deadlineMs
     return result;
 }
 
-const QString thumbnail() { return PathFinder::FilePathInApplictionDataLocationDirectory("Thumbnail.png"); }
-
 TEST(SlicingWorker, WritesTheSerialFileWithThePictureDrawnMeanwhile)
 {
     // A small picture, the way the window leaves it in the data folder.
@@ -80,9 +87,7 @@ TEST(SlicingWorker, WritesTheSerialFileWithThePictureDrawnMeanwhile)
     CubeJob threaded;
     ASSERT_TRUE(threaded.plate.loaded);
     ThumbnailGate gate;
-    threaded.job.thumbnail = &gate;
-    threaded.job.thumbnailPath = thumbnail();
-    convertSlicingSettings(threaded.job);
+    threaded.readyForWorker(gate, thumbnail());
     const Qt::HANDLE caller = QThread::currentThreadId();
     struct Recorder : fixtures::HeadlessWindow {
         Qt::HANDLE caller = nullptr;
@@ -118,9 +123,7 @@ TEST(SlicingWorker, CancelEndsTheRunWithinADeadline)
         CubeJob cube;
         ASSERT_TRUE(cube.plate.loaded);
         ThumbnailGate never;
-        cube.job.thumbnail = &never;
-        cube.job.thumbnailPath = thumbnail();
-        convertSlicingSettings(cube.job);
+        cube.readyForWorker(never, thumbnail());
         fixtures::HeadlessWindow window;
         QElapsedTimer sinceCancel;
         bool reported = false;
