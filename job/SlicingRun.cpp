@@ -2,6 +2,7 @@
 
 #include "engine/ConfigSettings.h"
 #include "job/GCodeFile.h"
+#include "job/ThumbnailGate.h"
 #include "profiles/EngineSettings.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
@@ -10,7 +11,32 @@
 #include <QFile>
 #include <cstdio>
 
+void convertSlicingSettings(const SlicingJob& job)
+{
+    EngineSettings::convert(*job.profile, *job.machine, *job.settings);
+    ProfileToConfig().GenerateStartEndCode(job.profile, job.machine, job.settings);
+}
+
+namespace {
+// Far beyond any drawing of the plate: only a stuck window reaches it.
+constexpr int kThumbnailDeadlineMs = 30000;
+} // namespace
+
 SlicingResult runSlicing(const SlicingJob& job, SlicingTimes* times, QString* error)
+{
+    if (!job.profile || !job.machine || !job.settings)
+        return runConvertedSlicing(job, times, error);
+    QElapsedTimer clock;
+    clock.start();
+    convertSlicingSettings(job);
+    const double convert = clock.nsecsElapsed() * 1e-9;
+    const SlicingResult result = runConvertedSlicing(job, times, error);
+    if (times)
+        times->convert = convert;
+    return result;
+}
+
+SlicingResult runConvertedSlicing(const SlicingJob& job, SlicingTimes* times, QString* error)
 {
     SlicingTimes local;
     SlicingTimes& t = times ? *times : local;
@@ -28,11 +54,6 @@ SlicingResult runSlicing(const SlicingJob& job, SlicingTimes* times, QString* er
     QElapsedTimer clock;
 
     clock.start();
-    EngineSettings::convert(*job.profile, *job.machine, *job.settings);
-    ProfileToConfig().GenerateStartEndCode(job.profile, job.machine, job.settings);
-    t.convert = clock.nsecsElapsed() * 1e-9;
-
-    clock.restart();
     processor.setConfig(job.settings);
     const bool processed = processor.processing(false);
     t.process = clock.nsecsElapsed() * 1e-9;
@@ -65,6 +86,19 @@ SlicingResult runSlicing(const SlicingJob& job, SlicingTimes* times, QString* er
     }
 
     clock.restart();
+    if (job.thumbnail) {
+        // Drawn meanwhile on the window's thread; a picture that never comes
+        // leaves the header without one, as a failed drawing always has.
+        const ThumbnailGate::Wait waited = job.thumbnail->wait(kThumbnailDeadlineMs);
+        if (waited == ThumbnailGate::Wait::Cancelled) {
+            QFile::remove(job.bodyPath);
+            QFile::remove(job.finalPath);
+            return SlicingResult::Cancelled;
+        }
+        const QString picture = waited == ThumbnailGate::Wait::Ready ? job.thumbnailPath : QString();
+        processor.config.imageText = ProfileToConfig().GenerateImageText(picture.toUtf8().constData()) + "\n";
+        job.settings->imageText = processor.config.imageText;
+    }
     GCodeFileInputs inputs;
     inputs.takeProfile(*job.profile, processor.config);
     inputs.currentFilePath = job.currentFilePath;

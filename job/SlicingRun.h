@@ -5,6 +5,7 @@
 #include <QString>
 
 class ConfigSettings;
+class ThumbnailGate;
 class MachineProfile;
 class SliceProfile;
 class ZOLTfffProcessor;
@@ -20,6 +21,10 @@ struct SlicingJob {
     QString currentFilePath;              // feeds the file name lines
     QString bodyPath;                     // temporary body, removed at the end
     QString finalPath;                    // the finished job file
+    // When set, the plate picture is drawn while the job runs: the final file
+    // waits for it and takes its image lines from thumbnailPath then.
+    ThumbnailGate* thumbnail = nullptr;
+    QString thumbnailPath;
 };
 
 // Wall-clock seconds of each step, for the benchmark.
@@ -37,4 +42,10 @@ enum class SlicingResult {
     Failed,      // a file could not be written; see error
 };
 
+// The whole run: the conversion, then the rest.
 SlicingResult runSlicing(const SlicingJob& job, SlicingTimes* times = nullptr, QString* error = nullptr);
+
+// The two halves, for a window that converts its profiles on its own thread
+// and runs the rest on a worker: the conversion writes the profiles.
+void convertSlicingSettings(const SlicingJob& job);
+SlicingResult runConvertedSlicing(const SlicingJob& job, SlicingTimes* times = nullptr, QString* error = nullptr);

@@ -419,6 +419,11 @@ private:
     // that writes the meshes.
     std::vector<double> m_transferredPlate;
     std::vector<double> m_thumbnailPlate;
+    // A slice runs on its worker: the window's event loop runs meanwhile and
+    // must not start another or change the plate under it.
+    class SliceRunGuard;
+    bool m_sliceRunning = false;
+    bool m_slicePrintPending = false;
 
     // ---- Stored printer model, printers
     QString m_model;

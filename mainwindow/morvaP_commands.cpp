@@ -46,6 +46,8 @@ void morvaP::updateCommandStates()
         action->setEnabled(!m_easyCommands);
 
     ui.actionSave_GCode->setEnabled(m_jobSaveable);
+    // A slice runs on its worker: one at a time.
+    ui.actionSlice->setEnabled(!m_sliceRunning);
     // One job at a time.
     ui.print->setEnabled(free && !printing);
     ui.actionPrint_2->setEnabled(!printing);

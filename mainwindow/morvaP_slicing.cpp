@@ -6,6 +6,8 @@
 #include "job/FileCopy.h"
 #include "job/GCodeFile.h"
 #include "job/SlicingRun.h"
+#include "job/SlicingWorker.h"
+#include "job/ThumbnailGate.h"
 #include "mainwindow/ProgressDialog.h"
 #include "printers/printControl.h"
 #include "profiles/PathFinder.h"
@@ -17,7 +19,10 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QApplication>
 #include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <cstdio>
@@ -67,6 +72,44 @@ public:
     double grams = 0.0;
 };
 
+// Often enough that Cancel is seen well within 100 ms.
+constexpr int kCancelLookMs = 20;
+
+// While a slice runs the user's input reaches only a modal window (the
+// progress dialog once shown, a warning): nothing may change the plate or
+// close the window under the run.
+class InputBlocker : public QObject {
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Close: {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* widget = qobject_cast<QWidget*>(target);
+            return !(modal && widget && (widget == modal || modal->isAncestorOf(widget)));
+        }
+        default:
+            return false;
+        }
+    }
+};
+
 // A question with Yes and No over an already composed text.
 MessageAnswer askText(QWidget* parent, const QString& text)
 {
@@ -78,8 +121,40 @@ MessageAnswer askText(QWidget* parent, const QString& text)
 }
 } // namespace
 
+// The window's state for the length of one run on the worker.
+class morvaP::SliceRunGuard {
+public:
+    explicit SliceRunGuard(morvaP& window)
+        : m_window(window)
+    {
+        m_window.m_sliceRunning = true;
+        m_window.updateCommandStates();
+        qApp->installEventFilter(&m_blocker);
+    }
+    ~SliceRunGuard()
+    {
+        qApp->removeEventFilter(&m_blocker);
+        m_window.m_sliceRunning = false;
+        m_window.updateCommandStates();
+        if (m_window.m_slicePrintPending) {
+            m_window.m_slicePrintPending = false;
+            QMetaObject::invokeMethod(&m_window, &morvaP::SliceForPrint, Qt::QueuedConnection);
+        }
+    }
+    SliceRunGuard(const SliceRunGuard&) = delete;
+    SliceRunGuard& operator=(const SliceRunGuard&) = delete;
+
+private:
+    morvaP& m_window;
+    InputBlocker m_blocker;
+};
+
 bool morvaP::Slice()
 {
+    // One run at a time: the wait for the worker runs the event loop, where a
+    // queued call could ask again.
+    if (m_sliceRunning)
+        return false;
     if (m_dataStorage.volumes.empty())
         return false;
     if (!modelsInsideBed()) {
@@ -113,11 +188,8 @@ bool morvaP::Slice()
                                        double(file.lastModified().toMSecsSinceEpoch())});
         return picture;
     };
-    if (m_transferredPlate.empty() || !QFile::exists(thumbnail) || pictureStamp() != m_thumbnailPlate) {
-        m_thumbnailPlate.clear();
-        if (ui.viewer->saveThumbnail())
-            m_thumbnailPlate = pictureStamp();
-    }
+    const bool drawThumbnail = m_transferredPlate.empty() || !QFile::exists(thumbnail)
+                               || pictureStamp() != m_thumbnailPlate;
 
     SlicingJob job;
     // Record first: taking the profiles writable leaves it stale after the
@@ -131,12 +203,50 @@ bool morvaP::Slice()
     job.currentFilePath = m_currentFilePath;
     job.bodyPath = m_tempGcodeBodyFile;
     job.finalPath = m_tempGcodeFile;
+    // The profiles belong to this thread: converted here, before the worker starts.
+    convertSlicingSettings(job);
+    ThumbnailGate picture;
+    if (drawThumbnail) {
+        job.thumbnail = &picture;
+        job.thumbnailPath = thumbnail;
+    }
+
     QString error;
-    progressSink();
-    SlicingResult result;
+    SlicingResult result = SlicingResult::Failed;
     {
+        const SliceRunGuard guard(*this);
+        progressSink();
         const ProgressDialogSink::Task oneDialog(*m_progressSink);
-        result = runSlicing(job, nullptr, &error);
+        SlicingWorker worker(job, *this);
+        QEventLoop wait;
+        bool ended = false;
+        connect(&worker, &SlicingWorker::stageBegun, this,
+                [this](const QString& label, int maximum) { m_progressSink->begin(label, maximum); });
+        connect(&worker, &SlicingWorker::progressed, this, [this](int value) { m_progressSink->setValue(value); });
+        connect(&worker, &SlicingWorker::finished, &wait, [&](SlicingResult done, const QString& why) {
+            result = done;
+            error = why;
+            ended = true;
+            wait.quit();
+        });
+        // Cancel on the dialog reaches the worker within one look.
+        QTimer cancelWatch;
+        cancelWatch.setInterval(kCancelLookMs);
+        connect(&cancelWatch, &QTimer::timeout, &worker, [&] {
+            if (m_progressSink->wasCanceled())
+                worker.cancel();
+        });
+        worker.start();
+        cancelWatch.start();
+        if (drawThumbnail) {
+            m_thumbnailPlate.clear();
+            if (ui.viewer->saveThumbnail())
+                m_thumbnailPlate = pictureStamp();
+            picture.ready();
+        }
+        // The view draws only the models' display copies: it may paint meanwhile.
+        if (!ended)
+            wait.exec();
     }
     std::printf("processing time : %lf sec\n", double(std::clock() - start) / CLOCKS_PER_SEC);
 
@@ -189,6 +299,11 @@ std::vector<double> morvaP::plateStamp() const
 
 void morvaP::SliceForPrint()
 {
+    // Asked while a slice runs: answered once it has ended, by a run of its own.
+    if (m_sliceRunning) {
+        m_slicePrintPending = true;
+        return;
+    }
     const bool sliced = Slice();
     // The job waits on the completion flag, which the publish sets last.
     if (m_printControl)

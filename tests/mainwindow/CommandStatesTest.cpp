@@ -297,7 +297,7 @@ protected:
             EXPECT_TRUE(w.loadModelFile(cube(QStringLiteral("model%1.stl").arg(++models))));
             break;
         case Step::Analysis:
-            w.ui.viewer->selectVolume(0);
+            part<Viewer>(w, "viewer")->selectVolume(0);
             w.ShowAnalysisDialog();
             EXPECT_TRUE(w.isShownAnalysisDialog());
             break;
@@ -323,7 +323,7 @@ protected:
     {
         morvaP& w = *window;
         std::vector<QPixmap> parts{w.grab()};
-        for (QMenu* menu : {w.ui.menuFile, w.ui.menuMode, w.ui.menuSetting, w.ui.menuAction, w.ui.menuAnalysis}) {
+        for (QMenu* menu : {part<QMenu>(w, "menuFile"), part<QMenu>(w, "menuMode"), part<QMenu>(w, "menuSetting"), part<QMenu>(w, "menuAction"), part<QMenu>(w, "menuAnalysis")}) {
             menu->popup(w.mapToGlobal(QPoint(0, 0)));
             QTest::qWait(30);
             parts.push_back(menu->grab());

@@ -13,6 +13,8 @@
 #include "viewer/Viewer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -110,6 +112,28 @@ protected:
             Qt::Key_Return);
     }
     int layers() { return part<Viewer>(*window, "viewer")->layerPaths().layerCount(); }
+    // slice_bench on the model with the window's profile and material into
+    // bench.gcode; true when it finished well.
+    bool runSliceBench(const QString& model, QString* printed = nullptr)
+    {
+        const QString profile = dir.filePath("window.ini");
+        if (!window->engineSettings().editSliceProfile().SaveSliceProfile(QFile::encodeName(profile).constData()))
+            return false;
+        const char* const materials[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
+        const int material = window->engineSettings().editSliceProfile().filament_material.value;
+        if (material < 0 || material >= 5)
+            return false;
+        QProcess bench;
+        bench.start(testsupport::binDir() + "/slice_bench",
+                    {window->printerModelCode(), materials[material], benchOutput(), model, "--profile", profile});
+        if (!bench.waitForFinished(120000))
+            return false;
+        if (printed)
+            *printed = QString::fromLocal8Bit(bench.readAllStandardOutput());
+        EXPECT_EQ(bench.exitCode(), 0) << bench.readAllStandardError().toStdString();
+        return bench.exitStatus() == QProcess::NormalExit && bench.exitCode() == 0;
+    }
+    QString benchOutput() const { return dir.filePath("bench.gcode"); }
 
     QTemporaryDir dir;
     std::string sliceOutput;
@@ -152,19 +176,8 @@ TEST_F(Slicing, TheWindowSlicesAsTheBenchmarkDoes)
     const QString model = cube("cube.stl", 12.0);
     load(model);
     ASSERT_TRUE(slice());
-    const QString profile = dir.filePath("window.ini");
-    ASSERT_TRUE(window->engineSettings().editSliceProfile().SaveSliceProfile(QFile::encodeName(profile).constData()));
-    const char* const materials[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
-    const int material = window->engineSettings().editSliceProfile().filament_material.value;
-    ASSERT_TRUE(material >= 0 && material < 5);
-
-    const QString benchOutput = dir.filePath("bench.gcode");
-    QProcess bench;
-    bench.start(testsupport::binDir() + "/slice_bench",
-                {window->printerModelCode(), materials[material], benchOutput, model, "--profile", profile});
-    ASSERT_TRUE(bench.waitForFinished(120000));
-    const QString printed = QString::fromLocal8Bit(bench.readAllStandardOutput());
-    ASSERT_EQ(bench.exitCode(), 0) << bench.readAllStandardError().toStdString();
+    QString printed;
+    ASSERT_TRUE(runSliceBench(model, &printed));
     const QRegularExpressionMatch counts = QRegularExpression("layers +: (\\d+) \\((\\d+) in the layer view\\)").match(printed);
     ASSERT_TRUE(counts.hasMatch()) << printed.toStdString();
     EXPECT_EQ(layers(), counts.captured(2).toInt());
@@ -181,7 +194,39 @@ TEST_F(Slicing, TheWindowSlicesAsTheBenchmarkDoes)
     ASSERT_GT(blockLines, 60);
     const QByteArrayList ours = head(window->jobState().slicedFile, blockLines);
     ASSERT_EQ(ours.size(), blockLines);
-    EXPECT_EQ(ours, head(benchOutput, blockLines));
+    EXPECT_EQ(ours, head(benchOutput(), blockLines));
+}
+
+// The job file of the window is slice_bench's to the byte but for the plate
+// picture, which is drawn while the worker slices and reaches the header
+// whole: its lines decode to the picture on disk.
+TEST_F(Slicing, TheJobFileIsTheBenchmarksWithThePictureDrawnMeanwhile)
+{
+    const QString model = cube("cube.stl", 16.0);
+    load(model);
+    ASSERT_TRUE(slice());
+    ASSERT_TRUE(runSliceBench(model));
+
+    QFile ours(window->jobState().slicedFile);
+    QFile theirs(benchOutput());
+    ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    QByteArray withoutPicture;
+    QByteArray pictureText;
+    for (const QByteArray& line : ours.readAll().split('\n')) {
+        if (line.startsWith(";IMAGE[")) {
+            pictureText += line.mid(line.indexOf(' ') + 1);
+            continue;
+        }
+        withoutPicture += line + '\n';
+    }
+    withoutPicture.chop(1);
+    EXPECT_TRUE(withoutPicture == theirs.readAll()) << "the window's job differs from slice_bench's";
+    QFile picture(dataFolder() + "/Thumbnail.png");
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    const QByteArray png = picture.readAll();
+    ASSERT_TRUE(png.startsWith("\x89PNG"));
+    EXPECT_TRUE(QByteArray::fromBase64(pictureText) == png) << "the header does not hold this run's picture";
 }
 
 // The same plate sliced again is the same job, without carrying the models
@@ -268,6 +313,62 @@ TEST_F(Slicing, TheWindowStaysLiveWhileItSlices)
     during.stop();
     EXPECT_GT(fired, 0);
     EXPECT_TRUE(shot) << "the progress dialog never showed a value";
+}
+
+// While a slice runs, asking again changes nothing and the user's clicks and
+// keys do not reach the plate; once it ends the window answers as before.
+TEST_F(Slicing, ASecondSliceAndPlateEditsDuringARunAreRefused)
+{
+    load(cube("cube.stl", 30.0));
+    const qglviewer::Vec before = model(0).vbo.getFrame().position();
+    int refused = 0;
+    int asked = 0;
+    QTimer during;
+    during.setInterval(5);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        ++asked;
+        refused += window->Slice() ? 0 : 1;
+        EXPECT_FALSE(part<QAction>(*window, "actionSlice")->isEnabled());
+        // A click on the model and the delete key, as the user would.
+        QTest::mouseClick(part<Viewer>(*window, "viewer"), Qt::LeftButton, {}, part<Viewer>(*window, "viewer")->rect().center());
+        QTest::keyClick(part<Viewer>(*window, "viewer"), Qt::Key_Delete);
+    });
+    const bool enabledBefore = part<QAction>(*window, "actionSlice")->isEnabled();
+    during.start();
+    EXPECT_TRUE(slice());
+    during.stop();
+    ASSERT_GT(asked, 0);
+    EXPECT_EQ(refused, asked);
+    ASSERT_EQ(window->m_dataStorage.volumes.size(), 1u);
+    EXPECT_EQ(model(0).vbo.getFrame().position(), before);
+    EXPECT_EQ(part<QAction>(*window, "actionSlice")->isEnabled(), enabledBefore);
+    EXPECT_GT(layers(), 0);
+}
+
+// Cancel pressed while the worker slices ends the run soon, whatever stage it is in.
+TEST_F(Slicing, CancelEndsTheRunWithinADeadline)
+{
+    load(cube("cube.stl", 40.0));
+    QElapsedTimer sincePress;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        for (QProgressDialog* d : window->findChildren<QProgressDialog*>()) {
+            if (!sincePress.isValid() && d->isVisible()) {
+                sincePress.start();
+                d->cancel();
+            }
+        }
+    });
+    timer.start(1);
+    EXPECT_FALSE(slice());
+    timer.stop();
+    ASSERT_TRUE(sincePress.isValid()) << "no progress dialog to cancel";
+    EXPECT_LT(sincePress.elapsed(), 1000);
+    EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
+    EXPECT_FALSE(QFile::exists(window->jobState().slicedBodyFile));
+    EXPECT_TRUE(window->isNormalViewerMode());
+    // The window slices again afterwards.
+    EXPECT_TRUE(slice());
 }
 
 TEST_F(Slicing, OverlappingModelsAreSlicedAndReported)

@@ -1,0 +1,188 @@
+#include "job/SlicingWorker.h"
+
+#include "engine/GCodeExport.h"
+#include "job/ThumbnailGate.h"
+#include "slicer/ProcessorWindow.h"
+#include "slicer/ProgressSink.h"
+#include "slicer/ZOLTfffProcessor.h"
+
+#include <QElapsedTimer>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+// Progress values closer together than this are not worth a queued event.
+constexpr int kProgressGapMs = 10;
+// Layers written but not yet in the view.
+constexpr int kLayersAhead = 8;
+// How often a writer held back looks at Cancel, and how long a view that
+// takes no layer at all may hold it.
+constexpr int kCancelLookMs = 20;
+constexpr int kLayerDeadlineMs = 30000;
+} // namespace
+
+// The stages' progress as signals; Cancel comes back as a flag.
+class SlicingWorker::Progress : public ProgressSink {
+public:
+    explicit Progress(SlicingWorker& worker) : m_worker(worker) {}
+
+    void begin(const QString& label, int maximum) override
+    {
+        m_last = -1;
+        emit m_worker.stageBegun(label, maximum);
+    }
+    void setValue(int value) override
+    {
+        if (value == m_last || (m_clock.isValid() && m_clock.elapsed() < kProgressGapMs))
+            return;
+        m_last = value;
+        m_clock.start();
+        emit m_worker.progressed(value);
+    }
+    bool wasCanceled() const override { return m_worker.m_cancelled.load(); }
+    void end() override {}
+
+private:
+    SlicingWorker& m_worker;
+    QElapsedTimer m_clock;
+    int m_last = -1;
+};
+
+// The window as the processor sees it from the worker thread.
+class SlicingWorker::QueuedWindow : public ProcessorWindow {
+public:
+    QueuedWindow(SlicingWorker& worker, ProcessorWindow& window)
+        : m_worker(worker)
+        , m_window(window)
+        , m_printerModel(window.printerModelCode())
+        , m_adhesion(window.platformAdhesion())
+    {
+    }
+
+    ProgressSink* progressSink() override { return m_worker.m_progress.get(); }
+    void showWarning(const QString& text) override
+    {
+        blocking([this, text] { m_window.showWarning(text); });
+    }
+    // The layer's paths go over whole; the caller empties the exporter's store.
+    // The writer keeps at most a few layers ahead of the view, so a Cancel
+    // pressed while the view shows layer n stops the job near layer n.
+    void updateLayerPaths(engine::GCodeExport& gcode) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_layersLock);
+            QElapsedTimer waited;
+            waited.start();
+            while (m_layersAhead >= kLayersAhead && !m_worker.m_cancelled.load()
+                   && waited.elapsed() < kLayerDeadlineMs)
+                m_layerTaken.wait_for(lock, std::chrono::milliseconds(kCancelLookMs));
+            ++m_layersAhead;
+        }
+        auto paths = std::make_shared<engine::LayerPathG>(std::move(gcode.layerPaths));
+        gcode.layerPaths.clear();
+        queued([this, paths] {
+            m_exporter.layerPaths = std::move(*paths);
+            m_window.updateLayerPaths(m_exporter);
+            m_exporter.layerPaths.clear();
+            {
+                const std::lock_guard<std::mutex> lock(m_layersLock);
+                --m_layersAhead;
+            }
+            m_layerTaken.notify_one();
+        });
+    }
+    void clearLayerPaths() override
+    {
+        queued([this] { m_window.clearLayerPaths(); });
+    }
+    QString printerModelCode() const override { return m_printerModel; }
+    int platformAdhesion() const override { return m_adhesion; }
+    void setGcodeModel(const QString& model) override
+    {
+        blocking([this, model] { m_window.setGcodeModel(model); });
+    }
+    void setGcodeMaterial(int material) override
+    {
+        blocking([this, material] { m_window.setGcodeMaterial(material); });
+    }
+    void setGcodePrintTime(double seconds) override
+    {
+        blocking([this, seconds] { m_window.setGcodePrintTime(seconds); });
+    }
+    void setGcodeFilament(double millimetres) override
+    {
+        blocking([this, millimetres] { m_window.setGcodeFilament(millimetres); });
+    }
+    void setGcodeMass(double grams) override
+    {
+        blocking([this, grams] { m_window.setGcodeMass(grams); });
+    }
+    void setPrintString() override
+    {
+        blocking([this] { m_window.setPrintString(); });
+    }
+
+private:
+    template <class Call>
+    void queued(Call call)
+    {
+        QMetaObject::invokeMethod(&m_worker, std::move(call), Qt::QueuedConnection);
+    }
+    template <class Call>
+    void blocking(Call call)
+    {
+        QMetaObject::invokeMethod(&m_worker, std::move(call), Qt::BlockingQueuedConnection);
+    }
+
+    SlicingWorker& m_worker;
+    ProcessorWindow& m_window;
+    const QString m_printerModel;
+    const int m_adhesion;
+    engine::GCodeExport m_exporter; // used on the window's thread only
+    std::mutex m_layersLock;
+    std::condition_variable m_layerTaken;
+    int m_layersAhead = 0;
+};
+
+SlicingWorker::SlicingWorker(const SlicingJob& job, ProcessorWindow& window)
+    : m_job(job)
+    , m_window(window)
+    , m_progress(std::make_unique<Progress>(*this))
+    , m_queued(std::make_unique<QueuedWindow>(*this, window))
+{
+    qRegisterMetaType<SlicingResult>();
+}
+
+SlicingWorker::~SlicingWorker()
+{
+    cancel();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void SlicingWorker::start()
+{
+    m_running = true;
+    m_thread = std::thread([this] { run(); });
+}
+
+void SlicingWorker::cancel()
+{
+    m_cancelled = true;
+    if (m_job.thumbnail)
+        m_job.thumbnail->cancel();
+}
+
+void SlicingWorker::run()
+{
+    ProcessorWindow* const own = m_job.processor ? m_job.processor->window : nullptr;
+    if (m_job.processor)
+        m_job.processor->window = m_queued.get();
+    QString error;
+    const SlicingResult result = runConvertedSlicing(m_job, nullptr, &error);
+    if (m_job.processor)
+        m_job.processor->window = own;
+    m_running = false;
+    emit finished(result, error);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// A slicing job run on its own thread while the window's thread stays free
+// for drawing and input. What the processor asks of the window reaches it as
+// calls queued to the window's thread; the values it reads are taken before
+// the job starts.
+#include "job/SlicingRun.h"
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class ProcessorWindow;
+
+class SlicingWorker : public QObject {
+    Q_OBJECT
+public:
+    // `window` and this object belong to the calling thread, which must run
+    // its event loop until finished() (the layer view's paths and warnings
+    // arrive there). The job's processor talks to the worker's own window
+    // while the job runs.
+    SlicingWorker(const SlicingJob& job, ProcessorWindow& window);
+    // Joins the thread: call after finished().
+    ~SlicingWorker() override;
+
+    void start();
+    bool running() const { return m_running.load(); }
+
+signals:
+    // A stage began, with its label and the value its progress runs to.
+    void stageBegun(const QString& label, int maximum);
+    void progressed(int value);
+    void finished(SlicingResult result, const QString& error);
+
+public slots:
+    // Safe from any thread: the stages and the wait for the picture stop soon after.
+    void cancel();
+
+private:
+    class Progress;
+    class QueuedWindow;
+
+    void run();
+
+    SlicingJob m_job;
+    ProcessorWindow& m_window;
+    std::unique_ptr<Progress> m_progress;
+    std::unique_ptr<QueuedWindow> m_queued;
+    std::atomic<bool> m_cancelled {false};
+    std::atomic<bool> m_running {false};
+    std::thread m_thread;
+};
+
+Q_DECLARE_METATYPE(SlicingResult)
