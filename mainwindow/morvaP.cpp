@@ -11,6 +11,7 @@
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
 #include "model/ModelMatchList.h"
 #include "printers/FilamentQuery.h"
+#include "printers/printControl.h"
 #include "profiles/PathFinder.h"
 #include "viewer/Viewer.h"
 #include "profiles/VersionInfo.h"
@@ -266,4 +267,14 @@ void morvaP::showWarning(const QString& text)
 int morvaP::platformAdhesion() const
 {
     return m_settings.sliceProfile().platform_adhesion.value;
+}
+
+printControl* morvaP::printJob() const
+{
+    return m_printControl;
+}
+
+void morvaP::setPrintJob(printControl* job)
+{
+    m_printControl = job;
 }

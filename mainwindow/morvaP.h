@@ -205,7 +205,7 @@ public:
     const zoltVolumeAnalysis& volumeAnalysis() const { return m_volumeAnalysis; }
     const zoltPrintOptimum& printOptimum() const { return m_printOptimum; }
     // The running print job, if any.
-    printControl* printJob() const { return m_printControl; }
+    printControl* printJob() const;
     // The model list the printer searches share.
     std::shared_ptr<ModelMatchList> modelMatchList() const { return m_modelMatchList; }
 
@@ -213,7 +213,7 @@ public:
     void setPrinterData(PrinterData* data) { m_printerData = data; }
     void setPrinterInfo(PrinterInfo* info) { m_printerInfo = info; }
     void setInterfaceSource(const NetworkInterfaceSource* source) { m_interfaceSource = source; }
-    void setPrintJob(printControl* job) { m_printControl = job; }
+    void setPrintJob(printControl* job);
     void setThinOverhangWarningSuppressed(bool suppressed) { m_thinOverhangWarningOff = suppressed; }
 
     // The default printer is asked on the side: the panel shows "No Info."

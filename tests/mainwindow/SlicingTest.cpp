@@ -339,7 +339,7 @@ TEST_F(Slicing, ASecondSliceAndPlateEditsDuringARunAreRefused)
     during.stop();
     ASSERT_GT(asked, 0);
     EXPECT_EQ(refused, asked);
-    ASSERT_EQ(window->m_dataStorage.volumes.size(), 1u);
+    ASSERT_EQ(window->plate().volumes.size(), 1u);
     EXPECT_EQ(model(0).vbo.getFrame().position(), before);
     EXPECT_EQ(part<QAction>(*window, "actionSlice")->isEnabled(), enabledBefore);
     EXPECT_GT(layers(), 0);
