@@ -1,4 +1,5 @@
 #include "mainwindow/WindowViewerHost.h"
+#include "viewer/VboVolume.h"
 
 #include "mainwindow/morvaP.h"
 

@@ -1,5 +1,6 @@
 // The analysis and orientation windows opened from the real main window.
 #include "tests/mainwindow/WindowFixture.h"
+#include "viewer/VboVolume.h"
 
 #include "analysis/OptimizedDialog.h"
 #include "analysis/VolumeAnalysisDialog.h"
@@ -20,7 +21,7 @@ protected:
         w.m_dataStorage.volumes.emplace_back();
         zoltVolume& model = w.m_dataStorage.volumes.back();
         fixtures::fill(model, mesh);
-        model.vbo.getFrame().setPosition(qglviewer::Vec(100, 100, 50));
+        model.vbo->getFrame().setPosition(qglviewer::Vec(100, 100, 50));
         const int index = int(w.m_dataStorage.volumes.size()) - 1;
         w.ui.viewer->selectVolume(index);
         w.ui.viewer->OnPlatform();

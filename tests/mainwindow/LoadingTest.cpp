@@ -4,6 +4,7 @@
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
 #include "dialogs/GuiWait.h"
+#include "viewer/VboVolume.h"
 
 #include "mainwindow/ProgressDialog.h"
 #include "viewer/Viewer.h"
@@ -181,7 +182,7 @@ TEST_F(Loading, ThreeVolumesBecomeOneModelOfThreeShells)
     std::vector<int32_t> labels;
     EXPECT_EQ(m.split(labels), 3);
     // The stored record is bound to itself, not to the reader's copy.
-    EXPECT_EQ(m.vbo.volume(), &m);
+    EXPECT_EQ(m.vbo->volume(), &m);
     EXPECT_NEAR(position(0).x(), 105.0, 1e-3);
 }
 

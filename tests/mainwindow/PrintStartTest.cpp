@@ -11,6 +11,7 @@
 #include "printers/PrinterData.h"
 #include "printers/printConfirm.h"
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
+#include "viewer/VboVolume.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,7 +71,7 @@ protected:
     void addModel(bool outside = false)
     {
         window->m_dataStorage.volumes.emplace_back();
-        window->m_dataStorage.volumes.back().vbo.setOutOfRange(outside);
+        window->m_dataStorage.volumes.back().vbo->setOutOfRange(outside);
     }
     // A model sliced and shown in the layer view, so the job sends at once,
     // with `bytes` as its G-code; false when the G-code file cannot be written.
