@@ -1,4 +1,5 @@
 #include "analysis/StaticChull.h"
+#include "viewer/VboVolume.h"
 
 #include "model/zoltVolume.h"
 
@@ -59,7 +60,7 @@ void StaticChull::init()
         return;
     // The scaled points: the frame turns them after the scale, so an unevenly
     // scaled model is laid on the facet as it is shown.
-    const std::vector<QVector3D> pts = m_volume->vbo.getPtsAfterScale_fromParent();
+    const std::vector<QVector3D> pts = m_volume->vbo->getPtsAfterScale_fromParent();
     m_points.reserve(pts.size());
     for (const QVector3D& p : pts)
         m_points.emplace_back(double(p.x()), double(p.y()), double(p.z()));

@@ -1,4 +1,5 @@
 #include "analysis/zoltPrintOptimum.h"
+#include "viewer/VboVolume.h"
 
 #include "analysis/AnalysisHost.h"
 #include "analysis/AnalysisView.h"
@@ -105,7 +106,7 @@ bool zoltPrintOptimum::optimize(AnalysisHost* window, AnalysisView* view, int mo
     setMainWindow(window);
     zoltVolume* model = plate.getVolume(modelIndex);
     setVolume(model);
-    VboVolume& display = model->vbo;
+    VboVolume& display = *model->vbo;
     display.saveCurrentOrientation();
     const qglviewer::Vec formerPosition = display.getFrame().position();
     const qglviewer::Quaternion formerOrientation = display.getFrame().orientation();

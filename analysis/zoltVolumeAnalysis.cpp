@@ -1,4 +1,5 @@
 #include "analysis/zoltVolumeAnalysis.h"
+#include "viewer/VboVolume.h"
 
 #include "analysis/AnalysisHost.h"
 #include "analysis/AnalysisView.h"
@@ -363,7 +364,7 @@ void zoltVolumeAnalysis::rotateModelSelected(AnalysisHost* host, AnalysisView* v
         return;
     setMainWindow(host, view);
     setVolume(model);
-    model->vbo.saveCurrentOrientation();
+    model->vbo->saveCurrentOrientation();
     clear();
     setVolume(model);
     const double* axis = candidateAxes[candidate];

@@ -1,6 +1,7 @@
 // The analysis overlay, drawn by the viewer inside its own drawing pass with
 // its context current; the buffers are made here from the prepared arrays.
 #include "analysis/zoltVolumeAnalysis.h"
+#include "viewer/VboVolume.h"
 
 #include "model/zoltVolume.h"
 
@@ -60,7 +61,7 @@ void zoltVolumeAnalysis::drawOverhang()
 {
     if (!QOpenGLContext::currentContext() || !overhangFitsModel())
         return;
-    VboVolume& vbo = m_volume->vbo;
+    VboVolume& vbo = *m_volume->vbo;
     if (!vbo.createBuffers())
         return;
     const int corners = int(m_volume->faces.size() * 3);

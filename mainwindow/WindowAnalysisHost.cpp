@@ -1,4 +1,5 @@
 #include "mainwindow/WindowAnalysisHost.h"
+#include "viewer/VboVolume.h"
 
 #include "mainwindow/ProgressDialog.h"
 #include "mainwindow/morvaP.h"
@@ -100,8 +101,8 @@ void WindowAnalysisHost::transferToMesh(int index)
     if (!model)
         return;
     m_window.m_transferredPlate.clear();
-    const std::vector<QVector3D> pts = model->vbo.getPtsAfterScale_fromParent();
-    const qglviewer::Frame& frame = model->vbo.getFrame();
+    const std::vector<QVector3D> pts = model->vbo->getPtsAfterScale_fromParent();
+    const qglviewer::Frame& frame = model->vbo->getFrame();
     model->worldPoints.assign(pts.size(), FPoint3());
     int32_t lowest = 0;
     for (size_t j = 0; j < pts.size() && j < model->vertices.size(); ++j) {

@@ -1,6 +1,7 @@
 // Editing whole models of the plate (delete, reload, copy, split, merge) and
 // the move, rotate and scale tool windows with the copy dialog.
 #include "mainwindow/morvaP.h"
+#include "viewer/VboVolume.h"
 
 #include "dialogs/MoveDialog.h"
 #include "dialogs/MultiplyDialog.h"
@@ -67,8 +68,8 @@ void morvaP::ReloadVolume_All()
 {
     beforeModelListChange();
     for (zoltVolume& model : m_dataStorage.volumes) {
-        model.vbo.resetScale();
-        model.vbo.resetOrientation();
+        model.vbo->resetScale();
+        model.vbo->resetOrientation();
     }
     ui.viewer->reArrangeAll();
     ui.viewer->update();
@@ -86,7 +87,7 @@ void morvaP::MultiplySelectedObject(int num)
     if (num <= 0 || !source || !ui.viewer->getSelectedVolume())
         return;
     // The target is taken once: every copy finds the free place nearest the original.
-    const qglviewer::Vec p = source->vbo.getFrame().position();
+    const qglviewer::Vec p = source->vbo->getFrame().position();
     const QVector3D target(float(p.x), float(p.y), 0.0f);
     ui.viewer->beginArranging(int(m_dataStorage.volumes.size()));
     for (int i = 0; i < num; ++i) {

@@ -1,6 +1,7 @@
 // Loading model files by dialog and by drop, opening a dropped G-code file,
 // the display-to-mesh transfer, the overlap test and the lay-flat run.
 #include "mainwindow/morvaP.h"
+#include "viewer/VboVolume.h"
 
 #include "analysis/LayFlat.h"
 #include "dialogs/MessagePresenter.h"

@@ -282,7 +282,7 @@ std::vector<double> morvaP::plateStamp() const
 {
     std::vector<double> stamp;
     for (const zoltVolume& model : m_dataStorage.volumes) {
-        const VboVolume& display = model.vbo;
+        const VboVolume& display = *model.vbo;
         if (model.modified || display.isTranslated() || display.isRotated() || display.isScaled())
             return {};
         const qglviewer::Vec at = display.getFrame().position();

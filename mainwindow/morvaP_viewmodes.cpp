@@ -224,7 +224,7 @@ bool morvaP::plateHasModels() const
 bool morvaP::modelsInsideBed()
 {
     for (const zoltVolume& model : m_dataStorage.volumes) {
-        if (model.vbo.isOutOfRange()) {
+        if (model.vbo->isOutOfRange()) {
             showMessage(this, "morvaP", kMsgOutOfRange, MsgAlert, BtnOk);
             return false;
         }

@@ -78,20 +78,6 @@ void appendCorner(std::string& out, int k, int32_t index)
     out += ">\n";
 }
 
-// The model's vertices after its display scale, in model space: from the
-// display instance when it shows this model, else from the same transforms.
-std::vector<QVector3D> scaledPoints(const zoltVolume& model)
-{
-    if (model.vbo.volume() == &model)
-        return model.vbo.getPtsAfterScale_fromParent();
-    const QMatrix4x4 m = model.vbo.scaleTransform() * model.vbo.savedScaleTransform();
-    std::vector<QVector3D> pts;
-    pts.reserve(model.vertices.size());
-    for (const VolumeVertex& v : model.vertices)
-        pts.push_back(m.map(QVector3D(float(v.pointMM.x), float(v.pointMM.y), float(v.pointMM.z))));
-    return pts;
-}
-
 bool facesInTable(const zoltVolume& model, const VolumeFace& f)
 {
     const int64_t n = int64_t(model.vertices.size());
@@ -109,10 +95,7 @@ bool ModelIO::writeVolumeAMF(const char* path, const std::list<zoltVolume>& mode
     std::vector<QColor> colours;
     for (const zoltVolume& model : models) {
         out += "  <object>\n    <mesh>\n      <vertices>\n";
-        const std::vector<QVector3D> pts = scaledPoints(model);
-        const qglviewer::Frame& frame = model.vbo.getFrame();
-        for (const QVector3D& p : pts) {
-            const qglviewer::Vec w = frame.inverseCoordinatesOf(qglviewer::Vec(double(p.x()), double(p.y()), double(p.z())));
+        for (const FPoint3& w : model.vbo.get().placedPoints(model)) {
             out += "        <vertex>\n          <coordinates>\n";
             appendCoordinateLine(out, "            ", 'x', w.x);
             appendCoordinateLine(out, "            ", 'y', w.y);

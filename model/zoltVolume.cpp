@@ -17,7 +17,6 @@ VolumeVertex::VolumeVertex(const FPoint3& p)
 zoltVolume::zoltVolume()
     : minPoint(0, 0, 0)
     , maxPoint(0, 0, 0)
-    , vbo(nullptr)
 {
 }
 
@@ -25,7 +24,7 @@ void zoltVolume::init()
 {
     modified = true;
     slicer.setVolume(this);
-    vbo.setVolume(this);
+    vbo.get().setVolume(this);
 }
 
 Point3 zoltVolume::min()

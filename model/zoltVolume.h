@@ -4,7 +4,7 @@
 #include "engine/Geometry.h"
 #include "engine/SliceLayer.h"
 #include "model/zoltSlicer.h"
-#include "viewer/VboVolume.h"
+#include "model/VolumeDisplay.h"
 
 #include <QColor>
 #include <cmath>
@@ -112,7 +112,8 @@ public:
     Point3 maxPoint;
     std::vector<SliceLayer> layers;
     zoltSlicer slicer;
-    VboVolume vbo;
+    // Behind an interface: the pipeline builds without the viewer.
+    DisplaySlot vbo;
     bool modified = false;
     std::vector<VolumeMaterial> materials;
     std::vector<FPoint3> worldPoints;

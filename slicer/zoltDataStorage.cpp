@@ -58,7 +58,7 @@ bool zoltDataStorage::deleteVolumeAll()
 void zoltDataStorage::updateDataChange()
 {
     for (zoltVolume& model : volumes) {
-        VboVolume& display = model.vbo;
+        VolumeDisplay& display = model.vbo.get();
         if (display.isTranslated() || display.isRotated() || display.isScaled())
             model.modified = true;
         model.max();

@@ -1,4 +1,5 @@
 #include "viewer/ConvexHull2D.h"
+#include "viewer/VboVolume.h"
 
 #include "model/zoltVolume.h"
 
@@ -16,10 +17,10 @@ void ConvexHull2D::getConvexHull2D(const zoltVolume* model, std::vector<QVector2
     out.clear();
     if (!model)
         return;
-    const std::vector<QVector3D> pts = model->vbo.getPtsAfterScale_fromParent();
+    const std::vector<QVector3D> pts = model->vbo->getPtsAfterScale_fromParent();
     if (pts.empty())
         return;
-    const qglviewer::Frame& frame = model->vbo.getFrame();
+    const qglviewer::Frame& frame = model->vbo->getFrame();
     std::vector<Point2> plate;
     plate.reserve(pts.size());
     for (const QVector3D& p : pts) {

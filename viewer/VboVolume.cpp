@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 static_assert(sizeof(QVector3D) == 3 * sizeof(float), "buffers upload QVector3D arrays as packed floats");
 // Scale matrices are compared as bytes: sixteen floats and the kind flags.
@@ -179,6 +180,61 @@ VboVolume& VboVolume::operator=(const VboVolume& other)
 VboVolume::~VboVolume()
 {
     releaseBuffers();
+}
+
+namespace {
+// Linked in by every use of a record's instance through DisplaySlot, so the
+// factory is in place before any record is made.
+const bool g_installed = (VolumeDisplay::setFactory([]() -> std::unique_ptr<VolumeDisplay> {
+                              return std::make_unique<VboVolume>();
+                          }),
+                          true);
+} // namespace
+
+std::unique_ptr<VolumeDisplay> VboVolume::clone() const
+{
+    return std::make_unique<VboVolume>(*this);
+}
+
+void VboVolume::assign(const VolumeDisplay& other)
+{
+    *this = static_cast<const VboVolume&>(other);
+}
+
+VboVolume& VboVolume::of(DisplaySlot& slot)
+{
+    VolumeDisplay& held = slot.get();
+    if (typeid(held) == typeid(VboVolume))
+        return static_cast<VboVolume&>(held);
+    // A record made before the factory was in place: same binding and flags.
+    auto display = std::make_unique<VboVolume>(held.volume());
+    display->m_translated = held.isTranslated();
+    display->m_rotated = held.isRotated();
+    display->m_scaled = held.isScaled();
+    VboVolume& result = *display;
+    slot.replace(std::move(display));
+    return result;
+}
+
+// Scaled in float, then placed by the frame in double.
+std::vector<FPoint3> VboVolume::placedPoints(const zoltVolume& model) const
+{
+    std::vector<QVector3D> pts;
+    if (m_volume == &model) {
+        pts = getPtsAfterScale_fromParent();
+    } else {
+        const QMatrix4x4 m = m_scaleTransform * m_savedScaleTransform;
+        pts.reserve(model.vertices.size());
+        for (const VolumeVertex& v : model.vertices)
+            pts.push_back(m.map(QVector3D(float(v.pointMM.x), float(v.pointMM.y), float(v.pointMM.z))));
+    }
+    std::vector<FPoint3> out;
+    out.reserve(pts.size());
+    for (const QVector3D& p : pts) {
+        const qglviewer::Vec w = m_frame.inverseCoordinatesOf(qglviewer::Vec(double(p.x()), double(p.y()), double(p.z())));
+        out.emplace_back(w.x, w.y, w.z);
+    }
+    return out;
 }
 
 void VboVolume::releaseBuffers()

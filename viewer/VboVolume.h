@@ -5,6 +5,8 @@
 // The GPU buffers are made lazily by createBuffers() inside the viewer's
 // drawing, so model records can be built, copied and transformed without an
 // OpenGL context. Each instance owns its buffers; a copy never shares them.
+#include "model/VolumeDisplay.h"
+
 #include <QGLViewer/frame.h>
 #include <QMatrix4x4>
 #include <QOpenGLBuffer>
@@ -18,15 +20,22 @@
 class QOpenGLContext;
 class zoltVolume;
 
-class VboVolume {
+// Every record made once this library is linked holds one of these.
+class VboVolume final : public VolumeDisplay {
 public:
     explicit VboVolume(zoltVolume* model = nullptr);
     VboVolume(const VboVolume& other);
     VboVolume& operator=(const VboVolume& other);
     ~VboVolume();
 
-    void setVolume(zoltVolume* model);
-    zoltVolume* volume() const { return m_volume; }
+    std::unique_ptr<VolumeDisplay> clone() const override;
+    void assign(const VolumeDisplay& other) override;
+    std::vector<FPoint3> placedPoints(const zoltVolume& model) const override;
+    // The instance a record holds.
+    static VboVolume& of(DisplaySlot& slot);
+
+    void setVolume(zoltVolume* model) override;
+    zoltVolume* volume() const override { return m_volume; }
     void clear();
 
     // Point lists, recomputed from the model on every call.
@@ -108,10 +117,10 @@ public:
     // Flags.
     bool isOutOfRange() const { return m_outOfRange; }
     void setOutOfRange(bool outOfRange) { m_outOfRange = outOfRange; }
-    bool isTranslated() const { return m_translated; }
-    bool isRotated() const { return m_rotated; }
-    bool isScaled() const { return m_scaled; }
-    void clearTransformFlags();
+    bool isTranslated() const override { return m_translated; }
+    bool isRotated() const override { return m_rotated; }
+    bool isScaled() const override { return m_scaled; }
+    void clearTransformFlags() override;
 
 private:
     enum BuffersState { BuffersNone, BuffersPending, BuffersUploaded };
@@ -185,3 +194,23 @@ private:
     mutable PlacedBounds m_bounds;
     mutable std::mutex m_boundsLock;
 };
+
+inline VboVolume* DisplaySlot::operator->()
+{
+    return &VboVolume::of(*this);
+}
+
+inline const VboVolume* DisplaySlot::operator->() const
+{
+    return &VboVolume::of(const_cast<DisplaySlot&>(*this));
+}
+
+inline VboVolume& DisplaySlot::operator*()
+{
+    return VboVolume::of(*this);
+}
+
+inline const VboVolume& DisplaySlot::operator*() const
+{
+    return VboVolume::of(const_cast<DisplaySlot&>(*this));
+}

@@ -1,4 +1,5 @@
 #include "viewer/Viewer.h"
+#include "viewer/VboVolume.h"
 
 #include "model/zoltVolume.h"
 #include "profiles/EngineSettings.h"
@@ -59,7 +60,7 @@ VboVolume* Viewer::getVolume(int i) const
         return nullptr;
     auto it = m_host->plate().volumes.begin();
     std::advance(it, i);
-    return &it->vbo;
+    return &*it->vbo;
 }
 
 int Viewer::toDevicePixels(double logical) const
@@ -489,7 +490,7 @@ void Viewer::draw_FBO()
     clearForPicking();
     int i = 0;
     for (zoltVolume& model : m_host->plate().volumes)
-        model.vbo.drawOnFBO(i++);
+        model.vbo->drawOnFBO(i++);
     glPopMatrix();
     glPopAttrib();
     m_pickingBuffer->release();
@@ -522,8 +523,8 @@ void Viewer::drawPickingAt(const QPoint& position)
     // the pick leaves the upload to that frame.
     int i = 0;
     for (zoltVolume& model : m_host->plate().volumes) {
-        if (model.vbo.buffersCreated() && mayCover(model.vbo, sink, position.x(), row))
-            model.vbo.drawOnFBO(i);
+        if (model.vbo->buffersCreated() && mayCover(*model.vbo, sink, position.x(), row))
+            model.vbo->drawOnFBO(i);
         ++i;
     }
     glMatrixMode(GL_PROJECTION);
@@ -634,7 +635,7 @@ void Viewer::drawMeshs()
         glColor3f(0.0f, 0.0f, 0.0f);
         glLineWidth(1.0f);
         for (zoltVolume& model : models)
-            model.vbo.draw(true, false);
+            model.vbo->draw(true, false);
     }
     if (overlayShown)
         for (zoltVolume& model : models)
@@ -647,16 +648,16 @@ void Viewer::drawMeshs()
         glStencilMask(0xff);
     }
     for (zoltVolume& model : models) {
-        const QColor& c = model.vbo.isOutOfRange() ? m_colorDisable : m_colorDefault;
+        const QColor& c = model.vbo->isOutOfRange() ? m_colorDisable : m_colorDefault;
         if (overlayShown && m_overlay->coversModel(&model))
             glColor3f(0.8f, 0.8f, 0.8f);
         else
             glColor3ub(GLubyte(c.red()), GLubyte(c.green()), GLubyte(c.blue()));
-        if (mark && std::find(outlined.begin(), outlined.end(), &model.vbo) != outlined.end())
+        if (mark && std::find(outlined.begin(), outlined.end(), &*model.vbo) != outlined.end())
             glEnable(GL_STENCIL_TEST);
         else
             glDisable(GL_STENCIL_TEST);
-        model.vbo.draw(false, true);
+        model.vbo->draw(false, true);
     }
     glPopMatrix();
     glPopAttrib();

@@ -1,5 +1,6 @@
 // Camera presets and fits of the view.
 #include "viewer/Viewer.h"
+#include "viewer/VboVolume.h"
 
 #include "slicer/zoltDataStorage.h"
 #include "viewer/ViewerHost.h"

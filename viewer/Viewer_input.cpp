@@ -1,6 +1,7 @@
 // Picking, hover, selection, mouse and key input, context menus and the
 // model commands of the view.
 #include "viewer/Viewer.h"
+#include "viewer/VboVolume.h"
 
 #include "model/zoltVolume.h"
 #include "profiles/EngineSettings.h"

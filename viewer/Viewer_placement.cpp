@@ -1,6 +1,7 @@
 // Placement of models on the plate: push-out on release, the printable-area
 // check, the largest size that fits, arranging and thumbnails.
 #include "viewer/Viewer.h"
+#include "viewer/VboVolume.h"
 
 #include "engine/ConfigSettings.h"
 #include "model/zoltVolume.h"
@@ -44,7 +45,7 @@ int Viewer::indexOf(const VboVolume* v) const
         return -1;
     int i = 0;
     for (const zoltVolume& model : m_host->plate().volumes) {
-        if (&model.vbo == v)
+        if (&*model.vbo == v)
             return i;
         ++i;
     }
@@ -135,7 +136,7 @@ QImage Viewer::saveToImageUpperView_all(int mode)
         for (zoltVolume& model : m_host->plate().volumes) {
             const bool isSelected = i == m_selectedIndex;
             if ((mode == 1 && !isSelected) || (mode == 2 && isSelected) || (mode != 1 && mode != 2))
-                models.emplace_back(i, &model.vbo);
+                models.emplace_back(i, &*model.vbo);
             ++i;
         }
     }
@@ -259,7 +260,7 @@ void Viewer::moving(const zoltVolume* moved, const std::vector<zoltVolume*>& oth
     std::vector<zoltVolume*> overlapped, rest;
     std::vector<std::vector<QVector2D>> overlappedHulls;
     for (zoltVolume* other : others) {
-        if (!other || other->vbo.isOutOfRange())
+        if (!other || other->vbo->isOutOfRange())
             continue;
         std::vector<QVector2D> hull = hulls.getConvexHull2D(other);
         if (placement::footprintsOverlap(movedPath, placement::clipperPath(hull))) {
@@ -272,8 +273,8 @@ void Viewer::moving(const zoltVolume* moved, const std::vector<zoltVolume*>& oth
     for (size_t k = 0; k < overlapped.size(); ++k) {
         const QVector2D d = placement::movingVector(movedHull, overlappedHulls[k]);
         const QVector2D push = d.normalized() * (d.length() + 1.0f);
-        if (overlapped[k]->vbo.translate(push.x(), push.y(), 0.0)) {
-            checkVolumeRange(&overlapped[k]->vbo);
+        if (overlapped[k]->vbo->translate(push.x(), push.y(), 0.0)) {
+            checkVolumeRange(&*overlapped[k]->vbo);
             moving(overlapped[k], rest);
         }
     }
@@ -629,7 +630,7 @@ bool Viewer::saveThumbnail()
     QFile::remove(path);
     std::vector<VboVolume*> models;
     for (zoltVolume& model : m_host->plate().volumes)
-        models.push_back(&model.vbo);
+        models.push_back(&*model.vbo);
     const QImage image = renderThumbnail(models, 300, 360);
     if (image.isNull()) {
         std::fprintf(stderr, "thumbnail not rendered\n");

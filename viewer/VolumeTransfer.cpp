@@ -1,4 +1,5 @@
 #include "viewer/VolumeTransfer.h"
+#include "viewer/VboVolume.h"
 
 #include "model/OctreeNode.h"
 #include "model/zoltVolume.h"
@@ -12,7 +13,7 @@
 
 int64_t transferDisplayToMesh(zoltVolume& model)
 {
-    const VboVolume& display = model.vbo;
+    const VboVolume& display = *model.vbo;
     const std::vector<QVector3D> scaled = display.getPtsAfterScale_fromParent();
     const size_t count = std::min(scaled.size(), model.vertices.size());
     model.worldPoints.assign(model.vertices.size(), FPoint3(0.0, 0.0, 0.0));

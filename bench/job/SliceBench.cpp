@@ -17,6 +17,7 @@
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
+#include "viewer/VboVolume.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,7 +102,7 @@ void placeOnBed(zoltDataStorage& plate, const MachineProfile& machine)
     for (zoltVolume& model : plate.volumes) {
         // The display frame sits at the centre of the model's own box.
         const FPoint3 a = model.minF(), b = model.maxF();
-        model.vbo.getFrame().setPosition(
+        model.vbo->getFrame().setPosition(
             qglviewer::Vec((a.x + b.x) / 2.0 + shift[0], (a.y + b.y) / 2.0 + shift[1], (a.z + b.z) / 2.0));
         transferDisplayToMesh(model);
     }

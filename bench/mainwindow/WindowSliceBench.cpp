@@ -5,6 +5,7 @@
 // run. Needs a display (Xvfb and Mesa):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/mainwindow_slice_bench
 #include "WindowBench.h"
+#include "viewer/VboVolume.h"
 
 #include "mainwindow/morvaP.h"
 #include "profiles/PrinterModelFiles.h"
@@ -62,7 +63,7 @@ void BM_WindowSliceToLayerView(benchmark::State& state)
     // Argument 1: the model is nudged before each slice, so the plate's meshes
     // and thumbnail are made afresh; 0: the same plate is sliced again.
     const bool nudged = state.range(0) != 0;
-    qglviewer::Frame& frame = window.plate().volumes.front().vbo.getFrame();
+    qglviewer::Frame& frame = window.plate().volumes.front().vbo->getFrame();
     const qglviewer::Vec home = frame.position();
     int nudges = 0;
     double sliceSeconds = 0.0, frameSeconds = 0.0, referenceSeconds = 0.0;

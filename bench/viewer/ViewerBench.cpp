@@ -9,6 +9,7 @@
 #include "viewer/VboEditPlane.h"
 #include "viewer/Viewer.h"
 #include "viewer/ViewerHost.h"
+#include "viewer/VboVolume.h"
 
 #include <GL/gl.h>
 #include <QApplication>
@@ -129,7 +130,7 @@ void addSheet(zoltDataStorage& plate, int triangles, double side, double cx, dou
         }
     m.materials = {{0, QColor(230, 240, 50), int32_t(m.faces.size())}};
     m.init();
-    m.vbo.getFrame().setPosition(qglviewer::Vec(cx, cy, 2.0));
+    m.vbo->getFrame().setPosition(qglviewer::Vec(cx, cy, 2.0));
 }
 
 // A closed sphere of radius r around (cx, cy, r) of rings x segments quads
@@ -170,7 +171,7 @@ void addSphere(zoltDataStorage& plate, double r, int rings, int segments, double
         }
     m.materials = {{0, QColor(230, 240, 50), int32_t(m.faces.size())}};
     m.init();
-    m.vbo.getFrame().setPosition(qglviewer::Vec(cx, cy, r));
+    m.vbo->getFrame().setPosition(qglviewer::Vec(cx, cy, r));
 }
 
 struct Scene {
@@ -513,7 +514,7 @@ void BoundsAfterMove(benchmark::State& state)
 {
     zoltDataStorage plate;
     addSphere(plate, 40.0, 500, 1000, 125, 125);
-    VboVolume& v = plate.volumes.back().vbo;
+    VboVolume& v = *plate.volumes.back().vbo;
     v.rotate_global(30, 1, 0, 0);
     int k = 0;
     for (auto _ : state) {

@@ -3,6 +3,7 @@
 // against the plain one, overhang flags and applying a candidate.
 #include "AnalysisFixtures.h"
 #include "analysis/zoltVolumeAnalysis.h"
+#include "viewer/VboVolume.h"
 
 #include <gtest/gtest.h>
 
@@ -189,9 +190,9 @@ TEST(CandidateOrientation, CandidateOnePutsTheModelUpsideDownOnThePlate)
     zoltVolume& model = host.add(fixtures::box(0, 0, 0, 10000, 20000, 30000));
     zoltVolumeAnalysis analysis;
     analysis.rotateModelSelected(&host, &host, 0, 1);
-    const qglviewer::Vec up = worldUpOf(model.vbo);
+    const qglviewer::Vec up = worldUpOf(*model.vbo);
     EXPECT_NEAR(up.z, -1.0, 1e-6);
-    EXPECT_NEAR(model.vbo.calc_min_real().z(), 0.0, 1e-4);
+    EXPECT_NEAR(model.vbo->calc_min_real().z(), 0.0, 1e-4);
     EXPECT_EQ(host.repaints, 1);
     EXPECT_EQ(analysis.getVolume(), &model);
     EXPECT_EQ(analysis.mainWindow(), nullptr);
@@ -202,12 +203,12 @@ TEST(CandidateOrientation, CandidateTwoTurnsNinetyAboutXFromThePresentOrientatio
     FakeHost host;
     zoltVolume& model = host.add(fixtures::box(0, 0, 0, 10000, 20000, 30000));
     host.rotateSelected(30, 0, 0, 1);
-    const qglviewer::Quaternion before = model.vbo.getFrame().orientation();
+    const qglviewer::Quaternion before = model.vbo->getFrame().orientation();
     zoltVolumeAnalysis analysis;
     analysis.rotateModelSelected(&host, &host, 0, 2);
     const qglviewer::Quaternion expected = qglviewer::Quaternion(qglviewer::Vec(1, 0, 0), M_PI / 2) * before;
     for (const qglviewer::Vec& v : {qglviewer::Vec(1, 0, 0), qglviewer::Vec(0, 1, 0), qglviewer::Vec(0, 0, 1)}) {
-        const qglviewer::Vec a = model.vbo.getFrame().orientation().rotate(v), b = expected.rotate(v);
+        const qglviewer::Vec a = model.vbo->getFrame().orientation().rotate(v), b = expected.rotate(v);
         EXPECT_NEAR((a - b).norm(), 0.0, 1e-6);
     }
 }
@@ -219,10 +220,10 @@ TEST(CandidateOrientation, IndexOutsideThePlateChangesNothing)
     zoltVolumeAnalysis analysis;
     for (int index : {-1, 1}) {
         analysis.rotateModelSelected(&host, &host, index, 1);
-        EXPECT_NEAR(worldUpOf(model.vbo).z, 1.0, 1e-9);
+        EXPECT_NEAR(worldUpOf(*model.vbo).z, 1.0, 1e-9);
     }
     analysis.rotateModelSelected(nullptr, nullptr, 0, 1);
-    EXPECT_NEAR(worldUpOf(model.vbo).z, 1.0, 1e-9);
+    EXPECT_NEAR(worldUpOf(*model.vbo).z, 1.0, 1e-9);
     EXPECT_EQ(host.repaints, 0);
 }
 

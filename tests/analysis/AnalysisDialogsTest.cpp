@@ -4,6 +4,7 @@
 #include "common/Shots.h"
 #include "analysis/OptimizedDialog.h"
 #include "analysis/VolumeAnalysisDialog.h"
+#include "viewer/VboVolume.h"
 
 #include <QApplication>
 #include <QDir>
@@ -198,7 +199,7 @@ TEST(OrientationDialog, SelectTwoTurnsNinetyAboutXFromTheOldOrientationAndCloses
     Window window;
     zoltVolume& model = window.add(fixtures::tShape(0, 8000, 12000, 20000, 10000, 14000, 0, 10000));
     window.rotateSelected(30, 0, 0, 1);
-    const qglviewer::Quaternion before = model.vbo.getFrame().orientation();
+    const qglviewer::Quaternion before = model.vbo->getFrame().orientation();
     window.show();
     QPointer<OptimizedDialog> dialog = new OptimizedDialog(&window, &window, true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -209,8 +210,8 @@ TEST(OrientationDialog, SelectTwoTurnsNinetyAboutXFromTheOldOrientationAndCloses
     EXPECT_TRUE(dialog.isNull());
     const qglviewer::Quaternion expected = qglviewer::Quaternion(qglviewer::Vec(1, 0, 0), M_PI / 2) * before;
     for (const qglviewer::Vec& v : {qglviewer::Vec(1, 0, 0), qglviewer::Vec(0, 1, 0), qglviewer::Vec(0, 0, 1)})
-        EXPECT_NEAR((model.vbo.getFrame().orientation().rotate(v) - expected.rotate(v)).norm(), 0.0, 1e-6);
-    EXPECT_NEAR(model.vbo.calc_min_real().z(), 0.0, 1e-4);
+        EXPECT_NEAR((model.vbo->getFrame().orientation().rotate(v) - expected.rotate(v)).norm(), 0.0, 1e-6);
+    EXPECT_NEAR(model.vbo->calc_min_real().z(), 0.0, 1e-4);
 }
 
 TEST(OrientationDialog, SettingsButtonOpensTheProfileDialogOfTheMode)

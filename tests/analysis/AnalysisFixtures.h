@@ -13,6 +13,7 @@
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
 #include "tests/slicer/PlateFixtures.h"
+#include "viewer/VboVolume.h"
 
 #include <QImage>
 #include <QPainter>
@@ -97,13 +98,13 @@ public:
             lo = FPoint3(std::min(lo.x, v.pointMM.x), std::min(lo.y, v.pointMM.y), std::min(lo.z, v.pointMM.z));
             hi = FPoint3(std::max(hi.x, v.pointMM.x), std::max(hi.y, v.pointMM.y), std::max(hi.z, v.pointMM.z));
         }
-        model.vbo.getFrame().setPosition(
+        model.vbo->getFrame().setPosition(
             qglviewer::Vec((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2));
-        model.vbo.calc_size();
+        model.vbo->calc_size();
         selected = int(store.volumes.size()) - 1;
         if (drop)
             dropSelectedOnPlatform();
-        model.vbo.clearTransformFlags();
+        model.vbo->clearTransformFlags();
         model.modified = false;
         return model;
     }
@@ -111,7 +112,7 @@ public:
     VboVolume* selectedDisplay()
     {
         zoltVolume* model = selected >= 0 ? plate().getVolume(selected) : nullptr;
-        return model ? &model->vbo : nullptr;
+        return model ? &*model->vbo : nullptr;
     }
 
     zoltDataStorage& plate() override { return externalPlate ? *externalPlate : store; }
@@ -160,8 +161,8 @@ public:
         zoltVolume* model = plate().getVolume(index);
         if (!model)
             return;
-        const std::vector<QVector3D> pts = model->vbo.getPtsAfterScale_fromParent();
-        const qglviewer::Frame& frame = model->vbo.getFrame();
+        const std::vector<QVector3D> pts = model->vbo->getPtsAfterScale_fromParent();
+        const qglviewer::Frame& frame = model->vbo->getFrame();
         int32_t lowest = 0;
         for (size_t j = 0; j < pts.size(); ++j) {
             const qglviewer::Vec w = frame.inverseCoordinatesOf(qglviewer::Vec(pts[j].x(), pts[j].y(), pts[j].z()));

@@ -8,6 +8,7 @@
 // finished hull: the hulls are then the same, and only the reading differs.
 #include "analysis/StaticChull.h"
 #include "model/zoltVolume.h"
+#include "viewer/VboVolume.h"
 
 #include <CGAL/Polyhedron_3.h>
 #include <CGAL/convex_hull_3.h>
@@ -214,7 +215,7 @@ TEST_P(LayFlatHull, RecordsMatchAPolyhedronCopyOfTheSameHull)
     model.min();
     model.max();
     model.init();
-    model.vbo.setScale(cloud.scale.x, cloud.scale.y, cloud.scale.z);
+    model.vbo->setScale(cloud.scale.x, cloud.scale.y, cloud.scale.z);
 
     const float ups[3][3] = {{0, 0, 1}, {0.3f, -0.5f, 0.81240384f}, {0, 0.70710678f, -0.70710678f}};
     for (const auto& up : ups) {

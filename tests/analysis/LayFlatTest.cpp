@@ -1,6 +1,7 @@
 // Lay-flat on real display instances: the chosen facet ends on the plate.
 #include "AnalysisFixtures.h"
 #include "analysis/StaticChull.h"
+#include "viewer/VboVolume.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@ namespace {
 std::vector<double> worldZ(zoltVolume& model)
 {
     std::vector<double> z;
-    for (const QVector3D& p : model.vbo.getPtsAfterScale_fromParent())
-        z.push_back(model.vbo.getFrame().inverseCoordinatesOf(qglviewer::Vec(p.x(), p.y(), p.z())).z);
+    for (const QVector3D& p : model.vbo->getPtsAfterScale_fromParent())
+        z.push_back(model.vbo->getFrame().inverseCoordinatesOf(qglviewer::Vec(p.x(), p.y(), p.z())).z);
     return z;
 }
 
@@ -67,12 +68,12 @@ TEST(LayFlat, CubeOnThePlateStays)
 {
     FakeHost host;
     zoltVolume& model = host.add(fixtures::box(0, 0, 0, 10000, 10000, 10000));
-    const qglviewer::Quaternion before = model.vbo.getFrame().orientation();
-    EXPECT_FALSE(layFlat(model.vbo, &model));
-    const qglviewer::Quaternion after = model.vbo.getFrame().orientation();
+    const qglviewer::Quaternion before = model.vbo->getFrame().orientation();
+    EXPECT_FALSE(layFlat(*model.vbo, &model));
+    const qglviewer::Quaternion after = model.vbo->getFrame().orientation();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(before[i], after[i]);
-    EXPECT_NEAR(model.vbo.calc_min_real().z(), 0.0, 1e-6);
+    EXPECT_NEAR(model.vbo->calc_min_real().z(), 0.0, 1e-6);
 }
 
 TEST(LayFlat, CubeTurnedThirtyDegreesRestsOnItsOldBottom)
@@ -81,10 +82,10 @@ TEST(LayFlat, CubeTurnedThirtyDegreesRestsOnItsOldBottom)
     zoltVolume& model = host.add(fixtures::box(0, 0, 0, 10000, 10000, 10000));
     host.rotateSelected(30, 1, 0, 0);
     host.dropSelectedOnPlatform();
-    layFlat(model.vbo, &model);
-    const qglviewer::Vec down = model.vbo.getFrame().orientation().rotate(qglviewer::Vec(0, 0, -1));
+    layFlat(*model.vbo, &model);
+    const qglviewer::Vec down = model.vbo->getFrame().orientation().rotate(qglviewer::Vec(0, 0, -1));
     EXPECT_NEAR(down.z, -1.0, 1e-6);
-    EXPECT_NEAR(model.vbo.calc_min_real().z(), 0.0, 1e-5);
+    EXPECT_NEAR(model.vbo->calc_min_real().z(), 0.0, 1e-5);
     EXPECT_EQ(countAtPlate(worldZ(model), 0.001), 4u);
 }
 
@@ -92,9 +93,9 @@ TEST(LayFlat, UnevenlyScaledTiltedCubeRestsOnFourCorners)
 {
     FakeHost host;
     zoltVolume& model = host.add(turnedAboutX(fixtures::box(0, 0, 0, 10000, 10000, 10000), 30));
-    model.vbo.setScale(1, 1, 3);
+    model.vbo->setScale(1, 1, 3);
     host.dropSelectedOnPlatform();
-    layFlat(model.vbo, &model);
+    layFlat(*model.vbo, &model);
     EXPECT_EQ(countAtPlate(worldZ(model), 0.001), 4u);
 }
 
@@ -105,7 +106,7 @@ TEST(LayFlat, ConeOnItsTipLiesDownOnASideFacet)
     // and two base points on the plate.
     FakeHost host;
     zoltVolume& model = host.add(cone(10000, 20000, 32, true));
-    EXPECT_TRUE(layFlat(model.vbo, &model));
+    EXPECT_TRUE(layFlat(*model.vbo, &model));
     const std::vector<double> z = worldZ(model);
     EXPECT_EQ(countAtPlate(z, 0.001), 3u);
     EXPECT_NEAR(z[0], 0.0, 0.001);
@@ -117,16 +118,16 @@ TEST(LayFlat, FlatSheetIsLeftAsItIs)
     zoltVolume& model = host.add(fixtures::Mesh{{{0, 0, 0}, {10000, 0, 0}, {10000, 10000, 0}, {0, 10000, 0}},
                                                 {{0, 1, 2}, {0, 2, 3}}});
     host.rotateSelected(20, 1, 0, 0);
-    const qglviewer::Quaternion before = model.vbo.getFrame().orientation();
+    const qglviewer::Quaternion before = model.vbo->getFrame().orientation();
     StaticChull hull;
     hull.clear();
     hull.setVolume(&model);
     float result[4] = {1, 1, 1, 1}, up[3] = {0, 0, 1};
     EXPECT_FALSE(hull.run(result, up));
     EXPECT_EQ(result[0], 0.0f);
-    EXPECT_FALSE(layFlat(model.vbo, &model));
+    EXPECT_FALSE(layFlat(*model.vbo, &model));
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(before[i], model.vbo.getFrame().orientation()[i]);
+        EXPECT_EQ(before[i], model.vbo->getFrame().orientation()[i]);
 }
 
 TEST(LayFlat, SmallFacetFacingNearlyDownBeatsALargeVerticalOne)

@@ -2,6 +2,7 @@
 #include "AnalysisFixtures.h"
 #include "analysis/OrientationRanking.h"
 #include "analysis/zoltPrintOptimum.h"
+#include "viewer/VboVolume.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,8 @@ struct Snapshot {
 
 Snapshot snap(zoltVolume& m)
 {
-    return {m.vbo.getFrame().position(), m.vbo.getFrame().orientation(),
-            m.vbo.isTranslated() || m.vbo.isRotated() || m.vbo.isScaled(), m.modified};
+    return {m.vbo->getFrame().position(), m.vbo->getFrame().orientation(),
+            m.vbo->isTranslated() || m.vbo->isRotated() || m.vbo->isScaled(), m.modified};
 }
 
 void expectSame(const Snapshot& a, const Snapshot& b)
@@ -62,7 +63,7 @@ TEST(Evaluation, SixOfSevenAndTheModelEndsAsItWas)
     EXPECT_EQ(host.sink.values, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(host.thumbnails, 6);
     expectSame(snap(model), before);
-    EXPECT_NEAR(model.vbo.calc_min_real().z(), 0.0, 1e-5);
+    EXPECT_NEAR(model.vbo->calc_min_real().z(), 0.0, 1e-5);
     // The T's bar overhangs upright, not upside down.
     EXPECT_GT(optimum.cost_overhangLength[0], 0.0);
     EXPECT_EQ(optimum.cost_overhangLength[1], 0.0);
@@ -87,13 +88,13 @@ TEST(Evaluation, CancelAtEveryPollLeavesTheModelAsBefore)
         zoltVolume& model = host.add(tee());
         host.rotateSelected(30, 0, 0, 1);
         host.dropSelectedOnPlatform();
-        model.vbo.clearTransformFlags();
+        model.vbo->clearTransformFlags();
         const Snapshot before = snap(model);
         host.sink.cancelAtPoll = poll;
         zoltPrintOptimum optimum;
         EXPECT_FALSE(optimum.optimize(&host, &host, 0, 45)) << poll;
         expectSame(snap(model), before);
-        EXPECT_NEAR(model.vbo.calc_min_real().z(), 0.0, 1e-5);
+        EXPECT_NEAR(model.vbo->calc_min_real().z(), 0.0, 1e-5);
         EXPECT_EQ(host.thumbnails, poll / 2) << poll;
         EXPECT_EQ(host.sink.ends, 1);
     }

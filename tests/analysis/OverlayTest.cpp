@@ -1,6 +1,7 @@
 // The analysis colours in the real 3D view: thickness contours on a thin fin,
 // overhang faces, and nothing once the dialog hides or the model changed.
 #include "tests/viewer/ViewerFixture.h"
+#include "viewer/VboVolume.h"
 
 #include "AnalysisWindowFixture.h"
 #include "analysis/AnalysisOverlay.h"

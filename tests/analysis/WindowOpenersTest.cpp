@@ -1,6 +1,7 @@
 // The analysis and orientation windows opened from the real main window.
 #include "common/FormPart.h"
 #include "tests/mainwindow/WindowFixture.h"
+#include "viewer/VboVolume.h"
 
 #include "analysis/OptimizedDialog.h"
 #include "analysis/VolumeAnalysisDialog.h"
@@ -21,7 +22,7 @@ protected:
         w.plate().volumes.emplace_back();
         zoltVolume& model = w.plate().volumes.back();
         fixtures::fill(model, mesh);
-        model.vbo.getFrame().setPosition(qglviewer::Vec(100, 100, 50));
+        model.vbo->getFrame().setPosition(qglviewer::Vec(100, 100, 50));
         const int index = int(w.plate().volumes.size()) - 1;
         part<Viewer>(w, "viewer")->selectVolume(index);
         part<Viewer>(w, "viewer")->OnPlatform();

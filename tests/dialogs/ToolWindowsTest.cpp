@@ -8,6 +8,7 @@
 #include "dialogs/ScaleDialog.h"
 #include "mainwindow/ViewerToolView.h"
 #include "viewer/ViewerFixture.h"
+#include "viewer/VboVolume.h"
 
 #include <QDir>
 #include <QTimer>

@@ -52,7 +52,7 @@ void checkModel(zoltVolume& m)
     m.init();
     m.min();
     m.max();
-    check(m.vbo.volume() == &m);
+    check(m.vbo.get().volume() == &m);
 }
 
 } // namespace

@@ -18,11 +18,18 @@ set(LAYER_TABLE
 # The pipeline: sliced from a command line without a display.
 set(HEADLESS_LIBRARIES engine profiles model slicer job)
 set(DISPLAY_LIBRARIES Qt5::Gui Qt5::Widgets Qt5::OpenGL OpenGL::GL OpenGL::GLU deps::qglviewer)
-# The one edge that remains: every model record holds its display instance
-# (viewer/VboVolume.h) by value, so the model library compiles it and links
-# what it draws with. Libraries above model are still checked for their own links.
-set(LAYER_EXCEPTIONS "model/zoltVolume.h>viewer/VboVolume.h")
-set(HEADLESS_EXCEPTIONS model)
+# Includes that may point upwards, as "source>header". None: the display
+# instance a model record holds comes in through model/VolumeDisplay.h.
+set(LAYER_EXCEPTIONS "")
+# Display libraries a pipeline library may still link, as "library:link". The
+# model's material records keep their colours as QColor, a Qt GUI value type.
+# Libraries above one named here are checked for their own links.
+set(HEADLESS_ALLOWANCES "model:Qt5::Gui")
+set(HEADLESS_EXCEPTIONS)
+foreach(entry IN LISTS HEADLESS_ALLOWANCES)
+  string(REGEX REPLACE ":.*" "" library "${entry}")
+  list(APPEND HEADLESS_EXCEPTIONS ${library})
+endforeach()
 
 # What each library links, all the way down, as the build declares it. Written
 # at configure time; the test compares it with what the sources include.
@@ -76,7 +83,7 @@ endforeach()
 file(GENERATE OUTPUT ${LAYER_LINKS_FILE} CONTENT "${layer_links_text}")
 
 # Lists reach the script with '|' between entries.
-foreach(list IN ITEMS LAYER_TABLE HEADLESS_LIBRARIES DISPLAY_LIBRARIES LAYER_EXCEPTIONS HEADLESS_EXCEPTIONS)
+foreach(list IN ITEMS LAYER_TABLE HEADLESS_LIBRARIES DISPLAY_LIBRARIES LAYER_EXCEPTIONS HEADLESS_ALLOWANCES)
   string(REPLACE ";" "|" ${list}_ARG "${${list}}")
 endforeach()
 add_test(NAME layering_test
@@ -87,6 +94,6 @@ add_test(NAME layering_test
     "-DHEADLESS_LIBRARIES=${HEADLESS_LIBRARIES_ARG}"
     "-DDISPLAY_LIBRARIES=${DISPLAY_LIBRARIES_ARG}"
     "-DLAYER_EXCEPTIONS=${LAYER_EXCEPTIONS_ARG}"
-    "-DHEADLESS_EXCEPTIONS=${HEADLESS_EXCEPTIONS_ARG}"
+    "-DHEADLESS_ALLOWANCES=${HEADLESS_ALLOWANCES_ARG}"
     -P ${CMAKE_CURRENT_LIST_DIR}/check/CheckLayers.cmake)
 set_tests_properties(layering_test PROPERTIES TIMEOUT 60)

@@ -7,6 +7,7 @@
 #include "common/TestNet.h"
 #include "printers/NetworkInterfaceSource.h"
 #include "printers/PrinterData.h"
+#include "viewer/VboVolume.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -172,7 +173,7 @@ TEST_F(BigLoad, TwoMillionTrianglesRightAfterTheUnreachablePrinterMessage)
         ASSERT_EQ(window->plate().volumes.size(), 1u);
         const zoltVolume& model = window->plate().volumes.front();
         EXPECT_EQ(model.faces.size(), size_t(12) * n * n);
-        EXPECT_FALSE(model.vbo.isOutOfRange());
+        EXPECT_FALSE(model.vbo->isOutOfRange());
         QTest::qWait(20);
         const size_t timing = output.rfind("model loading time");
         std::printf("round %d: %s", round + 1, timing == std::string::npos ? "\n" : output.substr(timing).c_str());

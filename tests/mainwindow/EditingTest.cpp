@@ -7,6 +7,7 @@
 #include "dialogs/ScaleDialog.h"
 #include "mainwindow/WindowFixture.h"
 #include "viewer/ViewerFixture.h"
+#include "viewer/VboVolume.h"
 
 #include <QDir>
 #include <QScreen>
@@ -237,14 +238,14 @@ TEST_F(Editing, ReloadResetsScaleAndOrientationAndArrangesAfresh)
     }
     part<QAction>(*window, "actionReload_All")->trigger();
     for (int i = 0; i < 3; ++i) {
-        VboVolume& v = model(i).vbo;
+        VboVolume& v = *model(i).vbo;
         EXPECT_EQ(v.scaleFactors(), QVector3D(1, 1, 1));
         EXPECT_TRUE(sameOrientation(v.getFrame().orientation(), v.getOriginFrame().orientation()));
         // Each new place is the model's origin position.
         EXPECT_NEAR((v.getFrame().position() - v.getOriginFrame().position()).norm(), 0.0, 1e-3);
     }
     const QVector3D c = viewer()->plateCenter();
-    const qglviewer::Vec first = model(0).vbo.getFrame().position();
+    const qglviewer::Vec first = model(0).vbo->getFrame().position();
     EXPECT_NEAR(first.x, c.x(), 1.0);
     EXPECT_NEAR(first.y, c.y(), 1.0);
 }
@@ -253,7 +254,7 @@ TEST_F(Editing, CopiesAppendTheCopiedStaysSelectedAndTurned)
 {
     addModel({{0, 0, 0, 20, 20, 20}}, 150, 150);
     viewer()->SelectedVolumeRotate_Z(30);
-    const qglviewer::Quaternion turned = model(0).vbo.getFrame().orientation();
+    const qglviewer::Quaternion turned = model(0).vbo->getFrame().orientation();
     window->MultiplySelectedObject(0);
     window->MultiplySelectedObject(-2);
     EXPECT_EQ(plate().size(), 1u);
@@ -263,7 +264,7 @@ TEST_F(Editing, CopiesAppendTheCopiedStaysSelectedAndTurned)
     ASSERT_EQ(plate().size(), 5u);
     EXPECT_EQ(viewer()->getSelectedVolumeIndex(), 0);
     for (int i = 1; i < 5; ++i) {
-        VboVolume& v = model(i).vbo;
+        VboVolume& v = *model(i).vbo;
         EXPECT_EQ(v.volume(), &model(i)) << "each copy draws its own record";
         EXPECT_TRUE(sameOrientation(v.getFrame().orientation(), turned));
         EXPECT_NEAR(v.calc_min_real().z(), 0.0, 1e-3);
@@ -290,17 +291,17 @@ TEST_F(Editing, CopyDialogMakesTheCopies)
 TEST_F(Editing, TwoCubesOfOneFileSplitIntoTwoModels)
 {
     addModel({{0, 0, 0, 20, 20, 20}, {40, 0, 0, 10, 10, 10}}, 120, 80);
-    const qglviewer::Vec source = model(0).vbo.getFrame().position();
+    const qglviewer::Vec source = model(0).vbo->getFrame().position();
     window->SplitSelectedObject();
     ASSERT_EQ(plate().size(), 2u);
     // The part with face 0 (the 20 mm cube) takes the source's place, centred there.
     EXPECT_EQ(model(0).faces.size(), 12u);
-    QVector3D size = model(0).vbo.calc_size();
+    QVector3D size = model(0).vbo->calc_size();
     EXPECT_NEAR(size.x(), 20.0f, 1e-3);
-    EXPECT_NEAR(model(0).vbo.getFrame().position().x, source.x, 1e-3);
-    EXPECT_NEAR(model(0).vbo.getFrame().position().y, source.y, 1e-3);
-    EXPECT_NEAR(model(0).vbo.calc_min_real().z(), 0.0, 1e-3);
-    size = model(1).vbo.calc_size();
+    EXPECT_NEAR(model(0).vbo->getFrame().position().x, source.x, 1e-3);
+    EXPECT_NEAR(model(0).vbo->getFrame().position().y, source.y, 1e-3);
+    EXPECT_NEAR(model(0).vbo->calc_min_real().z(), 0.0, 1e-3);
+    size = model(1).vbo->calc_size();
     EXPECT_NEAR(size.x(), 10.0f, 1e-3);
     EXPECT_EQ(viewer()->getSelectedVolumeIndex(), 1);
     for (int i = 0; i < 2; ++i)
@@ -310,13 +311,13 @@ TEST_F(Editing, TwoCubesOfOneFileSplitIntoTwoModels)
 TEST_F(Editing, OneShellSplitsIntoNothingMergeKeyChangesNothing)
 {
     addModel({{0, 0, 0, 20, 20, 20}}, 120, 80);
-    const qglviewer::Vec before = model(0).vbo.getFrame().position();
+    const qglviewer::Vec before = model(0).vbo->getFrame().position();
     viewer()->setFocus();
     QTest::keyClick(viewer(), Qt::Key_S);
     QTest::keyClick(viewer(), Qt::Key_M);
     EXPECT_EQ(plate().size(), 1u);
     EXPECT_EQ(viewer()->getSelectedVolumeIndex(), 0);
-    EXPECT_NEAR((model(0).vbo.getFrame().position() - before).norm(), 0.0, 1e-6);
+    EXPECT_NEAR((model(0).vbo->getFrame().position() - before).norm(), 0.0, 1e-6);
 }
 
 TEST_F(Editing, SplitKeyOnlyInTheNormalView)

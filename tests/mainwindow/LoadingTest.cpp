@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 #include "common/FormPart.h"
 #include "dialogs/GuiWait.h"
+#include "viewer/VboVolume.h"
 
 #include "mainwindow/ProgressDialog.h"
 #include "viewer/Viewer.h"
@@ -184,7 +185,7 @@ TEST_F(Loading, ThreeVolumesBecomeOneModelOfThreeShells)
     std::vector<int32_t> labels;
     EXPECT_EQ(m.split(labels), 3);
     // The stored record is bound to itself, not to the reader's copy.
-    EXPECT_EQ(m.vbo.volume(), &m);
+    EXPECT_EQ(m.vbo->volume(), &m);
     EXPECT_NEAR(position(0).x(), 105.0, 1e-3);
 }
 

@@ -13,6 +13,7 @@
 #include "printers/printConfirm.h"
 #include "printers/printControl.h"
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
+#include "viewer/VboVolume.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -72,7 +73,7 @@ protected:
     void addModel(bool outside = false)
     {
         window->plate().volumes.emplace_back();
-        window->plate().volumes.back().vbo.setOutOfRange(outside);
+        window->plate().volumes.back().vbo->setOutOfRange(outside);
     }
     // A model sliced and shown in the layer view, so the job sends at once,
     // with `bytes` as its G-code; false when the G-code file cannot be written.

@@ -5,6 +5,7 @@
 #include "common/FormPart.h"
 #include "common/FullFolder.h"
 #include "dialogs/GuiWait.h"
+#include "viewer/VboVolume.h"
 
 #include "job/GCodeFile.h"
 #include "printers/PrinterInfo.h"
@@ -262,7 +263,7 @@ TEST_F(Slicing, TheSamePlateIsNeitherCarriedNorDrawnAgainAMovedOneIs)
     EXPECT_TRUE(job() == first);
     EXPECT_EQ(picture(), firstPicture) << "the unchanged plate was drawn again";
 
-    qglviewer::Frame& frame = model(0).vbo.getFrame();
+    qglviewer::Frame& frame = model(0).vbo->getFrame();
     const qglviewer::Vec at = frame.position();
     for (const double dx : {7.0, 0.0}) {
         frame.setPosition(at + qglviewer::Vec(dx, 0.0, 0.0));
@@ -320,7 +321,7 @@ TEST_F(Slicing, TheWindowStaysLiveWhileItSlices)
 TEST_F(Slicing, ASecondSliceAndPlateEditsDuringARunAreRefused)
 {
     load(cube("cube.stl", 30.0));
-    const qglviewer::Vec before = model(0).vbo.getFrame().position();
+    const qglviewer::Vec before = model(0).vbo->getFrame().position();
     int refused = 0;
     int asked = 0;
     QTimer during;
@@ -340,7 +341,7 @@ TEST_F(Slicing, ASecondSliceAndPlateEditsDuringARunAreRefused)
     ASSERT_GT(asked, 0);
     EXPECT_EQ(refused, asked);
     ASSERT_EQ(window->plate().volumes.size(), 1u);
-    EXPECT_EQ(model(0).vbo.getFrame().position(), before);
+    EXPECT_EQ(model(0).vbo->getFrame().position(), before);
     EXPECT_EQ(part<QAction>(*window, "actionSlice")->isEnabled(), enabledBefore);
     EXPECT_GT(layers(), 0);
 }
@@ -376,7 +377,7 @@ TEST_F(Slicing, OverlappingModelsAreSlicedAndReported)
     load(cube("a.stl", 20.0));
     load(cube("b.stl", 20.0));
     // Put the second right onto the first.
-    model(1).vbo.getFrame().setPosition(model(0).vbo.getFrame().position() + qglviewer::Vec(5, 0, 0));
+    model(1).vbo->getFrame().setPosition(model(0).vbo->getFrame().position() + qglviewer::Vec(5, 0, 0));
     ASSERT_TRUE(slice());
     EXPECT_NE(sliceOutput.find("m_VolumeOverlapCheck : 1"), std::string::npos);
     EXPECT_NE(sliceOutput.find("overlaped!!!"), std::string::npos);
@@ -387,7 +388,7 @@ TEST_F(Slicing, ModelsOutOfRangeAreReportedOnceAndTheOldJobStays)
     for (int i = 0; i < 3; ++i)
         load(cube(QStringLiteral("c%1.stl").arg(i)));
     for (int i = 0; i < 3; ++i)
-        model(i).vbo.setOutOfRange(true);
+        model(i).vbo->setOutOfRange(true);
     testsupport::writeFile(window->jobState().slicedFile, "earlier job\n");
     part<QPushButton>(*window, "layerViewer")->setChecked(true);
     EXPECT_FALSE(slice());
@@ -866,7 +867,7 @@ TEST_F(Slicing, SupportCommandsAndTheBrushOnAnOverhang)
     QTest::mouseRelease(part<Viewer>(*window, "viewer"), Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_EQ(plane.pointCount(), points) << "a stroke recolours, it does not rebuild";
     // The top hides the plane from above; look at it from below the table top.
-    const qglviewer::Vec centre3 = model(0).vbo.getFrame().position();
+    const qglviewer::Vec centre3 = model(0).vbo->getFrame().position();
     part<Viewer>(*window, "viewer")->camera()->setUpVector(qglviewer::Vec(0, 0, 1));
     part<Viewer>(*window, "viewer")->camera()->setPosition(centre3 + qglviewer::Vec(-50, -110, -10));
     part<Viewer>(*window, "viewer")->camera()->lookAt(centre3);
@@ -878,7 +879,7 @@ TEST_F(Slicing, SupportCommandsAndTheBrushOnAnOverhang)
 TEST_F(Slicing, EditViewIsRefusedForAModelOutOfRange)
 {
     load(cube("cube.stl"));
-    model(0).vbo.setOutOfRange(true);
+    model(0).vbo->setOutOfRange(true);
     window->setEditViewerModeForAction();
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgB"});
     EXPECT_TRUE(window->isNormalViewerMode());

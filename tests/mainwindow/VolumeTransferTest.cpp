@@ -1,6 +1,7 @@
 // The display-to-mesh transfer, the overlap test and the material-shell
 // rebuild, without a window.
 #include "LoadingFixtures.h"
+#include "viewer/VboVolume.h"
 
 #include "viewer/VolumeTransfer.h"
 #include "slicer/zoltDataStorage.h"
@@ -36,10 +37,10 @@ TEST_P(Transfer, MeshRestsOnThePlateWorldPointsKeepTheirHeights)
     zoltVolume& model = plate.front();
     buildBox(model, c.box);
     if (c.turnDegrees != 0.0)
-        model.vbo.rotate(c.turnDegrees, 1, 0, 0);
+        model.vbo->rotate(c.turnDegrees, 1, 0, 0);
     if (c.scale != 1.0)
-        model.vbo.setScale(c.scale, c.scale, c.scale);
-    model.vbo.getFrame().setPosition(qglviewer::Vec(c.position[0], c.position[1], c.position[2]));
+        model.vbo->setScale(c.scale, c.scale, c.scale);
+    model.vbo->getFrame().setPosition(qglviewer::Vec(c.position[0], c.position[1], c.position[2]));
 
     testing::internal::CaptureStdout();
     const int64_t lowest = transferDisplayToMesh(model);
@@ -95,8 +96,8 @@ TEST(Transfer, PlateTransferRefreshesBoundsAndFlags)
     buildBox(plate.volumes.back(), {{0, 0, 0}, {10, 10, 10}});
     plate.volumes.emplace_back();
     buildBox(plate.volumes.back(), {{0, 0, 0}, {4, 4, 30}});
-    plate.volumes.front().vbo.getFrame().setPosition(qglviewer::Vec(20, 20, 8));
-    plate.volumes.back().vbo.getFrame().setPosition(qglviewer::Vec(60, 40, 15));
+    plate.volumes.front().vbo->getFrame().setPosition(qglviewer::Vec(20, 20, 8));
+    plate.volumes.back().vbo->getFrame().setPosition(qglviewer::Vec(60, 40, 15));
 
     testing::internal::CaptureStdout();
     transferPlate(plate);
@@ -108,7 +109,7 @@ TEST(Transfer, PlateTransferRefreshesBoundsAndFlags)
     EXPECT_EQ(plate.modelSize, Point3(47000, 27000, 30000));
     // A new display instance starts moved, turned and scaled: the plate must slice and support again.
     EXPECT_TRUE(plate.supportChanged);
-    EXPECT_FALSE(plate.volumes.front().vbo.isTranslated());
+    EXPECT_FALSE(plate.volumes.front().vbo->isTranslated());
 }
 
 struct OverlapCase {
@@ -129,7 +130,7 @@ TEST_P(Overlap, FindsModelsThatShareSpace)
     for (const Vec3& p : c.positions) {
         plate.volumes.emplace_back();
         buildBox(plate.volumes.back(), {{0, 0, 0}, {10, 10, 10}});
-        plate.volumes.back().vbo.getFrame().setPosition(qglviewer::Vec(p[0], p[1], p[2]));
+        plate.volumes.back().vbo->getFrame().setPosition(qglviewer::Vec(p[0], p[1], p[2]));
     }
     testing::internal::CaptureStdout();
     transferPlate(plate);

@@ -2,6 +2,7 @@
 // GPU buffers are only made when a context exists; the rest needs none.
 #include "model/ModelIO.h"
 #include "tests/model/StlFixtures.h"
+#include "viewer/VboVolume.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -41,7 +42,7 @@ protected:
     {
         model.init();
     }
-    VboVolume& vbo() { return model.vbo; }
+    VboVolume& vbo() { return *model.vbo; }
     zoltVolume model;
 };
 

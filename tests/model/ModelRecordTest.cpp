@@ -1,8 +1,11 @@
 // The model record: vertices, bounds, scaling of the read points, copies.
 #include "model/zoltVolume.h"
+#include "viewer/VboVolume.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <list>
+#include <memory>
 
 namespace {
 
@@ -133,24 +136,24 @@ TEST(ModelRecord, CopyShowsNothingUntilInitBindsItToItself)
     zoltVolume source = oneTriangle();
     source.init();
     EXPECT_TRUE(source.modified);
-    EXPECT_EQ(source.vbo.volume(), &source);
-    EXPECT_TRUE(source.vbo.hasBuffers());
+    EXPECT_EQ(source.vbo->volume(), &source);
+    EXPECT_TRUE(source.vbo->hasBuffers());
 
     std::vector<zoltVolume> plate;
     plate.push_back(source);
     zoltVolume& copy = plate.back();
-    EXPECT_EQ(copy.vbo.volume(), nullptr);
-    EXPECT_FALSE(copy.vbo.hasBuffers());
+    EXPECT_EQ(copy.vbo->volume(), nullptr);
+    EXPECT_FALSE(copy.vbo->hasBuffers());
     EXPECT_EQ(copy.vertices.size(), 3u);
     EXPECT_EQ(copy.slicer.volume, &source); // still the source's until init
 
     copy.modified = false;
     copy.init();
     EXPECT_TRUE(copy.modified);
-    EXPECT_EQ(copy.vbo.volume(), &copy);
+    EXPECT_EQ(copy.vbo->volume(), &copy);
     EXPECT_EQ(copy.slicer.volume, &copy);
-    EXPECT_TRUE(copy.vbo.hasBuffers());
-    EXPECT_EQ(source.vbo.volume(), &source);
+    EXPECT_TRUE(copy.vbo->hasBuffers());
+    EXPECT_EQ(source.vbo->volume(), &source);
 }
 
 TEST(ModelRecord, MoveTakesTheMeshButNotTheDisplayBinding)
@@ -163,11 +166,65 @@ TEST(ModelRecord, MoveTakesTheMeshButNotTheDisplayBinding)
     zoltVolume& moved = plate.back();
     EXPECT_EQ(&moved.faces[0].vertexIndex[0], faceData) << "the face table is taken over, not copied";
     EXPECT_EQ(moved.vertices.size(), 3u);
-    EXPECT_EQ(moved.vbo.volume(), nullptr);
-    EXPECT_FALSE(moved.vbo.hasBuffers());
+    EXPECT_EQ(moved.vbo->volume(), nullptr);
+    EXPECT_FALSE(moved.vbo->hasBuffers());
     moved.init();
-    EXPECT_EQ(moved.vbo.volume(), &moved);
+    EXPECT_EQ(moved.vbo->volume(), &moved);
     EXPECT_EQ(moved.slicer.volume, &moved);
 }
+
+// Without the viewer a record holds a plain instance; files written from it
+// must hold the points a fresh drawn instance gives, to the bit.
+struct PlainCase {
+    const char* name;
+    std::vector<FPoint3> points;
+};
+
+class PlainDisplayMatchesFresh : public ::testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainDisplayMatchesFresh, SamePlacedPointsAndFlags)
+{
+    zoltVolume model;
+    for (const FPoint3& p : GetParam().points)
+        model.vertices.emplace_back(p);
+    zoltVolume other = model;
+    model.init();
+
+    const std::unique_ptr<VolumeDisplay> plain = VolumeDisplay::makePlain();
+    const VboVolume fresh;
+    EXPECT_EQ(plain->isTranslated(), fresh.isTranslated());
+    EXPECT_EQ(plain->isRotated(), fresh.isRotated());
+    EXPECT_EQ(plain->isScaled(), fresh.isScaled());
+    plain->setVolume(&model);
+    EXPECT_EQ(plain->volume(), &model);
+
+    // Bound to the record, then placing another record's points.
+    for (const zoltVolume* target : {&model, &other}) {
+        const std::vector<FPoint3> expected = model.vbo->placedPoints(*target);
+        const std::vector<FPoint3> got = plain->placedPoints(*target);
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            for (int k = 0; k < 3; ++k) {
+                const double a = got[i][k], b = expected[i][k];
+                EXPECT_EQ(std::memcmp(&a, &b, sizeof(double)), 0) << i << " " << k << ": " << a << " vs " << b;
+            }
+    }
+
+    const std::unique_ptr<VolumeDisplay> copy = plain->clone();
+    EXPECT_EQ(copy->volume(), nullptr);
+    plain->clearTransformFlags();
+    copy->assign(*plain);
+    EXPECT_EQ(copy->volume(), &model);
+    EXPECT_FALSE(copy->isTranslated() || copy->isRotated() || copy->isScaled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, PlainDisplayMatchesFresh,
+    ::testing::Values(PlainCase {"empty", {}},
+                      PlainCase {"signedZeros", {FPoint3(-0.0, 0.0, -0.0), FPoint3(0.0, -0.0, 0.0)}},
+                      PlainCase {"offCentre", {FPoint3(0.1, 123.456789, -7.25), FPoint3(1e-3, -0.3, 2.0 / 3.0),
+                                               FPoint3(-55.5, 0.0, 1e5)}},
+                      PlainCase {"centredOnZero", {FPoint3(-1.0, -0.0, -2.0), FPoint3(1.0, 0.0, 2.0)}}),
+    [](const ::testing::TestParamInfo<PlainCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 // readers, and failed writes that must leave the user's file as it was.
 #include "tests/model/ModelFileFixtures.h"
 #include "common/FullFolder.h"
+#include "viewer/VboVolume.h"
 
 #include <QDir>
 #include <csignal>
@@ -75,7 +76,7 @@ TEST_F(Writers, AmfTextOfTwoModelsMatchesLineForLine)
     models.back().materials.back().faceEnd = 1;
     for (zoltVolume& m : models)
         m.init();
-    models.front().vbo.getFrame().setPosition(qglviewer::Vec(10, 0, 0));
+    models.front().vbo->getFrame().setPosition(qglviewer::Vec(10, 0, 0));
 
     ASSERT_TRUE(ModelIO::writeVolumeAMF(bytes("New.amf"), models));
     const std::string expected = "<?xml version=\"1.0\"?>\n<amf>\n  <object>\n    <mesh>\n      <vertices>\n"
@@ -156,7 +157,7 @@ TEST_F(Writers, AmfRoundTripKeepsFacesPlacedPositionsAndColours)
 
     std::list<zoltVolume> plate(1, source);
     plate.front().init();
-    plate.front().vbo.getFrame().setPosition(qglviewer::Vec(5, -1, 0.25));
+    plate.front().vbo->getFrame().setPosition(qglviewer::Vec(5, -1, 0.25));
     ASSERT_TRUE(ModelIO::writeVolumeAMF(bytes("out.amf"), plate));
 
     Loaded r = loadExisting("out.amf");

@@ -1,6 +1,7 @@
 #include "ShellFixtures.h"
 #include "StlFixtures.h"
 #include "common/TestSupport.h"
+#include "viewer/VboVolume.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -141,8 +142,8 @@ TEST(Split, FileWithTwoCubesSplitsIntoTwoModelsAndMergesBack)
             EXPECT_GE(v.pointMM.x, 2.0 * double(s));
             EXPECT_LE(v.pointMM.x, 2.0 * double(s) + 1.0);
         }
-        EXPECT_EQ(part.vbo.volume(), &part);
-        EXPECT_EQ(part.vbo.getPtsOrigin_fromParent().size(), 8u);
+        EXPECT_EQ(part.vbo->volume(), &part);
+        EXPECT_EQ(part.vbo->getPtsOrigin_fromParent().size(), 8u);
     }
 
     zoltVolume joined = parts[0];
@@ -154,7 +155,7 @@ TEST(Split, FileWithTwoCubesSplitsIntoTwoModelsAndMergesBack)
     EXPECT_EQ(joined.materials[1].faceEnd, 24);
     expectClosedAndLinked(joined);
     EXPECT_EQ(joined.split(labels), 2);
-    EXPECT_EQ(joined.vbo.getPtsOrigin_fromParent().size(), 16u);
+    EXPECT_EQ(joined.vbo->getPtsOrigin_fromParent().size(), 16u);
 }
 
 TEST(Split, LoneTriangleAndEmptyRecord)
@@ -228,7 +229,7 @@ TEST(GetPart, TakesListedFacesInOrderWithMaterialAndPlacement)
     model.materials[0].faceEnd = 6;
     model.materials.push_back(second);
     model.init();
-    model.vbo.translate(5, 6, 7);
+    model.vbo->translate(5, 6, 7);
 
     zoltVolume part = model.getPart({5, 2}, 1);
     ASSERT_EQ(part.faces.size(), 2u);
@@ -242,7 +243,7 @@ TEST(GetPart, TakesListedFacesInOrderWithMaterialAndPlacement)
     EXPECT_EQ(part.materials[0].materialId, 4);
     EXPECT_EQ(part.materials[0].color, QColor(10, 200, 30));
     EXPECT_EQ(part.materials[0].faceEnd, 2);
-    EXPECT_EQ(part.vbo.getFrame().position(), model.vbo.getFrame().position());
+    EXPECT_EQ(part.vbo->getFrame().position(), model.vbo->getFrame().position());
     EXPECT_TRUE(part.worldPoints.empty());
 
     zoltVolume none = model.getPart({}, 1);
@@ -257,20 +258,20 @@ TEST(GetPart, SourceKeepsItsOwnDisplayBuffers)
 {
     zoltVolume model = buildModel(join(cubeTriangles(FPoint3(0, 0, 0), 10), cubeTriangles(FPoint3(20, 0, 0), 10)));
     model.init();
-    ASSERT_EQ(model.vbo.volume(), &model);
-    ASSERT_TRUE(model.vbo.hasBuffers());
+    ASSERT_EQ(model.vbo->volume(), &model);
+    ASSERT_TRUE(model.vbo->hasBuffers());
 
     std::vector<int32_t> labels;
     ASSERT_EQ(model.split(labels), 2);
     zoltVolume part = model.getPart(facesWithLabel(labels, 2), 0);
     part.init();
 
-    EXPECT_EQ(model.vbo.volume(), &model);
-    EXPECT_TRUE(model.vbo.hasBuffers());
-    EXPECT_EQ(model.vbo.getPtsOrigin_fromParent().size(), 16u);
-    EXPECT_EQ(part.vbo.volume(), &part);
-    EXPECT_EQ(part.vbo.getPtsOrigin_fromParent().size(), 8u);
-    EXPECT_NE(&part.vbo.positionBuffer(), &model.vbo.positionBuffer());
+    EXPECT_EQ(model.vbo->volume(), &model);
+    EXPECT_TRUE(model.vbo->hasBuffers());
+    EXPECT_EQ(model.vbo->getPtsOrigin_fromParent().size(), 16u);
+    EXPECT_EQ(part.vbo->volume(), &part);
+    EXPECT_EQ(part.vbo->getPtsOrigin_fromParent().size(), 8u);
+    EXPECT_NE(&part.vbo->positionBuffer(), &model.vbo->positionBuffer());
 }
 
 TEST(Merging, AppendsAndRenumbers)
@@ -289,7 +290,7 @@ TEST(Merging, AppendsAndRenumbers)
         EXPECT_EQ(added.neighborFace[k], -1);
     EXPECT_EQ(big.vertices[static_cast<std::size_t>(V)].connectedFaces, std::vector<int32_t>{2});
     EXPECT_EQ(tri.faces.size(), 1u); // the other record is left alone
-    EXPECT_EQ(big.vbo.volume(), &big);
+    EXPECT_EQ(big.vbo->volume(), &big);
     EXPECT_TRUE(big.modified);
 }
 

@@ -1,3 +1,3 @@
 app_test(model_record_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModelRecordTest.cpp ${CMAKE_CURRENT_LIST_DIR}/DisplayInstanceTest.cpp
-  LIBS model GUI)
+  LIBS model display_instance GUI)

@@ -10,6 +10,7 @@
 #include "PlateFixtures.h"
 #include "common/TestSupport.h"
 #include "slicer/zoltDataStorage.h"
+#include "viewer/VboVolume.h"
 
 namespace {
 
@@ -84,11 +85,11 @@ TEST_F(ThreeModels, ChangeUpdateRaisesSupportChangedOnceAndRefreshesBounds)
     plate.updateDataChange();
     EXPECT_FALSE(plate.supportChanged) << "nothing new happened";
 
-    b->vbo.translate(1, 0, 0);
+    b->vbo->translate(1, 0, 0);
     plate.updateDataChange();
     EXPECT_TRUE(plate.supportChanged);
     EXPECT_FALSE(b->modified);
-    EXPECT_FALSE(b->vbo.isTranslated());
+    EXPECT_FALSE(b->vbo->isTranslated());
     plate.supportChanged = false;
     plate.updateDataChange();
     EXPECT_FALSE(plate.supportChanged);

@@ -1,4 +1,5 @@
 #include "ViewerFixture.h"
+#include "viewer/VboVolume.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // definition byte for byte, and the printable-area check renders its region
 // pictures only when they can show something, with the same answers.
 #include "tests/viewer/ViewerFixture.h"
+#include "viewer/VboVolume.h"
 
 #include "engine/ConfigSettings.h"
 #include "profiles/ProfileToConfig.h"
@@ -258,7 +259,7 @@ TEST_F(DisplayDataTest, KeptBoundsMatchAWalkAfterRandomTurnsScalesAndMoves)
         // Asked twice: the second answer comes from what was kept.
         ASSERT_TRUE(keptBoundsAreWalkedBounds(v)) << "again after step " << n;
     }
-    EXPECT_EQ(&model.vbo, v);
+    EXPECT_EQ(&*model.vbo, v);
 }
 
 TEST_F(DisplayDataTest, KeptBoundsOfAFlatSheetTurnedAndMovedOntoZeros)
@@ -273,7 +274,7 @@ TEST_F(DisplayDataTest, KeptBoundsOfAFlatSheetTurnedAndMovedOntoZeros)
     b.vertexIndex[0] = 0, b.vertexIndex[1] = 2, b.vertexIndex[2] = 3;
     sheet.faces = {a, b};
     sheet.init();
-    VboVolume& v = sheet.vbo;
+    VboVolume& v = *sheet.vbo;
     std::mt19937 random(5);
     std::uniform_real_distribution<double> angle(-180.0, 180.0);
     for (int n = 0; n < 200; ++n) {
@@ -318,7 +319,7 @@ TEST_F(DisplayDataTest, KeptBoundsFollowEveryMeshChange)
     // Another model merged in: a longer point table.
     const int j = addModel(randomBoxes(5), 30, 30);
     zoltVolume& other = *std::next(host.storage.volumes.begin(), j);
-    EXPECT_TRUE(keptBoundsAreWalkedBounds(&other.vbo));
+    EXPECT_TRUE(keptBoundsAreWalkedBounds(&*other.vbo));
     model.merging(other);
     EXPECT_TRUE(keptBoundsAreWalkedBounds(v));
 
@@ -330,14 +331,14 @@ TEST_F(DisplayDataTest, KeptBoundsFollowEveryMeshChange)
     EXPECT_TRUE(keptBoundsAreWalkedBounds(v));
     for (size_t k = 1; k < parts.size(); ++k) {
         parts[k].init();
-        EXPECT_TRUE(keptBoundsAreWalkedBounds(&parts[k].vbo)) << k;
+        EXPECT_TRUE(keptBoundsAreWalkedBounds(&*parts[k].vbo)) << k;
     }
 
     // A copy assigned over the instance takes the other's mesh.
     model.vbo = other.vbo;
-    EXPECT_TRUE(keptBoundsAreWalkedBounds(&model.vbo));
+    EXPECT_TRUE(keptBoundsAreWalkedBounds(&*model.vbo));
     model.init();
-    EXPECT_TRUE(keptBoundsAreWalkedBounds(&model.vbo));
+    EXPECT_TRUE(keptBoundsAreWalkedBounds(&*model.vbo));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ViewerFixture.h"
 #include "common/Shots.h"
+#include "viewer/VboVolume.h"
 
 #include <QMenu>
 #include <QWheelEvent>

@@ -1,4 +1,5 @@
 #include "ViewerFixture.h"
+#include "viewer/VboVolume.h"
 
 #include "viewer/PickingColor.h"
 

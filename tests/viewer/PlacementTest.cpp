@@ -1,5 +1,6 @@
 #include "ViewerFixture.h"
 #include "common/FullFolder.h"
+#include "viewer/VboVolume.h"
 
 #include "profiles/ProfileToConfig.h"
 #include "viewer/ConvexHull2D.h"

@@ -9,6 +9,7 @@
 #include "slicer/zoltDataStorage.h"
 #include "viewer/Viewer.h"
 #include "viewer/ViewerHost.h"
+#include "viewer/VboVolume.h"
 
 #include <QApplication>
 #include <QDir>
@@ -228,10 +229,10 @@ struct ViewerTest : ::testing::Test {
     void writeDisplayToMeshes()
     {
         for (zoltVolume& m : host.storage.volumes) {
-            const std::vector<QVector3D> pts = m.vbo.getPtsAfterScale_fromParent();
+            const std::vector<QVector3D> pts = m.vbo->getPtsAfterScale_fromParent();
             for (size_t i = 0; i < pts.size(); ++i) {
                 const qglviewer::Vec w =
-                    m.vbo.getFrame().inverseCoordinatesOf(qglviewer::Vec(pts[i].x(), pts[i].y(), pts[i].z()));
+                    m.vbo->getFrame().inverseCoordinatesOf(qglviewer::Vec(pts[i].x(), pts[i].y(), pts[i].z()));
                 m.vertices[i].point = Point3(int32_t(w.x * 1000), int32_t(w.y * 1000), int32_t(w.z * 1000));
             }
         }
