@@ -209,8 +209,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             takeSeconds += omp_get_wtime() - from;
         };
 
-        // The calling thread plans and takes (the layer view and the progress
-        // display belong to it); the others write.
+        // The calling thread plans and takes (the window's layer-view and
+        // progress calls are made from it); the others write.
 #pragma omp parallel num_threads(threads) if (threads > 1)
 #pragma omp master
         {
