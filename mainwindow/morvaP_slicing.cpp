@@ -192,9 +192,11 @@ bool morvaP::Slice()
                                || pictureStamp() != m_thumbnailPlate;
 
     SlicingJob job;
-    // Record first: taking the profiles writable leaves it stale after the
-    // run, whose start/end code blocks write into both.
-    job.settings = &m_settings.record();
+    // The profiles belong to this thread: converted here, with the start/end
+    // code, before the worker starts. Record first: taking the profiles
+    // writable leaves it stale after the run, whose start/end code blocks
+    // write into both.
+    job.settings = &m_settings.recordWithStartEndCode();
     job.profile = &m_settings.editSliceProfile();
     job.machine = &m_settings.editMachineProfile();
     job.processor = &m_processor;
@@ -203,8 +205,6 @@ bool morvaP::Slice()
     job.currentFilePath = m_currentFilePath;
     job.bodyPath = m_tempGcodeBodyFile;
     job.finalPath = m_tempGcodeFile;
-    // The profiles belong to this thread: converted here, before the worker starts.
-    convertSlicingSettings(job);
     ThumbnailGate picture;
     if (drawThumbnail) {
         job.thumbnail = &picture;
