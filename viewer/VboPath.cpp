@@ -151,6 +151,15 @@ void VboLayer::clearBufferData()
     m_waiting = false;
 }
 
+int VboLayer::lowerLineCount() const
+{
+    int n = (m_layout.skin.count + m_layout.fill.count + m_layout.support.count) / 2;
+    for (const LayerVertices::StripGroup& g : m_layout.strips)
+        for (int count : g.counts)
+            n += count - 1;
+    return n;
+}
+
 void VboLayer::drawSegments(const LayerVertices::Range& range, int colorEntry)
 {
     if (range.count <= 0)
@@ -286,6 +295,30 @@ int VboPath::lowerCount(int count) const
     if (m_layers.empty())
         return 0;
     return std::max(0, std::min(count, layerCount()) - 3);
+}
+
+std::vector<int> VboPath::thinnedLower(int to, long long maxLines) const
+{
+    to = std::min(to, layerCount());
+    long long lines = 0;
+    for (int i = 0; i < to; ++i)
+        lines += m_layers[size_t(i)]->lowerLineCount();
+    const long long stride = maxLines > 0 && lines > maxLines ? (lines + maxLines - 1) / maxLines : 1;
+    std::vector<int> layers;
+    for (long long i = to - 1; i >= 0; i -= stride)
+        layers.push_back(int(i));
+    std::reverse(layers.begin(), layers.end());
+    return layers;
+}
+
+void VboPath::drawLowerLayers(const std::vector<int>& layers)
+{
+    std::vector<LayerDraw> plan;
+    plan.reserve(layers.size());
+    for (int i : layers)
+        if (i >= 0 && i < layerCount())
+            plan.push_back({i, true, false, false});
+    drawLayers(plan);
 }
 
 void VboPath::drawLower(int from, int to)

@@ -54,6 +54,8 @@ public:
     void drawInPlace(bool travel, bool lower, bool top);
     void clearBufferData();
 
+    // Lines the layer draws in the lower style.
+    int lowerLineCount() const;
     bool isUploaded() const { return m_buffer.isCreated(); }
     bool isWaiting() const { return m_waiting; }
     const LayerVertices& layout() const { return m_layout; }
@@ -93,6 +95,12 @@ public:
     void drawTop(int count);
     // Number of layers draw(count) draws in the lower style.
     int lowerCount(int count) const;
+    // The lower layers below `to` drawn while the camera moves: all of them
+    // when they draw at most maxLines lines, else every n-th one down from the
+    // highest, n their lines over maxLines rounded up. Ascending.
+    std::vector<int> thinnedLower(int to, long long maxLines) const;
+    // The given layers in the lower style, in the order given.
+    void drawLowerLayers(const std::vector<int>& layers);
     // Changes whenever what the stored layers draw may have changed.
     unsigned long long stamp() const { return m_stamp; }
     void clear();

@@ -35,6 +35,10 @@ Viewer::Viewer(QWidget* parent)
     setMouseTracking(true);
     setToggleAll(false);
     m_paths.setView(this);
+    m_wheelTurning.setSingleShot(true);
+    m_wheelTurning.setInterval(250);
+    // The still view after the wheel rests draws every layer again.
+    connect(&m_wheelTurning, &QTimer::timeout, this, [this] { update(); });
 }
 
 Viewer::~Viewer()
@@ -436,6 +440,15 @@ void Viewer::drawLayerMode()
     const QSize size(key.viewport[0] + key.viewport[2], key.viewport[1] + key.viewport[3]);
     const int lower = m_paths.lowerCount(m_currentLayer);
     int held = m_layerCache.heldFor(key, size);
+    if (held < 0 && cameraMoving()) {
+        // The next frame shows another view: nothing to keep, and a thousand
+        // lower layers are thinned out until the camera rests.
+        drawGridBox();
+        const std::vector<int> shown = m_paths.thinnedLower(lower, m_movingLines);
+        withLayerState([&] { m_paths.drawLowerLayers(shown); });
+        withLayerState([&] { m_paths.drawTop(m_currentLayer); });
+        return;
+    }
     if (held < 0 || held > lower || !m_layerCache.restore(defaultFramebufferObject())) {
         drawGridBox();
         held = 0;

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QPoint>
 #include <QRect>
+#include <QTimer>
 #include <QVector3D>
 #include <memory>
 #include <vector>
@@ -173,6 +174,11 @@ public slots:
     // Layer view.
     void SetLayer(int n);
     void setVisualMoveLine(bool on);
+    // While a drag or the wheel moves the camera, the layer view draws lower
+    // layers of at most about this many lines; the still view after it all of them.
+    void setMovingLineBudget(long long lines) { m_movingLines = lines; }
+    long long movingLineBudget() const { return m_movingLines; }
+    bool cameraMoving() const;
 
     // Placement of new models.
     void arrangeSelectedVolume();
@@ -355,6 +361,9 @@ private:
     std::unique_ptr<QOpenGLFramebufferObject> m_maskBuffer;
     std::unique_ptr<QOpenGLFramebufferObject> m_outlineBuffer;
     LayerViewCache m_layerCache;
+    long long m_movingLines = 150000;
+    // Runs from each wheel step until the wheel has rested a moment.
+    QTimer m_wheelTurning;
     QVector3D m_pathOffset;
     bool m_focusIn = false;
     std::unique_ptr<QOpenGLShaderProgram> m_outlineProgram;

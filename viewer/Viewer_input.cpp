@@ -15,6 +15,7 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QGLViewer/camera.h>
+#include <QGLViewer/manipulatedCameraFrame.h>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -262,8 +263,14 @@ void Viewer::mouseDoubleClickEvent(QMouseEvent* e)
     fitForMiddleButton();
 }
 
+bool Viewer::cameraMoving() const
+{
+    return camera()->frame()->isManipulated() || m_wheelTurning.isActive();
+}
+
 void Viewer::wheelEvent(QWheelEvent* e)
 {
+    m_wheelTurning.start();
     QGLViewer::wheelEvent(e);
     const double d = pivotDistance();
     double shift = 0.0;

@@ -248,6 +248,8 @@ void Viewer::mouseReleaseEvent(QMouseEvent* e)
         m_pressedButton = 0;
     }
     QGLViewer::mouseReleaseEvent(e);
+    // A camera drag drew thinned layers: the view at rest draws them all.
+    update();
 }
 
 void Viewer::moving(const zoltVolume* moved, const std::vector<zoltVolume*>& others)

@@ -360,6 +360,23 @@ void LayerViewTurn(benchmark::State& state)
 }
 BENCHMARK(LayerViewTurn)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The camera turned by a right-button drag, a few pixels a frame.
+void LayerViewDrag(benchmark::State& state)
+{
+    Scene scene;
+    layerPlate(scene, int(state.range(0)));
+    const QPoint at = scene.viewer->rect().center();
+    scene.viewer->pressRight(at);
+    int k = 0;
+    for (auto _ : state) {
+        scene.viewer->move(at + QPoint((k++ & 1) ? 3 : 0, 0), Qt::RightButton);
+        scene.viewer->frame();
+    }
+    state.counters["layers_drawn"] = double(scene.viewer->layerPaths().thinnedLower(
+        scene.viewer->layerPaths().lowerCount(int(state.range(0))), scene.viewer->movingLineBudget()).size());
+}
+BENCHMARK(LayerViewDrag)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The layer slider moved up one layer a frame from 900 to 1000.
 void LayerViewSliderUp(benchmark::State& state)
 {
@@ -563,6 +580,26 @@ bool writeShots(const QString& folder)
         scene.viewer->frame();
         scene.viewer->SetLayer(50);
         ok = scene.viewer->grabFramebuffer().save(folder + "/layers_step.png") && ok;
+        scene.viewer->SetLayer(12);
+        ok = scene.viewer->grabFramebuffer().save(folder + "/layers_low.png") && ok;
+        scene.viewer->setVisualMoveLine(false);
+        ok = scene.viewer->grabFramebuffer().save(folder + "/layers_no_travel.png") && ok;
+        scene.viewer->camera()->setViewDirection(qglviewer::Vec(0.3, 0.8, -0.5));
+        ok = scene.viewer->grabFramebuffer().save(folder + "/layers_turned.png") && ok;
+    }
+    {
+        Scene scene;
+        layerPlate(scene, 1000);
+        ok = scene.viewer->grabFramebuffer().save(folder + "/layers_1000.png") && ok;
+        // Halfway through a right-button drag, then at rest where the drag ended.
+        const QPoint at = scene.viewer->rect().center();
+        scene.viewer->pressRight(at);
+        scene.viewer->move(at + QPoint(40, 0), Qt::RightButton);
+        ok = scene.viewer->grabFramebuffer().save(folder + "/layers_1000_drag.png") && ok;
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at + QPoint(40, 0)), Qt::RightButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QCoreApplication::sendEvent(scene.viewer.get(), &up);
+        ok = scene.viewer->grabFramebuffer().save(folder + "/layers_1000_rested.png") && ok;
     }
     {
         // A brush click in the support-edit view, then the same plane refreshed whole.

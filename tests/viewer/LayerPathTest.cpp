@@ -5,6 +5,10 @@
 #include "profiles/ProfileToConfig.h"
 #include "slicer/ProcessorWindow.h"
 
+#include <QElapsedTimer>
+#include <QGLViewer/manipulatedCameraFrame.h>
+#include <QWheelEvent>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -223,6 +227,120 @@ TEST_F(ViewerTest, KeptLayerPictureEqualsAFreshDraw)
             steps[j].change(fresh);
         EXPECT_EQ(lastFrame, fresh.grabFramebuffer()) << steps[k].what;
         EXPECT_GT(countColour(lastFrame, qRgb(128, 0, 0)), 20) << steps[k].what << ": lower outer walls are drawn";
+    }
+}
+
+TEST(ThinnedLowerLayers, EveryNthDownFromTheHighestUnderTheBudget)
+{
+    FakeHost host;
+    Viewer viewer;
+    viewer.setHost(&host);
+    VboPath& paths = viewer.layerPaths();
+    handOverLayers(paths, 0, 10, 0); // five lower lines a layer: four wall sides, one fill
+    using L = std::vector<int>;
+    EXPECT_EQ(paths.thinnedLower(10, 50), (L{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(paths.thinnedLower(10, 49), (L{1, 3, 5, 7, 9}));
+    EXPECT_EQ(paths.thinnedLower(10, 16), (L{1, 5, 9}));
+    EXPECT_EQ(paths.thinnedLower(7, 10), (L{2, 6}));
+    EXPECT_EQ(paths.thinnedLower(10, 1), (L{9}));
+    EXPECT_EQ(paths.thinnedLower(30, 0), (L{0, 1, 2, 3, 4, 5, 6, 7, 8, 9})) << "no budget, no thinning";
+    EXPECT_EQ(paths.thinnedLower(0, 5), L{});
+}
+
+// While a drag or the wheel turns the camera, the view draws only the thinned
+// lower layers: the picture equals a full drawing of a store holding just
+// those and the top ones. Once the camera rests the picture equals a full
+// drawing of every layer, as a fresh view draws it.
+TEST_F(ViewerTest, MovingCameraThinsLowerLayersTheRestedViewDrawsThemAll)
+{
+    enum Motion { Drag, Wheel };
+    struct Case {
+        const char* what;
+        Motion motion;
+        int slider;
+        bool travel;
+        long long budget;
+        bool thinned;
+    };
+    const std::vector<Case> cases = {
+        {"drag, slider at the top", Drag, 40, true, 40, true},
+        {"drag, slider half way, travel hidden", Drag, 25, false, 30, true},
+        {"wheel, slider at the top", Wheel, 40, true, 40, true},
+        {"drag within the budget", Drag, 40, true, 100000, false},
+        {"wheel, no lower layers", Wheel, 3, true, 40, false},
+    };
+    host.mode = ViewerHost::LayerView;
+    auto freshView = [&](Viewer& v, const std::vector<int>& layers, int slider, bool travel) {
+        v.setHost(&host);
+        v.setBedSize(210, 200, 195);
+        v.resize(viewer->size());
+        v.show();
+        for (int i : layers)
+            handOverLayers(v.layerPaths(), i, i + 1, 0);
+        v.SetLayer(slider);
+        v.setVisualMoveLine(travel);
+        v.IsometricCamera();
+        v.camera()->frame()->setPositionAndOrientation(viewer->camera()->position(), viewer->camera()->orientation());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        viewer.reset(new Viewer);
+        viewer->setHost(&host);
+        viewer->setBedSize(210, 200, 195);
+        viewer->resize(640, 480);
+        viewer->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
+        handOverLayers(viewer->layerPaths(), 0, 40, 0);
+        viewer->SetLayer(c.slider);
+        viewer->setVisualMoveLine(c.travel);
+        viewer->setMovingLineBudget(c.budget);
+        viewer->IsometricCamera();
+        render();
+        const QPoint at = viewer->rect().center();
+        if (c.motion == Drag) {
+            mouse(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+            moveTo(at + QPoint(25, 10), Qt::RightButton);
+        } else {
+            QWheelEvent e(QPointF(at), QPointF(viewer->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewer.get(), &e);
+        }
+        ASSERT_TRUE(viewer->cameraMoving());
+        const QImage moving = viewer->grabFramebuffer();
+
+        const int lower = viewer->layerPaths().lowerCount(c.slider);
+        std::vector<int> kept = viewer->layerPaths().thinnedLower(lower, c.budget);
+        EXPECT_EQ(int(kept.size()) < lower, c.thinned);
+        const int keptLower = int(kept.size());
+        for (int i = lower; i < std::min(c.slider, 40); ++i)
+            kept.push_back(i);
+        Viewer fewer;
+        freshView(fewer, kept, int(kept.size()), c.travel);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fewer));
+        ASSERT_EQ(fewer.layerPaths().lowerCount(int(kept.size())), keptLower);
+        EXPECT_EQ(moving, fewer.grabFramebuffer()) << "the moving frame draws just the kept lower layers";
+
+        if (c.motion == Drag) {
+            mouse(QEvent::MouseButtonRelease, at + QPoint(25, 10), Qt::RightButton, Qt::NoButton);
+        } else {
+            QElapsedTimer waited;
+            waited.start();
+            while (viewer->cameraMoving() && waited.elapsed() < 5000)
+                QTest::qWait(20);
+        }
+        ASSERT_FALSE(viewer->cameraMoving());
+        render();
+        std::vector<int> all(40);
+        for (int i = 0; i < 40; ++i)
+            all[size_t(i)] = i;
+        Viewer full;
+        freshView(full, all, c.slider, c.travel);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&full));
+        const QImage still = full.grabFramebuffer();
+        EXPECT_EQ(lastFrame, still) << "the rested view draws every layer";
+        EXPECT_EQ(moving != still, c.thinned);
+        if (c.slider > 3)
+            EXPECT_GT(countColour(moving, qRgb(128, 0, 0)), 20) << "lower outer walls are drawn while moving";
     }
 }
 
