@@ -270,7 +270,9 @@ bool Viewer::cameraMoving() const
 
 void Viewer::wheelEvent(QWheelEvent* e)
 {
-    m_wheelTurning.start();
+    // Only the layer view draws less while the wheel turns, and needs the frame at rest.
+    if (m_host && m_host->isLayerViewerMode())
+        m_wheelTurning.start();
     QGLViewer::wheelEvent(e);
     const double d = pivotDistance();
     double shift = 0.0;
