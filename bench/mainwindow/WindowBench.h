@@ -11,15 +11,25 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QOpenGLWidget>
-#include <QProcess>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+extern char** environ;
 
 namespace windowbench {
 
@@ -66,14 +76,67 @@ inline void storePrinterModel(const QString& model)
 }
 
 // Runs one of the programs built beside this one; its standard output, or an
-// empty text when it failed.
+// empty text when it failed. Started by posix_spawn, not fork: a forked copy
+// write-protects all of this process's memory, and the window's next run would
+// pay a page fault for each page it writes, measured as the window's own time.
 inline QByteArray runTool(const QString& name, const QStringList& args, int timeoutMs = 600000)
 {
-    QProcess p;
-    p.start(QDir(QCoreApplication::applicationDirPath()).filePath(name), args);
-    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    const QByteArray program = QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    std::vector<QByteArray> words {program};
+    for (const QString& a : args)
+        words.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
         return QByteArray();
-    return p.readAllStandardOutput();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int started = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (started != 0) {
+        ::close(out[0]);
+        return QByteArray();
+    }
+    QByteArray report;
+    QElapsedTimer clock;
+    clock.start();
+    bool timedOut = false;
+    for (;;) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd waiting {out[0], POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, int(std::min<qint64>(left, 1000)));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0)
+            continue;
+        char chunk[65536];
+        const ssize_t got = ::read(out[0], chunk, sizeof chunk);
+        if (got > 0)
+            report.append(chunk, int(got));
+        else if (got == 0 || errno != EINTR)
+            break;
+    }
+    ::close(out[0]);
+    if (timedOut)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QByteArray();
+    return report;
 }
 
 // The slicing benchmark's inputs (torus.stl, lean.ini), written once per run of this program.

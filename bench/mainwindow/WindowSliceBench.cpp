@@ -85,8 +85,8 @@ void BM_WindowSliceToLayerView(benchmark::State& state)
         frameSeconds += step.nsecsElapsed() * 1e-9;
 
         state.PauseTiming();
-        // slice_bench first, then the way back to the models: what ran right
-        // after slice_bench was measured slower (the thumbnail up to five times).
+        // slice_bench first, then the way back to the models; it is spawned,
+        // not forked, so this window's memory stays writable without faults.
         const double reference = windowbench::sliceBenchSeconds(out.filePath(QStringLiteral("bench.gcode")),
                                                                 &referenceLayers);
         if (reference < 0.0) {
