@@ -159,6 +159,8 @@ private:
     struct PartLines {
         engine::Polygons fill;
         engine::Polygons skin;
+        // Their ordering indexes, made with them; each serves one planning.
+        std::shared_ptr<engine::PathOrderOptimizer::Index> fillOrder, skinOrder;
     };
     // False for the voxel patterns, whose lattice keeps a cut between calls.
     bool partLinesAhead() const;

@@ -141,6 +141,8 @@ void ZOLTfffProcessor::preparePartLines(int layerNr)
         for (size_t p = 0; p < parts.size(); ++p) {
             lines[p].fill = partFillLines(parts[p], int(index), layerNr);
             lines[p].skin = partSkinLines(parts[p], layerNr);
+            lines[p].fillOrder = engine::PathOrderOptimizer::indexLines(lines[p].fill);
+            lines[p].skinOrder = engine::PathOrderOptimizer::indexLines(lines[p].skin);
         }
     }
 }
@@ -232,12 +234,15 @@ void ZOLTfffProcessor::planVolumeLayer(LayerContext& c, engine::GCodePlanner& gc
             gcodeLayer.setAlwaysRetract(false);
         }
 
-        // Prepared lines are only read: a layer may be planned more than once.
+        // Prepared lines are only read and their indexes taken: a layer may be planned more than once.
         PartLines* ahead = preparedLines(volumeIdx, layerNr, partIndex);
         engine::Polygons madeFill;
         if (!ahead)
             madeFill = partFillLines(part, volumeIdx, layerNr);
-        gcodeLayer.addPolygonsByOptimizer(ahead ? ahead->fill : madeFill, c.configs.infill);
+        if (ahead)
+            gcodeLayer.addPolygonsByOptimizer(ahead->fill, c.configs.infill, std::move(ahead->fillOrder));
+        else
+            gcodeLayer.addPolygonsByOptimizer(madeFill, c.configs.infill);
 
         if (config.retractionWithComb != 0)
             gcodeLayer.combAndRetract = true;
@@ -259,7 +264,10 @@ void ZOLTfffProcessor::planVolumeLayer(LayerContext& c, engine::GCodePlanner& gc
             gcodeLayer.setCombBoundary(nullptr);
             gcodeLayer.setAlwaysRetract(true);
         }
-        gcodeLayer.addPolygonsByOptimizer(ahead ? ahead->skin : madeSkin, c.configs.skin);
+        if (ahead)
+            gcodeLayer.addPolygonsByOptimizer(ahead->skin, c.configs.skin, std::move(ahead->skinOrder));
+        else
+            gcodeLayer.addPolygonsByOptimizer(madeSkin, c.configs.skin);
 
         if (!spiralizing)
             gcodeLayer.moveInsideCombBoundary(config.extrusionWidth * 2);
