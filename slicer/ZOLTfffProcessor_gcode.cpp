@@ -176,10 +176,10 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     engine::GCodePathConfig lastConfigs[6] = {skirtConfig, inset0Config, insetXConfig,
                                               infillConfig, skinConfig, supportConfig};
 
-    // Each layer in hand holds its text and moves: a few per thread at most,
-    // for memory's sake. Lines are made only a few layers ahead for the same reason.
-    const int inHand = 3 * threads;
-    const int linesLead = 2 * threads;
+    // Each layer in hand holds its text and moves, and each layer ahead its
+    // lines: a dozen layers keep the threads busy, more only cost memory.
+    constexpr int inHand = 12;
+    constexpr int linesLead = 8;
     // Outlives every task: a task that finds its layer claimed looks no further.
     struct LayerSlot {
         std::atomic<bool> linesClaimed{false};
@@ -294,7 +294,11 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                             makeLines(aheadNr);
                         }
                         makeLines(layerNr);
-                        waitFor([&] { return bodySlots[size_t(layerNr)].linesMade.load(std::memory_order_acquire); });
+                        // Cancelled meanwhile: the lines may still be in the making.
+                        if (!waitFor([&] {
+                                return bodySlots[size_t(layerNr)].linesMade.load(std::memory_order_acquire);
+                            }))
+                            break;
                     }
                     linesSeconds += omp_get_wtime() - from;
                     if (!waitFor([&] { return layerNr - taken.load(std::memory_order_acquire) < inHand; }))
@@ -329,7 +333,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 announce();
             }
             takeSeconds += omp_get_wtime() - from;
-            // The planning task and every task it made end before the bodySlots go.
+            // The planning task ends here, the tasks it made at the region's
+            // barrier: all before the slots go.
 #pragma omp taskwait
         }
     }
