@@ -23,9 +23,10 @@
 
 namespace {
 
-// Threads the body takes at most: one plans, this one takes, the others make
-// lines and write; more than this the planner cannot keep busy.
-constexpr int kBodyThreads = 6;
+// Threads the body takes at most: one plans, the calling one takes, two make
+// lines and write. Writing a layer costs about what planning it costs, so
+// more would only add threads' heaps to the peak memory.
+constexpr int kBodyThreads = 4;
 
 double secondsOf(std::clock_t ticks) { return double(ticks) / CLOCKS_PER_SEC; }
 
