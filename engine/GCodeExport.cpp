@@ -137,7 +137,17 @@ void GCodeExport::startLayerCopy(const GCodeExport& from)
     statePass = false;
     timeSteps.clear();
     layerPaths.clear();
+    copyStateFrom(from);
+    totalPrintTime = from.totalPrintTime;
+}
 
+void GCodeExport::takeStateOf(const GCodeExport& carrier)
+{
+    copyStateFrom(carrier);
+}
+
+void GCodeExport::copyStateFrom(const GCodeExport& from)
+{
     supportFilamentUsed = from.supportFilamentUsed;
     currentPathType = from.currentPathType;
     extrusionValue = from.extrusionValue;
@@ -164,7 +174,6 @@ void GCodeExport::startLayerCopy(const GCodeExport& from)
     flavor = from.flavor;
     preSwitchExtruderCode = from.preSwitchExtruderCode;
     postSwitchExtruderCode = from.postSwitchExtruderCode;
-    totalPrintTime = from.totalPrintTime;
     estimateTime = from.estimateTime;
     estimator = from.estimator;
 }

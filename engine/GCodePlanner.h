@@ -11,6 +11,7 @@
 #include "engine/Comb.h"
 #include "engine/GCodeExport.h"
 #include "engine/Geometry.h"
+#include "engine/PathOrderOptimizer.h"
 #include "engine/Polygons.h"
 
 namespace engine {
@@ -66,7 +67,9 @@ public:
     void addExtrusionMove(ClipperLib::IntPoint p, GCodePathConfig* config);
     void moveInsideCombBoundary(int distance);
     void addPolygon(PolygonRef polygon, int startIndex, GCodePathConfig* config);
-    void addPolygonsByOptimizer(Polygons& polygons, GCodePathConfig* config);
+    // index: the set's search indexes made ahead (PathOrderOptimizer::indexLines), or null.
+    void addPolygonsByOptimizer(Polygons& polygons, GCodePathConfig* config,
+                                std::shared_ptr<PathOrderOptimizer::Index> index = nullptr);
 
     void addPolygonWithPreretraction(PolygonRef polygon, int startIndex, GCodePathConfig* config,
                                      GCodePathConfig* preretractConfig, int preretractLength);
