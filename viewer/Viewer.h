@@ -165,9 +165,7 @@ public slots:
     void MaxSize(bool deformOrigin);
     void maxSizeSubFunction(VboVolume* v, int state);
     void maxSizeSubFunction(VboVolume* v, int state, bool deformOrigin);
-    void MaxSize_XYLimit();
     void MaxSize_XYLimit(bool deformOrigin);
-    void MaxSize_ZLimit();
     void MaxSize_ZLimit(bool deformOrigin);
 
     // Layer view.
@@ -276,6 +274,8 @@ private:
     };
     PlateRoom plateRoom();
     static int limitingAxis(const QVector3D& target, const QVector3D& size, double& factor);
+    // limitingAxis for the model's size, printing the size and the factor.
+    int reportedLimitingAxis(VboVolume* v, const QVector3D& target, double& factor);
     // The limited steps of MaxSize: the model scaled down to target along axis
     // (nothing when there is no room), marked limited unless deformOrigin, on the plate.
     void scaleDownTo(VboVolume* v, const QVector3D& target, int axis, double factor, bool deformOrigin);

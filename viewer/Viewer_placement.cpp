@@ -297,6 +297,15 @@ int Viewer::limitingAxis(const QVector3D& target, const QVector3D& size, double&
     return axis;
 }
 
+int Viewer::reportedLimitingAxis(VboVolume* v, const QVector3D& target, double& factor)
+{
+    const QVector3D size = v->calc_size();
+    std::printf("before size : %f, %f, %f\n", size.x(), size.y(), size.z());
+    const int axis = limitingAxis(target, size, factor);
+    std::printf("scale factor : %f\n", factor);
+    return axis;
+}
+
 void Viewer::dropToPlate(VboVolume* v)
 {
     const float z = v->calc_min_real().z();
@@ -333,11 +342,8 @@ void Viewer::MaxSize(bool deformOrigin)
     const PlateRoom room = plateRoom();
     const double m = room.margin;
     const QVector3D target(float(room.width - 2 * m), float(room.depth - 2 * m), float(room.height - room.topMargin));
-    const QVector3D size = v->calc_size();
-    std::printf("before size : %f, %f, %f\n", size.x(), size.y(), size.z());
     double f = 1.0;
-    const int axis = limitingAxis(target, size, f);
-    std::printf("scale factor : %f\n", f);
+    const int axis = reportedLimitingAxis(v, target, f);
     if (f == 1.0)
         return;
     // Margins as wide as the plate leave nothing to scale to: a negative size would mirror the model.
@@ -396,11 +402,6 @@ void Viewer::maxSizeSubFunction(VboVolume* v, int state, bool deformOrigin)
     maxSizeSubFunction(v, checkVolumeRange(v), deformOrigin);
 }
 
-void Viewer::MaxSize_XYLimit()
-{
-    MaxSize_XYLimit(false);
-}
-
 void Viewer::MaxSize_XYLimit(bool deformOrigin)
 {
     VboVolume* v = getSelectedVolume();
@@ -435,11 +436,6 @@ void Viewer::MaxSize_XYLimit(bool deformOrigin)
     scaleDownTo(v, target, axis, f, deformOrigin);
 }
 
-void Viewer::MaxSize_ZLimit()
-{
-    MaxSize_ZLimit(false);
-}
-
 void Viewer::MaxSize_ZLimit(bool deformOrigin)
 {
     VboVolume* v = getSelectedVolume();
@@ -449,11 +445,8 @@ void Viewer::MaxSize_ZLimit(bool deformOrigin)
     const double m = room.margin, H = room.height;
     const QVector3D target(float(room.width - 2 * m), float(room.depth - 2 * m),
                            std::min(float(H - room.topMargin), float(H) - m_frontBlockHeight));
-    const QVector3D size = v->calc_size();
-    std::printf("before size : %f, %f, %f\n", size.x(), size.y(), size.z());
     double f = 1.0;
-    const int axis = limitingAxis(target, size, f);
-    std::printf("scale factor : %f\n", f);
+    const int axis = reportedLimitingAxis(v, target, f);
     if (f == 1.0)
         return;
     scaleDownTo(v, target, axis, f, deformOrigin);
