@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QVector3D>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -257,6 +258,9 @@ private:
     void keepFrameMemory();
     // Off-screen picture of the given models (index, instance) in their
     // picking blue, orthographic box and eye as given; null without a context.
+    // Picture of w x h pixels drawn offscreen by `draw` (with a depth buffer
+    // when asked), both matrices starting as identity; GL state kept.
+    QImage renderOffscreen(int w, int h, bool depth, const std::function<void()>& draw);
     QImage renderOrtho(int w, int h, const double box[6], const qglviewer::Vec& eye, const qglviewer::Vec& centre,
                        const qglviewer::Vec& up, const std::vector<std::pair<int, VboVolume*>>& models);
     QImage topViewOf(const std::vector<std::pair<int, VboVolume*>>& models);
