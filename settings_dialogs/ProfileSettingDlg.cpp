@@ -207,25 +207,19 @@ constexpr bool hasLimits()
     return !std::is_same_v<Cell, ProfileDataB>;
 }
 
-double cellMin(SliceProfile& p, const ProfileSettingField& f)
+// The lower or upper limit; a check box has none.
+double cellLimit(SliceProfile& p, const ProfileSettingField& f, bool upper)
 {
-    return visitCell(p, f, [](auto& c) -> double {
+    return visitCell(p, f, [upper](auto& c) -> double {
         if constexpr (hasLimits<std::decay_t<decltype(c)>>())
-            return c.min;
+            return upper ? c.max : c.min;
         else
             return 0;
     });
 }
 
-double cellMax(SliceProfile& p, const ProfileSettingField& f)
-{
-    return visitCell(p, f, [](auto& c) -> double {
-        if constexpr (hasLimits<std::decay_t<decltype(c)>>())
-            return c.max;
-        else
-            return 0;
-    });
-}
+double cellMin(SliceProfile& p, const ProfileSettingField& f) { return cellLimit(p, f, false); }
+double cellMax(SliceProfile& p, const ProfileSettingField& f) { return cellLimit(p, f, true); }
 
 double cellValue(SliceProfile& p, const ProfileSettingField& f)
 {
