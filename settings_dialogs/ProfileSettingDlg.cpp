@@ -540,14 +540,19 @@ bool ProfileSettingDlg::SaveSettingValue()
     return true;
 }
 
-void ProfileSettingDlg::accept()
+bool ProfileSettingDlg::editEndsClean()
 {
     b_disbaleClose = false;
     std::printf("b_disbaleClose = false!!!\n");
     endEdit();
     std::printf("b_disbaleClose:%d\n", b_disbaleClose ? 1 : 0);
     std::fflush(stdout);
-    if (b_disbaleClose)
+    return !b_disbaleClose;
+}
+
+void ProfileSettingDlg::accept()
+{
+    if (!editEndsClean())
         return;
     QDialog::accept();
     SetdisConnectControlforBedAdhesionType();
@@ -556,12 +561,7 @@ void ProfileSettingDlg::accept()
 
 void ProfileSettingDlg::preCancel()
 {
-    b_disbaleClose = false;
-    std::printf("b_disbaleClose = false!!!\n");
-    endEdit();
-    std::printf("b_disbaleClose:%d\n", b_disbaleClose ? 1 : 0);
-    std::fflush(stdout);
-    if (b_disbaleClose)
+    if (!editEndsClean())
         return;
     std::printf("Close Dialog...\n");
     std::fflush(stdout);
