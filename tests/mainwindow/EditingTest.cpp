@@ -128,6 +128,10 @@ TEST_F(Editing, MenuEntriesToggleTheirToolWindows)
     EXPECT_TRUE(qobject_cast<ScaleDialog*>(window->toolDialog()));
     part<QAction>(*window, "actionScale")->trigger();
     EXPECT_EQ(window->toolDialog(), nullptr);
+    part<QAction>(*window, "actionRotation")->trigger();
+    EXPECT_TRUE(qobject_cast<RotationDialog*>(window->toolDialog()));
+    part<QAction>(*window, "actionRotation")->trigger();
+    EXPECT_EQ(window->toolDialog(), nullptr);
 }
 
 TEST_F(Editing, CloseBoxKeepsTheWindowHiddenTheButtonMakesANewOne)
