@@ -4,6 +4,25 @@
 #include "engine/ConfigSettings.h"
 #include "model/zoltVolume.h"
 #include "profiles/EngineSettings.h"
+#include "slicer/zoltDataStorage.h"
+
+bool placeModelForCutting(AnalysisHost& host, zoltVolume& model)
+{
+    zoltDataStorage& plate = host.plate();
+    int index = 0;
+    for (const zoltVolume& m : plate.volumes) {
+        if (&m == &model)
+            break;
+        ++index;
+    }
+    if (index == int(plate.volumes.size()))
+        return false;
+    host.transferToMesh(index);
+    plate.modelMin = model.min();
+    plate.modelMax = model.max();
+    plate.modelSize = plate.modelMax - plate.modelMin;
+    return true;
+}
 
 void cutModelIntoLayers(AnalysisHost& host, zoltVolume& model)
 {

@@ -32,29 +32,10 @@ zoltPrintOptimum::zoltPrintOptimum()
     thumbnailImages.assign(rotationAxes.size(), QImage());
 }
 
-int zoltPrintOptimum::volumeIndex() const
-{
-    if (!m_window || !m_volume)
-        return -1;
-    int index = 0;
-    for (const zoltVolume& model : m_window->plate().volumes) {
-        if (&model == m_volume)
-            return index;
-        ++index;
-    }
-    return -1;
-}
-
 void zoltPrintOptimum::orienting()
 {
-    const int index = volumeIndex();
-    if (index < 0)
-        return;
-    m_window->transferToMesh(index);
-    zoltDataStorage& plate = m_window->plate();
-    plate.modelMin = m_volume->min();
-    plate.modelMax = m_volume->max();
-    plate.modelSize = plate.modelMax - plate.modelMin;
+    if (m_window && m_volume)
+        placeModelForCutting(*m_window, *m_volume);
 }
 
 void zoltPrintOptimum::slicing()

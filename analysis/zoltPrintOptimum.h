@@ -39,7 +39,6 @@ public:
     std::vector<QImage> thumbnailImages;
 
 private:
-    int volumeIndex() const;
 
     AnalysisHost* m_window = nullptr;
     zoltVolume* m_volume = nullptr;

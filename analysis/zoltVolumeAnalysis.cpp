@@ -74,32 +74,11 @@ void zoltVolumeAnalysis::clear()
     m_contourVerticesDirty = m_contourColorsDirty = false;
 }
 
-int zoltVolumeAnalysis::volumeIndex() const
-{
-    if (!m_host || !m_volume)
-        return -1;
-    int index = 0;
-    for (const zoltVolume& model : m_host->plate().volumes) {
-        if (&model == m_volume)
-            return index;
-        ++index;
-    }
-    return -1;
-}
-
 void zoltVolumeAnalysis::slicing()
 {
-    const int index = volumeIndex();
-    if (index < 0)
-        return;
-    zoltVolume& model = *m_volume;
     // The mesh is placed exactly as for slicing, so both see the same model.
-    m_host->transferToMesh(index);
-    zoltDataStorage& plate = m_host->plate();
-    plate.modelMax = model.max();
-    plate.modelMin = model.min();
-    plate.modelSize = plate.modelMax - plate.modelMin;
-
+    if (!m_host || !m_volume || !placeModelForCutting(*m_host, *m_volume))
+        return;
     cutModelIntoLayers(*m_host, *m_volume);
 }
 

@@ -90,7 +90,6 @@ public:
     void setPlainSearch(bool plain) { m_plainSearch = plain; }
 
 private:
-    int volumeIndex() const;
     void releaseContourBuffers();
     void releaseOverhangBuffer();
     static bool upload(QOpenGLBuffer& buffer, const std::vector<float>& data);

@@ -483,6 +483,16 @@ private:
     // A printer search of one connection type ("Network" or "USB") in a dialog of its own.
     void showAddPrinterDialog(const QString& connectionType);
 
+    // A tool button's second click: true when it closed the button's own window.
+    bool closedOwnToolDialog(const QMetaObject& kind);
+    // The tool window held and shown beside its button, in place of any other.
+    void showToolDialog(std::unique_ptr<IconDialog> dialog, QWidget* anchor);
+
+    // A mode click's first steps: the tool window closes, a click on the mode
+    // shown keeps it, an empty plate keeps the mode before (`previous`).
+    // False when the click ends there.
+    bool beginModeSwitch(QPushButton* button, QPushButton*& previous);
+
     // ---- Loading: one read model onto the plate; the end of G-code viewing
     void placeLoadedModel(zoltVolume& model);
     void leaveGcodeViewing();

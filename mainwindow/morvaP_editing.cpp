@@ -288,42 +288,43 @@ void morvaP::closeToolDialog()
     m_toolDialog.reset();
 }
 
+bool morvaP::closedOwnToolDialog(const QMetaObject& kind)
+{
+    if (!m_toolDialog || !m_toolDialog->inherits(kind.className()))
+        return false;
+    closeToolDialog();
+    return true;
+}
+
+void morvaP::showToolDialog(std::unique_ptr<IconDialog> dialog, QWidget* anchor)
+{
+    m_toolDialog = std::move(dialog);
+    m_toolDialog->move(getDlgPosition(anchor, m_toolDialog.get()));
+    m_toolDialog->show();
+}
+
 void morvaP::showMoveDialog()
 {
-    if (qobject_cast<MoveDialog*>(m_toolDialog.get())) {
-        closeToolDialog();
-        return;
-    }
-    m_toolDialog = MakeMoveDlg();
-    m_toolDialog->move(getDlgPosition(ui.move, m_toolDialog.get()));
-    m_toolDialog->show();
+    if (!closedOwnToolDialog(MoveDialog::staticMetaObject))
+        showToolDialog(MakeMoveDlg(), ui.move);
 }
 
 void morvaP::showRotateDialog()
 {
-    if (qobject_cast<RotationDialog*>(m_toolDialog.get())) {
-        closeToolDialog();
-        return;
-    }
-    m_toolDialog = MakeRotateDlg();
-    m_toolDialog->move(getDlgPosition(ui.rotate, m_toolDialog.get()));
-    m_toolDialog->show();
+    if (!closedOwnToolDialog(RotationDialog::staticMetaObject))
+        showToolDialog(MakeRotateDlg(), ui.rotate);
 }
 
 void morvaP::showScaleDialog()
 {
-    if (qobject_cast<ScaleDialog*>(m_toolDialog.get())) {
-        closeToolDialog();
+    if (closedOwnToolDialog(ScaleDialog::staticMetaObject))
         return;
-    }
     // The window's factors count from the scale the model has now.
     if (!m_dataStorage.volumes.empty()) {
         if (VboVolume* v = ui.viewer->getSelectedVolume())
             v->saveCurrentScaleTransform();
     }
-    m_toolDialog = MakeScaleDlg();
-    m_toolDialog->move(getDlgPosition(ui.scale, m_toolDialog.get()));
-    m_toolDialog->show();
+    showToolDialog(MakeScaleDlg(), ui.scale);
 }
 
 void morvaP::finishedDialog(int)

@@ -180,11 +180,7 @@ MyPrinters* morvaP::showMyPrinters()
 
 void morvaP::showAddPrinterDialog(const QString& connectionType)
 {
-    auto* dialog = new AddMyPrinter(this, m_modelMatchList);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->showAddMyPrinter(connectionType);
-    connect(dialog, &AddMyPrinter::sigAddMyPrinter, this, &morvaP::addMyPrinterComp);
-    connect(dialog, &AddMyPrinter::sigShowAddIP, this, &morvaP::showFindIPPrinter);
+    AddMyPrinter::open(this, m_modelMatchList, connectionType, &morvaP::addMyPrinterComp, &morvaP::showFindIPPrinter);
 }
 
 void morvaP::showAddNetPrinter()

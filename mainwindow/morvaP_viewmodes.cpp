@@ -45,18 +45,26 @@ QPushButton* previousButton(Ui_morvaPClass& ui, QPushButton* own)
 }
 } // namespace
 
-void morvaP::setNormalViewerMode()
+bool morvaP::beginModeSwitch(QPushButton* button, QPushButton*& previous)
 {
     closeToolDialog();
-    if (!ui.normalViewer->isChecked()) {
-        setViewerButton(ui.normalViewer);
-        return;
+    if (!button->isChecked()) {
+        setViewerButton(button);
+        return false;
     }
-    QPushButton* previous = previousButton(ui, ui.normalViewer);
+    previous = previousButton(ui, button);
     if (!plateHasModels()) {
         setViewerButton(previous);
-        return;
+        return false;
     }
+    return true;
+}
+
+void morvaP::setNormalViewerMode()
+{
+    QPushButton* previous = nullptr;
+    if (!beginModeSwitch(ui.normalViewer, previous))
+        return;
     setViewerButton(ui.normalViewer);
     const QString colourText = m_printerInfo && !m_printerInfo->filaments.isEmpty()
         ? m_printerInfo->getFilament(0).filaColor
@@ -69,16 +77,9 @@ void morvaP::setNormalViewerMode()
 
 void morvaP::setEditViewerMode()
 {
-    closeToolDialog();
-    if (!ui.editViewer->isChecked()) {
-        setViewerButton(ui.editViewer);
+    QPushButton* previous = nullptr;
+    if (!beginModeSwitch(ui.editViewer, previous))
         return;
-    }
-    QPushButton* previous = previousButton(ui, ui.editViewer);
-    if (!plateHasModels()) {
-        setViewerButton(previous);
-        return;
-    }
     if (!modelsInsideBed()) {
         setViewerButton(previous);
         return;
@@ -91,16 +92,9 @@ void morvaP::setEditViewerMode()
 
 void morvaP::setLayerViewerMode()
 {
-    closeToolDialog();
-    if (!ui.layerViewer->isChecked()) {
-        setViewerButton(ui.layerViewer);
+    QPushButton* previous = nullptr;
+    if (!beginModeSwitch(ui.layerViewer, previous))
         return;
-    }
-    QPushButton* previous = previousButton(ui, ui.layerViewer);
-    if (!plateHasModels()) {
-        setViewerButton(previous);
-        return;
-    }
     if (!Slice()) {
         // The run may have shown the normal view; the mode before the click is what stays.
         setViewerButton(previous);

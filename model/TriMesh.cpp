@@ -180,12 +180,8 @@ TriMesh::Point TriMesh::calc_min() const
     if (n_vertices() == 0)
         return Point(0, 0, 0);
     Point m = point(VertexHandle(0));
-    for (ConstVertexIter v = vertices_begin(); v != vertices_end(); ++v) {
-        const Point& p = point(*v);
-        for (int k = 0; k < 3; ++k)
-            if (p[k] < m[k])
-                m[k] = p[k];
-    }
+    for (ConstVertexIter v = vertices_begin(); v != vertices_end(); ++v)
+        m.minimize(point(*v));
     return m;
 }
 
@@ -194,12 +190,8 @@ TriMesh::Point TriMesh::calc_max() const
     if (n_vertices() == 0)
         return Point(0, 0, 0);
     Point m = point(VertexHandle(0));
-    for (ConstVertexIter v = vertices_begin(); v != vertices_end(); ++v) {
-        const Point& p = point(*v);
-        for (int k = 0; k < 3; ++k)
-            if (p[k] > m[k])
-                m[k] = p[k];
-    }
+    for (ConstVertexIter v = vertices_begin(); v != vertices_end(); ++v)
+        m.maximize(point(*v));
     return m;
 }
 

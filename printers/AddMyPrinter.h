@@ -21,6 +21,20 @@ public:
     AddMyPrinter(QWidget* parent, std::shared_ptr<ModelMatchList> list);
     ~AddMyPrinter() override;
 
+    // Shows a dialog for the connection type over the owner, gone when closed;
+    // the picked printer and the "by address" request go to the owner's slots.
+    template <class Owner>
+    static AddMyPrinter* open(Owner* owner, std::shared_ptr<ModelMatchList> list, const QString& connectionType,
+                              void (Owner::*added)(QString, QString, QString, QString), void (Owner::*byAddress)())
+    {
+        auto* dialog = new AddMyPrinter(owner, std::move(list));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->showAddMyPrinter(connectionType);
+        connect(dialog, &AddMyPrinter::sigAddMyPrinter, owner, added);
+        connect(dialog, &AddMyPrinter::sigShowAddIP, owner, byAddress);
+        return dialog;
+    }
+
     // The network workers of this search, in start order; freed by themselves
     // when they end, so the list may hold nulls.
     QList<QPointer<searchIPThread>> searchThreads;

@@ -246,11 +246,8 @@ void MyPrinters::itemDataChanged(const QModelIndex& topLeft, const QModelIndex&)
 
 void MyPrinters::showAddPrinterDialog(const QString& connectionType)
 {
-    auto* dialog = new AddMyPrinter(this, modelMatchList);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->showAddMyPrinter(connectionType);
-    connect(dialog, &AddMyPrinter::sigAddMyPrinter, this, &MyPrinters::addMyPrinterComp);
-    connect(dialog, &AddMyPrinter::sigShowAddIP, this, &MyPrinters::showFindIPPrinter);
+    AddMyPrinter::open(this, modelMatchList, connectionType, &MyPrinters::addMyPrinterComp,
+                       &MyPrinters::showFindIPPrinter);
 }
 
 void MyPrinters::showAddNetPrinter()

@@ -144,40 +144,10 @@ void MachineProfile::SetMachineDataDefault()
     extruder_offset_y4.defaultValue = 0.0;
 }
 
-void MachineProfile::SetMachineProfileFromDefault(ProfileDataB* cell)
-{
-    cell->value = cell->defaultValue;
-}
-
-void MachineProfile::SetMachineProfileFromDefault(ProfileDataD* cell)
-{
-    cell->value = cell->defaultValue;
-}
-
-void MachineProfile::SetMachineProfileFromDefault(ProfileDataI* cell)
-{
-    cell->value = cell->defaultValue;
-}
-
 void MachineProfile::SetMachineProfileFromDefaultAll()
 {
-    SetMachineProfileFromDefault(&machine_width);
-    SetMachineProfileFromDefault(&machine_depth);
-    SetMachineProfileFromDefault(&machine_height);
-    SetMachineProfileFromDefault(&steps_per_e);
-    SetMachineProfileFromDefault(&machine_shape);
-    SetMachineProfileFromDefault(&machine_center_is_zero);
-    SetMachineProfileFromDefault(&has_heated_bed);
-    SetMachineProfileFromDefault(&auto_center);
-    SetMachineProfileFromDefault(&extruder_count);
-    SetMachineProfileFromDefault(&extruder_offset_x1);
-    SetMachineProfileFromDefault(&extruder_offset_y1);
-    SetMachineProfileFromDefault(&extruder_offset_x2);
-    SetMachineProfileFromDefault(&extruder_offset_y2);
-    SetMachineProfileFromDefault(&extruder_offset_x3);
-    SetMachineProfileFromDefault(&extruder_offset_y3);
-    SetMachineProfileFromDefault(&extruder_offset_x4);
-    SetMachineProfileFromDefault(&extruder_offset_y4);
+    for (const MachineLine& line : machineLines())
+        std::visit([&](auto m) { takeDefault(this->*m); }, line.cell);
 }
 
 bool MachineProfile::SaveMachineProfile(const char* path)

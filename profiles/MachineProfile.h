@@ -20,9 +20,6 @@ public:
     bool LoadMachineProfile(const char* path, std::string* reason = nullptr);
     // Built-in defaults into the defaults only.
     void SetMachineDataDefault();
-    void SetMachineProfileFromDefault(ProfileDataB* cell);
-    void SetMachineProfileFromDefault(ProfileDataD* cell);
-    void SetMachineProfileFromDefault(ProfileDataI* cell);
     void SetMachineProfileFromDefaultAll();
     // Writes the values through a temporary file; false when it could not be written.
     bool SaveMachineProfile(const char* path);

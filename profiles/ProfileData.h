@@ -22,3 +22,10 @@ struct ProfileDataB {
     bool value = false;
     bool defaultValue = false;
 };
+
+// Any cell's value back to its default.
+template <class Cell>
+void takeDefault(Cell& cell)
+{
+    cell.value = cell.defaultValue;
+}

@@ -224,38 +224,23 @@ void SliceProfile::SetProfileDataDefault()
         std::visit([&](auto m) { profiles::storeCell(this->*m, row.builtIn, true); }, row.cell);
 }
 
-void SliceProfile::SetSliceProfileFromDefault(ProfileDataB* cell)
-{
-    cell->value = cell->defaultValue;
-}
-
-void SliceProfile::SetSliceProfileFromDefault(ProfileDataD* cell)
-{
-    cell->value = cell->defaultValue;
-}
-
-void SliceProfile::SetSliceProfileFromDefault(ProfileDataI* cell)
-{
-    cell->value = cell->defaultValue;
-}
-
 void SliceProfile::SetSliceProfileFromDefaultAll()
 {
     std::printf("SetSliceProfileFromDefaultAll()\n");
     std::fflush(stdout);
     for (const CellRow& row : cellTable())
-        std::visit([&](auto m) { SetSliceProfileFromDefault(&(this->*m)); }, row.cell);
+        std::visit([&](auto m) { takeDefault(this->*m); }, row.cell);
 }
 
 void SliceProfile::ResetToDefaultvalueByMaterial()
 {
-    SetSliceProfileFromDefault(&print_temperature);
-    SetSliceProfileFromDefault(&print_bed_temperature);
-    SetSliceProfileFromDefault(&bottom_layer_speed);
-    SetSliceProfileFromDefault(&raft_margin);
-    SetSliceProfileFromDefault(&raft_base_linewidth);
-    SetSliceProfileFromDefault(&raft_airgap);
-    SetSliceProfileFromDefault(&raft_airgap_all);
+    takeDefault(print_temperature);
+    takeDefault(print_bed_temperature);
+    takeDefault(bottom_layer_speed);
+    takeDefault(raft_margin);
+    takeDefault(raft_base_linewidth);
+    takeDefault(raft_airgap);
+    takeDefault(raft_airgap_all);
 }
 
 void SliceProfile::SetSliceProfileMode()

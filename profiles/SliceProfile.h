@@ -12,9 +12,6 @@ public:
 
     // Built-in defaults into every defaultValue; values and limits untouched.
     void SetProfileDataDefault();
-    void SetSliceProfileFromDefault(ProfileDataB* cell);
-    void SetSliceProfileFromDefault(ProfileDataD* cell);
-    void SetSliceProfileFromDefault(ProfileDataI* cell);
     void SetSliceProfileFromDefaultAll();
     // The cells a material change resets: temperatures, first layer speed and raft fit.
     void ResetToDefaultvalueByMaterial();

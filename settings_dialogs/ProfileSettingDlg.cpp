@@ -207,25 +207,19 @@ constexpr bool hasLimits()
     return !std::is_same_v<Cell, ProfileDataB>;
 }
 
-double cellMin(SliceProfile& p, const ProfileSettingField& f)
+// The lower or upper limit; a check box has none.
+double cellLimit(SliceProfile& p, const ProfileSettingField& f, bool upper)
 {
-    return visitCell(p, f, [](auto& c) -> double {
+    return visitCell(p, f, [upper](auto& c) -> double {
         if constexpr (hasLimits<std::decay_t<decltype(c)>>())
-            return c.min;
+            return upper ? c.max : c.min;
         else
             return 0;
     });
 }
 
-double cellMax(SliceProfile& p, const ProfileSettingField& f)
-{
-    return visitCell(p, f, [](auto& c) -> double {
-        if constexpr (hasLimits<std::decay_t<decltype(c)>>())
-            return c.max;
-        else
-            return 0;
-    });
-}
+double cellMin(SliceProfile& p, const ProfileSettingField& f) { return cellLimit(p, f, false); }
+double cellMax(SliceProfile& p, const ProfileSettingField& f) { return cellLimit(p, f, true); }
 
 double cellValue(SliceProfile& p, const ProfileSettingField& f)
 {
@@ -546,14 +540,19 @@ bool ProfileSettingDlg::SaveSettingValue()
     return true;
 }
 
-void ProfileSettingDlg::accept()
+bool ProfileSettingDlg::editEndsClean()
 {
     b_disbaleClose = false;
     std::printf("b_disbaleClose = false!!!\n");
     endEdit();
     std::printf("b_disbaleClose:%d\n", b_disbaleClose ? 1 : 0);
     std::fflush(stdout);
-    if (b_disbaleClose)
+    return !b_disbaleClose;
+}
+
+void ProfileSettingDlg::accept()
+{
+    if (!editEndsClean())
         return;
     QDialog::accept();
     SetdisConnectControlforBedAdhesionType();
@@ -562,12 +561,7 @@ void ProfileSettingDlg::accept()
 
 void ProfileSettingDlg::preCancel()
 {
-    b_disbaleClose = false;
-    std::printf("b_disbaleClose = false!!!\n");
-    endEdit();
-    std::printf("b_disbaleClose:%d\n", b_disbaleClose ? 1 : 0);
-    std::fflush(stdout);
-    if (b_disbaleClose)
+    if (!editEndsClean())
         return;
     std::printf("Close Dialog...\n");
     std::fflush(stdout);

@@ -71,6 +71,8 @@ private:
     void commitField(const ProfileSettingField& field);
     // Ends an edit in progress, so the field's check runs before anything else.
     void endEdit();
+    // endEdit before closing: false when the field's check keeps the dialog open.
+    bool editEndsClean();
     // The material's shipped defaults and limits into the profile; false when
     // the index names no material or the file was not read.
     bool readMaterialDefaults(int index);

@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QTimer>
 #include <QVector3D>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -166,9 +167,7 @@ public slots:
     void MaxSize(bool deformOrigin);
     void maxSizeSubFunction(VboVolume* v, int state);
     void maxSizeSubFunction(VboVolume* v, int state, bool deformOrigin);
-    void MaxSize_XYLimit();
     void MaxSize_XYLimit(bool deformOrigin);
-    void MaxSize_ZLimit();
     void MaxSize_ZLimit(bool deformOrigin);
 
     // Layer view.
@@ -265,6 +264,9 @@ private:
     void keepFrameMemory();
     // Off-screen picture of the given models (index, instance) in their
     // picking blue, orthographic box and eye as given; null without a context.
+    // Picture of w x h pixels drawn offscreen by `draw` (with a depth buffer
+    // when asked), both matrices starting as identity; GL state kept.
+    QImage renderOffscreen(int w, int h, bool depth, const std::function<void()>& draw);
     QImage renderOrtho(int w, int h, const double box[6], const qglviewer::Vec& eye, const qglviewer::Vec& centre,
                        const qglviewer::Vec& up, const std::vector<std::pair<int, VboVolume*>>& models);
     QImage topViewOf(const std::vector<std::pair<int, VboVolume*>>& models);
@@ -282,6 +284,8 @@ private:
     };
     PlateRoom plateRoom();
     static int limitingAxis(const QVector3D& target, const QVector3D& size, double& factor);
+    // limitingAxis for the model's size, printing the size and the factor.
+    int reportedLimitingAxis(VboVolume* v, const QVector3D& target, double& factor);
     // The limited steps of MaxSize: the model scaled down to target along axis
     // (nothing when there is no room), marked limited unless deformOrigin, on the plate.
     void scaleDownTo(VboVolume* v, const QVector3D& target, int axis, double factor, bool deformOrigin);

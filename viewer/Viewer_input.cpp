@@ -360,32 +360,21 @@ void Viewer::creatContextMenu()
         a = new QAction(this);
     }
     changeLang();
+    // The window's commands, when the view has a window to ask.
+    auto command = [this](void (ViewerCommands::*run)()) {
+        return [this, run] {
+            if (m_commands)
+                (m_commands->*run)();
+        };
+    };
     connect(m_actions[0], &QAction::triggered, this, &Viewer::BedCenter);
-    connect(m_actions[1], &QAction::triggered, this, [this] {
-        if (m_commands)
-            m_commands->DeleteSelectedVolume();
-    });
-    connect(m_actions[2], &QAction::triggered, this, [this] {
-        if (m_commands)
-            m_commands->ShowMultiplyDialog();
-    });
+    connect(m_actions[1], &QAction::triggered, this, command(&ViewerCommands::DeleteSelectedVolume));
+    connect(m_actions[2], &QAction::triggered, this, command(&ViewerCommands::ShowMultiplyDialog));
     connect(m_actions[3], &QAction::triggered, this, &Viewer::LayFlat);
-    connect(m_actions[4], &QAction::triggered, this, [this] {
-        if (m_commands)
-            m_commands->DeleteVolume_All();
-    });
-    connect(m_actions[5], &QAction::triggered, this, [this] {
-        if (m_commands)
-            m_commands->ReloadVolume_All();
-    });
-    connect(m_actions[6], &QAction::triggered, this, [this] {
-        if (m_commands)
-            m_commands->DeleteAllSupports();
-    });
-    connect(m_actions[7], &QAction::triggered, this, [this] {
-        if (m_commands)
-            m_commands->ResetAllSupports();
-    });
+    connect(m_actions[4], &QAction::triggered, this, command(&ViewerCommands::DeleteVolume_All));
+    connect(m_actions[5], &QAction::triggered, this, command(&ViewerCommands::ReloadVolume_All));
+    connect(m_actions[6], &QAction::triggered, this, command(&ViewerCommands::DeleteAllSupports));
+    connect(m_actions[7], &QAction::triggered, this, command(&ViewerCommands::ResetAllSupports));
     m_menuVolume = std::make_unique<QMenu>();
     m_menuEmpty = std::make_unique<QMenu>();
     m_menuSupport = std::make_unique<QMenu>();

@@ -67,14 +67,11 @@ Viewer::PlateRoom Viewer::plateRoom()
             double(machine.machine_depth.value), double(machine.machine_height.value)};
 }
 
-QImage Viewer::renderOrtho(int w, int h, const double box[6], const qglviewer::Vec& eye, const qglviewer::Vec& centre,
-                           const qglviewer::Vec& up, const std::vector<std::pair<int, VboVolume*>>& models)
+QImage Viewer::renderOffscreen(int w, int h, bool depth, const std::function<void()>& draw)
 {
-    if (!context() || w <= 0 || h <= 0)
-        return QImage();
     makeCurrent();
     QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+    format.setAttachment(depth ? QOpenGLFramebufferObject::Depth : QOpenGLFramebufferObject::NoAttachment);
     format.setTextureTarget(GL_TEXTURE_2D);
     QOpenGLFramebufferObject fbo(w, h, format);
     if (!fbo.isValid() || !fbo.bind())
@@ -84,21 +81,10 @@ QImage Viewer::renderOrtho(int w, int h, const double box[6], const qglviewer::V
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(box[0], box[1], box[2], box[3], box[4], box[5]);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, up.x, up.y, up.z);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glDisable(GL_DITHER);
-    glDisable(GL_SCISSOR_TEST);
-    for (const auto& m : models) {
-        glColor3ub(GLubyte(m.first & 0xff), 0, 255);
-        m.second->draw(false, false);
-    }
+    draw();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -107,6 +93,29 @@ QImage Viewer::renderOrtho(int w, int h, const double box[6], const qglviewer::V
     fbo.release();
     bindDefaultFramebuffer();
     return fbo.toImage();
+}
+
+QImage Viewer::renderOrtho(int w, int h, const double box[6], const qglviewer::Vec& eye, const qglviewer::Vec& centre,
+                           const qglviewer::Vec& up, const std::vector<std::pair<int, VboVolume*>>& models)
+{
+    if (!context() || w <= 0 || h <= 0)
+        return QImage();
+    return renderOffscreen(w, h, false, [&] {
+        glMatrixMode(GL_PROJECTION);
+        glOrtho(box[0], box[1], box[2], box[3], box[4], box[5]);
+        glMatrixMode(GL_MODELVIEW);
+        gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, up.x, up.y, up.z);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+        glDisable(GL_DITHER);
+        glDisable(GL_SCISSOR_TEST);
+        for (const auto& m : models) {
+            glColor3ub(GLubyte(m.first & 0xff), 0, 255);
+            m.second->draw(false, false);
+        }
+    });
 }
 
 QImage Viewer::topViewOf(const std::vector<std::pair<int, VboVolume*>>& models)
@@ -299,6 +308,15 @@ int Viewer::limitingAxis(const QVector3D& target, const QVector3D& size, double&
     return axis;
 }
 
+int Viewer::reportedLimitingAxis(VboVolume* v, const QVector3D& target, double& factor)
+{
+    const QVector3D size = v->calc_size();
+    std::printf("before size : %f, %f, %f\n", size.x(), size.y(), size.z());
+    const int axis = limitingAxis(target, size, factor);
+    std::printf("scale factor : %f\n", factor);
+    return axis;
+}
+
 void Viewer::dropToPlate(VboVolume* v)
 {
     const float z = v->calc_min_real().z();
@@ -335,11 +353,8 @@ void Viewer::MaxSize(bool deformOrigin)
     const PlateRoom room = plateRoom();
     const double m = room.margin;
     const QVector3D target(float(room.width - 2 * m), float(room.depth - 2 * m), float(room.height - room.topMargin));
-    const QVector3D size = v->calc_size();
-    std::printf("before size : %f, %f, %f\n", size.x(), size.y(), size.z());
     double f = 1.0;
-    const int axis = limitingAxis(target, size, f);
-    std::printf("scale factor : %f\n", f);
+    const int axis = reportedLimitingAxis(v, target, f);
     if (f == 1.0)
         return;
     // Margins as wide as the plate leave nothing to scale to: a negative size would mirror the model.
@@ -398,11 +413,6 @@ void Viewer::maxSizeSubFunction(VboVolume* v, int state, bool deformOrigin)
     maxSizeSubFunction(v, checkVolumeRange(v), deformOrigin);
 }
 
-void Viewer::MaxSize_XYLimit()
-{
-    MaxSize_XYLimit(false);
-}
-
 void Viewer::MaxSize_XYLimit(bool deformOrigin)
 {
     VboVolume* v = getSelectedVolume();
@@ -437,11 +447,6 @@ void Viewer::MaxSize_XYLimit(bool deformOrigin)
     scaleDownTo(v, target, axis, f, deformOrigin);
 }
 
-void Viewer::MaxSize_ZLimit()
-{
-    MaxSize_ZLimit(false);
-}
-
 void Viewer::MaxSize_ZLimit(bool deformOrigin)
 {
     VboVolume* v = getSelectedVolume();
@@ -451,11 +456,8 @@ void Viewer::MaxSize_ZLimit(bool deformOrigin)
     const double m = room.margin, H = room.height;
     const QVector3D target(float(room.width - 2 * m), float(room.depth - 2 * m),
                            std::min(float(H - room.topMargin), float(H) - m_frontBlockHeight));
-    const QVector3D size = v->calc_size();
-    std::printf("before size : %f, %f, %f\n", size.x(), size.y(), size.z());
     double f = 1.0;
-    const int axis = limitingAxis(target, size, f);
-    std::printf("scale factor : %f\n", f);
+    const int axis = reportedLimitingAxis(v, target, f);
     if (f == 1.0)
         return;
     scaleDownTo(v, target, axis, f, deformOrigin);
@@ -579,48 +581,29 @@ QImage Viewer::renderThumbnail(const std::vector<VboVolume*>& models, int w, int
     const double distance = radius * 3.2;
     const QVector3D eye = centre - dir * float(distance);
 
-    makeCurrent();
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::Depth);
-    format.setTextureTarget(GL_TEXTURE_2D);
-    QOpenGLFramebufferObject fbo(w, h, format);
-    if (!fbo.isValid() || !fbo.bind())
-        return QImage();
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glEnable(GL_DEPTH_TEST);
-    glViewport(0, 0, w, h);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluPerspective(45.0, double(w) / double(h), 0.1, std::max(1.0, 10.0 * distance));
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    const GLfloat ambient[4] = {0, 0, 0, 1}, diffuse[4] = {1, 1, 1, 1}, specular[4] = {1, 1, 1, 1},
-                  position[4] = {0, 0, 1, 1};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_COLOR_MATERIAL);
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    gluLookAt(eye.x(), eye.y(), eye.z(), centre.x(), centre.y(), centre.z(), up.x(), up.y(), up.z());
-    glColor3ub(GLubyte(m_colorDefault.red()), GLubyte(m_colorDefault.green()), GLubyte(m_colorDefault.blue()));
-    for (VboVolume* v : models)
-        v->draw(false, false);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-    fbo.release();
-    bindDefaultFramebuffer();
-    return fbo.toImage();
+    return renderOffscreen(w, h, true, [&] {
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        gluPerspective(45.0, double(w) / double(h), 0.1, std::max(1.0, 10.0 * distance));
+        glMatrixMode(GL_MODELVIEW);
+        const GLfloat ambient[4] = {0, 0, 0, 1}, diffuse[4] = {1, 1, 1, 1}, specular[4] = {1, 1, 1, 1},
+                      position[4] = {0, 0, 1, 1};
+        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+        glLightfv(GL_LIGHT0, GL_POSITION, position);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_COLOR_MATERIAL);
+        glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
+        gluLookAt(eye.x(), eye.y(), eye.z(), centre.x(), centre.y(), centre.z(), up.x(), up.y(), up.z());
+        glColor3ub(GLubyte(m_colorDefault.red()), GLubyte(m_colorDefault.green()), GLubyte(m_colorDefault.blue()));
+        for (VboVolume* v : models)
+            v->draw(false, false);
+    });
 }
 
 bool Viewer::saveThumbnail()

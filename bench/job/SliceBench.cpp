@@ -15,6 +15,7 @@
 #include "profiles/PrinterModelFiles.h"
 #include "profiles/SliceProfile.h"
 #include "slicer/ProcessorWindow.h"
+#include "tests/slicer/QuietWindow.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
 #include "viewer/VboVolume.h"
@@ -49,12 +50,11 @@ long peakRssKiB()
 }
 
 // The window's side of the processor, without a window.
-class HeadlessWindow : public ProcessorWindow {
+class HeadlessWindow : public QuietWindow {
 public:
     HeadlessWindow(QString model, int adhesion) : m_model(std::move(model)), m_adhesion(adhesion) {}
     int layers = 0;
 
-    ProgressSink* progressSink() override { return nullptr; }
     void showWarning(const QString& text) override
     {
         std::fprintf(stderr, "warning: %s\n", text.toLocal8Bit().constData());
@@ -63,12 +63,6 @@ public:
     void clearLayerPaths() override { layers = 0; }
     QString printerModelCode() const override { return m_model; }
     int platformAdhesion() const override { return m_adhesion; }
-    void setGcodeModel(const QString&) override {}
-    void setGcodeMaterial(int) override {}
-    void setGcodePrintTime(double) override {}
-    void setGcodeFilament(double) override {}
-    void setGcodeMass(double) override {}
-    void setPrintString() override {}
 
 private:
     QString m_model;

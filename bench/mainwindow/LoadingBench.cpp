@@ -8,6 +8,7 @@
 #include "mainwindow/morvaP.h"
 #include "model/ModelIO.h"
 #include "model/zoltVolume.h"
+#include "support/BenchModels.h"
 #include "support/BenchSupport.h"
 #include "tests/common/FormPart.h"
 #include "viewer/Viewer.h"
@@ -29,22 +30,14 @@ namespace {
 // The same closed UV sphere as the reader's benchmark, as binary STL.
 std::string writeSphere(const QString& folder, int64_t wanted)
 {
-    const int slices = int(std::sqrt(double(wanted)));
-    const int stacks = int(wanted / (2 * slices)) + 1;
-    const uint32_t count = uint32_t(int64_t(slices) * (2 * stacks - 2));
+    const uint32_t count = uint32_t(benchmodels::sphereTriangles(wanted));
     const std::string path = QDir(folder).filePath(QStringLiteral("sphere_%1.stl").arg(wanted)).toStdString();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return std::string();
     std::string out(80, ' ');
     out.append(reinterpret_cast<const char*>(&count), 4);
-    const double r = 50.0;
-    auto at = [&](int i, int j) {
-        const double theta = M_PI * i / stacks, phi = 2 * M_PI * (j % slices) / slices;
-        return std::array<float, 3> {float(r * std::sin(theta) * std::cos(phi)),
-                                     float(r * std::sin(theta) * std::sin(phi)), float(r * std::cos(theta))};
-    };
-    auto put = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
+    benchmodels::sphere(wanted, [&](const auto& a, const auto& b, const auto& c) {
         const float rec[12] = {0, 0, 0, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
         out.append(reinterpret_cast<const char*>(rec), sizeof rec);
         out.append(2, '\0');
@@ -52,15 +45,7 @@ std::string writeSphere(const QString& folder, int64_t wanted)
             std::fwrite(out.data(), 1, out.size(), f);
             out.clear();
         }
-    };
-    for (int i = 0; i < stacks; ++i)
-        for (int j = 0; j < slices; ++j) {
-            const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-            if (i != stacks - 1)
-                put(a, b, c);
-            if (i != 0)
-                put(a, c, d);
-        }
+    });
     std::fwrite(out.data(), 1, out.size(), f);
     std::fclose(f);
     return path;

@@ -1,6 +1,7 @@
 // Loading large STL files, binary and ASCII, generated here: time, triangles
 // per second and memory per triangle.
 #include "model/ModelIO.h"
+#include "support/BenchModels.h"
 #include "support/BenchSupport.h"
 
 #include "engine/TextFormat.h"
@@ -15,38 +16,6 @@
 #include <string>
 
 namespace {
-
-// A closed UV sphere of about the wanted triangle count, written one
-// triangle at a time so generating it costs no memory.
-template <class Sink>
-void sphere(int64_t triangles, Sink&& sink)
-{
-    const int slices = int(std::sqrt(double(triangles)));
-    const int stacks = int(triangles / (2 * slices)) + 1;
-    const double r = 50.0;
-    auto at = [&](int i, int j) {
-        const double theta = M_PI * i / stacks, phi = 2 * M_PI * (j % slices) / slices;
-        return std::array<float, 3> {float(r * std::sin(theta) * std::cos(phi)),
-                                     float(r * std::sin(theta) * std::sin(phi)), float(r * std::cos(theta))};
-    };
-    for (int i = 0; i < stacks; ++i)
-        for (int j = 0; j < slices; ++j) {
-            const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-            if (i != stacks - 1)
-                sink(a, b, c);
-            if (i != 0)
-                sink(a, c, d);
-        }
-}
-
-int64_t sphereTriangles(int64_t wanted)
-{
-    int64_t n = 0;
-    const int slices = int(std::sqrt(double(wanted)));
-    const int stacks = int(wanted / (2 * slices)) + 1;
-    n = int64_t(slices) * (2 * stacks - 2);
-    return n;
-}
 
 QTemporaryDir& folder()
 {
@@ -68,12 +37,12 @@ std::string fileFor(int64_t wanted, bool binary)
     std::string out;
     if (binary) {
         out.assign(80, ' ');
-        const uint32_t n = uint32_t(sphereTriangles(wanted));
+        const uint32_t n = uint32_t(benchmodels::sphereTriangles(wanted));
         out.append(reinterpret_cast<const char*>(&n), 4);
     } else {
         out = "solid sphere\n";
     }
-    sphere(wanted, [&](const auto& a, const auto& b, const auto& c) {
+    benchmodels::sphere(wanted, [&](const auto& a, const auto& b, const auto& c) {
         if (binary) {
             const float rec[12] = {0, 0, 0, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
             out.append(reinterpret_cast<const char*>(rec), sizeof rec);
@@ -105,7 +74,7 @@ std::string fileFor(int64_t wanted, bool binary)
 void loadSTL(benchmark::State& state, bool binary)
 {
     const std::string path = fileFor(state.range(0), binary);
-    const int64_t triangles = sphereTriangles(state.range(0));
+    const int64_t triangles = benchmodels::sphereTriangles(state.range(0));
     std::size_t extra = 0;
     for (auto _ : state) {
         std::vector<zoltVolume> models;

@@ -2,8 +2,11 @@
 // Generated models for the slicing benchmarks, as triangle lists in
 // millimetres with outward windings: a torus, an array of thin pins on a
 // base plate (many small islands over many layers) and a plate pierced by
-// cylinders (many holes).
+// cylinders (many holes); and a UV sphere handed out triangle by triangle
+// for the loading benchmarks.
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace benchmodels {
@@ -198,6 +201,36 @@ inline Triangles enclosure()
             return bossRing;
         return false;
     });
+}
+
+// A closed UV sphere of about the wanted triangle count, written one
+// triangle at a time so generating it costs no memory.
+template <class Sink>
+inline void sphere(int64_t triangles, Sink&& sink)
+{
+    const int slices = int(std::sqrt(double(triangles)));
+    const int stacks = int(triangles / (2 * slices)) + 1;
+    const double r = 50.0;
+    auto at = [&](int i, int j) {
+        const double theta = M_PI * i / stacks, phi = 2 * M_PI * (j % slices) / slices;
+        return std::array<float, 3> {float(r * std::sin(theta) * std::cos(phi)),
+                                     float(r * std::sin(theta) * std::sin(phi)), float(r * std::cos(theta))};
+    };
+    for (int i = 0; i < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (i != stacks - 1)
+                sink(a, b, c);
+            if (i != 0)
+                sink(a, c, d);
+        }
+}
+
+inline int64_t sphereTriangles(int64_t wanted)
+{
+    const int slices = int(std::sqrt(double(wanted)));
+    const int stacks = int(wanted / (2 * slices)) + 1;
+    return int64_t(slices) * (2 * stacks - 2);
 }
 
 } // namespace benchmodels

@@ -10,6 +10,7 @@
 #include "viewer/Viewer.h"
 #include "viewer/ViewerHost.h"
 #include "viewer/VboVolume.h"
+#include "tests/viewer/PlateHost.h"
 
 #include <GL/gl.h>
 #include <QApplication>
@@ -26,22 +27,11 @@
 
 namespace {
 
-class BenchHost : public ViewerHost {
+class BenchHost : public PlateHost {
 public:
-    zoltDataStorage storage;
-    EngineSettings settings;
-    ZOLTfffProcessor proc;
+    BenchHost() { modelCode = "KV630"; }
     QSlider slider;
-    ViewMode mode = NormalView;
-    QString modelCode = "KV630";
 
-    zoltDataStorage& plate() override { return storage; }
-    bool isNormalViewerMode() const override { return mode == NormalView; }
-    bool isEditViewerMode() const override { return mode == EditView; }
-    bool isLayerViewerMode() const override { return mode == LayerView; }
-    QString printerModelCode() const override { return modelCode; }
-    EngineSettings& engineSettings() override { return settings; }
-    ZOLTfffProcessor& processor() override { return proc; }
     QAbstractSlider* layerSlider() override { return &slider; }
     QAbstractSlider* editSlider() override { return &slider; }
     bool isShownAnalysisDialog() const override { return false; }

@@ -55,3 +55,14 @@ public:
     std::deque<MessageAnswer> script;
     MessageAnswer defaultAnswer; // when the script is empty: nothing pressed
 };
+
+// Also keeps the fixed size each message asked for.
+class SizedRecordingPresenter : public RecordingPresenter {
+public:
+    MessageAnswer present(QWidget* parent, const MessageRequest& r) override
+    {
+        sizes.push_back(r.fixedSize);
+        return RecordingPresenter::present(parent, r);
+    }
+    std::vector<QSize> sizes;
+};

@@ -6,25 +6,13 @@
 #include <QPointer>
 #include <QTest>
 #include "GuiWait.h"
+#include "WhenModal.h"
 #include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs `f` on the modal dialog as soon as it is up.
-void whenModal(std::function<void(commonDialog*)> f)
-{
-    QTimer::singleShot(0, [f] {
-        auto* d = qobject_cast<commonDialog*>(QApplication::activeModalWidget());
-        if (!d) {
-            QTimer::singleShot(10, [f] { whenModal(f); });
-            return;
-        }
-        f(d);
-    });
-}
 
 struct Shown {
     QString icon; // object name of the icon or "progressBar"; empty for none

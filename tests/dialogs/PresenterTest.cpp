@@ -4,6 +4,7 @@
 #include "dialogs/commonDialog.h"
 
 #include "GuiWait.h"
+#include "WhenModal.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -33,18 +34,6 @@ INSTANTIATE_TEST_SUITE_P(
                                "Cannot write /tmp/100%2.gcode (disk full)"},
                       FillCase{"Only %1 and %3", {"x"}, "Only x and %3"}, FillCase{"50% done", {}, "50% done"},
                       FillCase{"%", {"x"}, "%"}));
-
-void whenModal(std::function<void(commonDialog*)> f)
-{
-    QTimer::singleShot(0, [f] {
-        auto* d = qobject_cast<commonDialog*>(QApplication::activeModalWidget());
-        if (!d) {
-            QTimer::singleShot(10, [f] { whenModal(f); });
-            return;
-        }
-        f(d);
-    });
-}
 
 TEST(DialogPresenter, QuestionShowsFilledTextAndAnswersYes)
 {

@@ -165,6 +165,16 @@ struct LabelWindow {
         label->setGeometry(10, 10, 120, 30);
         window.show();
     }
+    // Clicks the label reports for a press, a move and a release at window points.
+    int clicksFor(QPoint press, QPoint over, QPoint release)
+    {
+        QSignalSpy spy(label, &labelControl::labelClicked);
+        QWindow* win = window.windowHandle();
+        QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, press);
+        QTest::mouseMove(win, over);
+        QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, release);
+        return spy.count();
+    }
     QWidget window;
     labelControl* label;
 };
@@ -173,24 +183,14 @@ TEST(LabelControl, PressDragOffReleaseEmitsOnce)
 {
     LabelWindow w;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
-    QSignalSpy spy(w.label, &labelControl::labelClicked);
-    QWindow* win = w.window.windowHandle();
-    QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    QTest::mouseMove(win, QPoint(200, 150));
-    QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, QPoint(250, 180));
-    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(w.clicksFor(QPoint(20, 20), QPoint(200, 150), QPoint(250, 180)), 1);
 }
 
 TEST(LabelControl, ReleaseWithoutPressOnItIsNotAClick)
 {
     LabelWindow w;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
-    QSignalSpy spy(w.label, &labelControl::labelClicked);
-    QWindow* win = w.window.windowHandle();
-    QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, QPoint(250, 180));
-    QTest::mouseMove(win, QPoint(20, 20));
-    QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(w.clicksFor(QPoint(250, 180), QPoint(20, 20), QPoint(20, 20)), 0);
 }
 
 TEST(IconColorChange, ReportsEnterAndLeave)

@@ -48,19 +48,8 @@ protected:
     int addModel(const std::vector<BoxSpec>& boxes, double cx, double cy)
     {
         const QString path = dir.filePath(QString("m%1.stl").arg(fileNo++));
-        EXPECT_TRUE(writeBoxesStl(path, boxes));
-        std::vector<zoltVolume> read;
-        ModelIO io;
-        EXPECT_TRUE(io.loadModel(path.toUtf8().constData(), read));
-        plate().push_back(std::move(read.at(0)));
-        plate().back().init();
+        VboVolume* v = loadBoxesModel(*viewer(), plate(), path, boxes, cx, cy);
         const int n = int(plate().size()) - 1;
-        viewer()->selectVolume(n);
-        VboVolume* v = viewer()->getSelectedVolume();
-        v->getFrame().setPosition(qglviewer::Vec(-1000, -1000, 0));
-        viewer()->OnPlatform();
-        const qglviewer::Vec p = v->getFrame().position();
-        v->getFrame().setPosition(qglviewer::Vec(cx, cy, p.z));
         v->setOriginPosition();
         part<QAction>(*window, "actionSave_GCode")->setEnabled(true);
         return n;
@@ -127,6 +116,10 @@ TEST_F(Editing, MenuEntriesToggleTheirToolWindows)
     part<QAction>(*window, "actionScale")->trigger();
     EXPECT_TRUE(qobject_cast<ScaleDialog*>(window->toolDialog()));
     part<QAction>(*window, "actionScale")->trigger();
+    EXPECT_EQ(window->toolDialog(), nullptr);
+    part<QAction>(*window, "actionRotation")->trigger();
+    EXPECT_TRUE(qobject_cast<RotationDialog*>(window->toolDialog()));
+    part<QAction>(*window, "actionRotation")->trigger();
     EXPECT_EQ(window->toolDialog(), nullptr);
 }
 

@@ -762,6 +762,8 @@ TEST_F(Slicing, EmptyPlateFallsBackToTheModeShownBefore)
     EXPECT_FALSE(part<QPushButton>(*window, "layerViewer")->isChecked());
     window->setEditViewerModeForAction();
     EXPECT_TRUE(window->isNormalViewerMode());
+    window->setNormalViewerModeForAction();
+    EXPECT_TRUE(window->isNormalViewerMode());
     EXPECT_TRUE(presenter.messages.empty());
 }
 

@@ -24,6 +24,17 @@ protected:
         WindowTest::TearDown();
         qputenv("PLOVA_SERVER", "127.0.0.1:9");
     }
+    // Opens the window and waits for the answer of the check it starts.
+    void openAndAwaitStartupCheck()
+    {
+        morvaP& w = open();
+        checkVersion* c = w.findChild<checkVersion*>();
+        ASSERT_NE(c, nullptr);
+        if (!c->isAnswered()) {
+            QSignalSpy answered(c, &checkVersion::answeredSig);
+            ASSERT_TRUE(answered.wait(10000));
+        }
+    }
     // Runs one check of version "1.1.3" and waits for its answer.
     void check(bool showMessages)
     {
@@ -132,13 +143,7 @@ TEST_F(VersionCheck, StartupAnnouncesANewerVersion)
     server.body = "1.1.4";
     storeValue("lang", "en");
     presenter.answerYes();
-    morvaP& w = open();
-    checkVersion* c = w.findChild<checkVersion*>();
-    ASSERT_NE(c, nullptr);
-    if (!c->isAnswered()) {
-        QSignalSpy answered(c, &checkVersion::answeredSig);
-        ASSERT_TRUE(answered.wait(10000));
-    }
+    ASSERT_NO_FATAL_FAILURE(openAndAwaitStartupCheck());
     EXPECT_EQ(presenter.ids(), QStringList{"CheckVersionMsgC"});
     EXPECT_EQ(presenter.messages[0].args, QStringList{"1.1.4"});
     ASSERT_EQ(urls.opened.size(), 1);
@@ -149,13 +154,7 @@ TEST_F(VersionCheck, StartupAnnouncesANewerVersion)
 TEST_F(VersionCheck, StartupIsSilentWhenUpToDate)
 {
     server.body = "1.1.3";
-    morvaP& w = open();
-    checkVersion* c = w.findChild<checkVersion*>();
-    ASSERT_NE(c, nullptr);
-    if (!c->isAnswered()) {
-        QSignalSpy answered(c, &checkVersion::answeredSig);
-        ASSERT_TRUE(answered.wait(10000));
-    }
+    ASSERT_NO_FATAL_FAILURE(openAndAwaitStartupCheck());
     EXPECT_TRUE(presenter.messages.empty());
 }
 

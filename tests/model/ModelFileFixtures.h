@@ -5,6 +5,7 @@
 #include "model/ModelIO.h"
 
 #include "common/TestSupport.h"
+#include "tests/model/ModelFiles.h"
 
 #include <QTemporaryDir>
 #include <array>
@@ -88,57 +89,6 @@ inline void writeZip(const QString& path, const std::vector<std::pair<std::strin
     }
     ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
 }
-
-struct Loaded {
-    bool ok = false;
-    std::string out;
-    std::vector<zoltVolume> models;
-};
-
-// Loads files from a temporary folder, capturing the loader's diagnostics.
-class ModelFiles : public ::testing::Test {
-protected:
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    Loaded load(const QString& name, const std::string& bytes)
-    {
-        testsupport::writeFile(path(name), bytes);
-        return loadExisting(name);
-    }
-
-    Loaded loadExisting(const QString& name)
-    {
-        Loaded r;
-        ModelIO io;
-        ::testing::internal::CaptureStdout();
-        r.ok = io.loadModel(path(name).toUtf8().constData(), r.models);
-        r.out = ::testing::internal::GetCapturedStdout();
-        return r;
-    }
-
-    // A cancel once reading passes 30 fails the load before linking starts.
-    void expectCancelWhileReading(const QString& name, const std::string& bytes)
-    {
-        testsupport::writeFile(path(name), bytes);
-        ModelIO io;
-        int last = 0;
-        QObject::connect(&io, &ModelIO::fileCurrentLocate, &io, [&](int v) {
-            last = v;
-            if (v >= 30)
-                io.LoadCancel();
-        });
-        std::vector<zoltVolume> models;
-        ::testing::internal::CaptureStdout();
-        EXPECT_FALSE(io.loadModel(path(name).toUtf8().constData(), models));
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(models.empty());
-        EXPECT_GE(last, 30);
-        EXPECT_LT(last, 80);
-        EXPECT_NE(out.find("cancelled"), std::string::npos) << out;
-    }
-
-    QTemporaryDir dir;
-};
 
 // Each face's corners in back lie where source's do, moved by offset.
 inline void expectSameCorners(const zoltVolume& source, const zoltVolume& back, const FPoint3& offset, double tolerance)

@@ -1,6 +1,7 @@
 // Loading STL files end to end: fixtures written here, the reader's frame,
 // progress, cancel and the failures that must leave no model behind.
 #include "model/ModelIO.h"
+#include "tests/model/ModelFiles.h"
 #include "tests/model/StlFixtures.h"
 
 #include "common/TestSupport.h"
@@ -15,35 +16,9 @@ using namespace stlfixture;
 
 namespace {
 
-struct LoadResult {
-    bool ok = false;
-    std::string out;
-    std::vector<zoltVolume> models;
-};
+using LoadResult = modelfixture::Loaded;
 
-class StlLoading : public ::testing::Test {
-protected:
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    LoadResult load(const QString& name, const std::string& bytes)
-    {
-        testsupport::writeFile(path(name), bytes);
-        return loadExisting(name);
-    }
-
-    LoadResult loadExisting(const QString& name)
-    {
-        LoadResult r;
-        ModelIO io;
-        const QByteArray p = path(name).toUtf8();
-        ::testing::internal::CaptureStdout();
-        r.ok = io.loadModel(p.constData(), r.models);
-        r.out = ::testing::internal::GetCapturedStdout();
-        return r;
-    }
-
-    QTemporaryDir dir;
-};
+class StlLoading : public modelfixture::ModelFiles {};
 
 int countLines(const std::string& text)
 {

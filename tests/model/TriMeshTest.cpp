@@ -22,12 +22,18 @@ std::string path(const QTemporaryDir& dir, const char* name)
     return QDir(dir.path()).filePath(name).toStdString();
 }
 
+// The tetrahedron, written to "t.off" in dir and read into mesh.
+void readTetra(const QTemporaryDir& dir, zolt::TriMesh& mesh)
+{
+    testsupport::writeFile(QString::fromStdString(path(dir, "t.off")), kTetraOff);
+    ASSERT_TRUE(mesh.read(path(dir, "t.off")));
+}
+
 TEST(TriMesh, ReadsFileAndComputesMissingNormals)
 {
     QTemporaryDir dir;
-    testsupport::writeFile(QString::fromStdString(path(dir, "t.off")), kTetraOff);
     zolt::TriMesh mesh;
-    ASSERT_TRUE(mesh.read(path(dir, "t.off")));
+    ASSERT_NO_FATAL_FAILURE(readTetra(dir, mesh));
     EXPECT_EQ(mesh.n_vertices(), 4u);
     EXPECT_EQ(mesh.n_faces(), 4u);
     // Face 0 (0, 2, 1) lies in z = 0 and faces down.
@@ -67,9 +73,8 @@ TEST(TriMesh, NormalsFollowTheWindingNotTheFile)
 TEST(TriMesh, MissingFileFailsWithMessageAndLeavesMeshEmpty)
 {
     QTemporaryDir dir;
-    testsupport::writeFile(QString::fromStdString(path(dir, "t.off")), kTetraOff);
     zolt::TriMesh mesh;
-    ASSERT_TRUE(mesh.read(path(dir, "t.off")));
+    ASSERT_NO_FATAL_FAILURE(readTetra(dir, mesh));
     const std::string missing = path(dir, "absent.off");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(mesh.read(missing));
@@ -84,9 +89,8 @@ class TriMeshRoundTrip : public ::testing::TestWithParam<const char*> {};
 TEST_P(TriMeshRoundTrip, WritesWhatItReadsBack)
 {
     QTemporaryDir dir;
-    testsupport::writeFile(QString::fromStdString(path(dir, "t.off")), kTetraOff);
     zolt::TriMesh mesh;
-    ASSERT_TRUE(mesh.read(path(dir, "t.off")));
+    ASSERT_NO_FATAL_FAILURE(readTetra(dir, mesh));
     mesh.scale(2.5);
     const std::string out = path(dir, GetParam());
     ASSERT_TRUE(mesh.write(out));
@@ -106,9 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, TriMeshRoundTrip, ::testing::Values("out.off",
 TEST(TriMesh, FailedWriteKeepsTheOldFileAndReports)
 {
     QTemporaryDir dir;
-    testsupport::writeFile(QString::fromStdString(path(dir, "t.off")), kTetraOff);
     zolt::TriMesh mesh;
-    ASSERT_TRUE(mesh.read(path(dir, "t.off")));
+    ASSERT_NO_FATAL_FAILURE(readTetra(dir, mesh));
     const std::string unknown = path(dir, "t.unknownformat");
     testsupport::writeFile(QString::fromStdString(unknown), "keep me");
     testing::internal::CaptureStderr();

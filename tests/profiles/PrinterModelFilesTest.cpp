@@ -34,6 +34,17 @@ QString copyModelFolder(const QTemporaryDir& dir)
     return folder;
 }
 
+// The files of the copied model "KV999", with its PLA profile when asked.
+PrinterModelFiles copiedModelFiles(const QTemporaryDir& dir, bool withProfile = true)
+{
+    PrinterModelFiles files;
+    files.model = "KV999";
+    files.folder = copyModelFolder(dir);
+    if (withProfile)
+        files.profileFile = files.filePath("profile_setting_value_PLA.ini");
+    return files;
+}
+
 TEST(PrinterModelFiles, ShippedFolderEndsWithTheModel)
 {
     const PrinterModelFiles files = PrinterModelFiles::shipped("KV630");
@@ -47,10 +58,7 @@ TEST(PrinterModelFiles, ShippedFolderEndsWithTheModel)
 TEST(PrinterModelFiles, LoadsMachineCodeAndProfileDefaultsAsValues)
 {
     QTemporaryDir dir;
-    PrinterModelFiles files;
-    files.model = "KV999";
-    files.folder = copyModelFolder(dir);
-    files.profileFile = files.filePath("profile_setting_value_PLA.ini");
+    const PrinterModelFiles files = copiedModelFiles(dir);
 
     MachineProfile machine;
     SliceProfile profile;
@@ -72,9 +80,7 @@ TEST(PrinterModelFiles, LoadsMachineCodeAndProfileDefaultsAsValues)
 TEST(PrinterModelFiles, WithoutProfileFileTheSlicingProfileIsNotNeeded)
 {
     QTemporaryDir dir;
-    PrinterModelFiles files;
-    files.model = "KV999";
-    files.folder = copyModelFolder(dir);
+    const PrinterModelFiles files = copiedModelFiles(dir, false);
     MachineProfile machine;
     testing::internal::CaptureStdout();
     EXPECT_TRUE(loadPrinterModelFiles(files, &machine, nullptr));
@@ -88,10 +94,7 @@ class MissingModelFile : public ::testing::TestWithParam<const char*> {};
 TEST_P(MissingModelFile, NamesTheFileAndKeepsBothProfiles)
 {
     QTemporaryDir dir;
-    PrinterModelFiles files;
-    files.model = "KV999";
-    files.folder = copyModelFolder(dir);
-    files.profileFile = files.filePath("profile_setting_value_PLA.ini");
+    const PrinterModelFiles files = copiedModelFiles(dir);
     ASSERT_TRUE(QFile::remove(files.filePath(GetParam())));
 
     MachineProfile machine;

@@ -4,7 +4,7 @@
 #include "Shots.h"
 #include "common/TextFit.h"
 
-#include "dialogs/DialogFrame.h"
+#include "SettingsFrame.h"
 #include "settings_dialogs/ProfileSettingEasymodeDlg.h"
 
 #include <QTest>
@@ -48,13 +48,7 @@ TEST_F(EasyDialog, Form)
     Ui_ProfileSettingEasymodeDlg& ui = dialog->form();
     EXPECT_EQ(dialog->size(), QSize(363, 308));
     EXPECT_EQ(dialog->windowTitle(), "Easy Mode");
-    const DialogFrame* frame = DialogFrame::of(dialog.get());
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->options().drag, DialogFrameOptions::Drag::Guarded);
-    EXPECT_EQ(frame->options().keys, DialogFrameOptions::Keys::Standard);
-    EXPECT_TRUE(frame->options().centre);
-    EXPECT_EQ(dialog.get()->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint), Qt::WindowFlags());
-    EXPECT_TRUE(dialog.get()->windowFlags() & Qt::WindowCloseButtonHint);
+    ASSERT_NO_FATAL_FAILURE(expectSettingsFrame(dialog.get()));
     ASSERT_EQ(ui.comboBox_Material->count(), 5);
     EXPECT_EQ(ui.comboBox_Material->itemText(2), "WOOD");
     EXPECT_EQ(ui.comboBox_Support->itemText(2), "Everywhere");

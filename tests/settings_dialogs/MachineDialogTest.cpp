@@ -6,7 +6,7 @@
 
 #include "engine/ConfigSettings.h"
 #include "profiles/PathFinder.h"
-#include "dialogs/DialogFrame.h"
+#include "SettingsFrame.h"
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
 
 #include <QApplication>
@@ -60,13 +60,7 @@ TEST_F(MachineDialog, ListsModelFoldersAndLoadsTheStoredModel)
     EXPECT_EQ(ui.comboBox_email_count->currentIndex(), 3);
     EXPECT_EQ(dialog->size(), QSize(621, 362));
     EXPECT_EQ(dialog->windowTitle(), "Printer Setting");
-    const DialogFrame* frame = DialogFrame::of(dialog.get());
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->options().drag, DialogFrameOptions::Drag::Guarded);
-    EXPECT_EQ(frame->options().keys, DialogFrameOptions::Keys::Standard);
-    EXPECT_TRUE(frame->options().centre);
-    EXPECT_EQ(dialog.get()->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint), Qt::WindowFlags());
-    EXPECT_TRUE(dialog.get()->windowFlags() & Qt::WindowCloseButtonHint);
+    ASSERT_NO_FATAL_FAILURE(expectSettingsFrame(dialog.get()));
     EXPECT_TRUE(presenter.messages.empty());
 }
 

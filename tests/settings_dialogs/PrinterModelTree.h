@@ -13,16 +13,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-class SizeRecordingPresenter : public RecordingPresenter {
-public:
-    MessageAnswer present(QWidget* parent, const MessageRequest& r) override
-    {
-        sizes.push_back(r.fixedSize);
-        return RecordingPresenter::present(parent, r);
-    }
-    std::vector<QSize> sizes;
-};
-
 inline QSettings userStore()
 {
     return QSettings(QStringLiteral("Tarven"), QStringLiteral("PLOVA Vorezov"));
@@ -79,5 +69,5 @@ protected:
     QTemporaryDir dir;
     QString root;
     FakeProfileHost host;
-    SizeRecordingPresenter presenter;
+    SizedRecordingPresenter presenter;
 };

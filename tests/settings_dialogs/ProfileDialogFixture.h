@@ -26,17 +26,6 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
     *os << "{" << l.join(", ").toStdString() << "}";
 }
 
-// Also keeps the fixed size the message asked for, which the base does not record.
-class SizedRecordingPresenter : public RecordingPresenter {
-public:
-    MessageAnswer present(QWidget* parent, const MessageRequest& r) override
-    {
-        sizes.push_back(r.fixedSize);
-        return RecordingPresenter::present(parent, r);
-    }
-    std::vector<QSize> sizes;
-};
-
 class ScriptedChooser : public ProfileFileChooser {
 public:
     QString openFileName(QWidget*, const QString& caption, const QString& filter) override

@@ -24,7 +24,24 @@ std::vector<std::string> lines(const std::string& text)
 
 } // namespace
 
-using ProfileSettingDlgValues = ProfileDialogTest;
+struct ProfileSettingDlgValues : ProfileDialogTest {
+    // Types a layer height above its limit and presses `button` twice: the
+    // first press ends the edit with its one message and keeps the dialog open.
+    void pressTwiceOverAnOutOfRangeField(const char* button)
+    {
+        QLineEdit* e = edit("lineEdit_layer_height");
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, "9");
+        clickButton(button);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(e->text(), "0.4");
+        EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgE"});
+        clickButton(button);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(presenter.messages.size(), 1u);
+    }
+};
 
 TEST_F(ProfileSettingDlgValues, ApplyChangesOnlyTheEditedLine)
 {
@@ -353,18 +370,15 @@ TEST_F(ProfileSettingDlgValues, PrinterModelLocksAndUnlocks)
 TEST_F(ProfileSettingDlgValues, OkOnAnOutOfRangeFieldStaysOpenOnce)
 {
     open();
-    QLineEdit* e = edit("lineEdit_layer_height");
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, "9");
-    clickButton("pushButton_ok");
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(e->text(), "0.4");
-    EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgE"});
-    clickButton("pushButton_ok");
-    EXPECT_FALSE(dialog->isVisible());
+    pressTwiceOverAnOutOfRangeField("pushButton_ok");
     EXPECT_DOUBLE_EQ(host.profile().layer_height.value, 0.4);
-    EXPECT_EQ(presenter.messages.size(), 1u);
+}
+
+TEST_F(ProfileSettingDlgValues, CancelOnAnOutOfRangeFieldStaysOpenOnce)
+{
+    open();
+    pressTwiceOverAnOutOfRangeField("pushButton_cancel");
+    EXPECT_DOUBLE_EQ(host.profile().layer_height.value, 0.2);
 }
 
 TEST_F(ProfileSettingDlgValues, EditEndsWhenTheTabChanges)

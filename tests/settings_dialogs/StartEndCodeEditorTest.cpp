@@ -4,7 +4,7 @@
 #include "profiles/MachineProfile.h"
 #include "profiles/ProfileToConfig.h"
 #include "profiles/SliceProfile.h"
-#include "dialogs/DialogFrame.h"
+#include "SettingsFrame.h"
 #include "settings_dialogs/EditStartEndcodeDlg.h"
 
 #include "Shots.h"
@@ -45,13 +45,7 @@ TEST_F(StartEndEditor, Form)
     auto editor = open();
     EXPECT_EQ(editor->size(), QSize(484, 661));
     EXPECT_EQ(editor->windowTitle(), "Start / End G-code");
-    const DialogFrame* frame = DialogFrame::of(editor.get());
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->options().drag, DialogFrameOptions::Drag::Guarded);
-    EXPECT_EQ(frame->options().keys, DialogFrameOptions::Keys::Standard);
-    EXPECT_TRUE(frame->options().centre);
-    EXPECT_EQ(editor.get()->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint), Qt::WindowFlags());
-    EXPECT_TRUE(editor.get()->windowFlags() & Qt::WindowCloseButtonHint);
+    ASSERT_NO_FATAL_FAILURE(expectSettingsFrame(editor.get()));
     EXPECT_TRUE(editor->windowIcon().isNull());
     EXPECT_EQ(editor->windowModality(), Qt::ApplicationModal);
     EXPECT_TRUE(editor->form().pushButton_ok->isDefault());

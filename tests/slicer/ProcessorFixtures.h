@@ -6,26 +6,18 @@
 #include "engine/ConfigSettings.h"
 #include "slicer/ProcessorWindow.h"
 
+#include "QuietWindow.h"
+
 namespace processorfixtures {
 
 // Keeps the warnings and counts the layer-view clears; no progress display.
-class TestWindow : public ProcessorWindow {
+class TestWindow : public QuietWindow {
 public:
     std::vector<QString> warnings;
     int clears = 0;
 
-    ProgressSink* progressSink() override { return nullptr; }
     void showWarning(const QString& text) override { warnings.push_back(text); }
-    void updateLayerPaths(engine::GCodeExport&) override {}
     void clearLayerPaths() override { ++clears; }
-    QString printerModelCode() const override { return "KV520"; }
-    int platformAdhesion() const override { return 0; }
-    void setGcodeModel(const QString&) override {}
-    void setGcodeMaterial(int) override {}
-    void setGcodePrintTime(double) override {}
-    void setGcodeFilament(double) override {}
-    void setGcodeMass(double) override {}
-    void setPrintString() override {}
 };
 
 // Layers of 300 um, lines of 400 um, two walls, four skin layers, no

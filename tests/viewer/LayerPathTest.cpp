@@ -4,6 +4,7 @@
 #include "viewer/VolumeTransfer.h"
 #include "profiles/ProfileToConfig.h"
 #include "slicer/ProcessorWindow.h"
+#include "tests/slicer/QuietWindow.h"
 
 #include <QElapsedTimer>
 #include <QGLViewer/manipulatedCameraFrame.h>
@@ -78,21 +79,11 @@ TEST(LayerDrawPlan, LowerAndTopLayersAndTheLastOnesTravel)
 }
 
 // Hands the processor's layers to the view, as the window's adapter does.
-class ViewWindow : public ProcessorWindow {
+class ViewWindow : public QuietWindow {
 public:
     explicit ViewWindow(Viewer* viewer) : m_viewer(viewer) {}
-    ProgressSink* progressSink() override { return nullptr; }
-    void showWarning(const QString&) override {}
     void updateLayerPaths(engine::GCodeExport& gcode) override { m_viewer->layerPaths().update(gcode); }
     void clearLayerPaths() override { m_viewer->layerPaths().clear(); }
-    QString printerModelCode() const override { return "KV520"; }
-    int platformAdhesion() const override { return 0; }
-    void setGcodeModel(const QString&) override {}
-    void setGcodeMaterial(int) override {}
-    void setGcodePrintTime(double) override {}
-    void setGcodeFilament(double) override {}
-    void setGcodeMass(double) override {}
-    void setPrintString() override {}
 
 private:
     Viewer* m_viewer;

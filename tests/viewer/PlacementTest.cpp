@@ -367,6 +367,22 @@ TEST_F(PlacementTest, MaxSizeOnTheKv520ShrinksPastTheBackCorners)
     EXPECT_TRUE(viewer->isMaxSizeLimited());
 }
 
+TEST_F(PlacementTest, MaxSizeOnTheKv410ShrinksUnderTheFrontBlock)
+{
+    loadShippedProfile("KV410");
+    useSkirt(1, 3.0);
+    const double H = host.settings.machineProfile().machine_height.value;
+    VboVolume* v = boxAt(20, 20, 20, 60, 60);
+    ::testing::internal::CaptureStdout();
+    viewer->MaxSize();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("invade front upper block region"), std::string::npos) << out;
+    EXPECT_LE(v->calc_size().z(), H - 10 + 0.01);
+    EXPECT_NEAR(v->calc_min_real().z(), 0.0, 1e-4);
+    EXPECT_EQ(viewer->checkVolumeRange(v), 1);
+    EXPECT_TRUE(viewer->isMaxSizeLimited());
+}
+
 TEST_F(PlacementTest, MarginsAsWideAsThePlateScaleNothingAndFlag)
 {
     useSkirt(0, 80.0); // margin 113 mm on each side of a 210 mm plate

@@ -11,6 +11,8 @@
 #include "viewer/ViewerHost.h"
 #include "viewer/VboVolume.h"
 
+#include "PlateHost.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
@@ -21,11 +23,12 @@
 #include <QGLViewer/camera.h>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
-class FakeHost : public ViewerHost, public ViewerCommands {
+class FakeHost : public PlateHost, public ViewerCommands {
 public:
     FakeHost()
     {
@@ -43,13 +46,6 @@ public:
         settings.editMachineProfile().LoadMachineProfile(path.toUtf8().constData());
     }
 
-    zoltDataStorage& plate() override { return storage; }
-    bool isNormalViewerMode() const override { return mode == NormalView; }
-    bool isEditViewerMode() const override { return mode == EditView; }
-    bool isLayerViewerMode() const override { return mode == LayerView; }
-    QString printerModelCode() const override { return modelCode; }
-    EngineSettings& engineSettings() override { return settings; }
-    ZOLTfffProcessor& processor() override { return proc; }
     QAbstractSlider* layerSlider() override { return &layer; }
     QAbstractSlider* editSlider() override { return &edit; }
     bool isShownAnalysisDialog() const override { return analysisShown; }
@@ -64,13 +60,8 @@ public:
     void ResetAllSupports() override { calls.push_back("resetAllSupports"); }
     void ConvexHullRotateRun(VboVolume*) override { calls.push_back("convexHullRotateRun"); }
 
-    zoltDataStorage storage;
-    EngineSettings settings;
-    ZOLTfffProcessor proc;
     QSlider layer{Qt::Vertical};
     QSlider edit{Qt::Vertical};
-    ViewMode mode = NormalView;
-    QString modelCode;
     bool analysisShown = false;
     std::vector<std::string> calls;
 };
@@ -109,6 +100,28 @@ inline bool writeBoxesStl(const QString& path, const std::vector<BoxSpec>& boxes
     return std::fclose(f) == 0;
 }
 
+// Reads boxes from a fresh STL file as one model at the plate's end and
+// places it as a new model is: selected, parked, dropped onto the plate,
+// then its centre put at (cx, cy).
+inline VboVolume* loadBoxesModel(Viewer& viewer, std::list<zoltVolume>& plate, const QString& path,
+                                 const std::vector<BoxSpec>& boxes, double cx, double cy)
+{
+    EXPECT_TRUE(writeBoxesStl(path, boxes));
+    std::vector<zoltVolume> read;
+    ModelIO io;
+    EXPECT_TRUE(io.loadModel(path.toUtf8().constData(), read));
+    EXPECT_EQ(read.size(), 1u);
+    plate.push_back(std::move(read.at(0)));
+    plate.back().init();
+    viewer.selectVolume(int(plate.size()) - 1);
+    VboVolume* v = viewer.getSelectedVolume();
+    v->getFrame().setPosition(qglviewer::Vec(-1000, -1000, 0));
+    viewer.OnPlatform();
+    const qglviewer::Vec p = v->getFrame().position();
+    v->getFrame().setPosition(qglviewer::Vec(cx, cy, p.z));
+    return v;
+}
+
 struct ViewerTest : ::testing::Test {
     void SetUp() override
     {
@@ -141,24 +154,11 @@ struct ViewerTest : ::testing::Test {
     int addModel(const std::vector<BoxSpec>& boxes, double cx, double cy)
     {
         const QString path = dir.filePath(QString("m%1.stl").arg(fileNo++));
-        EXPECT_TRUE(writeBoxesStl(path, boxes));
-        std::vector<zoltVolume> read;
-        ModelIO io;
-        EXPECT_TRUE(io.loadModel(path.toUtf8().constData(), read));
-        EXPECT_EQ(read.size(), 1u);
-        host.storage.volumes.push_back(std::move(read.at(0)));
-        host.storage.volumes.back().init();
-        const int n = int(host.storage.volumes.size());
-        viewer->selectVolume(n - 1);
-        VboVolume* v = viewer->getSelectedVolume();
-        v->getFrame().setPosition(qglviewer::Vec(-1000, -1000, 0));
-        viewer->OnPlatform();
-        const qglviewer::Vec p = v->getFrame().position();
-        v->getFrame().setPosition(qglviewer::Vec(cx, cy, p.z));
+        VboVolume* v = loadBoxesModel(*viewer, host.storage.volumes, path, boxes, cx, cy);
         viewer->checkVolumeRange(v); // as arranging ends
         v->setOriginPosition();
         v->clearTransformFlags();
-        return n - 1;
+        return int(host.storage.volumes.size()) - 1;
     }
 
     int addCube(double size, double cx, double cy)

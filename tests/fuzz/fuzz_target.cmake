@@ -1,0 +1,22 @@
+include_guard(GLOBAL)
+
+# A libFuzzer program over `source` linked with LIBS, with AddressSanitizer and
+# UBSan over the code of the INSTRUMENT libraries; only with BUILD_FUZZERS.
+function(fuzz_target name source)
+  cmake_parse_arguments(FUZZ "" "" "LIBS;INSTRUMENT" ${ARGN})
+  if(NOT BUILD_FUZZERS)
+    return()
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "BUILD_FUZZERS needs clang (CC=clang CXX=clang++)")
+  endif()
+  set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  foreach(lib ${FUZZ_INSTRUMENT})
+    target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link ${sanitizers})
+    target_link_options(${lib} INTERFACE -fsanitize=address,undefined)
+  endforeach()
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${sanitizers})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${FUZZ_LIBS})
+endfunction()
