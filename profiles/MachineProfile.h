@@ -20,6 +20,9 @@ public:
     bool LoadMachineProfile(const char* path, std::string* reason = nullptr);
     // Built-in defaults into the defaults only.
     void SetMachineDataDefault();
+    void SetMachineProfileFromDefault(ProfileDataB* cell) { takeDefault(*cell); }
+    void SetMachineProfileFromDefault(ProfileDataD* cell) { takeDefault(*cell); }
+    void SetMachineProfileFromDefault(ProfileDataI* cell) { takeDefault(*cell); }
     void SetMachineProfileFromDefaultAll();
     // Writes the values through a temporary file; false when it could not be written.
     bool SaveMachineProfile(const char* path);

@@ -12,6 +12,9 @@ public:
 
     // Built-in defaults into every defaultValue; values and limits untouched.
     void SetProfileDataDefault();
+    void SetSliceProfileFromDefault(ProfileDataB* cell) { takeDefault(*cell); }
+    void SetSliceProfileFromDefault(ProfileDataD* cell) { takeDefault(*cell); }
+    void SetSliceProfileFromDefault(ProfileDataI* cell) { takeDefault(*cell); }
     void SetSliceProfileFromDefaultAll();
     // The cells a material change resets: temperatures, first layer speed and raft fit.
     void ResetToDefaultvalueByMaterial();

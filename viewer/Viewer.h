@@ -167,7 +167,9 @@ public slots:
     void MaxSize(bool deformOrigin);
     void maxSizeSubFunction(VboVolume* v, int state);
     void maxSizeSubFunction(VboVolume* v, int state, bool deformOrigin);
+    void MaxSize_XYLimit() { MaxSize_XYLimit(false); }
     void MaxSize_XYLimit(bool deformOrigin);
+    void MaxSize_ZLimit() { MaxSize_ZLimit(false); }
     void MaxSize_ZLimit(bool deformOrigin);
 
     // Layer view.
