@@ -4,7 +4,6 @@
 #include "slicer/ProgressSink.h"
 
 #include <QFile>
-#include <vector>
 
 CopyResult copyFileWhole(const QString& source, const QString& destination, ProgressSink* sink, QString* error)
 {
@@ -13,7 +12,7 @@ CopyResult copyFileWhole(const QString& source, const QString& destination, Prog
             *error = text;
     };
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         why(in.errorString());
         return CopyResult::SourceUnreadable;
     }
@@ -25,27 +24,22 @@ CopyResult copyFileWhole(const QString& source, const QString& destination, Prog
         return CopyResult::WriteFailed;
     }
 
-    // Large blocks: the copy is bound by the disk, and each progress step
+    // Large steps: the copy is bound by the disk, and each progress step
     // runs the event loop, so it only moves when the percentage does.
-    std::vector<char> block(size_t(1) << 20);
+    constexpr qint64 kStep = qint64(1) << 20;
     qint64 copied = 0;
     int shown = -1;
     if (sink)
         sink->setValue(0);
     for (;;) {
-        const qint64 got = in.read(block.data(), qint64(block.size()));
+        const qint64 got = out.append(in.handle(), kStep);
         if (got < 0) {
-            why(in.errorString());
+            why(out.errorString());
             out.cancel();
             return CopyResult::WriteFailed;
         }
         if (got == 0)
             break;
-        if (!out.write(block.data(), got)) {
-            why(out.errorString());
-            out.cancel();
-            return CopyResult::WriteFailed;
-        }
         copied += got;
         const int percent = size > 0 ? int(double(copied) / double(size) * 100.0) : 100;
         if (sink && percent != shown) {
