@@ -1,14 +1,10 @@
 // Welding, face linking and the post-load checks of ModelIO.
 #include "model/FaceLinker.h"
-#include "model/HugePages.h"
 #include "model/ModelIO.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <omp.h>
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -40,64 +36,6 @@ int weldDecoded(const ModelIO::DecodedCorner& c, zoltVolume* model, VertexHash& 
         vertices.back().point = c.um;
     }
     return static_cast<int>(idx);
-}
-
-// Corner k (0..2) of face f in a table of little-endian float triples.
-FPoint3 floatCorner(const unsigned char* records, size_t stride, size_t corner)
-{
-    const unsigned char* b = records + (corner / 3) * stride + (corner % 3) * 12;
-    double v[3];
-    for (int a = 0; a < 3; ++a, b += 4) {
-        const uint32_t bits = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        v[a] = double(f);
-    }
-    return FPoint3(v[0], v[1], v[2]);
-}
-
-// Corners are grouped by cell into this many buckets, welded bucket by
-// bucket on all threads: only corners of one cell can weld.
-constexpr int kBucketBits = 12;
-
-uint16_t bucketOf(const VertexHash::Cell& c)
-{
-    uint64_t h = uint64_t(uint32_t(c.x)) * 0x9E3779B97F4A7C15ull;
-    h ^= uint64_t(uint32_t(c.y)) * 0xC2B2AE3D27D4EB4Full;
-    h ^= uint64_t(uint32_t(c.z)) * 0x165667B19E3779F9ull;
-    h ^= h >> 31;
-    return uint16_t(h >> (64 - kBucketBits));
-}
-
-// Visits the items of [0, n) that keep(i) holds with their rank among them,
-// on all threads, each over a fixed share; sized(total) runs once in
-// between. The ranks do not depend on the number of threads.
-template <class Keep, class Sized, class Visit>
-void rankKept(int64_t n, Keep&& keep, Sized&& sized, Visit&& visit)
-{
-    std::vector<int64_t> before;
-#pragma omp parallel if (n > 65536)
-    {
-        const int64_t threads = omp_get_num_threads(), t = omp_get_thread_num();
-        const int64_t from = n * t / threads, to = n * (t + 1) / threads;
-#pragma omp single
-        before.assign(size_t(threads) + 1, 0);
-        int64_t kept = 0;
-        for (int64_t i = from; i < to; ++i)
-            kept += keep(i) ? 1 : 0;
-        before[size_t(t) + 1] = kept;
-#pragma omp barrier
-#pragma omp single
-        {
-            for (size_t k = 1; k < before.size(); ++k)
-                before[k] += before[k - 1];
-            sized(before.back());
-        }
-        int64_t rank = before[size_t(t)];
-        for (int64_t i = from; i < to; ++i)
-            if (keep(i))
-                visit(i, rank++);
-    }
 }
 
 int weldMM(const FPoint3& p, zoltVolume* model, VertexHash& hash)
@@ -254,150 +192,6 @@ bool ModelIO::weldBatch(const std::vector<DecodedCorner>& corners, size_t faceCo
         const int d = weldDecoded(c[2], model, vertexHash, true);
         appendFace(model, a, b, d, true);
     }
-    if (cancelRequested) {
-        setFailure("loading cancelled", true);
-        return false;
-    }
-    return true;
-}
-
-bool ModelIO::weldFloatFaces(const unsigned char* records, size_t faceCount, size_t stride)
-{
-    const int64_t corners = int64_t(faceCount) * 3;
-    if (corners >= int64_t(VertexHash::kNone))
-        throw std::length_error("too many corners");
-    constexpr size_t kBuckets = size_t(1) << kBucketBits;
-
-    // Corners in bucket order, each bucket in corner order: a counting sort
-    // over fixed shares, so the order does not depend on the threads.
-    std::vector<uint16_t> bucket;
-    reserveHuge(bucket, size_t(corners), true);
-    bucket.resize(size_t(corners));
-    std::vector<uint32_t> order;
-    reserveHuge(order, size_t(corners), true);
-    order.resize(size_t(corners));
-    std::vector<size_t> bucketStart(kBuckets + 1, 0);
-    int64_t firstBad = corners;
-    {
-        std::vector<std::vector<size_t>> counts;
-#pragma omp parallel if (corners > 65536)
-        {
-            const int64_t threads = omp_get_num_threads(), t = omp_get_thread_num();
-            const int64_t from = corners * t / threads, to = corners * (t + 1) / threads;
-#pragma omp single
-            counts.assign(size_t(threads), std::vector<size_t>(kBuckets, 0));
-            std::vector<size_t>& mine = counts[size_t(t)];
-            int64_t bad = corners;
-            for (int64_t c = from; c < to; ++c) {
-                const FPoint3 p = floatCorner(records, stride, size_t(c));
-                if (!micrometresFit(p)) {
-                    bad = std::min(bad, c);
-                    bucket[size_t(c)] = 0;
-                } else {
-                    bucket[size_t(c)] = bucketOf(cellOf(micrometrePoint(p)));
-                }
-                ++mine[bucket[size_t(c)]];
-            }
-#pragma omp critical
-            firstBad = std::min(firstBad, bad);
-#pragma omp barrier
-#pragma omp single
-            {
-                size_t at = 0;
-                for (size_t b = 0; b < kBuckets; ++b) {
-                    bucketStart[b] = at;
-                    for (std::vector<size_t>& share : counts) {
-                        const size_t n = share[b];
-                        share[b] = at;
-                        at += n;
-                    }
-                }
-                bucketStart[kBuckets] = at;
-            }
-            if (firstBad == corners)
-                for (int64_t c = from; c < to; ++c)
-                    order[mine[bucket[size_t(c)]]++] = uint32_t(c);
-        }
-    }
-    std::vector<uint16_t>().swap(bucket);
-    if (firstBad < corners) {
-        const std::string where = "triangle " + std::to_string(firstBad / 3 + 1);
-        acceptPoint(floatCorner(records, stride, size_t(firstBad)), where.c_str());
-        return false;
-    }
-
-    // Each corner's first corner of the same cell close enough to weld, as
-    // the vertex hash files them: in corner order, the earliest match wins.
-    std::vector<uint32_t> first;
-    reserveHuge(first, size_t(corners), true);
-    first.resize(size_t(corners));
-#pragma omp parallel if (corners > 65536)
-    {
-        VertexHash cells;
-        std::vector<FPoint3> points;
-#pragma omp for schedule(dynamic, 16)
-        for (int64_t b = 0; b < int64_t(kBuckets); ++b) {
-            const size_t begin = bucketStart[size_t(b)], end = bucketStart[size_t(b) + 1];
-            if (begin == end)
-                continue;
-            cells.clear();
-            cells.reserve(end - begin);
-            points.resize(end - begin);
-            for (size_t i = begin; i < end; ++i) {
-                const uint32_t c = order[i];
-                const FPoint3 p = floatCorner(records, stride, c);
-                points[i - begin] = p;
-                const VertexHash::Cell cell = cellOf(micrometrePoint(p));
-                const uint32_t found = cells.find(cell, [&](uint32_t slot) {
-                    const FPoint3& q = points[slot];
-                    const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
-                    return dx * dx + dy * dy + dz * dz <= kWeldDistanceSquared;
-                });
-                if (found == VertexHash::kNone) {
-                    cells.insert(cell, uint32_t(i - begin));
-                    first[c] = c;
-                } else {
-                    first[c] = order[begin + found];
-                }
-            }
-        }
-    }
-    if (cancelRequested) {
-        setFailure("loading cancelled", true);
-        return false;
-    }
-
-    // Vertices in the order their first corners come; `order` now holds each
-    // first corner's vertex index.
-    zoltVolume* model = currentVolume;
-    std::vector<VolumeVertex>& vertices = model->vertices;
-    int64_t vertexCount = 0;
-    rankKept(
-        corners, [&](int64_t c) { return first[size_t(c)] == uint32_t(c); },
-        [&](int64_t total) { vertexCount = total; },
-        [&](int64_t c, int64_t rank) { order[size_t(c)] = uint32_t(rank); });
-    reserveHuge(vertices, size_t(vertexCount), true);
-    for (int64_t c = 0; c < corners; ++c)
-        if (first[size_t(c)] == uint32_t(c)) {
-            const FPoint3 p = floatCorner(records, stride, size_t(c));
-            vertices.emplace_back(p, micrometrePoint(p));
-        }
-
-    // Faces in file order, less those whose corners welded into one another.
-    auto vertexOf = [&](int64_t c) { return int32_t(order[first[size_t(c)]]); };
-    auto kept = [&](int64_t f) {
-        const int32_t a = vertexOf(3 * f), b = vertexOf(3 * f + 1), c = vertexOf(3 * f + 2);
-        return a != b && b != c && a != c;
-    };
-    std::vector<VolumeFace>& faces = model->faces;
-    reserveHuge(faces, faceCount, true);
-    rankKept(
-        int64_t(faceCount), kept, [&](int64_t total) { faces.resize(size_t(total)); },
-        [&](int64_t f, int64_t rank) {
-            VolumeFace& face = faces[size_t(rank)];
-            for (int k = 0; k < 3; ++k)
-                face.vertexIndex[k] = vertexOf(3 * f + k);
-        });
     if (cancelRequested) {
         setFailure("loading cancelled", true);
         return false;

@@ -160,12 +160,6 @@ protected:
     // model, prefetching ahead; faces only, their corners' face lists come
     // from finishIndexed. False, with the failure set, on a cancel request.
     bool weldBatch(const std::vector<DecodedCorner>& corners, size_t faceCount);
-    // Welds faceCount faces whose corners are three little-endian floats each,
-    // face f's at records + f * stride, into the current (empty) model: the
-    // same vertices, faces and order as weldBatch over them, found in
-    // parallel. False, with the failure set, on a corner that does not fit
-    // (named by its 1-based face) or a cancel request.
-    bool weldFloatFaces(const unsigned char* records, size_t faceCount, size_t stride);
 
 private:
     bool readPlyHeader(const char* path, PlyHeader& header);

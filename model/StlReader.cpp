@@ -34,6 +34,14 @@ uint32_t readU32(const unsigned char* b)
     return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
 }
 
+double readFloat(const unsigned char* b)
+{
+    const uint32_t bits = readU32(b);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return double(v);
+}
+
 enum class VertexLine { No, Yes, BadNumber };
 
 // " vertex %lf %lf %lf": any leading blanks, "vertex" in lower case, three numbers.
@@ -110,35 +118,42 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
         return false;
     }
     zoltVolume* model = currentVolume;
-    // The records are read whole, then welded on all threads; the count is
-    // checked against the file size above, so the buffer is no larger than
-    // the file.
-    const size_t bytes = size_t(count) * kRecordBytes;
-    std::unique_ptr<unsigned char[]> records(new unsigned char[bytes]);
-    adviseHugePages(records.get(), bytes);
-    populatePages(records.get(), bytes);
+    // A closed mesh has half as many vertices as faces; the count is checked
+    // against the file size above, so populating costs no more than the
+    // tables would take anyway.
+    reserveHuge(model->faces, count, true);
+    reserveHuge(model->vertices, count / 2 + 16, true);
+    vertexHash.reserve(count / 2 + 16);
 
     // Chunks small enough that progress moves by about a percent each.
     const size_t kChunkRecords = std::clamp<size_t>(count / 128, 64, 4096);
+    std::vector<unsigned char> chunk(kChunkRecords * kRecordBytes);
+    std::vector<DecodedCorner> corners(kChunkRecords * 3);
     uint32_t done = 0;
     while (done < count) {
         const size_t want = std::min<size_t>(kChunkRecords, count - done);
-        if (std::fread(records.get() + size_t(done) * kRecordBytes, kRecordBytes, want, f.get()) != want) {
+        if (std::fread(chunk.data(), kRecordBytes, want, f.get()) != want) {
             setFailure("binary STL cut short while reading", false);
             return false;
         }
+        for (size_t r = 0; r < want; ++r) {
+            const unsigned char* rec = chunk.data() + r * kRecordBytes + 12;
+            for (int k = 0; k < 3; ++k, rec += 12) {
+                const FPoint3 p(readFloat(rec), readFloat(rec + 4), readFloat(rec + 8));
+                if (!micrometresFit(p)) {
+                    const std::string where = "triangle " + std::to_string(uint64_t(done) + r + 1);
+                    acceptPoint(p, where.c_str());
+                    return false;
+                }
+                corners[r * 3 + k] = decodeCorner(p);
+            }
+        }
+        if (!weldBatch(corners, want))
+            return false;
         done += uint32_t(want);
         updateReadProgress(kHeaderBytes + qint64(done) * kRecordBytes);
-        if (cancelRequested) {
-            setFailure("loading cancelled", true);
-            return false;
-        }
     }
     f.reset();
-    // Corners start after each record's 12-byte normal.
-    if (!weldFloatFaces(records.get() + 12, count, kRecordBytes))
-        return false;
-    records.reset();
     if (model->faces.empty()) {
         setFailure("no triangle found", false);
         return false;
