@@ -4,6 +4,7 @@
 #include "slicer/ProgressSink.h"
 
 #include <QFile>
+#include <vector>
 
 CopyResult copyFileWhole(const QString& source, const QString& destination, ProgressSink* sink, QString* error)
 {
@@ -12,7 +13,7 @@ CopyResult copyFileWhole(const QString& source, const QString& destination, Prog
             *error = text;
     };
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (!in.open(QIODevice::ReadOnly)) {
         why(in.errorString());
         return CopyResult::SourceUnreadable;
     }
@@ -24,22 +25,27 @@ CopyResult copyFileWhole(const QString& source, const QString& destination, Prog
         return CopyResult::WriteFailed;
     }
 
-    // Large steps: the copy is bound by the disk, and each progress step
+    // Large blocks: the copy is bound by the disk, and each progress step
     // runs the event loop, so it only moves when the percentage does.
-    constexpr qint64 kStep = qint64(1) << 20;
+    std::vector<char> block(size_t(1) << 20);
     qint64 copied = 0;
     int shown = -1;
     if (sink)
         sink->setValue(0);
     for (;;) {
-        const qint64 got = out.append(in.handle(), kStep);
+        const qint64 got = in.read(block.data(), qint64(block.size()));
         if (got < 0) {
-            why(out.errorString());
+            why(in.errorString());
             out.cancel();
             return CopyResult::WriteFailed;
         }
         if (got == 0)
             break;
+        if (!out.write(block.data(), got)) {
+            why(out.errorString());
+            out.cancel();
+            return CopyResult::WriteFailed;
+        }
         copied += got;
         const int percent = size > 0 ? int(double(copied) / double(size) * 100.0) : 100;
         if (sink && percent != shown) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -231,7 +232,7 @@ bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const
     };
 
     QFile body(bodyPath);
-    if (!body.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!body.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read the body file %1: %2").arg(bodyPath, body.errorString()));
 
     SafeFileWriter out(finalPath);
@@ -240,8 +241,18 @@ bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const
 
     bool ok = out.write(in.settingsBlock) && out.write(in.imageText) && out.write(encodeFilepath(in.currentFilePath))
               && out.write(headerSummary(in)) && out.write(in.startCode);
-    // The body is most of the file: the kernel copies it where it can.
-    ok = ok && out.append(body.handle()) >= 0;
+    // Large blocks: every write goes straight to the disk.
+    std::vector<char> block(size_t(1) << 18);
+    while (ok) {
+        const qint64 n = body.read(block.data(), qint64(block.size()));
+        if (n < 0) {
+            out.cancel();
+            return fail(QStringLiteral("cannot read the body file %1: %2").arg(bodyPath, body.errorString()));
+        }
+        if (n == 0)
+            break;
+        ok = out.write(block.data(), n);
+    }
     ok = ok && out.write(in.endCode);
     if (!ok || !out.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(finalPath, out.errorString()));

@@ -1,10 +1,8 @@
 #include "profiles/SafeFileWriter.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
-#include <vector>
 
 SafeFileWriter::SafeFileWriter(const QString& path) : m_path(path), m_file(path)
 {
@@ -46,59 +44,6 @@ bool SafeFileWriter::write(const char* data, qint64 size)
         done += n;
     }
     return true;
-}
-
-qint64 SafeFileWriter::append(int source, qint64 limit)
-{
-    if (m_failed || !m_file.isOpen()) {
-        if (!m_failed)
-            fail(QStringLiteral("the file is not open"));
-        return -1;
-    }
-    const int out = m_file.handle();
-    // Steps the size of a few seconds of progress on the slowest disk.
-    constexpr qint64 kStep = qint64(1) << 24;
-    qint64 done = 0;
-    std::vector<char> buffer;
-    while (limit < 0 || done < limit) {
-        const qint64 want = limit < 0 ? kStep : std::min(kStep, limit - done);
-        if (m_kernelCopy) {
-            const ssize_t n = ::copy_file_range(source, nullptr, out, nullptr, size_t(want), 0);
-            if (n == 0)
-                break;
-            if (n > 0) {
-                done += n;
-                continue;
-            }
-            if (errno == EINTR)
-                continue;
-            // A failed call copies nothing: the plain path goes on from here
-            // and meets the real error again, if there is one.
-            m_kernelCopy = false;
-        }
-        if (buffer.empty())
-            buffer.resize(size_t(1) << 20);
-        const ssize_t got = ::read(source, buffer.data(), size_t(std::min<qint64>(want, qint64(buffer.size()))));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            fail(QStringLiteral("cannot read the source: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-            return -1;
-        }
-        if (got == 0)
-            break;
-        // Qt's idea of the position must follow the kernel's copies first.
-        if (!m_file.seek(::lseek(out, 0, SEEK_CUR)) || !write(buffer.data(), got)) {
-            fail(m_file.errorString());
-            return -1;
-        }
-        done += got;
-    }
-    if (!m_file.seek(::lseek(out, 0, SEEK_CUR))) {
-        fail(m_file.errorString());
-        return -1;
-    }
-    return done;
 }
 
 bool SafeFileWriter::commit()

@@ -21,12 +21,6 @@ public:
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
     bool write(const std::string& bytes) { return write(bytes.data(), static_cast<qint64>(bytes.size())); }
-    // Appends the open file `source` from its position to its end, or at most
-    // `limit` bytes when limit >= 0, advancing its position. The kernel copies
-    // where both files allow it, so big bodies never pass through this
-    // process. The number copied (short only at the source's end), or -1 on a
-    // failed read or write, after which every later call fails.
-    qint64 append(int source, qint64 limit = -1);
     // Puts the file in place once it is flushed to the disk; false (and the
     // temporary removed) when anything before failed or the flush fails.
     bool commit();
@@ -45,8 +39,6 @@ private:
     QString m_error;
     bool m_failed = false;
     bool m_done = false;
-    // Cleared once the kernel refuses a copy between these two files.
-    bool m_kernelCopy = true;
 };
 
 // The whole of `bytes` into `path` through SafeFileWriter; `error` gets the reason.

@@ -13,10 +13,8 @@
 
 #include <QTemporaryDir>
 #include <csignal>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -115,14 +113,6 @@ INSTANTIATE_TEST_SUITE_P(Writers, FullDisk, ::testing::Values(
                    return ProfileToConfig().ExportConfigSettingValue(&settings, p.toUtf8().constData());
                },
                "ExportConfigSettingValue: cannot write"},
-    WriterCase{"appended file",
-               [](const QString& p, const QString& source) {
-                   QFile in(source);
-                   SafeFileWriter file(p);
-                   return in.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.open() && file.write(QByteArray("head"))
-                          && file.append(in.handle()) == in.size() && file.commit();
-               },
-               ""},
     WriterCase{"profile copy",
                [](const QString& p, const QString& source) { return Utilities::CopyTofile(source, p); },
                "PathFinder::CopyTofile cannot write"}),
@@ -148,89 +138,6 @@ TEST(SafeFileWriter, AFailedWriteStopsEveryLaterOneAndCommitRemovesTheTemporary)
     EXPECT_EQ(testsupport::readFile(path), oldContents());
     EXPECT_EQ(folder.files(), QStringList{"kept.ini"});
 }
-
-// Appending another file: a regular file goes through the kernel's copy, a
-// pipe (which that copy refuses) through the plain path; both give the same bytes.
-struct AppendCase {
-    const char* name;
-    bool pipe;
-    qint64 skip;   // bytes of the source read before the append
-    qint64 limit;  // -1: to the end
-};
-
-void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
-
-class Append : public ::testing::TestWithParam<AppendCase> {};
-
-TEST_P(Append, CopiesTheSourceFromItsPositionBetweenTheWrites)
-{
-    const AppendCase& c = GetParam();
-    // Over the plain path's buffer, and not a multiple of it.
-    const QByteArray source = bytesOf((3 << 20) + 123);
-    QTemporaryDir dir;
-    int fd = -1;
-    std::thread feeder;
-    if (c.pipe) {
-        int ends[2];
-        ASSERT_EQ(::pipe(ends), 0);
-        fd = ends[0];
-        feeder = std::thread([&source, in = ends[1]] {
-            for (qint64 at = 0; at < source.size();) {
-                const ssize_t n = ::write(in, source.constData() + at, size_t(source.size() - at));
-                if (n <= 0)
-                    break;
-                at += n;
-            }
-            ::close(in);
-        });
-    } else {
-        const QString path = dir.filePath("body");
-        testsupport::writeFile(path, source.toStdString());
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-        ASSERT_GE(fd, 0);
-    }
-    std::vector<char> skipped(size_t(c.skip) + 1);
-    for (qint64 at = 0; at < c.skip;)
-        at += ::read(fd, skipped.data(), size_t(c.skip - at));
-
-    const QString path = dir.filePath("kept.gcode");
-    SafeFileWriter file(path);
-    ASSERT_TRUE(file.open());
-    ASSERT_TRUE(file.write(QByteArray("head\n")));
-    const qint64 copied = file.append(fd, c.limit);
-    ASSERT_TRUE(file.write(QByteArray("tail\n")));
-    ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
-    char next = 0;
-    const ssize_t after = ::read(fd, &next, 1);
-    if (feeder.joinable()) {
-        // Drained, so the feeder finishes its writes.
-        std::vector<char> rest(1 << 16);
-        while (::read(fd, rest.data(), rest.size()) > 0) {
-        }
-        feeder.join();
-    }
-    ::close(fd);
-
-    const qint64 left = source.size() - c.skip;
-    const qint64 expected = c.limit < 0 ? left : std::min(c.limit, left);
-    EXPECT_EQ(copied, expected);
-    EXPECT_EQ(testsupport::readFile(path), "head\n" + source.mid(int(c.skip), int(expected)).toStdString() + "tail\n");
-    if (c.skip + expected < source.size()) {
-        ASSERT_EQ(after, 1) << "the source goes on where the append stopped";
-        EXPECT_EQ(next, source[int(c.skip + expected)]);
-    } else {
-        EXPECT_EQ(after, 0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Sources, Append, ::testing::Values(
-    AppendCase{"file_whole", false, 0, -1},
-    AppendCase{"file_after_a_read", false, 7, -1},
-    AppendCase{"file_part", false, 7, (1 << 20) + 5},
-    AppendCase{"file_limit_past_the_end", false, 0, 8 << 20},
-    AppendCase{"pipe_whole", true, 0, -1},
-    AppendCase{"pipe_part", true, 7, (1 << 20) + 5}),
-    [](const ::testing::TestParamInfo<AppendCase>& info) { return std::string(info.param.name); });
 
 TEST(SafeFileWriter, CancelKeepsTheOldFileAtOnce)
 {
