@@ -288,9 +288,14 @@ bool ModelIO::hasHole(zoltVolume* model)
 
 double ModelIO::calcVolume(zoltVolume* model)
 {
-    double volume = 0.0;
     const std::vector<VolumeVertex>& v = model->vertices;
-    for (const VolumeFace& f : model->faces) {
+    const std::vector<VolumeFace>& faces = model->faces;
+    const int64_t count = int64_t(faces.size());
+    // The terms in parallel, summed in face order: the same total to the last bit.
+    std::vector<double> terms(faces.size());
+#pragma omp parallel for schedule(static) if (count > 65536)
+    for (int64_t i = 0; i < count; ++i) {
+        const VolumeFace& f = faces[size_t(i)];
         const FPoint3& A = v[f.vertexIndex[0]].pointMM;
         const FPoint3& B = v[f.vertexIndex[1]].pointMM;
         const FPoint3& C = v[f.vertexIndex[2]].pointMM;
@@ -299,12 +304,18 @@ double ModelIO::calcVolume(zoltVolume* model)
         const double c = std::sqrt((A.x - C.x) * (A.x - C.x) + (A.y - C.y) * (A.y - C.y));
         const double s = (a + b + c) / 2;
         const double q = (s - a) * (s - b) * (s - c) * s;
-        if (q < 0)
+        // Adding -0.0 leaves any sum as it was, as skipping the face did.
+        if (q < 0) {
+            terms[size_t(i)] = -0.0;
             continue;
+        }
         const double term = std::sqrt(q) * (A.z + B.z + C.z) / 3.0;
         const double crossZ = (B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x);
-        volume += crossZ > 0 ? term : -term;
+        terms[size_t(i)] = crossZ > 0 ? term : -term;
     }
+    double volume = 0.0;
+    for (const double term : terms)
+        volume += term;
     return volume;
 }
 

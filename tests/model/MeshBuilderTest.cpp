@@ -2,7 +2,9 @@
 #include "model/ModelIO.h"
 #include "tests/model/StlFixtures.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <omp.h>
 
 namespace {
 
@@ -116,6 +118,33 @@ TEST_F(MeshBuilder, CubeVolumeSignAndReversalKeepNeighboursOnTheirEdges)
     EXPECT_EQ(edgePartners(reversed), before);
     EXPECT_NEAR(ModelIO::calcVolume(&reversed), 1.0, 1e-12);
     EXPECT_EQ(reversed.faces[0].vertexIndex[1], model.faces[0].vertexIndex[2]);
+}
+
+// Terms of many sizes, where the order of the sum shows in the last bits:
+// the signed volume of a large mesh is the same number on any thread count.
+TEST(SignedVolume, SameToTheLastBitOnAnyThreadCount)
+{
+    zoltVolume model;
+    VertexHash hash;
+    std::vector<stlfixture::Tri> tris = stlfixture::cubeRow(6000);
+    for (size_t i = 0; i < tris.size(); ++i)
+        for (stlfixture::Corner& c : tris[i])
+            c[2] += 0.37f * float(i / 12 % 1000);
+    for (const stlfixture::Tri& t : tris)
+        ModelIO::addFace(FPoint3(t[0][0], t[0][1], t[0][2]), FPoint3(t[1][0], t[1][1], t[1][2]),
+                         FPoint3(t[2][0], t[2][1], t[2][2]), &model, hash);
+    ASSERT_GT(model.faces.size(), 65536u) << "large enough to be summed on several threads";
+
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const double serial = ModelIO::calcVolume(&model);
+    EXPECT_NEAR(serial, 6000.0, 1e-3);
+    for (int n : {2, 3, 8}) {
+        omp_set_num_threads(n);
+        const double parallel = ModelIO::calcVolume(&model);
+        EXPECT_EQ(std::memcmp(&parallel, &serial, sizeof serial), 0) << n << " threads: " << parallel << " against " << serial;
+    }
+    omp_set_num_threads(threads);
 }
 
 TEST_F(MeshBuilder, EdgeSharedByFourFacesTakesSmallestAngleFromOwnSide)

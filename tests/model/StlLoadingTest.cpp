@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
+#include <omp.h>
 #include <sys/stat.h>
 
 using namespace stlfixture;
@@ -183,6 +185,104 @@ TEST_F(StlLoading, ReadersBuildExactlyWhatAddingFaceByFaceBuilds)
             }
     }
 }
+
+// Meshes whose welding depends on corner order, each large enough for the
+// reader's parallel paths, read with several thread counts: the record must
+// be field for field what filing the corners one face at a time builds.
+struct WeldCase {
+    const char* name;
+    std::vector<Tri> (*tris)();
+};
+
+void PrintTo(const WeldCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<Tri> largeRow() { return cubeRow(2000); }
+
+std::vector<Tri> duplicatedFaces()
+{
+    std::vector<Tri> tris = cubeRow(1000);
+    const std::vector<Tri> again(tris.begin(), tris.begin() + 6000);
+    tris.insert(tris.begin() + 3000, again.begin(), again.end());
+    return tris;
+}
+
+// Corners 0.02 micrometres apart in one cell: each welds onto the earliest
+// vertex near enough, so a chain welds pairwise, not into one.
+std::vector<Tri> weldChains()
+{
+    std::vector<Tri> tris = cubeRow(2000);
+    for (int i = 0; i < 3000; ++i) {
+        const float x = 0.5f + 0.002f * float(i % 1500), step = 0.00002f * float(i / 1500 + 1);
+        tris.push_back(Tri {{{x, 3, 0}, {x + step, 3, 0}, {x, 4, 0}}});
+        tris.push_back(Tri {{{x + 2 * step, 3, 0}, {x + 3 * step, 3, 0}, {x, 5, 1}}});
+    }
+    return tris;
+}
+
+// Every corner of a fan in one cell, a micrometre apart, none welding, and
+// degenerate slivers between them.
+std::vector<Tri> crowdedCell()
+{
+    std::vector<Tri> tris = cubeRow(1500);
+    for (int i = 0; i < 8000; ++i) {
+        const float d = 0.001f * float(i % 20);
+        tris.push_back(Tri {{{-5 + d, -5, 0}, {-5, -5 + d, 0}, {float(i % 97), 7, float(i % 13)}}});
+    }
+    return tris;
+}
+
+class StlWelding : public StlLoading, public ::testing::WithParamInterface<WeldCase> {};
+
+TEST_P(StlWelding, ReaderBuildsWhatFilingFaceByFaceBuildsForAnyThreadCount)
+{
+    const std::vector<Tri> tris = GetParam().tris();
+    zoltVolume ref;
+    VertexHash hash;
+    for (const Tri& t : tris) {
+        FPoint3 c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = FPoint3(double(t[size_t(k)][0]), double(t[size_t(k)][1]), double(t[size_t(k)][2]));
+        ModelIO::addFace(c[0], c[1], c[2], &ref, hash);
+    }
+    ModelIO::updateFaceTouching(&ref);
+    ASSERT_LT(ref.vertices.size(), tris.size() * 3) << "the mesh must weld corners";
+
+    testsupport::writeFile(path("weld.stl"), binary(tris));
+    const int threads = omp_get_max_threads();
+    for (int n : {1, 3, 8}) {
+        SCOPED_TRACE(n);
+        omp_set_num_threads(n);
+        LoadResult r = loadExisting("weld.stl");
+        omp_set_num_threads(threads);
+        ASSERT_TRUE(r.ok) << r.out;
+        ASSERT_EQ(r.models.size(), 1u);
+        const zoltVolume& m = r.models[0];
+        ASSERT_EQ(m.vertices.size(), ref.vertices.size());
+        ASSERT_EQ(m.faces.size(), ref.faces.size());
+        int wrong = 0;
+        for (size_t i = 0; i < m.vertices.size() && wrong < 5; ++i) {
+            const VolumeVertex &a = m.vertices[i], &b = ref.vertices[i];
+            const bool same = a.pointMM.x == b.pointMM.x && a.pointMM.y == b.pointMM.y && a.pointMM.z == b.pointMM.z
+                              && a.point == b.point && a.connectedFaces == b.connectedFaces;
+            EXPECT_TRUE(same) << "vertex " << i;
+            wrong += !same;
+        }
+        for (size_t i = 0; i < m.faces.size() && wrong < 5; ++i) {
+            const VolumeFace &a = m.faces[i], &b = ref.faces[i];
+            const bool same = std::equal(a.vertexIndex, a.vertexIndex + 3, b.vertexIndex)
+                              && std::equal(a.neighborFace, a.neighborFace + 3, b.neighborFace);
+            EXPECT_TRUE(same) << "face " << i;
+            wrong += !same;
+        }
+        ASSERT_EQ(m.materials.size(), 1u);
+        EXPECT_EQ(m.materials[0].faceEnd, int32_t(m.faces.size()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, StlWelding, ::testing::Values(
+    WeldCase{"large_row", largeRow}, WeldCase{"duplicated_faces", duplicatedFaces},
+    WeldCase{"weld_chains", weldChains}, WeldCase{"crowded_cell", crowdedCell}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StlLoading, OpenInsideOutMeshIsReportedAndLeftAsItIs)
 {
