@@ -22,7 +22,7 @@ struct CellPoint {
 // Appends the crossings of one face to the cells it covers. Cells outside the
 // arrays are skipped, so a vertex beyond the bounds can never write past them.
 void rasteriseFace(SupportStorage& s, const ClipperLib::IntPoint& origin, const Point3& p0, const Point3& p1,
-                   const Point3& p2)
+                   const Point3& p2, int64_t colFrom, int64_t colTo)
 {
     const double ux = double(p1.x) - p0.x, uy = double(p1.y) - p0.y, uz = double(p1.z) - p0.z;
     const double vx = double(p2.x) - p0.x, vy = double(p2.y) - p0.y, vz = double(p2.z) - p0.z;
@@ -43,8 +43,8 @@ void rasteriseFace(SupportStorage& s, const ClipperLib::IntPoint& origin, const 
     const int64_t width = s.gridWidth, height = s.gridHeight;
     // One column span: from `from` to `to` along one edge, a to c along the other.
     auto span = [&](const CellPoint& from, const CellPoint& to) {
-        const int64_t first = std::max<int64_t>(from.c, 0);
-        const int64_t last = std::min<int64_t>(to.c, width);
+        const int64_t first = std::max<int64_t>(from.c, colFrom);
+        const int64_t last = std::min<int64_t>(to.c, colTo);
         for (int64_t col = first; col < last; ++col) {
             int64_t ya = from.r + (to.r - from.r) * (col - from.c) / (to.c - from.c);
             int64_t za = from.z + (to.z - from.z) * (col - from.c) / (to.c - from.c);
@@ -69,15 +69,67 @@ void rasteriseFace(SupportStorage& s, const ClipperLib::IntPoint& origin, const 
     span(b, c);
 }
 
-void rasteriseModel(SupportStorage& s, const ClipperLib::IntPoint& origin, const zoltVolume& model)
+int64_t cellColumn(const ClipperLib::IntPoint& origin, const Point3& p) { return (int64_t(p.x) - origin.X) / kCell; }
+
+// Cells get their crossings in model and face order. Threads own bands of
+// columns and each walks, in that order, the faces reaching its band, so every
+// cell's list is the one a single pass builds.
+void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin, const std::vector<const zoltVolume*>& models)
 {
-    const int64_t vertexCount = int64_t(model.vertices.size());
-    for (const VolumeFace& face : model.faces) {
-        const int32_t* v = face.vertexIndex;
-        if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[0] >= vertexCount || v[1] >= vertexCount || v[2] >= vertexCount)
+    const int64_t width = s.gridWidth;
+    const int64_t bandWidth = 8;
+    const int64_t bands = (width + bandWidth - 1) / bandWidth;
+    struct Face {
+        const zoltVolume* model;
+        const VolumeFace* face;
+    };
+    // The faces of each band in order: counted, then placed.
+    std::vector<int64_t> firstOfBand(size_t(bands) + 1, 0);
+    std::vector<std::pair<int64_t, int64_t>> reach;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<int64_t> fill(firstOfBand.begin(), firstOfBand.end() - 1);
+        std::vector<Face> faces(pass == 0 ? 0 : size_t(firstOfBand[size_t(bands)]));
+        size_t n = 0;
+        for (const zoltVolume* model : models) {
+            const int64_t vertexCount = int64_t(model->vertices.size());
+            for (const VolumeFace& face : model->faces) {
+                const int32_t* v = face.vertexIndex;
+                if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[0] >= vertexCount || v[1] >= vertexCount ||
+                    v[2] >= vertexCount)
+                    continue;
+                if (pass == 0) {
+                    const int64_t c0 = cellColumn(origin, model->vertices[v[0]].point);
+                    const int64_t c1 = cellColumn(origin, model->vertices[v[1]].point);
+                    const int64_t c2 = cellColumn(origin, model->vertices[v[2]].point);
+                    // Columns from the lowest up to, not with, the highest.
+                    const int64_t lo = std::max<int64_t>(std::min({c0, c1, c2}), 0);
+                    const int64_t hi = std::min<int64_t>(std::max({c0, c1, c2}), width);
+                    reach.emplace_back(lo, hi);
+                    for (int64_t b = lo / bandWidth; lo < hi && b <= (hi - 1) / bandWidth; ++b)
+                        ++firstOfBand[size_t(b) + 1];
+                } else {
+                    const auto [lo, hi] = reach[n++];
+                    for (int64_t b = lo / bandWidth; lo < hi && b <= (hi - 1) / bandWidth; ++b)
+                        faces[size_t(fill[size_t(b)]++)] = Face{model, &face};
+                }
+            }
+        }
+        if (pass == 0) {
+            for (int64_t b = 0; b < bands; ++b)
+                firstOfBand[size_t(b) + 1] += firstOfBand[size_t(b)];
             continue;
-        rasteriseFace(s, origin, model.vertices[v[0]].point, model.vertices[v[1]].point,
-                      model.vertices[v[2]].point);
+        }
+        std::vector<std::pair<int64_t, int64_t>>().swap(reach);
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int64_t b = 0; b < bands; ++b) {
+            const int64_t colFrom = b * bandWidth, colTo = std::min(width, colFrom + bandWidth);
+            for (int64_t k = firstOfBand[size_t(b)]; k < firstOfBand[size_t(b) + 1]; ++k) {
+                const Face& f = faces[size_t(k)];
+                const int32_t* v = f.face->vertexIndex;
+                rasteriseFace(s, origin, f.model->vertices[v[0]].point, f.model->vertices[v[1]].point,
+                              f.model->vertices[v[2]].point, colFrom, colTo);
+            }
+        }
     }
 }
 
@@ -227,8 +279,12 @@ void generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int an
         path = {ClipperLib::IntPoint(ax, ay), ClipperLib::IntPoint(bx, ay), ClipperLib::IntPoint(bx, by),
                 ClipperLib::IntPoint(ax, by)};
         storage.modelBoxes = storage.modelBoxes.unionWith(box);
-        if (cells)
-            rasteriseModel(storage, origin, model);
+    }
+    if (cells) {
+        std::vector<const zoltVolume*> models;
+        for (const zoltVolume& model : plate->volumes)
+            models.push_back(&model);
+        rasteriseModels(storage, origin, models);
     }
 
     sortAndEnable(storage, true);
@@ -254,7 +310,7 @@ void generateSupportGrid(SupportStorage& storage, zoltVolume* model, int angle, 
     const ClipperLib::IntPoint origin(lo.x, lo.y);
     startBuild(storage, origin, angle, everywhere, xyDistance, zDistance);
     if (allocateCells(storage, (int64_t(hi.x) - lo.x) / kCell + 1, (int64_t(hi.y) - lo.y) / kCell + 1))
-        rasteriseModel(storage, origin, *model);
+        rasteriseModels(storage, origin, {model});
     sortAndEnable(storage, false);
     storage.gridOffset.X += storage.gridScale / 2;
     storage.gridOffset.Y += storage.gridScale / 2;
