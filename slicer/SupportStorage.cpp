@@ -74,61 +74,62 @@ int64_t cellColumn(const ClipperLib::IntPoint& origin, const Point3& p) { return
 // Cells get their crossings in model and face order. Threads own bands of
 // columns and each walks, in that order, the faces reaching its band, so every
 // cell's list is the one a single pass builds.
-void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin, const std::vector<const zoltVolume*>& models)
+void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
+                     const std::vector<const zoltVolume*>& models)
 {
     const int64_t width = s.gridWidth;
     const int64_t bandWidth = 8;
     const int64_t bands = (width + bandWidth - 1) / bandWidth;
     struct Face {
-        const zoltVolume* model;
-        const VolumeFace* face;
+        uint32_t model, face;
+    };
+    // Columns from the lowest corner's up to, not with, the highest corner's.
+    auto columns = [&](const zoltVolume& model, const VolumeFace& face, int64_t& lo, int64_t& hi) {
+        const int32_t* v = face.vertexIndex;
+        const int64_t count = int64_t(model.vertices.size());
+        if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[0] >= count || v[1] >= count || v[2] >= count)
+            return false;
+        const int64_t c0 = cellColumn(origin, model.vertices[v[0]].point);
+        const int64_t c1 = cellColumn(origin, model.vertices[v[1]].point);
+        const int64_t c2 = cellColumn(origin, model.vertices[v[2]].point);
+        lo = std::max<int64_t>(std::min({c0, c1, c2}), 0);
+        hi = std::min<int64_t>(std::max({c0, c1, c2}), width);
+        return lo < hi;
     };
     // The faces of each band in order: counted, then placed.
     std::vector<int64_t> firstOfBand(size_t(bands) + 1, 0);
-    std::vector<std::pair<int64_t, int64_t>> reach;
+    std::vector<Face> faces;
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<int64_t> fill(firstOfBand.begin(), firstOfBand.end() - 1);
-        std::vector<Face> faces(pass == 0 ? 0 : size_t(firstOfBand[size_t(bands)]));
-        size_t n = 0;
-        for (const zoltVolume* model : models) {
-            const int64_t vertexCount = int64_t(model->vertices.size());
-            for (const VolumeFace& face : model->faces) {
-                const int32_t* v = face.vertexIndex;
-                if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[0] >= vertexCount || v[1] >= vertexCount ||
-                    v[2] >= vertexCount)
+        if (pass == 1)
+            faces.resize(size_t(firstOfBand[size_t(bands)]));
+        for (uint32_t m = 0; m < models.size(); ++m) {
+            const zoltVolume& model = *models[m];
+            for (uint32_t f = 0; f < model.faces.size(); ++f) {
+                int64_t lo = 0, hi = 0;
+                if (!columns(model, model.faces[f], lo, hi))
                     continue;
-                if (pass == 0) {
-                    const int64_t c0 = cellColumn(origin, model->vertices[v[0]].point);
-                    const int64_t c1 = cellColumn(origin, model->vertices[v[1]].point);
-                    const int64_t c2 = cellColumn(origin, model->vertices[v[2]].point);
-                    // Columns from the lowest up to, not with, the highest.
-                    const int64_t lo = std::max<int64_t>(std::min({c0, c1, c2}), 0);
-                    const int64_t hi = std::min<int64_t>(std::max({c0, c1, c2}), width);
-                    reach.emplace_back(lo, hi);
-                    for (int64_t b = lo / bandWidth; lo < hi && b <= (hi - 1) / bandWidth; ++b)
+                for (int64_t b = lo / bandWidth; b <= (hi - 1) / bandWidth; ++b) {
+                    if (pass == 0)
                         ++firstOfBand[size_t(b) + 1];
-                } else {
-                    const auto [lo, hi] = reach[n++];
-                    for (int64_t b = lo / bandWidth; lo < hi && b <= (hi - 1) / bandWidth; ++b)
-                        faces[size_t(fill[size_t(b)]++)] = Face{model, &face};
+                    else
+                        faces[size_t(fill[size_t(b)]++)] = Face{m, f};
                 }
             }
         }
         if (pass == 0) {
             for (int64_t b = 0; b < bands; ++b)
                 firstOfBand[size_t(b) + 1] += firstOfBand[size_t(b)];
-            continue;
         }
-        std::vector<std::pair<int64_t, int64_t>>().swap(reach);
+    }
 #pragma omp parallel for schedule(dynamic, 1)
-        for (int64_t b = 0; b < bands; ++b) {
-            const int64_t colFrom = b * bandWidth, colTo = std::min(width, colFrom + bandWidth);
-            for (int64_t k = firstOfBand[size_t(b)]; k < firstOfBand[size_t(b) + 1]; ++k) {
-                const Face& f = faces[size_t(k)];
-                const int32_t* v = f.face->vertexIndex;
-                rasteriseFace(s, origin, f.model->vertices[v[0]].point, f.model->vertices[v[1]].point,
-                              f.model->vertices[v[2]].point, colFrom, colTo);
-            }
+    for (int64_t b = 0; b < bands; ++b) {
+        const int64_t colFrom = b * bandWidth, colTo = std::min(width, colFrom + bandWidth);
+        for (int64_t k = firstOfBand[size_t(b)]; k < firstOfBand[size_t(b) + 1]; ++k) {
+            const zoltVolume& model = *models[faces[size_t(k)].model];
+            const int32_t* v = model.faces[faces[size_t(k)].face].vertexIndex;
+            rasteriseFace(s, origin, model.vertices[v[0]].point, model.vertices[v[1]].point,
+                          model.vertices[v[2]].point, colFrom, colTo);
         }
     }
 }
