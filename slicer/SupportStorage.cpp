@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <omp.h>
+
 #include "model/zoltVolume.h"
 #include "slicer/zoltDataStorage.h"
 
@@ -96,6 +98,20 @@ void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         hi = std::min<int64_t>(std::max({c0, c1, c2}), width);
         return lo < hi;
     };
+    if (omp_get_max_threads() == 1) {
+        // One thread needs no bands, nor their lists.
+        for (const zoltVolume* model : models) {
+            for (const VolumeFace& face : model->faces) {
+                int64_t lo = 0, hi = 0;
+                if (!columns(*model, face, lo, hi))
+                    continue;
+                const int32_t* v = face.vertexIndex;
+                rasteriseFace(s, origin, model->vertices[v[0]].point, model->vertices[v[1]].point,
+                              model->vertices[v[2]].point, 0, width);
+            }
+        }
+        return;
+    }
     // The faces of each band in order: counted, then placed.
     std::vector<int64_t> firstOfBand(size_t(bands) + 1, 0);
     std::vector<Face> faces;
