@@ -262,18 +262,26 @@ void PolygonRef::simplify(int32_t minSegmentSquared, int32_t allowedErrorSquared
 
 // ---- Polygons ----
 
+// An empty operand that decides the result alone skips building a clipper:
+// with no subject area (or, for intersection, no clip area) the result is empty.
 Polygons Polygons::intersection(const Polygons& other) const
 {
+    if (paths_.empty() || other.paths_.empty())
+        return Polygons();
     return clip(paths_, other.paths_, ClipperLib::ctIntersection, ClipperLib::pftEvenOdd);
 }
 
 Polygons Polygons::difference(const Polygons& other) const
 {
+    if (paths_.empty())
+        return Polygons();
     return clip(paths_, other.paths_, ClipperLib::ctDifference, ClipperLib::pftEvenOdd);
 }
 
 Polygons Polygons::unionWith(const Polygons& other) const
 {
+    if (paths_.empty() && other.paths_.empty())
+        return Polygons();
     Polygons result;
     ClipperLib::Clipper clipper(0);
     clipper.AddPaths(paths_, ClipperLib::ptSubject, true);
@@ -284,6 +292,8 @@ Polygons Polygons::unionWith(const Polygons& other) const
 
 Polygons Polygons::offset(int32_t distance, ClipperLib::JoinType joinType) const
 {
+    if (paths_.empty())
+        return Polygons();
     return offsetPaths(paths_, distance, joinType, ClipperLib::etClosedPolygon);
 }
 
@@ -348,6 +358,8 @@ uint32_t Polygons::findInside(const IntPoint& p, bool borderResult) const
 std::vector<PolygonsPart> Polygons::splitIntoParts(bool unionAll) const
 {
     std::vector<PolygonsPart> parts;
+    if (paths_.empty())
+        return parts;
     ClipperLib::PolyTree tree;
     unionTree(paths_, unionAll, tree);
     collectParts(tree, parts);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <omp.h>
+
 #include "model/zoltVolume.h"
 #include "slicer/zoltDataStorage.h"
 
@@ -22,7 +24,7 @@ struct CellPoint {
 // Appends the crossings of one face to the cells it covers. Cells outside the
 // arrays are skipped, so a vertex beyond the bounds can never write past them.
 void rasteriseFace(SupportStorage& s, const ClipperLib::IntPoint& origin, const Point3& p0, const Point3& p1,
-                   const Point3& p2)
+                   const Point3& p2, int64_t colFrom, int64_t colTo)
 {
     const double ux = double(p1.x) - p0.x, uy = double(p1.y) - p0.y, uz = double(p1.z) - p0.z;
     const double vx = double(p2.x) - p0.x, vy = double(p2.y) - p0.y, vz = double(p2.z) - p0.z;
@@ -43,8 +45,8 @@ void rasteriseFace(SupportStorage& s, const ClipperLib::IntPoint& origin, const 
     const int64_t width = s.gridWidth, height = s.gridHeight;
     // One column span: from `from` to `to` along one edge, a to c along the other.
     auto span = [&](const CellPoint& from, const CellPoint& to) {
-        const int64_t first = std::max<int64_t>(from.c, 0);
-        const int64_t last = std::min<int64_t>(to.c, width);
+        const int64_t first = std::max<int64_t>(from.c, colFrom);
+        const int64_t last = std::min<int64_t>(to.c, colTo);
         for (int64_t col = first; col < last; ++col) {
             int64_t ya = from.r + (to.r - from.r) * (col - from.c) / (to.c - from.c);
             int64_t za = from.z + (to.z - from.z) * (col - from.c) / (to.c - from.c);
@@ -69,15 +71,82 @@ void rasteriseFace(SupportStorage& s, const ClipperLib::IntPoint& origin, const 
     span(b, c);
 }
 
-void rasteriseModel(SupportStorage& s, const ClipperLib::IntPoint& origin, const zoltVolume& model)
+int64_t cellColumn(const ClipperLib::IntPoint& origin, const Point3& p) { return (int64_t(p.x) - origin.X) / kCell; }
+
+// Cells get their crossings in model and face order. Threads own bands of
+// columns and each walks, in that order, the faces reaching its band, so every
+// cell's list is the one a single pass builds.
+void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
+                     const std::vector<const zoltVolume*>& models)
 {
-    const int64_t vertexCount = int64_t(model.vertices.size());
-    for (const VolumeFace& face : model.faces) {
+    const int64_t width = s.gridWidth;
+    const int64_t bandWidth = 8;
+    const int64_t bands = (width + bandWidth - 1) / bandWidth;
+    struct Face {
+        uint32_t model, face;
+    };
+    // Columns from the lowest corner's up to, not with, the highest corner's.
+    auto columns = [&](const zoltVolume& model, const VolumeFace& face, int64_t& lo, int64_t& hi) {
         const int32_t* v = face.vertexIndex;
-        if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[0] >= vertexCount || v[1] >= vertexCount || v[2] >= vertexCount)
-            continue;
-        rasteriseFace(s, origin, model.vertices[v[0]].point, model.vertices[v[1]].point,
-                      model.vertices[v[2]].point);
+        const int64_t count = int64_t(model.vertices.size());
+        if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[0] >= count || v[1] >= count || v[2] >= count)
+            return false;
+        const int64_t c0 = cellColumn(origin, model.vertices[v[0]].point);
+        const int64_t c1 = cellColumn(origin, model.vertices[v[1]].point);
+        const int64_t c2 = cellColumn(origin, model.vertices[v[2]].point);
+        lo = std::max<int64_t>(std::min({c0, c1, c2}), 0);
+        hi = std::min<int64_t>(std::max({c0, c1, c2}), width);
+        return lo < hi;
+    };
+    if (omp_get_max_threads() == 1) {
+        // One thread needs no bands, nor their lists.
+        for (const zoltVolume* model : models) {
+            for (const VolumeFace& face : model->faces) {
+                int64_t lo = 0, hi = 0;
+                if (!columns(*model, face, lo, hi))
+                    continue;
+                const int32_t* v = face.vertexIndex;
+                rasteriseFace(s, origin, model->vertices[v[0]].point, model->vertices[v[1]].point,
+                              model->vertices[v[2]].point, 0, width);
+            }
+        }
+        return;
+    }
+    // The faces of each band in order: counted, then placed.
+    std::vector<int64_t> firstOfBand(size_t(bands) + 1, 0);
+    std::vector<Face> faces;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<int64_t> fill(firstOfBand.begin(), firstOfBand.end() - 1);
+        if (pass == 1)
+            faces.resize(size_t(firstOfBand[size_t(bands)]));
+        for (uint32_t m = 0; m < models.size(); ++m) {
+            const zoltVolume& model = *models[m];
+            for (uint32_t f = 0; f < model.faces.size(); ++f) {
+                int64_t lo = 0, hi = 0;
+                if (!columns(model, model.faces[f], lo, hi))
+                    continue;
+                for (int64_t b = lo / bandWidth; b <= (hi - 1) / bandWidth; ++b) {
+                    if (pass == 0)
+                        ++firstOfBand[size_t(b) + 1];
+                    else
+                        faces[size_t(fill[size_t(b)]++)] = Face{m, f};
+                }
+            }
+        }
+        if (pass == 0) {
+            for (int64_t b = 0; b < bands; ++b)
+                firstOfBand[size_t(b) + 1] += firstOfBand[size_t(b)];
+        }
+    }
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t b = 0; b < bands; ++b) {
+        const int64_t colFrom = b * bandWidth, colTo = std::min(width, colFrom + bandWidth);
+        for (int64_t k = firstOfBand[size_t(b)]; k < firstOfBand[size_t(b) + 1]; ++k) {
+            const zoltVolume& model = *models[faces[size_t(k)].model];
+            const int32_t* v = model.faces[faces[size_t(k)].face].vertexIndex;
+            rasteriseFace(s, origin, model.vertices[v[0]].point, model.vertices[v[1]].point,
+                          model.vertices[v[2]].point, colFrom, colTo);
+        }
     }
 }
 
@@ -227,8 +296,12 @@ void generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int an
         path = {ClipperLib::IntPoint(ax, ay), ClipperLib::IntPoint(bx, ay), ClipperLib::IntPoint(bx, by),
                 ClipperLib::IntPoint(ax, by)};
         storage.modelBoxes = storage.modelBoxes.unionWith(box);
-        if (cells)
-            rasteriseModel(storage, origin, model);
+    }
+    if (cells) {
+        std::vector<const zoltVolume*> models;
+        for (const zoltVolume& model : plate->volumes)
+            models.push_back(&model);
+        rasteriseModels(storage, origin, models);
     }
 
     sortAndEnable(storage, true);
@@ -254,7 +327,7 @@ void generateSupportGrid(SupportStorage& storage, zoltVolume* model, int angle, 
     const ClipperLib::IntPoint origin(lo.x, lo.y);
     startBuild(storage, origin, angle, everywhere, xyDistance, zDistance);
     if (allocateCells(storage, (int64_t(hi.x) - lo.x) / kCell + 1, (int64_t(hi.y) - lo.y) / kCell + 1))
-        rasteriseModel(storage, origin, *model);
+        rasteriseModels(storage, origin, {model});
     sortAndEnable(storage, false);
     storage.gridOffset.X += storage.gridScale / 2;
     storage.gridOffset.Y += storage.gridScale / 2;

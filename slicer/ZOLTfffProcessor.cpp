@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -21,7 +22,17 @@
 
 namespace {
 
-double secondsSince(std::clock_t start) { return double(std::clock() - start) / CLOCKS_PER_SEC; }
+// Processor time summed over the threads, and the time on the wall clock.
+struct StageClock {
+    std::clock_t cpu = std::clock();
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+
+    void print(const char* stage) const
+    {
+        const double w = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+        std::printf("%s time : %lfsec (wall %.3f s)\n", stage, double(std::clock() - cpu) / CLOCKS_PER_SEC, w);
+    }
+};
 
 } // namespace
 
@@ -104,7 +115,7 @@ void ZOLTfffProcessor::positioning()
 {
     if (!storage)
         return;
-    const std::clock_t start = std::clock();
+    const StageClock start;
     int64_t ox, oy, oz;
     if (config.autoCenter == 1) {
         const Point3 lo = storage->modelMin;
@@ -125,20 +136,20 @@ void ZOLTfffProcessor::positioning()
                 vertex.point -= offset;
         }
     }
-    std::printf("positioning time : %lfsec\n", secondsSince(start));
+    start.print("positioning");
 }
 
 void ZOLTfffProcessor::supporting()
 {
     if (!storage || (!storage->supportChanged && !settingsChanged))
         return;
-    const std::clock_t start = std::clock();
+    const StageClock start;
     storage->updateDataChange();
     generateSupportGrid(storage->support, storage, config.supportAngle, config.supportEverywhere != 0,
                         config.supportXYDistance, config.supportZDistance);
     storage->supportChanged = false;
     supportEditor.setZ(&storage->support, storage->modelMax.z / 3);
-    std::printf("supporting time : %lfsec\n", secondsSince(start));
+    start.print("supporting");
 }
 
 bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::function<void(int, int)>& work,
@@ -204,11 +215,11 @@ void ZOLTfffProcessor::doOrTake(const Repeats& repeats, size_t model, int L, int
 
 bool ZOLTfffProcessor::slicing()
 {
-    const std::clock_t start = std::clock();
+    const StageClock start;
     layerCount = 0;
     if (config.layerThickness < 1) {
         std::fprintf(stderr, "layer thickness %d cannot be sliced\n", config.layerThickness);
-        std::printf("slicing time : %lfsec\n", secondsSince(start));
+        start.print("slicing");
         return false;
     }
     const int fix = config.fixHorrible;
@@ -222,6 +233,8 @@ bool ZOLTfffProcessor::slicing()
         models.push_back(&model);
     }
     storage->layerCount = layerCount;
+    // The mesh cut alone; the parts follow.
+    start.print("cutting");
 
     const bool done = forEachLayer(tr("Generating polygons.."), 0, [&](int L, int) {
         for (zoltVolume* model : models) {
@@ -242,13 +255,13 @@ bool ZOLTfffProcessor::slicing()
             model->slicer.layers[L].openPolylines = engine::Polygons();
         }
     });
-    std::printf("slicing time : %lfsec\n", secondsSince(start));
+    start.print("slicing");
     return done;
 }
 
 void ZOLTfffProcessor::applyingRaftThickness()
 {
-    const std::clock_t start = std::clock();
+    const StageClock start;
     const int32_t raft = config.raftBaseThickness + config.raftInterfaceThickness +
                          config.raftSurfaceThickness * config.raftSurfaceLayers;
     for (zoltVolume& model : storage->volumes) {
@@ -257,22 +270,22 @@ void ZOLTfffProcessor::applyingRaftThickness()
             layer.printZ = layer.sliceZ + raft + (L == 0 ? config.raftAirGapLayer0 : config.raftAirGap);
         }
     }
-    std::printf("applyingRaftThickness time : %lfsec\n", secondsSince(start));
+    start.print("applyingRaftThickness");
 }
 
 void ZOLTfffProcessor::generatingInsetFirstLayer()
 {
-    const std::clock_t start = std::clock();
+    const StageClock start;
     for (zoltVolume& model : storage->volumes) {
         if (!model.layers.empty())
             engine::generateInsets(&model.layers[0], config.layer0extrusionWidth, config.insetCount, false);
     }
-    std::printf("generatingInsetFirstLayer time : %lfsec\n", secondsSince(start));
+    start.print("generatingInsetFirstLayer");
 }
 
 bool ZOLTfffProcessor::generatingInset(bool thinCheck)
 {
-    const std::clock_t start = std::clock();
+    const StageClock start;
     thinPartFound = false;
     std::vector<zoltVolume*> models;
     for (zoltVolume& model : storage->volumes)
@@ -332,13 +345,13 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
         tr("Generating Inset.."), 1, [&](int L, int batchFirst) { step(L, batchFirst, false); },
         [&](int L, int batchFirst) { step(L, batchFirst, true); });
     thinPartFound = thinFound.load();
-    std::printf("generatingInset time : %lfsec\n", secondsSince(start));
+    start.print("generatingInset");
     return done;
 }
 
 bool ZOLTfffProcessor::generatingSKinandSparse()
 {
-    const std::clock_t start = std::clock();
+    const StageClock start;
     std::vector<zoltVolume*> models;
     for (zoltVolume& model : storage->volumes)
         models.push_back(&model);
@@ -421,7 +434,7 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
     const bool done = forEachLayer(
         tr("Generating Skin.."), 0, [&](int L, int batchFirst) { step(L, batchFirst, false); },
         [&](int L, int batchFirst) { step(L, batchFirst, true); });
-    std::printf("generatingSKinandSparse time : %lfsec\n", secondsSince(start));
+    start.print("generatingSKinandSparse");
     return done;
 }
 

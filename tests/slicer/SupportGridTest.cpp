@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include <omp.h>
+
 #include "PlateFixtures.h"
 #include "slicer/SupportStorage.h"
 #include "slicer/zoltDataStorage.h"
@@ -179,6 +181,47 @@ TEST_F(TGrid, SingleModelGridUsesItsOwnCornerAndAngleZeroInTouchingMode)
     for (const auto& bits : off.enabled)
         for (bool b : bits)
             EXPECT_FALSE(b);
+}
+
+// Threads build bands of columns; every cell must still list its crossings
+// in the order one pass over the models and faces gives, ties in height
+// included: overlapping models put equal heights with different normals in
+// the same cells, and their faces reach over many bands.
+TEST(SupportGridThreads, AnyThreadCountBuildsTheSerialGrid)
+{
+    zoltDataStorage plate;
+    addModel(plate, tModel());
+    addModel(plate, fixtures::box(2000, 1000, 0, 28000, 9000, 20000));
+    addModel(plate, fixtures::tShape(5000, 12000, 18000, 25000, 20000, 30000, 2000, 8000));
+    plate.updateDataChange();
+
+    const int before = omp_get_max_threads();
+    auto build = [&](int threads) {
+        omp_set_num_threads(threads);
+        SupportStorage s;
+        generateSupportGrid(s, &plate, 60, true, 0, 0);
+        return s;
+    };
+    const SupportStorage serial = build(1);
+    size_t crossings = 0;
+    for (const auto& cell : serial.grid)
+        crossings += cell.size();
+    ASSERT_GT(crossings, 1000u);
+    for (int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        const SupportStorage s = build(threads);
+        ASSERT_EQ(s.grid.size(), serial.grid.size());
+        for (size_t i = 0; i < s.grid.size(); ++i) {
+            ASSERT_EQ(s.grid[i].size(), serial.grid[i].size()) << "cell " << i;
+            for (size_t j = 0; j < s.grid[i].size(); ++j) {
+                EXPECT_EQ(s.grid[i][j].z, serial.grid[i][j].z);
+                EXPECT_EQ(s.grid[i][j].normalZ, serial.grid[i][j].normalZ);
+            }
+        }
+        EXPECT_EQ(s.enabled, serial.enabled);
+        EXPECT_EQ(s.occupied, serial.occupied);
+    }
+    omp_set_num_threads(before);
 }
 
 } // namespace
