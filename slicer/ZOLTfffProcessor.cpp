@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -22,17 +21,7 @@
 
 namespace {
 
-// Processor time summed over the threads, and the time on the wall clock.
-struct StageClock {
-    std::clock_t cpu = std::clock();
-    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
-
-    void print(const char* stage) const
-    {
-        const double w = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-        std::printf("%s time : %lfsec (wall %.3f s)\n", stage, double(std::clock() - cpu) / CLOCKS_PER_SEC, w);
-    }
-};
+double secondsSince(std::clock_t start) { return double(std::clock() - start) / CLOCKS_PER_SEC; }
 
 } // namespace
 
@@ -115,7 +104,7 @@ void ZOLTfffProcessor::positioning()
 {
     if (!storage)
         return;
-    const StageClock start;
+    const std::clock_t start = std::clock();
     int64_t ox, oy, oz;
     if (config.autoCenter == 1) {
         const Point3 lo = storage->modelMin;
@@ -136,20 +125,20 @@ void ZOLTfffProcessor::positioning()
                 vertex.point -= offset;
         }
     }
-    start.print("positioning");
+    std::printf("positioning time : %lfsec\n", secondsSince(start));
 }
 
 void ZOLTfffProcessor::supporting()
 {
     if (!storage || (!storage->supportChanged && !settingsChanged))
         return;
-    const StageClock start;
+    const std::clock_t start = std::clock();
     storage->updateDataChange();
     generateSupportGrid(storage->support, storage, config.supportAngle, config.supportEverywhere != 0,
                         config.supportXYDistance, config.supportZDistance);
     storage->supportChanged = false;
     supportEditor.setZ(&storage->support, storage->modelMax.z / 3);
-    start.print("supporting");
+    std::printf("supporting time : %lfsec\n", secondsSince(start));
 }
 
 bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::function<void(int, int)>& work,
@@ -215,11 +204,11 @@ void ZOLTfffProcessor::doOrTake(const Repeats& repeats, size_t model, int L, int
 
 bool ZOLTfffProcessor::slicing()
 {
-    const StageClock start;
+    const std::clock_t start = std::clock();
     layerCount = 0;
     if (config.layerThickness < 1) {
         std::fprintf(stderr, "layer thickness %d cannot be sliced\n", config.layerThickness);
-        start.print("slicing");
+        std::printf("slicing time : %lfsec\n", secondsSince(start));
         return false;
     }
     const int fix = config.fixHorrible;
@@ -233,8 +222,6 @@ bool ZOLTfffProcessor::slicing()
         models.push_back(&model);
     }
     storage->layerCount = layerCount;
-    // The mesh cut alone; the parts follow.
-    start.print("cutting");
 
     const bool done = forEachLayer(tr("Generating polygons.."), 0, [&](int L, int) {
         for (zoltVolume* model : models) {
@@ -255,13 +242,13 @@ bool ZOLTfffProcessor::slicing()
             model->slicer.layers[L].openPolylines = engine::Polygons();
         }
     });
-    start.print("slicing");
+    std::printf("slicing time : %lfsec\n", secondsSince(start));
     return done;
 }
 
 void ZOLTfffProcessor::applyingRaftThickness()
 {
-    const StageClock start;
+    const std::clock_t start = std::clock();
     const int32_t raft = config.raftBaseThickness + config.raftInterfaceThickness +
                          config.raftSurfaceThickness * config.raftSurfaceLayers;
     for (zoltVolume& model : storage->volumes) {
@@ -270,22 +257,22 @@ void ZOLTfffProcessor::applyingRaftThickness()
             layer.printZ = layer.sliceZ + raft + (L == 0 ? config.raftAirGapLayer0 : config.raftAirGap);
         }
     }
-    start.print("applyingRaftThickness");
+    std::printf("applyingRaftThickness time : %lfsec\n", secondsSince(start));
 }
 
 void ZOLTfffProcessor::generatingInsetFirstLayer()
 {
-    const StageClock start;
+    const std::clock_t start = std::clock();
     for (zoltVolume& model : storage->volumes) {
         if (!model.layers.empty())
             engine::generateInsets(&model.layers[0], config.layer0extrusionWidth, config.insetCount, false);
     }
-    start.print("generatingInsetFirstLayer");
+    std::printf("generatingInsetFirstLayer time : %lfsec\n", secondsSince(start));
 }
 
 bool ZOLTfffProcessor::generatingInset(bool thinCheck)
 {
-    const StageClock start;
+    const std::clock_t start = std::clock();
     thinPartFound = false;
     std::vector<zoltVolume*> models;
     for (zoltVolume& model : storage->volumes)
@@ -345,13 +332,13 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
         tr("Generating Inset.."), 1, [&](int L, int batchFirst) { step(L, batchFirst, false); },
         [&](int L, int batchFirst) { step(L, batchFirst, true); });
     thinPartFound = thinFound.load();
-    start.print("generatingInset");
+    std::printf("generatingInset time : %lfsec\n", secondsSince(start));
     return done;
 }
 
 bool ZOLTfffProcessor::generatingSKinandSparse()
 {
-    const StageClock start;
+    const std::clock_t start = std::clock();
     std::vector<zoltVolume*> models;
     for (zoltVolume& model : storage->volumes)
         models.push_back(&model);
@@ -434,7 +421,7 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
     const bool done = forEachLayer(
         tr("Generating Skin.."), 0, [&](int L, int batchFirst) { step(L, batchFirst, false); },
         [&](int L, int batchFirst) { step(L, batchFirst, true); });
-    start.print("generatingSKinandSparse");
+    std::printf("generatingSKinandSparse time : %lfsec\n", secondsSince(start));
     return done;
 }
 
