@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config clang libclang-rt-14-dev libomp-dev
+  g++ cmake ninja-build pkg-config clang libclang-rt-14-dev libomp-dev lld
   qtbase5-dev libqt5opengl5-dev libqt5webkit5-dev qttools5-dev qttools5-dev-tools
   libqglviewer-dev-qt5
   libpolyclipping-dev
