@@ -85,6 +85,10 @@ public:
             m_exporter.layerPaths = std::move(*paths);
             m_window.updateLayerPaths(m_exporter);
             m_exporter.layerPaths.clear();
+            // A Cancel pressed on the window's dialog stops the writer before
+            // the layer this frees, not a look of the cancel watch later.
+            if (ProgressSink* shown = m_window.progressSink(); shown && shown->wasCanceled())
+                m_worker.cancel();
             {
                 const std::lock_guard<std::mutex> lock(m_layersLock);
                 --m_layersAhead;
