@@ -576,6 +576,18 @@ double GCodeExport::move(const ClipperLib::IntPoint& p, int speed, int lineWidth
     return length;
 }
 
+void GCodeExport::retractFilament(const char* firmwareCode, double amount, bool plan)
+{
+    if (firmwareRetract(flavor)) {
+        if (!statePass)
+            buffer += firmwareCode;
+    } else {
+        writeFilamentMove(extrusionValue - amount, plan);
+    }
+    if (retractionZHop > 0)
+        writeZLine(static_cast<int64_t>(position.z) + retractionZHop);
+}
+
 void GCodeExport::writeRetraction(bool force)
 {
     if (flavor == GCODE_FLAVOR_BFB)
@@ -584,14 +596,7 @@ void GCodeExport::writeRetraction(bool force)
         return;
     if (!(extrusionValue > lastRetractionExtrusion + minimalExtrusionBeforeRetraction) && !force)
         return;
-    if (firmwareRetract(flavor)) {
-        if (!statePass)
-            buffer += "G10\n";
-    } else {
-        writeFilamentMove(extrusionValue - retractionAmount, true);
-    }
-    if (retractionZHop > 0)
-        writeZLine(static_cast<int64_t>(position.z) + retractionZHop);
+    retractFilament("G10\n", retractionAmount, true);
     lastRetractionExtrusion = extrusionValue;
     retracted = true;
     flushIfFull();
@@ -609,15 +614,8 @@ void GCodeExport::switchExtruder(int newExtruder)
         return;
     }
     resetExtrusionValue();
-    if (firmwareRetract(flavor)) {
-        if (!statePass)
-            buffer += "G10 S1\n";
-    } else {
-        // Not planned: the estimate counts moves, retractions and primings only.
-        writeFilamentMove(extrusionValue - retractionAmountExtruderSwitch, false);
-    }
-    if (retractionZHop > 0)
-        writeZLine(static_cast<int64_t>(position.z) + retractionZHop);
+    // Not planned: the estimate counts moves, retractions and primings only.
+    retractFilament("G10 S1\n", retractionAmountExtruderSwitch, false);
     extruderNr = newExtruder;
     retracted = true;
     writeCode(preSwitchExtruderCode);

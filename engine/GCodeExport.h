@@ -172,6 +172,8 @@ private:
     // A retraction, priming or switch retraction: E alone at the retraction speed.
     void writeFilamentMove(double e, bool plan);
     void writeZLine(int64_t z);
+    // The firmware code or the filament move back by amount, then the z hop.
+    void retractFilament(const char* firmwareCode, double amount, bool plan);
 
     FILE* output = nullptr;
     bool ownsOutput = false;

@@ -29,6 +29,21 @@ FilePtr openFile(const char* path, const char* mode, qint64& size)
     return f;
 }
 
+// The start both STL readers share: null, with fail(reason, fatal) called,
+// when a cancel came first or the file cannot be read.
+template <class Fail>
+FilePtr openToLoad(const char* path, const char* mode, bool cancelled, qint64& size, Fail fail)
+{
+    if (cancelled) {
+        fail("loading cancelled", true);
+        return nullptr;
+    }
+    FilePtr f = openFile(path, mode, size);
+    if (!f)
+        fail("the file cannot be read", false);
+    return f;
+}
+
 uint32_t readU32(const unsigned char* b)
 {
     return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
@@ -93,16 +108,11 @@ bool ModelIO::isBinarySTL(const char* path)
 
 bool ModelIO::loadVolumeSTL_binary_new(const char* path)
 {
-    if (cancelRequested) {
-        setFailure("loading cancelled", true);
-        return false;
-    }
     qint64 size = 0;
-    FilePtr f = openFile(path, "rb", size);
-    if (!f) {
-        setFailure("the file cannot be read", false);
+    FilePtr f = openToLoad(path, "rb", cancelRequested, size,
+                           [this](const char* reason, bool fatal) { setFailure(reason, fatal); });
+    if (!f)
         return false;
-    }
     unsigned char head[84];
     if (std::fread(head, 1, sizeof head, f.get()) != sizeof head) {
         setFailure("too short for a binary STL", false);
@@ -163,16 +173,11 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
 
 bool ModelIO::loadVolumeSTL_ascii_new(const char* path)
 {
-    if (cancelRequested) {
-        setFailure("loading cancelled", true);
-        return false;
-    }
     qint64 size = 0;
-    FilePtr f = openFile(path, "r", size);
-    if (!f) {
-        setFailure("the file cannot be read", false);
+    FilePtr f = openToLoad(path, "r", cancelRequested, size,
+                           [this](const char* reason, bool fatal) { setFailure(reason, fatal); });
+    if (!f)
         return false;
-    }
     std::string line;
     line.reserve(256);
     // Batches small enough that progress moves by about a percent each; a

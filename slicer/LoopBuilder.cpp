@@ -213,8 +213,13 @@ Path walkLoop(const Path& loop, int s, int t)
     return out;
 }
 
-Bridge bridgeFrom(const Paths& loops, const IntPoint& a, const NearestLoop& ra, const IntPoint& b,
-                  const NearestLoop& rb)
+namespace {
+// The shorter way round from a to b along the loop both lie next to;
+// walkLength(loopIndex, from, to, start, finish) measures start, loop[from]
+// on to loop[to - 1], finish.
+template <class WalkLength>
+Bridge shorterBridge(const IntPoint& a, const NearestLoop& ra, const IntPoint& b, const NearestLoop& rb,
+                     WalkLength walkLength)
 {
     Bridge result;
     if (ra.loopIndex == -1 || ra.loopIndex != rb.loopIndex)
@@ -227,8 +232,19 @@ Bridge bridgeFrom(const Paths& loops, const IntPoint& a, const NearestLoop& ra, 
         result.aToB = true;
         return result;
     }
-    const Path& loop = loops[result.loopIndex];
-    auto walkLength = [&](int from, int to, const IntPoint& start, const IntPoint& finish) {
+    const int64_t fromA = walkLength(result.loopIndex, result.indexA, result.indexB, a, b);
+    const int64_t fromB = walkLength(result.loopIndex, result.indexB, result.indexA, b, a);
+    result.aToB = fromA < fromB;
+    result.length = result.aToB ? fromA : fromB;
+    return result;
+}
+} // namespace
+
+Bridge bridgeFrom(const Paths& loops, const IntPoint& a, const NearestLoop& ra, const IntPoint& b,
+                  const NearestLoop& rb)
+{
+    auto walkLength = [&](int loopIndex, int from, int to, const IntPoint& start, const IntPoint& finish) {
+        const Path& loop = loops[loopIndex];
         IntPoint prev = loop[from];
         int64_t len = pointLength(prev - start);
         for (const IntPoint& q : walkLoop(loop, from, to)) {
@@ -237,11 +253,7 @@ Bridge bridgeFrom(const Paths& loops, const IntPoint& a, const NearestLoop& ra, 
         }
         return len + pointLength(prev - finish);
     };
-    const int64_t fromA = walkLength(result.indexA, result.indexB, a, b);
-    const int64_t fromB = walkLength(result.indexB, result.indexA, b, a);
-    result.aToB = fromA < fromB;
-    result.length = result.aToB ? fromA : fromB;
-    return result;
+    return shorterBridge(a, ra, b, rb, walkLength);
 }
 
 void linkPieces(std::vector<Piece>& pieces, Paths& loops)
@@ -552,22 +564,11 @@ public:
     // Same result as bridgeFrom, without walking the loop.
     Bridge bridge(const IntPoint& a, const NearestLoop& ra, const IntPoint& b, const NearestLoop& rb) const
     {
-        Bridge result;
-        if (ra.loopIndex == -1 || ra.loopIndex != rb.loopIndex)
-            return result;
-        result.loopIndex = ra.loopIndex;
-        result.indexA = static_cast<int>(ra.pointIndex);
-        result.indexB = static_cast<int>(rb.pointIndex);
-        if (result.indexA == result.indexB) {
-            result.length = pointLength(a - b);
-            result.aToB = true;
-            return result;
-        }
-        const Path& loop = loops_[result.loopIndex];
-        const std::vector<int64_t>& sums = prefix_[result.loopIndex];
-        const int n = static_cast<int>(loop.size());
         // From P[from] along the loop to P[to - 1]: the edges from, ..., to - 2.
-        auto walkLength = [&](int from, int to, const IntPoint& start, const IntPoint& finish) {
+        auto walkLength = [this](int loopIndex, int from, int to, const IntPoint& start, const IntPoint& finish) {
+            const Path& loop = loops_[loopIndex];
+            const std::vector<int64_t>& sums = prefix_[loopIndex];
+            const int n = static_cast<int>(loop.size());
             const int edges = ((to - from) % n + n) % n - 1;
             int64_t arc;
             if (from + edges <= n)
@@ -577,11 +578,7 @@ public:
             const IntPoint& endPoint = loop[(to - 1 + n) % n];
             return pointLength(loop[from] - start) + arc + pointLength(endPoint - finish);
         };
-        const int64_t fromA = walkLength(result.indexA, result.indexB, a, b);
-        const int64_t fromB = walkLength(result.indexB, result.indexA, b, a);
-        result.aToB = fromA < fromB;
-        result.length = result.aToB ? fromA : fromB;
-        return result;
+        return shorterBridge(a, ra, b, rb, walkLength);
     }
 
 private:

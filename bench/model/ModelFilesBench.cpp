@@ -178,14 +178,8 @@ void load(benchmark::State& state, const std::string& kind)
     for (auto _ : state) {
         std::vector<zoltVolume> models;
         ModelIO io;
-        benchsupport::resetPeakRss();
-        const std::size_t base = benchsupport::peakRssBytes();
-        bool ok;
-        {
-            benchsupport::QuietStdout quiet;
-            ok = io.loadModel(path.c_str(), models);
-        }
-        extra = benchsupport::peakRssBytes() - base;
+        bool ok = false;
+        extra = benchsupport::quietPeakRssGrowth([&] { ok = io.loadModel(path.c_str(), models); });
         if (!ok || models.size() != 1 || int64_t(models[0].faces.size()) != torus.triangles()) {
             state.SkipWithError("load failed");
             break;

@@ -80,14 +80,8 @@ void loadSTL(benchmark::State& state, bool binary)
         std::vector<zoltVolume> models;
         models.reserve(1);
         ModelIO io;
-        benchsupport::resetPeakRss();
-        const std::size_t base = benchsupport::peakRssBytes();
-        bool ok;
-        {
-            benchsupport::QuietStdout quiet;
-            ok = io.loadModel(path.c_str(), models);
-        }
-        extra = benchsupport::peakRssBytes() - base;
+        bool ok = false;
+        extra = benchsupport::quietPeakRssGrowth([&] { ok = io.loadModel(path.c_str(), models); });
         if (!ok || int64_t(models.at(0).faces.size()) != triangles) {
             state.SkipWithError("load failed");
             break;

@@ -23,6 +23,20 @@ public:
 private:
     int m_saved;
 };
+
+// Runs work with standard output quiet; returns how far the peak resident
+// size rose over it.
+template <class Work>
+std::size_t quietPeakRssGrowth(Work&& work)
+{
+    resetPeakRss();
+    const std::size_t base = peakRssBytes();
+    {
+        QuietStdout quiet;
+        work();
+    }
+    return peakRssBytes() - base;
+}
 } // namespace benchsupport
 
 // main() for benchmark executables: a Qt core application and the C numeric locale.
