@@ -244,6 +244,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             prepared[size_t(layerNr)].clear();
         bodySlots[size_t(layerNr)].layer = std::move(layer);
     };
+    std::mutex spentMutex;
+    std::vector<std::unique_ptr<BodyLayer>> spent;
     // Takes one written layer into the file and the layer view; false once cancelled.
     auto take = [&](int layerNr) {
         LayerSlot& slot = bodySlots[size_t(layerNr)];
@@ -251,7 +253,12 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         gcode.appendLayerCopy(*layer.writer);
         handLayerToView();
         std::copy(std::begin(layer.configs), std::end(layer.configs), std::begin(lastConfigs));
-        slot.layer.reset();
+        // The planning thread made most of the layer's memory: freed there,
+        // its allocator does not contend with this thread's frees.
+        {
+            const std::lock_guard<std::mutex> lock(spentMutex);
+            spent.push_back(std::move(slot.layer));
+        }
         if (sink && sink->wasCanceled())
             return false;
         if (sink)
@@ -259,6 +266,13 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         return true;
     };
     bool cancelled = false;
+    auto freeSpent = [&spentMutex, &spent] {
+        std::vector<std::unique_ptr<BodyLayer>> done;
+        {
+            const std::lock_guard<std::mutex> lock(spentMutex);
+            done.swap(spent);
+        }
+    };
     auto runSerially = [&] {
         for (int layerNr = 0; layerNr < layerCount && !cancelled; ++layerNr) {
             double from = omp_get_wtime();
@@ -271,6 +285,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             from = omp_get_wtime();
             writeLayer(layerNr);
             cancelled = !take(layerNr);
+            freeSpent();
             takeSeconds += omp_get_wtime() - from;
         }
     };
@@ -304,6 +319,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     linesSeconds += omp_get_wtime() - from;
                     if (!waitFor([&] { return layerNr - taken.load(std::memory_order_acquire) < inHand; }))
                         break;
+                    freeSpent();
                     from = omp_get_wtime();
                     planLayer(layerNr);
                     planSeconds += omp_get_wtime() - from;
@@ -339,6 +355,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
 #pragma omp taskwait
         }
     }
+    freeSpent();
     prepared.clear();
     gcode.takeStateOf(carrier);
 
