@@ -244,8 +244,6 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             prepared[size_t(layerNr)].clear();
         bodySlots[size_t(layerNr)].layer = std::move(layer);
     };
-    std::mutex spentMutex;
-    std::vector<std::unique_ptr<BodyLayer>> spent;
     // Takes one written layer into the file and the layer view; false once cancelled.
     auto take = [&](int layerNr) {
         LayerSlot& slot = bodySlots[size_t(layerNr)];
@@ -253,12 +251,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         gcode.appendLayerCopy(*layer.writer);
         handLayerToView();
         std::copy(std::begin(layer.configs), std::end(layer.configs), std::begin(lastConfigs));
-        // The planning thread made most of the layer's memory: freed there,
-        // its allocator does not contend with this thread's frees.
-        {
-            const std::lock_guard<std::mutex> lock(spentMutex);
-            spent.push_back(std::move(slot.layer));
-        }
+        slot.layer.reset();
         if (sink && sink->wasCanceled())
             return false;
         if (sink)
@@ -266,13 +259,6 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         return true;
     };
     bool cancelled = false;
-    auto freeSpent = [&spentMutex, &spent] {
-        std::vector<std::unique_ptr<BodyLayer>> done;
-        {
-            const std::lock_guard<std::mutex> lock(spentMutex);
-            done.swap(spent);
-        }
-    };
     auto runSerially = [&] {
         for (int layerNr = 0; layerNr < layerCount && !cancelled; ++layerNr) {
             double from = omp_get_wtime();
@@ -285,7 +271,6 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             from = omp_get_wtime();
             writeLayer(layerNr);
             cancelled = !take(layerNr);
-            freeSpent();
             takeSeconds += omp_get_wtime() - from;
         }
     };
@@ -319,7 +304,6 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     linesSeconds += omp_get_wtime() - from;
                     if (!waitFor([&] { return layerNr - taken.load(std::memory_order_acquire) < inHand; }))
                         break;
-                    freeSpent();
                     from = omp_get_wtime();
                     planLayer(layerNr);
                     planSeconds += omp_get_wtime() - from;
@@ -355,7 +339,6 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
 #pragma omp taskwait
         }
     }
-    freeSpent();
     prepared.clear();
     gcode.takeStateOf(carrier);
 
