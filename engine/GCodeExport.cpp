@@ -137,17 +137,7 @@ void GCodeExport::startLayerCopy(const GCodeExport& from)
     statePass = false;
     timeSteps.clear();
     layerPaths.clear();
-    copyStateFrom(from);
-    totalPrintTime = from.totalPrintTime;
-}
 
-void GCodeExport::takeStateOf(const GCodeExport& carrier)
-{
-    copyStateFrom(carrier);
-}
-
-void GCodeExport::copyStateFrom(const GCodeExport& from)
-{
     supportFilamentUsed = from.supportFilamentUsed;
     currentPathType = from.currentPathType;
     extrusionValue = from.extrusionValue;
@@ -174,6 +164,7 @@ void GCodeExport::copyStateFrom(const GCodeExport& from)
     flavor = from.flavor;
     preSwitchExtruderCode = from.preSwitchExtruderCode;
     postSwitchExtruderCode = from.postSwitchExtruderCode;
+    totalPrintTime = from.totalPrintTime;
     estimateTime = from.estimateTime;
     estimator = from.estimator;
 }

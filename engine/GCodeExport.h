@@ -143,10 +143,6 @@ public:
     void setStatePass(bool on);
     void startLayerCopy(const GCodeExport& from);
     void appendLayerCopy(GCodeExport& copy);
-    // A layer copy can also carry the state passes apart from the job's
-    // writer, which then takes its text and amounts meanwhile; the writer
-    // takes the carried state back when the layers are done.
-    void takeStateOf(const GCodeExport& carrier);
     // Frees the estimator's moves of a written layer copy; its state stays.
     void dropTimeEstimateBuffer() { estimator.dropBuffer(); }
 
@@ -220,8 +216,6 @@ private:
     void estimateStep(const TimeEstimateCalculator::Position& at, int speed, bool plan);
     bool layerCopy = false;
     std::vector<double> timeSteps;
-    // Everything a layer's writing reads and changes, but the text and totals.
-    void copyStateFrom(const GCodeExport& from);
     void addPrintTime(double seconds);
 };
 

@@ -140,11 +140,9 @@ void GCodePlanner::addPolygon(PolygonRef polygon, int startIndex, GCodePathConfi
         addExtrusionMove(polygon[s], config);
 }
 
-void GCodePlanner::addPolygonsByOptimizer(Polygons& polygons, GCodePathConfig* config,
-                                          std::shared_ptr<PathOrderOptimizer::Index> index)
+void GCodePlanner::addPolygonsByOptimizer(Polygons& polygons, GCodePathConfig* config)
 {
     PathOrderOptimizer order(lastPosition);
-    order.useIndex(std::move(index));
     for (uint32_t i = 0; i < polygons.size(); ++i)
         order.addPolygon(polygons[i]);
     order.optimize();

@@ -11,7 +11,6 @@
 #include "engine/Comb.h"
 #include "engine/GCodeExport.h"
 #include "engine/Geometry.h"
-#include "engine/PathOrderOptimizer.h"
 #include "engine/Polygons.h"
 
 namespace engine {
@@ -67,9 +66,7 @@ public:
     void addExtrusionMove(ClipperLib::IntPoint p, GCodePathConfig* config);
     void moveInsideCombBoundary(int distance);
     void addPolygon(PolygonRef polygon, int startIndex, GCodePathConfig* config);
-    // index: the set's search indexes made ahead (PathOrderOptimizer::indexLines), or null.
-    void addPolygonsByOptimizer(Polygons& polygons, GCodePathConfig* config,
-                                std::shared_ptr<PathOrderOptimizer::Index> index = nullptr);
+    void addPolygonsByOptimizer(Polygons& polygons, GCodePathConfig* config);
 
     void addPolygonWithPreretraction(PolygonRef polygon, int startIndex, GCodePathConfig* config,
                                      GCodePathConfig* preretractConfig, int preretractLength);

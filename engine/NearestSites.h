@@ -29,12 +29,6 @@ public:
 
     void remove(uint32_t slot);
     uint32_t live() const { return live_; }
-    // Builds now the tree the first query would build; the answers stay the same.
-    void buildAhead() const
-    {
-        if (!built_ && scanBudget_ == 0)
-            buildTree();
-    }
     const Site& site(uint32_t slot) const { return sites_[slot]; }
 
     // The slot with the least score (score(slot) is a float that is never

@@ -27,104 +27,6 @@ inline float lineEndScore(const IntPoint& end, const IntPoint& direction, const 
 
 PathOrderOptimizer::PathOrderOptimizer(IntPoint startPoint) : startPoint(startPoint), referencePoint(0, 0) {}
 
-PathOrderOptimizer::~PathOrderOptimizer() = default;
-
-struct PathOrderOptimizer::Index {
-    uint32_t count = 0;
-    std::vector<IntPoint> lineDirection; // per line end: 2i + end
-    std::vector<uint32_t> allSlot;       // per line end, its slot in allSites
-    NearestSites allSites;
-    // One index per cell key; each line sits in at most two of them.
-    std::vector<NearestSites> buckets;
-    std::unordered_map<uint32_t, uint32_t> bucketOfKey;
-    struct Membership {
-        uint32_t bucket[2] = {NearestSites::kNone, NearestSites::kNone};
-        uint32_t slot[2] = {0, 0};
-    };
-    std::vector<Membership> membership;
-};
-
-std::shared_ptr<PathOrderOptimizer::Index> PathOrderOptimizer::indexLines(const Polygons& lines)
-{
-    std::vector<PolygonRef> refs;
-    refs.reserve(lines.size());
-    for (uint32_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].size() != 2)
-            return nullptr;
-        refs.push_back(lines[i]);
-    }
-    std::shared_ptr<Index> index = makeIndex(refs, nullptr);
-    // The trees the first searches would build.
-    index->allSites.buildAhead();
-    for (const NearestSites& bucket : index->buckets)
-        bucket.buildAhead();
-    return index;
-}
-
-std::shared_ptr<PathOrderOptimizer::Index> PathOrderOptimizer::makeIndex(const std::vector<PolygonRef>& polygons,
-                                                                         const int* start)
-{
-    const uint32_t count = uint32_t(polygons.size());
-    auto index = std::make_shared<Index>();
-    index->count = count;
-
-    // The cell map of line ends.
-    std::unordered_map<uint32_t, std::vector<uint32_t>> cellLines;
-    for (uint32_t i = 0; i < count; ++i) {
-        const PolygonRef poly = polygons[i];
-        if (poly.size() == 2) {
-            for (int end = 0; end < 2; ++end) {
-                std::vector<uint32_t>& lines = cellLines[cellKey(poly[end])];
-                if (lines.empty() || lines.back() != i) // both ends in one bucket: listed once
-                    lines.push_back(i);
-            }
-        }
-    }
-
-    // The scan of pass 2 in an index: site order 2i + end reproduces the scan's tie rule.
-    std::vector<IntPoint>& lineDirection = index->lineDirection;
-    lineDirection.resize(2 * size_t(count));
-    std::vector<NearestSites::Site> all;
-    for (uint32_t i = 0; i < count; ++i) {
-        const PolygonRef poly = polygons[i];
-        if (poly.size() == 2) {
-            lineDirection[2 * i] = scaledToLength(poly[1] - poly[0], 1000);
-            lineDirection[2 * i + 1] = scaledToLength(poly[0] - poly[1], 1000);
-            all.push_back({poly[0], 2 * i});
-            all.push_back({poly[1], 2 * i + 1});
-        } else if (start[i] >= 0) {
-            all.push_back({poly[uint32_t(start[i])], 2 * i});
-        }
-    }
-    index->allSlot.assign(2 * size_t(count), NearestSites::kNone);
-    for (uint32_t slot = 0; slot < all.size(); ++slot)
-        index->allSlot[all[slot].order] = slot;
-    // Every loop is found by a whole-set search, so that set gets its tree at once.
-    const uint32_t allScans = all.size() <= kSmallBucket ? NearestSites::kAlwaysScan : 0;
-    index->allSites = NearestSites(std::move(all), allScans);
-
-    index->membership.resize(count);
-    index->buckets.reserve(cellLines.size());
-    for (const auto& [key, lines] : cellLines) {
-        std::vector<NearestSites::Site> sites;
-        sites.reserve(2 * lines.size());
-        const uint32_t b = uint32_t(index->buckets.size());
-        for (uint32_t i : lines) {
-            Index::Membership& m = index->membership[i];
-            const int k = m.bucket[0] == NearestSites::kNone ? 0 : 1;
-            m.bucket[k] = b;
-            m.slot[k] = uint32_t(sites.size());
-            sites.push_back({polygons[i][0], 2 * i});
-            sites.push_back({polygons[i][1], 2 * i + 1});
-        }
-        index->bucketOfKey.emplace(key, b);
-        // A cell is searched about once per line in it: small ones are cheaper scanned.
-        const uint32_t scans = sites.size() <= kSmallBucket ? NearestSites::kAlwaysScan : 0;
-        index->buckets.emplace_back(std::move(sites), scans);
-    }
-    return index;
-}
-
 uint32_t PathOrderOptimizer::cellKey(const IntPoint& p)
 {
     const int64_t cx = p.X / kCellSize;
@@ -214,19 +116,67 @@ void PathOrderOptimizer::optimize()
     startVertex.resize(base + count);
     int* const start = startVertex.data() + base;
 
-    // Pass 1: first guesses.
-    for (uint32_t i = 0; i < count; ++i)
-        start[i] = nearestVertex(polygons[i], startPoint);
-    // An index made ahead serves only the set it was made for.
-    std::shared_ptr<Index> index = std::move(ahead);
-    if (!index || index->count != count)
-        index = makeIndex(polygons, start);
-    const std::vector<IntPoint>& lineDirection = index->lineDirection;
-    const std::vector<uint32_t>& allSlot = index->allSlot;
-    NearestSites& allSites = index->allSites;
-    std::vector<NearestSites>& buckets = index->buckets;
-    const std::unordered_map<uint32_t, uint32_t>& bucketOfKey = index->bucketOfKey;
-    const std::vector<Index::Membership>& membership = index->membership;
+    // Pass 1: first guesses, and the cell map of line ends.
+    std::unordered_map<uint32_t, std::vector<uint32_t>> cellLines;
+    for (uint32_t i = 0; i < count; ++i) {
+        const PolygonRef poly = polygons[i];
+        start[i] = nearestVertex(poly, startPoint);
+        if (poly.size() == 2) {
+            for (int end = 0; end < 2; ++end) {
+                std::vector<uint32_t>& lines = cellLines[cellKey(poly[end])];
+                if (lines.empty() || lines.back() != i) // both ends in one bucket: listed once
+                    lines.push_back(i);
+            }
+        }
+    }
+
+    // The scan of pass 2 in an index: site order 2i + end reproduces the scan's tie rule.
+    std::vector<IntPoint> lineDirection(2 * size_t(count));
+    std::vector<NearestSites::Site> all;
+    for (uint32_t i = 0; i < count; ++i) {
+        const PolygonRef poly = polygons[i];
+        if (poly.size() == 2) {
+            lineDirection[2 * i] = scaledToLength(poly[1] - poly[0], 1000);
+            lineDirection[2 * i + 1] = scaledToLength(poly[0] - poly[1], 1000);
+            all.push_back({poly[0], 2 * i});
+            all.push_back({poly[1], 2 * i + 1});
+        } else if (start[i] >= 0) {
+            all.push_back({poly[uint32_t(start[i])], 2 * i});
+        }
+    }
+    std::vector<uint32_t> allSlot(2 * size_t(count), NearestSites::kNone);
+    for (uint32_t slot = 0; slot < all.size(); ++slot)
+        allSlot[all[slot].order] = slot;
+    // Every loop is found by a whole-set search, so that set gets its tree at once.
+    const uint32_t allScans = all.size() <= kSmallBucket ? NearestSites::kAlwaysScan : 0;
+    NearestSites allSites(std::move(all), allScans);
+
+    // One index per cell key; each line sits in at most two of them.
+    std::vector<NearestSites> buckets;
+    std::unordered_map<uint32_t, uint32_t> bucketOfKey;
+    struct Membership {
+        uint32_t bucket[2] = {NearestSites::kNone, NearestSites::kNone};
+        uint32_t slot[2] = {0, 0};
+    };
+    std::vector<Membership> membership(count);
+    buckets.reserve(cellLines.size());
+    for (const auto& [key, lines] : cellLines) {
+        std::vector<NearestSites::Site> sites;
+        sites.reserve(2 * lines.size());
+        const uint32_t b = uint32_t(buckets.size());
+        for (uint32_t i : lines) {
+            Membership& m = membership[i];
+            const int k = m.bucket[0] == NearestSites::kNone ? 0 : 1;
+            m.bucket[k] = b;
+            m.slot[k] = uint32_t(sites.size());
+            sites.push_back({polygons[i][0], 2 * i});
+            sites.push_back({polygons[i][1], 2 * i + 1});
+        }
+        bucketOfKey.emplace(key, b);
+        // A cell is searched about once per line in it: small ones are cheaper scanned.
+        const uint32_t scans = sites.size() <= kSmallBucket ? NearestSites::kAlwaysScan : 0;
+        buckets.emplace_back(std::move(sites), scans);
+    }
 
     // Pass 2: greedy order.
     IntPoint p0 = startPoint;
@@ -265,7 +215,7 @@ void PathOrderOptimizer::optimize()
             normal = perpendicularLeft(scaledToLength(poly[e] - poly[s], 1000));
             allSites.remove(allSlot[2 * best]);
             allSites.remove(allSlot[2 * best + 1]);
-            const Index::Membership& m = membership[best];
+            const Membership& m = membership[best];
             for (int k = 0; k < 2; ++k) {
                 if (m.bucket[k] != NearestSites::kNone) {
                     buckets[m.bucket[k]].remove(m.slot[k]);

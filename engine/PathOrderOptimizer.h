@@ -5,7 +5,6 @@
 // cell map that keeps infill lines continuing within their cell, and a last
 // pass that picks every loop's seam by distance plus a corner score.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "clipper.hpp"
@@ -24,15 +23,6 @@ public:
     ClipperLib::IntPoint referencePoint;
 
     explicit PathOrderOptimizer(ClipperLib::IntPoint startPoint);
-    ~PathOrderOptimizer();
-
-    // The search indexes of a set of lines (two-point polygons) do not depend
-    // on the start point, so they can be made ahead, on any thread, and handed
-    // to the one optimize() of the same set; the order is the same either way.
-    struct Index;
-    // Null when the set holds anything but lines.
-    static std::shared_ptr<Index> indexLines(const Polygons& lines);
-    void useIndex(std::shared_ptr<Index> index) { ahead = std::move(index); }
 
     void addPolygon(PolygonRef polygon) { polygons.push_back(polygon); }
     // Run exactly one of the two orderings; they append to the result lists.
@@ -48,8 +38,6 @@ public:
     static uint32_t cellKey(const ClipperLib::IntPoint& p);
 
 private:
-    std::shared_ptr<Index> ahead;
-    static std::shared_ptr<Index> makeIndex(const std::vector<PolygonRef>& polygons, const int* start);
     int nearestVertex(PolygonRef polygon, const ClipperLib::IntPoint& from) const;
     int bestCornerVertex(PolygonRef polygon, const ClipperLib::IntPoint& from) const;
     int bestWeightedVertex(PolygonRef polygon, const ClipperLib::IntPoint& from,

@@ -138,10 +138,11 @@ private:
         std::unique_ptr<engine::GCodePlanner> planner;
         double fan = 0;
         std::unique_ptr<engine::GCodeExport> writer; // the layer's own text
+        std::atomic<bool> written{false};
     };
     // Plans the layer from where the exporter stands, the outer wall's
     // spiralize flag carried over from the layer before.
-    void planBodyLayer(BodyLayer& layer, bool spiralize, const engine::GCodeExport& from);
+    void planBodyLayer(BodyLayer& layer, bool spiralize);
     // The layer's exporter calls, in the order the file has them.
     void writeBodyLayer(engine::GCodeExport& writer, BodyLayer& layer);
     // Pieces of the body writer.
@@ -159,17 +160,15 @@ private:
     struct PartLines {
         engine::Polygons fill;
         engine::Polygons skin;
-        // Their ordering indexes, made with them; each serves one planning.
-        std::shared_ptr<engine::PathOrderOptimizer::Index> fillOrder, skinOrder;
     };
     // False for the voxel patterns, whose lattice keeps a cut between calls.
     bool partLinesAhead() const;
     engine::Polygons partFillLines(const SliceLayerPart& part, int volumeIdx, int layerNr);
     engine::Polygons partSkinLines(const SliceLayerPart& part, int layerNr) const;
-    // Makes the lines of every model's parts on one layer; the slots for the
-    // layers are laid out beforehand, so layers can be made on any thread.
-    void preparePartLines(int layerNr);
+    // Makes the lines of layers first .. first + count - 1 of every model.
+    void preparePartLines(int first, int count);
     // The prepared lines of a part, or null when they were not made ahead.
     PartLines* preparedLines(int volumeIdx, int layerNr, size_t part);
-    std::vector<std::vector<std::vector<PartLines>>> prepared; // [layer][model][part]
+    int preparedFirst = 0;
+    std::vector<std::vector<std::vector<PartLines>>> prepared; // [layer - preparedFirst][model][part]
 };

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -22,11 +21,6 @@
 #include "slicer/zoltDataStorage.h"
 
 namespace {
-
-// Threads the body takes at most: one plans, the calling one takes, two make
-// lines and write. Writing a layer costs about what planning it costs, so
-// more would only add threads' heaps to the peak memory.
-constexpr int kBodyThreads = 4;
 
 double secondsOf(std::clock_t ticks) { return double(ticks) / CLOCKS_PER_SEC; }
 
@@ -77,7 +71,7 @@ int ZOLTfffProcessor::layerHeight(int layerNr) const
     return int(std::clamp<int64_t>(z, INT32_MIN, INT32_MAX));
 }
 
-void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, bool spiralize, const engine::GCodeExport& from)
+void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, bool spiralize)
 {
     const int layerNr = layer.layerNr;
     engine::GCodePathConfig* c = layer.configs;
@@ -92,13 +86,13 @@ void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, bool spiralize, const eng
     c[4].setData(speed(config.skinSpeed), width, "SKIN");
     c[5].setData(speed(config.printSpeed), width, "SUPPORT");
 
-    layer.planner = std::make_unique<engine::GCodePlanner>(from.getPositionXY(), from.getExtruderNr(), config.moveSpeed, config.retractionMinimalDistance);
+    layer.planner = std::make_unique<engine::GCodePlanner>(gcode, config.moveSpeed, config.retractionMinimalDistance);
     engine::GCodePlanner& planner = *layer.planner;
     std::copy(std::begin(config.seamWeights), std::end(config.seamWeights), std::begin(planner.seamWeights));
 
     LayerContext context;
     context.configs = {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5]};
-    context.headXY = from.getPositionXY();
+    context.headXY = gcode.getPositionXY();
     // What resetStartPosition leaves: the layer's own writing resets it first.
     context.partsFrom = engine::GCodeExport::unsetStartPosition();
     context.spans = &supportSpans;
@@ -158,189 +152,114 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     }
 
     // Where a layer starts depends on where the one below ended, so layers
-    // are planned one after another, each carried through an exporter
-    // without text, which gives the next layer its start and its E,
-    // retraction and fan state. Everything else runs beside that: the parts'
-    // fill and skin lines are made a few layers ahead, each layer's text,
-    // layer view record and print time are made from its start state on any
-    // thread, and this thread takes the written layers into the file and the
-    // layer view in layer order (the window's calls are made from it) while
-    // the planning goes on as a task on another thread.
-    const int threads = std::max(1, std::min(kBodyThreads, omp_get_max_threads()));
-    const bool ahead = linesAhead && partLinesAhead();
-    prepared.clear();
-    if (ahead)
-        prepared.resize(size_t(std::max(0, layerCount)));
-    engine::GCodeExport carrier;
-    carrier.startLayerCopy(gcode);
+    // are planned one after another on this thread. Each is then carried
+    // through the exporter without text, which gives the next layer its
+    // start and its E, retraction and fan state; its text, layer view record
+    // and print time are made on another thread from that state while the
+    // next layers are planned, and taken into the file in layer order.
+    // Writing a layer costs about what planning and carrying it costs, so
+    // two writers keep up with the planner; more would only hold more
+    // layers' moves in memory at once.
+    const int threads = std::min(3, std::max(1, omp_get_max_threads()));
+    // Layers whose part lines are made ahead together.
+    constexpr int kLayersAhead = 32;
     bool spiralize = inset0Config.spiralize;
     engine::GCodePathConfig lastConfigs[6] = {skirtConfig, inset0Config, insetXConfig,
                                               infillConfig, skinConfig, supportConfig};
-
-    // Each layer in hand holds its text and moves, and each layer ahead its
-    // lines: a dozen layers keep the threads busy, more only cost memory.
-    constexpr int inHand = 12;
-    constexpr int linesLead = 8;
-    // Outlives every task: a task that finds its layer claimed looks no further.
-    struct LayerSlot {
-        std::atomic<bool> linesClaimed{false};
-        std::atomic<bool> linesMade{false};
-        std::atomic<bool> claimed{false};
-        std::atomic<bool> written{false};
-        std::unique_ptr<BodyLayer> layer;
-    };
-    std::vector<LayerSlot> bodySlots(size_t(std::max(0, layerCount)));
-    std::atomic<int> planned{0}; // layers planned and handed on, in order
-    std::atomic<int> taken{0};
-    std::atomic<bool> stop{false}; // cancelled: the planning ends at the next layer
-    std::atomic<bool> planningDone{false};
-    std::mutex progressMutex;
-    std::condition_variable progress;
-    auto announce = [&progressMutex, &progress] {
-        { std::lock_guard<std::mutex> lock(progressMutex); }
-        progress.notify_all();
-    };
-    // Every wait is short and checks the stop, so a cancelled run never
-    // waits on a layer for long.
-    auto waitFor = [&](const auto& ready) {
-        std::unique_lock<std::mutex> lock(progressMutex);
-        while (!ready() && !stop.load(std::memory_order_acquire))
-            progress.wait_for(lock, std::chrono::milliseconds(20));
-        return ready();
-    };
-
-    // Made by whichever thread comes first: a task ahead or the planner.
-    auto makeLines = [this, &bodySlots, &announce](int layerNr) {
-        LayerSlot& slot = bodySlots[size_t(layerNr)];
-        if (slot.linesClaimed.exchange(true, std::memory_order_acq_rel))
-            return;
-        preparePartLines(layerNr);
-        slot.linesMade.store(true, std::memory_order_release);
-        announce();
-    };
-    // Written by whichever thread comes first: a task or the taking thread.
-    auto writeLayer = [this, &bodySlots, &announce](int layerNr) {
-        LayerSlot& slot = bodySlots[size_t(layerNr)];
-        if (slot.claimed.exchange(true, std::memory_order_acq_rel))
-            return;
-        BodyLayer& layer = *slot.layer;
-        writeBodyLayer(*layer.writer, layer);
-        layer.writer->dropTimeEstimateBuffer();
-        slot.written.store(true, std::memory_order_release);
-        announce();
-    };
-    auto planLayer = [&](int layerNr) {
-        auto layer = std::make_unique<BodyLayer>();
-        layer->layerNr = layerNr;
-        planBodyLayer(*layer, spiralize, carrier);
-        spiralize = layer->configs[1].spiralize;
-        layer->fan = layerFanSpeed(layer->planner->getExtrudeSpeedFactor(), layerNr, model, adhesion);
-        layer->writer = std::make_unique<engine::GCodeExport>();
-        layer->writer->startLayerCopy(carrier);
-        carrier.setStatePass(true);
-        writeBodyLayer(carrier, *layer);
-        carrier.setStatePass(false);
-        if (ahead)
-            prepared[size_t(layerNr)].clear();
-        bodySlots[size_t(layerNr)].layer = std::move(layer);
-    };
-    // Takes one written layer into the file and the layer view; false once cancelled.
-    auto take = [&](int layerNr) {
-        LayerSlot& slot = bodySlots[size_t(layerNr)];
-        BodyLayer& layer = *slot.layer;
-        gcode.appendLayerCopy(*layer.writer);
-        handLayerToView();
-        std::copy(std::begin(layer.configs), std::end(layer.configs), std::begin(lastConfigs));
-        slot.layer.reset();
-        if (sink && sink->wasCanceled())
-            return false;
-        if (sink)
-            sink->setValue(layerNr);
-        return true;
-    };
     bool cancelled = false;
-    auto runSerially = [&] {
-        for (int layerNr = 0; layerNr < layerCount && !cancelled; ++layerNr) {
-            double from = omp_get_wtime();
-            if (ahead)
-                makeLines(layerNr);
-            linesSeconds += omp_get_wtime() - from;
-            from = omp_get_wtime();
-            planLayer(layerNr);
-            planSeconds += omp_get_wtime() - from;
-            from = omp_get_wtime();
-            writeLayer(layerNr);
-            cancelled = !take(layerNr);
-            takeSeconds += omp_get_wtime() - from;
-        }
-    };
+    for (int first = 0; first < layerCount && !cancelled; first += kLayersAhead) {
+        const int count = std::min(kLayersAhead, layerCount - first);
+        double t = omp_get_wtime();
+        preparePartLines(first, count);
+        linesSeconds += omp_get_wtime() - t;
 
-    if (threads == 1) {
-        runSerially();
-    } else {
-#pragma omp parallel num_threads(threads)
-#pragma omp master
-        if (omp_get_num_threads() < 2) {
-            runSerially(); // no thread to plan beside this one
-        } else {
-#pragma omp task
+        std::vector<std::unique_ptr<BodyLayer>> layers(static_cast<size_t>(count));
+        // The planner sleeps here while the oldest layer in hand is written.
+        std::mutex writtenMutex;
+        std::condition_variable writtenSignal;
+        int taken = 0;
+        auto writeLayerApart = [this, &writtenMutex, &writtenSignal](BodyLayer& layer) {
+            writeBodyLayer(*layer.writer, layer);
+            layer.writer->dropTimeEstimateBuffer();
             {
-                int linesAsked = 0;
-                for (int layerNr = 0; layerNr < layerCount && !stop.load(std::memory_order_acquire); ++layerNr) {
-                    double from = omp_get_wtime();
-                    if (ahead) {
-                        for (; linesAsked < std::min(layerCount, layerNr + linesLead); ++linesAsked) {
-                            const int aheadNr = linesAsked;
-#pragma omp task firstprivate(aheadNr)
-                            makeLines(aheadNr);
-                        }
-                        makeLines(layerNr);
-                        // Cancelled meanwhile: the lines may still be in the making.
-                        if (!waitFor([&] {
-                                return bodySlots[size_t(layerNr)].linesMade.load(std::memory_order_acquire);
-                            }))
-                            break;
-                    }
-                    linesSeconds += omp_get_wtime() - from;
-                    if (!waitFor([&] { return layerNr - taken.load(std::memory_order_acquire) < inHand; }))
-                        break;
-                    from = omp_get_wtime();
-                    planLayer(layerNr);
-                    planSeconds += omp_get_wtime() - from;
-                    planned.store(layerNr + 1, std::memory_order_release);
-                    announce();
-#pragma omp task firstprivate(layerNr)
-                    writeLayer(layerNr);
-                }
-                planningDone.store(true, std::memory_order_release);
-                announce();
+                std::lock_guard<std::mutex> lock(writtenMutex);
+                layer.written.store(true, std::memory_order_release);
             }
-
+            writtenSignal.notify_one();
+        };
+        // Takes the written layers at the front into the file and the layer
+        // view; stops at the first one not written yet.
+        auto takeWritten = [&] {
             const double from = omp_get_wtime();
-            for (int layerNr = 0; layerNr < layerCount && !cancelled; ++layerNr) {
-                const bool plannedHere = waitFor([&] {
-                    return planned.load(std::memory_order_acquire) > layerNr ||
-                           planningDone.load(std::memory_order_acquire);
-                });
-                if (!plannedHere || planned.load(std::memory_order_acquire) <= layerNr)
+            while (taken < count && layers[size_t(taken)] && !cancelled) {
+                BodyLayer& layer = *layers[size_t(taken)];
+                if (!layer.written.load(std::memory_order_acquire))
                     break;
-                writeLayer(layerNr);
-                if (!waitFor([&] { return bodySlots[size_t(layerNr)].written.load(std::memory_order_acquire); }))
-                    break;
-                cancelled = !take(layerNr);
-                taken.store(layerNr + 1, std::memory_order_release);
-                if (cancelled)
-                    stop.store(true, std::memory_order_release);
-                announce();
+                gcode.appendLayerCopy(*layer.writer);
+                handLayerToView();
+                std::copy(std::begin(layer.configs), std::end(layer.configs), std::begin(lastConfigs));
+                const int layerNr = layer.layerNr;
+                layers[size_t(taken)].reset();
+                ++taken;
+                if (sink && sink->wasCanceled())
+                    cancelled = true;
+                else if (sink)
+                    sink->setValue(layerNr);
             }
             takeSeconds += omp_get_wtime() - from;
-            // The planning task ends here, the tasks it made at the region's
-            // barrier: all before the slots go.
+        };
+
+        // The calling thread plans and takes (the window's layer-view and
+        // progress calls are made from it); the others write.
+#pragma omp parallel num_threads(threads) if (threads > 1)
+#pragma omp master
+        {
+            for (int k = 0; k < count && !cancelled; ++k) {
+                const double planFrom = omp_get_wtime();
+                layers[size_t(k)] = std::make_unique<BodyLayer>();
+                BodyLayer* layer = layers[size_t(k)].get();
+                layer->layerNr = first + k;
+                planBodyLayer(*layer, spiralize);
+                spiralize = layer->configs[1].spiralize;
+                layer->fan = layerFanSpeed(layer->planner->getExtrudeSpeedFactor(), layer->layerNr, model, adhesion);
+                layer->writer = std::make_unique<engine::GCodeExport>();
+                layer->writer->startLayerCopy(gcode);
+                gcode.setStatePass(true);
+                writeBodyLayer(gcode, *layer);
+                gcode.setStatePass(false);
+                planSeconds += omp_get_wtime() - planFrom;
+                if (threads == 1) {
+                    writeLayerApart(*layer);
+                    takeWritten();
+                    continue;
+                }
+#pragma omp task firstprivate(layer)
+                writeLayerApart(*layer);
+                takeWritten();
+                // Each layer in hand holds its text and moves: a few per
+                // writer at most, for memory's sake. The oldest is waited
+                // for, so the writers keep working on the others meanwhile.
+                while (k + 1 - taken > 4 * threads && !cancelled) {
+                    const BodyLayer& oldest = *layers[size_t(taken)];
+                    bool written;
+                    {
+                        std::unique_lock<std::mutex> lock(writtenMutex);
+                        written = writtenSignal.wait_for(lock, std::chrono::milliseconds(20), [&oldest] {
+                            return oldest.written.load(std::memory_order_acquire);
+                        });
+                    }
+                    // No writer has taken it yet: this thread may write it.
+                    if (!written) {
+#pragma omp taskyield
+                    }
+                    takeWritten();
+                }
+            }
 #pragma omp taskwait
+            takeWritten();
         }
     }
     prepared.clear();
-    gcode.takeStateOf(carrier);
 
     // The configurations keep what the last written layer set, as they did
     // when one set served every layer.

@@ -124,35 +124,50 @@ engine::Polygons ZOLTfffProcessor::partSkinLines(const SliceLayerPart& part, int
     return skinPolygons;
 }
 
-void ZOLTfffProcessor::preparePartLines(int layerNr)
+void ZOLTfffProcessor::preparePartLines(int first, int count)
 {
-    if (layerNr < 0 || size_t(layerNr) >= prepared.size())
+    prepared.clear();
+    preparedFirst = first;
+    if (!linesAhead || !partLinesAhead() || count <= 0)
         return;
-    std::vector<std::vector<PartLines>>& models = prepared[size_t(layerNr)];
-    models.resize(storage->volumes.size());
-    size_t m = 0;
-    for (const zoltVolume& model : storage->volumes) {
-        const size_t index = m++;
-        if (layerNr >= int(model.layers.size()))
-            continue;
-        const std::vector<SliceLayerPart>& parts = model.layers[size_t(layerNr)].parts;
-        std::vector<PartLines>& lines = models[index];
-        lines.resize(parts.size());
-        for (size_t p = 0; p < parts.size(); ++p) {
-            lines[p].fill = partFillLines(parts[p], int(index), layerNr);
-            lines[p].skin = partSkinLines(parts[p], layerNr);
-            lines[p].fillOrder = engine::PathOrderOptimizer::indexLines(lines[p].fill);
-            lines[p].skinOrder = engine::PathOrderOptimizer::indexLines(lines[p].skin);
+    std::vector<zoltVolume*> models;
+    for (zoltVolume& model : storage->volumes)
+        models.push_back(&model);
+    struct Task {
+        int layer;
+        size_t model, part;
+    };
+    std::vector<Task> tasks;
+    prepared.resize(size_t(count));
+    for (int k = 0; k < count; ++k) {
+        prepared[size_t(k)].resize(models.size());
+        for (size_t m = 0; m < models.size(); ++m) {
+            const int layer = first + k;
+            if (layer >= int(models[m]->layers.size()))
+                continue;
+            const size_t parts = models[m]->layers[size_t(layer)].parts.size();
+            prepared[size_t(k)][m].resize(parts);
+            for (size_t p = 0; p < parts; ++p)
+                tasks.push_back({layer, m, p});
         }
+    }
+    const int64_t n = int64_t(tasks.size());
+#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+    for (int64_t i = 0; i < n; ++i) {
+        const Task& t = tasks[size_t(i)];
+        const SliceLayerPart& part = models[t.model]->layers[size_t(t.layer)].parts[t.part];
+        PartLines& out = prepared[size_t(t.layer - first)][t.model][t.part];
+        out.fill = partFillLines(part, int(t.model), t.layer);
+        out.skin = partSkinLines(part, t.layer);
     }
 }
 
 ZOLTfffProcessor::PartLines* ZOLTfffProcessor::preparedLines(int volumeIdx, int layerNr, size_t part)
 {
-    if (layerNr < 0 || size_t(layerNr) >= prepared.size() || volumeIdx < 0 ||
-        size_t(volumeIdx) >= prepared[size_t(layerNr)].size())
+    const int64_t k = int64_t(layerNr) - preparedFirst;
+    if (k < 0 || k >= int64_t(prepared.size()) || volumeIdx < 0 || size_t(volumeIdx) >= prepared[size_t(k)].size())
         return nullptr;
-    std::vector<PartLines>& parts = prepared[size_t(layerNr)][size_t(volumeIdx)];
+    std::vector<PartLines>& parts = prepared[size_t(k)][size_t(volumeIdx)];
     return part < parts.size() ? &parts[part] : nullptr;
 }
 
@@ -234,15 +249,12 @@ void ZOLTfffProcessor::planVolumeLayer(LayerContext& c, engine::GCodePlanner& gc
             gcodeLayer.setAlwaysRetract(false);
         }
 
-        // Prepared lines are only read and their indexes taken: a layer may be planned more than once.
+        // Prepared lines are only read: a layer may be planned more than once.
         PartLines* ahead = preparedLines(volumeIdx, layerNr, partIndex);
         engine::Polygons madeFill;
         if (!ahead)
             madeFill = partFillLines(part, volumeIdx, layerNr);
-        if (ahead)
-            gcodeLayer.addPolygonsByOptimizer(ahead->fill, c.configs.infill, std::move(ahead->fillOrder));
-        else
-            gcodeLayer.addPolygonsByOptimizer(madeFill, c.configs.infill);
+        gcodeLayer.addPolygonsByOptimizer(ahead ? ahead->fill : madeFill, c.configs.infill);
 
         if (config.retractionWithComb != 0)
             gcodeLayer.combAndRetract = true;
@@ -264,10 +276,7 @@ void ZOLTfffProcessor::planVolumeLayer(LayerContext& c, engine::GCodePlanner& gc
             gcodeLayer.setCombBoundary(nullptr);
             gcodeLayer.setAlwaysRetract(true);
         }
-        if (ahead)
-            gcodeLayer.addPolygonsByOptimizer(ahead->skin, c.configs.skin, std::move(ahead->skinOrder));
-        else
-            gcodeLayer.addPolygonsByOptimizer(madeSkin, c.configs.skin);
+        gcodeLayer.addPolygonsByOptimizer(ahead ? ahead->skin : madeSkin, c.configs.skin);
 
         if (!spiralizing)
             gcodeLayer.moveInsideCombBoundary(config.extrusionWidth * 2);

@@ -106,14 +106,9 @@ struct Written {
     int64_t size = 0;
 };
 
-// The file and the totals once the last layer is in, after moves that lean
-// on the state the layers left; closes the writer.
+// The file and the totals once the last layer is in; closes the writer.
 void finish(Written& out, GCodeExport& g, const std::string& path)
 {
-    g.writeRetraction(true);
-    g.writeMove(IntPoint(5000, 5000), 150, 0);
-    g.writeMove(IntPoint(9000, 5000), 30, 400);
-    g.updateTotalPrintTime();
     out.size = g.getFileSize();
     out.time = g.getTotalPrintTime();
     out.filament0 = g.getTotalFilamentUsed(0);
@@ -174,49 +169,13 @@ Written apart(const WriterCase& c, const std::string& path)
     return out;
 }
 
-// The state carried by a writer of its own while the job's writer takes each
-// layer as soon as it is written, then handed back to the job's writer.
-Written carriedApart(const WriterCase& c, const std::string& path)
-{
-    Layers layers;
-    GCodeExport g;
-    layers.configure(g, c);
-    EXPECT_TRUE(g.setFilename(path.c_str()));
-    GCodeExport carrier;
-    carrier.startLayerCopy(g);
-    std::vector<std::unique_ptr<GCodePlanner>> planners;
-    std::vector<std::unique_ptr<GCodeExport>> copies;
-    Written out;
-    for (int layer = 0; layer <= 6; ++layer) {
-        if (layer < 6) {
-            planners.push_back(std::make_unique<GCodePlanner>(carrier, 150, 1500));
-            layers.plan(*planners.back(), layer);
-            copies.push_back(std::make_unique<GCodeExport>());
-            copies.back()->startLayerCopy(carrier);
-            carrier.setStatePass(true);
-            layers.write(carrier, *planners.back(), layer);
-            carrier.setStatePass(false);
-            layers.write(*copies.back(), *planners.back(), layer);
-        }
-        if (layer > 0) {
-            g.appendLayerCopy(*copies[size_t(layer - 1)]);
-            out.layers.push_back(g.layerPaths);
-            g.layerPaths.clear();
-        }
-    }
-    g.takeStateOf(carrier);
-    finish(out, g, path);
-    return out;
-}
-
 class LayerCopy : public ::testing::TestWithParam<WriterCase> {};
 
 TEST_P(LayerCopy, SameTextRecordsAndTotalsAsOneAfterAnother)
 {
     QTemporaryDir dir;
     const Written serial = oneAfterAnother(GetParam(), dir.filePath("serial.gcode").toStdString());
-    const Written apartCopied = apart(GetParam(), dir.filePath("apart.gcode").toStdString());
-    const Written carried = carriedApart(GetParam(), dir.filePath("carried.gcode").toStdString());
+    const Written copied = apart(GetParam(), dir.filePath("apart.gcode").toStdString());
 
     // The layers really use what carries over.
     if (GetParam().flavour != engine::GCODE_FLAVOR_BFB) {
@@ -229,25 +188,22 @@ TEST_P(LayerCopy, SameTextRecordsAndTotalsAsOneAfterAnother)
         ASSERT_NE(serial.text.find("G92 E0"), std::string::npos);
     }
 
-    for (const Written* copied : {&apartCopied, &carried}) {
-        SCOPED_TRACE(copied == &carried ? "carried apart" : "apart");
-        EXPECT_EQ(copied->text, serial.text);
-        EXPECT_EQ(copied->size, serial.size);
-        EXPECT_EQ(copied->time, serial.time);
-        EXPECT_EQ(copied->filament0, serial.filament0);
-        EXPECT_EQ(copied->filament1, serial.filament1);
-        EXPECT_EQ(copied->support, serial.support);
-        ASSERT_EQ(copied->layers.size(), serial.layers.size());
-        for (size_t l = 0; l < serial.layers.size(); ++l) {
-            ASSERT_EQ(copied->layers[l].size(), serial.layers[l].size()) << "layer " << l;
-            for (size_t r = 0; r < serial.layers[l].size(); ++r) {
-                EXPECT_EQ(copied->layers[l][r].type, serial.layers[l][r].type);
-                ASSERT_EQ(copied->layers[l][r].points.size(), serial.layers[l][r].points.size());
-                for (size_t k = 0; k < serial.layers[l][r].points.size(); ++k) {
-                    EXPECT_EQ(copied->layers[l][r].points[k].x, serial.layers[l][r].points[k].x);
-                    EXPECT_EQ(copied->layers[l][r].points[k].y, serial.layers[l][r].points[k].y);
-                    EXPECT_EQ(copied->layers[l][r].points[k].z, serial.layers[l][r].points[k].z);
-                }
+    EXPECT_EQ(copied.text, serial.text);
+    EXPECT_EQ(copied.size, serial.size);
+    EXPECT_EQ(copied.time, serial.time);
+    EXPECT_EQ(copied.filament0, serial.filament0);
+    EXPECT_EQ(copied.filament1, serial.filament1);
+    EXPECT_EQ(copied.support, serial.support);
+    ASSERT_EQ(copied.layers.size(), serial.layers.size());
+    for (size_t l = 0; l < serial.layers.size(); ++l) {
+        ASSERT_EQ(copied.layers[l].size(), serial.layers[l].size()) << "layer " << l;
+        for (size_t r = 0; r < serial.layers[l].size(); ++r) {
+            EXPECT_EQ(copied.layers[l][r].type, serial.layers[l][r].type);
+            ASSERT_EQ(copied.layers[l][r].points.size(), serial.layers[l][r].points.size());
+            for (size_t k = 0; k < serial.layers[l][r].points.size(); ++k) {
+                EXPECT_EQ(copied.layers[l][r].points[k].x, serial.layers[l][r].points[k].x);
+                EXPECT_EQ(copied.layers[l][r].points[k].y, serial.layers[l][r].points[k].y);
+                EXPECT_EQ(copied.layers[l][r].points[k].z, serial.layers[l][r].points[k].z);
             }
         }
     }

@@ -268,49 +268,6 @@ Polygons wallsAndInfill()
     return set;
 }
 
-// Indexes made ahead for sets of lines (dense cells, duplicates, ties on a
-// 1 mm lattice) give the plain scans' order from any start; a set with
-// anything but lines gets none, and an index of another set is not used.
-TEST(PathOrderOptimizer, LineIndexMadeAheadOrdersLikePlainScans)
-{
-    for (unsigned seed = 1; seed <= 30; ++seed) {
-        std::mt19937 rng(seed);
-        const int64_t span = seed % 3 == 0 ? 150 : 40; // mm
-        std::uniform_int_distribution<int64_t> coord(-span / 3, span);
-        std::uniform_int_distribution<int> count(1, 500);
-        Polygons set;
-        const int n = count(rng);
-        for (int k = 0; k < n; ++k) {
-            const IntPoint a(coord(rng) * 1000, coord(rng) * 1000);
-            if (k % 17 == 16)
-                set.add(set[uint32_t(k) / 2]); // an exact duplicate
-            else
-                addPolygon(set, {a, IntPoint(coord(rng) * 1000, a.Y + (k % 3) * 1000)});
-        }
-        for (const IntPoint& start : {IntPoint(0, 0), IntPoint(coord(rng) * 1000, coord(rng) * 1000)}) {
-            PathOrderOptimizer optimizer(start);
-            optimizer.useIndex(PathOrderOptimizer::indexLines(set));
-            for (uint32_t i = 0; i < set.size(); ++i)
-                optimizer.addPolygon(set[i]);
-            optimizer.optimize();
-            const Order want = reference(set, start);
-            ASSERT_EQ(optimizer.visitOrder, want.visitOrder) << "seed " << seed;
-            ASSERT_EQ(optimizer.startVertex, want.startVertex) << "seed " << seed;
-        }
-    }
-
-    EXPECT_EQ(PathOrderOptimizer::indexLines(wallsAndInfill()), nullptr);
-    const Polygons lines = infillLines(squareWithHole(), 500, 400);
-    Polygons fewer = lines;
-    fewer.remove(0);
-    PathOrderOptimizer optimizer(IntPoint(3000, -2000));
-    optimizer.useIndex(PathOrderOptimizer::indexLines(lines));
-    for (uint32_t i = 0; i < fewer.size(); ++i)
-        optimizer.addPolygon(fewer[i]);
-    optimizer.optimize();
-    EXPECT_EQ(optimizer.visitOrder, reference(fewer, IntPoint(3000, -2000)).visitOrder);
-}
-
 class OrderOnLayer : public ::testing::TestWithParam<ShapeLayer> {};
 
 // Every polygon with points is visited once, entered at the vertex the plain
