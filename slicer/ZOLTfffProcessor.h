@@ -129,20 +129,50 @@ private:
     void planSupport(LayerContext& c, engine::GCodePlanner& gcodeLayer, int layerNr);
     void planOozeShield(LayerContext& c, engine::GCodePlanner& gcodeLayer, int layerNr);
 
-    // One layer of the body on its way: planned in layer order, carried
-    // through the exporter without text, written apart on any thread, then
-    // taken into the file in layer order.
+    // What planning a layer reads of the layers before it: where the head
+    // stands, on which extruder, and the outer wall's spiralize flag.
+    struct LayerStart {
+        ClipperLib::IntPoint xy;
+        int extruder = 0;
+        bool spiralize = false;
+        bool operator==(const LayerStart& o) const
+        {
+            return xy == o.xy && extruder == o.extruder && spiralize == o.spiralize;
+        }
+    };
+    // One layer of the body on its way: planned from a start (ahead of time
+    // on any thread, or in layer order), carried through the exporter without
+    // text, written apart on any thread, then taken into the file in layer order.
     struct BodyLayer {
         int layerNr = 0;
+        LayerStart start; // what it was planned from
         engine::GCodePathConfig configs[6]; // skirt, outer wall, inner wall, fill, skin, support
         std::unique_ptr<engine::GCodePlanner> planner;
         double fan = 0;
+        double supportClocks[5] = {0, 0, 0, 0, 0};
+        bool finished = false; // detours found and the minimal layer time applied
         std::unique_ptr<engine::GCodeExport> writer; // the layer's own text
         std::atomic<bool> written{false};
     };
-    // Plans the layer from where the exporter stands, the outer wall's
-    // spiralize flag carried over from the layer before.
-    void planBodyLayer(BodyLayer& layer, bool spiralize);
+    // Plans the layer from the given start. Reads only the plate, the
+    // settings and the prepared lines, so layers may be planned at once on
+    // several threads, each with its own support sweep.
+    void planBodyLayer(BodyLayer& layer, const LayerStart& start, SupportSpans& spans);
+    // Finds the planned travels' detours and slows the layer to its minimal time.
+    void finishBodyLayer(BodyLayer& layer);
+    // Where carrying the layer through the exporter leaves it: the guess the
+    // next layer is planned ahead from.
+    LayerStart layerEnd(const BodyLayer& layer) const;
+    // Plans the layers first .. first + count - 1 ahead, on all threads, the
+    // first from its real start (the last of starts, which holds the real
+    // start of every layer up to first) and each next one from where the one
+    // before ends. A layer is taken only when its start proves to be the real one.
+    void planLayersAhead(std::vector<std::unique_ptr<BodyLayer>>& layers, int first, int count,
+                         const std::vector<LayerStart>& starts, int threads);
+    // The start of a layer above the known ones as the starts so far repeat:
+    // many plates settle into a short cycle of where their layers end (the
+    // fill directions alternate). Null when no cycle shows in the last layers.
+    static const LayerStart* repeatedStart(const std::vector<LayerStart>& starts, int layer);
     // The layer's exporter calls, in the order the file has them.
     void writeBodyLayer(engine::GCodeExport& writer, BodyLayer& layer);
     // Pieces of the body writer.

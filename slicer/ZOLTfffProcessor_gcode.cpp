@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -71,11 +72,12 @@ int ZOLTfffProcessor::layerHeight(int layerNr) const
     return int(std::clamp<int64_t>(z, INT32_MIN, INT32_MAX));
 }
 
-void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, bool spiralize)
+void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, const LayerStart& start, SupportSpans& spans)
 {
     const int layerNr = layer.layerNr;
+    layer.start = start;
     engine::GCodePathConfig* c = layer.configs;
-    c[1].spiralize = spiralize;
+    c[1].spiralize = start.spiralize;
     const int width = layerNr == 0 ? config.layer0extrusionWidth : config.extrusionWidth;
     const int n = config.initialSpeedupLayers;
     auto speed = [&](int base) { return layerSpeed(base, layerNr, n, config.initialLayerSpeed); };
@@ -86,16 +88,18 @@ void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, bool spiralize)
     c[4].setData(speed(config.skinSpeed), width, "SKIN");
     c[5].setData(speed(config.printSpeed), width, "SUPPORT");
 
-    layer.planner = std::make_unique<engine::GCodePlanner>(gcode, config.moveSpeed, config.retractionMinimalDistance);
+    layer.planner = std::make_unique<engine::GCodePlanner>(start.xy, start.extruder, config.moveSpeed,
+                                                           config.retractionMinimalDistance);
     engine::GCodePlanner& planner = *layer.planner;
     std::copy(std::begin(config.seamWeights), std::end(config.seamWeights), std::begin(planner.seamWeights));
+    planner.setDeferredCombing(true);
 
     LayerContext context;
     context.configs = {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5]};
-    context.headXY = gcode.getPositionXY();
+    context.headXY = start.xy;
     // What resetStartPosition leaves: the layer's own writing resets it first.
     context.partsFrom = engine::GCodeExport::unsetStartPosition();
-    context.spans = &supportSpans;
+    context.spans = &spans;
 
     const bool supportFirst = storage->support.generated && config.supportExtruder > 0 &&
                               config.supportExtruder == planner.getExtruder();
@@ -106,9 +110,89 @@ void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, bool spiralize)
         planVolumeLayer(context, planner, i, layerNr);
     if (!supportFirst)
         planSupport(context, planner, layerNr);
-    planner.forceMinimalLayerTime(config.minimalLayerTime, config.minimalFeedrate);
-    for (int i = 0; i < 5; ++i)
-        supportClocks[i] += context.clocks[i];
+    std::copy(std::begin(context.clocks), std::end(context.clocks), std::begin(layer.supportClocks));
+    // A small layer's delay moves the head aside: where the next layer starts
+    // then waits for the detours, which decide the layer's time.
+    if (config.coolHeadLift > 0)
+        finishBodyLayer(layer);
+}
+
+void ZOLTfffProcessor::finishBodyLayer(BodyLayer& layer)
+{
+    if (layer.finished)
+        return;
+    layer.planner->resolveCombing();
+    layer.planner->forceMinimalLayerTime(config.minimalLayerTime, config.minimalFeedrate);
+    layer.finished = true;
+}
+
+ZOLTfffProcessor::LayerStart ZOLTfffProcessor::layerEnd(const BodyLayer& layer) const
+{
+    const engine::GCodePlanner& planner = *layer.planner;
+    LayerStart end = layer.start;
+    end.spiralize = layer.configs[1].spiralize;
+    // The writer ends where the last planned move ends, on that move's
+    // extruder; a small layer's delay moves the head aside.
+    end.xy = planner.lastPosition;
+    if (!planner.getPaths().empty())
+        end.extruder = planner.getPaths().back().extruder;
+    if (config.coolHeadLift > 0 && planner.getSmallLayerDelay() > 0)
+        end.xy = end.xy + ClipperLib::IntPoint(20000, 0);
+    return end;
+}
+
+const ZOLTfffProcessor::LayerStart* ZOLTfffProcessor::repeatedStart(const std::vector<LayerStart>& starts, int layer)
+{
+    constexpr int kLongestCycle = 8;
+    constexpr int kLooked = 48;
+    const int known = int(starts.size());
+    int bestCycle = 0, bestSeen = 0;
+    for (int cycle = 1; cycle <= kLongestCycle; ++cycle) {
+        int seen = 0, looked = 0;
+        for (int n = std::max(cycle, known - kLooked); n < known; ++n, ++looked)
+            seen += starts[size_t(n)] == starts[size_t(n - cycle)] ? 1 : 0;
+        // Most of a few whole cycles must repeat.
+        if (looked >= 2 * cycle && 4 * seen >= 3 * looked && seen > bestSeen) {
+            bestSeen = seen;
+            bestCycle = cycle;
+        }
+    }
+    if (bestCycle == 0)
+        return nullptr;
+    int n = layer;
+    while (n >= known)
+        n -= bestCycle;
+    return &starts[size_t(n)];
+}
+
+void ZOLTfffProcessor::planLayersAhead(std::vector<std::unique_ptr<BodyLayer>>& layers, int first, int count,
+                                       const std::vector<LayerStart>& starts, int threads)
+{
+    // Runs of layers, one per thread, each planned in order from a guessed
+    // start. Where the starts repeat in a cycle, a run starts from the
+    // cycle's start; otherwise it plans one layer before its own from where
+    // the window starts, as where a layer ends often hardly depends on
+    // where it started.
+    constexpr int kLeadIn = 1;
+    const int runs = std::min(threads, count);
+#pragma omp parallel for num_threads(runs) schedule(static, 1) if (runs > 1)
+    for (int r = 0; r < runs; ++r) {
+        const int from = int(int64_t(count) * r / runs);
+        const int to = int(int64_t(count) * (r + 1) / runs);
+        const LayerStart* repeated = r == 0 ? nullptr : repeatedStart(starts, first + from);
+        int k = r == 0 || repeated ? from : from - kLeadIn; // from >= 1 past the first run
+        SupportSpans spans;
+        LayerStart start = repeated ? *repeated : starts.back();
+        for (; k < to; ++k) {
+            auto layer = std::make_unique<BodyLayer>();
+            layer->layerNr = first + k;
+            planBodyLayer(*layer, start, spans);
+            start = layerEnd(*layer);
+            finishBodyLayer(*layer);
+            if (k >= from)
+                layers[size_t(k)] = std::move(layer);
+        }
+    }
 }
 
 void ZOLTfffProcessor::writeBodyLayer(engine::GCodeExport& writer, BodyLayer& layer)
@@ -141,7 +225,10 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     const int adhesion = window ? window->platformAdhesion() : 0;
 
     const std::clock_t start = std::clock();
-    double linesSeconds = 0, planSeconds = 0, takeSeconds = 0;
+    double linesSeconds = 0, aheadSeconds = 0, planSeconds = 0, takeSeconds = 0;
+    double orderSeconds = 0;
+    std::vector<LayerStart> realStarts; // of every layer ordered so far
+    int replanned = 0, mispredicted = 0;
 
     // Patterns 4 and 5 rebuild every model's lattice on each writing.
     if (config.infillPattern > 3) {
@@ -151,29 +238,36 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         setUpVoxelInfills(voxelInfills, models, config);
     }
 
-    // Where a layer starts depends on where the one below ended, so layers
-    // are planned one after another on this thread. Each is then carried
-    // through the exporter without text, which gives the next layer its
-    // start and its E, retraction and fan state; its text, layer view record
-    // and print time are made on another thread from that state while the
-    // next layers are planned, and taken into the file in layer order.
-    // Writing a layer costs about what planning and carrying it costs, so
-    // two writers keep up with the planner; more would only hold more
-    // layers' moves in memory at once.
-    const int threads = std::min(3, std::max(1, omp_get_max_threads()));
-    // Layers whose part lines are made ahead together.
-    constexpr int kLayersAhead = 32;
+    // Where a layer starts depends on where the one below ended. Layers are
+    // planned ahead on all threads from guessed starts, then carried through
+    // the exporter without text in layer order, which gives each layer its
+    // real start and its E, retraction and fan state; a layer planned from
+    // another start than the real one is planned again there. Its text,
+    // layer view record and print time are made on another thread from that
+    // state, and taken into the file in layer order.
+    const int threads = std::max(1, omp_get_max_threads());
+    // The voxel lattices keep a cut between calls: their layers are planned in order.
+    const bool ahead = threads > 1 && config.infillPattern != 4 && config.infillPattern != 5;
+    // Layers planned and held at once.
+    const int window = std::getenv("WINDOW") ? std::atoi(std::getenv("WINDOW")) : (ahead ? std::max(32, 8 * threads) : 32);
     bool spiralize = inset0Config.spiralize;
     engine::GCodePathConfig lastConfigs[6] = {skirtConfig, inset0Config, insetXConfig,
                                               infillConfig, skinConfig, supportConfig};
     bool cancelled = false;
-    for (int first = 0; first < layerCount && !cancelled; first += kLayersAhead) {
-        const int count = std::min(kLayersAhead, layerCount - first);
+    for (int first = 0; first < layerCount && !cancelled; first += window) {
+        const int count = std::min(window, layerCount - first);
         double t = omp_get_wtime();
         preparePartLines(first, count);
         linesSeconds += omp_get_wtime() - t;
 
         std::vector<std::unique_ptr<BodyLayer>> layers(static_cast<size_t>(count));
+        t = omp_get_wtime();
+        realStarts.push_back({gcode.getPositionXY(), gcode.getExtruderNr(), spiralize});
+        if (ahead)
+            planLayersAhead(layers, first, count, realStarts, threads);
+        realStarts.pop_back();
+        aheadSeconds += omp_get_wtime() - t;
+
         // The planner sleeps here while the oldest layer in hand is written.
         std::mutex writtenMutex;
         std::condition_variable writtenSignal;
@@ -198,6 +292,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 gcode.appendLayerCopy(*layer.writer);
                 handLayerToView();
                 std::copy(std::begin(layer.configs), std::end(layer.configs), std::begin(lastConfigs));
+                for (int i = 0; i < 5; ++i)
+                    supportClocks[i] += layer.supportClocks[i];
                 const int layerNr = layer.layerNr;
                 layers[size_t(taken)].reset();
                 ++taken;
@@ -209,17 +305,53 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             takeSeconds += omp_get_wtime() - from;
         };
 
-        // The calling thread plans and takes (the window's layer-view and
-        // progress calls are made from it); the others write.
-#pragma omp parallel num_threads(threads) if (threads > 1)
+        // The calling thread orders, carries and takes (the window's
+        // layer-view and progress calls are made from it); the others find
+        // the detours and write.
+        const int writers = std::min(threads, ahead ? threads : 3);
+#pragma omp parallel num_threads(writers) if (writers > 1)
 #pragma omp master
         {
+            // Each layer from where the one below ends: planned again where
+            // the guess it was planned from was not that.
+            LayerStart start{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
+            const double orderFrom = omp_get_wtime();
+            for (int k = 0; k < count; ++k) {
+                realStarts.push_back(start);
+                std::unique_ptr<BodyLayer>& layer = layers[size_t(k)];
+                if (!layer || !(layer->start == start)) {
+                    if (layer && std::getenv("BODY_STATS2"))
+                        std::fprintf(stderr, "L%d guessed %lld,%lld real %lld,%lld\n", first + k,
+                                     (long long)layer->start.xy.X, (long long)layer->start.xy.Y,
+                                     (long long)start.xy.X, (long long)start.xy.Y);
+                    layer = std::make_unique<BodyLayer>();
+                    layer->layerNr = first + k;
+                    planBodyLayer(*layer, start, supportSpans);
+                    ++replanned;
+                    start = layerEnd(*layer);
+                    BodyLayer* planned = layer.get();
+#pragma omp task firstprivate(planned)
+                    finishBodyLayer(*planned);
+                } else {
+                    start = layerEnd(*layer);
+                }
+            }
+            orderSeconds += omp_get_wtime() - orderFrom;
+#pragma omp taskwait
             for (int k = 0; k < count && !cancelled; ++k) {
                 const double planFrom = omp_get_wtime();
-                layers[size_t(k)] = std::make_unique<BodyLayer>();
                 BodyLayer* layer = layers[size_t(k)].get();
-                layer->layerNr = first + k;
-                planBodyLayer(*layer, spiralize);
+                // Where the exporter really stands; the layer's end as
+                // foreseen above should always match it.
+                const LayerStart real{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
+                if (!(layer->start == real)) {
+                    layers[size_t(k)] = std::make_unique<BodyLayer>();
+                    layer = layers[size_t(k)].get();
+                    layer->layerNr = first + k;
+                    planBodyLayer(*layer, real, supportSpans);
+                    finishBodyLayer(*layer);
+                    ++mispredicted;
+                }
                 spiralize = layer->configs[1].spiralize;
                 layer->fan = layerFanSpeed(layer->planner->getExtrudeSpeedFactor(), layer->layerNr, model, adhesion);
                 layer->writer = std::make_unique<engine::GCodeExport>();
@@ -228,7 +360,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 writeBodyLayer(gcode, *layer);
                 gcode.setStatePass(false);
                 planSeconds += omp_get_wtime() - planFrom;
-                if (threads == 1) {
+                if (writers == 1) {
                     writeLayerApart(*layer);
                     takeWritten();
                     continue;
@@ -239,7 +371,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 // Each layer in hand holds its text and moves: a few per
                 // writer at most, for memory's sake. The oldest is waited
                 // for, so the writers keep working on the others meanwhile.
-                while (k + 1 - taken > 4 * threads && !cancelled) {
+                while (k + 1 - taken > 4 * writers && !cancelled) {
                     const BodyLayer& oldest = *layers[size_t(taken)];
                     bool written;
                     {
@@ -282,6 +414,9 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 secondsOf(std::clock() - start), linesSeconds, planSeconds, takeSeconds, 0.0);
     std::printf("support --> clock1 : %lf, clock2 : %lf, clock3 : %lf, clock4 : %lf, clock5 : %lf\n",
                 supportClocks[0], supportClocks[1], supportClocks[2], supportClocks[3], supportClocks[4]);
+    if (std::getenv("BODY_STATS"))
+        std::fprintf(stderr, "ahead %.3f order %.3f carry %.3f take %.3f replanned %d of %d mispredicted %d\n",
+                     aheadSeconds, orderSeconds, planSeconds, takeSeconds, replanned, layerCount, mispredicted);
     gcode.tellFileSize();
     if (sink)
         sink->end();
