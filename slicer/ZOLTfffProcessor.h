@@ -30,8 +30,8 @@ public:
     zoltDataStorage* storage = nullptr; // the plate, not owned
     int layerCount = 0;
     std::vector<InfillVoxel> voxelInfills; // one per model, set up by the layer writer
-    // The layer writer makes the parts' fill and skin lines a few layers
-    // ahead, in parallel; off, each part's lines are made as it is planned.
+    // The layer writer keeps the parts' fill and skin lines of a layer it
+    // plans again from another start; off, they are made anew each time.
     // The body is the same either way.
     bool linesAhead = true;
     ConfigSettings config;
@@ -104,6 +104,18 @@ private:
     // kind, otherwise take() the earlier result, as soon as that is done.
     static void doOrTake(const Repeats& repeats, size_t model, int L, int batchFirst, bool late,
                          const std::function<void(int)>& work, const std::function<void(int)>& take);
+    // Sparse fill and skin lines of one part. Their making depends on nothing
+    // the planner changes, so a layer planned again keeps those it made.
+    struct PartLines {
+        engine::Polygons fill;
+        engine::Polygons skin;
+        bool made = false;
+    };
+    using LayerLines = std::vector<std::vector<PartLines>>; // [model][part]
+    // False for the voxel patterns, whose lattice keeps a cut between calls.
+    bool partLinesAhead() const;
+    engine::Polygons partFillLines(const SliceLayerPart& part, int volumeIdx, int layerNr);
+    engine::Polygons partSkinLines(const SliceLayerPart& part, int layerNr) const;
     // What planning one layer reads besides the plate and the settings. The
     // layer writer keeps several layers in hand, each with its own path
     // configurations: the planned runs point at them until written.
@@ -120,6 +132,7 @@ private:
         ClipperLib::IntPoint headXY;    // where the writer stands as the layer starts
         ClipperLib::IntPoint partsFrom; // the writer's start position, just reset for the layer
         SupportSpans* spans = nullptr;
+        LayerLines* lines = nullptr; // kept lines of the layer's parts; null: made for this planning only
         double clocks[5] = {0, 0, 0, 0, 0};
     };
     // The members: configurations, the exporter's position and the writer's sweep.
@@ -150,26 +163,22 @@ private:
         std::unique_ptr<engine::GCodePlanner> planner;
         double fan = 0;
         double supportClocks[5] = {0, 0, 0, 0, 0};
-        bool finished = false; // detours found and the minimal layer time applied
+        LayerLines lines;
+        std::atomic<bool> finished{false}; // detours found and the minimal layer time applied
         std::unique_ptr<engine::GCodeExport> writer; // the layer's own text
         std::atomic<bool> written{false};
     };
-    // Plans the layer from the given start. Reads only the plate, the
-    // settings and the prepared lines, so layers may be planned at once on
-    // several threads, each with its own support sweep.
+    // Plans the layer from the given start. Reads only the plate and the
+    // settings, so layers may be planned at once on several threads, each
+    // with its own support sweep.
     void planBodyLayer(BodyLayer& layer, const LayerStart& start, SupportSpans& spans);
     // Finds the planned travels' detours and slows the layer to its minimal time.
     void finishBodyLayer(BodyLayer& layer);
     // Where carrying the layer through the exporter leaves it: the guess the
     // next layer is planned ahead from.
     LayerStart layerEnd(const BodyLayer& layer) const;
-    // Plans the layers first .. first + count - 1 ahead, on all threads, the
-    // first from its real start (the last of starts, which holds the real
-    // start of every layer up to first) and each next one from where the one
-    // before ends. A layer is taken only when its start proves to be the real one.
-    void planLayersAhead(std::vector<std::unique_ptr<BodyLayer>>& layers, int first, int count,
-                         const std::vector<LayerStart>& starts, int threads);
-    // The start of a layer above the known ones as the starts so far repeat:
+    // The start of a layer above the known ones (starts holds the real start
+    // of every layer below it) as the starts so far repeat:
     // many plates settle into a short cycle of where their layers end (the
     // fill directions alternate). Null when no cycle shows in the last layers.
     static const LayerStart* repeatedStart(const std::vector<LayerStart>& starts, int layer);
@@ -184,21 +193,4 @@ private:
     // The support grid's height ranges, swept layer by layer while writing.
     SupportSpans supportSpans;
 
-    // Sparse fill and skin lines of one part. Their making depends on nothing
-    // the planner changes, so the writer makes them for a few layers ahead in
-    // parallel and the planner, which must go in order, takes them from there.
-    struct PartLines {
-        engine::Polygons fill;
-        engine::Polygons skin;
-    };
-    // False for the voxel patterns, whose lattice keeps a cut between calls.
-    bool partLinesAhead() const;
-    engine::Polygons partFillLines(const SliceLayerPart& part, int volumeIdx, int layerNr);
-    engine::Polygons partSkinLines(const SliceLayerPart& part, int layerNr) const;
-    // Makes the lines of layers first .. first + count - 1 of every model.
-    void preparePartLines(int first, int count);
-    // The prepared lines of a part, or null when they were not made ahead.
-    PartLines* preparedLines(int volumeIdx, int layerNr, size_t part);
-    int preparedFirst = 0;
-    std::vector<std::vector<std::vector<PartLines>>> prepared; // [layer - preparedFirst][model][part]
 };

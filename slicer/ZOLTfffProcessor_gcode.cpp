@@ -100,6 +100,10 @@ void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, const LayerStart& start, 
     // What resetStartPosition leaves: the layer's own writing resets it first.
     context.partsFrom = engine::GCodeExport::unsetStartPosition();
     context.spans = &spans;
+    if (linesAhead && partLinesAhead()) {
+        layer.lines.resize(storage->volumes.size());
+        context.lines = &layer.lines;
+    }
 
     const bool supportFirst = storage->support.generated && config.supportExtruder > 0 &&
                               config.supportExtruder == planner.getExtruder();
@@ -119,11 +123,13 @@ void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, const LayerStart& start, 
 
 void ZOLTfffProcessor::finishBodyLayer(BodyLayer& layer)
 {
-    if (layer.finished)
+    if (layer.finished.load(std::memory_order_relaxed))
         return;
     layer.planner->resolveCombing();
+    // Writing needs no boundary; the layers in hand need not hold one each.
+    layer.planner->setCombBoundary(nullptr);
     layer.planner->forceMinimalLayerTime(config.minimalLayerTime, config.minimalFeedrate);
-    layer.finished = true;
+    layer.finished.store(true, std::memory_order_release);
 }
 
 ZOLTfffProcessor::LayerStart ZOLTfffProcessor::layerEnd(const BodyLayer& layer) const
@@ -165,35 +171,6 @@ const ZOLTfffProcessor::LayerStart* ZOLTfffProcessor::repeatedStart(const std::v
     return &starts[size_t(n)];
 }
 
-void ZOLTfffProcessor::planLayersAhead(std::vector<std::unique_ptr<BodyLayer>>& layers, int first, int count,
-                                       const std::vector<LayerStart>& starts, int threads)
-{
-    // Runs of layers, one per thread, each planned in order from a guessed
-    // start. Where the starts repeat in a cycle, a run starts from the
-    // cycle's start; otherwise it plans one layer before its own from where
-    // the window starts, as where a layer ends often hardly depends on
-    // where it started.
-    constexpr int kLeadIn = 1;
-    const int runs = std::min(threads, count);
-#pragma omp parallel for num_threads(runs) schedule(static, 1) if (runs > 1)
-    for (int r = 0; r < runs; ++r) {
-        const int from = int(int64_t(count) * r / runs);
-        const int to = int(int64_t(count) * (r + 1) / runs);
-        const LayerStart* repeated = r == 0 ? nullptr : repeatedStart(starts, first + from);
-        int k = r == 0 || repeated ? from : from - kLeadIn; // from >= 1 past the first run
-        SupportSpans spans;
-        LayerStart start = repeated ? *repeated : starts.back();
-        for (; k < to; ++k) {
-            auto layer = std::make_unique<BodyLayer>();
-            layer->layerNr = first + k;
-            planBodyLayer(*layer, start, spans);
-            start = layerEnd(*layer);
-            finishBodyLayer(*layer);
-            if (k >= from)
-                layers[size_t(k)] = std::move(layer);
-        }
-    }
-}
 
 void ZOLTfffProcessor::writeBodyLayer(engine::GCodeExport& writer, BodyLayer& layer)
 {
@@ -215,6 +192,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         return false;
     }
     writeRaftGCode(plate);
+    auto hwm = [] { FILE* f = std::fopen("/proc/self/status", "r"); char line[256]; long v = 0; while (f && std::fgets(line, sizeof line, f)) if (std::sscanf(line, "VmHWM: %ld", &v) == 1) break; if (f) std::fclose(f); return v / 1024; };
+    if (std::getenv("BODY_STATS")) std::fprintf(stderr, "hwm at body start %ld MB\n", hwm());
 
     ProgressSink* sink = window ? window->progressSink() : nullptr;
     if (sink) {
@@ -227,7 +206,6 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     const std::clock_t start = std::clock();
     double linesSeconds = 0, aheadSeconds = 0, planSeconds = 0, takeSeconds = 0;
     double orderSeconds = 0;
-    std::vector<LayerStart> realStarts; // of every layer ordered so far
     int replanned = 0, mispredicted = 0;
 
     // Patterns 4 and 5 rebuild every model's lattice on each writing.
@@ -248,47 +226,72 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     const int threads = std::max(1, omp_get_max_threads());
     // The voxel lattices keep a cut between calls: their layers are planned in order.
     const bool ahead = threads > 1 && config.infillPattern != 4 && config.infillPattern != 5;
-    // Layers planned and held at once.
-    const int window = std::getenv("WINDOW") ? std::atoi(std::getenv("WINDOW")) : (ahead ? std::max(32, 8 * threads) : 32);
+    // Layers in hand at once, from the oldest not yet in the file to the
+    // newest planned ahead: they hold their moves and text.
+    const int inHand = std::getenv("INHAND") ? std::atoi(std::getenv("INHAND")) : std::max(8, 3 * threads);
+    // Layers a task plans ahead in one go, each from where the one before ends.
+    const int runLength = std::max(2, inHand / std::max(1, threads));
+
+    // A layer planned ahead: 0 not asked for, 1 being planned, 2 there to
+    // take, 3 no longer wanted (the task drops it).
+    struct Ahead {
+        std::atomic<int> state{0};
+        std::unique_ptr<BodyLayer> layer;
+    };
+    std::vector<Ahead> aheadOf(static_cast<size_t>(std::max(layerCount, 0)));
+    std::vector<std::unique_ptr<BodyLayer>> layers(aheadOf.size());
+    std::atomic<bool> stop{false};
+    // Every task says here when it has done something the calling thread may wait for.
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    auto signalDone = [&doneMutex, &doneSignal] {
+        { std::lock_guard<std::mutex> lock(doneMutex); }
+        doneSignal.notify_one();
+    };
+
+    // Plans layers from .. to - 1 in order from start; with a lead-in, the
+    // layer below from is planned first only to find where it ends.
+    auto runAhead = [this, &aheadOf, &stop, &signalDone](int from, int to, LayerStart start, bool leadIn) {
+        SupportSpans spans;
+        for (int k = leadIn ? from - 1 : from; k < to && !stop.load(std::memory_order_relaxed); ++k) {
+            if (k >= from && aheadOf[size_t(k)].state.load(std::memory_order_acquire) == 3)
+                break; // the calling thread went past
+            auto layer = std::make_unique<BodyLayer>();
+            layer->layerNr = k;
+            planBodyLayer(*layer, start, spans);
+            start = layerEnd(*layer);
+            finishBodyLayer(*layer);
+            if (k < from)
+                continue;
+            Ahead& slot = aheadOf[size_t(k)];
+            slot.layer = std::move(layer);
+            int asked = 1;
+            if (!slot.state.compare_exchange_strong(asked, 2, std::memory_order_acq_rel))
+                slot.layer.reset();
+            signalDone();
+        }
+    };
+
     bool spiralize = inset0Config.spiralize;
     engine::GCodePathConfig lastConfigs[6] = {skirtConfig, inset0Config, insetXConfig,
                                               infillConfig, skinConfig, supportConfig};
     bool cancelled = false;
-    for (int first = 0; first < layerCount && !cancelled; first += window) {
-        const int count = std::min(window, layerCount - first);
-        double t = omp_get_wtime();
-        preparePartLines(first, count);
-        linesSeconds += omp_get_wtime() - t;
+    std::vector<LayerStart> realStarts; // of every layer ordered so far
 
-        std::vector<std::unique_ptr<BodyLayer>> layers(static_cast<size_t>(count));
-        t = omp_get_wtime();
-        realStarts.push_back({gcode.getPositionXY(), gcode.getExtruderNr(), spiralize});
-        if (ahead)
-            planLayersAhead(layers, first, count, realStarts, threads);
-        realStarts.pop_back();
-        aheadSeconds += omp_get_wtime() - t;
-
-        // The planner sleeps here while the oldest layer in hand is written.
-        std::mutex writtenMutex;
-        std::condition_variable writtenSignal;
-        int taken = 0;
-        auto writeLayerApart = [this, &writtenMutex, &writtenSignal](BodyLayer& layer) {
-            writeBodyLayer(*layer.writer, layer);
-            layer.writer->dropTimeEstimateBuffer();
-            {
-                std::lock_guard<std::mutex> lock(writtenMutex);
-                layer.written.store(true, std::memory_order_release);
-            }
-            writtenSignal.notify_one();
-        };
-        // Takes the written layers at the front into the file and the layer
-        // view; stops at the first one not written yet.
-        auto takeWritten = [&] {
-            const double from = omp_get_wtime();
-            while (taken < count && layers[size_t(taken)] && !cancelled) {
+    // The calling thread orders, carries and takes the layers, in layer
+    // order (the window's layer-view and progress calls are made from it);
+    // the others plan ahead, find the detours and write.
+#pragma omp parallel num_threads(threads) if (threads > 1)
+#pragma omp master
+    {
+        int ordered = 0, carried = 0, taken = 0, askedUpTo = 0;
+        // Where the next layer to order starts.
+        LayerStart start{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
+        while (taken < layerCount && !cancelled) {
+            // Into the file and the layer view: the oldest layer once written.
+            if (taken < carried && layers[size_t(taken)]->written.load(std::memory_order_acquire)) {
+                const double from = omp_get_wtime();
                 BodyLayer& layer = *layers[size_t(taken)];
-                if (!layer.written.load(std::memory_order_acquire))
-                    break;
                 gcode.appendLayerCopy(*layer.writer);
                 handLayerToView();
                 std::copy(std::begin(layer.configs), std::end(layer.configs), std::begin(lastConfigs));
@@ -301,55 +304,25 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     cancelled = true;
                 else if (sink)
                     sink->setValue(layerNr);
+                takeSeconds += omp_get_wtime() - from;
+                continue;
             }
-            takeSeconds += omp_get_wtime() - from;
-        };
 
-        // The calling thread orders, carries and takes (the window's
-        // layer-view and progress calls are made from it); the others find
-        // the detours and write.
-        const int writers = std::min(threads, ahead ? threads : 3);
-#pragma omp parallel num_threads(writers) if (writers > 1)
-#pragma omp master
-        {
-            // Each layer from where the one below ends: planned again where
-            // the guess it was planned from was not that.
-            LayerStart start{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
-            const double orderFrom = omp_get_wtime();
-            for (int k = 0; k < count; ++k) {
-                realStarts.push_back(start);
-                std::unique_ptr<BodyLayer>& layer = layers[size_t(k)];
-                if (!layer || !(layer->start == start)) {
-                    if (layer && std::getenv("BODY_STATS2"))
-                        std::fprintf(stderr, "L%d guessed %lld,%lld real %lld,%lld\n", first + k,
-                                     (long long)layer->start.xy.X, (long long)layer->start.xy.Y,
-                                     (long long)start.xy.X, (long long)start.xy.Y);
-                    layer = std::make_unique<BodyLayer>();
-                    layer->layerNr = first + k;
-                    planBodyLayer(*layer, start, supportSpans);
-                    ++replanned;
-                    start = layerEnd(*layer);
-                    BodyLayer* planned = layer.get();
-#pragma omp task firstprivate(planned)
-                    finishBodyLayer(*planned);
-                } else {
-                    start = layerEnd(*layer);
-                }
-            }
-            orderSeconds += omp_get_wtime() - orderFrom;
-#pragma omp taskwait
-            for (int k = 0; k < count && !cancelled; ++k) {
-                const double planFrom = omp_get_wtime();
-                BodyLayer* layer = layers[size_t(k)].get();
-                // Where the exporter really stands; the layer's end as
-                // foreseen above should always match it.
+            // Through the exporter without text, once its detours are found;
+            // its text is then written apart.
+            if (carried < ordered && layers[size_t(carried)]->finished.load(std::memory_order_acquire)) {
+                const double from = omp_get_wtime();
+                BodyLayer* layer = layers[size_t(carried)].get();
+                // Where the exporter really stands; the end foreseen when
+                // the layer below was ordered always matches it.
                 const LayerStart real{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
                 if (!(layer->start == real)) {
-                    layers[size_t(k)] = std::make_unique<BodyLayer>();
-                    layer = layers[size_t(k)].get();
-                    layer->layerNr = first + k;
-                    planBodyLayer(*layer, real, supportSpans);
-                    finishBodyLayer(*layer);
+                    auto again = std::make_unique<BodyLayer>();
+                    again->layerNr = layer->layerNr;
+                    planBodyLayer(*again, real, supportSpans);
+                    finishBodyLayer(*again);
+                    layers[size_t(carried)] = std::move(again);
+                    layer = layers[size_t(carried)].get();
                     ++mispredicted;
                 }
                 spiralize = layer->configs[1].spiralize;
@@ -359,39 +332,94 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 gcode.setStatePass(true);
                 writeBodyLayer(gcode, *layer);
                 gcode.setStatePass(false);
-                planSeconds += omp_get_wtime() - planFrom;
-                if (writers == 1) {
-                    writeLayerApart(*layer);
-                    takeWritten();
+                ++carried;
+                planSeconds += omp_get_wtime() - from;
+                auto writeApart = [this, layer, &signalDone] {
+                    writeBodyLayer(*layer->writer, *layer);
+                    layer->writer->dropTimeEstimateBuffer();
+                    layer->written.store(true, std::memory_order_release);
+                    signalDone();
+                };
+                if (threads == 1) {
+                    writeApart();
+                } else {
+#pragma omp task firstprivate(writeApart)
+                    writeApart();
+                }
+                continue;
+            }
+
+            // Ask for layers ahead, as far as the layers in hand allow.
+            while (ahead && askedUpTo < layerCount && askedUpTo < taken + inHand) {
+                const int from = std::max(askedUpTo, ordered);
+                const int to = std::min(layerCount, from + runLength);
+                LayerStart guess = start;
+                bool leadIn = false;
+                if (from > ordered) {
+                    realStarts.push_back(start);
+                    const LayerStart* repeated = repeatedStart(realStarts, from);
+                    realStarts.pop_back();
+                    leadIn = repeated == nullptr;
+                    if (repeated)
+                        guess = *repeated;
+                }
+                for (int k = from; k < to; ++k)
+                    aheadOf[size_t(k)].state.store(1, std::memory_order_relaxed);
+#pragma omp task firstprivate(runAhead, from, to, guess, leadIn)
+                runAhead(from, to, guess, leadIn);
+                askedUpTo = to;
+            }
+
+            // The next layer in order, from where the one below ends: the
+            // one planned ahead when it started there, else planned here.
+            if (ordered < layerCount && ordered < taken + inHand) {
+                Ahead& slot = aheadOf[size_t(ordered)];
+                int state = slot.state.load(std::memory_order_acquire);
+                // Nothing else to do: the layer is planned here rather than waited for.
+                const bool idle = !(taken < carried) && !(carried < ordered);
+                if (state == 1 && idle && slot.state.compare_exchange_strong(state, 3, std::memory_order_acq_rel))
+                    state = 3;
+                if (state == 2 || state == 0 || state == 3) {
+                    const double from = omp_get_wtime();
+                    std::unique_ptr<BodyLayer> layer = state == 2 ? std::move(slot.layer) : nullptr;
+                    if (!layer || !(layer->start == start)) {
+                        auto planned = std::make_unique<BodyLayer>();
+                        planned->layerNr = ordered;
+                        if (layer)
+                            planned->lines = std::move(layer->lines);
+                        planBodyLayer(*planned, start, supportSpans);
+                        layer = std::move(planned);
+                        ++replanned;
+                        if (!layer->finished.load(std::memory_order_relaxed) && threads > 1) {
+                            BodyLayer* toFinish = layer.get();
+                            auto finishApart = [this, toFinish, &signalDone] {
+                                finishBodyLayer(*toFinish);
+                                signalDone();
+                            };
+#pragma omp task firstprivate(finishApart)
+                            finishApart();
+                        } else {
+                            finishBodyLayer(*layer);
+                        }
+                    }
+                    realStarts.push_back(start);
+                    start = layerEnd(*layer);
+                    // Kept only for planning the layer again from another start.
+                    layer->lines.clear();
+                    layers[size_t(ordered)] = std::move(layer);
+                    ++ordered;
+                    orderSeconds += omp_get_wtime() - from;
                     continue;
                 }
-#pragma omp task firstprivate(layer)
-                writeLayerApart(*layer);
-                takeWritten();
-                // Each layer in hand holds its text and moves: a few per
-                // writer at most, for memory's sake. The oldest is waited
-                // for, so the writers keep working on the others meanwhile.
-                while (k + 1 - taken > 4 * writers && !cancelled) {
-                    const BodyLayer& oldest = *layers[size_t(taken)];
-                    bool written;
-                    {
-                        std::unique_lock<std::mutex> lock(writtenMutex);
-                        written = writtenSignal.wait_for(lock, std::chrono::milliseconds(20), [&oldest] {
-                            return oldest.written.load(std::memory_order_acquire);
-                        });
-                    }
-                    // No writer has taken it yet: this thread may write it.
-                    if (!written) {
-#pragma omp taskyield
-                    }
-                    takeWritten();
-                }
             }
-#pragma omp taskwait
-            takeWritten();
+
+            // Nothing to do until a task is done.
+            std::unique_lock<std::mutex> lock(doneMutex);
+            doneSignal.wait_for(lock, std::chrono::microseconds(500));
         }
+        stop.store(true, std::memory_order_relaxed);
+#pragma omp taskwait
     }
-    prepared.clear();
 
     // The configurations keep what the last written layer set, as they did
     // when one set served every layer.
@@ -414,6 +442,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 secondsOf(std::clock() - start), linesSeconds, planSeconds, takeSeconds, 0.0);
     std::printf("support --> clock1 : %lf, clock2 : %lf, clock3 : %lf, clock4 : %lf, clock5 : %lf\n",
                 supportClocks[0], supportClocks[1], supportClocks[2], supportClocks[3], supportClocks[4]);
+    if (std::getenv("BODY_STATS")) std::fprintf(stderr, "hwm at body end %ld MB\n", hwm());
     if (std::getenv("BODY_STATS"))
         std::fprintf(stderr, "ahead %.3f order %.3f carry %.3f take %.3f replanned %d of %d mispredicted %d\n",
                      aheadSeconds, orderSeconds, planSeconds, takeSeconds, replanned, layerCount, mispredicted);
