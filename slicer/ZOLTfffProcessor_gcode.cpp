@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -24,6 +26,63 @@
 namespace {
 
 double secondsOf(std::clock_t ticks) { return double(ticks) / CLOCKS_PER_SEC; }
+
+// Work the body writer hands to its other threads, the most urgent first:
+// freeing what is done with, so its memory is used again before more is
+// taken; what the calling thread waits for; then layers planned ahead. Jobs
+// of one urgency run in the order given.
+class BodyJobs {
+public:
+    enum Urgency { Free, Awaited, PlanAhead, kUrgencies };
+
+    void push(Urgency urgency, std::function<void()> job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queues_[urgency].push_back(std::move(job));
+        }
+        signal_.notify_one();
+    }
+    // Runs jobs until close() and none is left.
+    void work()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                signal_.wait(lock, [this] { return closed_ || pending() != nullptr; });
+                std::deque<std::function<void()>>* queue = pending();
+                if (!queue)
+                    return;
+                job = std::move(queue->front());
+                queue->pop_front();
+            }
+            job();
+        }
+    }
+    void close()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closed_ = true;
+        }
+        signal_.notify_all();
+    }
+
+private:
+    std::deque<std::function<void()>>* pending()
+    {
+        for (auto& queue : queues_)
+            if (!queue.empty())
+                return &queue;
+        return nullptr;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable signal_;
+    std::deque<std::function<void()>> queues_[kUrgencies];
+    bool closed_ = false;
+};
 
 // The first layers blend from the first-layer speed towards the base speed,
 // never above the base speed. Each quotient truncates on its own, so the
@@ -205,7 +264,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
 
     const std::clock_t start = std::clock();
     double linesSeconds = 0, aheadSeconds = 0, planSeconds = 0, takeSeconds = 0;
-    double orderSeconds = 0;
+    std::atomic<double> writeJobSeconds{0}, aheadJobSeconds{0};
+    double orderSeconds = 0, appendSeconds = 0, waitWrite = 0, waitFinish = 0, waitAhead = 0;
     int replanned = 0, mispredicted = 0;
 
     // Patterns 4 and 5 rebuild every model's lattice on each writing.
@@ -225,7 +285,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     // state, and taken into the file in layer order.
     const int threads = std::max(1, omp_get_max_threads());
     // The voxel lattices keep a cut between calls: their layers are planned in order.
-    const bool ahead = threads > 1 && config.infillPattern != 4 && config.infillPattern != 5;
+    const bool ahead = threads >= (std::getenv("AHEADMIN") ? std::atoi(std::getenv("AHEADMIN")) : 2) && config.infillPattern != 4 && config.infillPattern != 5;
     // Layers in hand at once, from the oldest not yet in the file to the
     // newest planned ahead: they hold their moves and text.
     const int inHand = std::getenv("INHAND") ? std::atoi(std::getenv("INHAND")) : std::max(8, 3 * threads);
@@ -251,8 +311,12 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
 
     // Plans layers from .. to - 1 in order from start; with a lead-in, the
     // layer below from is planned first only to find where it ends.
-    auto runAhead = [this, &aheadOf, &stop, &signalDone](int from, int to, LayerStart start, bool leadIn) {
-        SupportSpans spans;
+    // Each thread sweeps its own support spans up the layers it plans.
+    std::vector<SupportSpans> threadSpans(static_cast<size_t>(threads));
+    auto runAhead = [this, &aheadOf, &stop, &signalDone, &aheadJobSeconds, &threadSpans](int from, int to, LayerStart start, bool leadIn) {
+        const double t0 = omp_get_wtime();
+        struct Acc { std::atomic<double>& a; double t; ~Acc() { double v = a.load(); while (!a.compare_exchange_weak(v, v + omp_get_wtime() - t)) {} } } acc{aheadJobSeconds, t0};
+        SupportSpans& spans = threadSpans[size_t(omp_get_thread_num())];
         for (int k = leadIn ? from - 1 : from; k < to && !stop.load(std::memory_order_relaxed); ++k) {
             if (k >= from && aheadOf[size_t(k)].state.load(std::memory_order_acquire) == 3)
                 break; // the calling thread went past
@@ -281,9 +345,11 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     // The calling thread orders, carries and takes the layers, in layer
     // order (the window's layer-view and progress calls are made from it);
     // the others plan ahead, find the detours and write.
+    BodyJobs jobs;
 #pragma omp parallel num_threads(threads) if (threads > 1)
-#pragma omp master
-    {
+    if (omp_get_thread_num() != 0) {
+        jobs.work();
+    } else {
         int ordered = 0, carried = 0, taken = 0, askedUpTo = 0;
         // Where the next layer to order starts.
         LayerStart start{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
@@ -293,12 +359,23 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 const double from = omp_get_wtime();
                 BodyLayer& layer = *layers[size_t(taken)];
                 gcode.appendLayerCopy(*layer.writer);
-                handLayerToView();
+                appendSeconds += omp_get_wtime() - from;
+                if (window)
+                    window->updateLayerPaths(gcode);
+                // What the view left of the records goes with the layer, freed apart.
+                std::swap(gcode.layerPaths, layer.writer->layerPaths);
+                gcode.layerPaths.clear();
                 std::copy(std::begin(layer.configs), std::end(layer.configs), std::begin(lastConfigs));
                 for (int i = 0; i < 5; ++i)
                     supportClocks[i] += layer.supportClocks[i];
                 const int layerNr = layer.layerNr;
-                layers[size_t(taken)].reset();
+                // Freed apart: its memory came from the threads that made it.
+                if (threads == 1) {
+                    layers[size_t(taken)].reset();
+                } else {
+                    std::shared_ptr<BodyLayer> done(layers[size_t(taken)].release());
+                    jobs.push(BodyJobs::Free, [done]() mutable { done.reset(); });
+                }
                 ++taken;
                 if (sink && sink->wasCanceled())
                     cancelled = true;
@@ -334,18 +411,24 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 gcode.setStatePass(false);
                 ++carried;
                 planSeconds += omp_get_wtime() - from;
-                auto writeApart = [this, layer, &signalDone] {
+                auto writeApart = [this, layer, &signalDone, &writeJobSeconds] {
+                    const double t0 = omp_get_wtime();
+                    struct Acc { std::atomic<double>& a; double t; ~Acc() { double v = a.load(); while (!a.compare_exchange_weak(v, v + omp_get_wtime() - t)) {} } } acc{writeJobSeconds, t0};
+                    size_t moves = 0;
+                    for (const engine::GCodePath& path : layer->planner->getPaths())
+                        moves += path.points.size() + 1;
+                    layer->writer->reserveTimeEstimate(moves);
                     writeBodyLayer(*layer->writer, *layer);
                     layer->writer->dropTimeEstimateBuffer();
+                    layer->planner.reset();
+                    layer->lines.clear();
                     layer->written.store(true, std::memory_order_release);
                     signalDone();
                 };
-                if (threads == 1) {
+                if (threads == 1)
                     writeApart();
-                } else {
-#pragma omp task firstprivate(writeApart)
-                    writeApart();
-                }
+                else
+                    jobs.push(BodyJobs::Awaited, writeApart);
                 continue;
             }
 
@@ -365,8 +448,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 }
                 for (int k = from; k < to; ++k)
                     aheadOf[size_t(k)].state.store(1, std::memory_order_relaxed);
-#pragma omp task firstprivate(runAhead, from, to, guess, leadIn)
-                runAhead(from, to, guess, leadIn);
+                jobs.push(BodyJobs::PlanAhead, [runAhead, from, to, guess, leadIn] { runAhead(from, to, guess, leadIn); });
                 askedUpTo = to;
             }
 
@@ -396,16 +478,13 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                                 finishBodyLayer(*toFinish);
                                 signalDone();
                             };
-#pragma omp task firstprivate(finishApart)
-                            finishApart();
+                            jobs.push(BodyJobs::Awaited, finishApart);
                         } else {
                             finishBodyLayer(*layer);
                         }
                     }
                     realStarts.push_back(start);
                     start = layerEnd(*layer);
-                    // Kept only for planning the layer again from another start.
-                    layer->lines.clear();
                     layers[size_t(ordered)] = std::move(layer);
                     ++ordered;
                     orderSeconds += omp_get_wtime() - from;
@@ -414,11 +493,18 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             }
 
             // Nothing to do until a task is done.
+            const double waitFrom = omp_get_wtime();
+            {
             std::unique_lock<std::mutex> lock(doneMutex);
             doneSignal.wait_for(lock, std::chrono::microseconds(500));
+            }
+            const double waited = omp_get_wtime() - waitFrom;
+            if (taken < carried) waitWrite += waited;
+            else if (carried < ordered) waitFinish += waited;
+            else waitAhead += waited;
         }
         stop.store(true, std::memory_order_relaxed);
-#pragma omp taskwait
+        jobs.close();
     }
 
     // The configurations keep what the last written layer set, as they did
@@ -442,10 +528,10 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 secondsOf(std::clock() - start), linesSeconds, planSeconds, takeSeconds, 0.0);
     std::printf("support --> clock1 : %lf, clock2 : %lf, clock3 : %lf, clock4 : %lf, clock5 : %lf\n",
                 supportClocks[0], supportClocks[1], supportClocks[2], supportClocks[3], supportClocks[4]);
-    if (std::getenv("BODY_STATS")) std::fprintf(stderr, "hwm at body end %ld MB\n", hwm());
+    if (std::getenv("BODY_STATS")) std::fprintf(stderr, "hwm at body end %ld MB; jobs: write %.3f ahead %.3f; waited write %.3f finish %.3f ahead %.3f\n", hwm(), writeJobSeconds.load(), aheadJobSeconds.load(), waitWrite, waitFinish, waitAhead);
     if (std::getenv("BODY_STATS"))
-        std::fprintf(stderr, "ahead %.3f order %.3f carry %.3f take %.3f replanned %d of %d mispredicted %d\n",
-                     aheadSeconds, orderSeconds, planSeconds, takeSeconds, replanned, layerCount, mispredicted);
+        std::fprintf(stderr, "append %.3f order %.3f carry %.3f take %.3f replanned %d of %d mispredicted %d\n",
+                     appendSeconds, orderSeconds, planSeconds, takeSeconds, replanned, layerCount, mispredicted);
     gcode.tellFileSize();
     if (sink)
         sink->end();
