@@ -30,9 +30,9 @@ public:
     zoltDataStorage* storage = nullptr; // the plate, not owned
     int layerCount = 0;
     std::vector<InfillVoxel> voxelInfills; // one per model, set up by the layer writer
-    // The layer writer keeps the parts' fill and skin lines of a layer it
-    // plans again from another start; off, they are made anew each time.
-    // The body is the same either way.
+    // The layer writer makes the parts' fill and skin lines apart, ahead of
+    // the planning, and once per layer; off, they are made as each part is
+    // planned. The body is the same either way.
     bool linesAhead = true;
     ConfigSettings config;
     bool lastCenterIsZero = false;
@@ -105,7 +105,8 @@ private:
     static void doOrTake(const Repeats& repeats, size_t model, int L, int batchFirst, bool late,
                          const std::function<void(int)>& work, const std::function<void(int)>& take);
     // Sparse fill and skin lines of one part. Their making depends on nothing
-    // the planner changes, so a layer planned again keeps those it made.
+    // the planner changes, so they are made apart, once however often the
+    // layer is planned.
     struct PartLines {
         engine::Polygons fill;
         engine::Polygons skin;
@@ -163,15 +164,17 @@ private:
         std::unique_ptr<engine::GCodePlanner> planner;
         double fan = 0;
         double supportClocks[5] = {0, 0, 0, 0, 0};
-        LayerLines lines;
         std::atomic<bool> finished{false}; // detours found and the minimal layer time applied
         std::unique_ptr<engine::GCodeExport> writer; // the layer's own text
         std::atomic<bool> written{false};
     };
-    // Plans the layer from the given start. Reads only the plate and the
+    // Plans the layer from the given start, with the layer's lines when they
+    // are made apart (null: made as planned). Reads only the plate and the
     // settings, so layers may be planned at once on several threads, each
     // with its own support sweep.
-    void planBodyLayer(BodyLayer& layer, const LayerStart& start, SupportSpans& spans);
+    void planBodyLayer(BodyLayer& layer, const LayerStart& start, SupportSpans& spans, LayerLines* lines);
+    // Makes the fill and skin lines of every model's parts on one layer.
+    void makeLayerLines(int layerNr, LayerLines& lines);
     // Finds the planned travels' detours and slows the layer to its minimal time.
     void finishBodyLayer(BodyLayer& layer);
     // Where carrying the layer through the exporter leaves it: the guess the

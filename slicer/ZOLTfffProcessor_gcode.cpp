@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <memory>
 #include <vector>
 
 #include <omp.h>
@@ -59,6 +60,24 @@ public:
             }
             job();
         }
+    }
+    // Runs one job that is not planning ahead, if there is one.
+    bool runOneAwaited()
+    {
+        std::function<void()> job;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (int u = Free; u <= Awaited && !job; ++u) {
+                if (!queues_[u].empty()) {
+                    job = std::move(queues_[u].front());
+                    queues_[u].pop_front();
+                }
+            }
+        }
+        if (!job)
+            return false;
+        job();
+        return true;
     }
     void close()
     {
@@ -131,7 +150,8 @@ int ZOLTfffProcessor::layerHeight(int layerNr) const
     return int(std::clamp<int64_t>(z, INT32_MIN, INT32_MAX));
 }
 
-void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, const LayerStart& start, SupportSpans& spans)
+void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, const LayerStart& start, SupportSpans& spans,
+                                     LayerLines* lines)
 {
     const int layerNr = layer.layerNr;
     layer.start = start;
@@ -159,10 +179,7 @@ void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, const LayerStart& start, 
     // What resetStartPosition leaves: the layer's own writing resets it first.
     context.partsFrom = engine::GCodeExport::unsetStartPosition();
     context.spans = &spans;
-    if (linesAhead && partLinesAhead()) {
-        layer.lines.resize(storage->volumes.size());
-        context.lines = &layer.lines;
-    }
+    context.lines = lines;
 
     const bool supportFirst = storage->support.generated && config.supportExtruder > 0 &&
                               config.supportExtruder == planner.getExtruder();
@@ -292,8 +309,9 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     // Layers a task plans ahead in one go, each from where the one before ends.
     const int runLength = std::max(2, inHand / std::max(1, threads));
 
-    // A layer planned ahead: 0 not asked for, 1 being planned, 2 there to
-    // take, 3 no longer wanted (the task drops it).
+    // A layer planned ahead: not asked for, asked for, being planned, there
+    // to take, or planned by the calling thread before its job came to it.
+    enum { kNotAsked, kAsked, kPlanning, kReady, kPlannedHere };
     struct Ahead {
         std::atomic<int> state{0};
         std::unique_ptr<BodyLayer> layer;
@@ -311,27 +329,57 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
 
     // Plans layers from .. to - 1 in order from start; with a lead-in, the
     // layer below from is planned first only to find where it ends.
+    // Each layer's lines, made once by whoever needs them first; jobs make
+    // them ahead of the planning.
+    struct LinesOf {
+        std::once_flag once;
+        std::mutex guard;
+        std::shared_ptr<LayerLines> lines; // null once dropped
+    };
+    const bool linesApart = linesAhead && partLinesAhead();
+    std::vector<LinesOf> linesOf(linesApart ? aheadOf.size() : 0);
+    // A planner still planning the layer keeps them after they are dropped;
+    // one planning it after that makes its own.
+    auto linesFor = [this, &linesOf, linesApart](int k) -> std::shared_ptr<LayerLines> {
+        if (!linesApart)
+            return nullptr;
+        LinesOf& of = linesOf[size_t(k)];
+        std::call_once(of.once, [this, &of, k] {
+            auto made = std::make_shared<LayerLines>();
+            makeLayerLines(k, *made);
+            const std::lock_guard<std::mutex> lock(of.guard);
+            of.lines = std::move(made);
+        });
+        const std::lock_guard<std::mutex> lock(of.guard);
+        return of.lines;
+    };
+    auto dropLines = [&linesOf](int k) {
+        if (linesOf.empty())
+            return;
+        std::shared_ptr<LayerLines> dropped;
+        const std::lock_guard<std::mutex> lock(linesOf[size_t(k)].guard);
+        dropped.swap(linesOf[size_t(k)].lines);
+    };
     // Each thread sweeps its own support spans up the layers it plans.
     std::vector<SupportSpans> threadSpans(static_cast<size_t>(threads));
-    auto runAhead = [this, &aheadOf, &stop, &signalDone, &aheadJobSeconds, &threadSpans](int from, int to, LayerStart start, bool leadIn) {
+    auto runAhead = [this, &aheadOf, &stop, &signalDone, &aheadJobSeconds, &threadSpans, &linesFor](int from, int to, LayerStart start, bool leadIn) {
         const double t0 = omp_get_wtime();
         struct Acc { std::atomic<double>& a; double t; ~Acc() { double v = a.load(); while (!a.compare_exchange_weak(v, v + omp_get_wtime() - t)) {} } } acc{aheadJobSeconds, t0};
         SupportSpans& spans = threadSpans[size_t(omp_get_thread_num())];
         for (int k = leadIn ? from - 1 : from; k < to && !stop.load(std::memory_order_relaxed); ++k) {
-            if (k >= from && aheadOf[size_t(k)].state.load(std::memory_order_acquire) == 3)
+            int asked = kAsked;
+            if (k >= from && !aheadOf[size_t(k)].state.compare_exchange_strong(asked, kPlanning))
                 break; // the calling thread went past
             auto layer = std::make_unique<BodyLayer>();
             layer->layerNr = k;
-            planBodyLayer(*layer, start, spans);
+            planBodyLayer(*layer, start, spans, linesFor(k).get());
             start = layerEnd(*layer);
             finishBodyLayer(*layer);
             if (k < from)
                 continue;
             Ahead& slot = aheadOf[size_t(k)];
             slot.layer = std::move(layer);
-            int asked = 1;
-            if (!slot.state.compare_exchange_strong(asked, 2, std::memory_order_acq_rel))
-                slot.layer.reset();
+            slot.state.store(kReady, std::memory_order_release);
             signalDone();
         }
     };
@@ -350,7 +398,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     if (omp_get_thread_num() != 0) {
         jobs.work();
     } else {
-        int ordered = 0, carried = 0, taken = 0, askedUpTo = 0;
+        int ordered = 0, carried = 0, taken = 0, askedUpTo = 0, linesAskedUpTo = 0;
         // Where the next layer to order starts.
         LayerStart start{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
         while (taken < layerCount && !cancelled) {
@@ -396,7 +444,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 if (!(layer->start == real)) {
                     auto again = std::make_unique<BodyLayer>();
                     again->layerNr = layer->layerNr;
-                    planBodyLayer(*again, real, supportSpans);
+                    planBodyLayer(*again, real, supportSpans, linesFor(again->layerNr).get());
                     finishBodyLayer(*again);
                     layers[size_t(carried)] = std::move(again);
                     layer = layers[size_t(carried)].get();
@@ -411,7 +459,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 gcode.setStatePass(false);
                 ++carried;
                 planSeconds += omp_get_wtime() - from;
-                auto writeApart = [this, layer, &signalDone, &writeJobSeconds] {
+                auto writeApart = [this, layer, &signalDone, &writeJobSeconds, &dropLines] {
                     const double t0 = omp_get_wtime();
                     struct Acc { std::atomic<double>& a; double t; ~Acc() { double v = a.load(); while (!a.compare_exchange_weak(v, v + omp_get_wtime() - t)) {} } } acc{writeJobSeconds, t0};
                     size_t moves = 0;
@@ -421,7 +469,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     writeBodyLayer(*layer->writer, *layer);
                     layer->writer->dropTimeEstimateBuffer();
                     layer->planner.reset();
-                    layer->lines.clear();
+                    dropLines(layer->layerNr);
                     layer->written.store(true, std::memory_order_release);
                     signalDone();
                 };
@@ -432,6 +480,11 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 continue;
             }
 
+            // Lines of the layers in hand, made apart.
+            while (linesApart && threads > 1 && linesAskedUpTo < layerCount && linesAskedUpTo < taken + inHand) {
+                const int k = linesAskedUpTo++;
+                jobs.push(BodyJobs::Awaited, [&linesFor, k] { linesFor(k); });
+            }
             // Ask for layers ahead, as far as the layers in hand allow.
             while (ahead && askedUpTo < layerCount && askedUpTo < taken + inHand) {
                 const int from = std::max(askedUpTo, ordered);
@@ -447,7 +500,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                         guess = *repeated;
                 }
                 for (int k = from; k < to; ++k)
-                    aheadOf[size_t(k)].state.store(1, std::memory_order_relaxed);
+                    aheadOf[size_t(k)].state.store(kAsked, std::memory_order_relaxed);
                 jobs.push(BodyJobs::PlanAhead, [runAhead, from, to, guess, leadIn] { runAhead(from, to, guess, leadIn); });
                 askedUpTo = to;
             }
@@ -457,19 +510,19 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             if (ordered < layerCount && ordered < taken + inHand) {
                 Ahead& slot = aheadOf[size_t(ordered)];
                 int state = slot.state.load(std::memory_order_acquire);
-                // Nothing else to do: the layer is planned here rather than waited for.
+                // Nothing else to do and no job has started on it: the layer
+                // is planned here rather than waited for.
                 const bool idle = !(taken < carried) && !(carried < ordered);
-                if (state == 1 && idle && slot.state.compare_exchange_strong(state, 3, std::memory_order_acq_rel))
-                    state = 3;
-                if (state == 2 || state == 0 || state == 3) {
+                if (state == kAsked && idle &&
+                    slot.state.compare_exchange_strong(state, kPlannedHere, std::memory_order_acq_rel))
+                    state = kPlannedHere;
+                if (state == kReady || state == kNotAsked || state == kPlannedHere) {
                     const double from = omp_get_wtime();
-                    std::unique_ptr<BodyLayer> layer = state == 2 ? std::move(slot.layer) : nullptr;
+                    std::unique_ptr<BodyLayer> layer = state == kReady ? std::move(slot.layer) : nullptr;
                     if (!layer || !(layer->start == start)) {
                         auto planned = std::make_unique<BodyLayer>();
                         planned->layerNr = ordered;
-                        if (layer)
-                            planned->lines = std::move(layer->lines);
-                        planBodyLayer(*planned, start, supportSpans);
+                        planBodyLayer(*planned, start, supportSpans, linesFor(ordered).get());
                         layer = std::move(planned);
                         ++replanned;
                         if (!layer->finished.load(std::memory_order_relaxed) && threads > 1) {
@@ -492,7 +545,9 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 }
             }
 
-            // Nothing to do until a task is done.
+            // Nothing to do here: lend a hand, else wait until a job is done.
+            if (jobs.runOneAwaited())
+                continue;
             const double waitFrom = omp_get_wtime();
             {
             std::unique_lock<std::mutex> lock(doneMutex);

@@ -124,6 +124,24 @@ engine::Polygons ZOLTfffProcessor::partSkinLines(const SliceLayerPart& part, int
     return skinPolygons;
 }
 
+void ZOLTfffProcessor::makeLayerLines(int layerNr, LayerLines& lines)
+{
+    lines.assign(storage->volumes.size(), {});
+    size_t m = 0;
+    for (const zoltVolume& model : storage->volumes) {
+        const size_t at = m++;
+        if (layerNr < 0 || layerNr >= int(model.layers.size()))
+            continue;
+        const std::vector<SliceLayerPart>& parts = model.layers[size_t(layerNr)].parts;
+        lines[at].resize(parts.size());
+        for (size_t p = 0; p < parts.size(); ++p) {
+            lines[at][p].fill = partFillLines(parts[p], int(at), layerNr);
+            lines[at][p].skin = partSkinLines(parts[p], layerNr);
+            lines[at][p].made = true;
+        }
+    }
+}
+
 void ZOLTfffProcessor::addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, int volumeIdx, int layerNr)
 {
     LayerContext c = memberContext();
