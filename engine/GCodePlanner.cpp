@@ -71,6 +71,12 @@ void GCodePlanner::setCombBoundary(const Polygons* boundary)
         comb = std::make_unique<Comb>(*boundary);
 }
 
+void GCodePlanner::setCombBoundaryCopy(const Polygons& boundary)
+{
+    heldBoundaries.push_back(std::make_unique<Polygons>(boundary));
+    setCombBoundary(heldBoundaries.back().get());
+}
+
 bool GCodePlanner::longEnoughToRetract(const IntPoint& p) const
 {
     return !isShorterThan(lastPosition - p, retractionMinimalDistance);

@@ -98,6 +98,9 @@ public:
     void forceRetract() { forceRetraction = true; }
     // The boundary is referenced, not copied; null drops combing.
     void setCombBoundary(const Polygons* boundary);
+    // For a boundary that does not outlive the call: the planner keeps a
+    // copy for as long as it lives, as deferred travels may need it.
+    void setCombBoundaryCopy(const Polygons& boundary);
     // With deferring on, a travel through a comb boundary is only noted; its
     // detour and whether a travel without one retracts are found by
     // resolveCombing, which must run before the paths are read. Where the
@@ -130,6 +133,7 @@ private:
     bool deferCombing = false;
     std::vector<DeferredTravel> deferred;
     std::vector<std::unique_ptr<Comb>> heldCombs;
+    std::vector<std::unique_ptr<Polygons>> heldBoundaries;
     std::vector<ClipperLib::IntPoint> combRoute; // a travel's detour, kept for its capacity
     GCodePathConfig travelConfig;
     int extrudeSpeedFactor = 100;

@@ -9,7 +9,6 @@
 #include <deque>
 #include <functional>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <memory>
@@ -268,8 +267,6 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         return false;
     }
     writeRaftGCode(plate);
-    auto hwm = [] { FILE* f = std::fopen("/proc/self/status", "r"); char line[256]; long v = 0; while (f && std::fgets(line, sizeof line, f)) if (std::sscanf(line, "VmHWM: %ld", &v) == 1) break; if (f) std::fclose(f); return v / 1024; };
-    if (std::getenv("BODY_STATS")) std::fprintf(stderr, "hwm at body start %ld MB\n", hwm());
 
     ProgressSink* sink = window ? window->progressSink() : nullptr;
     if (sink) {
@@ -280,10 +277,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     const int adhesion = window ? window->platformAdhesion() : 0;
 
     const std::clock_t start = std::clock();
-    double linesSeconds = 0, aheadSeconds = 0, planSeconds = 0, takeSeconds = 0;
-    std::atomic<double> writeJobSeconds{0}, aheadJobSeconds{0};
-    double orderSeconds = 0, appendSeconds = 0, waitWrite = 0, waitFinish = 0, waitAhead = 0;
-    int replanned = 0, mispredicted = 0;
+    // Seconds on the calling thread: ordering the layers, carrying them, taking them.
+    double orderSeconds = 0, carrySeconds = 0, takeSeconds = 0;
 
     // Patterns 4 and 5 rebuild every model's lattice on each writing.
     if (config.infillPattern > 3) {
@@ -294,18 +289,19 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     }
 
     // Where a layer starts depends on where the one below ended. Layers are
-    // planned ahead on all threads from guessed starts, then carried through
-    // the exporter without text in layer order, which gives each layer its
-    // real start and its E, retraction and fan state; a layer planned from
-    // another start than the real one is planned again there. Its text,
-    // layer view record and print time are made on another thread from that
-    // state, and taken into the file in layer order.
+    // planned ahead by jobs from guessed starts; in layer order this thread
+    // takes each one whose guess was its real start and plans the others
+    // again, then carries them through the exporter without text, which
+    // gives the next layer its E, retraction and fan state. Detours, the
+    // minimal layer time, the lines and the text, layer view record and print
+    // time of each layer are made by jobs, and the layers are taken into the
+    // file in layer order. The file is the same for any number of threads.
     const int threads = std::max(1, omp_get_max_threads());
     // The voxel lattices keep a cut between calls: their layers are planned in order.
-    const bool ahead = threads >= (std::getenv("AHEADMIN") ? std::atoi(std::getenv("AHEADMIN")) : 2) && config.infillPattern != 4 && config.infillPattern != 5;
+    const bool ahead = threads > 1 && config.infillPattern != 4 && config.infillPattern != 5;
     // Layers in hand at once, from the oldest not yet in the file to the
     // newest planned ahead: they hold their moves and text.
-    const int inHand = std::getenv("INHAND") ? std::atoi(std::getenv("INHAND")) : std::max(8, 3 * threads);
+    const int inHand = std::max(8, 3 * threads);
     // Layers a task plans ahead in one go, each from where the one before ends.
     const int runLength = std::max(2, inHand / std::max(1, threads));
 
@@ -327,8 +323,6 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         doneSignal.notify_one();
     };
 
-    // Plans layers from .. to - 1 in order from start; with a lead-in, the
-    // layer below from is planned first only to find where it ends.
     // Each layer's lines, made once by whoever needs them first; jobs make
     // them ahead of the planning.
     struct LinesOf {
@@ -360,11 +354,12 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         const std::lock_guard<std::mutex> lock(linesOf[size_t(k)].guard);
         dropped.swap(linesOf[size_t(k)].lines);
     };
-    // Each thread sweeps its own support spans up the layers it plans.
+    // Plans layers from .. to - 1 in order from start; with a lead-in, the
+    // layer below from is planned first only to find where it ends. Each
+    // thread sweeps its own support spans up the layers it plans.
     std::vector<SupportSpans> threadSpans(static_cast<size_t>(threads));
-    auto runAhead = [this, &aheadOf, &stop, &signalDone, &aheadJobSeconds, &threadSpans, &linesFor](int from, int to, LayerStart start, bool leadIn) {
-        const double t0 = omp_get_wtime();
-        struct Acc { std::atomic<double>& a; double t; ~Acc() { double v = a.load(); while (!a.compare_exchange_weak(v, v + omp_get_wtime() - t)) {} } } acc{aheadJobSeconds, t0};
+    auto runAhead = [this, &aheadOf, &stop, &signalDone, &threadSpans, &linesFor](int from, int to, LayerStart start,
+                                                                                  bool leadIn) {
         SupportSpans& spans = threadSpans[size_t(omp_get_thread_num())];
         for (int k = leadIn ? from - 1 : from; k < to && !stop.load(std::memory_order_relaxed); ++k) {
             int asked = kAsked;
@@ -407,7 +402,6 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 const double from = omp_get_wtime();
                 BodyLayer& layer = *layers[size_t(taken)];
                 gcode.appendLayerCopy(*layer.writer);
-                appendSeconds += omp_get_wtime() - from;
                 if (window)
                     window->updateLayerPaths(gcode);
                 // What the view left of the records goes with the layer, freed apart.
@@ -448,7 +442,6 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     finishBodyLayer(*again);
                     layers[size_t(carried)] = std::move(again);
                     layer = layers[size_t(carried)].get();
-                    ++mispredicted;
                 }
                 spiralize = layer->configs[1].spiralize;
                 layer->fan = layerFanSpeed(layer->planner->getExtrudeSpeedFactor(), layer->layerNr, model, adhesion);
@@ -458,10 +451,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 writeBodyLayer(gcode, *layer);
                 gcode.setStatePass(false);
                 ++carried;
-                planSeconds += omp_get_wtime() - from;
-                auto writeApart = [this, layer, &signalDone, &writeJobSeconds, &dropLines] {
-                    const double t0 = omp_get_wtime();
-                    struct Acc { std::atomic<double>& a; double t; ~Acc() { double v = a.load(); while (!a.compare_exchange_weak(v, v + omp_get_wtime() - t)) {} } } acc{writeJobSeconds, t0};
+                carrySeconds += omp_get_wtime() - from;
+                auto writeApart = [this, layer, &signalDone, &dropLines] {
                     size_t moves = 0;
                     for (const engine::GCodePath& path : layer->planner->getPaths())
                         moves += path.points.size() + 1;
@@ -483,7 +474,10 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             // Lines of the layers in hand, made apart.
             while (linesApart && threads > 1 && linesAskedUpTo < layerCount && linesAskedUpTo < taken + inHand) {
                 const int k = linesAskedUpTo++;
-                jobs.push(BodyJobs::Awaited, [&linesFor, k] { linesFor(k); });
+                jobs.push(BodyJobs::Awaited, [&linesFor, &stop, k] {
+                    if (!stop.load(std::memory_order_relaxed))
+                        linesFor(k);
+                });
             }
             // Ask for layers ahead, as far as the layers in hand allow.
             while (ahead && askedUpTo < layerCount && askedUpTo < taken + inHand) {
@@ -524,7 +518,6 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                         planned->layerNr = ordered;
                         planBodyLayer(*planned, start, supportSpans, linesFor(ordered).get());
                         layer = std::move(planned);
-                        ++replanned;
                         if (!layer->finished.load(std::memory_order_relaxed) && threads > 1) {
                             BodyLayer* toFinish = layer.get();
                             auto finishApart = [this, toFinish, &signalDone] {
@@ -548,15 +541,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             // Nothing to do here: lend a hand, else wait until a job is done.
             if (jobs.runOneAwaited())
                 continue;
-            const double waitFrom = omp_get_wtime();
-            {
             std::unique_lock<std::mutex> lock(doneMutex);
             doneSignal.wait_for(lock, std::chrono::microseconds(500));
-            }
-            const double waited = omp_get_wtime() - waitFrom;
-            if (taken < carried) waitWrite += waited;
-            else if (carried < ordered) waitFinish += waited;
-            else waitAhead += waited;
         }
         stop.store(true, std::memory_order_relaxed);
         jobs.close();
@@ -580,13 +566,9 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     }
 
     std::printf("clock1 : %lf, clock2 : %lf, clock3 : %lf, clock4 : %lf, clock5 : %lf\n",
-                secondsOf(std::clock() - start), linesSeconds, planSeconds, takeSeconds, 0.0);
+                secondsOf(std::clock() - start), orderSeconds, carrySeconds, takeSeconds, 0.0);
     std::printf("support --> clock1 : %lf, clock2 : %lf, clock3 : %lf, clock4 : %lf, clock5 : %lf\n",
                 supportClocks[0], supportClocks[1], supportClocks[2], supportClocks[3], supportClocks[4]);
-    if (std::getenv("BODY_STATS")) std::fprintf(stderr, "hwm at body end %ld MB; jobs: write %.3f ahead %.3f; waited write %.3f finish %.3f ahead %.3f\n", hwm(), writeJobSeconds.load(), aheadJobSeconds.load(), waitWrite, waitFinish, waitAhead);
-    if (std::getenv("BODY_STATS"))
-        std::fprintf(stderr, "append %.3f order %.3f carry %.3f take %.3f replanned %d of %d mispredicted %d\n",
-                     appendSeconds, orderSeconds, planSeconds, takeSeconds, replanned, layerCount, mispredicted);
     gcode.tellFileSize();
     if (sink)
         sink->end();

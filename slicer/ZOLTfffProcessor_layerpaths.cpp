@@ -358,7 +358,7 @@ void ZOLTfffProcessor::planSupport(LayerContext& c, engine::GCodePlanner& gcodeL
         }
         gcodeLayer.forceRetract();
         if (config.enableCombing != 0)
-            gcodeLayer.setCombBoundary(&island);
+            gcodeLayer.setCombBoundaryCopy(island);
         if (config.supportType == 0)
             gcodeLayer.addPolygonsByOptimizer(island, c.configs.support);
         gcodeLayer.addPolygonsByOptimizer(lines, c.configs.support);
