@@ -110,7 +110,6 @@ private:
     struct PartLines {
         engine::Polygons fill;
         engine::Polygons skin;
-        bool made = false;
     };
     using LayerLines = std::vector<std::vector<PartLines>>; // [model][part]
     // False for the voxel patterns, whose lattice keeps a cut between calls.
@@ -133,7 +132,7 @@ private:
         ClipperLib::IntPoint headXY;    // where the writer stands as the layer starts
         ClipperLib::IntPoint partsFrom; // the writer's start position, just reset for the layer
         SupportSpans* spans = nullptr;
-        LayerLines* lines = nullptr; // kept lines of the layer's parts; null: made for this planning only
+        LayerLines* lines = nullptr; // the layer's lines made apart; null: made as each part is planned
         double clocks[5] = {0, 0, 0, 0, 0};
     };
     // The members: configurations, the exporter's position and the writer's sweep.

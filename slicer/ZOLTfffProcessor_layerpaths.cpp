@@ -137,7 +137,6 @@ void ZOLTfffProcessor::makeLayerLines(int layerNr, LayerLines& lines)
         for (size_t p = 0; p < parts.size(); ++p) {
             lines[at][p].fill = partFillLines(parts[p], int(at), layerNr);
             lines[at][p].skin = partSkinLines(parts[p], layerNr);
-            lines[at][p].made = true;
         }
     }
 }
@@ -220,19 +219,13 @@ void ZOLTfffProcessor::planVolumeLayer(LayerContext& c, engine::GCodePlanner& gc
             gcodeLayer.setAlwaysRetract(false);
         }
 
-        // Lines kept from an earlier planning of this layer, or made now.
+        // The layer's lines made apart, or made now for this planning.
         PartLines made;
-        PartLines* lines = &made;
-        if (c.lines) {
-            std::vector<PartLines>& parts = (*c.lines)[size_t(volumeIdx)];
-            if (parts.size() < layer.parts.size())
-                parts.resize(layer.parts.size());
-            lines = &parts[partIndex];
-        }
-        if (!lines->made) {
-            lines->fill = partFillLines(part, volumeIdx, layerNr);
-            lines->skin = partSkinLines(part, layerNr);
-            lines->made = true;
+        PartLines* lines = c.lines ? &(*c.lines)[size_t(volumeIdx)][partIndex] : nullptr;
+        if (!lines) {
+            made.fill = partFillLines(part, volumeIdx, layerNr);
+            made.skin = partSkinLines(part, layerNr);
+            lines = &made;
         }
         gcodeLayer.addPolygonsByOptimizer(lines->fill, c.configs.infill);
 
