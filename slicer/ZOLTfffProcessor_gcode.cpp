@@ -304,6 +304,10 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     const int inHand = std::max(8, 3 * threads);
     // Layers a task plans ahead in one go, each from where the one before ends.
     const int runLength = std::max(2, inHand / std::max(1, threads));
+    // Layers planned below a run, where no cycle shows, only to find where
+    // they end: the longer the lead-in, the likelier the run meets the real
+    // start, at the cost of threads that are there to spare.
+    const int leadInLayers = std::clamp(threads / 2, 1, 6);
 
     // A layer planned ahead: not asked for, asked for, being planned, there
     // to take, or planned by the calling thread before its job came to it.
@@ -354,14 +358,14 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         const std::lock_guard<std::mutex> lock(linesOf[size_t(k)].guard);
         dropped.swap(linesOf[size_t(k)].lines);
     };
-    // Plans layers from .. to - 1 in order from start; with a lead-in, the
-    // layer below from is planned first only to find where it ends. Each
+    // Plans layers first .. to - 1 in order from start and keeps those from
+    // from on; the layers below from only find where they end. Each
     // thread sweeps its own support spans up the layers it plans.
     std::vector<SupportSpans> threadSpans(static_cast<size_t>(threads));
-    auto runAhead = [this, &aheadOf, &stop, &signalDone, &threadSpans, &linesFor](int from, int to, LayerStart start,
-                                                                                  bool leadIn) {
+    auto runAhead = [this, &aheadOf, &stop, &signalDone, &threadSpans, &linesFor](int first, int from, int to,
+                                                                                  LayerStart start) {
         SupportSpans& spans = threadSpans[size_t(omp_get_thread_num())];
-        for (int k = leadIn ? from - 1 : from; k < to && !stop.load(std::memory_order_relaxed); ++k) {
+        for (int k = first; k < to && !stop.load(std::memory_order_relaxed); ++k) {
             int asked = kAsked;
             if (k >= from && !aheadOf[size_t(k)].state.compare_exchange_strong(asked, kPlanning))
                 break; // the calling thread went past
@@ -483,19 +487,22 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             while (ahead && askedUpTo < layerCount && askedUpTo < taken + inHand) {
                 const int from = std::max(askedUpTo, ordered);
                 const int to = std::min(layerCount, from + runLength);
+                // From the real start where the run begins at the next layer to
+                // order, or where a lead-in reaches down to it; else from a guess.
                 LayerStart guess = start;
-                bool leadIn = false;
+                int first = std::max(ordered, from - leadInLayers);
                 if (from > ordered) {
                     realStarts.push_back(start);
                     const LayerStart* repeated = repeatedStart(realStarts, from);
                     realStarts.pop_back();
-                    leadIn = repeated == nullptr;
-                    if (repeated)
+                    if (repeated) {
                         guess = *repeated;
+                        first = from;
+                    }
                 }
                 for (int k = from; k < to; ++k)
                     aheadOf[size_t(k)].state.store(kAsked, std::memory_order_relaxed);
-                jobs.push(BodyJobs::PlanAhead, [runAhead, from, to, guess, leadIn] { runAhead(from, to, guess, leadIn); });
+                jobs.push(BodyJobs::PlanAhead, [runAhead, first, from, to, guess] { runAhead(first, from, to, guess); });
                 askedUpTo = to;
             }
 
