@@ -373,9 +373,9 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             layer->layerNr = k;
             planBodyLayer(*layer, start, spans, linesFor(k).get());
             start = layerEnd(*layer);
-            finishBodyLayer(*layer);
             if (k < from)
                 continue;
+            finishBodyLayer(*layer);
             Ahead& slot = aheadOf[size_t(k)];
             slot.layer = std::move(layer);
             slot.state.store(kReady, std::memory_order_release);
