@@ -145,6 +145,7 @@ public:
     void appendLayerCopy(GCodeExport& copy);
     // Frees the estimator's moves of a written layer copy; its state stays.
     void dropTimeEstimateBuffer() { estimator.dropBuffer(); }
+    void reserveTimeEstimate(size_t moves) { estimator.reserve(moves); }
 
     double supportFilamentUsed = 0.0;
     LayerPathG layerPaths;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/PathOrderOptimizer.h"
 
@@ -63,9 +64,17 @@ bool GCodePlanner::setExtruder(int e)
 
 void GCodePlanner::setCombBoundary(const Polygons* boundary)
 {
+    if (comb && !deferred.empty() && deferred.back().comb == comb.get())
+        heldCombs.push_back(std::move(comb));
     comb.reset();
     if (boundary)
         comb = std::make_unique<Comb>(*boundary);
+}
+
+void GCodePlanner::setCombBoundaryCopy(const Polygons& boundary)
+{
+    heldBoundaries.push_back(std::make_unique<Polygons>(boundary));
+    setCombBoundary(heldBoundaries.back().get());
 }
 
 bool GCodePlanner::longEnoughToRetract(const IntPoint& p) const
@@ -78,7 +87,16 @@ void GCodePlanner::addTravel(IntPoint p)
     GCodePath* path = getLatestPathWithConfig(&travelConfig);
     std::vector<IntPoint>& route = combRoute;
     route.clear();
-    if (combAndRetract && comb) {
+    const auto defer = [&](bool retractWithoutRoute) {
+        deferred.push_back({size_t(path - paths.data()), path->points.size(), lastPosition, p, comb.get(),
+                            retractWithoutRoute});
+    };
+    if (combAndRetract && comb && deferCombing) {
+        defer(false);
+        path->retract = true;
+    } else if (comb && deferCombing && !forceRetraction) {
+        defer(true);
+    } else if (combAndRetract && comb) {
         if (comb->calc(lastPosition, p, route))
             path->points.insert(path->points.end(), route.begin(), route.end());
         path->retract = true;
@@ -98,6 +116,29 @@ void GCodePlanner::addTravel(IntPoint p)
     path->points.push_back(p);
     previousPosition = lastPosition;
     lastPosition = p;
+}
+
+void GCodePlanner::resolveCombing()
+{
+    // In the order they were planned; each detour moves the later places of its path along.
+    std::vector<IntPoint>& route = combRoute;
+    size_t shiftedPath = SIZE_MAX, shift = 0;
+    for (const DeferredTravel& t : deferred) {
+        GCodePath& path = paths[t.path];
+        if (t.path != shiftedPath) {
+            shiftedPath = t.path;
+            shift = 0;
+        }
+        route.clear();
+        if (t.comb->calc(t.from, t.to, route)) {
+            path.points.insert(path.points.begin() + std::ptrdiff_t(t.at + shift), route.begin(), route.end());
+            shift += route.size();
+        } else if (t.retractWithoutRoute && !isShorterThan(t.from - t.to, retractionMinimalDistance)) {
+            path.retract = true;
+        }
+    }
+    deferred.clear();
+    heldCombs.clear();
 }
 
 void GCodePlanner::addExtrusionMove(IntPoint p, GCodePathConfig* config)

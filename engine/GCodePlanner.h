@@ -98,6 +98,16 @@ public:
     void forceRetract() { forceRetraction = true; }
     // The boundary is referenced, not copied; null drops combing.
     void setCombBoundary(const Polygons* boundary);
+    // For a boundary that does not outlive the call: the planner keeps a
+    // copy for as long as it lives, as deferred travels may need it.
+    void setCombBoundaryCopy(const Polygons& boundary);
+    // With deferring on, a travel through a comb boundary is only noted; its
+    // detour and whether a travel without one retracts are found by
+    // resolveCombing, which must run before the paths are read. Where the
+    // head goes next never depends on the detour, so the order of a layer
+    // can be decided first and the detours found on another thread.
+    void setDeferredCombing(bool on) { deferCombing = on; }
+    void resolveCombing();
 
     const std::vector<GCodePath>& getPaths() const { return paths; }
     const GCodePathConfig& getTravelConfig() const { return travelConfig; }
@@ -112,6 +122,18 @@ private:
     ClipperLib::IntPoint startPosition; // the writer's, when the planner was made
     std::vector<GCodePath> paths;
     std::unique_ptr<Comb> comb;
+    // Deferred travels, and the boundaries they need until resolved.
+    struct DeferredTravel {
+        size_t path;
+        size_t at; // where the detour goes among the path's points
+        ClipperLib::IntPoint from, to;
+        Comb* comb;
+        bool retractWithoutRoute;
+    };
+    bool deferCombing = false;
+    std::vector<DeferredTravel> deferred;
+    std::vector<std::unique_ptr<Comb>> heldCombs;
+    std::vector<std::unique_ptr<Polygons>> heldBoundaries;
     std::vector<ClipperLib::IntPoint> combRoute; // a travel's detour, kept for its capacity
     GCodePathConfig travelConfig;
     int extrudeSpeedFactor = 100;

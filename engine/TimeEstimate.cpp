@@ -51,28 +51,29 @@ double time_to_cover(double speed, double distance, double acceleration)
 void TimeEstimateCalculator::plan(Position target, double feedrate)
 {
     Block block;
-    block.max_axis_travel = 0.0;
+    Position delta, absDelta;
+    double maxAxisTravel = 0.0;
     for (int n = 0; n < 4; ++n) {
-        block.delta[n] = target[n] - current_position[n];
-        block.abs_delta[n] = std::fabs(block.delta[n]);
-        block.max_axis_travel = std::max(block.max_axis_travel, block.abs_delta[n]);
+        delta[n] = target[n] - current_position[n];
+        absDelta[n] = std::fabs(delta[n]);
+        maxAxisTravel = std::max(maxAxisTravel, absDelta[n]);
     }
-    if (block.max_axis_travel <= 0.0)
+    if (maxAxisTravel <= 0.0)
         return;
     if (feedrate < kMinimumFeedrate)
         feedrate = kMinimumFeedrate;
 
-    const double sumSquares = block.abs_delta[X] * block.abs_delta[X] + block.abs_delta[Y] * block.abs_delta[Y]
-        + block.abs_delta[Z] * block.abs_delta[Z];
+    const double sumSquares = absDelta[X] * absDelta[X] + absDelta[Y] * absDelta[Y]
+        + absDelta[Z] * absDelta[Z];
     block.distance = std::sqrt(static_cast<float>(sumSquares));
     if (block.distance == 0.0)
-        block.distance = block.abs_delta[E];
+        block.distance = absDelta[E];
     block.nominal_speed = feedrate;
 
     Position axisSpeed;
     double speedFactor = 1.0;
     for (int n = 0; n < 4; ++n) {
-        axisSpeed[n] = block.delta[n] * feedrate / block.distance;
+        axisSpeed[n] = delta[n] * feedrate / block.distance;
         if (std::fabs(axisSpeed[n]) > kMaxFeedrate[n])
             speedFactor = std::min(speedFactor, kMaxFeedrate[n] / std::fabs(axisSpeed[n]));
     }
@@ -84,7 +85,7 @@ void TimeEstimateCalculator::plan(Position target, double feedrate)
 
     block.acceleration = kDefaultAcceleration;
     for (int n = 0; n < 4; ++n) {
-        if (block.acceleration * block.abs_delta[n] / block.distance > kMaxAcceleration[n])
+        if (block.acceleration * absDelta[n] / block.distance > kMaxAcceleration[n])
             block.acceleration = kMaxAcceleration[n];
     }
 

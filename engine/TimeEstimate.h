@@ -2,6 +2,7 @@
 // Print-time estimate of the written moves: trapezoidal speed profiles per
 // move under fixed axis limits, with jerk-limited junction speeds planned over
 // the buffered moves before they are summed.
+#include <cstddef>
 #include <vector>
 
 class TimeEstimateCalculator {
@@ -15,22 +16,21 @@ public:
         const double& operator[](int n) const { return axis[n]; }
     };
 
+    // What the passes over a layer's moves need of each; held for every move
+    // of a layer, so kept small.
     class Block {
     public:
         bool recalculate = false;
+        bool full_speed_reachable = false;
         double accel_distance = 0.0;
         double decel_point = 0.0;
         double start_rate = 0.0;
         double end_rate = 0.0;
         double entry_speed = 0.0;
         double max_entry_speed = 0.0;
-        bool full_speed_reachable = false;
         double nominal_speed = 0.0;
-        double max_axis_travel = 0.0;
         double distance = 0.0;
         double acceleration = 0.0;
-        Position delta;
-        Position abs_delta;
     };
 
     void plan(Position target, double feedrate);
@@ -41,6 +41,8 @@ public:
     void clear();
     // Like reset, and gives the memory of the buffered moves back.
     void dropBuffer() { std::vector<Block>().swap(blocks); }
+    // Room for the moves of a layer at once, instead of growing towards it.
+    void reserve(std::size_t moves) { blocks.reserve(moves); }
     void setPosition(Position newPos) { current_position = newPos; }
 
     // Read access for callers that report on the buffered moves.

@@ -30,9 +30,9 @@ public:
     zoltDataStorage* storage = nullptr; // the plate, not owned
     int layerCount = 0;
     std::vector<InfillVoxel> voxelInfills; // one per model, set up by the layer writer
-    // The layer writer makes the parts' fill and skin lines a few layers
-    // ahead, in parallel; off, each part's lines are made as it is planned.
-    // The body is the same either way.
+    // The layer writer makes the parts' fill and skin lines apart, ahead of
+    // the planning, and once per layer; off, they are made as each part is
+    // planned. The body is the same either way.
     bool linesAhead = true;
     ConfigSettings config;
     bool lastCenterIsZero = false;
@@ -104,6 +104,18 @@ private:
     // kind, otherwise take() the earlier result, as soon as that is done.
     static void doOrTake(const Repeats& repeats, size_t model, int L, int batchFirst, bool late,
                          const std::function<void(int)>& work, const std::function<void(int)>& take);
+    // Sparse fill and skin lines of one part. Their making depends on nothing
+    // the planner changes, so they are made apart, once however often the
+    // layer is planned.
+    struct PartLines {
+        engine::Polygons fill;
+        engine::Polygons skin;
+    };
+    using LayerLines = std::vector<std::vector<PartLines>>; // [model][part]
+    // False for the voxel patterns, whose lattice keeps a cut between calls.
+    bool partLinesAhead() const;
+    engine::Polygons partFillLines(const SliceLayerPart& part, int volumeIdx, int layerNr);
+    engine::Polygons partSkinLines(const SliceLayerPart& part, int layerNr) const;
     // What planning one layer reads besides the plate and the settings. The
     // layer writer keeps several layers in hand, each with its own path
     // configurations: the planned runs point at them until written.
@@ -120,6 +132,7 @@ private:
         ClipperLib::IntPoint headXY;    // where the writer stands as the layer starts
         ClipperLib::IntPoint partsFrom; // the writer's start position, just reset for the layer
         SupportSpans* spans = nullptr;
+        LayerLines* lines = nullptr; // the layer's lines made apart; null: made as each part is planned
         double clocks[5] = {0, 0, 0, 0, 0};
     };
     // The members: configurations, the exporter's position and the writer's sweep.
@@ -129,20 +142,48 @@ private:
     void planSupport(LayerContext& c, engine::GCodePlanner& gcodeLayer, int layerNr);
     void planOozeShield(LayerContext& c, engine::GCodePlanner& gcodeLayer, int layerNr);
 
-    // One layer of the body on its way: planned in layer order, carried
-    // through the exporter without text, written apart on any thread, then
-    // taken into the file in layer order.
+    // What planning a layer reads of the layers before it: where the head
+    // stands, on which extruder, and the outer wall's spiralize flag.
+    struct LayerStart {
+        ClipperLib::IntPoint xy;
+        int extruder = 0;
+        bool spiralize = false;
+        bool operator==(const LayerStart& o) const
+        {
+            return xy == o.xy && extruder == o.extruder && spiralize == o.spiralize;
+        }
+    };
+    // One layer of the body on its way: planned from a start (ahead of time
+    // on any thread, or in layer order), carried through the exporter without
+    // text, written apart on any thread, then taken into the file in layer order.
     struct BodyLayer {
         int layerNr = 0;
+        LayerStart start; // what it was planned from
         engine::GCodePathConfig configs[6]; // skirt, outer wall, inner wall, fill, skin, support
         std::unique_ptr<engine::GCodePlanner> planner;
         double fan = 0;
+        double supportClocks[5] = {0, 0, 0, 0, 0};
+        std::atomic<bool> finished{false}; // detours found and the minimal layer time applied
         std::unique_ptr<engine::GCodeExport> writer; // the layer's own text
         std::atomic<bool> written{false};
     };
-    // Plans the layer from where the exporter stands, the outer wall's
-    // spiralize flag carried over from the layer before.
-    void planBodyLayer(BodyLayer& layer, bool spiralize);
+    // Plans the layer from the given start, with the layer's lines when they
+    // are made apart (null: made as planned). Reads only the plate and the
+    // settings, so layers may be planned at once on several threads, each
+    // with its own support sweep.
+    void planBodyLayer(BodyLayer& layer, const LayerStart& start, SupportSpans& spans, LayerLines* lines);
+    // Makes the fill and skin lines of every model's parts on one layer.
+    void makeLayerLines(int layerNr, LayerLines& lines);
+    // Finds the planned travels' detours and slows the layer to its minimal time.
+    void finishBodyLayer(BodyLayer& layer);
+    // Where carrying the layer through the exporter leaves it: the guess the
+    // next layer is planned ahead from.
+    LayerStart layerEnd(const BodyLayer& layer) const;
+    // The start of a layer above the known ones (starts holds the real start
+    // of every layer below it) as the starts so far repeat:
+    // many plates settle into a short cycle of where their layers end (the
+    // fill directions alternate). Null when no cycle shows in the last layers.
+    static const LayerStart* repeatedStart(const std::vector<LayerStart>& starts, int layer);
     // The layer's exporter calls, in the order the file has them.
     void writeBodyLayer(engine::GCodeExport& writer, BodyLayer& layer);
     // Pieces of the body writer.
@@ -154,21 +195,4 @@ private:
     // The support grid's height ranges, swept layer by layer while writing.
     SupportSpans supportSpans;
 
-    // Sparse fill and skin lines of one part. Their making depends on nothing
-    // the planner changes, so the writer makes them for a few layers ahead in
-    // parallel and the planner, which must go in order, takes them from there.
-    struct PartLines {
-        engine::Polygons fill;
-        engine::Polygons skin;
-    };
-    // False for the voxel patterns, whose lattice keeps a cut between calls.
-    bool partLinesAhead() const;
-    engine::Polygons partFillLines(const SliceLayerPart& part, int volumeIdx, int layerNr);
-    engine::Polygons partSkinLines(const SliceLayerPart& part, int layerNr) const;
-    // Makes the lines of layers first .. first + count - 1 of every model.
-    void preparePartLines(int first, int count);
-    // The prepared lines of a part, or null when they were not made ahead.
-    PartLines* preparedLines(int volumeIdx, int layerNr, size_t part);
-    int preparedFirst = 0;
-    std::vector<std::vector<std::vector<PartLines>>> prepared; // [layer - preparedFirst][model][part]
 };

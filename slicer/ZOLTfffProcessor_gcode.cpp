@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -23,6 +26,81 @@
 namespace {
 
 double secondsOf(std::clock_t ticks) { return double(ticks) / CLOCKS_PER_SEC; }
+
+// Work the body writer hands to its other threads, the most urgent first:
+// freeing what is done with, so its memory is used again before more is
+// taken; what the calling thread waits for; then layers planned ahead. Jobs
+// of one urgency run in the order given.
+class BodyJobs {
+public:
+    enum Urgency { Free, Awaited, PlanAhead, kUrgencies };
+
+    void push(Urgency urgency, std::function<void()> job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queues_[urgency].push_back(std::move(job));
+        }
+        signal_.notify_one();
+    }
+    // Runs jobs until close() and none is left.
+    void work()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                signal_.wait(lock, [this] { return closed_ || pending() != nullptr; });
+                std::deque<std::function<void()>>* queue = pending();
+                if (!queue)
+                    return;
+                job = std::move(queue->front());
+                queue->pop_front();
+            }
+            job();
+        }
+    }
+    // Runs one job that is not planning ahead, if there is one.
+    bool runOneAwaited()
+    {
+        std::function<void()> job;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (int u = Free; u <= Awaited && !job; ++u) {
+                if (!queues_[u].empty()) {
+                    job = std::move(queues_[u].front());
+                    queues_[u].pop_front();
+                }
+            }
+        }
+        if (!job)
+            return false;
+        job();
+        return true;
+    }
+    void close()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closed_ = true;
+        }
+        signal_.notify_all();
+    }
+
+private:
+    std::deque<std::function<void()>>* pending()
+    {
+        for (auto& queue : queues_)
+            if (!queue.empty())
+                return &queue;
+        return nullptr;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable signal_;
+    std::deque<std::function<void()>> queues_[kUrgencies];
+    bool closed_ = false;
+};
 
 // The first layers blend from the first-layer speed towards the base speed,
 // never above the base speed. Each quotient truncates on its own, so the
@@ -71,11 +149,13 @@ int ZOLTfffProcessor::layerHeight(int layerNr) const
     return int(std::clamp<int64_t>(z, INT32_MIN, INT32_MAX));
 }
 
-void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, bool spiralize)
+void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, const LayerStart& start, SupportSpans& spans,
+                                     LayerLines* lines)
 {
     const int layerNr = layer.layerNr;
+    layer.start = start;
     engine::GCodePathConfig* c = layer.configs;
-    c[1].spiralize = spiralize;
+    c[1].spiralize = start.spiralize;
     const int width = layerNr == 0 ? config.layer0extrusionWidth : config.extrusionWidth;
     const int n = config.initialSpeedupLayers;
     auto speed = [&](int base) { return layerSpeed(base, layerNr, n, config.initialLayerSpeed); };
@@ -86,16 +166,19 @@ void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, bool spiralize)
     c[4].setData(speed(config.skinSpeed), width, "SKIN");
     c[5].setData(speed(config.printSpeed), width, "SUPPORT");
 
-    layer.planner = std::make_unique<engine::GCodePlanner>(gcode, config.moveSpeed, config.retractionMinimalDistance);
+    layer.planner = std::make_unique<engine::GCodePlanner>(start.xy, start.extruder, config.moveSpeed,
+                                                           config.retractionMinimalDistance);
     engine::GCodePlanner& planner = *layer.planner;
     std::copy(std::begin(config.seamWeights), std::end(config.seamWeights), std::begin(planner.seamWeights));
+    planner.setDeferredCombing(true);
 
     LayerContext context;
     context.configs = {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5]};
-    context.headXY = gcode.getPositionXY();
+    context.headXY = start.xy;
     // What resetStartPosition leaves: the layer's own writing resets it first.
     context.partsFrom = engine::GCodeExport::unsetStartPosition();
-    context.spans = &supportSpans;
+    context.spans = &spans;
+    context.lines = lines;
 
     const bool supportFirst = storage->support.generated && config.supportExtruder > 0 &&
                               config.supportExtruder == planner.getExtruder();
@@ -106,10 +189,63 @@ void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, bool spiralize)
         planVolumeLayer(context, planner, i, layerNr);
     if (!supportFirst)
         planSupport(context, planner, layerNr);
-    planner.forceMinimalLayerTime(config.minimalLayerTime, config.minimalFeedrate);
-    for (int i = 0; i < 5; ++i)
-        supportClocks[i] += context.clocks[i];
+    std::copy(std::begin(context.clocks), std::end(context.clocks), std::begin(layer.supportClocks));
+    // A small layer's delay moves the head aside: where the next layer starts
+    // then waits for the detours, which decide the layer's time.
+    if (config.coolHeadLift > 0)
+        finishBodyLayer(layer);
 }
+
+void ZOLTfffProcessor::finishBodyLayer(BodyLayer& layer)
+{
+    if (layer.finished.load(std::memory_order_relaxed))
+        return;
+    layer.planner->resolveCombing();
+    // Writing needs no boundary; the layers in hand need not hold one each.
+    layer.planner->setCombBoundary(nullptr);
+    layer.planner->forceMinimalLayerTime(config.minimalLayerTime, config.minimalFeedrate);
+    layer.finished.store(true, std::memory_order_release);
+}
+
+ZOLTfffProcessor::LayerStart ZOLTfffProcessor::layerEnd(const BodyLayer& layer) const
+{
+    const engine::GCodePlanner& planner = *layer.planner;
+    LayerStart end = layer.start;
+    end.spiralize = layer.configs[1].spiralize;
+    // The writer ends where the last planned move ends, on that move's
+    // extruder; a small layer's delay moves the head aside.
+    end.xy = planner.lastPosition;
+    if (!planner.getPaths().empty())
+        end.extruder = planner.getPaths().back().extruder;
+    if (config.coolHeadLift > 0 && planner.getSmallLayerDelay() > 0)
+        end.xy = end.xy + ClipperLib::IntPoint(20000, 0);
+    return end;
+}
+
+const ZOLTfffProcessor::LayerStart* ZOLTfffProcessor::repeatedStart(const std::vector<LayerStart>& starts, int layer)
+{
+    constexpr int kLongestCycle = 8;
+    constexpr int kLooked = 48;
+    const int known = int(starts.size());
+    int bestCycle = 0, bestSeen = 0;
+    for (int cycle = 1; cycle <= kLongestCycle; ++cycle) {
+        int seen = 0, looked = 0;
+        for (int n = std::max(cycle, known - kLooked); n < known; ++n, ++looked)
+            seen += starts[size_t(n)] == starts[size_t(n - cycle)] ? 1 : 0;
+        // Most of a few whole cycles must repeat.
+        if (looked >= 2 * cycle && 4 * seen >= 3 * looked && seen > bestSeen) {
+            bestSeen = seen;
+            bestCycle = cycle;
+        }
+    }
+    if (bestCycle == 0)
+        return nullptr;
+    int n = layer;
+    while (n >= known)
+        n -= bestCycle;
+    return &starts[size_t(n)];
+}
+
 
 void ZOLTfffProcessor::writeBodyLayer(engine::GCodeExport& writer, BodyLayer& layer)
 {
@@ -141,7 +277,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     const int adhesion = window ? window->platformAdhesion() : 0;
 
     const std::clock_t start = std::clock();
-    double linesSeconds = 0, planSeconds = 0, takeSeconds = 0;
+    // Seconds on the calling thread: ordering the layers, carrying them, taking them.
+    double orderSeconds = 0, carrySeconds = 0, takeSeconds = 0;
 
     // Patterns 4 and 5 rebuild every model's lattice on each writing.
     if (config.infillPattern > 3) {
@@ -151,75 +288,165 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         setUpVoxelInfills(voxelInfills, models, config);
     }
 
-    // Where a layer starts depends on where the one below ended, so layers
-    // are planned one after another on this thread. Each is then carried
-    // through the exporter without text, which gives the next layer its
-    // start and its E, retraction and fan state; its text, layer view record
-    // and print time are made on another thread from that state while the
-    // next layers are planned, and taken into the file in layer order.
-    // Writing a layer costs about what planning and carrying it costs, so
-    // two writers keep up with the planner; more would only hold more
-    // layers' moves in memory at once.
-    const int threads = std::min(3, std::max(1, omp_get_max_threads()));
-    // Layers whose part lines are made ahead together.
-    constexpr int kLayersAhead = 32;
+    // Where a layer starts depends on where the one below ended. Layers are
+    // planned ahead by jobs from guessed starts; in layer order this thread
+    // takes each one whose guess was its real start and plans the others
+    // again, then carries them through the exporter without text, which
+    // gives the next layer its E, retraction and fan state. Detours, the
+    // minimal layer time, the lines and the text, layer view record and print
+    // time of each layer are made by jobs, and the layers are taken into the
+    // file in layer order. The file is the same for any number of threads.
+    const int threads = std::max(1, omp_get_max_threads());
+    // The voxel lattices keep a cut between calls: their layers are planned in order.
+    const bool ahead = threads > 1 && config.infillPattern != 4 && config.infillPattern != 5;
+    // Layers in hand at once, from the oldest not yet in the file to the
+    // newest planned ahead: they hold their moves and text.
+    const int inHand = std::max(8, 3 * threads);
+    // Layers a task plans ahead in one go, each from where the one before ends.
+    const int runLength = std::max(2, inHand / std::max(1, threads));
+    // Layers planned below a run, where no cycle shows, only to find where
+    // they end: the longer the lead-in, the likelier the run meets the real
+    // start, at the cost of threads that are there to spare.
+    const int leadInLayers = std::clamp(threads / 2, 1, 6);
+
+    // A layer planned ahead: not asked for, asked for, being planned, there
+    // to take, or planned by the calling thread before its job came to it.
+    enum { kNotAsked, kAsked, kPlanning, kReady, kPlannedHere };
+    struct Ahead {
+        std::atomic<int> state{0};
+        std::unique_ptr<BodyLayer> layer;
+    };
+    std::vector<Ahead> aheadOf(static_cast<size_t>(std::max(layerCount, 0)));
+    std::vector<std::unique_ptr<BodyLayer>> layers(aheadOf.size());
+    std::atomic<bool> stop{false};
+    // Every task says here when it has done something the calling thread may wait for.
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    auto signalDone = [&doneMutex, &doneSignal] {
+        { std::lock_guard<std::mutex> lock(doneMutex); }
+        doneSignal.notify_one();
+    };
+
+    // Each layer's lines, made once by whoever needs them first; jobs make
+    // them ahead of the planning.
+    struct LinesOf {
+        std::once_flag once;
+        std::mutex guard;
+        std::shared_ptr<LayerLines> lines; // null once dropped
+    };
+    const bool linesApart = linesAhead && partLinesAhead();
+    std::vector<LinesOf> linesOf(linesApart ? aheadOf.size() : 0);
+    // A planner still planning the layer keeps them after they are dropped;
+    // one planning it after that makes its own.
+    auto linesFor = [this, &linesOf, linesApart](int k) -> std::shared_ptr<LayerLines> {
+        if (!linesApart)
+            return nullptr;
+        LinesOf& of = linesOf[size_t(k)];
+        std::call_once(of.once, [this, &of, k] {
+            auto made = std::make_shared<LayerLines>();
+            makeLayerLines(k, *made);
+            const std::lock_guard<std::mutex> lock(of.guard);
+            of.lines = std::move(made);
+        });
+        const std::lock_guard<std::mutex> lock(of.guard);
+        return of.lines;
+    };
+    auto dropLines = [&linesOf](int k) {
+        if (linesOf.empty())
+            return;
+        std::shared_ptr<LayerLines> dropped;
+        const std::lock_guard<std::mutex> lock(linesOf[size_t(k)].guard);
+        dropped.swap(linesOf[size_t(k)].lines);
+    };
+    // Plans layers first .. to - 1 in order from start and keeps those from
+    // from on; the layers below from only find where they end. Each
+    // thread sweeps its own support spans up the layers it plans.
+    std::vector<SupportSpans> threadSpans(static_cast<size_t>(threads));
+    auto runAhead = [this, &aheadOf, &stop, &signalDone, &threadSpans, &linesFor](int first, int from, int to,
+                                                                                  LayerStart start) {
+        SupportSpans& spans = threadSpans[size_t(omp_get_thread_num())];
+        for (int k = first; k < to && !stop.load(std::memory_order_relaxed); ++k) {
+            int asked = kAsked;
+            if (k >= from && !aheadOf[size_t(k)].state.compare_exchange_strong(asked, kPlanning))
+                break; // the calling thread went past
+            auto layer = std::make_unique<BodyLayer>();
+            layer->layerNr = k;
+            planBodyLayer(*layer, start, spans, linesFor(k).get());
+            start = layerEnd(*layer);
+            if (k < from)
+                continue;
+            finishBodyLayer(*layer);
+            Ahead& slot = aheadOf[size_t(k)];
+            slot.layer = std::move(layer);
+            slot.state.store(kReady, std::memory_order_release);
+            signalDone();
+        }
+    };
+
     bool spiralize = inset0Config.spiralize;
     engine::GCodePathConfig lastConfigs[6] = {skirtConfig, inset0Config, insetXConfig,
                                               infillConfig, skinConfig, supportConfig};
     bool cancelled = false;
-    for (int first = 0; first < layerCount && !cancelled; first += kLayersAhead) {
-        const int count = std::min(kLayersAhead, layerCount - first);
-        double t = omp_get_wtime();
-        preparePartLines(first, count);
-        linesSeconds += omp_get_wtime() - t;
+    std::vector<LayerStart> realStarts; // of every layer ordered so far
 
-        std::vector<std::unique_ptr<BodyLayer>> layers(static_cast<size_t>(count));
-        // The planner sleeps here while the oldest layer in hand is written.
-        std::mutex writtenMutex;
-        std::condition_variable writtenSignal;
-        int taken = 0;
-        auto writeLayerApart = [this, &writtenMutex, &writtenSignal](BodyLayer& layer) {
-            writeBodyLayer(*layer.writer, layer);
-            layer.writer->dropTimeEstimateBuffer();
-            {
-                std::lock_guard<std::mutex> lock(writtenMutex);
-                layer.written.store(true, std::memory_order_release);
-            }
-            writtenSignal.notify_one();
-        };
-        // Takes the written layers at the front into the file and the layer
-        // view; stops at the first one not written yet.
-        auto takeWritten = [&] {
-            const double from = omp_get_wtime();
-            while (taken < count && layers[size_t(taken)] && !cancelled) {
+    // The calling thread orders, carries and takes the layers, in layer
+    // order (the window's layer-view and progress calls are made from it);
+    // the others plan ahead, find the detours and write.
+    BodyJobs jobs;
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    if (omp_get_thread_num() != 0) {
+        jobs.work();
+    } else {
+        int ordered = 0, carried = 0, taken = 0, askedUpTo = 0, linesAskedUpTo = 0;
+        // Where the next layer to order starts.
+        LayerStart start{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
+        while (taken < layerCount && !cancelled) {
+            // Into the file and the layer view: the oldest layer once written.
+            if (taken < carried && layers[size_t(taken)]->written.load(std::memory_order_acquire)) {
+                const double from = omp_get_wtime();
                 BodyLayer& layer = *layers[size_t(taken)];
-                if (!layer.written.load(std::memory_order_acquire))
-                    break;
                 gcode.appendLayerCopy(*layer.writer);
-                handLayerToView();
+                if (window)
+                    window->updateLayerPaths(gcode);
+                // What the view left of the records goes with the layer, freed apart.
+                std::swap(gcode.layerPaths, layer.writer->layerPaths);
+                gcode.layerPaths.clear();
                 std::copy(std::begin(layer.configs), std::end(layer.configs), std::begin(lastConfigs));
+                for (int i = 0; i < 5; ++i)
+                    supportClocks[i] += layer.supportClocks[i];
                 const int layerNr = layer.layerNr;
-                layers[size_t(taken)].reset();
+                // Freed apart: its memory came from the threads that made it.
+                if (threads == 1) {
+                    layers[size_t(taken)].reset();
+                } else {
+                    std::shared_ptr<BodyLayer> done(layers[size_t(taken)].release());
+                    jobs.push(BodyJobs::Free, [done]() mutable { done.reset(); });
+                }
                 ++taken;
                 if (sink && sink->wasCanceled())
                     cancelled = true;
                 else if (sink)
                     sink->setValue(layerNr);
+                takeSeconds += omp_get_wtime() - from;
+                continue;
             }
-            takeSeconds += omp_get_wtime() - from;
-        };
 
-        // The calling thread plans and takes (the window's layer-view and
-        // progress calls are made from it); the others write.
-#pragma omp parallel num_threads(threads) if (threads > 1)
-#pragma omp master
-        {
-            for (int k = 0; k < count && !cancelled; ++k) {
-                const double planFrom = omp_get_wtime();
-                layers[size_t(k)] = std::make_unique<BodyLayer>();
-                BodyLayer* layer = layers[size_t(k)].get();
-                layer->layerNr = first + k;
-                planBodyLayer(*layer, spiralize);
+            // Through the exporter without text, once its detours are found;
+            // its text is then written apart.
+            if (carried < ordered && layers[size_t(carried)]->finished.load(std::memory_order_acquire)) {
+                const double from = omp_get_wtime();
+                BodyLayer* layer = layers[size_t(carried)].get();
+                // Where the exporter really stands; the end foreseen when
+                // the layer below was ordered always matches it.
+                const LayerStart real{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
+                if (!(layer->start == real)) {
+                    auto again = std::make_unique<BodyLayer>();
+                    again->layerNr = layer->layerNr;
+                    planBodyLayer(*again, real, supportSpans, linesFor(again->layerNr).get());
+                    finishBodyLayer(*again);
+                    layers[size_t(carried)] = std::move(again);
+                    layer = layers[size_t(carried)].get();
+                }
                 spiralize = layer->configs[1].spiralize;
                 layer->fan = layerFanSpeed(layer->planner->getExtrudeSpeedFactor(), layer->layerNr, model, adhesion);
                 layer->writer = std::make_unique<engine::GCodeExport>();
@@ -227,39 +454,106 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 gcode.setStatePass(true);
                 writeBodyLayer(gcode, *layer);
                 gcode.setStatePass(false);
-                planSeconds += omp_get_wtime() - planFrom;
-                if (threads == 1) {
-                    writeLayerApart(*layer);
-                    takeWritten();
+                ++carried;
+                carrySeconds += omp_get_wtime() - from;
+                auto writeApart = [this, layer, &signalDone, &dropLines] {
+                    size_t moves = 0;
+                    for (const engine::GCodePath& path : layer->planner->getPaths())
+                        moves += path.points.size() + 1;
+                    layer->writer->reserveTimeEstimate(moves);
+                    writeBodyLayer(*layer->writer, *layer);
+                    layer->writer->dropTimeEstimateBuffer();
+                    layer->planner.reset();
+                    dropLines(layer->layerNr);
+                    layer->written.store(true, std::memory_order_release);
+                    signalDone();
+                };
+                if (threads == 1)
+                    writeApart();
+                else
+                    jobs.push(BodyJobs::Awaited, writeApart);
+                continue;
+            }
+
+            // Lines of the layers in hand, made apart.
+            while (linesApart && threads > 1 && linesAskedUpTo < layerCount && linesAskedUpTo < taken + inHand) {
+                const int k = linesAskedUpTo++;
+                jobs.push(BodyJobs::Awaited, [&linesFor, &stop, k] {
+                    if (!stop.load(std::memory_order_relaxed))
+                        linesFor(k);
+                });
+            }
+            // Ask for layers ahead, as far as the layers in hand allow.
+            while (ahead && askedUpTo < layerCount && askedUpTo < taken + inHand) {
+                const int from = std::max(askedUpTo, ordered);
+                const int to = std::min(layerCount, from + runLength);
+                // From the real start where the run begins at the next layer to
+                // order, or where a lead-in reaches down to it; else from a guess.
+                LayerStart guess = start;
+                int first = std::max(ordered, from - leadInLayers);
+                if (from > ordered) {
+                    realStarts.push_back(start);
+                    const LayerStart* repeated = repeatedStart(realStarts, from);
+                    realStarts.pop_back();
+                    if (repeated) {
+                        guess = *repeated;
+                        first = from;
+                    }
+                }
+                for (int k = from; k < to; ++k)
+                    aheadOf[size_t(k)].state.store(kAsked, std::memory_order_relaxed);
+                jobs.push(BodyJobs::PlanAhead, [runAhead, first, from, to, guess] { runAhead(first, from, to, guess); });
+                askedUpTo = to;
+            }
+
+            // The next layer in order, from where the one below ends: the
+            // one planned ahead when it started there, else planned here.
+            if (ordered < layerCount && ordered < taken + inHand) {
+                Ahead& slot = aheadOf[size_t(ordered)];
+                int state = slot.state.load(std::memory_order_acquire);
+                // Nothing else to do and no job has started on it: the layer
+                // is planned here rather than waited for.
+                const bool idle = !(taken < carried) && !(carried < ordered);
+                if (state == kAsked && idle &&
+                    slot.state.compare_exchange_strong(state, kPlannedHere, std::memory_order_acq_rel))
+                    state = kPlannedHere;
+                if (state == kReady || state == kNotAsked || state == kPlannedHere) {
+                    const double from = omp_get_wtime();
+                    std::unique_ptr<BodyLayer> layer = state == kReady ? std::move(slot.layer) : nullptr;
+                    if (!layer || !(layer->start == start)) {
+                        auto planned = std::make_unique<BodyLayer>();
+                        planned->layerNr = ordered;
+                        planBodyLayer(*planned, start, supportSpans, linesFor(ordered).get());
+                        layer = std::move(planned);
+                        if (!layer->finished.load(std::memory_order_relaxed) && threads > 1) {
+                            BodyLayer* toFinish = layer.get();
+                            auto finishApart = [this, toFinish, &signalDone] {
+                                finishBodyLayer(*toFinish);
+                                signalDone();
+                            };
+                            jobs.push(BodyJobs::Awaited, finishApart);
+                        } else {
+                            finishBodyLayer(*layer);
+                        }
+                    }
+                    realStarts.push_back(start);
+                    start = layerEnd(*layer);
+                    layers[size_t(ordered)] = std::move(layer);
+                    ++ordered;
+                    orderSeconds += omp_get_wtime() - from;
                     continue;
                 }
-#pragma omp task firstprivate(layer)
-                writeLayerApart(*layer);
-                takeWritten();
-                // Each layer in hand holds its text and moves: a few per
-                // writer at most, for memory's sake. The oldest is waited
-                // for, so the writers keep working on the others meanwhile.
-                while (k + 1 - taken > 4 * threads && !cancelled) {
-                    const BodyLayer& oldest = *layers[size_t(taken)];
-                    bool written;
-                    {
-                        std::unique_lock<std::mutex> lock(writtenMutex);
-                        written = writtenSignal.wait_for(lock, std::chrono::milliseconds(20), [&oldest] {
-                            return oldest.written.load(std::memory_order_acquire);
-                        });
-                    }
-                    // No writer has taken it yet: this thread may write it.
-                    if (!written) {
-#pragma omp taskyield
-                    }
-                    takeWritten();
-                }
             }
-#pragma omp taskwait
-            takeWritten();
+
+            // Nothing to do here: lend a hand, else wait until a job is done.
+            if (jobs.runOneAwaited())
+                continue;
+            std::unique_lock<std::mutex> lock(doneMutex);
+            doneSignal.wait_for(lock, std::chrono::microseconds(500));
         }
+        stop.store(true, std::memory_order_relaxed);
+        jobs.close();
     }
-    prepared.clear();
 
     // The configurations keep what the last written layer set, as they did
     // when one set served every layer.
@@ -279,7 +573,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     }
 
     std::printf("clock1 : %lf, clock2 : %lf, clock3 : %lf, clock4 : %lf, clock5 : %lf\n",
-                secondsOf(std::clock() - start), linesSeconds, planSeconds, takeSeconds, 0.0);
+                secondsOf(std::clock() - start), orderSeconds, carrySeconds, takeSeconds, 0.0);
     std::printf("support --> clock1 : %lf, clock2 : %lf, clock3 : %lf, clock4 : %lf, clock5 : %lf\n",
                 supportClocks[0], supportClocks[1], supportClocks[2], supportClocks[3], supportClocks[4]);
     gcode.tellFileSize();

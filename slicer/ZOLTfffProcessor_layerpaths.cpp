@@ -124,51 +124,21 @@ engine::Polygons ZOLTfffProcessor::partSkinLines(const SliceLayerPart& part, int
     return skinPolygons;
 }
 
-void ZOLTfffProcessor::preparePartLines(int first, int count)
+void ZOLTfffProcessor::makeLayerLines(int layerNr, LayerLines& lines)
 {
-    prepared.clear();
-    preparedFirst = first;
-    if (!linesAhead || !partLinesAhead() || count <= 0)
-        return;
-    std::vector<zoltVolume*> models;
-    for (zoltVolume& model : storage->volumes)
-        models.push_back(&model);
-    struct Task {
-        int layer;
-        size_t model, part;
-    };
-    std::vector<Task> tasks;
-    prepared.resize(size_t(count));
-    for (int k = 0; k < count; ++k) {
-        prepared[size_t(k)].resize(models.size());
-        for (size_t m = 0; m < models.size(); ++m) {
-            const int layer = first + k;
-            if (layer >= int(models[m]->layers.size()))
-                continue;
-            const size_t parts = models[m]->layers[size_t(layer)].parts.size();
-            prepared[size_t(k)][m].resize(parts);
-            for (size_t p = 0; p < parts; ++p)
-                tasks.push_back({layer, m, p});
+    lines.assign(storage->volumes.size(), {});
+    size_t m = 0;
+    for (const zoltVolume& model : storage->volumes) {
+        const size_t at = m++;
+        if (layerNr < 0 || layerNr >= int(model.layers.size()))
+            continue;
+        const std::vector<SliceLayerPart>& parts = model.layers[size_t(layerNr)].parts;
+        lines[at].resize(parts.size());
+        for (size_t p = 0; p < parts.size(); ++p) {
+            lines[at][p].fill = partFillLines(parts[p], int(at), layerNr);
+            lines[at][p].skin = partSkinLines(parts[p], layerNr);
         }
     }
-    const int64_t n = int64_t(tasks.size());
-#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
-    for (int64_t i = 0; i < n; ++i) {
-        const Task& t = tasks[size_t(i)];
-        const SliceLayerPart& part = models[t.model]->layers[size_t(t.layer)].parts[t.part];
-        PartLines& out = prepared[size_t(t.layer - first)][t.model][t.part];
-        out.fill = partFillLines(part, int(t.model), t.layer);
-        out.skin = partSkinLines(part, t.layer);
-    }
-}
-
-ZOLTfffProcessor::PartLines* ZOLTfffProcessor::preparedLines(int volumeIdx, int layerNr, size_t part)
-{
-    const int64_t k = int64_t(layerNr) - preparedFirst;
-    if (k < 0 || k >= int64_t(prepared.size()) || volumeIdx < 0 || size_t(volumeIdx) >= prepared[size_t(k)].size())
-        return nullptr;
-    std::vector<PartLines>& parts = prepared[size_t(k)][size_t(volumeIdx)];
-    return part < parts.size() ? &parts[part] : nullptr;
 }
 
 void ZOLTfffProcessor::addVolumeLayerToGCode(engine::GCodePlanner& gcodeLayer, int volumeIdx, int layerNr)
@@ -249,12 +219,15 @@ void ZOLTfffProcessor::planVolumeLayer(LayerContext& c, engine::GCodePlanner& gc
             gcodeLayer.setAlwaysRetract(false);
         }
 
-        // Prepared lines are only read: a layer may be planned more than once.
-        PartLines* ahead = preparedLines(volumeIdx, layerNr, partIndex);
-        engine::Polygons madeFill;
-        if (!ahead)
-            madeFill = partFillLines(part, volumeIdx, layerNr);
-        gcodeLayer.addPolygonsByOptimizer(ahead ? ahead->fill : madeFill, c.configs.infill);
+        // The layer's lines made apart, or made now for this planning.
+        PartLines made;
+        PartLines* lines = c.lines ? &(*c.lines)[size_t(volumeIdx)][partIndex] : nullptr;
+        if (!lines) {
+            made.fill = partFillLines(part, volumeIdx, layerNr);
+            made.skin = partSkinLines(part, layerNr);
+            lines = &made;
+        }
+        gcodeLayer.addPolygonsByOptimizer(lines->fill, c.configs.infill);
 
         if (config.retractionWithComb != 0)
             gcodeLayer.combAndRetract = true;
@@ -269,14 +242,11 @@ void ZOLTfffProcessor::planVolumeLayer(LayerContext& c, engine::GCodePlanner& gc
         if (config.retractionWithComb != 0)
             gcodeLayer.combAndRetract = false;
 
-        engine::Polygons madeSkin;
-        if (!ahead)
-            madeSkin = partSkinLines(part, layerNr);
         if (config.enableCombing == 2) {
             gcodeLayer.setCombBoundary(nullptr);
             gcodeLayer.setAlwaysRetract(true);
         }
-        gcodeLayer.addPolygonsByOptimizer(ahead ? ahead->skin : madeSkin, c.configs.skin);
+        gcodeLayer.addPolygonsByOptimizer(lines->skin, c.configs.skin);
 
         if (!spiralizing)
             gcodeLayer.moveInsideCombBoundary(config.extrusionWidth * 2);
@@ -381,7 +351,7 @@ void ZOLTfffProcessor::planSupport(LayerContext& c, engine::GCodePlanner& gcodeL
         }
         gcodeLayer.forceRetract();
         if (config.enableCombing != 0)
-            gcodeLayer.setCombBoundary(&island);
+            gcodeLayer.setCombBoundaryCopy(island);
         if (config.supportType == 0)
             gcodeLayer.addPolygonsByOptimizer(island, c.configs.support);
         gcodeLayer.addPolygonsByOptimizer(lines, c.configs.support);

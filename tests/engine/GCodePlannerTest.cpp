@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "LayerShapes.h"
@@ -342,3 +343,70 @@ TEST(GCodePlanner, OvermovingSeamFollowsTheSettingsSeamWeights)
 }
 
 } // namespace
+
+// A layer's travels found later, on deferring, give the same runs as found
+// at once: detours where they were, the same retractions, and the order of
+// the layer, which never waits for a detour, unchanged. The boundary of the
+// copied kind is gone before the detours are found.
+TEST(GCodePlanner, DeferredDetoursMatchImmediateOnes)
+{
+    GCodePathConfig fill(50, 400, "FILL"), wall(30, 400, "WALL-OUTER");
+    for (const Polygons& boundary : {squareWithHole(), islands(), combTeeth(), roundPlate()}) {
+        const std::vector<IntPoint> pts = randomInsidePoints(boundary, 12, 5);
+        Polygons lines = infillLines(boundary, 900, 300);
+        Polygons loops = boundary;
+        auto plan = [&](bool deferred) {
+            auto planner = std::make_unique<GCodePlanner>(IntPoint(0, 0), 0, 150, 1500);
+            GCodePlanner& p = *planner;
+            p.setDeferredCombing(deferred);
+            p.setCombBoundary(&boundary);
+            p.addTravel(pts[0]);
+            p.addTravel(pts[1]); // two travels in one run
+            p.addPolygonsByOptimizer(lines, &fill);
+            p.combAndRetract = true;
+            p.addPolygonsByOptimizer(loops, &wall);
+            p.combAndRetract = false;
+            p.forceRetract();
+            p.addTravel(pts[2]);
+            {
+                const Polygons gone = boundary;
+                p.setCombBoundaryCopy(gone);
+            }
+            p.addTravel(pts[3]);
+            p.addExtrusionMove(pts[4], &fill);
+            p.addTravel(pts[5]);
+            p.addTravel(pts[6]);
+            p.moveInsideCombBoundary(800);
+            p.setCombBoundary(&boundary);
+            p.addTravel(pts[7]);
+            p.setCombBoundary(nullptr);
+            p.setAlwaysRetract(true);
+            p.addTravel(pts[8]);
+            const IntPoint ordered = p.lastPosition;
+            p.resolveCombing();
+            EXPECT_EQ(ordered, p.lastPosition);
+            p.forceMinimalLayerTime(200, 10);
+            return planner;
+        };
+        const auto now = plan(false);
+        const auto later = plan(true);
+        const auto& a = now->getPaths();
+        const auto& b = later->getPaths();
+        ASSERT_EQ(a.size(), b.size());
+        size_t detours = 0;
+        for (size_t k = 0; k < a.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(a[k].config == &now->getTravelConfig(), b[k].config == &later->getTravelConfig());
+            if (a[k].config != &now->getTravelConfig())
+                EXPECT_EQ(a[k].config, b[k].config);
+            EXPECT_EQ(a[k].retract, b[k].retract);
+            EXPECT_EQ(a[k].done, b[k].done);
+            EXPECT_EQ(a[k].points, b[k].points);
+            if (a[k].config == &now->getTravelConfig())
+                detours += a[k].points.size();
+        }
+        EXPECT_GT(detours, 9u); // some travels were routed around something
+        EXPECT_EQ(now->getExtrudeSpeedFactor(), later->getExtrudeSpeedFactor());
+        EXPECT_EQ(now->getSmallLayerDelay(), later->getSmallLayerDelay());
+    }
+}

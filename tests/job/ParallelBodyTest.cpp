@@ -1,4 +1,5 @@
-// The G-code body is planned in layer order and written on several threads:
+// The G-code body is planned ahead on several threads from guessed starts,
+// taken or planned again in layer order, and written on several threads:
 // the final file, the layer view's record and the totals must be the same
 // bytes and numbers on any number of threads, cancel must still stop after
 // the layer in hand, and a failed write must still fail the job.
@@ -71,6 +72,8 @@ struct PlateCase {
     bool raft = false;
     bool support = false;
     int infillPattern = 0;
+    // Small layers slowed to a long minimal time, the head lifted aside after each.
+    bool headLift = false;
 };
 
 std::vector<PlateCase> plateCases()
@@ -96,6 +99,12 @@ std::vector<PlateCase> plateCases()
                                       shifted(torus(6000, 2000, 32, 12), 8000, 24000),
                                       fixtures::box(20000, 18000, 0, 23000, 30000, 9000)};
          }},
+        {"SmallLayersLiftTheHead",
+         [] {
+             return std::vector<Mesh>{fixtures::box(0, 0, 0, 3000, 3000, 6000),
+                                      fixtures::box(12000, 0, 0, 15000, 3000, 4000)};
+         },
+         false, false, 0, true},
     };
 }
 
@@ -121,6 +130,10 @@ Sliced sliceOn(const PlateCase& c, int threads, bool linesAhead = true)
     plate.profile.support.value = c.support ? 2 : 0;
     plate.profile.infill_pattern.value = c.infillPattern;
     plate.profile.layer_height.value = 0.3;
+    if (c.headLift) {
+        plate.profile.cool_head_lift.value = true;
+        plate.profile.cool_min_layer_time.value = 20;
+    }
     plate.window.adhesion = plate.profile.platform_adhesion.value;
     plate.processor.linesAhead = linesAhead;
 
@@ -183,6 +196,8 @@ TEST_P(ParallelBody, SameFileViewAndTotalsOnEveryThreadCount)
     ASSERT_GT(serial.printTime, 0);
     ASSERT_GT(serial.filament, 0);
     ASSERT_FALSE(serial.layers.empty());
+    if (GetParam().headLift)
+        ASSERT_NE(serial.file.find(";Small layer, adding delay"), std::string::npos);
 
     struct Run {
         int threads;
