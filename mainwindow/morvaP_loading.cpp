@@ -1,6 +1,7 @@
 // Loading model files by dialog and by drop, opening a dropped G-code file,
 // the display-to-mesh transfer, the overlap test and the lay-flat run.
 #include "mainwindow/morvaP.h"
+#include "mainwindow/morvaP_messages.h"
 #include "viewer/VboVolume.h"
 
 #include "analysis/LayFlat.h"
@@ -25,8 +26,8 @@
 #include <vector>
 
 namespace {
+using namespace morvaP_messages;
 const char* const kMsgModelTooBig = QT_TRANSLATE_NOOP("morvaP", "MainMsg_Model");
-const char* const kMsgLoadFailed = QT_TRANSLATE_NOOP("morvaP", "MainMsg_LoadFailed");
 
 // Longest side a model may have before the window offers to scale it down.
 constexpr double kLargestSide = 500.0;

@@ -2,6 +2,7 @@
 // chosen in the list, its filament display, the printer dialogs and the
 // printer's own page.
 #include "mainwindow/morvaP.h"
+#include "mainwindow/morvaP_messages.h"
 
 #include "dialogs/MessagePresenter.h"
 #include "mainwindow/PrinterModelSwitch.h"
@@ -25,11 +26,9 @@
 #include <QTextBlock>
 
 namespace {
+using namespace morvaP_messages;
 
-const char* const kMsgNoPrinter = QT_TRANSLATE_NOOP("morvaP", "MainMsgG");
 const char* const kMsgNotNetwork = QT_TRANSLATE_NOOP("morvaP", "MainMsgH");
-const char* const kMsgNoNetwork = QT_TRANSLATE_NOOP("morvaP", "MainMsgI");
-const char* const kMsgUnreachable = QT_TRANSLATE_NOOP("morvaP", "MainMsgJ");
 
 // The printer settings dialog as the printer code sees it.
 class MachineDialogSwitch : public PrinterModelSwitch {

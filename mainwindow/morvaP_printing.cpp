@@ -1,5 +1,6 @@
 // The start of a print.
 #include "mainwindow/morvaP.h"
+#include "mainwindow/morvaP_messages.h"
 
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/commonDialog.h"
@@ -15,17 +16,15 @@
 #include <QTextCursor>
 
 namespace {
+using namespace morvaP_messages;
 
 const char* const kMsgNothing = QT_TRANSLATE_NOOP("morvaP", "MainMsgQ");
 const char* const kMsgGcodeModel = QT_TRANSLATE_NOOP("morvaP", "MainMsg_DifferentModel_Gcode");
-const char* const kMsgNoNetwork = QT_TRANSLATE_NOOP("morvaP", "MainMsgI");
-const char* const kMsgUnreachable = QT_TRANSLATE_NOOP("morvaP", "MainMsgJ");
 const char* const kMsgBusy = QT_TRANSLATE_NOOP("morvaP", "MainMsgX");
 const char* const kMsgNotReady = QT_TRANSLATE_NOOP("morvaP", "MainMsgL");
 const char* const kMsgMaterial = QT_TRANSLATE_NOOP("morvaP", "MainMsgK");
 const char* const kMsgOtherModel = QT_TRANSLATE_NOOP("morvaP", "MainMsg_DiffrentModel");
 const char* const kMsgNoUsbPrinter = QT_TRANSLATE_NOOP("morvaP", "MainMsgS");
-const char* const kMsgNoPrinter = QT_TRANSLATE_NOOP("morvaP", "MainMsgG");
 const char* const kMsgCheckHeader = QT_TRANSLATE_NOOP("morvaP", "MainMsgP");
 const char* const kMsgNoMaterial = QT_TRANSLATE_NOOP("morvaP", "MainMsgY");
 

@@ -1,5 +1,6 @@
 // Stored settings, setting mode, temperature unit and interface language.
 #include "mainwindow/morvaP.h"
+#include "mainwindow/morvaP_messages.h"
 
 #include "viewer/Viewer.h"
 
@@ -18,10 +19,10 @@
 #include <initializer_list>
 
 namespace {
+using namespace morvaP_messages;
 const char* const kMsgToEasy = QT_TRANSLATE_NOOP("morvaP", "MainMsg_ModeChange_ToEasy");
 const char* const kMsgToAdvanced = QT_TRANSLATE_NOOP("morvaP", "MainMsg_ModeChange_ToAdvanced");
 const char* const kMsgModeChanged = QT_TRANSLATE_NOOP("morvaP", "MainMsgE");
-const char* const kMsgWriteFailed = QT_TRANSLATE_NOOP("morvaP", "MainMsg_WriteFailed");
 
 // The exclusive group of `actions`, made once under `menu`: the mode is applied
 // again on every model load, and a fresh group (with one more connection) each

@@ -1,5 +1,6 @@
 // Slicing from the window, the print summary and saving G-code.
 #include "mainwindow/morvaP.h"
+#include "mainwindow/morvaP_messages.h"
 
 #include "dialogs/MessagePresenter.h"
 #include "engine/GCodeExport.h"
@@ -30,8 +31,8 @@
 #include <memory>
 
 namespace {
+using namespace morvaP_messages;
 const char* const kMsgSaved = QT_TRANSLATE_NOOP("morvaP", "MainMsgA");
-const char* const kMsgWriteFailed = QT_TRANSLATE_NOOP("morvaP", "MainMsg_WriteFailed");
 
 // The saving dialog as the copy sees it.
 class DialogProgress : public ProgressSink {
@@ -405,7 +406,6 @@ bool morvaP::openGcodeFile(const QString& path)
         return false;
     std::string failure;
     if (!readGCodeFile(QFile::encodeName(path).constData(), scratchExporter, &staging, &scratchPlate, &failure)) {
-        static const char* const kMsgLoadFailed = QT_TRANSLATE_NOOP("morvaP", "MainMsg_LoadFailed");
         showMessage(this, "morvaP", kMsgLoadFailed, MsgError, BtnOk,
                     {QFileInfo(path).fileName(), QString::fromStdString(failure)});
         return false;

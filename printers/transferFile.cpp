@@ -15,7 +15,7 @@
 
 namespace {
 
-const int connectMs = 5000;
+const int transferConnectMs = 5000;
 
 // The progress window counts kilobytes: its range is an int, files may not fit one.
 int kilobytes(qint64 bytes)
@@ -39,7 +39,7 @@ bool transferFile::doConnect(const QString& host, int port)
     if (!address.isEmpty())
         socket->connectToHost(QHostAddress(address), quint16(port), QIODevice::ReadWrite);
     // One wait for the whole limit: a wait that times out abandons the attempt.
-    if (!address.isEmpty() && socket->waitForConnected(connectMs)) {
+    if (!address.isEmpty() && socket->waitForConnected(transferConnectMs)) {
         emit SendStatus(QStringLiteral("Connected with printer!!\n"));
         return true;
     }

@@ -9,7 +9,7 @@
 
 using namespace modelfixture;
 
-namespace {
+namespace amf_loading {
 
 struct AmfVolume {
     std::string attributes;
@@ -268,4 +268,4 @@ TEST_F(ModelFiles, AmfLoadsAfterExistingModelsAndKeepsThemOnFailure)
     EXPECT_EQ(models[2].faces.size(), 12u);
 }
 
-} // namespace
+} // namespace amf_loading

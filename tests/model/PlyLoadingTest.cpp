@@ -7,7 +7,7 @@
 
 using namespace modelfixture;
 
-namespace {
+namespace ply_loading {
 
 std::string asciiPly(bool quads, const std::string& eol = "\n")
 {
@@ -357,4 +357,4 @@ TEST_F(ModelFiles, PlyCancelWhileReadingLeavesNoModel)
     expectCancelWhileReading("many.ply", head + b.out);
 }
 
-} // namespace
+} // namespace ply_loading

@@ -16,7 +16,7 @@
 
 using namespace stlfixture;
 
-namespace {
+namespace stl_loading {
 
 using LoadResult = modelfixture::Loaded;
 
@@ -565,4 +565,4 @@ TEST(StringCaseCompare, IgnoresCaseAndComparesWholeStrings)
     EXPECT_EQ(ModelIO::stringcasecompare(".amf", ".stl"), 'a' - 's');
 }
 
-} // namespace
+} // namespace stl_loading
