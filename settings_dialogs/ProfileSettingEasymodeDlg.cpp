@@ -12,20 +12,20 @@
 
 namespace {
 
-const char* const kContext = "ProfileSettingEasymodeDlg";
+const char* const kEasyModeContext = "ProfileSettingEasymodeDlg";
 
 // Material index -> code in the preset file names.
 const char* const kMaterialCodes[] = {"PLA", "ABS", "WOOD", "PETG", "HIPS"};
 constexpr int kMaterialCount = 5;
 
-const char* const kMaterialItems[] = {
+const char* const kEasyMaterialItems[] = {
     QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "PLA"),
     QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "ABS"),
     QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "WOOD"),
     QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "PETG"),
     QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "HIPS"),
 };
-const char* const kSupportItems[] = {
+const char* const kEasySupportItems[] = {
     QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "None"),
     QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "Touching Buildplate"),
     QT_TRANSLATE_NOOP("ProfileSettingEasymodeDlg", "Everywhere"),
@@ -66,9 +66,9 @@ ProfileSettingEasymodeDlg::ProfileSettingEasymodeDlg(ProfileDialogHost& host, Ea
 
     b_settingChanged = false;
 
-    for (size_t i = 0; i < std::size(kMaterialItems); ++i)
+    for (size_t i = 0; i < std::size(kEasyMaterialItems); ++i)
         ui.comboBox_Material->addItem(QString());
-    for (size_t i = 0; i < std::size(kSupportItems); ++i)
+    for (size_t i = 0; i < std::size(kEasySupportItems); ++i)
         ui.comboBox_Support->addItem(QString());
     setItemTexts();
 
@@ -92,9 +92,9 @@ ProfileSettingEasymodeDlg::ProfileSettingEasymodeDlg(ProfileDialogHost& host, Ea
 void ProfileSettingEasymodeDlg::setItemTexts()
 {
     for (int i = 0; i < ui.comboBox_Material->count(); ++i)
-        ui.comboBox_Material->setItemText(i, tr(kMaterialItems[i]));
+        ui.comboBox_Material->setItemText(i, tr(kEasyMaterialItems[i]));
     for (int i = 0; i < ui.comboBox_Support->count(); ++i)
-        ui.comboBox_Support->setItemText(i, tr(kSupportItems[i]));
+        ui.comboBox_Support->setItemText(i, tr(kEasySupportItems[i]));
 }
 
 void ProfileSettingEasymodeDlg::reUI()
@@ -175,7 +175,7 @@ bool ProfileSettingEasymodeDlg::SaveSettingValue()
     const QString folder = m_mainWindow ? m_mainWindow->profileFolder() : QString();
     const QString file = presetFile(folder, QLatin1String(preset.stem), material);
     if (!file.isEmpty() && !readPresetDefaults(*editSlice(), file)) {
-        showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {file});
+        showMessage(this, kEasyModeContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {file});
         return false;
     }
     if (m_mainWindow) {
@@ -215,7 +215,7 @@ bool ProfileSettingEasymodeDlg::UpdateSettingValueTosliceProfile_normal()
     const QString folder = m_mainWindow ? m_mainWindow->profileFolder() : QString();
     const QString file = presetFile(folder, QStringLiteral("standard"), profile.filament_material.value);
     if (!file.isEmpty() && !readPresetDefaults(*editSlice(), file)) {
-        showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {file});
+        showMessage(this, kEasyModeContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {file});
         return false;
     }
     if (m_mainWindow) {

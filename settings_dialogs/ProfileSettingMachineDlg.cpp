@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const kContext = "ProfileSettingMachineDlg";
+const char* const kMachineContext = "ProfileSettingMachineDlg";
 
 QSettings userSettings()
 {
@@ -197,7 +197,7 @@ bool ProfileSettingMachineDlg::switchModel(int index)
     if (!loadPrinterModelFiles(files, &machine, &profile, &failedFile, &recentRefused)) {
         std::fprintf(stderr, "printer model %s not switched: cannot read %s\n", model.toUtf8().constData(),
                      failedFile.toUtf8().constData());
-        showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {failedFile});
+        showMessage(this, kMachineContext, QT_TR_NOOP("PrinterSettingMsgD"), MsgError, BtnOk, {failedFile});
         return false;
     }
 
@@ -299,7 +299,7 @@ bool ProfileSettingMachineDlg::SaveSettingValue()
 
     if (newList != m_emailAddress) {
         MessageRequest request;
-        request.context = QString::fromLatin1(kContext);
+        request.context = QString::fromLatin1(kMachineContext);
         request.id = QString::fromLatin1(QT_TR_NOOP("PrinterSettingMsgC"));
         request.type = MsgAlert;
         request.buttons = BtnOk;
@@ -337,7 +337,7 @@ void ProfileSettingMachineDlg::UpdateData()
 void ProfileSettingMachineDlg::machineWarning(int state)
 {
     if (state != 0 && !m_quietCentre)
-        showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgA"), MsgAlert, BtnOk);
+        showMessage(this, kMachineContext, QT_TR_NOOP("PrinterSettingMsgA"), MsgAlert, BtnOk);
 }
 
 // ---- E-mail recipients
@@ -353,7 +353,7 @@ bool ProfileSettingMachineDlg::validateLineEdit(QLineEdit* edit)
         return true;
     if (validateEmailString())
         return true;
-    showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgB"), MsgAlert, BtnOk);
+    showMessage(this, kMachineContext, QT_TR_NOOP("PrinterSettingMsgB"), MsgAlert, BtnOk);
     edit->setFocus();
     return false;
 }
@@ -366,7 +366,7 @@ void ProfileSettingMachineDlg::validateLineEdit()
                 focus ? focus->objectName().toUtf8().constData() : "");
     std::fflush(stdout);
     if (edit && edit->objectName() == QLatin1String("lineEdit_email_address") && !validateEmailString())
-        showMessage(this, kContext, QT_TR_NOOP("PrinterSettingMsgB"), MsgAlert, BtnOk);
+        showMessage(this, kMachineContext, QT_TR_NOOP("PrinterSettingMsgB"), MsgAlert, BtnOk);
 }
 
 bool ProfileSettingMachineDlg::validateEmailString()
