@@ -319,12 +319,22 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     std::vector<Ahead> aheadOf(static_cast<size_t>(std::max(layerCount, 0)));
     std::vector<std::unique_ptr<BodyLayer>> layers(aheadOf.size());
     std::atomic<bool> stop{false};
-    // Every task says here when it has done something the calling thread may wait for.
+    // Every job counts here what it has done that the calling thread may wait
+    // for; the calling thread waits for the count to move past what it saw
+    // before it last looked, so no job's end goes unnoticed.
     std::mutex doneMutex;
     std::condition_variable doneSignal;
-    auto signalDone = [&doneMutex, &doneSignal] {
-        { std::lock_guard<std::mutex> lock(doneMutex); }
+    uint64_t doneCount = 0; // guarded by doneMutex
+    auto signalDone = [&doneMutex, &doneSignal, &doneCount] {
+        {
+            const std::lock_guard<std::mutex> lock(doneMutex);
+            ++doneCount;
+        }
         doneSignal.notify_one();
+    };
+    auto doneSoFar = [&doneMutex, &doneCount] {
+        const std::lock_guard<std::mutex> lock(doneMutex);
+        return doneCount;
     };
 
     // Each layer's lines, made once by whoever needs them first; jobs make
@@ -401,6 +411,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         // Where the next layer to order starts.
         LayerStart start{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
         while (taken < layerCount && !cancelled) {
+            const uint64_t seen = doneSoFar();
             // Into the file and the layer view: the oldest layer once written.
             if (taken < carried && layers[size_t(taken)]->written.load(std::memory_order_acquire)) {
                 const double from = omp_get_wtime();
@@ -549,7 +560,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             if (jobs.runOneAwaited())
                 continue;
             std::unique_lock<std::mutex> lock(doneMutex);
-            doneSignal.wait_for(lock, std::chrono::microseconds(500));
+            doneSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return doneCount != seen; });
         }
         stop.store(true, std::memory_order_relaxed);
         jobs.close();
