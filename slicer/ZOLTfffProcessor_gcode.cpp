@@ -60,21 +60,18 @@ public:
             job();
         }
     }
-    // Runs one job that is not planning ahead, if there is one.
-    bool runOneAwaited()
+    // Runs the most urgent job, if there is one.
+    bool runOne()
     {
         std::function<void()> job;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            for (int u = Free; u <= Awaited && !job; ++u) {
-                if (!queues_[u].empty()) {
-                    job = std::move(queues_[u].front());
-                    queues_[u].pop_front();
-                }
-            }
+            std::deque<std::function<void()>>* queue = pending();
+            if (!queue)
+                return false;
+            job = std::move(queue->front());
+            queue->pop_front();
         }
-        if (!job)
-            return false;
         job();
         return true;
     }
@@ -401,7 +398,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
 
     // The calling thread orders, carries and takes the layers, in layer
     // order (the window's layer-view and progress calls are made from it);
-    // the others plan ahead, find the detours and write.
+    // the others plan ahead, find the detours and write, and so does it when
+    // it would otherwise wait.
     BodyJobs jobs;
 #pragma omp parallel num_threads(threads) if (threads > 1)
     if (omp_get_thread_num() != 0) {
@@ -557,7 +555,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             }
 
             // Nothing to do here: lend a hand, else wait until a job is done.
-            if (jobs.runOneAwaited())
+            if (jobs.runOne())
                 continue;
             std::unique_lock<std::mutex> lock(doneMutex);
             doneSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return doneCount != seen; });
