@@ -171,7 +171,8 @@ private:
     // are made apart (null: made as planned). Reads only the plate and the
     // settings, so layers may be planned at once on several threads, each
     // with its own support sweep.
-    void planBodyLayer(BodyLayer& layer, const LayerStart& start, SupportSpans& spans, LayerLines* lines);
+    std::unique_ptr<BodyLayer> planBodyLayer(int layerNr, const LayerStart& start, SupportSpans& spans,
+                                             LayerLines* lines);
     // Makes the fill and skin lines of every model's parts on one layer.
     void makeLayerLines(int layerNr, LayerLines& lines);
     // Finds the planned travels' detours and slows the layer to its minimal time.
@@ -188,6 +189,9 @@ private:
     void writeBodyLayer(engine::GCodeExport& writer, BodyLayer& layer);
     // Pieces of the body writer.
     void writeStartLine();
+    // Hands the exporter's layer records to the window; what the window
+    // leaves of them is swapped into spent, so spent's owner frees it.
+    void handLayerToView(engine::LayerPathG& spent);
     void handLayerToView();
     // The window's printer model and adhesion are read once, before the layers.
     double layerFanSpeed(int extrudeSpeedFactor, int layerNr, const QString& model, int adhesion) const;

@@ -146,10 +146,12 @@ int ZOLTfffProcessor::layerHeight(int layerNr) const
     return int(std::clamp<int64_t>(z, INT32_MIN, INT32_MAX));
 }
 
-void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, const LayerStart& start, SupportSpans& spans,
-                                     LayerLines* lines)
+std::unique_ptr<ZOLTfffProcessor::BodyLayer> ZOLTfffProcessor::planBodyLayer(int layerNr, const LayerStart& start,
+                                                                             SupportSpans& spans, LayerLines* lines)
 {
-    const int layerNr = layer.layerNr;
+    auto planned = std::make_unique<BodyLayer>();
+    BodyLayer& layer = *planned;
+    layer.layerNr = layerNr;
     layer.start = start;
     engine::GCodePathConfig* c = layer.configs;
     c[1].spiralize = start.spiralize;
@@ -191,6 +193,7 @@ void ZOLTfffProcessor::planBodyLayer(BodyLayer& layer, const LayerStart& start, 
     // then waits for the detours, which decide the layer's time.
     if (config.coolHeadLift > 0)
         finishBodyLayer(layer);
+    return planned;
 }
 
 void ZOLTfffProcessor::finishBodyLayer(BodyLayer& layer)
@@ -376,9 +379,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             int asked = kAsked;
             if (k >= from && !aheadOf[size_t(k)].state.compare_exchange_strong(asked, kPlanning))
                 break; // the calling thread went past
-            auto layer = std::make_unique<BodyLayer>();
-            layer->layerNr = k;
-            planBodyLayer(*layer, start, spans, linesFor(k).get());
+            std::unique_ptr<BodyLayer> layer = planBodyLayer(k, start, spans, linesFor(k).get());
             start = layerEnd(*layer);
             if (k < from)
                 continue;
@@ -415,11 +416,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 const double from = omp_get_wtime();
                 BodyLayer& layer = *layers[size_t(taken)];
                 gcode.appendLayerCopy(*layer.writer);
-                if (window)
-                    window->updateLayerPaths(gcode);
-                // What the view left of the records goes with the layer, freed apart.
-                std::swap(gcode.layerPaths, layer.writer->layerPaths);
-                gcode.layerPaths.clear();
+                // What the view leaves of the records goes with the layer, freed apart.
+                handLayerToView(layer.writer->layerPaths);
                 std::copy(std::begin(layer.configs), std::end(layer.configs), std::begin(lastConfigs));
                 for (int i = 0; i < 5; ++i)
                     supportClocks[i] += layer.supportClocks[i];
@@ -449,12 +447,9 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 // the layer below was ordered always matches it.
                 const LayerStart real{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
                 if (!(layer->start == real)) {
-                    auto again = std::make_unique<BodyLayer>();
-                    again->layerNr = layer->layerNr;
-                    planBodyLayer(*again, real, supportSpans, linesFor(again->layerNr).get());
-                    finishBodyLayer(*again);
-                    layers[size_t(carried)] = std::move(again);
+                    layers[size_t(carried)] = planBodyLayer(carried, real, supportSpans, linesFor(carried).get());
                     layer = layers[size_t(carried)].get();
+                    finishBodyLayer(*layer);
                 }
                 spiralize = layer->configs[1].spiralize;
                 layer->fan = layerFanSpeed(layer->planner->getExtrudeSpeedFactor(), layer->layerNr, model, adhesion);
@@ -530,10 +525,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     const double from = omp_get_wtime();
                     std::unique_ptr<BodyLayer> layer = state == kReady ? std::move(slot.layer) : nullptr;
                     if (!layer || !(layer->start == start)) {
-                        auto planned = std::make_unique<BodyLayer>();
-                        planned->layerNr = ordered;
-                        planBodyLayer(*planned, start, supportSpans, linesFor(ordered).get());
-                        layer = std::move(planned);
+                        layer = planBodyLayer(ordered, start, supportSpans, linesFor(ordered).get());
                         if (!layer->finished.load(std::memory_order_relaxed) && threads > 1) {
                             BodyLayer* toFinish = layer.get();
                             auto finishApart = [this, toFinish, &signalDone] {

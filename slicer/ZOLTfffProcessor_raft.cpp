@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "engine/GCodePlanner.h"
 #include "engine/TextFormat.h"
@@ -38,11 +39,18 @@ void ZOLTfffProcessor::writeStartLine()
     gcode.writeLine("G1 F%d E%lf", clampToInt(int64_t(config.retractionSpeed) * 60), e);
 }
 
-void ZOLTfffProcessor::handLayerToView()
+void ZOLTfffProcessor::handLayerToView(engine::LayerPathG& spent)
 {
     if (window)
         window->updateLayerPaths(gcode);
+    std::swap(gcode.layerPaths, spent);
     gcode.layerPaths.clear();
+}
+
+void ZOLTfffProcessor::handLayerToView()
+{
+    engine::LayerPathG spent;
+    handLayerToView(spent);
 }
 
 void ZOLTfffProcessor::writeRaftGCode(zoltDataStorage& plate)
