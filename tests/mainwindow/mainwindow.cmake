@@ -1,5 +1,4 @@
 # The main window under Xvfb: start-up, settings, form and connections, closing.
-set(MAINWINDOW_TEST_ENV "QT_QPA_PLATFORM=xcb;OMP_WAIT_POLICY=passive;TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLOVA_SERVER=127.0.0.1:9;PLOVA_SCAN_LOOPBACK_ONLY=1")
 
 app_test(mainwindow_startup_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp
@@ -7,9 +6,7 @@ app_test(mainwindow_startup_test
          GUI ENV LC_ALL=ko_KR.UTF-8 LANG=ko_KR.UTF-8)
 add_dependencies(mainwindow_startup_test shipped_data)
 # The same start in the C locale: no language part.
-add_test(NAME mainwindow_startup_test_c_locale COMMAND mainwindow_startup_test)
-set_tests_properties(mainwindow_startup_test_c_locale PROPERTIES TIMEOUT 600
-                     ENVIRONMENT "${MAINWINDOW_TEST_ENV};LC_ALL=C;LANG=C")
+gui_test_again(mainwindow_startup_test_c_locale mainwindow_startup_test ENV LC_ALL=C LANG=C)
 
 app_test(mainwindow_version_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/VersionCheckTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LocalWebServer.h

@@ -5,6 +5,4 @@ app_test(printers_converter_clipping_test
          LIBS printers Qt5::Test
          GUI ENV QT_FONT_DPI=96)
 add_dependencies(printers_converter_clipping_test translations)
-add_test(NAME printers_converter_clipping_test_display_dpi COMMAND printers_converter_clipping_test)
-set_tests_properties(printers_converter_clipping_test_display_dpi PROPERTIES TIMEOUT 600 ENVIRONMENT
-  "QT_QPA_PLATFORM=xcb;OMP_WAIT_POLICY=passive;TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLOVA_SERVER=127.0.0.1:9;PLOVA_SCAN_LOOPBACK_ONLY=1")
+gui_test_again(printers_converter_clipping_test_display_dpi printers_converter_clipping_test)

@@ -72,6 +72,7 @@ protected:
     void open()
     {
         actions->ViewProfileSettingDlg();
+        dialog->activateWindow();
         // Generous: a loaded machine can take seconds to hand a new window the focus.
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), 20000));
     }

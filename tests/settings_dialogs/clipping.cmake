@@ -5,6 +5,4 @@ app_test(profile_dialog_clipping_test GUI
   LIBS settings_dialogs dialogs profiles engine Qt5::Test
   ENV QT_FONT_DPI=96)
 add_dependencies(profile_dialog_clipping_test shipped_data translations)
-add_test(NAME profile_dialog_clipping_test_display_dpi COMMAND profile_dialog_clipping_test)
-set_tests_properties(profile_dialog_clipping_test_display_dpi PROPERTIES TIMEOUT 600 ENVIRONMENT
-  "QT_QPA_PLATFORM=xcb;OMP_WAIT_POLICY=passive;TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLOVA_SERVER=127.0.0.1:9;PLOVA_SCAN_LOOPBACK_ONLY=1")
+gui_test_again(profile_dialog_clipping_test_display_dpi profile_dialog_clipping_test)

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs one GUI test on an X server of its own: tests running side by side on a
+# shared display take each other's focus, so a window could wait for activation
+# in vain. Xvfb picks a free display number itself and reports it when ready.
+set -euo pipefail
+dir=$(mktemp -d)
+mkfifo "$dir/ready"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/ready" >"$dir/log" 2>&1 &
+server=$!
+stop() { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$dir"; }
+trap stop EXIT
+trap 'exit 143' TERM INT
+if ! read -r -t 30 display <"$dir/ready"; then
+  cat "$dir/log" >&2
+  echo "own-display: Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$display"
+status=0
+"$@" || status=$?
+exit "$status"
