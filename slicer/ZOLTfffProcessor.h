@@ -166,6 +166,9 @@ private:
         std::atomic<bool> finished{false}; // detours found and the minimal layer time applied
         std::unique_ptr<engine::GCodeExport> writer; // the layer's own text
         std::atomic<bool> written{false};
+        // The threads whose memory the planner and the writer hold.
+        int plannedOn = 0;
+        int writtenOn = 0;
     };
     // Plans the layer from the given start, with the layer's lines when they
     // are made apart (null: made as planned). Reads only the plate and the

@@ -30,47 +30,71 @@ double secondsOf(std::clock_t ticks) { return double(ticks) / CLOCKS_PER_SEC; }
 // Work the body writer hands to its other threads, the most urgent first:
 // freeing what is done with, so its memory is used again before more is
 // taken; what the calling thread waits for; then layers planned ahead. Jobs
-// of one urgency run in the order given.
+// of one urgency run in the order given. Memory is freed by the thread that
+// took it where that is known: glibc gives a block freed on another thread
+// back to its own arena under that arena's lock, which the owner's own
+// allocations then wait on.
 class BodyJobs {
 public:
     enum Urgency { Free, Awaited, PlanAhead, kUrgencies };
 
+    explicit BodyJobs(int threads)
+        : own_(size_t(std::max(1, threads))), wake_(size_t(std::max(1, threads)))
+    {
+    }
+
     void push(Urgency urgency, std::function<void()> job)
     {
+        int woken = -1;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             queues_[urgency].push_back(std::move(job));
+            if (!sleeping_.empty()) {
+                woken = sleeping_.back();
+                sleeping_.pop_back();
+            }
         }
-        signal_.notify_one();
+        if (woken >= 0)
+            wake_[size_t(woken)].notify_one();
     }
-    // Runs jobs until close() and none is left.
-    void work()
+    // Frees on the given thread, before its other jobs.
+    void freeOn(int thread, std::function<void()> job)
+    {
+        bool asleep = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            own_[size_t(thread)].push_back(std::move(job));
+            asleep = stopSleeping(thread);
+        }
+        if (asleep)
+            wake_[size_t(thread)].notify_one();
+    }
+    // Runs jobs on thread self until close() and none is left for it.
+    void work(int self)
     {
         for (;;) {
             std::function<void()> job;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                signal_.wait(lock, [this] { return closed_ || pending() != nullptr; });
-                std::deque<std::function<void()>>* queue = pending();
-                if (!queue)
+                while (!closed_ && pending(self) == nullptr) {
+                    sleeping_.push_back(self);
+                    wake_[size_t(self)].wait(lock);
+                    stopSleeping(self);
+                }
+                if (!take(self, job))
                     return;
-                job = std::move(queue->front());
-                queue->pop_front();
             }
             job();
         }
     }
-    // Runs the most urgent job, if there is one.
-    bool runOne()
+    // Runs the most urgent job for thread self, if there is one.
+    bool runOne(int self)
     {
         std::function<void()> job;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            std::deque<std::function<void()>>* queue = pending();
-            if (!queue)
+            if (!take(self, job))
                 return false;
-            job = std::move(queue->front());
-            queue->pop_front();
         }
         job();
         return true;
@@ -80,21 +104,53 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             closed_ = true;
+            sleeping_.clear();
         }
-        signal_.notify_all();
+        for (std::condition_variable& wake : wake_)
+            wake.notify_all();
+    }
+    // Once the other threads have stopped: whatever is left, here.
+    void runLeft()
+    {
+        for (size_t t = 0; t < own_.size(); ++t)
+            while (runOne(int(t))) {
+            }
     }
 
 private:
-    std::deque<std::function<void()>>* pending()
+    // Under the lock.
+    std::deque<std::function<void()>>* pending(int self)
     {
+        if (!own_[size_t(self)].empty())
+            return &own_[size_t(self)];
         for (auto& queue : queues_)
             if (!queue.empty())
                 return &queue;
         return nullptr;
     }
+    bool take(int self, std::function<void()>& job)
+    {
+        std::deque<std::function<void()>>* queue = pending(self);
+        if (!queue)
+            return false;
+        job = std::move(queue->front());
+        queue->pop_front();
+        return true;
+    }
+    bool stopSleeping(int thread)
+    {
+        const auto at = std::find(sleeping_.begin(), sleeping_.end(), thread);
+        if (at == sleeping_.end())
+            return false;
+        sleeping_.erase(at);
+        return true;
+    }
 
     std::mutex mutex_;
-    std::condition_variable signal_;
+    // One wake signal a thread, so a job for one thread wakes just that one.
+    std::vector<std::deque<std::function<void()>>> own_;
+    std::vector<std::condition_variable> wake_;
+    std::vector<int> sleeping_;
     std::deque<std::function<void()>> queues_[kUrgencies];
     bool closed_ = false;
 };
@@ -152,6 +208,7 @@ std::unique_ptr<ZOLTfffProcessor::BodyLayer> ZOLTfffProcessor::planBodyLayer(int
     auto planned = std::make_unique<BodyLayer>();
     BodyLayer& layer = *planned;
     layer.layerNr = layerNr;
+    layer.plannedOn = omp_get_thread_num();
     layer.start = start;
     engine::GCodePathConfig* c = layer.configs;
     c[1].spiralize = start.spiralize;
@@ -343,6 +400,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         std::once_flag once;
         std::mutex guard;
         std::shared_ptr<LayerLines> lines; // null once dropped
+        int madeOn = 0;
     };
     const bool linesApart = linesAhead && partLinesAhead();
     std::vector<LinesOf> linesOf(linesApart ? aheadOf.size() : 0);
@@ -357,16 +415,19 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             makeLayerLines(k, *made);
             const std::lock_guard<std::mutex> lock(of.guard);
             of.lines = std::move(made);
+            of.madeOn = omp_get_thread_num();
         });
         const std::lock_guard<std::mutex> lock(of.guard);
         return of.lines;
     };
-    auto dropLines = [&linesOf](int k) {
+    auto dropLines = [&linesOf](int k) -> std::pair<std::shared_ptr<LayerLines>, int> {
         if (linesOf.empty())
-            return;
+            return {nullptr, 0};
+        LinesOf& of = linesOf[size_t(k)];
         std::shared_ptr<LayerLines> dropped;
-        const std::lock_guard<std::mutex> lock(linesOf[size_t(k)].guard);
-        dropped.swap(linesOf[size_t(k)].lines);
+        const std::lock_guard<std::mutex> lock(of.guard);
+        dropped.swap(of.lines);
+        return {std::move(dropped), of.madeOn};
     };
     // Plans layers first .. to - 1 in order from start and keeps those from
     // from on; the layers below from only find where they end. Each
@@ -401,10 +462,17 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     // order (the window's layer-view and progress calls are made from it);
     // the others plan ahead, find the detours and write, and so does it when
     // it would otherwise wait.
-    BodyJobs jobs;
+    BodyJobs jobs(threads);
+    // Drops what the given thread allocated, on that thread; the calling
+    // thread's own when it would otherwise wait.
+    auto freeOnOwner = [&jobs, threads](int owner, auto held) {
+        const int self = omp_get_thread_num();
+        if (held && threads > 1 && (owner != self || self == 0))
+            jobs.freeOn(owner, [held]() mutable { held.reset(); });
+    };
 #pragma omp parallel num_threads(threads) if (threads > 1)
     if (omp_get_thread_num() != 0) {
-        jobs.work();
+        jobs.work(omp_get_thread_num());
     } else {
         int ordered = 0, carried = 0, taken = 0, askedUpTo = 0, linesAskedUpTo = 0;
         // Where the next layer to order starts.
@@ -422,13 +490,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 for (int i = 0; i < 5; ++i)
                     supportClocks[i] += layer.supportClocks[i];
                 const int layerNr = layer.layerNr;
-                // Freed apart: its memory came from the threads that made it.
-                if (threads == 1) {
-                    layers[size_t(taken)].reset();
-                } else {
-                    std::shared_ptr<BodyLayer> done(layers[size_t(taken)].release());
-                    jobs.push(BodyJobs::Free, [done]() mutable { done.reset(); });
-                }
+                // Freed apart, by the thread that wrote it.
+                freeOnOwner(layer.writtenOn, std::shared_ptr<BodyLayer>(layers[size_t(taken)].release()));
                 ++taken;
                 if (sink && sink->wasCanceled())
                     cancelled = true;
@@ -460,15 +523,17 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 gcode.setStatePass(false);
                 ++carried;
                 carrySeconds += omp_get_wtime() - from;
-                auto writeApart = [this, layer, &signalDone, &dropLines] {
+                auto writeApart = [this, layer, &signalDone, &dropLines, &freeOnOwner] {
+                    layer->writtenOn = omp_get_thread_num();
                     size_t moves = 0;
                     for (const engine::GCodePath& path : layer->planner->getPaths())
                         moves += path.points.size() + 1;
                     layer->writer->reserveTimeEstimate(moves);
                     writeBodyLayer(*layer->writer, *layer);
                     layer->writer->dropTimeEstimateBuffer();
-                    layer->planner.reset();
-                    dropLines(layer->layerNr);
+                    freeOnOwner(layer->plannedOn, std::shared_ptr<engine::GCodePlanner>(layer->planner.release()));
+                    auto [lines, linesMadeOn] = dropLines(layer->layerNr);
+                    freeOnOwner(linesMadeOn, std::move(lines));
                     layer->written.store(true, std::memory_order_release);
                     signalDone();
                 };
@@ -547,7 +612,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             }
 
             // Nothing to do here: lend a hand, else wait until a job is done.
-            if (jobs.runOne())
+            if (jobs.runOne(0))
                 continue;
             std::unique_lock<std::mutex> lock(doneMutex);
             doneSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return doneCount != seen; });
@@ -555,6 +620,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         stop.store(true, std::memory_order_relaxed);
         jobs.close();
     }
+    jobs.runLeft();
 
     // The configurations keep what the last written layer set, as they did
     // when one set served every layer.
