@@ -171,7 +171,13 @@ void GCodeExport::startLayerCopy(const GCodeExport& from)
 
 void GCodeExport::appendLayerCopy(GCodeExport& copy)
 {
-    buffer += copy.buffer;
+    // A long layer goes to the file as it is, not copied into the buffer first.
+    if (!layerCopy && output && copy.buffer.size() >= kFlushThreshold / 4) {
+        flushBuffer();
+        writeOut(copy.buffer);
+    } else {
+        buffer += copy.buffer;
+    }
     copy.buffer.clear();
     for (double seconds : copy.timeSteps)
         totalPrintTime += seconds;
@@ -335,15 +341,20 @@ void GCodeExport::flushBuffer()
     // A layer copy keeps its text for the job's writer.
     if (buffer.empty() || layerCopy)
         return;
+    writeOut(buffer);
+    buffer.clear();
+}
+
+void GCodeExport::writeOut(const std::string& text)
+{
     if (!output) {
         failed = true; // nowhere to write: the text is lost, so the job must not succeed
     } else {
-        const size_t n = std::fwrite(buffer.data(), 1, buffer.size(), output);
-        if (n != buffer.size() || std::ferror(output))
+        const size_t n = std::fwrite(text.data(), 1, text.size(), output);
+        if (n != text.size() || std::ferror(output))
             failed = true;
     }
-    bytesWritten += static_cast<int64_t>(buffer.size());
-    buffer.clear();
+    bytesWritten += static_cast<int64_t>(text.size());
 }
 
 void GCodeExport::lineEnd()

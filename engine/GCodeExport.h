@@ -146,6 +146,8 @@ public:
     // Frees the estimator's moves of a written layer copy; its state stays.
     void dropTimeEstimateBuffer() { estimator.dropBuffer(); }
     void reserveTimeEstimate(size_t moves) { estimator.reserve(moves); }
+    // Room for a layer copy's text at once, not grown by doubling.
+    void reserveText(size_t bytes) { buffer.reserve(bytes); }
 
     double supportFilamentUsed = 0.0;
     LayerPathG layerPaths;
@@ -157,6 +159,7 @@ private:
     void lineEnd();
     void appendFormatted(const char* format, va_list args);
     void flushBuffer();
+    void writeOut(const std::string& text);
     void flushIfFull()
     {
         if (buffer.size() >= kFlushThreshold)

@@ -27,6 +27,9 @@ namespace {
 
 double secondsOf(std::clock_t ticks) { return double(ticks) / CLOCKS_PER_SEC; }
 
+// About the longest move line: "G1 F1800 X123.456 Y123.456 E12345.67890".
+constexpr size_t kTextPerMove = 40;
+
 // Work the body writer hands to its other threads, the most urgent first:
 // freeing what is done with, so its memory is used again before more is
 // taken; what the calling thread waits for; then layers planned ahead. Jobs
@@ -529,6 +532,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     for (const engine::GCodePath& path : layer->planner->getPaths())
                         moves += path.points.size() + 1;
                     layer->writer->reserveTimeEstimate(moves);
+                    layer->writer->reserveText(moves * kTextPerMove);
                     writeBodyLayer(*layer->writer, *layer);
                     layer->writer->dropTimeEstimateBuffer();
                     freeOnOwner(layer->plannedOn, std::shared_ptr<engine::GCodePlanner>(layer->planner.release()));
@@ -590,6 +594,10 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     const double from = omp_get_wtime();
                     std::unique_ptr<BodyLayer> layer = state == kReady ? std::move(slot.layer) : nullptr;
                     if (!layer || !(layer->start == start)) {
+                        if (layer) {
+                            const int plannedOn = layer->plannedOn;
+                            freeOnOwner(plannedOn, std::shared_ptr<BodyLayer>(layer.release()));
+                        }
                         layer = planBodyLayer(ordered, start, supportSpans, linesFor(ordered).get());
                         if (!layer->finished.load(std::memory_order_relaxed) && threads > 1) {
                             BodyLayer* toFinish = layer.get();
