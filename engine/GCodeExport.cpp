@@ -512,6 +512,7 @@ double GCodeExport::move(const ClipperLib::IntPoint& p, int speed, int lineWidth
             layerPaths.paths.emplace_back();
             PathG& run = layerPaths.paths.back();
             run.type = currentPathType;
+            run.points.reserve(1 + std::max<size_t>(pathMoves, 1));
             run.points.emplace_back(position.x / 1000.0, position.y / 1000.0, position.z / 1000.0);
         }
         layerPaths.back().points.emplace_back(p.X / 1000.0, p.Y / 1000.0, nextZ / 1000.0);

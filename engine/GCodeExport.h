@@ -148,6 +148,14 @@ public:
     void reserveTimeEstimate(size_t moves) { estimator.reserve(moves); }
     // Room for a layer copy's text at once, not grown by doubling.
     void reserveText(size_t bytes) { buffer.reserve(bytes); }
+    // The layer view's runs get room at once: a layer of this many paths
+    // starts as many runs at most, and the next path makes this many moves.
+    void expectLayerPaths(size_t paths)
+    {
+        if (!statePass)
+            layerPaths.paths.reserve(paths);
+    }
+    void expectPathMoves(size_t moves) { pathMoves = moves; }
 
     double supportFilamentUsed = 0.0;
     LayerPathG layerPaths;
@@ -180,6 +188,7 @@ private:
     bool failed = false;
     int64_t bytesWritten = 0;
     std::string buffer;
+    size_t pathMoves = 0;
 
     double extrusionValue = 0.0;
     double extrusionFactor = 0.0;

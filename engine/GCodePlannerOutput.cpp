@@ -52,6 +52,8 @@ double GCodePlanner::writeLayer(bool liftHead, int layerThickness, bool firstMov
     const GCodePathConfig* lastConfig = nullptr;
     int lastExtruder = gcode.getExtruderNr();
     gcode.layerPaths.clear();
+    // The lift after the paths makes two runs more.
+    gcode.expectLayerPaths(paths.size() + 2);
 
     // Only the last spiralized run of a layer rises.
     size_t risingRun = paths.size();
@@ -77,6 +79,7 @@ double GCodePlanner::writeLayer(bool liftHead, int layerThickness, bool firstMov
             lastConfig = config;
         }
         setPathTypeByName(gcode, config->name);
+        gcode.expectPathMoves(path.points.size());
         const int speed = config->speed * (config->lineWidth != 0 ? extrudeSpeedFactor : travelSpeedFactor) / 100;
 
         // Runs of single points close together (such as short gap fills) become averaged moves.
@@ -143,6 +146,7 @@ double GCodePlanner::writeLayer(bool liftHead, int layerThickness, bool firstMov
     }
 
     gcode.updateTotalPrintTime();
+    gcode.expectPathMoves(2);
     if (liftHead && smallLayerDelay > 0) {
         gcode.writeComment("Small layer, adding delay of %f", smallLayerDelay);
         gcode.writeRetraction(true);
