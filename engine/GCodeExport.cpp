@@ -137,7 +137,12 @@ void GCodeExport::startLayerCopy(const GCodeExport& from)
     statePass = false;
     timeSteps.clear();
     layerPaths.clear();
+    copyState(from);
+    totalPrintTime = from.totalPrintTime;
+}
 
+void GCodeExport::copyState(const GCodeExport& from)
+{
     supportFilamentUsed = from.supportFilamentUsed;
     currentPathType = from.currentPathType;
     extrusionValue = from.extrusionValue;
@@ -164,7 +169,6 @@ void GCodeExport::startLayerCopy(const GCodeExport& from)
     flavor = from.flavor;
     preSwitchExtruderCode = from.preSwitchExtruderCode;
     postSwitchExtruderCode = from.postSwitchExtruderCode;
-    totalPrintTime = from.totalPrintTime;
     estimateTime = from.estimateTime;
     estimator = from.estimator;
 }
