@@ -352,8 +352,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     // Where a layer starts depends on where the one below ended. Layers are
     // planned ahead by jobs from guessed starts; in layer order this thread
     // takes each one whose guess was its real start and plans the others
-    // again, then carries them through the exporter without text, which
-    // gives the next layer its E, retraction and fan state. Detours, the
+    // again. A job then carries them, in order, through the exporter without
+    // text, which gives the next layer its E, retraction and fan state. Detours, the
     // minimal layer time, the lines and the text, layer view record and print
     // time of each layer are made by jobs, and the layers are taken into the
     // file in layer order. The file is the same for any number of threads.
@@ -470,10 +470,10 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     bool cancelled = false;
     std::vector<LayerStart> realStarts; // of every layer ordered so far
 
-    // The calling thread orders, carries and takes the layers, in layer
-    // order (the window's layer-view and progress calls are made from it);
-    // the others plan ahead, find the detours and write, and so does it when
-    // it would otherwise wait.
+    // The calling thread orders and takes the layers, in layer order (the
+    // window's layer-view and progress calls are made from it); the others
+    // carry, plan ahead, find the detours and write, and so does it when it
+    // would otherwise wait.
     BodyJobs jobs(threads);
     // Drops what the given thread allocated, on that thread; the calling
     // thread's own when it would otherwise wait.
