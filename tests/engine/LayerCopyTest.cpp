@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,14 @@ struct Layers {
         // Close single points of one configuration: merged into averaged moves.
         for (int k = 0; k < 5; ++k)
             p.addExtrusionMove(IntPoint(166000 + 300 * k, 150000), &fill), p.forceNewPathStart();
+        // Two long layers, whose text goes to the file without a copy.
+        if (layer == 1 || layer == 5) {
+            Polygons lines;
+            for (int k = 0; k < 400; ++k) {
+                lines.paths().push_back({IntPoint(30000 + 200 * k, 120000), IntPoint(30000 + 200 * k, 140000 + k)});
+            }
+            p.addPolygonsByOptimizer(lines, &fill);
+        }
         p.addTravel(IntPoint(20000 + 7000 * layer, 90000));
         p.forceMinimalLayerTime(layer % 2 ? 120.0 : 1.0, 5);
     }
@@ -124,6 +133,7 @@ Written oneAfterAnother(const WriterCase& c, const std::string& path)
     GCodeExport g;
     layers.configure(g, c);
     EXPECT_TRUE(g.setFilename(path.c_str()));
+    g.writeComment("before the layers");
     Written out;
     for (int layer = 0; layer < 6; ++layer) {
         GCodePlanner p(g, 150, 1500);
@@ -136,27 +146,32 @@ Written oneAfterAnother(const WriterCase& c, const std::string& path)
     return out;
 }
 
-// Every layer planned and carried first; the copies written afterwards in
-// reverse order, so no copy can lean on one written before it.
+// Every layer planned and carried first, on a copy of the writer's state;
+// the copies written afterwards in reverse order, so no copy can lean on one
+// written before it; the writer takes the carried state back at the end.
 Written apart(const WriterCase& c, const std::string& path)
 {
     Layers layers;
     GCodeExport g;
     layers.configure(g, c);
     EXPECT_TRUE(g.setFilename(path.c_str()));
+    g.writeComment("before the layers");
+    const int64_t before = g.getFileSize();
+    GCodeExport carrier;
+    carrier.startLayerCopy(g);
     std::vector<std::unique_ptr<GCodePlanner>> planners;
     std::vector<std::unique_ptr<GCodeExport>> copies;
     for (int layer = 0; layer < 6; ++layer) {
-        planners.push_back(std::make_unique<GCodePlanner>(g, 150, 1500));
+        planners.push_back(std::make_unique<GCodePlanner>(carrier, 150, 1500));
         layers.plan(*planners.back(), layer);
         copies.push_back(std::make_unique<GCodeExport>());
-        copies.back()->startLayerCopy(g);
-        g.setStatePass(true);
-        layers.write(g, *planners.back(), layer);
-        g.setStatePass(false);
-        EXPECT_TRUE(g.layerPaths.empty());
+        copies.back()->startLayerCopy(carrier);
+        carrier.setStatePass(true);
+        layers.write(carrier, *planners.back(), layer);
+        carrier.setStatePass(false);
+        EXPECT_TRUE(carrier.layerPaths.empty());
     }
-    EXPECT_EQ(g.getFileSize(), 0);
+    EXPECT_EQ(g.getFileSize(), before);
     for (int layer = 5; layer >= 0; --layer)
         layers.write(*copies[size_t(layer)], *planners[size_t(layer)], layer);
     Written out;
@@ -165,8 +180,21 @@ Written apart(const WriterCase& c, const std::string& path)
         out.layers.push_back(g.layerPaths);
         g.layerPaths.clear();
     }
+    g.copyState(carrier);
     finish(out, g, path);
     return out;
+}
+
+// The longest layer's text, from its LAYER comment to the next.
+size_t longestLayer(const std::string& text)
+{
+    size_t longest = 0;
+    for (size_t at = text.find(";LAYER:"); at != std::string::npos;) {
+        const size_t next = text.find(";LAYER:", at + 1);
+        longest = std::max(longest, (next == std::string::npos ? text.size() : next) - at);
+        at = next;
+    }
+    return longest;
 }
 
 class LayerCopy : public ::testing::TestWithParam<WriterCase> {};
@@ -184,6 +212,7 @@ TEST_P(LayerCopy, SameTextRecordsAndTotalsAsOneAfterAnother)
     ASSERT_NE(serial.text.find("Small layer"), std::string::npos);
     ASSERT_GT(serial.support, 0);
     ASSERT_GT(serial.time, 0);
+    ASSERT_GT(longestLayer(serial.text), size_t(1) << 14);
     if (GetParam().flavour == 0) {
         ASSERT_NE(serial.text.find("G92 E0"), std::string::npos);
     }
