@@ -33,11 +33,10 @@ constexpr size_t kTextPerMove = 40;
 // Work the body writer hands to its other threads, the most urgent first:
 // carrying the exporter's state up the layers; freeing what is done with,
 // so its memory is used again before more is taken; what the calling thread
-// waits for; then layers planned ahead. Jobs
-// of one urgency run in the order given. Memory is freed by the thread that
-// took it where that is known: glibc gives a block freed on another thread
-// back to its own arena under that arena's lock, which the owner's own
-// allocations then wait on.
+// waits for; then layers planned ahead. Jobs of one urgency run in the order
+// given. Memory is freed by the thread that took it where that is known:
+// glibc gives a block freed on another thread back to its own arena under
+// that arena's lock, which the owner's own allocations then wait on.
 class BodyJobs {
 public:
     enum Urgency { Carry, Free, Awaited, PlanAhead, kUrgencies };
@@ -353,10 +352,11 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     // planned ahead by jobs from guessed starts; in layer order this thread
     // takes each one whose guess was its real start and plans the others
     // again. A job then carries them, in order, through the exporter without
-    // text, which gives the next layer its E, retraction and fan state. Detours, the
-    // minimal layer time, the lines and the text, layer view record and print
-    // time of each layer are made by jobs, and the layers are taken into the
-    // file in layer order. The file is the same for any number of threads.
+    // text, which gives the next layer its E, retraction and fan state.
+    // Detours, the minimal layer time, the lines and the text, layer view
+    // record and print time of each layer are made by jobs, and the layers are
+    // taken into the file in layer order. The file is the same for any number
+    // of threads.
     const int threads = std::max(1, omp_get_max_threads());
     // The voxel lattices keep a cut between calls: their layers are planned in order.
     const bool ahead = threads > 1 && config.infillPattern != 4 && config.infillPattern != 5;
