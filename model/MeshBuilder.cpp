@@ -519,31 +519,37 @@ double ModelIO::calcVolume(zoltVolume* model)
     const std::vector<VolumeVertex>& v = model->vertices;
     const std::vector<VolumeFace>& faces = model->faces;
     const int64_t count = int64_t(faces.size());
-    // The terms in parallel, summed in face order: the same total to the last bit.
-    std::vector<double> terms(faces.size());
-#pragma omp parallel for schedule(static) if (count > 65536)
-    for (int64_t i = 0; i < count; ++i) {
-        const VolumeFace& f = faces[size_t(i)];
-        const FPoint3& A = v[f.vertexIndex[0]].pointMM;
-        const FPoint3& B = v[f.vertexIndex[1]].pointMM;
-        const FPoint3& C = v[f.vertexIndex[2]].pointMM;
-        const double a = std::sqrt((B.x - A.x) * (B.x - A.x) + (B.y - A.y) * (B.y - A.y));
-        const double b = std::sqrt((C.x - B.x) * (C.x - B.x) + (C.y - B.y) * (C.y - B.y));
-        const double c = std::sqrt((A.x - C.x) * (A.x - C.x) + (A.y - C.y) * (A.y - C.y));
-        const double s = (a + b + c) / 2;
-        const double q = (s - a) * (s - b) * (s - c) * s;
-        // Adding -0.0 leaves any sum as it was, as skipping the face did.
-        if (q < 0) {
-            terms[size_t(i)] = -0.0;
-            continue;
-        }
-        const double term = std::sqrt(q) * (A.z + B.z + C.z) / 3.0;
-        const double crossZ = (B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x);
-        terms[size_t(i)] = crossZ > 0 ? term : -term;
-    }
+    // The terms in parallel, summed in face order: the same total to the last
+    // bit. Block by block, so the terms stay in cache and need no fresh pages.
+    constexpr int64_t kBlock = 65536;
+    std::vector<double> terms(size_t(std::min(count, kBlock)));
     double volume = 0.0;
-    for (const double term : terms)
-        volume += term;
+    for (int64_t begin = 0; begin < count; begin += kBlock) {
+        const int64_t end = std::min(count, begin + kBlock);
+#pragma omp parallel for schedule(static) if (count > 65536)
+        for (int64_t i = begin; i < end; ++i) {
+            const VolumeFace& f = faces[size_t(i)];
+            const FPoint3& A = v[f.vertexIndex[0]].pointMM;
+            const FPoint3& B = v[f.vertexIndex[1]].pointMM;
+            const FPoint3& C = v[f.vertexIndex[2]].pointMM;
+            const double a = std::sqrt((B.x - A.x) * (B.x - A.x) + (B.y - A.y) * (B.y - A.y));
+            const double b = std::sqrt((C.x - B.x) * (C.x - B.x) + (C.y - B.y) * (C.y - B.y));
+            const double c = std::sqrt((A.x - C.x) * (A.x - C.x) + (A.y - C.y) * (A.y - C.y));
+            const double s = (a + b + c) / 2;
+            const double q = (s - a) * (s - b) * (s - c) * s;
+            double& term = terms[size_t(i - begin)];
+            // Adding -0.0 leaves any sum as it was, as skipping the face did.
+            if (q < 0) {
+                term = -0.0;
+                continue;
+            }
+            const double size = std::sqrt(q) * (A.z + B.z + C.z) / 3.0;
+            const double crossZ = (B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x);
+            term = crossZ > 0 ? size : -size;
+        }
+        for (int64_t i = begin; i < end; ++i)
+            volume += terms[size_t(i - begin)];
+    }
     return volume;
 }
 
