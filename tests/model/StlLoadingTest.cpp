@@ -236,17 +236,24 @@ std::vector<Tri> crowdedCell()
 
 class StlWelding : public StlLoading, public ::testing::WithParamInterface<WeldCase> {};
 
-TEST_P(StlWelding, ReaderBuildsWhatFilingFaceByFaceBuildsForAnyThreadCount)
+// The triangles filed one face at a time, not linked.
+zoltVolume filedFaceByFace(const std::vector<Tri>& tris)
 {
-    const std::vector<Tri> tris = GetParam().tris();
-    zoltVolume ref;
+    zoltVolume model;
     VertexHash hash;
     for (const Tri& t : tris) {
         FPoint3 c[3];
         for (int k = 0; k < 3; ++k)
             c[k] = FPoint3(double(t[size_t(k)][0]), double(t[size_t(k)][1]), double(t[size_t(k)][2]));
-        ModelIO::addFace(c[0], c[1], c[2], &ref, hash);
+        ModelIO::addFace(c[0], c[1], c[2], &model, hash);
     }
+    return model;
+}
+
+TEST_P(StlWelding, ReaderBuildsWhatFilingFaceByFaceBuildsForAnyThreadCount)
+{
+    const std::vector<Tri> tris = GetParam().tris();
+    zoltVolume ref = filedFaceByFace(tris);
     ModelIO::updateFaceTouching(&ref);
     ASSERT_LT(ref.vertices.size(), tris.size() * 3) << "the mesh must weld corners";
 
@@ -342,14 +349,7 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 TEST_P(StlWelding, ParallelWeldBuildsWhatFilingFaceByFaceBuildsBitForBit)
 {
     const std::vector<Tri> tris = GetParam().tris();
-    zoltVolume ref;
-    VertexHash hash;
-    for (const Tri& t : tris) {
-        FPoint3 c[3];
-        for (int k = 0; k < 3; ++k)
-            c[k] = FPoint3(double(t[size_t(k)][0]), double(t[size_t(k)][1]), double(t[size_t(k)][2]));
-        ModelIO::addFace(c[0], c[1], c[2], &ref, hash);
-    }
+    zoltVolume ref = filedFaceByFace(tris);
     ASSERT_LT(ref.vertices.size(), tris.size() * 3) << "the mesh must weld corners";
 
     const int threads = omp_get_max_threads();
