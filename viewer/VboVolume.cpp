@@ -313,6 +313,8 @@ std::vector<QVector3D> VboVolume::getPtsOrigin_fromParent() const
     const QVector3D centre = pointsCentre();
     const std::vector<VolumeVertex>& vertices = m_volume->vertices;
     const int64_t n = int64_t(vertices.size());
+    // Faulted in on all threads first: fresh pages cost more than the points.
+    reserveHuge(pts, size_t(n), n >= kParallelFrom);
     pts.resize(size_t(n));
     // Each point on its own: the same floats on any number of threads.
 #pragma omp parallel for schedule(static) if (n >= kParallelFrom)

@@ -1,6 +1,7 @@
 #include "viewer/VolumeTransfer.h"
 #include "viewer/VboVolume.h"
 
+#include "model/HugePages.h"
 #include "model/OctreeNode.h"
 #include "model/zoltVolume.h"
 #include "slicer/zoltDataStorage.h"
@@ -22,6 +23,7 @@ int64_t transferDisplayToMesh(zoltVolume& model)
     const std::vector<QVector3D> scaled = display.getPtsAfterScale_fromParent();
     const int64_t count = int64_t(std::min(scaled.size(), model.vertices.size()));
     std::vector<FPoint3>& world = model.worldPoints;
+    reserveHuge(world, model.vertices.size(), count >= kParallelFrom);
     world.resize(model.vertices.size());
     std::fill(world.begin() + count, world.end(), FPoint3(0.0, 0.0, 0.0));
 
