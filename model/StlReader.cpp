@@ -4,6 +4,7 @@
 #include "model/TextNumbers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <omp.h>
@@ -203,16 +204,16 @@ bool ModelIO::readAndWeldBinary(FILE* f, uint32_t count)
     // not fit, over all threads.
     int64_t missing = count;
     int64_t firstBad = corners;
-    bool cancelled = false;
-#pragma omp parallel num_threads(teamSize) reduction(min : missing, firstBad) reduction(|| : cancelled)
+    // Only the calling thread, which the cancel reaches, reads the request.
+    std::atomic<bool> cancelled {false};
+#pragma omp parallel num_threads(teamSize) reduction(min : missing, firstBad)
     {
         const int64_t threads = omp_get_num_threads(), t = omp_get_thread_num();
         const int64_t from = int64_t(count) * t / threads, to = int64_t(count) * (t + 1) / threads;
         constexpr int64_t kChunk = 1024;
         std::vector<unsigned char> chunk(size_t(kChunk * kRecordBytes));
         int64_t myMissing = count, myBad = corners;
-        bool stop = false;
-        for (int64_t r = from; r < to && !stop; r += kChunk) {
+        for (int64_t r = from; r < to && !cancelled.load(std::memory_order_relaxed); r += kChunk) {
             const int64_t want = std::min(kChunk, to - r);
             const size_t bytes = size_t(want * kRecordBytes);
             const off_t at = off_t(kHeaderBytes + r * kRecordBytes);
@@ -238,15 +239,16 @@ bool ModelIO::readAndWeldBinary(FILE* f, uint32_t count)
                 break;
             }
             // Progress from the calling thread, which reads the first share.
-            if (t == 0)
+            if (t == 0) {
                 updateReadProgress(kHeaderBytes + (r + want) * threads * kRecordBytes);
-            stop = cancelRequested;
+                if (cancelRequested)
+                    cancelled.store(true, std::memory_order_relaxed);
+            }
         }
         missing = myMissing;
         firstBad = myBad;
-        cancelled = stop;
     }
-    if (cancelled) {
+    if (cancelled.load()) {
         setFailure("loading cancelled", true);
         return false;
     }

@@ -405,6 +405,16 @@ TEST_F(StlLoading, BadCornerInALargeFileIsNamedByItsTriangleForAnyThreadCount)
     }
 }
 
+// A file read on all threads stops at a cancel while reading, as one
+// thread reading does.
+TEST_F(StlLoading, CancelWhileReadingALargeFileOnAllThreadsLeavesNoModel)
+{
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(8);
+    expectCancelWhileReading("large.stl", binary(cubeRow(3000)));
+    omp_set_num_threads(threads);
+}
+
 TEST_F(StlLoading, OpenInsideOutMeshIsReportedAndLeftAsItIs)
 {
     std::vector<Tri> tris = insideOut(unitCube());
