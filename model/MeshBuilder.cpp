@@ -1,10 +1,13 @@
 // Welding, face linking and the post-load checks of ModelIO.
 #include "model/FaceLinker.h"
+#include "model/HugePages.h"
 #include "model/ModelIO.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <omp.h>
 #include <utility>
 
 namespace {
@@ -37,6 +40,74 @@ int weldDecoded(const ModelIO::DecodedCorner& c, zoltVolume* model, VertexHash& 
     }
     return static_cast<int>(idx);
 }
+
+// Only corners of one cell can weld, so corners are grouped by a hash of
+// their cell and each group is welded on its own.
+constexpr int kGroupBits = 10;
+constexpr size_t kGroups = size_t(1) << kGroupBits;
+
+uint32_t groupOf(const VertexHash::Cell& c)
+{
+    uint64_t h = uint64_t(uint32_t(c.x)) * 0xD6E8FEB86659FD93ull;
+    h ^= uint64_t(uint32_t(c.y)) * 0xA0761D6478BD642Full;
+    h ^= uint64_t(uint32_t(c.z)) * 0xE7037ED1A0B428DBull;
+    h ^= h >> 32;
+    return uint32_t((h * 0x9E3779B97F4A7C15ull) >> (64 - kGroupBits));
+}
+
+// The cells of one group, filed as VertexHash files them: within a cell, the
+// earliest filed first. The room is kept from group to group.
+class GroupCells {
+public:
+    void restart(size_t indices)
+    {
+        size_t room = 16;
+        while (room < indices * 2)
+            room *= 2;
+        if (m_slots.size() < room)
+            m_slots.resize(room);
+        std::fill_n(m_slots.begin(), room, Slot {VertexHash::Cell {0, 0, 0}, VertexHash::kNone, 0, 0, 0});
+        m_mask = room - 1;
+    }
+    // The first filed index of cell whose point lies within the weld
+    // distance of p, as the serial weld compares them.
+    uint32_t find(const VertexHash::Cell& cell, const FPoint3& p) const
+    {
+        for (size_t s = slotOf(cell); m_slots[s].index != VertexHash::kNone; s = (s + 1) & m_mask) {
+            const Slot& slot = m_slots[s];
+            if (!(slot.cell == cell))
+                continue;
+            const double dx = double(slot.x) - p.x, dy = double(slot.y) - p.y, dz = double(slot.z) - p.z;
+            if (dx * dx + dy * dy + dz * dz <= kWeldDistanceSquared)
+                return slot.index;
+        }
+        return VertexHash::kNone;
+    }
+    void insert(const VertexHash::Cell& cell, const float* point, uint32_t index)
+    {
+        size_t s = slotOf(cell);
+        while (m_slots[s].index != VertexHash::kNone)
+            s = (s + 1) & m_mask;
+        m_slots[s] = Slot {cell, index, point[0], point[1], point[2]};
+    }
+
+private:
+    struct Slot {
+        VertexHash::Cell cell;
+        uint32_t index;
+        float x, y, z;
+    };
+    size_t slotOf(const VertexHash::Cell& c) const
+    {
+        uint64_t h = uint64_t(uint32_t(c.x)) * 0x9E3779B97F4A7C15ull;
+        h ^= uint64_t(uint32_t(c.y)) * 0xC2B2AE3D27D4EB4Full;
+        h ^= uint64_t(uint32_t(c.z)) * 0x165667B19E3779F9ull;
+        h ^= h >> 29;
+        return size_t(h) & m_mask;
+    }
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
 
 int weldMM(const FPoint3& p, zoltVolume* model, VertexHash& hash)
 {
@@ -199,6 +270,163 @@ bool ModelIO::weldBatch(const std::vector<DecodedCorner>& corners, size_t faceCo
     return true;
 }
 
+bool ModelIO::weldFloatCorners(const float* points, int64_t corners)
+{
+    const int64_t faceCount = corners / 3;
+    constexpr int64_t kPrefetchAhead = 16;
+    auto pointOf = [points](int64_t c) {
+        const float* p = points + 3 * c;
+        return FPoint3(double(p[0]), double(p[1]), double(p[2]));
+    };
+    auto groupAt = [&](int64_t c) { return groupOf(cellOf(micrometrePoint(pointOf(c)))); };
+    // Fresh pages cost more than the work done in them, so the face table,
+    // needed anyway, holds the scratch: for corner c, vertexIndex (slot c)
+    // first takes its first corner, then its vertex; neighborFace (slot c)
+    // first takes the c-th corner in group order, then whether corner c
+    // starts a vertex. Linking sets the neighbours afresh.
+    zoltVolume* model = currentVolume;
+    std::vector<VolumeFace>& faces = model->faces;
+    reserveHuge(faces, size_t(faceCount), true);
+    faces.resize(size_t(faceCount));
+    VolumeFace* table = faces.data();
+    auto firstOf = [table](int64_t c) -> int32_t& { return table[c / 3].vertexIndex[c % 3]; };
+    auto sortedAt = [table](int64_t i) -> int32_t& { return table[i / 3].neighborFace[i % 3]; };
+
+    const int teamSize = omp_get_max_threads();
+    std::vector<std::vector<size_t>> counts(size_t(teamSize), std::vector<size_t>(kGroups, 0));
+    std::vector<size_t> groupStart(kGroups + 1, 0);
+    std::vector<int64_t> before(size_t(teamSize) + 1, 0);
+    // Each thread works on a share of whole faces; the shares follow file order.
+    auto share = [faceCount](int64_t& from, int64_t& to) {
+        const int64_t threads = omp_get_num_threads(), t = omp_get_thread_num();
+        from = faceCount * t / threads * 3;
+        to = faceCount * (t + 1) / threads * 3;
+    };
+    int64_t vertexCount = 0;
+#pragma omp parallel num_threads(teamSize)
+    {
+        int64_t from, to;
+        share(from, to);
+        std::vector<size_t>& mine = counts[size_t(omp_get_thread_num())];
+
+        // Corners sorted by group, stably: a counting sort whose shares lay
+        // their counts out in file order.
+        for (int64_t c = from; c < to; ++c)
+            ++mine[groupAt(c)];
+#pragma omp barrier
+#pragma omp single
+        {
+            size_t at = 0;
+            for (size_t g = 0; g < kGroups; ++g) {
+                groupStart[g] = at;
+                for (int t = 0; t < omp_get_num_threads(); ++t) {
+                    const size_t n = counts[size_t(t)][g];
+                    counts[size_t(t)][g] = at;
+                    at += n;
+                }
+            }
+            groupStart[kGroups] = at;
+        }
+        for (int64_t c = from; c < to; ++c)
+            sortedAt(int64_t(mine[groupAt(c)]++)) = int32_t(c);
+#pragma omp barrier
+
+        // Each corner's first corner: of its group's corners, in file order,
+        // the earliest that started a vertex and lies close enough in the
+        // same cell, as the vertex hash finds it; itself when none does.
+        GroupCells cells;
+#pragma omp for schedule(dynamic, 4)
+        for (int64_t g = 0; g < int64_t(kGroups); ++g) {
+            const int64_t begin = int64_t(groupStart[size_t(g)]), end = int64_t(groupStart[size_t(g) + 1]);
+            if (begin == end)
+                continue;
+            cells.restart(size_t(end - begin));
+            for (int64_t i = begin; i < end; ++i) {
+                // The points come from all over the file: load ahead.
+                if (i + kPrefetchAhead < end)
+                    __builtin_prefetch(points + 3 * int64_t(sortedAt(i + kPrefetchAhead)));
+                const int32_t c = sortedAt(i);
+                const FPoint3 p = pointOf(c);
+                const VertexHash::Cell cell = cellOf(micrometrePoint(p));
+                const uint32_t found = cells.find(cell, p);
+                if (found == VertexHash::kNone) {
+                    cells.insert(cell, points + 3 * int64_t(c), uint32_t(c));
+                    firstOf(c) = c;
+                } else {
+                    firstOf(c) = int32_t(found);
+                }
+            }
+        }
+
+        // Vertices are numbered in the order their first corners come, as
+        // one thread filing corner after corner numbers them.
+        int64_t starts = 0;
+        for (int64_t c = from; c < to; ++c) {
+            const bool starter = firstOf(c) == int32_t(c);
+            sortedAt(c) = starter ? 1 : 0;
+            starts += starter ? 1 : 0;
+        }
+        before[size_t(omp_get_thread_num()) + 1] = starts;
+#pragma omp barrier
+#pragma omp single
+        {
+            for (int t = 1; t <= omp_get_num_threads(); ++t)
+                before[size_t(t)] += before[size_t(t) - 1];
+            vertexCount = before[size_t(omp_get_num_threads())];
+        }
+        int32_t rank = int32_t(before[size_t(omp_get_thread_num())]);
+        for (int64_t c = from; c < to; ++c)
+            if (sortedAt(c))
+                firstOf(c) = rank++;
+#pragma omp barrier
+        // A starting corner's slot holds its vertex now and is only read.
+        for (int64_t c = from; c < to; ++c)
+            if (!sortedAt(c))
+                firstOf(c) = firstOf(firstOf(c));
+    }
+    if (cancelRequested) {
+        setFailure("loading cancelled", true);
+        return false;
+    }
+
+    std::vector<VolumeVertex>& vertices = model->vertices;
+    reserveHuge(vertices, size_t(vertexCount), true);
+    vertices.resize(size_t(vertexCount), VolumeVertex(FPoint3(0.0, 0.0, 0.0), Point3(0, 0, 0)));
+    int64_t welded = 0;
+#pragma omp parallel num_threads(teamSize) reduction(+ : welded)
+    {
+        int64_t from, to;
+        share(from, to);
+        for (int64_t c = from; c < to; ++c)
+            if (sortedAt(c)) {
+                VolumeVertex& v = vertices[size_t(firstOf(c))];
+                v.pointMM = pointOf(c);
+                v.point = micrometrePoint(v.pointMM);
+            }
+        for (int64_t f = from / 3; f < to / 3; ++f) {
+            VolumeFace& face = table[f];
+            std::fill(face.neighborFace, face.neighborFace + 3, 0);
+            const int32_t* v = face.vertexIndex;
+            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
+                ++welded;
+        }
+    }
+    // Faces whose corners welded into one another are left out, the rest
+    // keep file order; rare outside broken meshes.
+    if (welded != 0)
+        faces.erase(std::remove_if(faces.begin(), faces.end(),
+                                   [](const VolumeFace& face) {
+                                       const int32_t* v = face.vertexIndex;
+                                       return v[0] == v[1] || v[1] == v[2] || v[0] == v[2];
+                                   }),
+                    faces.end());
+    if (cancelRequested) {
+        setFailure("loading cancelled", true);
+        return false;
+    }
+    return true;
+}
+
 void ModelIO::addFace(const Point3& p0, const Point3& p1, const Point3& p2)
 {
     const int a = findIndexOfVertex(p0);
@@ -291,31 +519,37 @@ double ModelIO::calcVolume(zoltVolume* model)
     const std::vector<VolumeVertex>& v = model->vertices;
     const std::vector<VolumeFace>& faces = model->faces;
     const int64_t count = int64_t(faces.size());
-    // The terms in parallel, summed in face order: the same total to the last bit.
-    std::vector<double> terms(faces.size());
-#pragma omp parallel for schedule(static) if (count > 65536)
-    for (int64_t i = 0; i < count; ++i) {
-        const VolumeFace& f = faces[size_t(i)];
-        const FPoint3& A = v[f.vertexIndex[0]].pointMM;
-        const FPoint3& B = v[f.vertexIndex[1]].pointMM;
-        const FPoint3& C = v[f.vertexIndex[2]].pointMM;
-        const double a = std::sqrt((B.x - A.x) * (B.x - A.x) + (B.y - A.y) * (B.y - A.y));
-        const double b = std::sqrt((C.x - B.x) * (C.x - B.x) + (C.y - B.y) * (C.y - B.y));
-        const double c = std::sqrt((A.x - C.x) * (A.x - C.x) + (A.y - C.y) * (A.y - C.y));
-        const double s = (a + b + c) / 2;
-        const double q = (s - a) * (s - b) * (s - c) * s;
-        // Adding -0.0 leaves any sum as it was, as skipping the face did.
-        if (q < 0) {
-            terms[size_t(i)] = -0.0;
-            continue;
-        }
-        const double term = std::sqrt(q) * (A.z + B.z + C.z) / 3.0;
-        const double crossZ = (B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x);
-        terms[size_t(i)] = crossZ > 0 ? term : -term;
-    }
+    // The terms in parallel, summed in face order: the same total to the last
+    // bit. Block by block, so the terms stay in cache and need no fresh pages.
+    constexpr int64_t kBlock = 65536;
+    std::vector<double> terms(size_t(std::min(count, kBlock)));
     double volume = 0.0;
-    for (const double term : terms)
-        volume += term;
+    for (int64_t begin = 0; begin < count; begin += kBlock) {
+        const int64_t end = std::min(count, begin + kBlock);
+#pragma omp parallel for schedule(static) if (count > 65536)
+        for (int64_t i = begin; i < end; ++i) {
+            const VolumeFace& f = faces[size_t(i)];
+            const FPoint3& A = v[f.vertexIndex[0]].pointMM;
+            const FPoint3& B = v[f.vertexIndex[1]].pointMM;
+            const FPoint3& C = v[f.vertexIndex[2]].pointMM;
+            const double a = std::sqrt((B.x - A.x) * (B.x - A.x) + (B.y - A.y) * (B.y - A.y));
+            const double b = std::sqrt((C.x - B.x) * (C.x - B.x) + (C.y - B.y) * (C.y - B.y));
+            const double c = std::sqrt((A.x - C.x) * (A.x - C.x) + (A.y - C.y) * (A.y - C.y));
+            const double s = (a + b + c) / 2;
+            const double q = (s - a) * (s - b) * (s - c) * s;
+            double& term = terms[size_t(i - begin)];
+            // Adding -0.0 leaves any sum as it was, as skipping the face did.
+            if (q < 0) {
+                term = -0.0;
+                continue;
+            }
+            const double size = std::sqrt(q) * (A.z + B.z + C.z) / 3.0;
+            const double crossZ = (B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x);
+            term = crossZ > 0 ? size : -size;
+        }
+        for (int64_t i = begin; i < end; ++i)
+            volume += terms[size_t(i - begin)];
+    }
     return volume;
 }
 

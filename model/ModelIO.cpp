@@ -243,8 +243,10 @@ bool ModelIO::finishIndexed()
     // keep face order, a face with a repeated corner filed once per corner.
     {
         const size_t vertexCount = vertices.size();
+        // Both tables are faulted in on all threads first: left to this one
+        // thread, the fresh pages cost more than the filing.
         std::vector<size_t> end;
-        reserveHuge(end, vertexCount + 1);
+        reserveHuge(end, vertexCount + 1, true);
         end.assign(vertexCount + 1, 0);
         for (const VolumeFace& f : faces)
             for (int k = 0; k < 3; ++k)
@@ -254,7 +256,7 @@ bool ModelIO::finishIndexed()
         // Filing moves each vertex's start to its end: end[v] then closes
         // vertex v's range and opens vertex v + 1's.
         std::vector<int32_t> flat;
-        reserveHuge(flat, end.back());
+        reserveHuge(flat, end.back(), true);
         flat.resize(end.back());
         for (size_t i = 0; i < faces.size(); ++i)
             for (int k = 0; k < 3; ++k)

@@ -160,6 +160,14 @@ protected:
     // model, prefetching ahead; faces only, their corners' face lists come
     // from finishIndexed. False, with the failure set, on a cancel request.
     bool weldBatch(const std::vector<DecodedCorner>& corners, size_t faceCount);
+    // What weldBatch builds from the given corners, three floats each, three
+    // corners a face, in file order, welded on all threads; the model starts
+    // empty and every corner fits in micrometres. False, with the failure
+    // set, on a cancel request.
+    bool weldFloatCorners(const float* points, int64_t corners);
+    // The binary STL reader's path for large files: count records read on
+    // all threads, then welded with weldFloatCorners.
+    bool readAndWeldBinary(FILE* f, uint32_t count);
 
 private:
     bool readPlyHeader(const char* path, PlyHeader& header);

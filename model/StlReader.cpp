@@ -4,13 +4,20 @@
 #include "model/TextNumbers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <omp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr qint64 kHeaderBytes = 84;
 constexpr qint64 kRecordBytes = 50;
+// From this many faces and threads on, binary STL corners are welded on all
+// threads; below, one thread welding as it reads is faster.
+constexpr uint32_t kParallelWeldFaces = 16384;
+constexpr int kParallelWeldThreads = 4;
 
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -128,6 +135,18 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
         return false;
     }
     zoltVolume* model = currentVolume;
+    // Corner numbers of the parallel weld are 32-bit.
+    if (count >= kParallelWeldFaces && count < uint32_t(INT32_MAX / 3)
+        && omp_get_max_threads() >= kParallelWeldThreads) {
+        if (!readAndWeldBinary(f.get(), count))
+            return false;
+        f.reset();
+        if (model->faces.empty()) {
+            setFailure("no triangle found", false);
+            return false;
+        }
+        return finishIndexed();
+    }
     // A closed mesh has half as many vertices as faces; the count is checked
     // against the file size above, so populating costs no more than the
     // tables would take anyway.
@@ -169,6 +188,86 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
         return false;
     }
     return finishIndexed();
+}
+
+bool ModelIO::readAndWeldBinary(FILE* f, uint32_t count)
+{
+    const int fd = fileno(f);
+    const int64_t corners = int64_t(count) * 3;
+    // Three floats a corner, filled by the threads that read its records;
+    // the count is checked against the file size, so this is smaller than
+    // the file.
+    std::unique_ptr<float[]> points(new float[size_t(corners) * 3]);
+    adviseHugePages(points.get(), size_t(corners) * 3 * sizeof(float));
+    const int teamSize = omp_get_max_threads();
+    // The first record missing from the file and the first corner that does
+    // not fit, over all threads.
+    int64_t missing = count;
+    int64_t firstBad = corners;
+    // Only the calling thread, which the cancel reaches, reads the request.
+    std::atomic<bool> cancelled {false};
+#pragma omp parallel num_threads(teamSize) reduction(min : missing, firstBad)
+    {
+        const int64_t threads = omp_get_num_threads(), t = omp_get_thread_num();
+        const int64_t from = int64_t(count) * t / threads, to = int64_t(count) * (t + 1) / threads;
+        constexpr int64_t kChunk = 1024;
+        std::vector<unsigned char> chunk(size_t(kChunk * kRecordBytes));
+        int64_t myMissing = count, myBad = corners;
+        for (int64_t r = from; r < to && !cancelled.load(std::memory_order_relaxed); r += kChunk) {
+            const int64_t want = std::min(kChunk, to - r);
+            const size_t bytes = size_t(want * kRecordBytes);
+            const off_t at = off_t(kHeaderBytes + r * kRecordBytes);
+            size_t got = 0;
+            while (got < bytes) {
+                const ssize_t n = pread(fd, chunk.data() + got, bytes - got, at + off_t(got));
+                if (n <= 0)
+                    break;
+                got += size_t(n);
+            }
+            const int64_t whole = int64_t(got) / kRecordBytes;
+            for (int64_t k = 0; k < whole; ++k) {
+                const unsigned char* rec = chunk.data() + k * kRecordBytes + 12;
+                float* out = points.get() + (r + k) * 9;
+                for (int j = 0; j < 9; ++j)
+                    out[j] = float(readFloat(rec + 4 * j));
+                for (int j = 0; j < 3 && myBad == corners; ++j)
+                    if (!micrometresFit(FPoint3(double(out[3 * j]), double(out[3 * j + 1]), double(out[3 * j + 2]))))
+                        myBad = (r + k) * 3 + j;
+            }
+            if (whole < want) {
+                myMissing = r + whole;
+                break;
+            }
+            // Progress from the calling thread, which reads the first share.
+            if (t == 0) {
+                updateReadProgress(kHeaderBytes + (r + want) * threads * kRecordBytes);
+                if (cancelRequested)
+                    cancelled.store(true, std::memory_order_relaxed);
+            }
+        }
+        missing = myMissing;
+        firstBad = myBad;
+    }
+    if (cancelled.load()) {
+        setFailure("loading cancelled", true);
+        return false;
+    }
+    // One thread reading in chunks stops at the chunk the file ends in,
+    // having checked the corners of the chunks before it.
+    const int64_t serialChunk = std::clamp<int64_t>(count / 128, 64, 4096);
+    const int64_t checked = missing < int64_t(count) ? missing / serialChunk * serialChunk * 3 : corners;
+    if (firstBad < checked) {
+        const float* p = points.get() + firstBad * 3;
+        const std::string where = "triangle " + std::to_string(firstBad / 3 + 1);
+        acceptPoint(FPoint3(double(p[0]), double(p[1]), double(p[2])), where.c_str());
+        return false;
+    }
+    if (missing < int64_t(count)) {
+        setFailure("binary STL cut short while reading", false);
+        return false;
+    }
+    updateReadProgress(kHeaderBytes + int64_t(count) * kRecordBytes);
+    return weldFloatCorners(points.get(), corners);
 }
 
 bool ModelIO::loadVolumeSTL_ascii_new(const char* path)

@@ -311,10 +311,18 @@ std::vector<QVector3D> VboVolume::getPtsOrigin_fromParent() const
     if (!hasPoints())
         return pts;
     const QVector3D centre = pointsCentre();
-    pts.reserve(m_volume->vertices.size());
-    for (const VolumeVertex& v : m_volume->vertices) {
-        pts.emplace_back(float(v.pointMM.x), float(v.pointMM.y), float(v.pointMM.z));
-        pts.back() -= centre;
+    const std::vector<VolumeVertex>& vertices = m_volume->vertices;
+    const int64_t n = int64_t(vertices.size());
+    // Faulted in on all threads first: fresh pages cost more than the points.
+    reserveHuge(pts, size_t(n), n >= kParallelFrom);
+    pts.resize(size_t(n));
+    // Each point on its own: the same floats on any number of threads.
+#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
+    for (int64_t i = 0; i < n; ++i) {
+        const FPoint3& v = vertices[size_t(i)].pointMM;
+        QVector3D& p = pts[size_t(i)];
+        p = QVector3D(float(v.x), float(v.y), float(v.z));
+        p -= centre;
     }
     return pts;
 }
@@ -323,8 +331,10 @@ std::vector<QVector3D> VboVolume::getPtsAfterScale_fromParent() const
 {
     std::vector<QVector3D> pts = getPtsOrigin_fromParent();
     const QMatrix4x4 m = m_scaleTransform * m_savedScaleTransform;
-    for (QVector3D& p : pts)
-        p = m.map(p);
+    const int64_t n = int64_t(pts.size());
+#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
+    for (int64_t i = 0; i < n; ++i)
+        pts[size_t(i)] = m.map(pts[size_t(i)]);
     return pts;
 }
 

@@ -1,6 +1,7 @@
 #include "viewer/VolumeTransfer.h"
 #include "viewer/VboVolume.h"
 
+#include "model/HugePages.h"
 #include "model/OctreeNode.h"
 #include "model/zoltVolume.h"
 #include "slicer/zoltDataStorage.h"
@@ -11,23 +12,35 @@
 #include <limits>
 #include <vector>
 
+namespace {
+// Below this many vertices waking the threads costs more than it saves.
+constexpr int64_t kParallelFrom = 16384;
+} // namespace
+
 int64_t transferDisplayToMesh(zoltVolume& model)
 {
     const VboVolume& display = *model.vbo;
     const std::vector<QVector3D> scaled = display.getPtsAfterScale_fromParent();
-    const size_t count = std::min(scaled.size(), model.vertices.size());
-    model.worldPoints.assign(model.vertices.size(), FPoint3(0.0, 0.0, 0.0));
+    const int64_t count = int64_t(std::min(scaled.size(), model.vertices.size()));
+    std::vector<FPoint3>& world = model.worldPoints;
+    reserveHuge(world, model.vertices.size(), count >= kParallelFrom);
+    world.resize(model.vertices.size());
+    std::fill(world.begin() + count, world.end(), FPoint3(0.0, 0.0, 0.0));
 
     const qglviewer::Quaternion turn = display.getFrame().orientation();
     const qglviewer::Vec position = display.getFrame().position();
+    // Every vertex on its own and a minimum: the same result on any number
+    // of threads.
+    const bool parallel = count >= kParallelFrom;
     int64_t lowest = std::numeric_limits<int64_t>::max();
-    for (size_t j = 0; j < count; ++j) {
-        const QVector3D& p = scaled[j];
+#pragma omp parallel for schedule(static) reduction(min : lowest) if (parallel)
+    for (int64_t j = 0; j < count; ++j) {
+        const QVector3D& p = scaled[size_t(j)];
         const qglviewer::Vec w = turn.rotate(qglviewer::Vec(double(p.x()), double(p.y()), double(p.z()))) + position;
-        const FPoint3 world(w.x, w.y, w.z);
-        model.worldPoints[j] = world;
-        model.vertices[j].point = micrometrePoint(world);
-        lowest = std::min<int64_t>(lowest, model.vertices[j].point.z);
+        world[size_t(j)] = FPoint3(w.x, w.y, w.z);
+        const Point3 um = micrometrePoint(world[size_t(j)]);
+        model.vertices[size_t(j)].point = um;
+        lowest = std::min<int64_t>(lowest, um.z);
     }
     // The lowest point itself, not a guess: a model floating a millimetre or
     // more would otherwise be sliced in the air.
@@ -35,8 +48,9 @@ int64_t transferDisplayToMesh(zoltVolume& model)
         lowest = 0;
     if (lowest != 0) {
         std::printf("auto On Platform\n");
-        for (size_t j = 0; j < count; ++j)
-            model.vertices[j].point.z = static_cast<int32_t>(model.vertices[j].point.z - lowest);
+#pragma omp parallel for schedule(static) if (parallel)
+        for (int64_t j = 0; j < count; ++j)
+            model.vertices[size_t(j)].point.z = static_cast<int32_t>(model.vertices[size_t(j)].point.z - lowest);
     }
     model.min();
     model.max();

@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <list>
+#include <omp.h>
 
 using namespace loadingfixture;
 
@@ -88,6 +91,65 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return n;
     });
+
+// A model large enough for the transfer to run on several threads: every
+// point and the drop come out as one thread makes them.
+TEST(Transfer, LargeModelGivesTheSameBitsOnAnyNumberOfThreads)
+{
+    std::list<zoltVolume> plate(1);
+    zoltVolume& model = plate.front();
+    // Points on a twisted band, not a grid: rounding differs from point to point.
+    constexpr int kPoints = 60000;
+    for (int i = 0; i < kPoints; ++i) {
+        const double a = 0.001 * i;
+        model.vertices.emplace_back(FPoint3(30.0 * std::cos(a) + 1e-7 * i, 30.0 * std::sin(a), 7.3 + 0.0003 * i),
+                                    Point3(0, 0, 0));
+    }
+    for (int i = 0; i + 2 < kPoints; ++i) {
+        model.faces.emplace_back();
+        model.faces.back().vertexIndex[0] = i;
+        model.faces.back().vertexIndex[1] = i + 1;
+        model.faces.back().vertexIndex[2] = i + 2;
+    }
+    model.init();
+    model.vbo->rotate(37.0, 1, 0.5, 0.2);
+    model.vbo->setScale(1.7, 0.9, 1.3);
+    model.vbo->getFrame().setPosition(qglviewer::Vec(101.3, 99.9, 4.25));
+
+    const int threads = omp_get_max_threads();
+    std::vector<Point3> reference;
+    std::vector<FPoint3> referenceWorld;
+    int64_t referenceLowest = 0;
+    for (int n : {1, 2, 8}) {
+        SCOPED_TRACE(n);
+        omp_set_num_threads(n);
+        testing::internal::CaptureStdout();
+        const int64_t lowest = transferDisplayToMesh(model);
+        testing::internal::GetCapturedStdout();
+        omp_set_num_threads(threads);
+        std::vector<Point3> points;
+        for (const VolumeVertex& v : model.vertices)
+            points.push_back(v.point);
+        if (n == 1) {
+            reference = points;
+            referenceWorld = model.worldPoints;
+            referenceLowest = lowest;
+            EXPECT_NE(lowest, 0);
+            continue;
+        }
+        EXPECT_EQ(lowest, referenceLowest);
+        ASSERT_EQ(points.size(), reference.size());
+        ASSERT_EQ(model.worldPoints.size(), referenceWorld.size());
+        int wrong = 0;
+        for (size_t j = 0; j < points.size() && wrong < 5; ++j) {
+            const FPoint3 &w = model.worldPoints[j], &r = referenceWorld[j];
+            const bool same = points[j] == reference[j] && std::memcmp(&w.x, &r.x, sizeof w.x) == 0
+                              && std::memcmp(&w.y, &r.y, sizeof w.y) == 0 && std::memcmp(&w.z, &r.z, sizeof w.z) == 0;
+            EXPECT_TRUE(same) << "vertex " << j;
+            wrong += !same;
+        }
+    }
+}
 
 TEST(Transfer, PlateTransferRefreshesBoundsAndFlags)
 {

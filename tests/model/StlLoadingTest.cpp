@@ -10,7 +10,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <omp.h>
 #include <sys/stat.h>
 
@@ -233,17 +236,24 @@ std::vector<Tri> crowdedCell()
 
 class StlWelding : public StlLoading, public ::testing::WithParamInterface<WeldCase> {};
 
-TEST_P(StlWelding, ReaderBuildsWhatFilingFaceByFaceBuildsForAnyThreadCount)
+// The triangles filed one face at a time, not linked.
+zoltVolume filedFaceByFace(const std::vector<Tri>& tris)
 {
-    const std::vector<Tri> tris = GetParam().tris();
-    zoltVolume ref;
+    zoltVolume model;
     VertexHash hash;
     for (const Tri& t : tris) {
         FPoint3 c[3];
         for (int k = 0; k < 3; ++k)
             c[k] = FPoint3(double(t[size_t(k)][0]), double(t[size_t(k)][1]), double(t[size_t(k)][2]));
-        ModelIO::addFace(c[0], c[1], c[2], &ref, hash);
+        ModelIO::addFace(c[0], c[1], c[2], &model, hash);
     }
+    return model;
+}
+
+TEST_P(StlWelding, ReaderBuildsWhatFilingFaceByFaceBuildsForAnyThreadCount)
+{
+    const std::vector<Tri> tris = GetParam().tris();
+    zoltVolume ref = filedFaceByFace(tris);
     ModelIO::updateFaceTouching(&ref);
     ASSERT_LT(ref.vertices.size(), tris.size() * 3) << "the mesh must weld corners";
 
@@ -283,6 +293,127 @@ INSTANTIATE_TEST_SUITE_P(Meshes, StlWelding, ::testing::Values(
     WeldCase{"large_row", largeRow}, WeldCase{"duplicated_faces", duplicatedFaces},
     WeldCase{"weld_chains", weldChains}, WeldCase{"crowded_cell", crowdedCell}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Signed zeros: the same cubes again with every zero negated. A vertex
+// keeps the zero of the corner that started it.
+std::vector<Tri> signedZeros()
+{
+    std::vector<Tri> tris = cubeRow(800);
+    const size_t n = tris.size();
+    for (size_t i = 0; i < n; ++i) {
+        Tri t = tris[i];
+        for (Corner& c : t)
+            for (float& v : c)
+                if (v == 0.0f)
+                    v = -0.0f;
+        tris.insert(tris.begin() + long(i % 7 == 0 ? i : n), t);
+    }
+    return tris;
+}
+
+// Corners one float step apart: near 1 mm a step welds, near 1000 mm it is
+// more than the weld distance and does not; and corners either side of a
+// cell border, close but never welded.
+std::vector<Tri> nearFloats()
+{
+    std::vector<Tri> tris = cubeRow(1200);
+    for (int i = 0; i < 4000; ++i) {
+        const float base = (i % 2 ? 1000.0f : 1.0f) + 0.25f * float(i % 40);
+        const float next = std::nextafter(base, 2000.0f);
+        const float border = 0.0149999f + 0.03f * float(i % 50);
+        tris.push_back(Tri {{{base, 2, 0}, {next, 2, 0}, {base, 3, float(i % 9)}}});
+        tris.push_back(Tri {{{next, 2, 0}, {base, 3, float(i % 9)}, {base, 2, 1}}});
+        tris.push_back(Tri {{{border, -3, 0}, {std::nextafter(border, 1.0f), -3, 0}, {border, -4, float(i % 11)}}});
+    }
+    return tris;
+}
+
+// The weld on all threads against filing face by face, called directly so
+// that one and two threads run it too: vertices bit for bit, faces and
+// their order, nothing linked yet.
+class ParallelWeld : public ModelIO {
+public:
+    bool weld(const std::vector<Tri>& tris, zoltVolume& into)
+    {
+        std::vector<float> points;
+        for (const Tri& t : tris)
+            for (const Corner& c : t)
+                points.insert(points.end(), c.begin(), c.end());
+        currentVolume = &into;
+        return weldFloatCorners(points.data(), int64_t(points.size() / 3));
+    }
+};
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST_P(StlWelding, ParallelWeldBuildsWhatFilingFaceByFaceBuildsBitForBit)
+{
+    const std::vector<Tri> tris = GetParam().tris();
+    zoltVolume ref = filedFaceByFace(tris);
+    ASSERT_LT(ref.vertices.size(), tris.size() * 3) << "the mesh must weld corners";
+
+    const int threads = omp_get_max_threads();
+    for (int n : {1, 2, 8}) {
+        SCOPED_TRACE(n);
+        zoltVolume m;
+        ParallelWeld io;
+        omp_set_num_threads(n);
+        const bool ok = io.weld(tris, m);
+        omp_set_num_threads(threads);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(m.vertices.size(), ref.vertices.size());
+        ASSERT_EQ(m.faces.size(), ref.faces.size());
+        int wrong = 0;
+        for (size_t i = 0; i < m.vertices.size() && wrong < 5; ++i) {
+            const VolumeVertex &a = m.vertices[i], &b = ref.vertices[i];
+            const bool same = sameBits(a.pointMM.x, b.pointMM.x) && sameBits(a.pointMM.y, b.pointMM.y)
+                              && sameBits(a.pointMM.z, b.pointMM.z) && a.point == b.point;
+            EXPECT_TRUE(same) << "vertex " << i;
+            wrong += !same;
+        }
+        for (size_t i = 0; i < m.faces.size() && wrong < 5; ++i) {
+            const VolumeFace &a = m.faces[i], &b = ref.faces[i];
+            const bool same = std::equal(a.vertexIndex, a.vertexIndex + 3, b.vertexIndex)
+                              && std::count(a.neighborFace, a.neighborFace + 3, 0) == 3;
+            EXPECT_TRUE(same) << "face " << i;
+            wrong += !same;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, StlWelding, ::testing::Values(
+    WeldCase{"signed_zeros", signedZeros}, WeldCase{"near_floats", nearFloats}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A coordinate that does not fit, deep in a file large enough to be read on
+// all threads, is named by its triangle as one thread reading names it.
+TEST_F(StlLoading, BadCornerInALargeFileIsNamedByItsTriangleForAnyThreadCount)
+{
+    std::vector<Tri> tris = cubeRow(3000);
+    tris[20001][2][1] = std::numeric_limits<float>::infinity();
+    tris[30000][0][0] = 3e9f;
+    testsupport::writeFile(path("bad.stl"), binary(tris));
+    const int threads = omp_get_max_threads();
+    for (int n : {1, 2, 8}) {
+        SCOPED_TRACE(n);
+        omp_set_num_threads(n);
+        LoadResult r = loadExisting("bad.stl");
+        omp_set_num_threads(threads);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.models.empty());
+        EXPECT_NE(r.out.find("coordinate not finite or too large (triangle 20002)"), std::string::npos) << r.out;
+    }
+}
+
+// A file read on all threads stops at a cancel while reading, as one
+// thread reading does.
+TEST_F(StlLoading, CancelWhileReadingALargeFileOnAllThreadsLeavesNoModel)
+{
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(8);
+    expectCancelWhileReading("large.stl", binary(cubeRow(3000)));
+    omp_set_num_threads(threads);
+}
 
 TEST_F(StlLoading, OpenInsideOutMeshIsReportedAndLeftAsItIs)
 {
