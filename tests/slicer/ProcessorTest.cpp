@@ -160,7 +160,8 @@ TEST_F(Processor, CubeGetsWallsSkinsAndSparseAreas)
 struct CancelCase {
     const char* name;
     const char* label;
-    int layer; // the layer in hand when the cancel is seen
+    int layer;       // the layer in hand when the cancel is seen
+    int threads = 0; // 0: as many as the machine has
 };
 
 class ProcessorCancel : public Processor, public ::testing::WithParamInterface<CancelCase> {};
@@ -173,7 +174,11 @@ TEST_P(ProcessorCancel, FinishesTheLayerInHandAndSkipsTheRest)
     // The wall stage starts at layer 1.
     window.progress.cancelAtPoll = QString(k.label) == "Generating Inset.." ? k.layer - 1 : k.layer;
     std::string out;
+    const int threads = omp_get_max_threads();
+    if (k.threads > 0)
+        omp_set_num_threads(k.threads);
     EXPECT_FALSE(run(baseConfig(), false, &out));
+    omp_set_num_threads(threads);
 
     size_t at = out.find("canceled while generating polygons!\n");
     ASSERT_NE(at, std::string::npos);
@@ -216,7 +221,11 @@ INSTANTIATE_TEST_SUITE_P(Stages, ProcessorCancel,
                          ::testing::Values(CancelCase{"PolygonsAtFirstLayer", "Generating polygons..", 0},
                                            CancelCase{"PolygonsAt7", "Generating polygons..", 7},
                                            CancelCase{"InsetAt12", "Generating Inset..", 12},
-                                           CancelCase{"SkinAt30", "Generating Skin..", 30}),
+                                           CancelCase{"SkinAt30", "Generating Skin..", 30},
+                                           CancelCase{"PolygonsAt40OneThread", "Generating polygons..", 40, 1},
+                                           CancelCase{"InsetAt12EightThreads", "Generating Inset..", 12, 8},
+                                           CancelCase{"SkinAt3EightThreads", "Generating Skin..", 3, 8},
+                                           CancelCase{"InsetAt50ThreeThreads", "Generating Inset..", 50, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Processor, ParallelLayersGiveTheSerialResult)
@@ -380,6 +389,7 @@ TEST_P(RepeatedLayers, HoldWhatEachLayerWorkedOutAloneGives)
 
 INSTANTIATE_TEST_SUITE_P(Plates, RepeatedLayers,
                          ::testing::Values(RepeatCase{"OneThread", 0, 1}, RepeatCase{"EightThreads", 0, 8},
+                                           RepeatCase{"ThreeThreads", 0, 3},
                                            RepeatCase{"SpiralizeOneThread", 1, 1},
                                            RepeatCase{"SpiralizeEightThreads", 1, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
