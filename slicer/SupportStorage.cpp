@@ -112,31 +112,55 @@ void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         }
         return;
     }
-    // The faces of each band in order: counted, then placed.
+    // The faces of each band in order: counted, then placed. Runs of faces
+    // are counted and placed on threads of their own, each run at the place
+    // the runs before it leave in every band, so the lists keep face order.
+    struct Run {
+        uint32_t model, from, to;
+    };
+    std::vector<Run> runs;
+    const uint32_t runLength = 8192;
+    for (uint32_t m = 0; m < models.size(); ++m) {
+        const uint32_t count = uint32_t(models[m]->faces.size());
+        for (uint32_t f = 0; f < count; f += runLength)
+            runs.push_back(Run{m, f, std::min(count, f + runLength)});
+    }
+    const int64_t runCount = int64_t(runs.size());
+    // [run][band]: first the run's count in the band, then where it starts.
+    std::vector<int64_t> place(size_t(runCount * bands), 0);
+    auto walk = [&](const Run& run, auto&& visit) {
+        const zoltVolume& model = *models[run.model];
+        for (uint32_t f = run.from; f < run.to; ++f) {
+            int64_t lo = 0, hi = 0;
+            if (!columns(model, model.faces[f], lo, hi))
+                continue;
+            for (int64_t b = lo / bandWidth; b <= (hi - 1) / bandWidth; ++b)
+                visit(b, f);
+        }
+    };
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t r = 0; r < runCount; ++r) {
+        int64_t* counts = &place[size_t(r * bands)];
+        walk(runs[size_t(r)], [&](int64_t b, uint32_t) { ++counts[b]; });
+    }
     std::vector<int64_t> firstOfBand(size_t(bands) + 1, 0);
-    std::vector<Face> faces;
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<int64_t> fill(firstOfBand.begin(), firstOfBand.end() - 1);
-        if (pass == 1)
-            faces.resize(size_t(firstOfBand[size_t(bands)]));
-        for (uint32_t m = 0; m < models.size(); ++m) {
-            const zoltVolume& model = *models[m];
-            for (uint32_t f = 0; f < model.faces.size(); ++f) {
-                int64_t lo = 0, hi = 0;
-                if (!columns(model, model.faces[f], lo, hi))
-                    continue;
-                for (int64_t b = lo / bandWidth; b <= (hi - 1) / bandWidth; ++b) {
-                    if (pass == 0)
-                        ++firstOfBand[size_t(b) + 1];
-                    else
-                        faces[size_t(fill[size_t(b)]++)] = Face{m, f};
-                }
-            }
+    int64_t at = 0;
+    for (int64_t b = 0; b < bands; ++b) {
+        firstOfBand[size_t(b)] = at;
+        for (int64_t r = 0; r < runCount; ++r) {
+            int64_t& slot = place[size_t(r * bands + b)];
+            const int64_t n = slot;
+            slot = at;
+            at += n;
         }
-        if (pass == 0) {
-            for (int64_t b = 0; b < bands; ++b)
-                firstOfBand[size_t(b) + 1] += firstOfBand[size_t(b)];
-        }
+    }
+    firstOfBand[size_t(bands)] = at;
+    std::vector<Face> faces(static_cast<size_t>(at));
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t r = 0; r < runCount; ++r) {
+        int64_t* fill = &place[size_t(r * bands)];
+        const uint32_t m = runs[size_t(r)].model;
+        walk(runs[size_t(r)], [&](int64_t b, uint32_t f) { faces[size_t(fill[b]++)] = Face{m, f}; });
     }
 #pragma omp parallel for schedule(dynamic, 1)
     for (int64_t b = 0; b < bands; ++b) {
@@ -161,8 +185,10 @@ bool allocateCells(SupportStorage& s, int64_t width, int64_t height)
     }
     s.gridWidth = int32_t(width);
     s.gridHeight = int32_t(height);
-    s.grid.assign(size_t(width * height), std::vector<SupportPoint>());
-    s.enabled.assign(size_t(width * height), std::vector<bool>());
+    // Built empty rather than copied from an empty one: a copied bit vector
+    // allocates even when empty, once per cell.
+    s.grid = std::vector<std::vector<SupportPoint>>(size_t(width * height));
+    s.enabled = std::vector<std::vector<bool>>(size_t(width * height));
     return true;
 }
 
