@@ -1,6 +1,7 @@
 #include "slicer/SupportStorage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -260,21 +261,26 @@ bool SupportStorage::checkOverhang() const
 {
     if (grid.size() != enabled.size())
         return false;
+    if (size_t(std::max(gridWidth, 0)) * size_t(std::max(gridHeight, 0)) > grid.size())
+        return false;
     const double sinA = supportSin(angle);
-    for (int x = 0; x < gridWidth; ++x) {
-        for (int y = 0; y < gridHeight; ++y) {
+    // Any cell will do, so rows are searched on all threads and all stop at the first found.
+    std::atomic<bool> found(false);
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int y = 0; y < gridHeight; ++y) {
+        for (int x = 0; x < gridWidth && !found.load(std::memory_order_relaxed); ++x) {
             const size_t i = size_t(cellIndex(x, y));
-            if (i >= grid.size())
-                return false;
             const std::vector<SupportPoint>& points = grid[i];
             for (size_t j = 0; j < points.size(); ++j) {
                 const bool on = j < enabled[i].size() && enabled[i][j];
-                if (facesDownBeyond(points[j].normalZ, sinA) && !on && points[j].z > 0)
-                    return true;
+                if (facesDownBeyond(points[j].normalZ, sinA) && !on && points[j].z > 0) {
+                    found = true;
+                    break;
+                }
             }
         }
     }
-    return false;
+    return found.load();
 }
 
 void SupportStorage::clear()
