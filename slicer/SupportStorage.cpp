@@ -236,51 +236,49 @@ double supportSin(int angle) { return std::sin(angle / 180.0 * 3.141592653589793
 
 bool facesDownBeyond(double normalZ, double sinAngle) { return -normalZ > sinAngle; }
 
-void SupportStorage::needSupport()
-{
-    supportNeeded = false;
-    if (grid.size() != enabled.size())
-        return;
-    for (int x = 0; x < gridWidth; ++x) {
-        for (int y = 0; y < gridHeight; ++y) {
-            const size_t i = size_t(cellIndex(x, y));
-            if (i >= grid.size())
-                return;
-            const std::vector<bool>& bits = enabled[i];
-            for (size_t j = 0; j < bits.size() && j < grid[i].size(); ++j) {
-                if (bits[j] && grid[i][j].z != 0) {
-                    supportNeeded = true;
-                    return;
-                }
-            }
-        }
-    }
-}
+namespace {
 
-bool SupportStorage::checkOverhang() const
+// True when found(i, j) holds for crossing j of some cell i. Any cell will do,
+// so rows are searched on all threads and all stop at the first found.
+template <typename Found>
+bool anyCrossing(const SupportStorage& s, Found found)
 {
-    if (grid.size() != enabled.size())
+    if (s.grid.size() != s.enabled.size() ||
+        size_t(std::max(s.gridWidth, 0)) * size_t(std::max(s.gridHeight, 0)) > s.grid.size())
         return false;
-    if (size_t(std::max(gridWidth, 0)) * size_t(std::max(gridHeight, 0)) > grid.size())
-        return false;
-    const double sinA = supportSin(angle);
-    // Any cell will do, so rows are searched on all threads and all stop at the first found.
-    std::atomic<bool> found(false);
+    std::atomic<bool> seen(false);
 #pragma omp parallel for schedule(dynamic, 16)
-    for (int y = 0; y < gridHeight; ++y) {
-        for (int x = 0; x < gridWidth && !found.load(std::memory_order_relaxed); ++x) {
-            const size_t i = size_t(cellIndex(x, y));
-            const std::vector<SupportPoint>& points = grid[i];
-            for (size_t j = 0; j < points.size(); ++j) {
-                const bool on = j < enabled[i].size() && enabled[i][j];
-                if (facesDownBeyond(points[j].normalZ, sinA) && !on && points[j].z > 0) {
-                    found = true;
+    for (int y = 0; y < s.gridHeight; ++y) {
+        for (int x = 0; x < s.gridWidth && !seen.load(std::memory_order_relaxed); ++x) {
+            const size_t i = size_t(s.cellIndex(x, y));
+            for (size_t j = 0; j < s.grid[i].size(); ++j) {
+                if (found(i, j)) {
+                    seen = true;
                     break;
                 }
             }
         }
     }
-    return found.load();
+    return seen.load();
+}
+
+} // namespace
+
+void SupportStorage::needSupport()
+{
+    supportNeeded = anyCrossing(*this, [&](size_t i, size_t j) {
+        return j < enabled[i].size() && enabled[i][j] && grid[i][j].z != 0;
+    });
+}
+
+bool SupportStorage::checkOverhang() const
+{
+    const double sinA = supportSin(angle);
+    return anyCrossing(*this, [&](size_t i, size_t j) {
+        const SupportPoint& p = grid[i][j];
+        const bool on = j < enabled[i].size() && enabled[i][j];
+        return facesDownBeyond(p.normalZ, sinA) && !on && p.z > 0;
+    });
 }
 
 void SupportStorage::clear()
