@@ -335,16 +335,20 @@ void generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int an
     }
 
     sortAndEnable(storage, true);
-    storage.occupied.assign(size_t(storage.gridWidth) * size_t(storage.gridHeight), false);
-    for (int x = 0; x < storage.gridWidth; ++x) {
-        for (int y = 0; y < storage.gridHeight; ++y) {
+    // Worked out by rows on all threads into bytes: bits of one word must not
+    // be written by two threads.
+    std::vector<char> occupied(size_t(storage.gridWidth) * size_t(storage.gridHeight), 0);
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int y = 0; y < storage.gridHeight; ++y) {
+        for (int x = 0; x < storage.gridWidth; ++x) {
             const size_t i = size_t(storage.cellIndex(x, y));
             bool on = !storage.grid[i].empty();
             for (uint32_t n = 0; !on && n < storage.modelBoxes.size(); ++n)
                 on = storage.modelBoxes[n].inside(ClipperLib::IntPoint(x, y), false);
-            storage.occupied[i] = on;
+            occupied[i] = on ? 1 : 0;
         }
     }
+    storage.occupied.assign(occupied.begin(), occupied.end());
     storage.gridOffset.X += storage.gridScale / 2;
     storage.gridOffset.Y += storage.gridScale / 2;
 }
