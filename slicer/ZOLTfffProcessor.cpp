@@ -366,41 +366,33 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
             }));
     }
 
-    // The thin test of a worked layer runs after all walls, on its own, so a
-    // heavy layer's walls and its test do not follow each other on one thread.
-    std::vector<std::vector<char>> worked;
-    for (const std::vector<int>& model : repeats)
-        worked.emplace_back(model.size(), 0);
+    // The thin test of a worked layer's parts is a task of its own, which a
+    // thread with no layer left takes, so a heavy layer's walls and its test
+    // need not follow each other on one thread. All tasks end with the layers.
     auto work = [&](size_t m, int L) {
-        engine::generateInsets(&models[m]->layers[size_t(L)], width, wallCount(L), config.simpleMode != 0);
-        worked[m][size_t(L)] = 1;
+        SliceLayer& layer = models[m]->layers[size_t(L)];
+        engine::generateInsets(&layer, width, wallCount(L), config.simpleMode != 0);
+        if (!thinCheck)
+            return;
+        for (const SliceLayerPart& part : layer.parts) {
+            // A part kept without walls has no wall to measure.
+            if (part.insets.empty())
+                continue;
+            const SliceLayerPart* tested = &part;
+            std::atomic<bool>* found = &thinFound;
+#pragma omp task firstprivate(tested, found, thinGrowth)
+            {
+                if (!found->load() &&
+                    tested->outline.difference(tested->insets[0].offset(thinGrowth, ClipperLib::jtMiter)).size() > 0)
+                    *found = true;
+            }
+        }
     };
     auto take = [&](size_t m, int L, int R) {
         std::vector<SliceLayer>& layers = models[m]->layers;
         layers[size_t(L)].parts = layers[size_t(R)].parts;
     };
     const bool done = forEachModelLayer(tr("Generating Inset.."), 1, repeats, work, take);
-
-    std::vector<const SliceLayerPart*> tested;
-    for (size_t m = 0; thinCheck && m < models.size(); ++m) {
-        for (size_t L = 0; L < worked[m].size(); ++L) {
-            if (!worked[m][L])
-                continue;
-            for (const SliceLayerPart& part : models[m]->layers[L].parts) {
-                // A part kept without walls has no wall to measure.
-                if (!part.insets.empty())
-                    tested.push_back(&part);
-            }
-        }
-    }
-    const int n = int(tested.size());
-#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
-    for (int k = 0; k < n; ++k) {
-        const SliceLayerPart& part = *tested[size_t(k)];
-        if (!thinFound.load() &&
-            part.outline.difference(part.insets[0].offset(thinGrowth, ClipperLib::jtMiter)).size() > 0)
-            thinFound = true;
-    }
     thinPartFound = thinFound.load();
     std::printf("generatingInset time : %lfsec\n", secondsSince(start));
     return done;

@@ -91,7 +91,8 @@ private:
     // Runs work(L) for L = first .. layerCount - 1 under the progress display
     // with the cancel rule: the layer in hand when cancel is seen is still
     // done, later ones are skipped. Layers may be worked in parallel; cancel
-    // and progress stay in the calling thread. False when cancelled.
+    // and progress stay in the calling thread. False when cancelled. Tasks
+    // that work() starts (OpenMP) are all done when it returns.
     bool forEachLayer(const QString& label, int first, const std::function<void(int)>& work);
     // Per model, per layer: the first layer of that model with the same
     // stage result (itself when none before it).
