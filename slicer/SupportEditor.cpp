@@ -47,8 +47,10 @@ void SupportEditor::setZ(SupportStorage* grid, int height)
     typesWidth = storage->gridWidth;
     typesHeight = storage->gridHeight;
     cellTypes.assign(size_t(typesWidth) * size_t(typesHeight), CellNone);
-    for (int x = 0; x < typesWidth; ++x)
-        for (int y = 0; y < typesHeight; ++y)
+    // Each cell's state is its own, so rows go to threads in any order.
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < typesHeight; ++y)
+        for (int x = 0; x < typesWidth; ++x)
             cellTypes[size_t(y) * size_t(typesWidth) + size_t(x)] = checkSupportType(ClipperLib::IntPoint(x, y));
 }
 

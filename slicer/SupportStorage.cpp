@@ -1,6 +1,7 @@
 #include "slicer/SupportStorage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -112,31 +113,55 @@ void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         }
         return;
     }
-    // The faces of each band in order: counted, then placed.
+    // The faces of each band in order: counted, then placed. Runs of faces
+    // are counted and placed on threads of their own, each run at the place
+    // the runs before it leave in every band, so the lists keep face order.
+    struct Run {
+        uint32_t model, from, to;
+    };
+    std::vector<Run> runs;
+    const uint32_t runLength = 8192;
+    for (uint32_t m = 0; m < models.size(); ++m) {
+        const uint32_t count = uint32_t(models[m]->faces.size());
+        for (uint32_t f = 0; f < count; f += runLength)
+            runs.push_back(Run{m, f, std::min(count, f + runLength)});
+    }
+    const int64_t runCount = int64_t(runs.size());
+    // [run][band]: first the run's count in the band, then where it starts.
+    std::vector<int64_t> place(size_t(runCount * bands), 0);
+    auto walk = [&](const Run& run, auto&& visit) {
+        const zoltVolume& model = *models[run.model];
+        for (uint32_t f = run.from; f < run.to; ++f) {
+            int64_t lo = 0, hi = 0;
+            if (!columns(model, model.faces[f], lo, hi))
+                continue;
+            for (int64_t b = lo / bandWidth; b <= (hi - 1) / bandWidth; ++b)
+                visit(b, f);
+        }
+    };
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t r = 0; r < runCount; ++r) {
+        int64_t* counts = &place[size_t(r * bands)];
+        walk(runs[size_t(r)], [&](int64_t b, uint32_t) { ++counts[b]; });
+    }
     std::vector<int64_t> firstOfBand(size_t(bands) + 1, 0);
-    std::vector<Face> faces;
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<int64_t> fill(firstOfBand.begin(), firstOfBand.end() - 1);
-        if (pass == 1)
-            faces.resize(size_t(firstOfBand[size_t(bands)]));
-        for (uint32_t m = 0; m < models.size(); ++m) {
-            const zoltVolume& model = *models[m];
-            for (uint32_t f = 0; f < model.faces.size(); ++f) {
-                int64_t lo = 0, hi = 0;
-                if (!columns(model, model.faces[f], lo, hi))
-                    continue;
-                for (int64_t b = lo / bandWidth; b <= (hi - 1) / bandWidth; ++b) {
-                    if (pass == 0)
-                        ++firstOfBand[size_t(b) + 1];
-                    else
-                        faces[size_t(fill[size_t(b)]++)] = Face{m, f};
-                }
-            }
+    int64_t at = 0;
+    for (int64_t b = 0; b < bands; ++b) {
+        firstOfBand[size_t(b)] = at;
+        for (int64_t r = 0; r < runCount; ++r) {
+            int64_t& slot = place[size_t(r * bands + b)];
+            const int64_t n = slot;
+            slot = at;
+            at += n;
         }
-        if (pass == 0) {
-            for (int64_t b = 0; b < bands; ++b)
-                firstOfBand[size_t(b) + 1] += firstOfBand[size_t(b)];
-        }
+    }
+    firstOfBand[size_t(bands)] = at;
+    std::vector<Face> faces(static_cast<size_t>(at));
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t r = 0; r < runCount; ++r) {
+        int64_t* fill = &place[size_t(r * bands)];
+        const uint32_t m = runs[size_t(r)].model;
+        walk(runs[size_t(r)], [&](int64_t b, uint32_t f) { faces[size_t(fill[b]++)] = Face{m, f}; });
     }
 #pragma omp parallel for schedule(dynamic, 1)
     for (int64_t b = 0; b < bands; ++b) {
@@ -161,8 +186,10 @@ bool allocateCells(SupportStorage& s, int64_t width, int64_t height)
     }
     s.gridWidth = int32_t(width);
     s.gridHeight = int32_t(height);
-    s.grid.assign(size_t(width * height), std::vector<SupportPoint>());
-    s.enabled.assign(size_t(width * height), std::vector<bool>());
+    // Built empty rather than copied from an empty one: a copied bit vector
+    // allocates even when empty, once per cell.
+    s.grid = std::vector<std::vector<SupportPoint>>(size_t(width * height));
+    s.enabled = std::vector<std::vector<bool>>(size_t(width * height));
     return true;
 }
 
@@ -209,46 +236,49 @@ double supportSin(int angle) { return std::sin(angle / 180.0 * 3.141592653589793
 
 bool facesDownBeyond(double normalZ, double sinAngle) { return -normalZ > sinAngle; }
 
-void SupportStorage::needSupport()
+namespace {
+
+// True when found(i, j) holds for crossing j of some cell i. Any cell will do,
+// so rows are searched on all threads and all stop at the first found.
+template <typename Found>
+bool anyCrossing(const SupportStorage& s, Found found)
 {
-    supportNeeded = false;
-    if (grid.size() != enabled.size())
-        return;
-    for (int x = 0; x < gridWidth; ++x) {
-        for (int y = 0; y < gridHeight; ++y) {
-            const size_t i = size_t(cellIndex(x, y));
-            if (i >= grid.size())
-                return;
-            const std::vector<bool>& bits = enabled[i];
-            for (size_t j = 0; j < bits.size() && j < grid[i].size(); ++j) {
-                if (bits[j] && grid[i][j].z != 0) {
-                    supportNeeded = true;
-                    return;
+    if (s.grid.size() != s.enabled.size() ||
+        size_t(std::max(s.gridWidth, 0)) * size_t(std::max(s.gridHeight, 0)) > s.grid.size())
+        return false;
+    std::atomic<bool> seen(false);
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int y = 0; y < s.gridHeight; ++y) {
+        for (int x = 0; x < s.gridWidth && !seen.load(std::memory_order_relaxed); ++x) {
+            const size_t i = size_t(s.cellIndex(x, y));
+            for (size_t j = 0; j < s.grid[i].size(); ++j) {
+                if (found(i, j)) {
+                    seen = true;
+                    break;
                 }
             }
         }
     }
+    return seen.load();
+}
+
+} // namespace
+
+void SupportStorage::needSupport()
+{
+    supportNeeded = anyCrossing(*this, [&](size_t i, size_t j) {
+        return j < enabled[i].size() && enabled[i][j] && grid[i][j].z != 0;
+    });
 }
 
 bool SupportStorage::checkOverhang() const
 {
-    if (grid.size() != enabled.size())
-        return false;
     const double sinA = supportSin(angle);
-    for (int x = 0; x < gridWidth; ++x) {
-        for (int y = 0; y < gridHeight; ++y) {
-            const size_t i = size_t(cellIndex(x, y));
-            if (i >= grid.size())
-                return false;
-            const std::vector<SupportPoint>& points = grid[i];
-            for (size_t j = 0; j < points.size(); ++j) {
-                const bool on = j < enabled[i].size() && enabled[i][j];
-                if (facesDownBeyond(points[j].normalZ, sinA) && !on && points[j].z > 0)
-                    return true;
-            }
-        }
-    }
-    return false;
+    return anyCrossing(*this, [&](size_t i, size_t j) {
+        const SupportPoint& p = grid[i][j];
+        const bool on = j < enabled[i].size() && enabled[i][j];
+        return facesDownBeyond(p.normalZ, sinA) && !on && p.z > 0;
+    });
 }
 
 void SupportStorage::clear()
@@ -305,16 +335,20 @@ void generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int an
     }
 
     sortAndEnable(storage, true);
-    storage.occupied.assign(size_t(storage.gridWidth) * size_t(storage.gridHeight), false);
-    for (int x = 0; x < storage.gridWidth; ++x) {
-        for (int y = 0; y < storage.gridHeight; ++y) {
+    // Worked out by rows on all threads into bytes: bits of one word must not
+    // be written by two threads.
+    std::vector<char> occupied(size_t(storage.gridWidth) * size_t(storage.gridHeight), 0);
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int y = 0; y < storage.gridHeight; ++y) {
+        for (int x = 0; x < storage.gridWidth; ++x) {
             const size_t i = size_t(storage.cellIndex(x, y));
             bool on = !storage.grid[i].empty();
             for (uint32_t n = 0; !on && n < storage.modelBoxes.size(); ++n)
                 on = storage.modelBoxes[n].inside(ClipperLib::IntPoint(x, y), false);
-            storage.occupied[i] = on;
+            occupied[i] = on ? 1 : 0;
         }
     }
+    storage.occupied.assign(occupied.begin(), occupied.end());
     storage.gridOffset.X += storage.gridScale / 2;
     storage.gridOffset.Y += storage.gridScale / 2;
 }

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "model/zoltVolume.h"
@@ -141,8 +145,7 @@ void ZOLTfffProcessor::supporting()
     std::printf("supporting time : %lfsec\n", secondsSince(start));
 }
 
-bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::function<void(int, int)>& work,
-                                    const std::function<void(int, int)>& late)
+bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::function<void(int)>& work)
 {
     ProgressSink* sink = window ? window->progressSink() : nullptr;
     QMetaObject::Connection link;
@@ -152,34 +155,70 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
         link = connect(this, &ZOLTfffProcessor::updateProgressValue, this, [sink](int value) { sink->setValue(value); });
     }
 
-    // A batch is polled for cancel in order before its layers are worked; with
-    // one thread a batch is one layer, exactly the serial order.
+    // Threads claim layers in order, each the next one free, so no thread
+    // waits at the end of a batch for the slowest layer of it. Only layers the
+    // calling thread has polled for cancel may be claimed; it polls, in order,
+    // up to a window ahead of the claims. With one thread the window is one
+    // layer: poll, work, poll, exactly the serial order.
     const int threads = std::max(1, omp_get_max_threads());
-    const int batch = threads == 1 ? 1 : threads * 4;
+    const int ahead = threads == 1 ? 1 : threads * 4;
+    std::atomic<int> next(first);     // the next layer to claim
+    std::atomic<int> released(first); // layers below it are polled
+    std::atomic<bool> closed(false);  // no layer will be released any more
+    std::mutex lock;
+    std::condition_variable wake;
+    int polled = first; // calling thread only
     bool canceled = false;
-    std::vector<int> todo;
-    for (int L = first; L < layerCount && !canceled;) {
-        todo.clear();
-        const int stop = std::min(layerCount, L + batch);
-        while (L < stop && !canceled) {
+
+    auto poll = [&] {
+        const int limit = std::min(layerCount, next.load() + ahead);
+        if (closed.load(std::memory_order_relaxed) || polled >= limit)
+            return;
+        while (polled < limit && !canceled) {
             if (sink && sink->wasCanceled()) {
                 std::printf("canceled while generating polygons!\n");
                 canceled = true;
             }
-            if (L % 5 == 0)
-                emit updateProgressValue(L);
-            todo.push_back(L++);
+            if (polled % 5 == 0)
+                emit updateProgressValue(polled);
+            ++polled;
         }
-        const int n = int(todo.size());
-        const int batchFirst = todo.front();
-#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
-        for (int k = 0; k < n; ++k)
-            work(todo[size_t(k)], batchFirst);
-        if (!late)
-            continue;
-#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
-        for (int k = 0; k < n; ++k)
-            late(todo[size_t(k)], batchFirst);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            released.store(polled);
+            if (canceled || polled >= layerCount)
+                closed.store(true);
+        }
+        wake.notify_all();
+    };
+    if (first >= layerCount)
+        closed.store(true);
+
+#pragma omp parallel num_threads(threads)
+    {
+        const bool caller = omp_get_thread_num() == 0;
+        for (;;) {
+            if (caller)
+                poll();
+            int L = next.load();
+            if (L < released.load()) {
+                if (next.compare_exchange_weak(L, L + 1))
+                    work(L);
+                continue;
+            }
+            if (caller) {
+                // Nothing left to claim and nothing more to poll.
+                if (closed.load())
+                    break;
+                continue;
+            }
+            std::unique_lock<std::mutex> hold(lock);
+            // The calling thread releases more after each layer it works.
+            wake.wait_for(hold, std::chrono::milliseconds(20),
+                          [&] { return closed.load() || next.load() < released.load(); });
+            if (closed.load() && next.load() >= released.load())
+                break;
+        }
     }
 
     if (sink) {
@@ -190,16 +229,41 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
     return !canceled;
 }
 
-void ZOLTfffProcessor::doOrTake(const Repeats& repeats, size_t model, int L, int batchFirst, bool late,
-                                const std::function<void(int)>& work, const std::function<void(int)>& take)
+bool ZOLTfffProcessor::forEachModelLayer(const QString& label, int first, const Repeats& repeats,
+                                         const std::function<void(size_t, int)>& work,
+                                         const std::function<void(size_t, int, int)>& take)
 {
-    const int R = repeats[model][size_t(L)];
-    if (R == L) {
-        if (!late)
-            work(L);
-    } else if ((R < batchFirst) != late) {
-        take(R);
-    }
+    std::vector<std::unique_ptr<std::atomic<bool>[]>> done;
+    for (const std::vector<int>& model : repeats)
+        done.emplace_back(new std::atomic<bool>[model.size()]());
+    struct Take {
+        size_t model;
+        int layer, from;
+    };
+    std::mutex lock;
+    std::vector<Take> later; // takes whose source was still being worked
+    const bool finished = forEachLayer(label, first, [&](int L) {
+        for (size_t m = 0; m < repeats.size(); ++m) {
+            if (int(repeats[m].size()) <= L)
+                continue;
+            const int R = repeats[m][size_t(L)];
+            if (R == L) {
+                work(m, L);
+                done[m][size_t(L)].store(true, std::memory_order_release);
+            } else if (done[m][size_t(R)].load(std::memory_order_acquire)) {
+                take(m, L, R);
+            } else {
+                std::lock_guard<std::mutex> hold(lock);
+                later.push_back(Take{m, L, R});
+            }
+        }
+    });
+    // Every source is done now: it was claimed before its copies.
+    const int n = int(later.size());
+#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+    for (int k = 0; k < n; ++k)
+        take(later[size_t(k)].model, later[size_t(k)].layer, later[size_t(k)].from);
+    return finished;
 }
 
 bool ZOLTfffProcessor::slicing()
@@ -223,7 +287,7 @@ bool ZOLTfffProcessor::slicing()
     }
     storage->layerCount = layerCount;
 
-    const bool done = forEachLayer(tr("Generating polygons.."), 0, [&](int L, int) {
+    const bool done = forEachLayer(tr("Generating polygons.."), 0, [&](int L) {
         for (zoltVolume* model : models) {
             if (int(model->slicer.layers.size()) <= L)
                 continue;
@@ -302,35 +366,33 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
             }));
     }
 
-    auto step = [&](int L, int batchFirst, bool late) {
-        for (size_t m = 0; m < models.size(); ++m) {
-            std::vector<SliceLayer>& layers = models[m]->layers;
-            if (int(layers.size()) <= L)
+    // The thin test of a worked layer's parts is a task of its own, which a
+    // thread with no layer left takes, so a heavy layer's walls and its test
+    // need not follow each other on one thread. All tasks end with the layers.
+    auto work = [&](size_t m, int L) {
+        SliceLayer& layer = models[m]->layers[size_t(L)];
+        engine::generateInsets(&layer, width, wallCount(L), config.simpleMode != 0);
+        if (!thinCheck)
+            return;
+        for (const SliceLayerPart& part : layer.parts) {
+            // A part kept without walls has no wall to measure.
+            if (part.insets.empty())
                 continue;
-            SliceLayer& layer = layers[size_t(L)];
-            doOrTake(
-                repeats, m, L, batchFirst, late,
-                [&](int) {
-                    engine::generateInsets(&layer, width, wallCount(L), config.simpleMode != 0);
-                    if (!thinCheck || thinFound.load())
-                        return;
-                    for (const SliceLayerPart& part : layer.parts) {
-                        // A part kept without walls has no wall to measure.
-                        if (part.insets.empty())
-                            continue;
-                        if (part.outline.difference(part.insets[0].offset(thinGrowth, ClipperLib::jtMiter)).size() >
-                            0) {
-                            thinFound = true;
-                            return;
-                        }
-                    }
-                },
-                [&](int R) { layer.parts = layers[size_t(R)].parts; });
+            const SliceLayerPart* tested = &part;
+            std::atomic<bool>* found = &thinFound;
+#pragma omp task firstprivate(tested, found, thinGrowth)
+            {
+                if (!found->load() &&
+                    tested->outline.difference(tested->insets[0].offset(thinGrowth, ClipperLib::jtMiter)).size() > 0)
+                    *found = true;
+            }
         }
     };
-    const bool done = forEachLayer(
-        tr("Generating Inset.."), 1, [&](int L, int batchFirst) { step(L, batchFirst, false); },
-        [&](int L, int batchFirst) { step(L, batchFirst, true); });
+    auto take = [&](size_t m, int L, int R) {
+        std::vector<SliceLayer>& layers = models[m]->layers;
+        layers[size_t(L)].parts = layers[size_t(R)].parts;
+    };
+    const bool done = forEachModelLayer(tr("Generating Inset.."), 1, repeats, work, take);
     thinPartFound = thinFound.load();
     std::printf("generatingInset time : %lfsec\n", secondsSince(start));
     return done;
@@ -395,32 +457,26 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
             [&](int a, int b) { return key(a) == key(b); }));
     }
 
-    auto step = [&](int L, int batchFirst, bool late) {
+    // Hollow layers stay as they are, worked or taken.
+    auto work = [&](size_t m, int L) {
         if (hollow(L))
             return;
         const int width = L == 0 ? config.layer0extrusionWidth : config.extrusionWidth;
-        for (size_t m = 0; m < models.size(); ++m) {
-            std::vector<SliceLayer>& layers = models[m]->layers;
-            if (int(layers.size()) <= L)
-                continue;
-            doOrTake(
-                repeats, m, L, batchFirst, late,
-                [&](int) { engine::generateSkinsAndSparse(L, layers, width, down, up, config.infillOverlap); },
-                [&](int R) {
-                    std::vector<SliceLayerPart>& to = layers[size_t(L)].parts;
-                    const std::vector<SliceLayerPart>& from = layers[size_t(R)].parts;
-                    for (size_t k = 0; k < to.size(); ++k) {
-                        to[k].skinOutline = from[k].skinOutline;
-                        to[k].skinParts = from[k].skinParts;
-                        to[k].bridgeAngles = from[k].bridgeAngles;
-                        to[k].sparseOutline = from[k].sparseOutline;
-                    }
-                });
+        engine::generateSkinsAndSparse(L, models[m]->layers, width, down, up, config.infillOverlap);
+    };
+    auto take = [&](size_t m, int L, int R) {
+        if (hollow(L))
+            return;
+        std::vector<SliceLayerPart>& to = models[m]->layers[size_t(L)].parts;
+        const std::vector<SliceLayerPart>& from = models[m]->layers[size_t(R)].parts;
+        for (size_t k = 0; k < to.size(); ++k) {
+            to[k].skinOutline = from[k].skinOutline;
+            to[k].skinParts = from[k].skinParts;
+            to[k].bridgeAngles = from[k].bridgeAngles;
+            to[k].sparseOutline = from[k].sparseOutline;
         }
     };
-    const bool done = forEachLayer(
-        tr("Generating Skin.."), 0, [&](int L, int batchFirst) { step(L, batchFirst, false); },
-        [&](int L, int batchFirst) { step(L, batchFirst, true); });
+    const bool done = forEachModelLayer(tr("Generating Skin.."), 0, repeats, work, take);
     std::printf("generatingSKinandSparse time : %lfsec\n", secondsSince(start));
     return done;
 }

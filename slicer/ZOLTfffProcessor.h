@@ -91,19 +91,18 @@ private:
     // Runs work(L) for L = first .. layerCount - 1 under the progress display
     // with the cancel rule: the layer in hand when cancel is seen is still
     // done, later ones are skipped. Layers may be worked in parallel; cancel
-    // and progress stay in the calling thread. False when cancelled.
-    // Layers go in batches: work(L, B) for every layer of a batch starting at
-    // B, then late(L, B) for every layer of it, once all work of the batch is
-    // done (a layer can take over a result of an earlier layer of its batch).
-    bool forEachLayer(const QString& label, int first, const std::function<void(int, int)>& work,
-                      const std::function<void(int, int)>& late = std::function<void(int, int)>());
+    // and progress stay in the calling thread. False when cancelled. Tasks
+    // that work() starts (OpenMP) are all done when it returns.
+    bool forEachLayer(const QString& label, int first, const std::function<void(int)>& work);
     // Per model, per layer: the first layer of that model with the same
     // stage result (itself when none before it).
     using Repeats = std::vector<std::vector<int>>;
-    // Stage step of one model's layer L: work() when it is the first of its
-    // kind, otherwise take() the earlier result, as soon as that is done.
-    static void doOrTake(const Repeats& repeats, size_t model, int L, int batchFirst, bool late,
-                         const std::function<void(int)>& work, const std::function<void(int)>& take);
+    // forEachLayer over each model's layers (as many as its repeats list):
+    // work(model, L) for the first of its kind, otherwise take(model, L, R)
+    // of the earlier result R once that is done.
+    bool forEachModelLayer(const QString& label, int first, const Repeats& repeats,
+                           const std::function<void(size_t, int)>& work,
+                           const std::function<void(size_t, int, int)>& take);
     // Sparse fill and skin lines of one part. Their making depends on nothing
     // the planner changes, so they are made apart, once however often the
     // layer is planned.

@@ -2,6 +2,7 @@
 // triangle, closed outlines of closed and broken meshes, and the union rules
 // that turn loops into parts.
 #include "MeshFixtures.h"
+#include "PlateFixtures.h"
 
 #include "model/zoltVolume.h"
 #include "model/zoltSlicer.h"
@@ -284,6 +285,11 @@ TEST(MeshSlicer, ParallelCutMatchesSerialCut)
         meshfixtures::addBox(tris, {k * 3000, k * 1000, k * 700}, {k * 3000 + 2500 + k * 300, 9000, 6000 + k * 900});
     for (size_t k = 5; k < tris.size(); k += 17)
         tris.erase(tris.begin() + k);
+    // A fine sphere beside them: more faces than one thread lists planes for.
+    const fixtures::Mesh ball = fixtures::sphere(30000, 4000, 5000, 4000, 60, 120);
+    for (const auto& f : ball.faces)
+        tris.push_back({ball.points[size_t(f[0])], ball.points[size_t(f[1])], ball.points[size_t(f[2])]});
+    ASSERT_GT(tris.size(), 3u * 4096u);
     auto run = [&](int threads) {
         zoltVolume v;
         meshfixtures::buildVolume(v, tris);
@@ -302,5 +308,6 @@ TEST(MeshSlicer, ParallelCutMatchesSerialCut)
     const auto serial = run(1);
     EXPECT_EQ(serial.size(), 2u * 1050u);
     EXPECT_EQ(run(4), serial);
+    EXPECT_EQ(run(3), serial);
 }
 #endif

@@ -12,6 +12,7 @@
 #include "PlateFixtures.h"
 #include "ProcessorFixtures.h"
 #include "slicer/Inset.h"
+#include "slicer/LayerRepeats.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ProgressSink.h"
 #include "slicer/Skin.h"
@@ -160,7 +161,8 @@ TEST_F(Processor, CubeGetsWallsSkinsAndSparseAreas)
 struct CancelCase {
     const char* name;
     const char* label;
-    int layer; // the layer in hand when the cancel is seen
+    int layer;       // the layer in hand when the cancel is seen
+    int threads = 0; // 0: as many as the machine has
 };
 
 class ProcessorCancel : public Processor, public ::testing::WithParamInterface<CancelCase> {};
@@ -173,7 +175,11 @@ TEST_P(ProcessorCancel, FinishesTheLayerInHandAndSkipsTheRest)
     // The wall stage starts at layer 1.
     window.progress.cancelAtPoll = QString(k.label) == "Generating Inset.." ? k.layer - 1 : k.layer;
     std::string out;
+    const int threads = omp_get_max_threads();
+    if (k.threads > 0)
+        omp_set_num_threads(k.threads);
     EXPECT_FALSE(run(baseConfig(), false, &out));
+    omp_set_num_threads(threads);
 
     size_t at = out.find("canceled while generating polygons!\n");
     ASSERT_NE(at, std::string::npos);
@@ -216,7 +222,11 @@ INSTANTIATE_TEST_SUITE_P(Stages, ProcessorCancel,
                          ::testing::Values(CancelCase{"PolygonsAtFirstLayer", "Generating polygons..", 0},
                                            CancelCase{"PolygonsAt7", "Generating polygons..", 7},
                                            CancelCase{"InsetAt12", "Generating Inset..", 12},
-                                           CancelCase{"SkinAt30", "Generating Skin..", 30}),
+                                           CancelCase{"SkinAt30", "Generating Skin..", 30},
+                                           CancelCase{"PolygonsAt40OneThread", "Generating polygons..", 40, 1},
+                                           CancelCase{"InsetAt12EightThreads", "Generating Inset..", 12, 8},
+                                           CancelCase{"SkinAt3EightThreads", "Generating Skin..", 3, 8},
+                                           CancelCase{"InsetAt50ThreeThreads", "Generating Inset..", 50, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Processor, ParallelLayersGiveTheSerialResult)
@@ -380,9 +390,66 @@ TEST_P(RepeatedLayers, HoldWhatEachLayerWorkedOutAloneGives)
 
 INSTANTIATE_TEST_SUITE_P(Plates, RepeatedLayers,
                          ::testing::Values(RepeatCase{"OneThread", 0, 1}, RepeatCase{"EightThreads", 0, 8},
+                                           RepeatCase{"ThreeThreads", 0, 3},
                                            RepeatCase{"SpiralizeOneThread", 1, 1},
                                            RepeatCase{"SpiralizeEightThreads", 1, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Layers of equal keys, where the hash is coarser than the key (so kinds share
+// a hash) and, as for walls, layer 0 equals none: each layer must name the
+// first layer of its kind, on any thread count.
+struct FirstCase {
+    const char* name;
+    std::vector<int> keys;
+    int hashBuckets;
+    bool zeroAlone;
+};
+
+class FirstOfEach : public ::testing::TestWithParam<FirstCase> {};
+
+TEST_P(FirstOfEach, NamesTheFirstLayerOfEachKind)
+{
+    const FirstCase& k = GetParam();
+    const int count = int(k.keys.size());
+    std::vector<int> expected(k.keys.size());
+    for (int L = 0; L < count; ++L) {
+        expected[size_t(L)] = L;
+        for (int R = k.zeroAlone ? 1 : 0; R < L && L > 0; ++R) {
+            if (k.keys[size_t(R)] == k.keys[size_t(L)]) {
+                expected[size_t(L)] = R;
+                break;
+            }
+        }
+    }
+    const int before = omp_get_max_threads();
+    for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        omp_set_num_threads(threads);
+        const std::vector<int> got = layerrepeats::firstOfEach(
+            count, [&](int L) { return uint64_t(k.keys[size_t(L)] % k.hashBuckets); },
+            [&](int a, int b) { return (!k.zeroAlone || (a > 0 && b > 0)) && k.keys[size_t(a)] == k.keys[size_t(b)]; });
+        EXPECT_EQ(got, expected);
+    }
+    omp_set_num_threads(before);
+}
+
+std::vector<int> stepped(int kinds, int each)
+{
+    std::vector<int> keys;
+    for (int kind = 0; kind < kinds; ++kind)
+        keys.insert(keys.end(), size_t(each), kind);
+    return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FirstOfEach,
+    ::testing::Values(FirstCase{"AllAlike", std::vector<int>(40, 7), 1000, false},
+                      FirstCase{"AllAlikeZeroAlone", std::vector<int>(40, 7), 1000, true},
+                      FirstCase{"StepsOwnHashes", stepped(6, 9), 1000, false},
+                      FirstCase{"StepsSharingHashes", stepped(6, 9), 2, false},
+                      FirstCase{"InterleavedSharingOneHash", {3, 5, 3, 5, 8, 3, 8, 5, 5, 3, 1, 3}, 1, true},
+                      FirstCase{"NoneAlike", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 3, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Processor, PositioningCentresThePlateOrShiftsByThePosition)
 {

@@ -186,13 +186,17 @@ TEST_F(TGrid, SingleModelGridUsesItsOwnCornerAndAngleZeroInTouchingMode)
 // Threads build bands of columns; every cell must still list its crossings
 // in the order one pass over the models and faces gives, ties in height
 // included: overlapping models put equal heights with different normals in
-// the same cells, and their faces reach over many bands.
+// the same cells, and their faces reach over many bands. The fine sphere has
+// more faces than threads list in one run, so its lists are joined from runs.
 TEST(SupportGridThreads, AnyThreadCountBuildsTheSerialGrid)
 {
     zoltDataStorage plate;
     addModel(plate, tModel());
     addModel(plate, fixtures::box(2000, 1000, 0, 28000, 9000, 20000));
     addModel(plate, fixtures::tShape(5000, 12000, 18000, 25000, 20000, 30000, 2000, 8000));
+    const fixtures::Mesh fine = fixtures::sphere(15000, 10000, 12000, 9000, 100, 200);
+    ASSERT_GT(fine.faces.size(), 3u * 8192u);
+    addModel(plate, fine);
     plate.updateDataChange();
 
     const int before = omp_get_max_threads();
