@@ -137,12 +137,7 @@ void GCodeExport::startLayerCopy(const GCodeExport& from)
     statePass = false;
     timeSteps.clear();
     layerPaths.clear();
-    copyState(from);
-    totalPrintTime = from.totalPrintTime;
-}
 
-void GCodeExport::copyState(const GCodeExport& from)
-{
     supportFilamentUsed = from.supportFilamentUsed;
     currentPathType = from.currentPathType;
     extrusionValue = from.extrusionValue;
@@ -169,6 +164,7 @@ void GCodeExport::copyState(const GCodeExport& from)
     flavor = from.flavor;
     preSwitchExtruderCode = from.preSwitchExtruderCode;
     postSwitchExtruderCode = from.postSwitchExtruderCode;
+    totalPrintTime = from.totalPrintTime;
     estimateTime = from.estimateTime;
     estimator = from.estimator;
 }

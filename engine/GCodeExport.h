@@ -142,9 +142,6 @@ public:
     // gives the same bytes and sums as writing the layers one after another.
     void setStatePass(bool on);
     void startLayerCopy(const GCodeExport& from);
-    // Where a copy carried through layers left the state: the head, E,
-    // retraction, fan, extruder and time estimate; not the text or the file.
-    void copyState(const GCodeExport& from);
     void appendLayerCopy(GCodeExport& copy);
     // Frees the estimator's moves of a written layer copy; its state stays.
     void dropTimeEstimateBuffer() { estimator.dropBuffer(); }

@@ -31,15 +31,15 @@ double secondsOf(std::clock_t ticks) { return double(ticks) / CLOCKS_PER_SEC; }
 constexpr size_t kTextPerMove = 40;
 
 // Work the body writer hands to its other threads, the most urgent first:
-// carrying the exporter's state up the layers; freeing what is done with,
-// so its memory is used again before more is taken; what the calling thread
-// waits for; then layers planned ahead. Jobs of one urgency run in the order
-// given. Memory is freed by the thread that took it where that is known:
-// glibc gives a block freed on another thread back to its own arena under
-// that arena's lock, which the owner's own allocations then wait on.
+// freeing what is done with, so its memory is used again before more is
+// taken; what the calling thread waits for; then layers planned ahead. Jobs
+// of one urgency run in the order given. Memory is freed by the thread that
+// took it where that is known: glibc gives a block freed on another thread
+// back to its own arena under that arena's lock, which the owner's own
+// allocations then wait on.
 class BodyJobs {
 public:
-    enum Urgency { Carry, Free, Awaited, PlanAhead, kUrgencies };
+    enum Urgency { Free, Awaited, PlanAhead, kUrgencies };
 
     explicit BodyJobs(int threads)
         : own_(size_t(std::max(1, threads))), wake_(size_t(std::max(1, threads)))
@@ -351,12 +351,11 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     // Where a layer starts depends on where the one below ended. Layers are
     // planned ahead by jobs from guessed starts; in layer order this thread
     // takes each one whose guess was its real start and plans the others
-    // again. A job then carries them, in order, through the exporter without
-    // text, which gives the next layer its E, retraction and fan state.
-    // Detours, the minimal layer time, the lines and the text, layer view
-    // record and print time of each layer are made by jobs, and the layers are
-    // taken into the file in layer order. The file is the same for any number
-    // of threads.
+    // again, then carries them through the exporter without text, which
+    // gives the next layer its E, retraction and fan state. Detours, the
+    // minimal layer time, the lines and the text, layer view record and print
+    // time of each layer are made by jobs, and the layers are taken into the
+    // file in layer order. The file is the same for any number of threads.
     const int threads = std::max(1, omp_get_max_threads());
     // The voxel lattices keep a cut between calls: their layers are planned in order.
     const bool ahead = threads > 1 && config.infillPattern != 4 && config.infillPattern != 5;
@@ -456,24 +455,16 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         }
     };
 
-    // The exporter's state goes up the layers in order on a copy of its own,
-    // carried by one job at a time beside the ordering and the taking; the
-    // exporter takes it back at the end.
-    engine::GCodeExport carrier;
-    carrier.startLayerCopy(gcode);
-    std::atomic<int> orderedSoFar{0}, carriedSoFar{0};
-    std::atomic<bool> carrying{false};
-    auto carried = [&carriedSoFar] { return carriedSoFar.load(std::memory_order_acquire); };
     bool spiralize = inset0Config.spiralize;
     engine::GCodePathConfig lastConfigs[6] = {skirtConfig, inset0Config, insetXConfig,
                                               infillConfig, skinConfig, supportConfig};
     bool cancelled = false;
     std::vector<LayerStart> realStarts; // of every layer ordered so far
 
-    // The calling thread orders and takes the layers, in layer order (the
-    // window's layer-view and progress calls are made from it); the others
-    // carry, plan ahead, find the detours and write, and so does it when it
-    // would otherwise wait.
+    // The calling thread orders, carries and takes the layers, in layer
+    // order (the window's layer-view and progress calls are made from it);
+    // the others plan ahead, find the detours and write, and so does it when
+    // it would otherwise wait.
     BodyJobs jobs(threads);
     // Drops what the given thread allocated, on that thread; the calling
     // thread's own when it would otherwise wait.
@@ -482,68 +473,17 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         if (held && threads > 1 && (owner != self || self == 0))
             jobs.freeOn(owner, [held]() mutable { held.reset(); });
     };
-    // Carries the ordered layers whose detours are found, in order, then
-    // hands its text to be written apart.
-    auto carry = [&] {
-        const double from = omp_get_wtime();
-        int k = carriedSoFar.load(std::memory_order_relaxed);
-        while (!stop.load(std::memory_order_relaxed) && k < orderedSoFar.load(std::memory_order_acquire) &&
-               layers[size_t(k)]->finished.load(std::memory_order_acquire)) {
-            BodyLayer* layer = layers[size_t(k)].get();
-            // Where the exporter really stands; the end foreseen when the
-            // layer below was ordered always matches it.
-            const LayerStart real{carrier.getPositionXY(), carrier.getExtruderNr(), spiralize};
-            if (!(layer->start == real)) {
-                SupportSpans& spans = threadSpans[size_t(omp_get_thread_num())];
-                layers[size_t(k)] = planBodyLayer(k, real, spans, linesFor(k).get());
-                layer = layers[size_t(k)].get();
-                finishBodyLayer(*layer);
-            }
-            spiralize = layer->configs[1].spiralize;
-            layer->fan = layerFanSpeed(layer->planner->getExtrudeSpeedFactor(), layer->layerNr, model, adhesion);
-            layer->writer = std::make_unique<engine::GCodeExport>();
-            layer->writer->startLayerCopy(carrier);
-            carrier.setStatePass(true);
-            writeBodyLayer(carrier, *layer);
-            carrier.setStatePass(false);
-            carriedSoFar.store(++k, std::memory_order_release);
-            auto writeApart = [this, layer, &signalDone, &dropLines, &freeOnOwner] {
-                layer->writtenOn = omp_get_thread_num();
-                size_t moves = 0;
-                for (const engine::GCodePath& path : layer->planner->getPaths())
-                    moves += path.points.size() + 1;
-                layer->writer->reserveTimeEstimate(moves);
-                layer->writer->reserveText(moves * kTextPerMove);
-                writeBodyLayer(*layer->writer, *layer);
-                layer->writer->dropTimeEstimateBuffer();
-                freeOnOwner(layer->plannedOn, std::shared_ptr<engine::GCodePlanner>(layer->planner.release()));
-                auto [lines, linesMadeOn] = dropLines(layer->layerNr);
-                freeOnOwner(linesMadeOn, std::move(lines));
-                layer->written.store(true, std::memory_order_release);
-                signalDone();
-            };
-            if (threads == 1)
-                writeApart();
-            else
-                jobs.push(BodyJobs::Awaited, writeApart);
-        }
-        carrySeconds += omp_get_wtime() - from;
-        // Cleared before the signal: the calling thread then looks again
-        // and starts another carry for a layer ordered meanwhile.
-        carrying.store(false, std::memory_order_release);
-        signalDone();
-    };
 #pragma omp parallel num_threads(threads) if (threads > 1)
     if (omp_get_thread_num() != 0) {
         jobs.work(omp_get_thread_num());
     } else {
-        int ordered = 0, taken = 0, askedUpTo = 0, linesAskedUpTo = 0;
+        int ordered = 0, carried = 0, taken = 0, askedUpTo = 0, linesAskedUpTo = 0;
         // Where the next layer to order starts.
         LayerStart start{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
         while (taken < layerCount && !cancelled) {
             const uint64_t seen = doneSoFar();
             // Into the file and the layer view: the oldest layer once written.
-            if (taken < carried() && layers[size_t(taken)]->written.load(std::memory_order_acquire)) {
+            if (taken < carried && layers[size_t(taken)]->written.load(std::memory_order_acquire)) {
                 const double from = omp_get_wtime();
                 BodyLayer& layer = *layers[size_t(taken)];
                 gcode.appendLayerCopy(*layer.writer);
@@ -564,14 +504,47 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 continue;
             }
 
-            // The next layers through the exporter, once their detours are found.
-            if (!carrying.load(std::memory_order_acquire) && carried() < ordered &&
-                layers[size_t(carried())]->finished.load(std::memory_order_acquire)) {
-                carrying.store(true, std::memory_order_relaxed);
+            // Through the exporter without text, once its detours are found;
+            // its text is then written apart.
+            if (carried < ordered && layers[size_t(carried)]->finished.load(std::memory_order_acquire)) {
+                const double from = omp_get_wtime();
+                BodyLayer* layer = layers[size_t(carried)].get();
+                // Where the exporter really stands; the end foreseen when
+                // the layer below was ordered always matches it.
+                const LayerStart real{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
+                if (!(layer->start == real)) {
+                    layers[size_t(carried)] = planBodyLayer(carried, real, supportSpans, linesFor(carried).get());
+                    layer = layers[size_t(carried)].get();
+                    finishBodyLayer(*layer);
+                }
+                spiralize = layer->configs[1].spiralize;
+                layer->fan = layerFanSpeed(layer->planner->getExtrudeSpeedFactor(), layer->layerNr, model, adhesion);
+                layer->writer = std::make_unique<engine::GCodeExport>();
+                layer->writer->startLayerCopy(gcode);
+                gcode.setStatePass(true);
+                writeBodyLayer(gcode, *layer);
+                gcode.setStatePass(false);
+                ++carried;
+                carrySeconds += omp_get_wtime() - from;
+                auto writeApart = [this, layer, &signalDone, &dropLines, &freeOnOwner] {
+                    layer->writtenOn = omp_get_thread_num();
+                    size_t moves = 0;
+                    for (const engine::GCodePath& path : layer->planner->getPaths())
+                        moves += path.points.size() + 1;
+                    layer->writer->reserveTimeEstimate(moves);
+                    layer->writer->reserveText(moves * kTextPerMove);
+                    writeBodyLayer(*layer->writer, *layer);
+                    layer->writer->dropTimeEstimateBuffer();
+                    freeOnOwner(layer->plannedOn, std::shared_ptr<engine::GCodePlanner>(layer->planner.release()));
+                    auto [lines, linesMadeOn] = dropLines(layer->layerNr);
+                    freeOnOwner(linesMadeOn, std::move(lines));
+                    layer->written.store(true, std::memory_order_release);
+                    signalDone();
+                };
                 if (threads == 1)
-                    carry();
+                    writeApart();
                 else
-                    jobs.push(BodyJobs::Carry, carry);
+                    jobs.push(BodyJobs::Awaited, writeApart);
                 continue;
             }
 
@@ -613,7 +586,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 int state = slot.state.load(std::memory_order_acquire);
                 // Nothing else to do and no job has started on it: the layer
                 // is planned here rather than waited for.
-                const bool idle = !(taken < carried()) && !(carried() < ordered);
+                const bool idle = !(taken < carried) && !(carried < ordered);
                 if (state == kAsked && idle &&
                     slot.state.compare_exchange_strong(state, kPlannedHere, std::memory_order_acq_rel))
                     state = kPlannedHere;
@@ -641,7 +614,6 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     start = layerEnd(*layer);
                     layers[size_t(ordered)] = std::move(layer);
                     ++ordered;
-                    orderedSoFar.store(ordered, std::memory_order_release);
                     orderSeconds += omp_get_wtime() - from;
                     continue;
                 }
@@ -657,7 +629,6 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         jobs.close();
     }
     jobs.runLeft();
-    gcode.copyState(carrier);
 
     // The configurations keep what the last written layer set, as they did
     // when one set served every layer.

@@ -146,9 +146,8 @@ Written oneAfterAnother(const WriterCase& c, const std::string& path)
     return out;
 }
 
-// Every layer planned and carried first, on a copy of the writer's state;
-// the copies written afterwards in reverse order, so no copy can lean on one
-// written before it; the writer takes the carried state back at the end.
+// Every layer planned and carried first; the copies written afterwards in
+// reverse order, so no copy can lean on one written before it.
 Written apart(const WriterCase& c, const std::string& path)
 {
     Layers layers;
@@ -157,19 +156,17 @@ Written apart(const WriterCase& c, const std::string& path)
     EXPECT_TRUE(g.setFilename(path.c_str()));
     g.writeComment("before the layers");
     const int64_t before = g.getFileSize();
-    GCodeExport carrier;
-    carrier.startLayerCopy(g);
     std::vector<std::unique_ptr<GCodePlanner>> planners;
     std::vector<std::unique_ptr<GCodeExport>> copies;
     for (int layer = 0; layer < 6; ++layer) {
-        planners.push_back(std::make_unique<GCodePlanner>(carrier, 150, 1500));
+        planners.push_back(std::make_unique<GCodePlanner>(g, 150, 1500));
         layers.plan(*planners.back(), layer);
         copies.push_back(std::make_unique<GCodeExport>());
-        copies.back()->startLayerCopy(carrier);
-        carrier.setStatePass(true);
-        layers.write(carrier, *planners.back(), layer);
-        carrier.setStatePass(false);
-        EXPECT_TRUE(carrier.layerPaths.empty());
+        copies.back()->startLayerCopy(g);
+        g.setStatePass(true);
+        layers.write(g, *planners.back(), layer);
+        g.setStatePass(false);
+        EXPECT_TRUE(g.layerPaths.empty());
     }
     EXPECT_EQ(g.getFileSize(), before);
     for (int layer = 5; layer >= 0; --layer)
@@ -180,7 +177,6 @@ Written apart(const WriterCase& c, const std::string& path)
         out.layers.push_back(g.layerPaths);
         g.layerPaths.clear();
     }
-    g.copyState(carrier);
     finish(out, g, path);
     return out;
 }
