@@ -90,6 +90,21 @@ public:
             job();
         }
     }
+    // Runs what only thread self may run, if there is any.
+    bool runOwn(int self)
+    {
+        std::function<void()> job;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            std::deque<std::function<void()>>& own = own_[size_t(self)];
+            if (own.empty())
+                return false;
+            job = std::move(own.front());
+            own.pop_front();
+        }
+        job();
+        return true;
+    }
     // Runs the most urgent job for thread self, if there is one.
     bool runOne(int self)
     {
@@ -482,6 +497,9 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         LayerStart start{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
         while (taken < layerCount && !cancelled) {
             const uint64_t seen = doneSoFar();
+            // What this thread planned is freed here before more is taken.
+            while (jobs.runOwn(0)) {
+            }
             // Into the file and the layer view: the oldest layer once written.
             if (taken < carried && layers[size_t(taken)]->written.load(std::memory_order_acquire)) {
                 const double from = omp_get_wtime();
