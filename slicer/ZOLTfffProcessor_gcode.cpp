@@ -482,7 +482,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     // it would otherwise wait.
     BodyJobs jobs(threads);
     // Drops what the given thread allocated, on that thread; the calling
-    // thread's own when it would otherwise wait.
+    // thread's own at the top of its next round.
     auto freeOnOwner = [&jobs, threads](int owner, auto held) {
         const int self = omp_get_thread_num();
         if (held && threads > 1 && (owner != self || self == 0))
