@@ -179,12 +179,31 @@ void GCodeExport::appendLayerCopy(GCodeExport& copy)
         buffer += copy.buffer;
     }
     copy.buffer.clear();
+    takeTimesAndRecords(copy);
+    flushIfFull();
+}
+
+void GCodeExport::takeLayerCopyApart(GCodeExport& copy)
+{
+    // What came before goes to the file first.
+    flushBuffer();
+    takeTimesAndRecords(copy);
+}
+
+void GCodeExport::takeTimesAndRecords(GCodeExport& copy)
+{
     for (double seconds : copy.timeSteps)
         totalPrintTime += seconds;
     copy.timeSteps.clear();
     layerPaths = std::move(copy.layerPaths);
     copy.layerPaths.clear();
-    flushIfFull();
+}
+
+void GCodeExport::writeLayerCopyText(GCodeExport& copy)
+{
+    if (!copy.buffer.empty())
+        writeOut(copy.buffer);
+    copy.buffer.clear();
 }
 
 void GCodeExport::addPrintTime(double seconds)

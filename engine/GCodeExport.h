@@ -143,6 +143,12 @@ public:
     void setStatePass(bool on);
     void startLayerCopy(const GCodeExport& from);
     void appendLayerCopy(GCodeExport& copy);
+    // appendLayerCopy in two halves, so that the text can go to the file on
+    // another thread: the copy's time and layer records, then its text. The
+    // texts are written in layer order, and nothing else is written to this
+    // exporter's file while any is outstanding.
+    void takeLayerCopyApart(GCodeExport& copy);
+    void writeLayerCopyText(GCodeExport& copy);
     // Frees the estimator's moves of a written layer copy; its state stays.
     void dropTimeEstimateBuffer() { estimator.dropBuffer(); }
     void reserveTimeEstimate(size_t moves) { estimator.reserve(moves); }
@@ -168,6 +174,7 @@ private:
     void appendFormatted(const char* format, va_list args);
     void flushBuffer();
     void writeOut(const std::string& text);
+    void takeTimesAndRecords(GCodeExport& copy);
     void flushIfFull()
     {
         if (buffer.size() >= kFlushThreshold)

@@ -31,15 +31,15 @@ double secondsOf(std::clock_t ticks) { return double(ticks) / CLOCKS_PER_SEC; }
 constexpr size_t kTextPerMove = 40;
 
 // Work the body writer hands to its other threads, the most urgent first:
-// freeing what is done with, so its memory is used again before more is
-// taken; what the calling thread waits for; then layers planned ahead. Jobs
+// writing the taken layers to the file; freeing what is done with, so its
+// memory is used again before more is taken; what the calling thread waits for; then layers planned ahead. Jobs
 // of one urgency run in the order given. Memory is freed by the thread that
 // took it where that is known: glibc gives a block freed on another thread
 // back to its own arena under that arena's lock, which the owner's own
 // allocations then wait on.
 class BodyJobs {
 public:
-    enum Urgency { Free, Awaited, PlanAhead, kUrgencies };
+    enum Urgency { File, Free, Awaited, PlanAhead, kUrgencies };
 
     explicit BodyJobs(int threads)
         : own_(size_t(std::max(1, threads))), wake_(size_t(std::max(1, threads)))
@@ -488,6 +488,28 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         if (held && threads > 1 && (owner != self || self == 0))
             jobs.freeOn(owner, [held]() mutable { held.reset(); });
     };
+    // The taken layers' text goes to the file in layer order, by one job at a
+    // time, off the calling thread; then each layer is freed.
+    std::mutex fileMutex;
+    std::deque<std::shared_ptr<BodyLayer>> toFile; // guarded by fileMutex
+    bool fileJobRunning = false;                   // guarded by fileMutex
+    auto writeToFile = [this, &fileMutex, &toFile, &fileJobRunning, &freeOnOwner] {
+        for (;;) {
+            std::shared_ptr<BodyLayer> next;
+            {
+                const std::lock_guard<std::mutex> lock(fileMutex);
+                if (toFile.empty()) {
+                    fileJobRunning = false;
+                    return;
+                }
+                next = std::move(toFile.front());
+                toFile.pop_front();
+            }
+            gcode.writeLayerCopyText(*next->writer);
+            const int owner = next->writtenOn;
+            freeOnOwner(owner, std::move(next));
+        }
+    };
 #pragma omp parallel num_threads(threads) if (threads > 1)
     if (omp_get_thread_num() != 0) {
         jobs.work(omp_get_thread_num());
@@ -504,15 +526,29 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             if (taken < carried && layers[size_t(taken)]->written.load(std::memory_order_acquire)) {
                 const double from = omp_get_wtime();
                 BodyLayer& layer = *layers[size_t(taken)];
-                gcode.appendLayerCopy(*layer.writer);
+                if (threads == 1)
+                    gcode.appendLayerCopy(*layer.writer);
+                else
+                    gcode.takeLayerCopyApart(*layer.writer);
                 // What the view leaves of the records goes with the layer, freed apart.
                 handLayerToView(layer.writer->layerPaths);
                 std::copy(std::begin(layer.configs), std::end(layer.configs), std::begin(lastConfigs));
                 for (int i = 0; i < 5; ++i)
                     supportClocks[i] += layer.supportClocks[i];
                 const int layerNr = layer.layerNr;
-                // Freed apart, by the thread that wrote it.
-                freeOnOwner(layer.writtenOn, std::shared_ptr<BodyLayer>(layers[size_t(taken)].release()));
+                if (threads > 1) {
+                    bool start = false;
+                    {
+                        const std::lock_guard<std::mutex> lock(fileMutex);
+                        toFile.emplace_back(layers[size_t(taken)].release());
+                        start = !fileJobRunning;
+                        fileJobRunning = true;
+                    }
+                    if (start)
+                        jobs.push(BodyJobs::File, writeToFile);
+                } else {
+                    layers[size_t(taken)].reset();
+                }
                 ++taken;
                 if (sink && sink->wasCanceled())
                     cancelled = true;

@@ -147,8 +147,10 @@ Written oneAfterAnother(const WriterCase& c, const std::string& path)
 }
 
 // Every layer planned and carried first; the copies written afterwards in
-// reverse order, so no copy can lean on one written before it.
-Written apart(const WriterCase& c, const std::string& path)
+// reverse order, so no copy can lean on one written before it. In halves,
+// the writer takes every copy's times and records first and their texts to
+// the file afterwards, as when another thread writes the file.
+Written apart(const WriterCase& c, const std::string& path, bool inHalves)
 {
     Layers layers;
     GCodeExport g;
@@ -173,10 +175,15 @@ Written apart(const WriterCase& c, const std::string& path)
         layers.write(*copies[size_t(layer)], *planners[size_t(layer)], layer);
     Written out;
     for (int layer = 0; layer < 6; ++layer) {
-        g.appendLayerCopy(*copies[size_t(layer)]);
+        if (inHalves)
+            g.takeLayerCopyApart(*copies[size_t(layer)]);
+        else
+            g.appendLayerCopy(*copies[size_t(layer)]);
         out.layers.push_back(g.layerPaths);
         g.layerPaths.clear();
     }
+    for (int layer = 0; inHalves && layer < 6; ++layer)
+        g.writeLayerCopyText(*copies[size_t(layer)]);
     finish(out, g, path);
     return out;
 }
@@ -195,24 +202,8 @@ size_t longestLayer(const std::string& text)
 
 class LayerCopy : public ::testing::TestWithParam<WriterCase> {};
 
-TEST_P(LayerCopy, SameTextRecordsAndTotalsAsOneAfterAnother)
+void expectSame(const Written& copied, const Written& serial)
 {
-    QTemporaryDir dir;
-    const Written serial = oneAfterAnother(GetParam(), dir.filePath("serial.gcode").toStdString());
-    const Written copied = apart(GetParam(), dir.filePath("apart.gcode").toStdString());
-
-    // The layers really use what carries over.
-    if (GetParam().flavour != engine::GCODE_FLAVOR_BFB) {
-        ASSERT_NE(serial.text.find("T1\n"), std::string::npos);
-    }
-    ASSERT_NE(serial.text.find("Small layer"), std::string::npos);
-    ASSERT_GT(serial.support, 0);
-    ASSERT_GT(serial.time, 0);
-    ASSERT_GT(longestLayer(serial.text), size_t(1) << 14);
-    if (GetParam().flavour == 0) {
-        ASSERT_NE(serial.text.find("G92 E0"), std::string::npos);
-    }
-
     EXPECT_EQ(copied.text, serial.text);
     EXPECT_EQ(copied.size, serial.size);
     EXPECT_EQ(copied.time, serial.time);
@@ -231,6 +222,29 @@ TEST_P(LayerCopy, SameTextRecordsAndTotalsAsOneAfterAnother)
                 EXPECT_EQ(copied.layers[l][r].points[k].z, serial.layers[l][r].points[k].z);
             }
         }
+    }
+}
+
+TEST_P(LayerCopy, SameTextRecordsAndTotalsAsOneAfterAnother)
+{
+    QTemporaryDir dir;
+    const Written serial = oneAfterAnother(GetParam(), dir.filePath("serial.gcode").toStdString());
+
+    // The layers really use what carries over.
+    if (GetParam().flavour != engine::GCODE_FLAVOR_BFB) {
+        ASSERT_NE(serial.text.find("T1\n"), std::string::npos);
+    }
+    ASSERT_NE(serial.text.find("Small layer"), std::string::npos);
+    ASSERT_GT(serial.support, 0);
+    ASSERT_GT(serial.time, 0);
+    ASSERT_GT(longestLayer(serial.text), size_t(1) << 14);
+    if (GetParam().flavour == 0) {
+        ASSERT_NE(serial.text.find("G92 E0"), std::string::npos);
+    }
+
+    for (const bool inHalves : {false, true}) {
+        SCOPED_TRACE(inHalves ? "in halves" : "appended");
+        expectSame(apart(GetParam(), dir.filePath("apart.gcode").toStdString(), inHalves), serial);
     }
 }
 
