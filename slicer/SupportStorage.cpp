@@ -9,6 +9,7 @@
 #include <omp.h>
 
 #include "model/zoltVolume.h"
+#include "slicer/FileByRuns.h"
 #include "slicer/zoltDataStorage.h"
 
 namespace {
@@ -113,9 +114,8 @@ void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         }
         return;
     }
-    // The faces of each band in order: counted, then placed. Runs of faces
-    // are counted and placed on threads of their own, each run at the place
-    // the runs before it leave in every band, so the lists keep face order.
+    // The faces of each band in order, counted and placed by runs of faces
+    // on all threads.
     struct Run {
         uint32_t model, from, to;
     };
@@ -126,43 +126,23 @@ void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         for (uint32_t f = 0; f < count; f += runLength)
             runs.push_back(Run{m, f, std::min(count, f + runLength)});
     }
-    const int64_t runCount = int64_t(runs.size());
-    // [run][band]: first the run's count in the band, then where it starts.
-    std::vector<int64_t> place(size_t(runCount * bands), 0);
-    auto walk = [&](const Run& run, auto&& visit) {
+    auto walk = [&](int64_t r, const auto& emit) {
+        const Run& run = runs[size_t(r)];
         const zoltVolume& model = *models[run.model];
         for (uint32_t f = run.from; f < run.to; ++f) {
             int64_t lo = 0, hi = 0;
             if (!columns(model, model.faces[f], lo, hi))
                 continue;
             for (int64_t b = lo / bandWidth; b <= (hi - 1) / bandWidth; ++b)
-                visit(b, f);
+                emit(b, Face{run.model, f});
         }
     };
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int64_t r = 0; r < runCount; ++r) {
-        int64_t* counts = &place[size_t(r * bands)];
-        walk(runs[size_t(r)], [&](int64_t b, uint32_t) { ++counts[b]; });
-    }
-    std::vector<int64_t> firstOfBand(size_t(bands) + 1, 0);
-    int64_t at = 0;
-    for (int64_t b = 0; b < bands; ++b) {
-        firstOfBand[size_t(b)] = at;
-        for (int64_t r = 0; r < runCount; ++r) {
-            int64_t& slot = place[size_t(r * bands + b)];
-            const int64_t n = slot;
-            slot = at;
-            at += n;
-        }
-    }
-    firstOfBand[size_t(bands)] = at;
-    std::vector<Face> faces(static_cast<size_t>(at));
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int64_t r = 0; r < runCount; ++r) {
-        int64_t* fill = &place[size_t(r * bands)];
-        const uint32_t m = runs[size_t(r)].model;
-        walk(runs[size_t(r)], [&](int64_t b, uint32_t f) { faces[size_t(fill[b]++)] = Face{m, f}; });
-    }
+    std::vector<int64_t> firstOfBand;
+    std::vector<Face> faces;
+    fileByRuns(int64_t(runs.size()), bands, walk, firstOfBand, [&faces](int64_t total) {
+        faces.resize(size_t(total));
+        return faces.data();
+    });
 #pragma omp parallel for schedule(dynamic, 1)
     for (int64_t b = 0; b < bands; ++b) {
         const int64_t colFrom = b * bandWidth, colTo = std::min(width, colFrom + bandWidth);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "slicer/FileByRuns.h"
+
 #ifdef _OPENMP
 #include <omp.h>
 #endif
@@ -210,7 +212,7 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
     // Layer numbers come from the vertices, the count from the stored corners:
     // numbers past the last layer are dropped.
     const int32_t faceCount = static_cast<int32_t>(model.faces.size());
-    std::vector<int64_t> firstOfLayer(static_cast<size_t>(layerCount) + 1, 0);
+    std::vector<int64_t> firstOfLayer;
     auto planeRange = [&](const VolumeFace& face, int32_t& from, int32_t& to) {
         const int32_t z0 = model.vertices[face.vertexIndex[0]].point.z;
         const int32_t z1 = model.vertices[face.vertexIndex[1]].point.z;
@@ -226,52 +228,31 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
         from = static_cast<int32_t>(lo);
         to = static_cast<int32_t>(std::max<int64_t>(hi, lo - 1));
     };
-    // Runs of faces are counted and placed on threads of their own, each run
-    // at the place the runs before it leave in every plane's list.
+    // Runs of faces are counted and placed on threads of their own.
     const int32_t runCount = std::max<int32_t>(1, std::min<int32_t>(64, (faceCount + 4095) / 4096));
     const int32_t runLength = (faceCount + runCount - 1) / runCount;
-    auto eachPlane = [&](int32_t run, auto&& visit) {
-        const int32_t end = int32_t(std::min<int64_t>(faceCount, int64_t(run + 1) * runLength));
-        for (int32_t f = run * runLength; f < end; ++f) {
+    auto eachPlane = [&](int64_t run, const auto& emit) {
+        const int32_t end = int32_t(std::min<int64_t>(faceCount, (run + 1) * runLength));
+        for (int32_t f = int32_t(run) * runLength; f < end; ++f) {
             const VolumeFace& face = model.faces[f];
             if (!validFace(model, face))
                 continue;
             int32_t from = 0, to = -1;
             planeRange(face, from, to);
             for (int32_t n = from; n <= to; ++n)
-                visit(n, f);
+                emit(n, f);
         }
     };
-    // [run][plane]: first the run's count in the plane, then where it starts.
-    std::vector<int64_t> place(static_cast<size_t>(runCount) * size_t(layerCount), 0);
-#pragma omp parallel for schedule(dynamic, 1) if (runCount > 1)
-    for (int32_t r = 0; r < runCount; ++r) {
-        int64_t* counts = &place[size_t(r) * size_t(layerCount)];
-        eachPlane(r, [counts](int32_t n, int32_t) { ++counts[n]; });
-    }
-    int64_t at = 0;
-    for (int32_t n = 0; n < layerCount; ++n) {
-        firstOfLayer[n] = at;
-        for (int32_t r = 0; r < runCount; ++r) {
-            int64_t& slot = place[size_t(r) * size_t(layerCount) + size_t(n)];
-            const int64_t count = slot;
-            slot = at;
-            at += count;
-        }
-    }
-    firstOfLayer[layerCount] = at;
-    // Every entry is placed below, so the list is left unset until then.
-    std::unique_ptr<int32_t[]> layerFaces(new int32_t[size_t(at)]);
-#pragma omp parallel for schedule(dynamic, 1) if (runCount > 1)
-    for (int32_t r = 0; r < runCount; ++r) {
-        int64_t* fill = &place[size_t(r) * size_t(layerCount)];
-        eachPlane(r, [&](int32_t n, int32_t f) { layerFaces[size_t(fill[n]++)] = f; });
-    }
-    std::vector<int64_t>().swap(place);
+    // Every entry is placed, so the list is left unset until then.
+    std::unique_ptr<int32_t[]> layerFaces;
+    fileByRuns(runCount, layerCount, eachPlane, firstOfLayer, [&layerFaces](int64_t total) {
+        layerFaces.reset(new int32_t[size_t(total)]);
+        return layerFaces.get();
+    });
 
     // Each plane is independent, so the result is the same for any thread count.
     // Small meshes stay on this thread: waking a team costs more than their cut.
-    const bool parallel = at >= 20000;
+    const bool parallel = firstOfLayer[size_t(layerCount)] >= 20000;
 #pragma omp parallel if (parallel)
     {
         // Per thread: face -> index of its cut in the plane at hand, -1 for none.
