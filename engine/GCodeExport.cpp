@@ -173,11 +173,11 @@ void GCodeExport::appendLayerCopy(GCodeExport& copy)
 {
     // A long layer goes to the file as it is, not copied into the buffer first.
     if (!layerCopy && output && copy.buffer.size() >= kFlushThreshold / 4) {
-        flushBuffer();
-        writeOut(copy.buffer);
-    } else {
-        buffer += copy.buffer;
+        takeLayerCopyApart(copy);
+        writeLayerCopyText(copy);
+        return;
     }
+    buffer += copy.buffer;
     copy.buffer.clear();
     takeTimesAndRecords(copy);
     flushIfFull();

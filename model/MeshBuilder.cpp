@@ -14,6 +14,15 @@ namespace {
 // 0.00003 mm, squared: two corners closer than this are one vertex.
 constexpr double kWeldDistanceSquared = 0.00003 * 0.00003;
 
+bool weldsWith(double qx, double qy, double qz, const FPoint3& p)
+{
+    const double dx = qx - p.x, dy = qy - p.y, dz = qz - p.z;
+    return dx * dx + dy * dy + dz * dz <= kWeldDistanceSquared;
+}
+
+// A face whose corners welded into one another has no area.
+bool collapsed(int a, int b, int c) { return a == b || b == c || a == c; }
+
 // A new vertex comes from the default constructor, its face list with room
 // for 8 - except on the batch path (listsLater), which sizes every list once
 // in finishIndexed, in parallel, instead of allocating per vertex on the
@@ -24,8 +33,7 @@ int weldDecoded(const ModelIO::DecodedCorner& c, zoltVolume* model, VertexHash& 
     std::vector<VolumeVertex>& vertices = model->vertices;
     const uint32_t found = hash.find(c.cell, [&](uint32_t idx) {
         const FPoint3& q = vertices[idx].pointMM;
-        const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
-        return dx * dx + dy * dy + dz * dz <= kWeldDistanceSquared;
+        return weldsWith(q.x, q.y, q.z, p);
     });
     if (found != VertexHash::kNone)
         return static_cast<int>(found);
@@ -77,8 +85,7 @@ public:
             const Slot& slot = m_slots[s];
             if (!(slot.cell == cell))
                 continue;
-            const double dx = double(slot.x) - p.x, dy = double(slot.y) - p.y, dz = double(slot.z) - p.z;
-            if (dx * dx + dy * dy + dz * dz <= kWeldDistanceSquared)
+            if (weldsWith(double(slot.x), double(slot.y), double(slot.z), p))
                 return slot.index;
         }
         return VertexHash::kNone;
@@ -118,7 +125,7 @@ int weldMM(const FPoint3& p, zoltVolume* model, VertexHash& hash)
 // lists are left to finishIndexed.
 void appendFace(zoltVolume* model, int a, int b, int c, bool listsLater = false)
 {
-    if (a == b || b == c || a == c)
+    if (collapsed(a, b, c))
         return;
     const int32_t f = static_cast<int32_t>(model->faces.size());
     model->faces.emplace_back();
@@ -407,7 +414,7 @@ bool ModelIO::weldFloatCorners(const float* points, int64_t corners)
             VolumeFace& face = table[f];
             std::fill(face.neighborFace, face.neighborFace + 3, 0);
             const int32_t* v = face.vertexIndex;
-            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
+            if (collapsed(v[0], v[1], v[2]))
                 ++welded;
         }
     }
@@ -417,7 +424,7 @@ bool ModelIO::weldFloatCorners(const float* points, int64_t corners)
         faces.erase(std::remove_if(faces.begin(), faces.end(),
                                    [](const VolumeFace& face) {
                                        const int32_t* v = face.vertexIndex;
-                                       return v[0] == v[1] || v[1] == v[2] || v[0] == v[2];
+                                       return collapsed(v[0], v[1], v[2]);
                                    }),
                     faces.end());
     if (cancelRequested) {

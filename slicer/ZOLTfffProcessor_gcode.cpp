@@ -32,11 +32,11 @@ constexpr size_t kTextPerMove = 40;
 
 // Work the body writer hands to its other threads, the most urgent first:
 // writing the taken layers to the file; freeing what is done with, so its
-// memory is used again before more is taken; what the calling thread waits for; then layers planned ahead. Jobs
-// of one urgency run in the order given. Memory is freed by the thread that
-// took it where that is known: glibc gives a block freed on another thread
-// back to its own arena under that arena's lock, which the owner's own
-// allocations then wait on.
+// memory is used again before more is taken; what the calling thread waits
+// for; then layers planned ahead. Jobs of one urgency run in the order given.
+// Memory is freed by the thread that took it where that is known: glibc
+// gives a block freed on another thread back to its own arena under that
+// arena's lock, which the owner's own allocations then wait on.
 class BodyJobs {
 public:
     enum Urgency { File, Free, Awaited, PlanAhead, kUrgencies };
@@ -90,28 +90,14 @@ public:
             job();
         }
     }
-    // Runs what only thread self may run, if there is any.
-    bool runOwn(int self)
+    // Runs the most urgent job for thread self, if there is one; with
+    // ownOnly, only one that no other thread may run.
+    bool runOne(int self, bool ownOnly = false)
     {
         std::function<void()> job;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            std::deque<std::function<void()>>& own = own_[size_t(self)];
-            if (own.empty())
-                return false;
-            job = std::move(own.front());
-            own.pop_front();
-        }
-        job();
-        return true;
-    }
-    // Runs the most urgent job for thread self, if there is one.
-    bool runOne(int self)
-    {
-        std::function<void()> job;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!take(self, job))
+            if (!take(self, job, ownOnly))
                 return false;
         }
         job();
@@ -137,18 +123,20 @@ public:
 
 private:
     // Under the lock.
-    std::deque<std::function<void()>>* pending(int self)
+    std::deque<std::function<void()>>* pending(int self, bool ownOnly = false)
     {
         if (!own_[size_t(self)].empty())
             return &own_[size_t(self)];
+        if (ownOnly)
+            return nullptr;
         for (auto& queue : queues_)
             if (!queue.empty())
                 return &queue;
         return nullptr;
     }
-    bool take(int self, std::function<void()>& job)
+    bool take(int self, std::function<void()>& job, bool ownOnly = false)
     {
-        std::deque<std::function<void()>>* queue = pending(self);
+        std::deque<std::function<void()>>* queue = pending(self, ownOnly);
         if (!queue)
             return false;
         job = std::move(queue->front());
@@ -478,8 +466,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
 
     // The calling thread orders, carries and takes the layers, in layer
     // order (the window's layer-view and progress calls are made from it);
-    // the others plan ahead, find the detours and write, and so does it when
-    // it would otherwise wait.
+    // the others plan ahead, find the detours, make the text and write the
+    // file, and so does it when it would otherwise wait.
     BodyJobs jobs(threads);
     // Drops what the given thread allocated, on that thread; the calling
     // thread's own at the top of its next round.
@@ -520,7 +508,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         while (taken < layerCount && !cancelled) {
             const uint64_t seen = doneSoFar();
             // What this thread planned is freed here before more is taken.
-            while (jobs.runOwn(0)) {
+            while (jobs.runOne(0, true)) {
             }
             // Into the file and the layer view: the oldest layer once written.
             if (taken < carried && layers[size_t(taken)]->written.load(std::memory_order_acquire)) {
