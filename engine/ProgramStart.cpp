@@ -11,6 +11,14 @@
 // after anything the program could set. So when no policy is set, the program
 // starts itself again with the passive one: the cost is mapping the libraries
 // twice. A policy the user set is kept.
+//
+// Loading and slicing allocate and free many blocks on every thread. Memory
+// the allocator gives back to the kernel is faulted in again page by page,
+// zeroed each time, and blocks from 128 KiB up go to the kernel at once: the
+// heap keeps what it has up to the limits below. The window gives the free
+// memory back after a slice.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
@@ -43,6 +51,16 @@ void atProgramStart(int argc, char** argv, char** env)
     // An ignored signal stays ignored across the start again.
     std::signal(SIGXFSZ, SIG_IGN);
     preferPassiveWait(argc, argv, env);
+}
+
+// After the shared libraries initialise, before main; they hold for what is
+// allocated afterwards.
+__attribute__((constructor)) void keepFreedHeap()
+{
+    constexpr int kMiB = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, 32 * kMiB);
+    mallopt(M_TOP_PAD, 64 * kMiB);
+    mallopt(M_TRIM_THRESHOLD, 128 * kMiB);
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "viewer/Viewer.h"
 #include "viewer/VboVolume.h"
 
+#include <malloc.h>
+
 #include <QFile>
 #include <QFileDialog>
 #include <QApplication>
@@ -250,6 +252,8 @@ bool morvaP::Slice()
             wait.exec();
     }
     std::printf("processing time : %lf sec\n", double(std::clock() - start) / CLOCKS_PER_SEC);
+    // What the run freed goes back to the system; the program keeps it otherwise.
+    malloc_trim(0);
 
     if (result != SlicingResult::Done) {
         if (result == SlicingResult::Failed) {
