@@ -115,6 +115,12 @@ void PathOrderOptimizer::optimize()
     const size_t orderBase = visitOrder.size();
     startVertex.resize(base + count);
     int* const start = startVertex.data() + base;
+    if (count == 1) {
+        // Parts with one loop or line each are common and many; the walk
+        // has one step, which needs no index.
+        orderOne(start[0]);
+        return;
+    }
 
     // Pass 1: first guesses, and the cell map of line ends.
     std::unordered_map<uint32_t, std::vector<uint32_t>> cellLines;
@@ -242,6 +248,38 @@ void PathOrderOptimizer::optimize()
             p0 = poly[(uint32_t(start[i]) + 1) % poly.size()];
         }
     }
+}
+
+void PathOrderOptimizer::orderOne(int& start)
+{
+    const PolygonRef poly = polygons[0];
+    start = nearestVertex(poly, startPoint);
+    if (poly.size() == 2) {
+        // The nearer end, scored as the walk scores it, the first on a tie;
+        // a score that is no number, or out of range, never wins.
+        const IntPoint none(0, 0);
+        const float first = lineEndScore(poly[0], scaledToLength(poly[1] - poly[0], 1000), startPoint, none);
+        const float second = lineEndScore(poly[1], scaledToLength(poly[0] - poly[1], 1000), startPoint, none);
+        float best = kNoScore;
+        int end = -1;
+        if (first < best) {
+            best = first;
+            end = 0;
+        }
+        if (second < best)
+            end = 1;
+        if (end < 0)
+            return;
+        start = end;
+        visitOrder.push_back(0);
+        return;
+    }
+    // A loop is entered where the first guess found it, then at its seam.
+    if (start < 0)
+        return;
+    visitOrder.push_back(0);
+    if (poly.size() > 2)
+        start = bestCornerVertex(poly, startPoint);
 }
 
 void PathOrderOptimizer::optimizeWithovermoving(int overmoveDistance)

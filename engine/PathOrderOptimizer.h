@@ -38,6 +38,8 @@ public:
     static uint32_t cellKey(const ClipperLib::IntPoint& p);
 
 private:
+    // optimize() of a single polygon; start is its entry.
+    void orderOne(int& start);
     int nearestVertex(PolygonRef polygon, const ClipperLib::IntPoint& from) const;
     int bestCornerVertex(PolygonRef polygon, const ClipperLib::IntPoint& from) const;
     int bestWeightedVertex(PolygonRef polygon, const ClipperLib::IntPoint& from,

@@ -256,6 +256,42 @@ TEST(PathOrderOptimizer, IndexedOrderEqualsPlainScans)
     }
 }
 
+// A set of one polygon takes a path of its own; it must order as the plain scans do.
+TEST(PathOrderOptimizer, SinglePolygonOrdersAsPlainScans)
+{
+    const int64_t far = int64_t(1) << 32; // squared distances past the float range
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int64_t> coord(-50000, 150000);
+    for (int round = 0; round < 400; ++round) {
+        const IntPoint a(coord(rng), coord(rng));
+        const IntPoint b(coord(rng), coord(rng));
+        // Loops are met from close by, where the seam's corner score tells.
+        const bool near = round % 8 == 3 || round % 8 == 4;
+        const IntPoint start =
+            near ? IntPoint(a.X + (round * 37) % 6000, a.Y + (round * 53) % 4000) : IntPoint(coord(rng), coord(rng));
+        Polygons set;
+        switch (round % 8) {
+        case 0: addPolygon(set, {a, b}); break;
+        case 1: addPolygon(set, {a, a}); break;                                        // no length
+        case 2: addPolygon(set, {IntPoint(start.X - 500, start.Y), IntPoint(start.X + 500, start.Y)}); break; // a tie
+        case 3: addCircle(set, a.X, a.Y, 3000.0 + double(round), 6 + round % 5); break;
+        case 4: // corners of every kind, either way round
+            if (round % 16 < 8)
+                addPolygon(set, {a, IntPoint(a.X + 6000, a.Y), IntPoint(a.X + 6000, a.Y + 500), IntPoint(a.X + 3000, a.Y + 4000)});
+            else
+                addPolygon(set, {IntPoint(a.X + 3000, a.Y + 4000), IntPoint(a.X + 6000, a.Y + 500), IntPoint(a.X + 6000, a.Y), a});
+            break;
+        case 5: addPolygon(set, {a}); break;
+        case 6: set.appendPolygon(); break;
+        default: addPolygon(set, {IntPoint(far, far), IntPoint(-far, far)}); break;   // too far to score
+        }
+        const Order got = run(set, start);
+        const Order want = reference(set, start);
+        ASSERT_EQ(got.visitOrder, want.visitOrder) << "round " << round;
+        ASSERT_EQ(got.startVertex, want.startVertex) << "round " << round;
+    }
+}
+
 struct ShapeLayer {
     const char* name;
     Polygons (*make)();
