@@ -369,8 +369,9 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     const int runLength = std::max(2, inHand / std::max(1, threads));
     // Layers planned below a run, where no cycle shows, only to find where
     // they end: the longer the lead-in, the likelier the run meets the real
-    // start, at the cost of threads that are there to spare.
-    const int leadInLayers = std::clamp(threads / 2, 1, 6);
+    // start, at the cost of threads the other jobs need. Past two layers the
+    // cost outgrew the gain on every plate measured.
+    const int leadInLayers = std::clamp(threads / 2, 1, 2);
 
     // A layer planned ahead: not asked for, asked for, being planned, there
     // to take, or planned by the calling thread before its job came to it.
