@@ -42,11 +42,11 @@ bool usableFactor(double f)
     return std::isfinite(f) && f != 0.0;
 }
 
-// Whole-mesh loops split over threads from this many elements on, in blocks
-// that idle threads take up, so a thread held up by a busy machine holds up
-// little. Each element is worked out on its own and minima and maxima do not
-// depend on the order, so the results are the serial ones, byte for byte.
-constexpr int64_t kParallelFrom = 16384;
+// Whole-mesh loops split over threads (from VboVolume::kParallelFrom
+// elements on) in blocks that idle threads take up, so a thread held up by a
+// busy machine holds up little. Each element is worked out on its own and
+// minima and maxima do not depend on the order, so the results are the serial
+// ones, byte for byte.
 constexpr int64_t kBlock = 8192;
 
 // Bounds of point(0) .. point(n - 1) as the serial scan finds them: both corners
@@ -60,7 +60,7 @@ void scanBounds(int64_t n, PointAt pointAt, Vec3& lo, Vec3& hi)
     lo = hi = pointAt(0);
     const int64_t blocks = (n + kBlock - 1) / kBlock;
     std::vector<Vec3> los(size_t(blocks), lo), his(size_t(blocks), hi);
-#pragma omp parallel for schedule(dynamic, 1) if (n >= kParallelFrom)
+#pragma omp parallel for schedule(dynamic, 1) if (n >= VboVolume::kParallelFrom)
     for (int64_t b = 0; b < blocks; ++b) {
         Vec3 l = lo, h = hi;
         const int64_t end = std::min(n, (b + 1) * kBlock);
@@ -95,7 +95,7 @@ float fillCorners(const std::vector<QVector3D>& pts, const std::vector<VolumeFac
 {
     const int64_t n = int64_t(faces.size());
     float radius = 0.0f;
-#pragma omp parallel for schedule(dynamic, kBlock / 3) reduction(max : radius) if (n >= kParallelFrom / 3)
+#pragma omp parallel for schedule(dynamic, kBlock / 3) reduction(max : radius) if (n >= VboVolume::kParallelFrom / 3)
     for (int64_t j = 0; j < n; ++j) {
         QVector3D c[3];
         for (int k = 0; k < 3; ++k) {

@@ -12,18 +12,13 @@
 #include <limits>
 #include <vector>
 
-namespace {
-// Below this many vertices waking the threads costs more than it saves.
-constexpr int64_t kParallelFrom = 16384;
-} // namespace
-
 int64_t transferDisplayToMesh(zoltVolume& model)
 {
     const VboVolume& display = *model.vbo;
     const std::vector<QVector3D> scaled = display.getPtsAfterScale_fromParent();
     const int64_t count = int64_t(std::min(scaled.size(), model.vertices.size()));
     std::vector<FPoint3>& world = model.worldPoints;
-    reserveHuge(world, model.vertices.size(), count >= kParallelFrom);
+    reserveHuge(world, model.vertices.size(), count >= VboVolume::kParallelFrom);
     world.resize(model.vertices.size());
     std::fill(world.begin() + count, world.end(), FPoint3(0.0, 0.0, 0.0));
 
@@ -31,7 +26,7 @@ int64_t transferDisplayToMesh(zoltVolume& model)
     const qglviewer::Vec position = display.getFrame().position();
     // Every vertex on its own and a minimum: the same result on any number
     // of threads.
-    const bool parallel = count >= kParallelFrom;
+    const bool parallel = count >= VboVolume::kParallelFrom;
     int64_t lowest = std::numeric_limits<int64_t>::max();
 #pragma omp parallel for schedule(static) reduction(min : lowest) if (parallel)
     for (int64_t j = 0; j < count; ++j) {
