@@ -30,16 +30,16 @@ double secondsOf(std::clock_t ticks) { return double(ticks) / CLOCKS_PER_SEC; }
 // About the longest move line: "G1 F1800 X123.456 Y123.456 E12345.67890".
 constexpr size_t kTextPerMove = 40;
 
-// Work the body writer hands to its other threads, the most urgent first:
-// writing the taken layers to the file; freeing what is done with, so its
-// memory is used again before more is taken; what the calling thread waits
-// for; then layers planned ahead. Jobs of one urgency run in the order given.
-// Memory is freed by the thread that took it where that is known: glibc
-// gives a block freed on another thread back to its own arena under that
-// arena's lock, which the owner's own allocations then wait on.
+// Work the body writer hands to its threads. Each thread first frees what it
+// took and is done with, so its memory is used again before more is taken:
+// glibc gives a block freed on another thread back to its own arena under
+// that arena's lock, which the owner's own allocations then wait on. Then,
+// the most urgent first: writing the taken layers to the file; what the
+// calling thread waits for; layers planned ahead. Jobs of one urgency run in
+// the order given.
 class BodyJobs {
 public:
-    enum Urgency { File, Free, Awaited, PlanAhead, kUrgencies };
+    enum Urgency { File, Awaited, PlanAhead, kUrgencies };
 
     explicit BodyJobs(int threads)
         : own_(size_t(std::max(1, threads))), wake_(size_t(std::max(1, threads)))
