@@ -85,25 +85,21 @@ void scanLines(const Polygons& scanArea, const BoundingBox& box, Polygons& resul
     }
 }
 
-// The area grown by the overlap and turned so that the scan lines are vertical.
-Polygons grownAndRotated(const Polygons& outline, int lineWidth, int infillOverlap, const RotationMatrix2D& matrix)
+// The area grown by the overlap, before it is turned.
+Polygons grown(const Polygons& outline, int lineWidth, int infillOverlap)
 {
     const int32_t grow = int32_t(int64_t(lineWidth) * infillOverlap / 100);
-    Polygons area = outline.offset(grow, ClipperLib::jtMiter);
-    rotatePolygons(area, matrix);
-    return area;
+    return outline.offset(grow, ClipperLib::jtMiter);
 }
 
-// Lines over the grown, rotated area; with shrink the crossings come from
-// that area shrunk by shift and the lines are lengthened by shift.
-void lineInfill(const Polygons& outline, Polygons& result, int lineWidth, int lineSpacing, int infillOverlap,
-                double rotation, bool shrink, int shift)
+// Lines over the grown area turned so that the scan lines are vertical;
+// with shrink the crossings come from that area shrunk by shift and the lines
+// are lengthened by shift.
+void scanGrown(Polygons area, Polygons& result, int lineWidth, int lineSpacing, double rotation, bool shrink,
+               int shift)
 {
-    // A spacing that truncated to nothing would divide by zero below.
-    if (lineSpacing <= 0)
-        return;
     const RotationMatrix2D matrix(rotation);
-    const Polygons area = grownAndRotated(outline, lineWidth, infillOverlap, matrix);
+    rotatePolygons(area, matrix);
     if (!hasPoints(area))
         return;
     if (shrink)
@@ -111,6 +107,15 @@ void lineInfill(const Polygons& outline, Polygons& result, int lineWidth, int li
                   shift);
     else
         scanLines(area, BoundingBox(area), result, lineWidth, lineSpacing, matrix, 0);
+}
+
+void lineInfill(const Polygons& outline, Polygons& result, int lineWidth, int lineSpacing, int infillOverlap,
+                double rotation, bool shrink, int shift)
+{
+    // A spacing that truncated to nothing would divide by zero below.
+    if (lineSpacing <= 0)
+        return;
+    scanGrown(grown(outline, lineWidth, infillOverlap), result, lineWidth, lineSpacing, rotation, shrink, shift);
 }
 
 } // namespace
@@ -127,8 +132,10 @@ void generateGridInfill(const Polygons& outline, Polygons& result, int lineWidth
     if (lineSpacing <= 0)
         return;
     const int doubled = int(std::min<int64_t>(int64_t(lineSpacing) * 2, INT32_MAX));
-    generateLineInfill(outline, result, lineWidth, doubled, infillOverlap, rotation);
-    generateLineInfill(outline, result, lineWidth, doubled, infillOverlap, rotation + 90);
+    // Both sets scan the same grown area: it is grown once.
+    Polygons area = grown(outline, lineWidth, infillOverlap);
+    scanGrown(area, result, lineWidth, doubled, rotation, false, 0);
+    scanGrown(std::move(area), result, lineWidth, doubled, rotation + 90, false, 0);
 }
 
 void generateAutomaticInfill(const Polygons& outline, Polygons& result, int lineWidth, int lineSpacing,
