@@ -12,54 +12,115 @@
 // starts itself again with the passive one: the cost is mapping the libraries
 // twice. A policy the user set is kept.
 //
+// The polygon clipping of the slicing stages chases pointers across hundreds
+// of megabytes on every thread; in 4 KiB pages most of that time went to
+// page faults and address translation. The allocator puts its heaps on huge
+// pages when told so in the environment, which it reads even earlier: that
+// setting rides along on the same start, added to what the user set, unless
+// the user chose one.
+//
 // Loading and slicing allocate and free many blocks on every thread. Memory
-// the allocator gives back to the kernel is faulted in again page by page,
-// zeroed each time, and blocks from 128 KiB up go to the kernel at once: the
-// heap keeps what it has up to the limits below. The window gives the free
-// memory back after a slice.
+// the allocator gives back to the kernel is faulted in again, zeroed each
+// time, and blocks from 128 KiB up go to the kernel at once: the heap keeps
+// what it has up to the limits below. The window gives the free memory back
+// after a slice.
 #include <malloc.h>
+#include <sys/auxv.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 namespace {
 
 constexpr char kPassive[] = "OMP_WAIT_POLICY=passive";
+constexpr char kTunables[] = "GLIBC_TUNABLES=";
+constexpr char kHugePages[] = "glibc.malloc.hugetlb=1";
+// Marks the start again, so it happens once whatever the C library makes of
+// the tunables; removed before main.
+constexpr char kStartedAgainName[] = "PLOVA_STARTED_AGAIN";
+char startedAgain[] = "PLOVA_STARTED_AGAIN=1";
+// The user's tunables with the huge pages added; longer ones stay as they are.
+char tunablesEntry[4096];
+char programPath[4096];
 
-void preferPassiveWait(int argc, char** argv, char** env)
+bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+// No allocation here: the C library has not initialised yet.
+void startAgainWithDefaults(int argc, char** argv, char** env)
 {
-    int count = 0;
-    for (; env && env[count]; ++count) {
-        if (std::strncmp(env[count], "OMP_WAIT_POLICY=", 16) == 0)
-            return;
-    }
-    if (argc < 1 || !argv)
+    if (argc < 1 || !argv || !env)
         return;
-    // No allocation here: the C library has not initialised yet.
-    char* withPolicy[count + 2];
-    for (int i = 0; i < count; ++i)
-        withPolicy[i] = env[i];
-    withPolicy[count] = const_cast<char*>(kPassive);
-    withPolicy[count + 1] = nullptr;
-    execve("/proc/self/exe", argv, withPolicy);
-    // Not started again: run on with the runtime's default.
+    int count = 0, tunablesAt = -1;
+    bool hasPolicy = false;
+    for (; env[count]; ++count) {
+        if (startsWith(env[count], startedAgain))
+            return;
+        if (startsWith(env[count], "OMP_WAIT_POLICY="))
+            hasPolicy = true;
+        else if (startsWith(env[count], kTunables))
+            tunablesAt = count;
+    }
+    // A program started with raised rights has its tunables dropped.
+    const bool addHugePages = getauxval(AT_SECURE) == 0 &&
+                              (tunablesAt < 0 || !std::strstr(env[tunablesAt], "glibc.malloc.hugetlb="));
+    if (hasPolicy && !addHugePages)
+        return;
+
+    char* changed[count + 4];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i != tunablesAt)
+            changed[n++] = env[i];
+    }
+    if (!hasPolicy)
+        changed[n++] = const_cast<char*>(kPassive);
+    const char* theirs = tunablesAt >= 0 ? env[tunablesAt] + sizeof(kTunables) - 1 : "";
+    const size_t length = std::strlen(theirs);
+    if (addHugePages && sizeof(kTunables) + length + sizeof(kHugePages) <= sizeof(tunablesEntry)) {
+        char* at = tunablesEntry;
+        std::memcpy(at, kTunables, sizeof(kTunables) - 1);
+        at += sizeof(kTunables) - 1;
+        if (length > 0) {
+            std::memcpy(at, theirs, length);
+            at += length;
+            *at++ = ':';
+        }
+        std::memcpy(at, kHugePages, sizeof(kHugePages));
+        changed[n++] = tunablesEntry;
+    } else if (tunablesAt >= 0) {
+        if (hasPolicy)
+            return; // nothing to add after all
+        changed[n++] = env[tunablesAt];
+    }
+    changed[n++] = startedAgain;
+    changed[n] = nullptr;
+    // By its own path, so the process keeps its name rather than "exe".
+    const ssize_t pathLength = readlink("/proc/self/exe", programPath, sizeof(programPath) - 1);
+    if (pathLength > 0) {
+        programPath[pathLength] = '\0';
+        execve(programPath, argv, changed);
+    }
+    execve("/proc/self/exe", argv, changed);
+    // Not started again: run on with the defaults.
 }
 
 void atProgramStart(int argc, char** argv, char** env)
 {
     // An ignored signal stays ignored across the start again.
     std::signal(SIGXFSZ, SIG_IGN);
-    preferPassiveWait(argc, argv, env);
+    startAgainWithDefaults(argc, argv, env);
 }
 
 // After the shared libraries initialise, before main; they hold for what is
-// allocated afterwards.
+// allocated afterwards. On huge pages a larger pad only adds resident memory.
 __attribute__((constructor)) void keepFreedHeap()
 {
+    unsetenv(kStartedAgainName);
     constexpr int kMiB = 1 << 20;
     mallopt(M_MMAP_THRESHOLD, 32 * kMiB);
-    mallopt(M_TOP_PAD, 64 * kMiB);
+    mallopt(M_TOP_PAD, 8 * kMiB);
     mallopt(M_TRIM_THRESHOLD, 128 * kMiB);
 }
 

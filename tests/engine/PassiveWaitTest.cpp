@@ -2,10 +2,16 @@
 // the user chose otherwise. Asked to (OMP_DISPLAY_ENV), the runtime prints
 // while it loads how long an idle thread spins before it sleeps: 0 for the
 // passive policy, 300000 when none was set.
+//
+// They also keep their heap on huge pages unless the user's allocator
+// tunables say otherwise, and keep their own name through the start again.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +54,75 @@ QString policyRead(const WaitCase& c)
     return QString::fromLatin1(out.mid(at, end - at)).simplified();
 }
 
+struct HeapCase {
+    const char* userTunables; // nullptr: not set
+    bool hugePages;
+};
+
+struct HeapSeen {
+    QString name;
+    QByteArray environment;
+    qint64 heapBytes = 0;
+    bool hugePages = false;
+};
+
+// The window's heap once it is past the allocator's first pad of 8 MiB, the
+// size from which it is put on huge pages.
+HeapSeen heapOfWindow(const HeapCase& c)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("GLIBC_TUNABLES"));
+    if (c.userTunables)
+        env.insert(QStringLiteral("GLIBC_TUNABLES"), QString::fromLatin1(c.userTunables));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/PlovaVorezov"), QStringList());
+    HeapSeen seen;
+    if (!process.waitForStarted(10000))
+        return seen;
+    const QString proc = QStringLiteral("/proc/%1/").arg(process.processId());
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000 && process.state() == QProcess::Running) {
+        QFile maps(proc + QStringLiteral("smaps"));
+        if (!maps.open(QIODevice::ReadOnly))
+            break;
+        qint64 bytes = 0;
+        bool huge = false, inHeap = false;
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            if (line.contains('-') && !line.startsWith("VmFlags")) {
+                const QList<QByteArray> fields = line.simplified().split(' ');
+                inHeap = fields.size() >= 6 && fields.last() == "[heap]";
+                if (inHeap) {
+                    const QList<QByteArray> range = fields.first().split('-');
+                    bytes += range.value(1).toLongLong(nullptr, 16) - range.value(0).toLongLong(nullptr, 16);
+                }
+            } else if (inHeap && line.startsWith("VmFlags:")) {
+                huge = huge || line.split(' ').contains("hg");
+            }
+        }
+        if (bytes >= (qint64(16) << 20)) {
+            QFile name(proc + QStringLiteral("comm")), environment(proc + QStringLiteral("environ"));
+            if (name.open(QIODevice::ReadOnly))
+                seen.name = QString::fromLatin1(name.readAll()).trimmed();
+            if (environment.open(QIODevice::ReadOnly))
+                seen.environment = environment.readAll();
+            seen.heapBytes = bytes;
+            seen.hugePages = huge;
+            break;
+        }
+        QThread::msleep(20);
+    }
+    process.kill();
+    process.waitForFinished(10000);
+    return seen;
+}
+
 } // namespace
 
 TEST(PassiveWait, ProgramsStartWithSleepingThreadsUnlessTheUserChose)
@@ -61,4 +136,24 @@ TEST(PassiveWait, ProgramsStartWithSleepingThreadsUnlessTheUserChose)
     for (const WaitCase& c : cases)
         EXPECT_EQ(policyRead(c), QString::fromLatin1(c.expected))
             << c.program << " with the user's policy " << (c.userPolicy ? c.userPolicy : "(none)");
+}
+
+TEST(ProgramStart, HeapOnHugePagesUnlessTheUsersTunablesSayOtherwise)
+{
+    const HeapCase cases[] = {
+        {nullptr, true},
+        {"glibc.malloc.check=0", true},
+        {"glibc.malloc.hugetlb=0", false},
+    };
+    for (const HeapCase& c : cases) {
+        const HeapSeen seen = heapOfWindow(c);
+        const char* tunables = c.userTunables ? c.userTunables : "(none)";
+        ASSERT_GE(seen.heapBytes, qint64(16) << 20) << "the window's heap never grew, tunables " << tunables;
+        EXPECT_EQ(seen.hugePages, c.hugePages) << "tunables " << tunables;
+        EXPECT_EQ(seen.name.toStdString(), "PlovaVorezov");
+        // The user's own tunables go along.
+        if (c.userTunables) {
+            EXPECT_TRUE(seen.environment.contains(c.userTunables)) << tunables;
+        }
+    }
 }
