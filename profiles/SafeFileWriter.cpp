@@ -1,8 +1,44 @@
 #include "profiles/SafeFileWriter.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+
+namespace {
+
+// The regular file now at path, held open; -1 when there is none.
+int openReplaced(const QString& path)
+{
+    // Never waits on a pipe or a device that stands where the file goes.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void letGo(int fd)
+{
+    if (fd < 0)
+        return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+
+} // namespace
 
 SafeFileWriter::SafeFileWriter(const QString& path) : m_path(path), m_file(path)
 {
@@ -61,7 +97,12 @@ bool SafeFileWriter::commit()
         return false;
     }
     m_done = true;
-    if (!m_file.commit()) {
+    // The file replaced is let go once the new one is in place, off this
+    // thread: freeing a large file's blocks takes about as long as writing them.
+    const int replaced = openReplaced(m_path);
+    const bool committed = m_file.commit();
+    letGo(replaced);
+    if (!committed) {
         fail(m_file.errorString());
         return false;
     }

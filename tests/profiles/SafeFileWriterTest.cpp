@@ -11,12 +11,16 @@
 
 #include "engine/ConfigSettings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,6 +155,82 @@ TEST(SafeFileWriter, CancelKeepsTheOldFileAtOnce)
     EXPECT_EQ(testsupport::readFile(path), oldContents());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.ini"});
     EXPECT_FALSE(file.commit());
+}
+
+// Whatever stands where the file goes is replaced without waiting on it: a
+// pipe nobody writes to must not hold the commit.
+TEST(SafeFileWriter, ReplacesWhatStandsAtThePathWithoutWaitingOnIt)
+{
+    struct Standing {
+        const char* name;
+        std::function<void(const QString& path)> make;
+    };
+    const Standing cases[] = {
+        {"nothing", [](const QString&) {}},
+        {"a file", [](const QString& path) { testsupport::writeFile(path, oldContents()); }},
+        {"a pipe", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+    };
+    for (const Standing& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kept.gcode");
+        c.make(path);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SafeFileWriter file(path);
+            _exit(file.open() && file.write(QByteArray("new")) && file.commit() ? 0 : 1);
+        }
+        int status = 0;
+        pid_t done = 0;
+        for (int waited = 0; waited < 1000 && done == 0; ++waited) {
+            done = waitpid(child, &status, WNOHANG);
+            if (done == 0)
+                usleep(10000);
+        }
+        if (done == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the commit over " << c.name << " did not return";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+        EXPECT_EQ(testsupport::readFile(path), "new") << c.name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList{"kept.gcode"})
+            << c.name;
+    }
+}
+
+// The file replaced is let go soon after, not held for the life of the program.
+TEST(SafeFileWriter, HoldsNothingOfTheReplacedFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.gcode");
+    testsupport::writeFile(path, oldContents());
+    struct stat old;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &old), 0);
+    SafeFileWriter file(path);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write(QByteArray("new")));
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(testsupport::readFile(path), "new");
+
+    auto holdsOld = [&old] {
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+            struct stat held;
+            if (::stat(QFile::encodeName(fd.filePath()).constData(), &held) == 0 && held.st_ino == old.st_ino &&
+                held.st_dev == old.st_dev)
+                return true;
+        }
+        return false;
+    };
+    bool held = true;
+    for (int waited = 0; waited < 500 && held; ++waited) {
+        held = holdsOld();
+        if (held)
+            usleep(10000);
+    }
+    EXPECT_FALSE(held) << "the replaced file is still open";
 }
 
 TEST(SafeFileWriter, AFolderThatCannotBeWrittenFailsAtOpen)
