@@ -16,6 +16,25 @@
 
 namespace {
 
+// Starts a program of the build off screen with a home of its own, the
+// variable `name` set to `value` or, for nullptr, unset.
+bool startProgram(QProcess& process, const QTemporaryDir& home, const char* program, const char* name,
+                  const char* value, const QProcessEnvironment& extra = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QString::fromLatin1(name));
+    if (value)
+        env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+    env.insert(extra);
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromLatin1(program),
+                  QStringList());
+    return process.waitForStarted(10000);
+}
+
 struct WaitCase {
     const char* program;
     const char* userPolicy; // nullptr: not set
@@ -25,20 +44,10 @@ struct WaitCase {
 QString policyRead(const WaitCase& c)
 {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("OMP_WAIT_POLICY"));
-    if (c.userPolicy)
-        env.insert(QStringLiteral("OMP_WAIT_POLICY"), QString::fromLatin1(c.userPolicy));
-    env.insert(QStringLiteral("OMP_DISPLAY_ENV"), QStringLiteral("verbose"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-
+    QProcessEnvironment display;
+    display.insert(QStringLiteral("OMP_DISPLAY_ENV"), QStringLiteral("verbose"));
     QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromLatin1(c.program),
-                  QStringList());
-    if (!process.waitForStarted(10000))
+    if (!startProgram(process, home, c.program, "OMP_WAIT_POLICY", c.userPolicy, display))
         return QStringLiteral("not started");
     // The runtime prints its settings while it loads; the window itself is not needed.
     QByteArray out;
@@ -66,24 +75,14 @@ struct HeapSeen {
     bool hugePages = false;
 };
 
-// The window's heap once it is past the allocator's first pad of 8 MiB, the
-// size from which it is put on huge pages.
+// The window's heap once it has grown past 16 MiB, well beyond the
+// allocator's first pad of 8 MiB, from which it goes on huge pages.
 HeapSeen heapOfWindow(const HeapCase& c)
 {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("GLIBC_TUNABLES"));
-    if (c.userTunables)
-        env.insert(QStringLiteral("GLIBC_TUNABLES"), QString::fromLatin1(c.userTunables));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-
     QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/PlovaVorezov"), QStringList());
     HeapSeen seen;
-    if (!process.waitForStarted(10000))
+    if (!startProgram(process, home, "PlovaVorezov", "GLIBC_TUNABLES", c.userTunables))
         return seen;
     const QString proc = QStringLiteral("/proc/%1/").arg(process.processId());
     QElapsedTimer clock;
