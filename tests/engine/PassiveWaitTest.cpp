@@ -139,6 +139,10 @@ TEST(PassiveWait, ProgramsStartWithSleepingThreadsUnlessTheUserChose)
 
 TEST(ProgramStart, HeapOnHugePagesUnlessTheUsersTunablesSayOtherwise)
 {
+    // The allocator asks for huge pages only where the kernel gives them on
+    // request; where it gives them always or never, only the setting shows.
+    QFile mode(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    const bool onRequest = mode.open(QIODevice::ReadOnly) && mode.readAll().contains("[madvise]");
     const HeapCase cases[] = {
         {nullptr, true},
         {"glibc.malloc.check=0", true},
@@ -148,7 +152,10 @@ TEST(ProgramStart, HeapOnHugePagesUnlessTheUsersTunablesSayOtherwise)
         const HeapSeen seen = heapOfWindow(c);
         const char* tunables = c.userTunables ? c.userTunables : "(none)";
         ASSERT_GE(seen.heapBytes, qint64(16) << 20) << "the window's heap never grew, tunables " << tunables;
-        EXPECT_EQ(seen.hugePages, c.hugePages) << "tunables " << tunables;
+        if (onRequest) {
+            EXPECT_EQ(seen.hugePages, c.hugePages) << "tunables " << tunables;
+        }
+        EXPECT_EQ(seen.environment.contains("glibc.malloc.hugetlb=1"), c.hugePages) << "tunables " << tunables;
         EXPECT_EQ(seen.name.toStdString(), "PlovaVorezov");
         // The user's own tunables go along.
         if (c.userTunables) {
