@@ -365,6 +365,15 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     // Layers in hand at once, from the oldest not yet in the file to the
     // newest planned ahead: they hold their moves and text.
     const int inHand = std::max(8, 3 * threads);
+    // A plate of large layers holds fewer of them: about this many moves in
+    // hand at most, judged by the latest layer ordered, and never fewer than 8 layers.
+    constexpr size_t kMovesInHand = 400000;
+    size_t latestMoves = 0; // calling thread only
+    auto layersInHand = [&latestMoves, inHand] {
+        if (latestMoves == 0)
+            return inHand;
+        return int(std::clamp<size_t>(kMovesInHand / latestMoves, 8, size_t(inHand)));
+    };
     // Layers a task plans ahead in one go, each from where the one before ends.
     const int runLength = std::max(2, inHand / std::max(1, threads));
     // Layers planned below a run, where no cycle shows, only to find where
@@ -592,7 +601,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             }
 
             // Lines of the layers in hand, made apart.
-            while (linesApart && threads > 1 && linesAskedUpTo < layerCount && linesAskedUpTo < taken + inHand) {
+            const int holding = layersInHand();
+            while (linesApart && threads > 1 && linesAskedUpTo < layerCount && linesAskedUpTo < taken + holding) {
                 const int k = linesAskedUpTo++;
                 jobs.push(BodyJobs::Awaited, [&linesFor, &stop, k] {
                     if (!stop.load(std::memory_order_relaxed))
@@ -600,7 +610,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 });
             }
             // Ask for layers ahead, as far as the layers in hand allow.
-            while (ahead && askedUpTo < layerCount && askedUpTo < taken + inHand) {
+            while (ahead && askedUpTo < layerCount && askedUpTo < taken + holding) {
                 const int from = std::max(askedUpTo, ordered);
                 const int to = std::min(layerCount, from + runLength);
                 // From the real start where the run begins at the next layer to
@@ -624,7 +634,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
 
             // The next layer in order, from where the one below ends: the
             // one planned ahead when it started there, else planned here.
-            if (ordered < layerCount && ordered < taken + inHand) {
+            if (ordered < layerCount && ordered < taken + holding) {
                 Ahead& slot = aheadOf[size_t(ordered)];
                 int state = slot.state.load(std::memory_order_acquire);
                 // Nothing else to do and no job has started on it: the layer
@@ -655,6 +665,9 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     }
                     realStarts.push_back(start);
                     start = layerEnd(*layer);
+                    latestMoves = 0;
+                    for (const engine::GCodePath& path : layer->planner->getPaths())
+                        latestMoves += path.points.size();
                     layers[size_t(ordered)] = std::move(layer);
                     ++ordered;
                     orderSeconds += omp_get_wtime() - from;
