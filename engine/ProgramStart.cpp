@@ -41,7 +41,7 @@ constexpr char kHugePages[] = "glibc.malloc.hugetlb=1";
 // the tunables; removed before main.
 constexpr char kStartedAgainName[] = "PLOVA_STARTED_AGAIN";
 char startedAgain[] = "PLOVA_STARTED_AGAIN=1";
-// The user's tunables with the huge pages added; longer ones stay as they are.
+// The user's tunables with the huge pages added.
 char tunablesEntry[4096];
 char programPath[4096];
 
@@ -62,23 +62,24 @@ void startAgainWithDefaults(int argc, char** argv, char** env)
         else if (startsWith(env[count], kTunables))
             tunablesAt = count;
     }
-    // A program started with raised rights has its tunables dropped.
-    const bool addHugePages = getauxval(AT_SECURE) == 0 &&
-                              (tunablesAt < 0 || !std::strstr(env[tunablesAt], "glibc.malloc.hugetlb="));
+    const char* theirs = tunablesAt >= 0 ? env[tunablesAt] + sizeof(kTunables) - 1 : "";
+    const size_t length = std::strlen(theirs);
+    // A program started with raised rights has its tunables dropped; tunables
+    // too long to add to stay as they are.
+    const bool addHugePages = getauxval(AT_SECURE) == 0 && !std::strstr(theirs, "glibc.malloc.hugetlb=") &&
+                              sizeof(kTunables) + length + sizeof(kHugePages) <= sizeof(tunablesEntry);
     if (hasPolicy && !addHugePages)
         return;
 
     char* changed[count + 4];
     int n = 0;
     for (int i = 0; i < count; ++i) {
-        if (i != tunablesAt)
+        if (!(addHugePages && i == tunablesAt))
             changed[n++] = env[i];
     }
     if (!hasPolicy)
         changed[n++] = const_cast<char*>(kPassive);
-    const char* theirs = tunablesAt >= 0 ? env[tunablesAt] + sizeof(kTunables) - 1 : "";
-    const size_t length = std::strlen(theirs);
-    if (addHugePages && sizeof(kTunables) + length + sizeof(kHugePages) <= sizeof(tunablesEntry)) {
+    if (addHugePages) {
         char* at = tunablesEntry;
         std::memcpy(at, kTunables, sizeof(kTunables) - 1);
         at += sizeof(kTunables) - 1;
@@ -89,10 +90,6 @@ void startAgainWithDefaults(int argc, char** argv, char** env)
         }
         std::memcpy(at, kHugePages, sizeof(kHugePages));
         changed[n++] = tunablesEntry;
-    } else if (tunablesAt >= 0) {
-        if (hasPolicy)
-            return; // nothing to add after all
-        changed[n++] = env[tunablesAt];
     }
     changed[n++] = startedAgain;
     changed[n] = nullptr;
@@ -113,11 +110,13 @@ void atProgramStart(int argc, char** argv, char** env)
     startAgainWithDefaults(argc, argv, env);
 }
 
+// The marker of the start again is no business of the program or what it starts.
+__attribute__((constructor)) void forgetStartAgain() { unsetenv(kStartedAgainName); }
+
 // After the shared libraries initialise, before main; they hold for what is
 // allocated afterwards. On huge pages a larger pad only adds resident memory.
 __attribute__((constructor)) void keepFreedHeap()
 {
-    unsetenv(kStartedAgainName);
     constexpr int kMiB = 1 << 20;
     mallopt(M_MMAP_THRESHOLD, 32 * kMiB);
     mallopt(M_TOP_PAD, 8 * kMiB);

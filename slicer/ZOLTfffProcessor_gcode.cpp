@@ -30,6 +30,15 @@ double secondsOf(std::clock_t ticks) { return double(ticks) / CLOCKS_PER_SEC; }
 // About the longest move line: "G1 F1800 X123.456 Y123.456 E12345.67890".
 constexpr size_t kTextPerMove = 40;
 
+// About the moves a planned layer is written with: one a point and one more a path.
+size_t plannedMoves(const engine::GCodePlanner& planner)
+{
+    size_t moves = 0;
+    for (const engine::GCodePath& path : planner.getPaths())
+        moves += path.points.size() + 1;
+    return moves;
+}
+
 // Work the body writer hands to its threads. Each thread first frees what it
 // took and is done with, so its memory is used again before more is taken:
 // glibc gives a block freed on another thread back to its own arena under
@@ -580,9 +589,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                 carrySeconds += omp_get_wtime() - from;
                 auto writeApart = [this, layer, &signalDone, &dropLines, &freeOnOwner] {
                     layer->writtenOn = omp_get_thread_num();
-                    size_t moves = 0;
-                    for (const engine::GCodePath& path : layer->planner->getPaths())
-                        moves += path.points.size() + 1;
+                    const size_t moves = plannedMoves(*layer->planner);
                     layer->writer->reserveTimeEstimate(moves);
                     layer->writer->reserveText(moves * kTextPerMove);
                     writeBodyLayer(*layer->writer, *layer);
@@ -665,9 +672,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     }
                     realStarts.push_back(start);
                     start = layerEnd(*layer);
-                    latestMoves = 0;
-                    for (const engine::GCodePath& path : layer->planner->getPaths())
-                        latestMoves += path.points.size();
+                    latestMoves = plannedMoves(*layer->planner);
                     layers[size_t(ordered)] = std::move(layer);
                     ++ordered;
                     orderSeconds += omp_get_wtime() - from;
