@@ -4,12 +4,12 @@
 #include "AnalysisFixtures.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "viewer/VboVolume.h"
+#include "common/OmpThreads.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <omp.h>
 
 using analysisfixtures::FakeHost;
 
@@ -105,12 +105,12 @@ TEST(ThicknessAnalysis, IndexedParallelRunEqualsThePlainLoop)
     host.add(torus(160, 80, 15000, 6000));
     zoltVolumeAnalysis plain, fast;
     plain.setPlainSearch(true);
-    const int threads = omp_get_max_threads();
-    omp_set_num_threads(1);
-    ASSERT_TRUE(analyse(host, plain, 0));
-    omp_set_num_threads(4);
-    ASSERT_TRUE(analyse(host, fast, 0));
-    omp_set_num_threads(threads);
+    {
+        testsupport::OmpThreads on(1);
+        ASSERT_TRUE(analyse(host, plain, 0));
+        on.set(4);
+        ASSERT_TRUE(analyse(host, fast, 0));
+    }
     const auto& a = plain.thicknessValues();
     const auto& b = fast.thicknessValues();
     ASSERT_EQ(a.size(), b.size());

@@ -9,10 +9,10 @@
 #include "slicer/ProgressSink.h"
 #include "slicer/ShippedPlate.h"
 #include "PlateJob.h"
+#include "common/OmpThreads.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <cstdio>
@@ -119,8 +119,7 @@ struct Sliced {
 
 Sliced sliceOn(const PlateCase& c, int threads, bool linesAhead = true)
 {
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(threads);
+    testsupport::OmpThreads on(threads);
     QTemporaryDir dir;
     fixtures::ShippedPlate plate("KV520");
     EXPECT_TRUE(plate.loaded);
@@ -148,7 +147,6 @@ Sliced sliceOn(const PlateCase& c, int threads, bool linesAhead = true)
     out.layers = plate.window.layers;
     out.printTime = plate.processor.gcode.getTotalPrintTime();
     out.filament = plate.processor.gcode.getTotalFilamentUsed(0);
-    omp_set_num_threads(before);
     return out;
 }
 
@@ -276,8 +274,7 @@ TEST(ParallelBodyCancel, StopsAfterTheLayerInHandOnAnyThreadCount)
     for (int threads : {1, 8}) {
         for (int k : {0, 5, 33}) {
             SCOPED_TRACE("threads " + std::to_string(threads) + ", cancel after layer " + std::to_string(k));
-            const int before = omp_get_max_threads();
-            omp_set_num_threads(threads);
+            testsupport::OmpThreads on(threads);
             BodyPlate plate(cylinderish);
             CancelAfter progress(k);
             plate.window.progress = &progress;
@@ -287,7 +284,6 @@ TEST(ParallelBodyCancel, StopsAfterTheLayerInHandOnAnyThreadCount)
             testing::internal::CaptureStdout();
             EXPECT_FALSE(plate.processor.writeGCode(plate.plate));
             EXPECT_NE(testing::internal::GetCapturedStdout().find("canceled!\n"), std::string::npos);
-            omp_set_num_threads(before);
 
             // Layers 0 to k and nothing after, exactly as the whole run wrote them.
             const std::string body = testsupport::readFile(path);
@@ -308,8 +304,7 @@ TEST(ParallelBodyFailure, AFailedWriteFailsTheBodyOnAnyThreadCount)
 {
     for (int threads : {1, 8}) {
         SCOPED_TRACE("threads " + std::to_string(threads));
-        const int before = omp_get_max_threads();
-        omp_set_num_threads(threads);
+        testsupport::OmpThreads on(threads);
         BodyPlate plate(fixtures::box(0, 0, 0, 20000, 20000, 6000));
         ASSERT_TRUE(plate.prepare());
         // Every write to this device fails for want of space.
@@ -318,7 +313,6 @@ TEST(ParallelBodyFailure, AFailedWriteFailsTheBodyOnAnyThreadCount)
         plate.processor.writeGCode(plate.plate);
         const bool finished = plate.processor.gcode.finalize();
         testing::internal::GetCapturedStdout();
-        omp_set_num_threads(before);
         EXPECT_FALSE(finished);
         EXPECT_TRUE(plate.processor.gcode.hasFailed());
     }

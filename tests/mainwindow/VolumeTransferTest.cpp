@@ -5,6 +5,7 @@
 
 #include "viewer/VolumeTransfer.h"
 #include "slicer/zoltDataStorage.h"
+#include "common/OmpThreads.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <list>
-#include <omp.h>
 
 using namespace loadingfixture;
 
@@ -116,17 +116,15 @@ TEST(Transfer, LargeModelGivesTheSameBitsOnAnyNumberOfThreads)
     model.vbo->setScale(1.7, 0.9, 1.3);
     model.vbo->getFrame().setPosition(qglviewer::Vec(101.3, 99.9, 4.25));
 
-    const int threads = omp_get_max_threads();
     std::vector<Point3> reference;
     std::vector<FPoint3> referenceWorld;
     int64_t referenceLowest = 0;
     for (int n : {1, 2, 8}) {
         SCOPED_TRACE(n);
-        omp_set_num_threads(n);
+        testsupport::OmpThreads on(n);
         testing::internal::CaptureStdout();
         const int64_t lowest = transferDisplayToMesh(model);
         testing::internal::GetCapturedStdout();
-        omp_set_num_threads(threads);
         std::vector<Point3> points;
         for (const VolumeVertex& v : model.vertices)
             points.push_back(v.point);

@@ -1,10 +1,10 @@
 // Welding, face linking, signed volume and reversal.
 #include "model/ModelIO.h"
 #include "tests/model/StlFixtures.h"
+#include "common/OmpThreads.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
-#include <omp.h>
 
 namespace {
 
@@ -135,16 +135,14 @@ TEST(SignedVolume, SameToTheLastBitOnAnyThreadCount)
                          FPoint3(t[2][0], t[2][1], t[2][2]), &model, hash);
     ASSERT_GT(model.faces.size(), 65536u) << "large enough to be summed on several threads";
 
-    const int threads = omp_get_max_threads();
-    omp_set_num_threads(1);
+    testsupport::OmpThreads on(1);
     const double serial = ModelIO::calcVolume(&model);
     EXPECT_NEAR(serial, 6000.0, 1e-3);
     for (int n : {2, 3, 8}) {
-        omp_set_num_threads(n);
+        on.set(n);
         const double parallel = ModelIO::calcVolume(&model);
         EXPECT_EQ(std::memcmp(&parallel, &serial, sizeof serial), 0) << n << " threads: " << parallel << " against " << serial;
     }
-    omp_set_num_threads(threads);
 }
 
 TEST_F(MeshBuilder, EdgeSharedByFourFacesTakesSmallestAngleFromOwnSide)

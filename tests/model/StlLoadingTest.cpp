@@ -5,6 +5,7 @@
 #include "tests/model/StlFixtures.h"
 
 #include "common/TestSupport.h"
+#include "common/OmpThreads.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <omp.h>
 #include <sys/stat.h>
 
 using namespace stlfixture;
@@ -258,12 +258,10 @@ TEST_P(StlWelding, ReaderBuildsWhatFilingFaceByFaceBuildsForAnyThreadCount)
     ASSERT_LT(ref.vertices.size(), tris.size() * 3) << "the mesh must weld corners";
 
     testsupport::writeFile(path("weld.stl"), binary(tris));
-    const int threads = omp_get_max_threads();
     for (int n : {1, 3, 8}) {
         SCOPED_TRACE(n);
-        omp_set_num_threads(n);
+        testsupport::OmpThreads on(n);
         LoadResult r = loadExisting("weld.stl");
-        omp_set_num_threads(threads);
         ASSERT_TRUE(r.ok) << r.out;
         ASSERT_EQ(r.models.size(), 1u);
         const zoltVolume& m = r.models[0];
@@ -352,14 +350,12 @@ TEST_P(StlWelding, ParallelWeldBuildsWhatFilingFaceByFaceBuildsBitForBit)
     zoltVolume ref = filedFaceByFace(tris);
     ASSERT_LT(ref.vertices.size(), tris.size() * 3) << "the mesh must weld corners";
 
-    const int threads = omp_get_max_threads();
     for (int n : {1, 2, 8}) {
         SCOPED_TRACE(n);
         zoltVolume m;
         ParallelWeld io;
-        omp_set_num_threads(n);
+        testsupport::OmpThreads on(n);
         const bool ok = io.weld(tris, m);
-        omp_set_num_threads(threads);
         ASSERT_TRUE(ok);
         ASSERT_EQ(m.vertices.size(), ref.vertices.size());
         ASSERT_EQ(m.faces.size(), ref.faces.size());
@@ -393,12 +389,10 @@ TEST_F(StlLoading, BadCornerInALargeFileIsNamedByItsTriangleForAnyThreadCount)
     tris[20001][2][1] = std::numeric_limits<float>::infinity();
     tris[30000][0][0] = 3e9f;
     testsupport::writeFile(path("bad.stl"), binary(tris));
-    const int threads = omp_get_max_threads();
     for (int n : {1, 2, 8}) {
         SCOPED_TRACE(n);
-        omp_set_num_threads(n);
+        testsupport::OmpThreads on(n);
         LoadResult r = loadExisting("bad.stl");
-        omp_set_num_threads(threads);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.models.empty());
         EXPECT_NE(r.out.find("coordinate not finite or too large (triangle 20002)"), std::string::npos) << r.out;
@@ -409,10 +403,8 @@ TEST_F(StlLoading, BadCornerInALargeFileIsNamedByItsTriangleForAnyThreadCount)
 // thread reading does.
 TEST_F(StlLoading, CancelWhileReadingALargeFileOnAllThreadsLeavesNoModel)
 {
-    const int threads = omp_get_max_threads();
-    omp_set_num_threads(8);
+    testsupport::OmpThreads on(8);
     expectCancelWhileReading("large.stl", binary(cubeRow(3000)));
-    omp_set_num_threads(threads);
 }
 
 TEST_F(StlLoading, OpenInsideOutMeshIsReportedAndLeftAsItIs)

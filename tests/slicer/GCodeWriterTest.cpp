@@ -9,11 +9,11 @@
 #include "engine/TextFormat.h"
 #include "slicer/ProgressSink.h"
 #include "slicer/zoltDataStorage.h"
+#include "common/OmpThreads.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <climits>
@@ -781,8 +781,7 @@ class Threads : public ::testing::TestWithParam<int> {};
 
 std::string bodyOnThreads(int threads, bool linesAhead, int pattern)
 {
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(threads);
+    testsupport::OmpThreads on(threads);
     Plate p("KV520");
     p.add(overhang());
     // Two islands in one model, so one layer has several parts to match up.
@@ -797,7 +796,6 @@ std::string bodyOnThreads(int threads, bool linesAhead, int pattern)
     p.config.infillPattern = pattern;
     p.processor.linesAhead = linesAhead;
     EXPECT_TRUE(p.slice());
-    omp_set_num_threads(before);
     return p.body;
 }
 

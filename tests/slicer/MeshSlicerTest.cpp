@@ -6,6 +6,7 @@
 
 #include "model/zoltVolume.h"
 #include "model/zoltSlicer.h"
+#include "common/OmpThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <string>
 
 #ifdef _OPENMP
-#include <omp.h>
 #endif
 
 using meshfixtures::Tri;
@@ -293,11 +293,11 @@ TEST(MeshSlicer, ParallelCutMatchesSerialCut)
     auto run = [&](int threads) {
         zoltVolume v;
         meshfixtures::buildVolume(v, tris);
-        const int before = omp_get_max_threads();
-        omp_set_num_threads(threads);
-        // Fine layers give enough work for the cut to use the threads.
-        slice(v, 5, 10, 0x14);
-        omp_set_num_threads(before);
+        {
+            testsupport::OmpThreads on(threads);
+            // Fine layers give enough work for the cut to use the threads.
+            slice(v, 5, 10, 0x14);
+        }
         std::vector<ClipperLib::Paths> result;
         for (const SlicerLayer& layer : v.slicer.layers) {
             result.push_back(layer.polygons.paths());

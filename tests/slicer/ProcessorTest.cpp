@@ -19,6 +19,7 @@
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
 #include "model/zoltSlicer.h"
+#include "common/OmpThreads.h"
 
 namespace {
 
@@ -175,11 +176,10 @@ TEST_P(ProcessorCancel, FinishesTheLayerInHandAndSkipsTheRest)
     // The wall stage starts at layer 1.
     window.progress.cancelAtPoll = QString(k.label) == "Generating Inset.." ? k.layer - 1 : k.layer;
     std::string out;
-    const int threads = omp_get_max_threads();
-    if (k.threads > 0)
-        omp_set_num_threads(k.threads);
-    EXPECT_FALSE(run(baseConfig(), false, &out));
-    omp_set_num_threads(threads);
+    {
+        testsupport::OmpThreads on(k.threads > 0 ? k.threads : omp_get_max_threads());
+        EXPECT_FALSE(run(baseConfig(), false, &out));
+    }
 
     size_t at = out.find("canceled while generating polygons!\n");
     ASSERT_NE(at, std::string::npos);
@@ -265,14 +265,12 @@ TEST_F(Processor, ParallelLayersGiveTheSerialResult)
         }
         return true;
     };
-    const int threads = omp_get_max_threads();
-    omp_set_num_threads(1);
+    testsupport::OmpThreads on(1);
     ASSERT_TRUE(run(baseConfig(), false));
     const bool serialThin = processor.thinPartFound;
     const auto serial = snapshot();
-    omp_set_num_threads(4);
+    on.set(4);
     ASSERT_TRUE(run(baseConfig(), false));
-    omp_set_num_threads(threads);
     EXPECT_TRUE(same(serial, snapshot()));
     EXPECT_EQ(processor.thinPartFound, serialThin);
     EXPECT_TRUE(serialThin) << "the T's 0.3 mm stem is thinner than a line";
@@ -346,10 +344,11 @@ TEST_P(RepeatedLayers, HoldWhatEachLayerWorkedOutAloneGives)
     c.downSkinCount = 5;
     c.upSkinCount = 3;
 
-    const int threads = omp_get_max_threads();
-    omp_set_num_threads(k.threads);
-    const bool ok = run(c, false);
-    omp_set_num_threads(threads);
+    bool ok = false;
+    {
+        testsupport::OmpThreads on(k.threads);
+        ok = run(c, false);
+    }
     ASSERT_TRUE(ok);
 
     bool thin = false;
@@ -421,16 +420,14 @@ TEST_P(FirstOfEach, NamesTheFirstLayerOfEachKind)
             }
         }
     }
-    const int before = omp_get_max_threads();
     for (int threads : {1, 3, 8}) {
         SCOPED_TRACE(threads);
-        omp_set_num_threads(threads);
+        testsupport::OmpThreads on(threads);
         const std::vector<int> got = layerrepeats::firstOfEach(
             count, [&](int L) { return uint64_t(k.keys[size_t(L)] % k.hashBuckets); },
             [&](int a, int b) { return (!k.zeroAlone || (a > 0 && b > 0)) && k.keys[size_t(a)] == k.keys[size_t(b)]; });
         EXPECT_EQ(got, expected);
     }
-    omp_set_num_threads(before);
 }
 
 std::vector<int> stepped(int kinds, int each)

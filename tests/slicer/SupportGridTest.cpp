@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include <omp.h>
 
 #include "PlateFixtures.h"
 #include "slicer/SupportStorage.h"
 #include "slicer/zoltDataStorage.h"
+#include "common/OmpThreads.h"
 
 namespace {
 
@@ -199,9 +199,8 @@ TEST(SupportGridThreads, AnyThreadCountBuildsTheSerialGrid)
     addModel(plate, fine);
     plate.updateDataChange();
 
-    const int before = omp_get_max_threads();
     auto build = [&](int threads) {
-        omp_set_num_threads(threads);
+        testsupport::OmpThreads on(threads);
         SupportStorage s;
         generateSupportGrid(s, &plate, 60, true, 0, 0);
         return s;
@@ -225,7 +224,6 @@ TEST(SupportGridThreads, AnyThreadCountBuildsTheSerialGrid)
         EXPECT_EQ(s.enabled, serial.enabled);
         EXPECT_EQ(s.occupied, serial.occupied);
     }
-    omp_set_num_threads(before);
 }
 
 } // namespace
