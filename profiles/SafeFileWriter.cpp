@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr qint64 kSendToDiskEvery = qint64(4) << 20;
-
 // The regular file now at path, held open; -1 when there is none.
 int openReplaced(const QString& path)
 {
@@ -80,13 +78,6 @@ bool SafeFileWriter::write(const char* data, qint64 size)
             return false;
         }
         done += n;
-    }
-    m_written += size;
-    // A large file goes to the disk while it is written, so the flush at
-    // commit waits for its tail only.
-    if (m_written - m_sentToDisk >= kSendToDiskEvery) {
-        ::sync_file_range(m_file.handle(), m_sentToDisk, m_written - m_sentToDisk, SYNC_FILE_RANGE_WRITE);
-        m_sentToDisk = m_written;
     }
     return true;
 }

@@ -39,8 +39,6 @@ private:
     QString m_error;
     bool m_failed = false;
     bool m_done = false;
-    qint64 m_written = 0;    // bytes in the temporary
-    qint64 m_sentToDisk = 0; // of them, handed to the disk before commit
 };
 
 // The whole of `bytes` into `path` through SafeFileWriter; `error` gets the reason.
