@@ -42,20 +42,49 @@ void checkVersion::fetch()
     connect(manager, &QNetworkAccessManager::finished, this, &checkVersion::replyFinished);
     QNetworkRequest request(makerServerUrl(requestPath()));
     request.setTransferTimeout(kTransferTimeoutMs);
-    manager->get(request);
+    // A packed body is unpacked whole, whatever its unpacked length: ask for
+    // the text as it is, and take nothing else.
+    request.setRawHeader("Accept-Encoding", "identity");
+    QNetworkReply* reply = manager->get(request);
+    // The reply holds no more than the limit in hand: the body is taken as it
+    // comes and the transfer dropped once it is longer than a version text can be.
+    reply->setReadBufferSize(replyLimit);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        if ((length.isValid() && length.toLongLong() > replyLimit) || !(encoding.isEmpty() || encoding == "identity")) {
+            dropped = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { readArrived(reply); });
+}
+
+void checkVersion::readArrived(QNetworkReply* reply)
+{
+    if (dropped)
+        return;
+    body += reply->read(replyLimit + 1 - body.size());
+    if (body.size() > replyLimit) {
+        dropped = true;
+        body.clear();
+        body.squeeze();
+        reply->abort();
+    }
 }
 
 void checkVersion::replyFinished(QNetworkReply* reply)
 {
     // An error page (404, 500) is not a version, and a failed request has no body:
-    // both count as no answer.
+    // both count as no answer, as does a dropped one (too long, or packed).
     QString text;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status == 200) {
-        const QByteArray body = reply->readAll();
+    readArrived(reply);
+    if (!dropped && reply->error() == QNetworkReply::NoError && status == 200) {
         const int zero = body.indexOf('\0');
         text = QString::fromUtf8(zero < 0 ? body : body.left(zero));
     }
+    body.clear();
     reply->deleteLater();
     evaluate(text);
     answered = true;

@@ -2,6 +2,7 @@
 // Asks the maker's server for the newest version of the program and offers
 // the download page when it is newer. At start-up it speaks only then; from
 // the menu it also reports an up-to-date program and a failed check.
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -23,6 +24,8 @@ public:
     static Outcome compare(const QString& reply, const QString& version);
     // The request's path and query on the maker's server.
     static QString requestPath();
+    // The longest reply read; a longer one counts as no answer.
+    static const int replyLimit = 64 * 1024;
 
     // True once the reply has been handled (tests wait for it).
     bool isAnswered() const { return answered; }
@@ -36,10 +39,14 @@ public slots:
 
 private:
     void evaluate(const QString& reply);
+    // Takes what has arrived; past the limit the reply is dropped.
+    void readArrived(QNetworkReply* reply);
 
     QString version;
     QPointer<QWidget> window;
     QNetworkAccessManager* manager = nullptr;
     bool showMessages = false;
     bool answered = false;
+    QByteArray body;
+    bool dropped = false;
 };

@@ -4,15 +4,25 @@
 
 #include <QDesktopServices>
 #include <QSettings>
+#include <QUrl>
+
+namespace {
+// The stored value is whatever the settings file holds: as a query value it
+// may add no parameter ("&"), fragment ("#") or anything else to the address.
+QString queryValue(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+}
 
 QString webControl::faqPath(const QString& lang)
 {
-    return QStringLiteral("/FAQs?morva_lang=") + lang;
+    return QStringLiteral("/FAQs?morva_lang=") + queryValue(lang);
 }
 
 QString webControl::downloadPath(const QString& lang)
 {
-    return QStringLiteral("/Downloads?morva_lang=") + lang;
+    return QStringLiteral("/Downloads?morva_lang=") + queryValue(lang);
 }
 
 QString webControl::storedLanguage()

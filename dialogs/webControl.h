@@ -8,7 +8,8 @@ class webControl : public QObject {
 public:
     webControl() = default;
 
-    // The help and download pages for a language code (may be empty).
+    // The help and download pages for a language code (may be empty), which
+    // goes in percent-encoded.
     static QString faqPath(const QString& lang);
     static QString downloadPath(const QString& lang);
     // The stored interface language ("lang"), empty when none was stored.

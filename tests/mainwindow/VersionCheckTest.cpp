@@ -5,8 +5,10 @@
 
 #include "common/FormPart.h"
 #include "dialogs/checkVersion.h"
+#include "dialogs/webControl.h"
 
 #include <QSignalSpy>
+#include <QUrlQuery>
 
 using namespace windowtest;
 
@@ -110,25 +112,58 @@ TEST_F(VersionCheck, RefusedConnectionCountsAsNoAnswer)
     EXPECT_TRUE(presenter.messages.empty());
 }
 
-struct DownloadCase {
+// The stored language goes into the address as one query value, whatever the
+// settings file holds; ordinary codes give the address as it always was.
+struct LanguageCase {
     const char* lang;
-    const char* page;
+    const char* query; // as sent, after "?"
 };
-class DownloadPage : public VersionCheck, public ::testing::WithParamInterface<DownloadCase> {};
 
-TEST_P(DownloadPage, YesOpensTheDownloadPageInTheStoredLanguage)
+void PrintTo(const LanguageCase& c, std::ostream* os)
 {
-    storeValue("lang", GetParam().lang);
+    *os << '"' << c.lang << '"';
+}
+
+class PageLanguage : public VersionCheck, public ::testing::WithParamInterface<LanguageCase> {
+protected:
+    void expectOpened(const char* path)
+    {
+        ASSERT_EQ(urls.opened.size(), 1);
+        const QUrl& url = urls.opened[0];
+        EXPECT_EQ(url.toEncoded().toStdString(),
+                  ("http://" + server.hostAndPort() + path + "?" + GetParam().query).toStdString());
+        const QUrlQuery query(url);
+        EXPECT_EQ(query.queryItems(QUrl::FullyDecoded),
+                  (QList<QPair<QString, QString>>{{"morva_lang", QString::fromUtf8(GetParam().lang)}}));
+        EXPECT_FALSE(url.hasFragment());
+    }
+};
+
+TEST_P(PageLanguage, YesToANewerVersionOpensTheDownloadPage)
+{
+    storeValue("lang", QString::fromUtf8(GetParam().lang));
     server.body = "1.1.4";
     presenter.answerYes();
     check(false);
-    ASSERT_EQ(urls.opened.size(), 1);
-    EXPECT_EQ(urls.opened[0].toString(), "http://" + server.hostAndPort() + GetParam().page);
+    expectOpened("/Downloads");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, DownloadPage,
-                         ::testing::Values(DownloadCase{"en", "/Downloads?morva_lang=en"},
-                                           DownloadCase{"", "/Downloads?morva_lang="}));
+TEST_P(PageLanguage, HelpCommandOpensTheHelpPage)
+{
+    storeValue("lang", QString::fromUtf8(GetParam().lang));
+    webControl().faqOpen();
+    expectOpened("/FAQs");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, PageLanguage,
+    ::testing::Values(LanguageCase{"en", "morva_lang=en"}, LanguageCase{"ko", "morva_lang=ko"},
+                      LanguageCase{"zh", "morva_lang=zh"}, LanguageCase{"", "morva_lang="},
+                      LanguageCase{"en&x=<script>", "morva_lang=en%26x%3D%3Cscript%3E"},
+                      LanguageCase{"ko&morva_lang=zh", "morva_lang=ko%26morva_lang%3Dzh"},
+                      LanguageCase{"en#frag", "morva_lang=en%23frag"}, LanguageCase{"en+us", "morva_lang=en%2Bus"},
+                      LanguageCase{"en us", "morva_lang=en%20us"}, LanguageCase{"%41", "morva_lang=%2541"},
+                      LanguageCase{"\xED\x95\x9C", "morva_lang=%ED%95%9C"}));
 
 TEST_F(VersionCheck, NoToTheNewerVersionOpensNothing)
 {
