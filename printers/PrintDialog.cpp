@@ -4,8 +4,14 @@
 #include "printers/usb/USBDevicesFinder.h"
 
 #include <QDebug>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <vector>
 
 namespace {
@@ -19,19 +25,51 @@ const char* const versions[][2] = {
 const int versionCount = int(sizeof versions / sizeof versions[0]);
 const int startLimitMs = 5000;
 
-QString local8Bit(const QByteArray& bytes)
+// What the converter wrote at one time, as text.
+QString decoded(QTextDecoder& decoder, const QByteArray& bytes)
 {
     // Output ends at its first zero byte, as a C string would.
     const int end = bytes.indexOf('\0');
-    return QString::fromLocal8Bit(end < 0 ? bytes : bytes.left(end));
+    return decoder.toUnicode(end < 0 ? bytes : bytes.left(end));
+}
+
+// The converter's output is text, never markup: it goes in as it stands, and
+// only its last `PrintDialog::monitorLimit` characters stay. A line of our own
+// starts on a line of its own; the converter's output runs on as written.
+void appendToMonitor(QTextBrowser* monitor, const QString& text, bool ownLine)
+{
+    QScrollBar* bar = monitor->verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
+    QTextDocument* document = monitor->document();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    if (ownLine && !cursor.block().text().isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(text);
+    // Dropped as a change of its own: one change from the front to the end
+    // would lay the whole monitor out again, about 0.2 s a time at 1 MB.
+    const int over = document->characterCount() - 1 - PrintDialog::monitorLimit;
+    if (over > 0) {
+        cursor.setPosition(0);
+        cursor.setPosition(over, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    if (following)
+        bar->setValue(bar->maximum());
 }
 
 } // namespace
 
 PrintDialog::PrintDialog(QWidget* parent, Qt::WindowFlags flags, const QString&, const QString&, const QString&)
-    : QDialog(parent, flags), process(new QProcess)
+    : QDialog(parent, flags), process(new QProcess),
+      outDecoder(QTextCodec::codecForLocale()->makeDecoder()), errDecoder(QTextCodec::codecForLocale()->makeDecoder())
 {
     ui.setupUi(this);
+    // Text dropped from the front must not live on in an undo history.
+    for (QTextBrowser* monitor : {ui.textBrowser_status, ui.textBrowser_error}) {
+        monitor->document()->setUndoRedoEnabled(false);
+        monitor->setOpenLinks(false);
+    }
     ui.comboBox_trobex_modeSetting->addItems({QStringLiteral("New"), QStringLiteral("Old")});
     ui.comboBox_trobex_modeSetting->setCurrentIndex(0);
     for (const auto& version : versions)
@@ -72,17 +110,26 @@ QString PrintDialog::converterOf(int versionIndex)
     return QLatin1String(versions[versionIndex][1]);
 }
 
-bool PrintDialog::runConverter(const QString& program, const QStringList& arguments)
+PrintDialog::Run PrintDialog::runConverter(const QString& program, const QStringList& arguments)
 {
     process->start(program, arguments, QIODevice::ReadWrite);
     if (!process->waitForStarted(startLimitMs)) {
         qDebug() << "converter did not start:" << program << process->errorString();
-        return false;
+        return Run::NotStarted;
     }
-    // The converter owns the length of its run; its output still reaches the
-    // monitors while we wait.
-    process->waitForFinished(-1);
-    return true;
+    // The converter owns the length of its run. The window lives meanwhile:
+    // its output reaches the monitors read by read and the window repaints.
+    if (process->state() != QProcess::NotRunning) {
+        QPointer<PrintDialog> self(this);
+        QEventLoop loop;
+        connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
+        ui.pushButton_processStart->setEnabled(false);
+        loop.exec();
+        if (!self)
+            return Run::DialogGone;
+        ui.pushButton_processStart->setEnabled(true);
+    }
+    return Run::Ended;
 }
 
 PrintDialog::FileChooser& PrintDialog::fileChooser()
@@ -107,32 +154,36 @@ void PrintDialog::GcodeToBinStart()
         arguments << QStringLiteral("old");
     arguments << input << output;
     // No main window is given to this dialog, so there is no view to repaint.
-    const bool started = runConverter(converterOf(versionIndex), arguments);
-    const bool ok = started && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    const Run run = runConverter(converterOf(versionIndex), arguments);
+    if (run == Run::DialogGone)
+        return;
+    const bool ok = run == Run::Ended && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     ReadStdOutput(ok ? QStringLiteral("trobex process completed") : QStringLiteral("trobex process failed"));
 }
 
 bool PrintDialog::GcodeToBinStart(const QString& input, const QString& output)
 {
-    const bool started = runConverter(QStringLiteral("trobex_v3_0_4_2path.exe"), {input, output});
-    const bool ok = started && process->exitStatus() == QProcess::NormalExit;
+    const Run run = runConverter(QStringLiteral("trobex_v3_0_4_2path.exe"), {input, output});
+    if (run == Run::DialogGone)
+        return false;
+    const bool ok = run == Run::Ended && process->exitStatus() == QProcess::NormalExit;
     ReadStdOutput(ok ? QStringLiteral("trobex process completed") : QStringLiteral("trobex process failed"));
     return ok;
 }
 
 void PrintDialog::ReadStdOutput()
 {
-    ui.textBrowser_status->append(local8Bit(process->readAllStandardOutput()));
+    appendToMonitor(ui.textBrowser_status, decoded(*outDecoder, process->readAllStandardOutput()), false);
 }
 
 void PrintDialog::ReadErrOutput()
 {
-    ui.textBrowser_error->append(local8Bit(process->readAllStandardError()));
+    appendToMonitor(ui.textBrowser_error, decoded(*errDecoder, process->readAllStandardError()), false);
 }
 
 void PrintDialog::ReadStdOutput(QString text)
 {
-    ui.textBrowser_status->append(text);
+    appendToMonitor(ui.textBrowser_status, text, true);
 }
 
 void PrintDialog::exitTrobex(int exitCode, QProcess::ExitStatus exitStatus)

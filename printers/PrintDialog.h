@@ -3,12 +3,14 @@
 // converter "trobex" and sends job files unchanged, showing the converter's
 // output and the transfer texts in two monitors.
 #include <functional>
+#include <memory>
 #include "printers/transferFile.h"
 #include "ui_PrintDialog.h"
 
 #include <QDialog>
 #include <QProcess>
 #include <QString>
+#include <QTextCodec>
 
 class PrintDialog : public QDialog {
     Q_OBJECT
@@ -23,6 +25,9 @@ public:
     static QString converterOf(int versionIndex);
 
     bool GcodeToBinStart(const QString& input, const QString& output);
+
+    // The monitors keep the last this many characters of what they were given.
+    static const int monitorLimit = 1 << 20;
 
     // Picks the file to convert or send; tests replace it. Empty: nothing chosen.
     using FileChooser = std::function<QString(QWidget* parent, const QString& title, const QString& filter)>;
@@ -41,11 +46,16 @@ public slots:
     void usbPrint();
 
 private:
-    // Starts the converter and waits for it; false when it did not start.
-    bool runConverter(const QString& program, const QStringList& arguments);
+    enum class Run { NotStarted, Ended, DialogGone };
+    // Starts the converter and waits for it, the window living meanwhile.
+    Run runConverter(const QString& program, const QStringList& arguments);
 
     QObject* mainWindow = nullptr;
     QProcess* process;
+    // The converter's streams in the local encoding; a character split
+    // between two reads is put together again.
+    std::unique_ptr<QTextDecoder> outDecoder;
+    std::unique_ptr<QTextDecoder> errDecoder;
     transferFile transfer;
     int modeIndex = 0;
     int versionIndex = 0;
