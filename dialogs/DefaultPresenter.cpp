@@ -1,5 +1,6 @@
 // The program's presenter: translates the id in its caller's context, fills
 // the placeholders and runs the message dialog modally.
+#include "dialogs/InsertedText.h"
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/commonDialog.h"
 
@@ -10,7 +11,10 @@ class DialogPresenter : public MessagePresenter {
 public:
     MessageAnswer present(QWidget* parent, const MessageRequest& r) override
     {
-        const QString text = r.id.isEmpty() ? r.text : fillMessageArgs(translateMessage(r.context, r.id), r.args);
+        // Arguments are names and answers from printers, servers and files: they
+        // must not turn the sentence around them.
+        const QString text =
+            r.id.isEmpty() ? r.text : fillMessageArgs(translateMessage(r.context, r.id), isolatedTexts(r.args));
         const bool ok = r.buttons & BtnOk, cancel = r.buttons & BtnCancel, yes = r.buttons & BtnYes,
                    no = r.buttons & BtnNo;
         MessageAnswer answer;

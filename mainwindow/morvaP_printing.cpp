@@ -2,6 +2,7 @@
 #include "mainwindow/morvaP.h"
 #include "mainwindow/morvaP_messages.h"
 
+#include "dialogs/InsertedText.h"
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/commonDialog.h"
 #include "job/GCodeFile.h"
@@ -142,7 +143,7 @@ void morvaP::startPrint()
 
     if (m_gcodeMode && jobMaterial == QLatin1String("NA")) {
         checkList << fillMessageArgs(translateMessage(QStringLiteral("morvaP"), QLatin1String(kMsgNoMaterial)),
-                                     {printerMaterial});
+                                     isolatedTexts({printerMaterial}));
     } else if (printerMaterial != jobMaterial) {
         showMessage(this, "morvaP", kMsgMaterial);
         return;
