@@ -66,10 +66,8 @@ PrintDialog::PrintDialog(QWidget* parent, Qt::WindowFlags flags, const QString&,
 {
     ui.setupUi(this);
     // Text dropped from the front must not live on in an undo history.
-    for (QTextBrowser* monitor : {ui.textBrowser_status, ui.textBrowser_error}) {
+    for (QTextBrowser* monitor : {ui.textBrowser_status, ui.textBrowser_error})
         monitor->document()->setUndoRedoEnabled(false);
-        monitor->setOpenLinks(false);
-    }
     ui.comboBox_trobex_modeSetting->addItems({QStringLiteral("New"), QStringLiteral("Old")});
     ui.comboBox_trobex_modeSetting->setCurrentIndex(0);
     for (const auto& version : versions)

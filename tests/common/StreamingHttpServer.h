@@ -8,7 +8,6 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
