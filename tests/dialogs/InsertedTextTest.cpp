@@ -169,6 +169,20 @@ TEST_F(InsertedInSentence, APrintersNameWithAnOverrideTurnsOnlyItself)
     EXPECT_FALSE(drawnInOrder(bare, font, bare.indexOf(name) + name.size(), bare.size()));
 }
 
+TEST_F(InsertedInSentence, ALongNameCutInItsMiddleStillTurnsOnlyItself)
+{
+    const QString name = RLO + "P8-" + QString(300, 'c') + "-end";
+    catchMessage("long_printer_name_override");
+    showMessage(nullptr, "morvaP", "MainMsgJ", MsgAlert, BtnOk, {name, "127.0.0.5"});
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_TRUE(shown.startsWith("Cannot connect to the printer " + FSI + RLO + "P8-")) << shown.toStdString();
+    const int after = shown.indexOf(PDI + " (127.0.0.5)");
+    ASSERT_GT(after, 0) << "the isolate is closed before the sentence goes on: " << shown.toStdString();
+    EXPECT_LT(shown.size(), 200) << "the name was cut";
+    EXPECT_TRUE(drawnInOrder(shown.left(shown.indexOf('\n') < 0 ? shown.size() : shown.indexOf('\n')), font,
+                             after + 1, shown.indexOf(". Check")));
+}
+
 TEST_F(InsertedInSentence, ANewerVersionWithAnOverrideTurnsOnlyItself)
 {
     // Newer than 1.1.3 by its first part; the rest is the server's.
