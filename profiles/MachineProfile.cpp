@@ -15,7 +15,6 @@ using CellRef = std::variant<ProfileDataD MachineProfile::*, ProfileDataI Machin
 
 struct MachineLine {
     CellRef cell;
-    const char* key;
 };
 
 constexpr int kMachineLines = 17;
@@ -26,43 +25,28 @@ const std::array<MachineLine, kMachineLines>& machineLines()
 {
     using M = MachineProfile;
     static const std::array<MachineLine, kMachineLines> lines = {{
-        {&M::machine_width, "machine_width(mm):"},
-        {&M::machine_depth, "machine_depth(mm):"},
-        {&M::machine_height, "machine_height(mm):"},
-        {&M::steps_per_e, "steps_per_e(mm):"},
-        {&M::machine_shape, "machine_shape:"},
-        {&M::machine_center_is_zero, "machine_center_is_zero(0=False,1=True):"},
-        {&M::has_heated_bed, "has_heated_bed(0=False,1=True):"},
-        {&M::auto_center, "auto_center(0=False,1=True):"},
-        {&M::extruder_count, "extruder_count:"},
-        {&M::extruder_offset_x1, "extruder_offset_x1(mm):"},
-        {&M::extruder_offset_y1, "extruder_offset_y1(mm):"},
-        {&M::extruder_offset_x2, "extruder_offset_x2(mm):"},
-        {&M::extruder_offset_y2, "extruder_offset_y2(mm):"},
-        {&M::extruder_offset_x3, "extruder_offset_x3(mm):"},
-        {&M::extruder_offset_y3, "extruder_offset_y3(mm):"},
-        {&M::extruder_offset_x4, "extruder_offset_x4(mm):"},
-        {&M::extruder_offset_y4, "extruder_offset_y4(mm):"},
+        {&M::machine_width},
+        {&M::machine_depth},
+        {&M::machine_height},
+        {&M::steps_per_e},
+        {&M::machine_shape},
+        {&M::machine_center_is_zero},
+        {&M::has_heated_bed},
+        {&M::auto_center},
+        {&M::extruder_count},
+        {&M::extruder_offset_x1},
+        {&M::extruder_offset_y1},
+        {&M::extruder_offset_x2},
+        {&M::extruder_offset_y2},
+        {&M::extruder_offset_x3},
+        {&M::extruder_offset_y3},
+        {&M::extruder_offset_x4},
+        {&M::extruder_offset_y4},
     }};
     return lines;
 }
 
 constexpr qint64 kMaxCodeFileBytes = 16 << 20;
-
-const std::vector<profiles::ProfileLineRule>& lineRules()
-{
-    static const std::vector<profiles::ProfileLineRule> rules = [] {
-        std::vector<profiles::ProfileLineRule> v;
-        for (size_t i = 0; i < machineLines().size(); ++i)
-            v.push_back({machineLines()[i].key, i == kStepsLine});
-        return v;
-    }();
-    return rules;
-}
-
-// The bed sizes in whole millimetres: a bed of no size draws as a line and places
-// nothing; no printer of the family comes near the upper bound.
-constexpr int kMaxMachineSize = 2000;
 
 } // namespace
 
@@ -78,25 +62,8 @@ bool MachineProfile::LoadMachineProfile(const char* path, std::string* reason)
 
 bool MachineProfile::readMachineFile(const char* path, bool intoDefaults, std::string* reason)
 {
-    profiles::ProfileReadResult read = profiles::readProfileGroups(QString::fromUtf8(path), lineRules());
-    for (size_t i = 0; read.status == profiles::ProfileReadStatus::Ok && i < machineLines().size(); ++i) {
-        if (std::holds_alternative<ProfileDataI MachineProfile::*>(machineLines()[i].cell)
-            && !profiles::fitsInt32(read.groups[i].v)) {
-            read.status = profiles::ProfileReadStatus::Corrupt;
-            read.reason = engine::strprintf("line %zu: number out of range for \"%s\"", i + 1, machineLines()[i].key);
-        }
-    }
-    // Width, depth and height: the first three lines.
-    for (size_t i = 0; read.status == profiles::ProfileReadStatus::Ok && i < 3; ++i) {
-        const int32_t size = static_cast<int32_t>(read.groups[i].v);
-        if (size <= 0 || size > kMaxMachineSize) {
-            read.status = profiles::ProfileReadStatus::Corrupt;
-            std::string key = machineLines()[i].key;
-            key.pop_back();
-            read.reason = engine::strprintf("%s %g lies outside 1 to %d", key.c_str(), read.groups[i].v,
-                                            kMaxMachineSize);
-        }
-    }
+    const profiles::ProfileReadResult read =
+        profiles::readProfileGroups(QString::fromUtf8(path), profiles::machineFileRules());
     if (read.status != profiles::ProfileReadStatus::Ok) {
         if (read.status == profiles::ProfileReadStatus::Corrupt)
             std::fprintf(stderr, "%s: refused: %s\n", path, read.reason.c_str());
@@ -154,7 +121,7 @@ bool MachineProfile::SaveMachineProfile(const char* path)
 {
     std::string out;
     for (size_t i = 0; i < machineLines().size(); ++i) {
-        out += machineLines()[i].key;
+        out += profiles::machineFileRules()[i].key;
         out += ' ';
         std::visit([&](auto m) { profiles::appendValue(out, this->*m); }, machineLines()[i].cell);
         if (i == kStepsLine)

@@ -4,8 +4,6 @@
 #include "profiles/PathFinder.h"
 #include "profiles/SliceProfile.h"
 
-#include "engine/TextFormat.h"
-
 #include <QFile>
 #include <cstdio>
 
@@ -30,36 +28,22 @@ QString PrinterModelFiles::materialFile(int material) const
     return filePath(QStringLiteral("profile_setting_value_%1.ini").arg(QLatin1String(codes[material])));
 }
 
-bool loadUserSliceProfile(const QString& path, const PrinterModelFiles& model, SliceProfile* profile,
-                          QString* reason)
+bool loadUserSliceProfile(const QString& path, SliceProfile* profile, QString* reason)
 {
-    auto refuse = [&](const std::string& why) {
+    if (!profile) {
         if (reason)
-            *reason = QString::fromStdString(why);
+            *reason = QStringLiteral("no profile to read into");
         return false;
-    };
-    auto refuseAndSay = [&](const std::string& why) {
-        std::fprintf(stderr, "%s: refused: %s\n", path.toLocal8Bit().constData(), why.c_str());
-        return refuse(why);
-    };
-    if (!profile)
-        return refuse("no profile to read into");
+    }
+    // A copy: a refused file leaves the profile as it was.
     SliceProfile read = *profile;
     std::string why;
     // The reader has said on standard error why it refused.
-    if (!read.LoadSliceProfile(QFile::encodeName(path).constData(), &why))
-        return refuse(why);
-    // The file's own material picks the limits it must keep.
-    const int material = read.filament_material.value;
-    const QString defaults = model.materialFile(material);
-    if (defaults.isEmpty())
-        return refuseAndSay(engine::strprintf("filament_material %d is not one of the choices 0 to 4", material));
-    SliceProfile shipped;
-    if (!shipped.SetProfileDataDefault(QFile::encodeName(defaults).constData(), &why))
-        return refuseAndSay("the printer model's file " + defaults.toStdString() + " cannot be read: " + why);
-    why = read.outsideLimitsOf(shipped);
-    if (!why.empty())
-        return refuseAndSay(why);
+    if (!read.LoadSliceProfile(QFile::encodeName(path).constData(), &why)) {
+        if (reason)
+            *reason = QString::fromStdString(why);
+        return false;
+    }
     *profile = read;
     if (reason)
         reason->clear();
@@ -109,7 +93,7 @@ bool loadPrinterModelFiles(const PrinterModelFiles& files, MachineProfile* machi
         // No recent profile yet is the usual first start, not a refusal.
         if (!files.recentProfileFile.isEmpty() && QFile::exists(files.recentProfileFile)) {
             QString why;
-            fromRecent = loadUserSliceProfile(files.recentProfileFile, files, &newProfile, &why);
+            fromRecent = loadUserSliceProfile(files.recentProfileFile, &newProfile, &why);
             if (!fromRecent && recentRefused)
                 *recentRefused = why;
         }

@@ -27,13 +27,11 @@ struct PrinterModelFiles {
 };
 
 // Reads a slicing profile file the user keeps or picks (the recent profile, an
-// import) into `profile`'s values and limits for the printer model whose files
-// `model` names. The file is taken only when it is a whole profile, its choices
-// are among those its keys list, and every value and limit lies within the
-// limits of the model's default file of the file's own material. Otherwise
-// `profile` is unchanged and `reason` gets a short text saying why.
-bool loadUserSliceProfile(const QString& path, const PrinterModelFiles& model, SliceProfile* profile,
-                          QString* reason = nullptr);
+// import, a file given to the bench) into `profile`'s values and limits. The
+// file is taken only when it keeps the rules of a profile file, whichever
+// printer model or material wrote it; otherwise `profile` is unchanged and
+// `reason` gets a short text saying why.
+bool loadUserSliceProfile(const QString& path, SliceProfile* profile, QString* reason = nullptr);
 
 // Moves a refused file out of the way of the next write, to its name plus ".bad"
 // (replacing an older one), so the user keeps it; false when it cannot be moved.

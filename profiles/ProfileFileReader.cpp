@@ -73,12 +73,7 @@ void appendLimits(std::string& out, const ProfileDataI& c)
     engine::appendInt(out, c.max);
 }
 
-bool fitsInt32(double v)
-{
-    return v > -2147483649.0 && v < 2147483648.0;
-}
-
-ProfileReadResult readProfileGroups(const QString& path, const std::vector<ProfileLineRule>& lines)
+ProfileReadResult readProfileGroups(const QString& path, const ProfileFileRules& lines)
 {
     const int positions = static_cast<int>(lines.size());
     ProfileReadResult result;
@@ -102,7 +97,11 @@ ProfileReadResult readProfileGroups(const QString& path, const std::vector<Profi
         return refuse("the file is too large for a profile");
 
     result.groups.reserve(static_cast<size_t>(positions));
-    const std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
+    std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // An editor may have saved the file with a byte-order mark.
+    constexpr std::string_view kByteOrderMark("\xEF\xBB\xBF");
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
     int lineNo = 0;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -141,6 +140,9 @@ ProfileReadResult readProfileGroups(const QString& path, const std::vector<Profi
     }
     if (static_cast<int>(result.groups.size()) < positions)
         return refuse(engine::strprintf("the file holds %zu of %d lines", result.groups.size(), positions));
+    std::string broken = brokenRule(lines, result.groups);
+    if (!broken.empty())
+        return refuse(std::move(broken));
     return result;
 }
 

@@ -2,6 +2,7 @@
 // Positional reader shared by the slicing profile and machine settings files:
 // every non-blank line is one group, a key word followed by one or three numbers.
 #include "profiles/ProfileData.h"
+#include "profiles/ProfileRules.h"
 
 #include <QString>
 #include <string>
@@ -26,12 +27,6 @@ void appendLimits(std::string& out, const ProfileDataD& c);
 void appendLimits(std::string& out, const ProfileDataI& c);
 inline void appendLimits(std::string&, const ProfileDataB&) {}
 
-struct ProfileLineNumbers {
-    double v = 0;
-    double lo = 0;
-    double hi = 0;
-};
-
 enum class ProfileReadStatus { Ok, CannotOpen, Corrupt };
 
 struct ProfileReadResult {
@@ -43,22 +38,14 @@ struct ProfileReadResult {
 // Largest profile or machine file accepted: real ones are a few kilobytes.
 constexpr qint64 kMaxProfileFileBytes = 1 << 20;
 
-// What one line of a file kind holds: its key word, then one number, or three
-// (value, min and max) when it carries limits.
-struct ProfileLineRule {
-    const char* key;
-    bool limits;
-};
-
-// Reads a file that holds exactly the lines of `lines`, in that order. Anything
-// else is refused with a short reason: a wrong key where a line belongs (lines
-// swapped, a file of another kind), fewer or more lines, a word or a non-finite
-// number where a number belongs, or another count of numbers than the line
-// holds (a file cut mid-line). Blank lines are skipped.
-ProfileReadResult readProfileGroups(const QString& path, const std::vector<ProfileLineRule>& lines);
-
-// True when v truncated toward zero fits a 32-bit signed integer.
-bool fitsInt32(double v);
+// Reads a file that holds exactly the lines of `rules`, in that order, each
+// number within its rule. Anything else is refused with a short reason: a
+// wrong key where a line belongs (lines swapped, a file of another kind),
+// fewer or more lines, a word or a non-finite number where a number belongs,
+// another count of numbers than the line holds (a file cut mid-line), or a
+// number that breaks its rule. Blank lines, line ends of CR LF and a UTF-8
+// byte-order mark at the start are taken as an editor leaves them.
+ProfileReadResult readProfileGroups(const QString& path, const ProfileFileRules& rules);
 
 // Writes bytes to path through a temporary file that replaces it only when
 // everything was written; a failure leaves any older file in place and is

@@ -21,16 +21,12 @@ public:
     void SetSliceProfileMode();
 
     // Profile file: the file's numbers go into the defaults and limits. False when
-    // the file cannot be opened or is not a whole profile (every line with its
-    // key, in order); the profile is then unchanged and `reason` says why.
+    // the file cannot be opened or breaks the rules of a profile file (every
+    // line with its key, in order, each number within its rule; see
+    // profiles/ProfileRules.h); the profile is then unchanged and `reason` says why.
     bool SetProfileDataDefault(const char* path, std::string* reason = nullptr);
     // Profile file: the file's numbers go into the values and limits; false as above.
     bool LoadSliceProfile(const char* path, std::string* reason = nullptr);
-    // Why this profile's values and limits do not fit `shipped`, a profile whose
-    // defaults and limits were read from a printer model's shipped file: a choice
-    // outside those its key lists, or a value or limit outside the shipped
-    // limits. Empty when everything fits.
-    std::string outsideLimitsOf(const SliceProfile& shipped) const;
     // Writes values and limits through a temporary file; false when it could not be written.
     bool SaveSliceProfile(const char* path);
 

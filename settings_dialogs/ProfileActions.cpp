@@ -97,9 +97,10 @@ bool ProfileActions::ImportProfile()
     if (path.isEmpty())
         return false;
 
-    // Take the file only when it is a whole profile that fits this printer model.
+    // Take the file only when it keeps the rules of a profile file; another
+    // printer model's export is as good as this one's.
     QString why;
-    if (!loadUserSliceProfile(path, modelFiles(), &m_host.engineSettings().editSliceProfile(), &why)) {
+    if (!loadUserSliceProfile(path, &m_host.engineSettings().editSliceProfile(), &why)) {
         showFailure(path, why);
         return false;
     }

@@ -179,7 +179,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QString refused;
-    if (!profilePath.isEmpty() && !loadUserSliceProfile(profilePath, files, &profile, &refused)) {
+    if (!profilePath.isEmpty() && !loadUserSliceProfile(profilePath, &profile, &refused)) {
         std::fprintf(stderr, "slice_bench: cannot use the profile file %s: %s\n",
                      profilePath.toLocal8Bit().constData(), refused.toLocal8Bit().constData());
         return 1;

@@ -220,7 +220,7 @@ TEST_F(SliceBench, RefusesAProfileFileThatDoesNotFitThePrinter)
     hot.replace(hot.find("print_temperature: 210"), 22, "print_temperature: 9999");
     const std::pair<std::string, std::string> cases[] = {
         {shipped.substr(0, shipped.find("print_temperature2")), "the file holds 8 of 88 lines"},
-        {hot, "print_temperature 9999 lies outside 180 to 240"}};
+        {hot, "print_temperature 9999 lies outside 0 to 300"}};
     for (const auto& [content, reason] : cases) {
         SCOPED_TRACE(reason);
         const QString profile = dir.filePath("bad.ini");

@@ -135,9 +135,9 @@ TEST_F(WindowProfileActions, ImportRefusesWhatDoesNotFitThePrinterAndChangesNoth
         {joined(reversed), "line 1 is \"filament_material(0=PLA,1=ABS,2=WOOD,3=PETG,4=HIPS):\" where "
                            "\"layer_height(mm):\" belongs"},
         {changed(7, "print_temp: 210 180 240"), "line 8 is \"print_temp:\" where \"print_temperature:\" belongs"},
-        {joined(minus1000), "filament_material -1000 is not one of the choices 0 to 4"},
-        {changed(0, "layer_height(mm): 50 0.05 0.4"), "layer_height(mm) 50 lies outside 0.05 to 0.4"},
-        {changed(7, "print_temperature: 9999 180 240"), "print_temperature 9999 lies outside 180 to 240"},
+        {joined(minus1000), "support -1000 is not one of the choices 0 to 2"},
+        {changed(0, "layer_height(mm): 50 0.05 0.4"), "layer_height(mm) 50 lies outside 0 to 2"},
+        {changed(7, "print_temperature: 9999 180 240"), "print_temperature 9999 lies outside 0 to 300"},
         {changed(87, "filament_material(0=PLA,1=ABS,2=WOOD,3=PETG,4=HIPS): 20"),
          "filament_material 20 is not one of the choices 0 to 4"},
     };
@@ -219,7 +219,7 @@ TEST_F(WindowProfileActions, RefusedRecentProfileAtStartIsSetAsideForTheDefaults
     SliceProfile saved;
     QString reason;
     testing::internal::CaptureStdout();
-    const bool taken = loadUserSliceProfile(recent, PrinterModelFiles::shipped("KV410"), &saved, &reason);
+    const bool taken = loadUserSliceProfile(recent, &saved, &reason);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(taken) << reason.toStdString();
     EXPECT_DOUBLE_EQ(saved.layer_height.value, 0.2);

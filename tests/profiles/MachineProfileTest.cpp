@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         MachineRefusedCase{"HeightAboveTwoMetres", 3, "machine_height(mm): 2001",
                            "machine_height(mm) 2001 lies outside 1 to 2000"},
         MachineRefusedCase{"WidthBeyondAnInteger", 1, "machine_width(mm): 1e12",
-                           "line 1: number out of range for \"machine_width(mm):\""},
+                           "machine_width(mm) 1e+12 lies outside 1 to 2000"},
         MachineRefusedCase{"WordForNumber", 3, "machine_height(mm): tall", "line 3: \"tall\" is not a finite number"},
         MachineRefusedCase{"FourOfSeventeenLines", 0, "first 4 lines", "the file holds 4 of 17 lines"},
         MachineRefusedCase{"SixteenLines", 0, "first 16 lines", "the file holds 16 of 17 lines"},

@@ -1,6 +1,7 @@
-// A profile file the user keeps or picks is taken only when it is a whole
-// profile that fits the printer model; anything else is refused with its
-// reason, and neither the profile nor the file changes.
+// A profile file the user keeps or picks is taken when it keeps the rules of
+// a profile file, whichever printer model or material wrote it; a file with a
+// real fault is refused with its reason, and neither the profile nor the file
+// changes.
 #include "profiles/MachineProfile.h"
 #include "profiles/PrinterModelFiles.h"
 #include "profiles/SliceProfile.h"
@@ -27,9 +28,10 @@ const PrinterModelFiles& kv520()
 }
 
 // The user's profile as the program writes it: the shipped PLA defaults as values.
-Lines userProfileLines()
+Lines userProfileLines(const char* material = "PLA")
 {
-    return splitLines(testsupport::readFile(kv520().filePath("profile_setting_value_PLA.ini")));
+    return splitLines(
+        testsupport::readFile(kv520().filePath(QStringLiteral("profile_setting_value_%1.ini").arg(material))));
 }
 
 // Every number of a line replaced by `number`.
@@ -72,7 +74,7 @@ TEST_P(UserProfileRefused, KeepsProfileAndFileAndSaysWhy)
     QString reason;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(loadUserSliceProfile(path, kv520(), &profile, &reason));
+    EXPECT_FALSE(loadUserSliceProfile(path, &profile, &reason));
     testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(reason.toStdString(), c.reason);
@@ -96,83 +98,135 @@ INSTANTIATE_TEST_SUITE_P(
                        "\"extruder_amount(1~5):\" belongs"},
         RefusedProfile{"WrongKey", [](Lines& l) { l[7] = "print_temp: 210 180 240"; },
                        "line 8 is \"print_temp:\" where \"print_temperature:\" belongs"},
+        RefusedProfile{"NotANumber", [](Lines& l) { l[7] = "print_temperature: nan 180 240"; },
+                       "line 8: \"nan\" is not a finite number"},
+        RefusedProfile{"Infinite", [](Lines& l) { l[0] = "layer_height(mm): 0.2 0.05 inf"; },
+                       "line 1: \"inf\" is not a finite number"},
+        RefusedProfile{"Junk", [](Lines& l) { l[4] = "fill_density(%): lots 0 100"; },
+                       "line 5: \"lots\" is not a finite number"},
+        RefusedProfile{"NulByte", [](Lines& l) { l[5] = std::string("nozzle_size(mm): 0.4\0 0.3 0.8", 30); },
+                       "line 6: \"0.4?\" is not a finite number"},
         RefusedProfile{"ShuffledNumbersMaterial20", [](Lines& l) { l[87] = withNumbers(l[87], "20"); },
                        "filament_material 20 is not one of the choices 0 to 4"},
         RefusedProfile{"SupportChoice7", [](Lines& l) { l[13] = withNumbers(l[13], "7"); },
                        "support 7 is not one of the choices 0 to 2"},
+        RefusedProfile{"InfillPattern6", [](Lines& l) { l[55] = withNumbers(l[55], "6"); },
+                       "infill_pattern 6 is not one of the choices 0 to 5"},
         RefusedProfile{"AllMinus1000",
                        [](Lines& l) {
                            for (std::string& line : l)
                                line = withNumbers(line, "-1000");
                        },
-                       "filament_material -1000 is not one of the choices 0 to 4"},
-        RefusedProfile{"AllMinus1000ButTheMaterial",
-                       [](Lines& l) {
-                           for (size_t i = 0; i + 1 < l.size(); ++i)
-                               l[i] = withNumbers(l[i], "-1000");
-                       },
                        "support -1000 is not one of the choices 0 to 2"},
         RefusedProfile{"NegativeWithNegativeLimits", [](Lines& l) { l[0] = "layer_height(mm): -0.2 -1 0.4"; },
-                       "layer_height(mm) -0.2 lies outside 0.05 to 0.4"},
+                       "layer_height(mm) -0.2 lies outside 0 to 2"},
+        RefusedProfile{"LayerHeightZero", [](Lines& l) { l[0] = "layer_height(mm): 0 0.05 0.4"; },
+                       "layer_height(mm) 0 is not above 0"},
         RefusedProfile{"LayerHeight50mm", [](Lines& l) { l[0] = "layer_height(mm): 50 0.05 0.4"; },
-                       "layer_height(mm) 50 lies outside 0.05 to 0.4"},
+                       "layer_height(mm) 50 lies outside 0 to 2"},
         RefusedProfile{"LayerHeight50mmWithItsOwnLimits", [](Lines& l) { l[0] = "layer_height(mm): 50 0 100"; },
-                       "layer_height(mm) 50 lies outside 0.05 to 0.4"},
+                       "layer_height(mm) 50 lies outside 0 to 2"},
+        RefusedProfile{"NegativeRetraction", [](Lines& l) { l[26] = "retraction_amount(mm): -4 0 10"; },
+                       "retraction_amount(mm) -4 lies outside 0 to 50"},
         RefusedProfile{"Temperature9999", [](Lines& l) { l[7] = "print_temperature: 9999 180 240"; },
-                       "print_temperature 9999 lies outside 180 to 240"},
+                       "print_temperature 9999 lies outside 0 to 300"},
+        RefusedProfile{"BedTemperature200", [](Lines& l) { l[12] = "print_bed_temperature(C): 200 0 100"; },
+                       "print_bed_temperature(C) 200 lies outside 0 to 150"},
         RefusedProfile{"FillDensity150", [](Lines& l) { l[4] = "fill_density(%): 150 0 100"; },
                        "fill_density(%) 150 lies outside 0 to 100"},
-        RefusedProfile{"SkirtLinesOutOfRange", [](Lines& l) { l[44] = "skirt_line_count: 11 0 10"; },
-                       "skirt_line_count 11 lies outside 0 to 10"},
-        RefusedProfile{"WiderLimits", [](Lines& l) { l[7] = "print_temperature: 210 0 9999"; },
-                       "print_temperature limits 0 to 9999 lie outside 180 to 240"},
+        RefusedProfile{"SkirtLines5000", [](Lines& l) { l[44] = "skirt_line_count: 5000 0 10"; },
+                       "skirt_line_count 5000 lies outside 0 to 1000"},
+        RefusedProfile{"WiderLimitsThanAnyPrinter", [](Lines& l) { l[7] = "print_temperature: 210 0 9999"; },
+                       "print_temperature limits 0 to 9999 lie outside 0 to 300"},
         RefusedProfile{"ReversedLimits", [](Lines& l) { l[7] = "print_temperature: 210 240 180"; },
-                       "print_temperature limits 240 to 180 lie outside 180 to 240"}),
+                       "print_temperature limits 240 to 180 are reversed"},
+        RefusedProfile{"NozzleLowerLimitZero", [](Lines& l) { l[5] = "nozzle_size(mm): 0.4 0 0.8"; },
+                       "nozzle_size(mm) lower limit 0 is not above 0"}),
     [](const ::testing::TestParamInfo<RefusedProfile>& info) { return std::string(info.param.name); });
 
-TEST(UserProfile, AWholeProfileWithinTheLimitsIsTaken)
+// Files the program itself writes or an editor leaves: taken, with the values they hold.
+struct TakenProfile {
+    const char* name;
+    const char* material;
+    std::function<void(Lines&)> change;
+    std::function<std::string(const std::string&)> bytes; // the file as saved; null: as joined
+    std::function<void(const SliceProfile&)> check;
+};
+
+class UserProfileTaken : public ::testing::TestWithParam<TakenProfile> {};
+
+TEST_P(UserProfileTaken, ReadsTheValuesAsTheFileHoldsThem)
 {
+    const TakenProfile& c = GetParam();
     QTemporaryDir dir;
-    Lines lines = userProfileLines();
-    lines[0] = "layer_height(mm): 0.4 0.1 0.4";    // the shipped upper limit, narrower own limits
-    lines[7] = "print_temperature: 220 220 250";   // ABS's lower limit; PLA's file would refuse it
-    lines[87] = withNumbers(lines[87], "1");       // ABS: checked against ABS's file
+    Lines lines = userProfileLines(c.material);
+    ASSERT_EQ(lines.size(), 88u);
+    if (c.change)
+        c.change(lines);
+    std::string content = joinLines(lines);
+    if (c.bytes)
+        content = c.bytes(content);
     const QString path = dir.filePath("user.ini");
-    testsupport::writeFile(path, joinLines(lines));
+    testsupport::writeFile(path, content);
 
     SliceProfile profile;
     QString reason = "stale";
     testing::internal::CaptureStdout();
-    const bool taken = loadUserSliceProfile(path, kv520(), &profile, &reason);
+    const bool taken = loadUserSliceProfile(path, &profile, &reason);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(taken) << reason.toStdString();
     EXPECT_TRUE(reason.isEmpty());
-    EXPECT_DOUBLE_EQ(profile.layer_height.value, 0.4);
-    EXPECT_DOUBLE_EQ(profile.layer_height.min, 0.1);
-    EXPECT_DOUBLE_EQ(profile.print_temperature.value, 220);
-    EXPECT_DOUBLE_EQ(profile.print_temperature.max, 250);
-    EXPECT_EQ(profile.filament_material.value, 1);
+    c.check(profile);
+
+    // Written again, it is the program's own file: taken once more, the same bytes.
+    const QString again = dir.filePath("again.ini");
+    ASSERT_TRUE(profile.SaveSliceProfile(QFile::encodeName(again).constData()));
+    const std::string written = testsupport::readFile(again);
+    SliceProfile reread;
+    testing::internal::CaptureStdout();
+    const bool takenAgain = loadUserSliceProfile(again, &reread, &reason);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(takenAgain) << reason.toStdString();
+    ASSERT_TRUE(reread.SaveSliceProfile(QFile::encodeName(again).constData()));
+    EXPECT_EQ(testsupport::readFile(again), written);
 }
 
-TEST(UserProfile, AModelWithoutTheMaterialsFileTakesNothing)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("user.ini");
-    testsupport::writeFile(path, joinLines(userProfileLines()));
-    PrinterModelFiles empty;
-    empty.folder = dir.filePath("no-model");
-    SliceProfile profile;
-    QString reason;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(loadUserSliceProfile(path, empty, &profile, &reason));
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(reason.startsWith("the printer model's file " + empty.folder + "/profile_setting_value_PLA.ini"
-                                  + " cannot be read: the file cannot be opened"))
-        << reason.toStdString();
-    EXPECT_EQ(profile.layer_height.value, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserProfileTaken,
+    ::testing::Values(
+        // The material switch keeps the value and takes WOOD's limits of 0.4 to 0.8.
+        TakenProfile{"NozzleBelowItsOwnLimits", "WOOD", [](Lines& l) { l[5] = "nozzle_size(mm): 0.3 0.4 0.8"; },
+                     nullptr,
+                     [](const SliceProfile& p) {
+                         EXPECT_DOUBLE_EQ(p.nozzle_size.value, 0.3);
+                         EXPECT_DOUBLE_EQ(p.nozzle_size.min, 0.4);
+                         EXPECT_EQ(p.filament_material.value, 2);
+                     }},
+        TakenProfile{"AnotherModelsWiderLimits", "ABS",
+                     [](Lines& l) { l[12] = "print_bed_temperature(C): 100 0 120"; }, nullptr,
+                     [](const SliceProfile& p) { EXPECT_DOUBLE_EQ(p.print_bed_temperature.max, 120); }},
+        TakenProfile{"VoxelInfill4", "PLA", [](Lines& l) { l[55] = withNumbers(l[55], "4"); }, nullptr,
+                     [](const SliceProfile& p) { EXPECT_EQ(p.infill_pattern.value, 4); }},
+        TakenProfile{"VoxelSupportPlanes5", "PLA", [](Lines& l) { l[55] = withNumbers(l[55], "5"); }, nullptr,
+                     [](const SliceProfile& p) { EXPECT_EQ(p.infill_pattern.value, 5); }},
+        TakenProfile{"ValueAboveItsOwnLimit", "PLA", [](Lines& l) { l[44] = "skirt_line_count: 11 0 10"; },
+                     nullptr, [](const SliceProfile& p) { EXPECT_EQ(p.skirt_line_count.value, 11); }},
+        TakenProfile{"NoLimits", "PLA", [](Lines& l) { l[0] = "layer_height(mm): 0.2 0 0"; }, nullptr,
+                     [](const SliceProfile& p) {
+                         EXPECT_DOUBLE_EQ(p.layer_height.value, 0.2);
+                         EXPECT_DOUBLE_EQ(p.layer_height.max, 0);
+                     }},
+        TakenProfile{"ByteOrderMark", "PLA", nullptr, [](const std::string& s) { return "\xEF\xBB\xBF" + s; },
+                     [](const SliceProfile& p) { EXPECT_DOUBLE_EQ(p.layer_height.value, 0.2); }},
+        TakenProfile{"CrLfLineEnds", "HIPS", nullptr,
+                     [](const std::string& s) {
+                         std::string out;
+                         for (char ch : s)
+                             out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+                         return "\xEF\xBB\xBF" + out;
+                     },
+                     [](const SliceProfile& p) { EXPECT_EQ(p.filament_material.value, 4); }}),
+    [](const ::testing::TestParamInfo<TakenProfile>& info) { return std::string(info.param.name); });
 
 // The recent profile at a model switch: refused, it gives way to the model's
 // file and the caller learns why; absent, nothing is reported.
@@ -196,7 +250,7 @@ TEST(RecentProfile, RefusedGivesWayToTheModelsFile)
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(failed.isEmpty());
-    EXPECT_EQ(refused, "layer_height(mm) 15 lies outside 0.05 to 0.4");
+    EXPECT_EQ(refused, "layer_height(mm) 15 lies outside 0 to 2");
     EXPECT_DOUBLE_EQ(profile.layer_height.value, 0.2) << "the model's PLA file";
     EXPECT_DOUBLE_EQ(profile.layer_height.value, profile.layer_height.defaultValue);
     EXPECT_EQ(machine.model, "KV520");

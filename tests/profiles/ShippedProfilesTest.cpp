@@ -175,11 +175,10 @@ TEST_P(ShippedModel, EveryProfileFileLoadsAndRewritesIdentically)
 
         // Imported into its own model, then exported and imported again: taken
         // both times, and the export holds the same bytes and values.
-        const PrinterModelFiles files = PrinterModelFiles::shipped(model);
         SliceProfile imported;
         QString reason;
         testing::internal::CaptureStdout();
-        const bool taken = loadUserSliceProfile(path, files, &imported, &reason);
+        const bool taken = loadUserSliceProfile(path, &imported, &reason);
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(taken) << reason.toStdString();
         const QString exported = dir.path() + "/export.ini";
@@ -187,7 +186,7 @@ TEST_P(ShippedModel, EveryProfileFileLoadsAndRewritesIdentically)
         EXPECT_EQ(testsupport::readFile(exported), text);
         SliceProfile again;
         testing::internal::CaptureStdout();
-        const bool takenAgain = loadUserSliceProfile(exported, files, &again, &reason);
+        const bool takenAgain = loadUserSliceProfile(exported, &again, &reason);
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(takenAgain) << reason.toStdString();
         EXPECT_EQ(again.layer_height.value, p.layer_height.value);

@@ -107,16 +107,18 @@ TEST_F(SliceProfileFile, SaveLoadSaveIsByteIdentical)
     p.SetSliceProfileFromDefaultAll();
     p.layer_height.value = 0.1234567;
     p.layer_height.min = 1e-05;
-    p.layer_height.max = 1234567;
-    p.skirt_line_count.value = -3;
-    p.skirt_line_count.min = -10;
+    p.layer_height.max = 1.5;
+    p.skirt_line_count.value = 3;
+    p.skirt_line_count.min = 1;
     p.skirt_line_count.max = 10;
     p.infill_overlap.value = 25;
     p.solid_bottom.value = false;
     p.filament_material.value = 4;
     p.object_center_x.value = -1500.5;
+    p.object_center_y.value = 1234567;
     const std::string first = fileText(p);
-    EXPECT_NE(first.find("layer_height(mm): 0.123457 1e-05 1.23457e+06\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("layer_height(mm): 0.123457 1e-05 1.5\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("object_center_y(micrometer): 1.23457e+06\n"), std::string::npos) << first;
 
     SliceProfile q;
     ASSERT_TRUE(q.LoadSliceProfile(path("snapshot.ini").c_str()));
@@ -173,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{5, "fill_density(%): 20 5 100", 20, 5, 100},
                       LineCase{5, "   fill_density(%):\t20   5 100\r", 20, 5, 100},
                       LineCase{45, "skirt_line_count: 2.9 1 10", 2, 1, 10},
-                      LineCase{45, "skirt_line_count: -1.7 1 10", -1, 1, 10},
-                      LineCase{45, "skirt_line_count: 4 1.9 -10.9", 4, 1, -10},
+                      LineCase{45, "skirt_line_count: -0.7 1 10", 0, 1, 10},
+                      LineCase{45, "skirt_line_count: 4 1.9 10.9", 4, 1, 10},
                       LineCase{44, "fan_enabled(0=False,1=True): 0.5", 1, 0, 0},
                       LineCase{44, "fan_enabled(0=False,1=True): 2", 1, 0, 0},
                       LineCase{44, "fan_enabled(0=False,1=True): 0", 0, 0, 0},
@@ -215,13 +217,15 @@ TEST_F(SliceProfileFile, ResetByMaterialTouchesOnlyItsSevenCells)
 {
     SliceProfile p;
     std::vector<std::string> lines = baseLines();
-    // Every value different from its default.
+    // Every value different from its default, each within its line's rule.
     for (std::string& l : lines) {
         const size_t sp = l.find(' ');
-        l = l.substr(0, sp) + " 3" + (std::count(l.begin(), l.end(), ' ') == 3 ? " 1 9" : "");
+        const bool yesNo = l.rfind("wipe_tower(", 0) == 0 || l.rfind("ooze_shield", 0) == 0
+                           || l.rfind("support_type", 0) == 0 || l.rfind("simple_mode", 0) == 0;
+        l = l.substr(0, sp) + (yesNo ? " 1" : " 2") + (std::count(l.begin(), l.end(), ' ') == 3 ? " 1 2" : "");
     }
-    testsupport::writeFile(QString::fromStdString(path("threes.ini")), joinLines(lines));
-    ASSERT_TRUE(p.LoadSliceProfile(path("threes.ini").c_str()));
+    testsupport::writeFile(QString::fromStdString(path("twos.ini")), joinLines(lines));
+    ASSERT_TRUE(p.LoadSliceProfile(path("twos.ini").c_str()));
     const std::vector<std::string> before = splitLines(fileText(p));
     p.ResetToDefaultvalueByMaterial();
     const std::vector<std::string> after = splitLines(fileText(p));
@@ -315,9 +319,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NotANumber", 9, "print_temperature2(C): nan", "line 9: \"nan\" is not a finite number"},
         RefusedCase{"Overflow", 7, "printer_speed(mm/s): 50 0 1e999", "line 7: \"1e999\" is not a finite number"},
         RefusedCase{"IntegerTooLarge", 87, "extruder_amount(1~5): 3000000000",
-                    "line 87: number out of range for \"extruder_amount(1~5):\""},
+                    "extruder_amount 3e+09 is not one of the choices 1 to 5"},
         RefusedCase{"IntegerLimitTooLarge", 45, "skirt_line_count: 1 0 2147483648",
-                    "line 45: number out of range for \"skirt_line_count:\""},
+                    "skirt_line_count limits 0 to 2.14748e+09 lie outside 0 to 1000"},
         RefusedCase{"KeyWithoutNumber", 3, "retraction_enable(0=Disable,1=Enable):",
                     "line 3 has 0 numbers instead of 1"},
         RefusedCase{"CutMidLine", 0, "layer_height(mm): 0.2 0.05 0.4\nwall_thickness(mm): 0.8 0",

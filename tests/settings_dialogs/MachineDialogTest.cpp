@@ -156,7 +156,7 @@ TEST_F(MachineDialog, AdvancedSwitchSetsARefusedRecentProfileAsideForTheDefaults
     EXPECT_EQ(presenter.messages[0].context, "morvaP");
     EXPECT_EQ(presenter.messages[0].type, MsgError);
     EXPECT_EQ(presenter.messages[0].args,
-              QStringList({recentFile, "print_temperature 9999 lies outside 180 to 240"}));
+              QStringList({recentFile, "print_temperature 9999 lies outside 0 to 300"}));
     EXPECT_EQ(host.model, "KV520");
     EXPECT_EQ(bytesOf(host.profile()), bytesOf(fromFile(folder("KV520") + "profile_setting_value_PLA.ini")));
     EXPECT_FALSE(QFile::exists(recentFile));

@@ -108,7 +108,7 @@ TEST_F(ProfileActionsTest, ImportRefusesWhatIsNotAWholeProfile)
         {std::string(), "the file holds 0 of 88 lines"},
         {words, "line 1: \"two\" is not a finite number"},
         {threeLines, "the file holds 3 of 88 lines"},
-        {hot, "print_temperature 9999 lies outside 220 to 260"}};
+        {hot, "print_temperature 9999 lies outside 0 to 300"}};
     for (const auto& [content, reason] : cases) {
         chooser.answer = tmp.filePath("import.ini");
         testsupport::writeFile(chooser.answer, content);
