@@ -95,6 +95,15 @@ std::string numberedLines(const QByteArray& base64, const char* tag)
 
 constexpr qint64 kMaxThumbnailBytes = 16 << 20;
 
+// The editor keeps the code as typed, often without a line break after its
+// last line: the next generated command must not run on into that line.
+void appendUserCode(std::string& out, const std::string& code)
+{
+    out += code;
+    if (!code.empty() && code.back() != '\n')
+        out += '\n';
+}
+
 std::string settingLine(const char* name, int width, bool tabFirst, int32_t value)
 {
     std::string label = name;
@@ -424,14 +433,15 @@ void ProfileToConfig::GenerateStartEndCode(SliceProfile* profile, MachineProfile
     start.clear();
     start += "\n\n";
     start += machine->startTemperatureCode;
-    start += machine->startCode;
+    appendUserCode(start, machine->startCode);
     start += machine->startTemperatureCode2;
     start += "G28\t;Home\n";
     start += isKV521Family(*machine) ? "G0 F9000 Z0.2\n" : "G0 F9000 Z3.000\n";
     start += "\n";
     start += GenerateZoffsetCode(profile, machine);
 
-    config->endCode = "\n" + machine->endCode;
+    config->endCode = "\n";
+    appendUserCode(config->endCode, machine->endCode);
 }
 
 // ---- Header blocks

@@ -152,6 +152,60 @@ TEST_F(StartEndEditor, EmptiedEditorStoresEmptyText)
     EXPECT_NE(config.endCode.find("M84\t\t;motors off\n"), std::string::npos);
 }
 
+// Codes typed without a Return after their last line: stored as typed, and
+// every command the program adds around them stands on a line of its own.
+struct UnendedCode {
+    const char* name;
+    const char* typed;
+};
+
+class StartEndEditorUnended : public StartEndEditor, public ::testing::WithParamInterface<UnendedCode> {};
+
+TEST_P(StartEndEditorUnended, EveryGeneratedCommandStartsItsOwnLine)
+{
+    const std::string typed = GetParam().typed;
+    profile.SetSliceProfileFromDefaultAll();
+    profile.raft_temperature_control.value = false;
+    profile.platform_adhesion.value = 0;
+    machine.has_heated_bed.value = true;
+    machine.model = "KV520";
+    auto editor = open();
+    for (QTextEdit* edit : {editor->form().textEdit_startGcode, editor->form().textEdit_endGcode}) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        const QStringList lines = QString::fromStdString(typed).split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(edit, Qt::Key_Return);
+            QTest::keyClicks(edit, lines[i]);
+        }
+    }
+    QTest::mouseClick(editor->form().pushButton_ok, Qt::LeftButton);
+    EXPECT_EQ(machine.startCode, typed);
+    EXPECT_EQ(machine.endCode, typed);
+
+    ConfigSettings config;
+    converter.GenerateStartEndCode(&profile, &machine, &config);
+    const std::string& start = config.startCode;
+    for (const char* command : {"M104 S", "M140 S", "M109 S", "M190 S", "G28\t", "G0 F9000", "M206 "}) {
+        const size_t at = start.find(command);
+        ASSERT_NE(at, std::string::npos) << command << " in\n" << start;
+        EXPECT_EQ(start[at - 1], '\n') << command << " in\n" << start;
+    }
+    if (!typed.empty())
+        EXPECT_NE(start.find("\n" + typed + "\n"), std::string::npos) << start;
+    EXPECT_EQ(start.find("\n\n\n"), std::string::npos) << "no empty line is added: " << start;
+    // The end code closes the file: its last line ends like every other.
+    EXPECT_EQ(config.endCode, typed.empty() ? "\n" : "\n" + typed + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartEndEditorUnended,
+                         ::testing::Values(UnendedCode{"Comment", "; my note"},
+                                           UnendedCode{"MessageText", "G21\nM117 Printing"},
+                                           UnendedCode{"Empty", ""}),
+                         [](const ::testing::TestParamInfo<UnendedCode>& info) { return std::string(info.param.name); });
+
 TEST_F(StartEndEditor, TheWindowsConstructorRunsTheEditorUntilItCloses)
 {
     bool wasModal = false;
