@@ -388,16 +388,22 @@ void ProfileSettingDlg::loadField(const ProfileSettingField& f)
 {
     QObject* c = findChild<QObject*>(QLatin1String(f.name));
     const double v = cellValue(*editSlice(), f);
+    auto show = [this](QObject* c, const QString& text) {
+        auto* edit = static_cast<QLineEdit*>(c);
+        edit->setText(text);
+        // As the field holds it: a short field cuts a long number.
+        m_loadedText.insert(edit, edit->text());
+    };
     switch (f.kind) {
     case Kind::Decimal:
-        static_cast<QLineEdit*>(c)->setText(numberText(v));
+        show(c, numberText(v));
         break;
     case Kind::Integer:
-        static_cast<QLineEdit*>(c)->setText(QString::number(static_cast<long long>(v)));
+        show(c, QString::number(static_cast<long long>(v)));
         break;
     case Kind::Temperature: {
         const QString unit = m_mainWindow ? m_mainWindow->temperatureUnit() : QStringLiteral("C");
-        static_cast<QLineEdit*>(c)->setText(wholeDegrees(unit == QLatin1String("C") ? v : convertTemperatureUnitCtoF(v)));
+        show(c, wholeDegrees(unit == QLatin1String("C") ? v : convertTemperatureUnitCtoF(v)));
         break;
     }
     case Kind::Check:
@@ -416,6 +422,14 @@ void ProfileSettingDlg::loadField(const ProfileSettingField& f)
 void ProfileSettingDlg::commitField(const ProfileSettingField& f)
 {
     QObject* c = findChild<QObject*>(QLatin1String(f.name));
+    if (auto* edit = qobject_cast<QLineEdit*>(c)) {
+        // Shown rounded (six digits, whole degrees, Fahrenheit): an untouched
+        // field read back would change the value it shows.
+        const auto loaded = m_loadedText.constFind(edit);
+        if (loaded != m_loadedText.constEnd() && *loaded == edit->text())
+            return;
+        m_loadedText.insert(edit, edit->text());
+    }
     switch (f.kind) {
     case Kind::Decimal: {
         const double v = fieldNumber(static_cast<QLineEdit*>(c)->text());

@@ -153,6 +153,50 @@ TEST_F(ProfileSettingDlgValues, TemperaturesInBothUnits)
     EXPECT_EQ(w<QLabel>("label_7")->text(), QString("Nozzle Temperature (") + QChar(0x00B0) + "C)");
 }
 
+// Fields are shown rounded: whole degrees, Fahrenheit, six digits or as many
+// characters as the field takes. OK without
+// a change keeps every stored value exactly, in either unit; what the user
+// types is converted.
+TEST_F(ProfileSettingDlgValues, OkWithoutChangesKeepsTheProfileByteForByte)
+{
+    QTemporaryDir dir;
+    SliceProfile& p = host.profile();
+    p.print_temperature.value = 207;
+    p.print_bed_temperature.value = 61;
+    p.layer_height.value = 0.1234567;
+    p.raft_airgap.value = 0.2;
+    const QString before = dir.filePath("before.ini");
+    const QString after = dir.filePath("after.ini");
+    ASSERT_TRUE(p.SaveSliceProfile(before.toUtf8().constData()));
+
+    for (const char* unit : {"F", "C", "F"}) {
+        SCOPED_TRACE(unit);
+        host.unit = unit;
+        open();
+        EXPECT_EQ(edit("lineEdit_print_temperature")->text(), host.unit == "F" ? "404" : "207");
+        EXPECT_EQ(edit("lineEdit_print_bed_temperature")->text(), host.unit == "F" ? "141" : "61");
+        clickButton("pushButton_ok");
+        ASSERT_FALSE(dialog->isVisible());
+        ASSERT_TRUE(p.SaveSliceProfile(after.toUtf8().constData()));
+        EXPECT_EQ(testsupport::readFile(after), testsupport::readFile(before));
+        EXPECT_EQ(p.print_temperature.value, 207);
+        EXPECT_EQ(p.print_bed_temperature.value, 61);
+        EXPECT_EQ(p.layer_height.value, 0.1234567);
+    }
+
+    // Typed in Fahrenheit: converted, and only that field.
+    open();
+    enter("lineEdit_print_temperature", "410");
+    clickButton("pushButton_apply");
+    EXPECT_EQ(p.print_temperature.value, 210);
+    EXPECT_EQ(p.print_bed_temperature.value, 61);
+    EXPECT_EQ(p.layer_height.value, 0.1234567);
+    // Typed back to the text it showed at opening: the typed value counts.
+    enter("lineEdit_print_temperature", "404");
+    clickButton("pushButton_apply");
+    EXPECT_DOUBLE_EQ(p.print_temperature.value, (404.0 - 32) * 5 / 9);
+}
+
 struct AdviceCase {
     int material;
     const char* field;
