@@ -16,6 +16,7 @@
 #include "profiles/SliceProfile.h"
 #include "slicer/ProcessorWindow.h"
 #include "tests/slicer/QuietWindow.h"
+#include "slicer/InfillVoxel.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
 #include "viewer/VboVolume.h"
@@ -222,6 +223,17 @@ int main(int argc, char** argv)
     std::printf("assemble           : %.3f s\n", times.assemble);
     std::printf("total              : %.3f s\n", total.nsecsElapsed() * 1e-9);
     std::printf("layers             : %d (%d in the layer view)\n", processor.layerCount, window.layers);
+    // Patterns 4 and 5 cut each model's voxel lattice; a model too large for one
+    // falls back to line infill.
+    const int pattern = profile.infill_pattern.value;
+    if (pattern == 4 || pattern == 5) {
+        const auto lattices = std::count_if(processor.voxelInfills.begin(), processor.voxelInfills.end(),
+                                            [](const InfillVoxel& voxel) { return voxel.hasLattice(); });
+        std::printf("infill pattern     : %d, voxel infill in %d of %d models\n", pattern, int(lattices),
+                    int(plate.volumes.size()));
+    } else {
+        std::printf("infill pattern     : %d\n", pattern);
+    }
     std::printf("peak memory        : %.1f MB\n", peakRssKiB() / 1024.0);
     return 0;
 }

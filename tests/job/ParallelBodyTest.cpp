@@ -6,6 +6,7 @@
 #include "job/SlicingRun.h"
 
 #include "common/TestSupport.h"
+#include "slicer/InfillVoxel.h"
 #include "slicer/ProgressSink.h"
 #include "slicer/ShippedPlate.h"
 #include "PlateJob.h"
@@ -92,6 +93,13 @@ std::vector<PlateCase> plateCases()
          true, true},
         {"VoxelInfill", [] { return std::vector<Mesh>{fixtures::sphere(8000, 8000, 8000, 8000, 12, 24)}; }, false,
          false, 4},
+        // Pattern 5 cuts the other walls of the lattice; two models, each with its own.
+        {"VoxelInfillPattern5",
+         [] {
+             return std::vector<Mesh>{fixtures::sphere(8000, 8000, 8000, 8000, 12, 24),
+                                      fixtures::box(20000, 0, 0, 30000, 10000, 9000)};
+         },
+         false, false, 5},
         {"SeveralModels",
          [] {
              return std::vector<Mesh>{fixtures::box(0, 0, 0, 8000, 8000, 6000),
@@ -144,6 +152,12 @@ Sliced sliceOn(const PlateCase& c, int threads, bool linesAhead = true)
     out.result = runSlicing(job);
     testing::internal::GetCapturedStdout();
     out.file = testsupport::readFile(job.finalPath);
+    // The voxel plates are sliced with their lattices, not the line infill a refused one falls back to.
+    if (c.infillPattern == 4 || c.infillPattern == 5) {
+        EXPECT_EQ(plate.processor.voxelInfills.size(), c.models().size());
+        for (const InfillVoxel& voxel : plate.processor.voxelInfills)
+            EXPECT_TRUE(voxel.hasLattice());
+    }
     out.layers = plate.window.layers;
     out.printTime = plate.processor.gcode.getTotalPrintTime();
     out.filament = plate.processor.gcode.getTotalFilamentUsed(0);

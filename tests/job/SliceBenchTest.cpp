@@ -236,6 +236,115 @@ TEST_F(SliceBench, RefusesAProfileFileThatDoesNotFitThePrinter)
     }
 }
 
+// A shipped profile file of `model` with whole lines replaced, keyed by their key word.
+std::string shippedWith(const char* model, const char* material,
+                        const std::vector<std::pair<std::string, std::string>>& lines)
+{
+    std::string text = testsupport::readFile(
+        QStringLiteral("%1/profile/%2/profile_setting_value_%3.ini").arg(testsupport::binDir(), model, material));
+    for (const auto& [key, line] : lines) {
+        const size_t at = text.find(key + " ");
+        EXPECT_NE(at, std::string::npos) << key;
+        if (at != std::string::npos)
+            text.replace(at, text.find('\n', at) - at, line);
+    }
+    return text;
+}
+
+const std::string kPatternKey = "infill_pattern(0=Automatic,1=Grid,2=Lines,3=Concentric):";
+
+RunResult sliceBenchOn(int threads, const QStringList& args)
+{
+    qputenv("OMP_NUM_THREADS", QByteArray::number(threads));
+    RunResult r = sliceBench(args);
+    qunsetenv("OMP_NUM_THREADS");
+    return r;
+}
+
+// Files the program writes or ships are taken on any printer model.
+TEST_F(SliceBench, TakesAProfileOfAnotherModelOrMaterialSwitch)
+{
+    struct Case {
+        const char* name;
+        const char* printer;
+        const char* material;
+        std::string profile;
+    };
+    const Case cases[] = {
+        {"WOOD's limits with PLA's nozzle of 0.3", "KV410", "WOOD",
+         shippedWith("KV410", "WOOD", {{"nozzle_size(mm):", "nozzle_size(mm): 0.3 0.4 0.8"}})},
+        {"KV410's ABS file on a KV521", "KV521", "ABS", shippedWith("KV410", "ABS", {})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString profile = dir.filePath("taken.ini");
+        testsupport::writeFile(profile, c.profile);
+        const QString out = dir.filePath("taken.gcode");
+        const RunResult r = sliceBench({c.printer, c.material, out, cube, "--profile", profile});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        expectWholeJob(testsupport::readFile(out), c.printer);
+    }
+
+    // Reversed lines are still a fault.
+    std::string reversed;
+    const std::string shipped = shippedWith("KV410", "ABS", {});
+    for (size_t end = shipped.size(); end > 0;) {
+        const size_t start = shipped.rfind('\n', end - 2);
+        const size_t from = start == std::string::npos ? 0 : start + 1;
+        reversed += shipped.substr(from, end - from);
+        end = from;
+    }
+    const QString profile = dir.filePath("reversed.ini");
+    testsupport::writeFile(profile, reversed);
+    const RunResult r = sliceBench({"KV521", "ABS", dir.filePath("reversed.gcode"), cube, "--profile", profile});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot use the profile file " + profile.toStdString()
+                         + ": line 1 is \"filament_material(0=PLA,1=ABS,2=WOOD,3=PETG,4=HIPS):\" where "
+                           "\"layer_height(mm):\" belongs"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("reversed.gcode")));
+}
+
+// Codes 4 and 5 are reached through a profile file: the voxel infill, said
+// so, other than line infill, and the same file on any number of threads.
+TEST_F(SliceBench, VoxelInfillFromAProfileOnAnyThreadCount)
+{
+    const QString lines = dir.filePath("lines.ini");
+    testsupport::writeFile(lines, shippedWith("KV520", "PLA", {{kPatternKey, kPatternKey + " 2"}}));
+    const RunResult lineRun = sliceBench({"KV520", "PLA", dir.filePath("lines.gcode"), cube, "--profile", lines});
+    ASSERT_EQ(lineRun.exitCode, 0) << lineRun.err;
+    EXPECT_NE(lineRun.out.find("infill pattern     : 2\n"), std::string::npos) << lineRun.out;
+    const std::string lineFile = testsupport::readFile(dir.filePath("lines.gcode"));
+
+    for (int pattern : {4, 5}) {
+        SCOPED_TRACE(pattern);
+        const QString profile = dir.filePath(QStringLiteral("voxel%1.ini").arg(pattern));
+        testsupport::writeFile(profile,
+                               shippedWith("KV520", "PLA", {{kPatternKey, kPatternKey + " " + std::to_string(pattern)}}));
+        std::string serial;
+        for (int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(threads);
+            const QString out = dir.filePath(QStringLiteral("voxel%1_%2.gcode").arg(pattern).arg(threads));
+            const RunResult r = sliceBenchOn(threads, {"KV520", "PLA", out, cube, "--profile", profile});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_NE(r.out.find("infill pattern     : " + std::to_string(pattern) + ", voxel infill in 1 of 1 models\n"),
+                      std::string::npos)
+                << r.out;
+            const std::string gcode = testsupport::readFile(out);
+            if (threads == 1) {
+                expectWholeJob(gcode, "KV520");
+                EXPECT_NE(gcode.find(";TYPE:FILL\n"), std::string::npos);
+                // The same plate with line infill: only the infill and what follows from it differ.
+                EXPECT_NE(gcode, lineFile);
+                serial = gcode;
+            } else {
+                EXPECT_TRUE(gcode == serial) << "differs from the serial run";
+            }
+        }
+    }
+}
+
 // Under a process file-size limit a write past it is a failure the program
 // reports, not a SIGXFSZ that kills it.
 TEST_F(SliceBench, AFileSizeLimitIsAWriteErrorNotAKill)
