@@ -932,4 +932,41 @@ TEST_F(Slicing, ThinOverhangWarningKindsAndItsCheckBox)
     ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_SlicingRaftPathWarning"});
 }
 
+
+// The voxel infill is reached through an imported profile file: the window
+// slices it into the job slice_bench writes from that file, which says the
+// lattice was cut.
+TEST_F(Slicing, AnImportedVoxelProfileSlicesAsTheBenchmarkDoes)
+{
+    const QString model = cube("cube.stl", 16.0);
+    load(model);
+    const std::string key = "infill_pattern(0=Automatic,1=Grid,2=Lines,3=Concentric): ";
+    std::string profile = testsupport::readFile(window->profileFolder() + "profile_setting_value_PLA.ini");
+    const size_t at = profile.find(key);
+    ASSERT_NE(at, std::string::npos);
+    profile.replace(at + key.size(), 1, "4");
+    AnswerWith chooser(dir.filePath("voxel.ini"));
+    testsupport::writeFile(chooser.path, profile);
+    window->setProfileFileChooser(&chooser);
+    presenter.messages.clear();
+    part<QAction>(*window, "actionImport_Profile")->trigger();
+    window->setProfileFileChooser(nullptr);
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsgN"});
+    ASSERT_EQ(window->engineSettings().editSliceProfile().infill_pattern.value, 4);
+
+    ASSERT_TRUE(slice());
+    QString printed;
+    ASSERT_TRUE(runSliceBench(model, &printed));
+    EXPECT_TRUE(printed.contains("infill pattern     : 4, voxel infill in 1 of 1 models\n")) << printed.toStdString();
+    QFile ours(window->jobState().slicedFile);
+    QFile theirs(benchOutput());
+    ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    QByteArrayList withoutPicture;
+    for (const QByteArray& line : ours.readAll().split('\n'))
+        if (!line.startsWith(";IMAGE["))
+            withoutPicture << line;
+    EXPECT_TRUE(withoutPicture.join('\n') == theirs.readAll()) << "the window's job differs from slice_bench's";
+}
+
 } // namespace
