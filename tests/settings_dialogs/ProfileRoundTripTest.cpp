@@ -9,6 +9,7 @@
 #include "profiles/PathFinder.h"
 #include "profiles/PrinterModelFiles.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace {
@@ -136,12 +137,16 @@ protected:
 
 TEST_F(ShippedImport, EveryModelsProfilesImportOnEveryModelAndExportByteForByte)
 {
+    int files = 0;
     for (const char* from : kModels) {
-        for (const char* material : kMaterials) {
-            const QString file = shippedFolder(from) + "profile_setting_value_" + material + ".ini";
+        // The material defaults and the easy-mode presets alike.
+        const QStringList names = QDir(shippedFolder(from)).entryList({"profile_setting_*.ini"}, QDir::Files);
+        files += names.size();
+        for (const QString& name : names) {
+            const QString file = shippedFolder(from) + name;
             const std::string shipped = testsupport::readFile(file);
             for (const char* to : kModels) {
-                SCOPED_TRACE(std::string(from) + " " + material + " on " + to);
+                SCOPED_TRACE(std::string(from) + " " + name.toStdString() + " on " + to);
                 useShippedPrinter(to);
                 presenter.messages.clear();
                 chooser.answer = file;
@@ -159,4 +164,26 @@ TEST_F(ShippedImport, EveryModelsProfilesImportOnEveryModelAndExportByteForByte)
             }
         }
     }
+    EXPECT_EQ(files, 5 * 25);
+}
+
+// The voxel infill has no item in the dialog: opened and closed with OK, the
+// profile keeps code 4, and the recent profile reads back.
+TEST_F(ShippedImport, AVoxelProfileSurvivesTheDialog)
+{
+    host.profile().infill_pattern.value = 4;
+    open();
+    EXPECT_EQ(w<QComboBox>("comboBox_fill_pattern")->currentIndex(), -1);
+    clickButton("pushButton_ok");
+    ASSERT_FALSE(dialog->isVisible());
+    EXPECT_EQ(host.profile().infill_pattern.value, 4);
+    const QString recent = tmp.filePath("recent.ini");
+    ASSERT_TRUE(host.profile().SaveSliceProfile(QFile::encodeName(recent).constData()));
+    SliceProfile next;
+    QString reason;
+    testing::internal::CaptureStdout();
+    const bool taken = loadUserSliceProfile(recent, &next, &reason);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(taken) << reason.toStdString();
+    EXPECT_EQ(next.infill_pattern.value, 4);
 }
