@@ -4,12 +4,14 @@
 // other material. And every shipped profile imports on every model and
 // exports byte for byte.
 #include "ProfileDialogFixture.h"
+#include "Shots.h"
 
 #include "profiles/MachineProfile.h"
 #include "profiles/PathFinder.h"
 #include "profiles/PrinterModelFiles.h"
 
 #include <QDir>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -116,6 +118,13 @@ TEST_P(ProfileRoundTrip, TheRecentProfileReadsBackAfterEveryMaterialSwitch)
             if (std::string(c.model) == "KV410" && c.material == 0 && !c.highest && other == 2) {
                 EXPECT_DOUBLE_EQ(host.profile().nozzle_size.value, 0.3);
                 EXPECT_DOUBLE_EQ(host.profile().nozzle_size.min, 0.4);
+                // The dialog shows the kept value, below its new limits.
+                EXPECT_EQ(edit("lineEdit_nozzle_size")->text(), "0.3");
+                auto* tabs = w<QTabWidget>("tabWidget");
+                for (int page = 0; page < tabs->count(); ++page)
+                    if (tabs->widget(page)->isAncestorOf(edit("lineEdit_nozzle_size")))
+                        tabs->setCurrentIndex(page);
+                saveShot(dialog.get(), "kv410_wood_keeps_nozzle_0_3");
             }
         }
     }
