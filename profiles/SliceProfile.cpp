@@ -269,3 +269,13 @@ bool SliceProfile::SaveSliceProfile(const char* path)
     }
     return profiles::writeFileAtomically("SaveSliceProfile", path, out);
 }
+
+const profiles::ProfileLineRule* SliceProfile::fileRuleOf(const void* cell) const
+{
+    for (const CellRow& row : cellTable()) {
+        const void* own = std::visit([this](auto m) -> const void* { return &(this->*m); }, row.cell);
+        if (own == cell)
+            return row.fileLine > 0 ? &profiles::sliceProfileRules()[static_cast<size_t>(row.fileLine - 1)] : nullptr;
+    }
+    return nullptr;
+}

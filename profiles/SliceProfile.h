@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace profiles {
+struct ProfileLineRule;
+}
+
 class SliceProfile {
 public:
     SliceProfile();
@@ -29,6 +33,9 @@ public:
     bool LoadSliceProfile(const char* path, std::string* reason = nullptr);
     // Writes values and limits through a temporary file; false when it could not be written.
     bool SaveSliceProfile(const char* path);
+    // The rule of the file line that carries `cell`, one of this profile's own
+    // cells; null for a cell that travels in no file.
+    const profiles::ProfileLineRule* fileRuleOf(const void* cell) const;
 
     ProfileDataD layer_height;
     ProfileDataD wall_thickness;

@@ -4,6 +4,7 @@
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/TextFitting.h"
 #include "profiles/EngineSettings.h"
+#include "profiles/ProfileRules.h"
 #include "settings_dialogs/ProfileDialogHost.h"
 
 #include <QCoreApplication>
@@ -686,8 +687,17 @@ void ProfileSettingDlg::SetValueLimit()
         return;
     m_checking = true;
 
-    const double lo = cellMin(*editSlice(), *f);
-    const double hi = cellMax(*editSlice(), *f);
+    double lo = cellMin(*editSlice(), *f);
+    double hi = cellMax(*editSlice(), *f);
+    if (lo == 0 && hi == 0) {
+        // A line without limits (a file may hold one) still keeps within what
+        // a profile file may hold, so what is typed here reads back.
+        const void* cell = visitCell(*editSlice(), *f, [](auto& c) -> const void* { return &c; });
+        if (const profiles::ProfileLineRule* rule = editSlice()->fileRuleOf(cell)) {
+            lo = rule->lo;
+            hi = rule->hi;
+        }
+    }
     switch (f->check) {
     case Check::None:
         break;

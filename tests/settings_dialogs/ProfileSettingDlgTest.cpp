@@ -102,12 +102,20 @@ TEST_F(ProfileSettingDlgValues, ClampTable)
         EXPECT_EQ(dialog->closeBlocked(), c.blocksClose) << c.typed;
     }
 
-    // A line without limits, as an imported file may hold, is not clamped.
+    // A line without limits, as an imported file may hold, is clamped only to
+    // what a profile file may hold, so the profile written reads back.
     host.profile().layer_height.min = 0;
     host.profile().layer_height.max = 0;
     presenter.messages.clear();
     EXPECT_EQ(enter("lineEdit_layer_height", "0.3"), "0.3");
     EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_EQ(enter("lineEdit_layer_height", "50"), "2");
+    EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgE"});
+    host.profile().print_temperature.min = 0;
+    host.profile().print_temperature.max = 0;
+    presenter.messages.clear();
+    EXPECT_EQ(enter("lineEdit_print_temperature", "999"), "300");
+    EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgE"});
 }
 
 TEST_F(ProfileSettingDlgValues, IntegerFieldKeepsTheIntegerPart)
