@@ -1,6 +1,5 @@
 #include "profiles/MachineProfile.h"
 
-#include "engine/TextFormat.h"
 #include "profiles/ProfileFileReader.h"
 
 #include <QFile>
@@ -13,35 +12,31 @@ namespace {
 
 using CellRef = std::variant<ProfileDataD MachineProfile::*, ProfileDataI MachineProfile::*, ProfileDataB MachineProfile::*>;
 
-struct MachineLine {
-    CellRef cell;
-};
-
 constexpr int kMachineLines = 17;
 constexpr int kStepsLine = 3; // index of the one line that carries limits
 
-// The 17 file lines in file order.
-const std::array<MachineLine, kMachineLines>& machineLines()
+// The cells of the 17 file lines in file order; what each line may hold is in machineFileRules().
+const std::array<CellRef, kMachineLines>& machineCells()
 {
     using M = MachineProfile;
-    static const std::array<MachineLine, kMachineLines> lines = {{
-        {&M::machine_width},
-        {&M::machine_depth},
-        {&M::machine_height},
-        {&M::steps_per_e},
-        {&M::machine_shape},
-        {&M::machine_center_is_zero},
-        {&M::has_heated_bed},
-        {&M::auto_center},
-        {&M::extruder_count},
-        {&M::extruder_offset_x1},
-        {&M::extruder_offset_y1},
-        {&M::extruder_offset_x2},
-        {&M::extruder_offset_y2},
-        {&M::extruder_offset_x3},
-        {&M::extruder_offset_y3},
-        {&M::extruder_offset_x4},
-        {&M::extruder_offset_y4},
+    static const std::array<CellRef, kMachineLines> lines = {{
+        &M::machine_width,
+        &M::machine_depth,
+        &M::machine_height,
+        &M::steps_per_e,
+        &M::machine_shape,
+        &M::machine_center_is_zero,
+        &M::has_heated_bed,
+        &M::auto_center,
+        &M::extruder_count,
+        &M::extruder_offset_x1,
+        &M::extruder_offset_y1,
+        &M::extruder_offset_x2,
+        &M::extruder_offset_y2,
+        &M::extruder_offset_x3,
+        &M::extruder_offset_y3,
+        &M::extruder_offset_x4,
+        &M::extruder_offset_y4,
     }};
     return lines;
 }
@@ -82,9 +77,9 @@ bool MachineProfile::readMachineFile(const char* path, bool intoDefaults, std::s
         std::printf("Mahcine profile loading complete!!\n\n");
     std::fflush(stdout);
 
-    for (size_t i = 0; i < machineLines().size(); ++i) {
+    for (size_t i = 0; i < machineCells().size(); ++i) {
         const profiles::ProfileLineNumbers& n = read.groups[i];
-        std::visit([&](auto m) { profiles::storeCell(this->*m, n.v, intoDefaults); }, machineLines()[i].cell);
+        std::visit([&](auto m) { profiles::storeCell(this->*m, n.v, intoDefaults); }, machineCells()[i]);
     }
     profiles::storeLimits(steps_per_e, read.groups[kStepsLine].lo, read.groups[kStepsLine].hi);
     return true;
@@ -113,17 +108,17 @@ void MachineProfile::SetMachineDataDefault()
 
 void MachineProfile::SetMachineProfileFromDefaultAll()
 {
-    for (const MachineLine& line : machineLines())
-        std::visit([&](auto m) { takeDefault(this->*m); }, line.cell);
+    for (const CellRef& cell : machineCells())
+        std::visit([&](auto m) { takeDefault(this->*m); }, cell);
 }
 
 bool MachineProfile::SaveMachineProfile(const char* path)
 {
     std::string out;
-    for (size_t i = 0; i < machineLines().size(); ++i) {
+    for (size_t i = 0; i < machineCells().size(); ++i) {
         out += profiles::machineFileRules()[i].key;
         out += ' ';
-        std::visit([&](auto m) { profiles::appendValue(out, this->*m); }, machineLines()[i].cell);
+        std::visit([&](auto m) { profiles::appendValue(out, this->*m); }, machineCells()[i]);
         if (i == kStepsLine)
             profiles::appendLimits(out, steps_per_e);
         out += '\n';
