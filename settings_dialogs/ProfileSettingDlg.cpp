@@ -389,8 +389,8 @@ void ProfileSettingDlg::loadField(const ProfileSettingField& f)
 {
     QObject* c = findChild<QObject*>(QLatin1String(f.name));
     const double v = cellValue(*editSlice(), f);
-    auto show = [this](QObject* c, const QString& text) {
-        auto* edit = static_cast<QLineEdit*>(c);
+    auto show = [this](QObject* control, const QString& text) {
+        auto* edit = static_cast<QLineEdit*>(control);
         edit->setText(text);
         // As the field holds it: a short field cuts a long number.
         m_loadedText.insert(edit, edit->text());

@@ -90,9 +90,9 @@ private:
     bool b_settingChanged = false;
     bool b_disbaleClose = false;
     Ui_ProfileSettingDlg ui;
-    // The text each line edit showed when the profile was loaded into it: a
-    // field whose text is still that one keeps its cell's value exactly, so
-    // OK without changes never rounds or converts a stored value.
+    // The text each line edit showed when its cell was last loaded or
+    // committed: a field whose text is still that one keeps its cell's value
+    // exactly, so OK without changes never rounds or converts a stored value.
     QHash<const QLineEdit*, QString> m_loadedText;
     bool m_checking = false; // a message shown by the check takes the focus: no second check then
     bool m_closing = false;  // hiding takes the focus from the field: no check then
