@@ -40,8 +40,6 @@ std::vector<RoundTripCase> roundTripCases()
     return cases;
 }
 
-} // namespace
-
 class ProfileRoundTrip : public ProfileDialogTest, public ::testing::WithParamInterface<RoundTripCase> {
 protected:
     void SetUp() override
@@ -196,3 +194,5 @@ TEST_F(ShippedImport, AVoxelProfileSurvivesTheDialog)
     ASSERT_TRUE(taken) << reason.toStdString();
     EXPECT_EQ(next.infill_pattern.value, 4);
 }
+
+} // namespace

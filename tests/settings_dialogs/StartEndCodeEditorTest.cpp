@@ -193,8 +193,9 @@ TEST_P(StartEndEditorUnended, EveryGeneratedCommandStartsItsOwnLine)
         ASSERT_NE(at, std::string::npos) << command << " in\n" << start;
         EXPECT_EQ(start[at - 1], '\n') << command << " in\n" << start;
     }
-    if (!typed.empty())
+    if (!typed.empty()) {
         EXPECT_NE(start.find("\n" + typed + "\n"), std::string::npos) << start;
+    }
     EXPECT_EQ(start.find("\n\n\n"), std::string::npos) << "no empty line is added: " << start;
     // The end code closes the file: its last line ends like every other.
     EXPECT_EQ(config.endCode, typed.empty() ? "\n" : "\n" + typed + "\n");
