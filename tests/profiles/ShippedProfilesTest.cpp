@@ -173,7 +173,7 @@ TEST_P(ShippedModel, EveryProfileFileLoadsAndRewritesIdentically)
         ASSERT_TRUE(p.SaveSliceProfile(saved.c_str()));
         EXPECT_EQ(testsupport::readFile(QString::fromStdString(saved)), text);
 
-        // Imported into its own model, then exported and imported again: taken
+        // Imported as a user's file, then exported and imported again: taken
         // both times, and the export holds the same bytes and values.
         SliceProfile imported;
         QString reason;
