@@ -116,6 +116,7 @@ void WindowAnalysisHost::transferToMesh(int index)
         for (VolumeVertex& v : model->vertices)
             v.point.z -= lowest;
     }
+    model->positionedBy = Point3(0, 0, 0);
     model->max();
     model->min();
 }

@@ -110,6 +110,10 @@ public:
     std::vector<VolumeFace> faces;
     Point3 minPoint;
     Point3 maxPoint;
+    // What the processor's positioning has subtracted from the micrometre
+    // vertices (and corners) since they were last written from the display;
+    // whoever writes them anew sets it back to zero.
+    Point3 positionedBy;
     std::vector<SliceLayer> layers;
     zoltSlicer slicer;
     // Behind an interface: the pipeline builds without the viewer.

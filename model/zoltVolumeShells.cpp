@@ -161,6 +161,7 @@ zoltVolume zoltVolume::getPart(const std::vector<int32_t>& faceList, int32_t k, 
     // Placement, scale and flags come along; the display instance keeps its
     // own buffers, so this record's stay untouched.
     part.vbo = vbo;
+    part.positionedBy = positionedBy;
     part.init();
     return part;
 }
@@ -234,8 +235,11 @@ void zoltVolume::merging(const zoltVolume& other)
     const int32_t F = static_cast<int32_t>(faces.size());
 
     vertices.reserve(vertices.size() + other.vertices.size());
+    // The other's vertices join this record's positioning.
+    const Point3 shift = positionedBy - other.positionedBy;
     for (const VolumeVertex& v : other.vertices) {
         vertices.push_back(v);
+        vertices.back().point -= shift;
         for (int32_t& face : vertices.back().connectedFaces)
             face += F;
     }

@@ -111,8 +111,21 @@ void ZOLTfffProcessor::positioning()
     const std::clock_t start = std::clock();
     int64_t ox, oy, oz;
     if (config.autoCenter == 1) {
-        const Point3 lo = storage->modelMin;
-        const Point3 hi = storage->modelMax;
+        // The plate's bounds before any offset: the window slices an unchanged
+        // plate again without writing its meshes anew, so a model may still
+        // carry the offset of the run before.
+        Point3 lo = storage->modelMin;
+        Point3 hi = storage->modelMax;
+        bool first = true;
+        for (const zoltVolume& model : storage->volumes) {
+            const Point3 a(model.minPoint.x + model.positionedBy.x, model.minPoint.y + model.positionedBy.y,
+                           model.minPoint.z + model.positionedBy.z);
+            const Point3 b(model.maxPoint.x + model.positionedBy.x, model.maxPoint.y + model.positionedBy.y,
+                           model.maxPoint.z + model.positionedBy.z);
+            lo = first ? a : Point3(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
+            hi = first ? b : Point3(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+            first = false;
+        }
         ox = (int64_t(lo.x) + hi.x) / 2 - config.objectPosition.X;
         oy = (int64_t(lo.y) + hi.y) / 2 - config.objectPosition.Y;
         oz = int64_t(lo.z) + config.objectSink;
@@ -123,11 +136,25 @@ void ZOLTfffProcessor::positioning()
     }
     const Point3 offset{int32_t(ox), int32_t(oy), int32_t(oz)};
     positionOffset = FPoint3(offset.x / 1000.0, offset.y / 1000.0, offset.z / 1000.0);
-    if (offset != Point3(0, 0, 0)) {
-        for (zoltVolume& model : storage->volumes) {
-            for (VolumeVertex& vertex : model.vertices)
-                vertex.point -= offset;
-        }
+    // Each model moves by what it lacks of the offset, so every run from the
+    // same meshes puts them in the same place; corners and the plate's bounds
+    // follow, as the edit plane and the slicer read them.
+    bool moved = false;
+    for (zoltVolume& model : storage->volumes) {
+        const Point3 step = offset - model.positionedBy;
+        if (step == Point3(0, 0, 0))
+            continue;
+        for (VolumeVertex& vertex : model.vertices)
+            vertex.point -= step;
+        model.minPoint -= step;
+        model.maxPoint -= step;
+        model.positionedBy = offset;
+        moved = true;
+    }
+    if (moved) {
+        storage->max();
+        storage->min();
+        storage->modelSize = storage->modelMax - storage->modelMin;
     }
     std::printf("positioning time : %lfsec\n", secondsSince(start));
 }

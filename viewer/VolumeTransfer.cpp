@@ -47,6 +47,7 @@ int64_t transferDisplayToMesh(zoltVolume& model)
         for (int64_t j = 0; j < count; ++j)
             model.vertices[size_t(j)].point.z = static_cast<int32_t>(model.vertices[size_t(j)].point.z - lowest);
     }
+    model.positionedBy = Point3(0, 0, 0);
     model.min();
     model.max();
     return lowest;

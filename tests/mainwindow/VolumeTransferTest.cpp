@@ -59,9 +59,13 @@ TEST_P(Transfer, MeshRestsOnThePlateWorldPointsKeepTheirHeights)
     EXPECT_NEAR(worldLowest, c.worldLowest, 1e-4);
     EXPECT_EQ(model.vertices[0].point.x, c.firstX);
 
-    // Every transfer starts again from the file's geometry.
+    // Every transfer starts again from the file's geometry, also after a
+    // positioning moved the mesh.
     const std::vector<VolumeVertex> first = model.vertices;
     const std::vector<FPoint3> firstWorld = model.worldPoints;
+    for (VolumeVertex& v : model.vertices)
+        v.point -= Point3(5000, -3000, 500);
+    model.positionedBy = Point3(5000, -3000, 500);
     testing::internal::CaptureStdout();
     transferDisplayToMesh(model);
     testing::internal::GetCapturedStdout();
@@ -71,6 +75,8 @@ TEST_P(Transfer, MeshRestsOnThePlateWorldPointsKeepTheirHeights)
         EXPECT_EQ(model.worldPoints[j].y, firstWorld[j].y);
         EXPECT_EQ(model.worldPoints[j].z, firstWorld[j].z);
     }
+    EXPECT_EQ(model.positionedBy, Point3(0, 0, 0));
+    EXPECT_EQ(model.minPoint.z, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -312,6 +312,32 @@ TEST(Merging, FaceEndsFollowAndNeighboursShift)
         EXPECT_EQ(a.faces[10].neighborFace[k], b0.neighborFace[k] == -1 ? -1 : b0.neighborFace[k] + 10);
 }
 
+// Micrometre points the processor has positioned stay one plate: the other's
+// points join this record's positioning, and a part keeps its source's.
+TEST(Merging, PositionedPointsJoinThisRecordsOffset)
+{
+    zoltVolume a = buildModel(cubeTriangles(FPoint3(0, 0, 0), 1));
+    zoltVolume b = buildModel(cubeTriangles(FPoint3(3, 0, 0), 1));
+    const Point3 bFirst = b.vertices[0].point;
+    auto position = [](zoltVolume& model, const Point3& by) {
+        for (VolumeVertex& v : model.vertices)
+            v.point -= by;
+        model.positionedBy = by;
+    };
+    position(a, Point3(100, 200, 300));
+    position(b, Point3(-50, 0, 10));
+    const size_t V = a.vertices.size();
+    a.merging(b);
+    EXPECT_EQ(a.positionedBy, Point3(100, 200, 300));
+    EXPECT_EQ(a.vertices[V].point, bFirst - Point3(100, 200, 300));
+
+    std::vector<int32_t> faces(12);
+    for (int32_t f = 0; f < 12; ++f)
+        faces[size_t(f)] = f + 12;
+    const zoltVolume part = a.getPart(faces, 0);
+    EXPECT_EQ(part.positionedBy, a.positionedBy);
+}
+
 TEST(Merging, WithItselfDoublesTheMesh)
 {
     zoltVolume cube = buildModel(cubeTriangles(FPoint3(0, 0, 0), 1));

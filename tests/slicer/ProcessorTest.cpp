@@ -450,7 +450,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Processor, PositioningCentresThePlateOrShiftsByThePosition)
 {
-    addModel(fixtures::box(10000, 20000, 0, 30000, 60000, 15000));
+    zoltVolume& m = addModel(fixtures::box(10000, 20000, 0, 30000, 60000, 15000));
+    const Point3 unpositioned = m.vertices[7].point;
     ConfigSettings c = baseConfig();
     c.autoCenter = 1;
     c.objectPosition.X = 100000;
@@ -462,19 +463,79 @@ TEST_F(Processor, PositioningCentresThePlateOrShiftsByThePosition)
     EXPECT_EQ(plate.modelMin, Point3(90000, 80000, 0));
     EXPECT_EQ(plate.modelMax, Point3(110000, 120000, 15000));
 
-    // Without centring every vertex moves by minus the position and sink.
-    zoltVolume& m = plate.volumes.front();
-    const Point3 before = m.vertices[7].point;
+    // Without centring every vertex lies minus the position and sink from
+    // where the mesh was written, however often the plate is positioned.
     c.autoCenter = 0;
     c.objectPosition.X = 5000;
     c.objectPosition.Y = -3000;
     c.objectSink = 700;
     processor.setConfig(&c);
-    ::testing::internal::CaptureStdout();
-    processor.positioning();
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(m.vertices[7].point, Point3(before.x - 5000, before.y + 3000, before.z - 700));
-    EXPECT_DOUBLE_EQ(processor.positionOffset.y, -3.0);
+    for (int run = 0; run < 3; ++run) {
+        ::testing::internal::CaptureStdout();
+        processor.positioning();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(m.vertices[7].point,
+                  Point3(unpositioned.x - 5000, unpositioned.y + 3000, unpositioned.z - 700)) << run;
+        EXPECT_DOUBLE_EQ(processor.positionOffset.y, -3.0);
+        EXPECT_EQ(m.minPoint, Point3(10000 - 5000, 20000 + 3000, -700)) << "the corners follow the vertices";
+        EXPECT_EQ(plate.modelMax, Point3(30000 - 5000, 60000 + 3000, 15000 - 700)) << "and the plate's bounds";
+    }
+}
+
+// The window slices an unchanged plate again without writing its meshes
+// anew: centred or not, sinking then gives the positions of the first run,
+// and a mesh written anew from the display starts from its own place again.
+TEST_F(Processor, PositioningAgainGivesTheSamePlate)
+{
+    zoltVolume& m = addModel(fixtures::box(10000, 20000, 0, 30000, 60000, 15000));
+    addModel(fixtures::box(40000, 20000, 0, 50000, 30000, 5000));
+    const Point3 unpositioned = m.vertices[7].point;
+    auto again = [this] {
+        ::testing::internal::CaptureStdout();
+        const bool ok = processor.processing(true);
+        ::testing::internal::GetCapturedStdout();
+        return ok;
+    };
+    // Back where the meshes were written, as the transfer leaves them.
+    auto writeAnew = [this] {
+        for (zoltVolume& model : plate.volumes) {
+            for (VolumeVertex& v : model.vertices)
+                v.point = Point3(v.point.x + model.positionedBy.x, v.point.y + model.positionedBy.y,
+                                 v.point.z + model.positionedBy.z);
+            model.positionedBy = Point3(0, 0, 0);
+            model.min();
+            model.max();
+        }
+    };
+    for (const int centred : {0, 1}) {
+        ConfigSettings c = baseConfig();
+        c.autoCenter = centred;
+        c.objectPosition.X = 100000;
+        c.objectPosition.Y = 100000;
+        c.objectSink = 500;
+        ASSERT_TRUE(run(c, true));
+        const Point3 first = m.vertices[7].point;
+        const Point3 low = plate.modelMin;
+        EXPECT_EQ(low.z, -500) << centred;
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(again());
+            EXPECT_EQ(m.vertices[7].point, first) << centred << " " << round;
+            EXPECT_EQ(plate.modelMin, low) << centred << " " << round;
+        }
+        // A changed sink moves the plate by the difference only.
+        c.objectSink = 200;
+        processor.setConfig(&c);
+        ASSERT_TRUE(again());
+        EXPECT_EQ(m.vertices[7].point, Point3(first.x, first.y, first.z + 300)) << centred;
+
+        // Written anew (as the transfer does), it is positioned from scratch.
+        writeAnew();
+        EXPECT_EQ(m.vertices[7].point, unpositioned);
+        plate.updateDataChange();
+        ASSERT_TRUE(again());
+        EXPECT_EQ(m.vertices[7].point, Point3(first.x, first.y, first.z + 300)) << centred;
+        writeAnew();
+    }
 }
 
 TEST_F(Processor, GridIsRebuiltOnlyWhenModelsAngleModeOrOriginChange)

@@ -1,0 +1,199 @@
+// The same plate gives the same job however it is sliced again, and a save or
+// print after a change of anything the job is made of slices anew: in the real
+// window under Xvfb with the recording presenter.
+#include "LoadingFixtures.h"
+#include "WindowFixture.h"
+#include "common/FormPart.h"
+
+#include "printers/printControl.h"
+#include "viewer/Viewer.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <functional>
+
+using namespace windowtest;
+using namespace loadingfixture;
+
+namespace {
+
+class SameJob : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        openShown();
+    }
+
+public:
+    void load(const QString& path)
+    {
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(window->loadModelFile(path));
+        changeJob(*window, [&](morvaP::JobState& job) { job.file = path; });
+        testing::internal::GetCapturedStdout();
+    }
+    // Runs `step` with its standard output swallowed.
+    void quietly(const std::function<void()>& step)
+    {
+        testing::internal::CaptureStdout();
+        step();
+        testing::internal::GetCapturedStdout();
+    }
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QByteArray job() const { return read(window->jobState().slicedFile); }
+    QString summary() const { return part<QLabel>(*window, "printString")->text(); }
+    int layers() const { return part<Viewer>(*window, "viewer")->layerPaths().layerCount(); }
+    // Answers the confirmation with Yes and the file dialog with `target`,
+    // then the question before replacing a file that exists.
+    void answerSaveWith(const QString& target)
+    {
+        const bool replacing = QFile::exists(target);
+        presenter.answerYes();
+        onNextModal(
+            [target, replacing](QWidget* modal) {
+                auto* files = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(files, nullptr);
+                files->selectFile(target);
+                if (replacing)
+                    onNextModal([](QWidget* question) { EXPECT_NE(qobject_cast<QMessageBox*>(question), nullptr); },
+                                Qt::Key_Y);
+            },
+            Qt::Key_Return);
+    }
+    // Saves through the menu command into `target` and returns the saved file.
+    QByteArray save(const QString& target)
+    {
+        answerSaveWith(target);
+        quietly([this] { window->SaveGCode(); });
+        EXPECT_EQ(presenter.messages.back().id, QStringLiteral("MainMsgA")) << "the save did not end in \"saved\"";
+        return read(target);
+    }
+
+    QTemporaryDir dir;
+};
+
+// ---- Three slices in a row of one plate
+
+enum class Setting { Sink, CentreIsZero };
+
+struct ResliceCase {
+    const char* name;
+    Setting setting;
+    // One slice by the path under test, from the view the path starts in;
+    // returns the job file it made (the saved file for a save).
+    QByteArray (*slice)(SameJob& test, morvaP& window, const QString& folder);
+};
+
+void PrintTo(const ResliceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SliceAgain : public SameJob, public ::testing::WithParamInterface<ResliceCase> {
+public:
+    printControl printJob;
+};
+
+QByteArray layerViewFromNormal(SameJob& test, morvaP& window, const QString&)
+{
+    test.quietly([&] {
+        window.setNormalViewerModeForAction();
+        window.setLayerViewerModeForAction();
+    });
+    EXPECT_TRUE(window.isLayerViewerMode());
+    return static_cast<SliceAgain&>(test).job();
+}
+
+QByteArray saveFromNormal(SameJob& test, morvaP& window, const QString& folder)
+{
+    test.quietly([&] { window.setNormalViewerModeForAction(); });
+    return static_cast<SliceAgain&>(test).save(folder + "/saved.gcode");
+}
+
+QByteArray printFromNormal(SameJob& test, morvaP& window, const QString&)
+{
+    auto& self = static_cast<SliceAgain&>(test);
+    test.quietly([&] {
+        window.setNormalViewerModeForAction();
+        window.setPrintJob(&self.printJob);
+        self.printJob.m_completeFlag = false;
+        window.SliceForPrint();
+        window.setPrintJob(nullptr);
+    });
+    EXPECT_TRUE(self.printJob.m_completeFlag.load());
+    EXPECT_TRUE(self.printJob.m_sliceResultFlag.load());
+    return self.job();
+}
+
+// A profile dialog's OK while the layer view shows slices the plate again.
+QByteArray profileOkInLayerView(SameJob& test, morvaP& window, const QString&)
+{
+    test.quietly([&] {
+        if (!window.isLayerViewerMode())
+            window.setLayerViewerModeForAction();
+        EXPECT_TRUE(window.Slice());
+    });
+    return static_cast<SliceAgain&>(test).job();
+}
+
+QByteArray layerViewFromSupportEdit(SameJob& test, morvaP& window, const QString&)
+{
+    test.quietly([&] {
+        window.setEditViewerModeForAction();
+        window.setLayerViewerModeForAction();
+    });
+    EXPECT_TRUE(window.isLayerViewerMode());
+    return static_cast<SliceAgain&>(test).job();
+}
+
+TEST_P(SliceAgain, ThreeSlicesOfAnUntouchedPlateGiveOneJob)
+{
+    load(writeCube(dir, "cube.stl", 20.0));
+    if (GetParam().setting == Setting::Sink)
+        window->engineSettings().editSliceProfile().object_sink.value = 0.5;
+    else
+        window->engineSettings().editMachineProfile().machine_center_is_zero.value = true;
+
+    std::vector<QByteArray> jobs;
+    std::vector<std::string> summaries;
+    for (int round = 0; round < 3; ++round) {
+        presenter.messages.clear();
+        jobs.push_back(GetParam().slice(*this, *window, dir.path()));
+        summaries.push_back(summary().toStdString());
+        for (const RecordedMessage& m : presenter.messages)
+            EXPECT_TRUE(m.id.isEmpty() || m.id == QLatin1String("MainMsgA")) << "round " << round << ": " << m.id.toStdString();
+        ASSERT_FALSE(jobs.back().isEmpty()) << "round " << round;
+    }
+    EXPECT_TRUE(jobs[1] == jobs[0]) << "the second slice of the same plate differs from the first";
+    EXPECT_TRUE(jobs[2] == jobs[0]) << "the third slice of the same plate differs from the first";
+    EXPECT_EQ(summaries[1], summaries[0]);
+    EXPECT_EQ(summaries[2], summaries[0]);
+    EXPECT_FALSE(summaries[0].empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SliceAgain,
+    ::testing::Values(ResliceCase{"SinkLayerView", Setting::Sink, layerViewFromNormal},
+                      ResliceCase{"SinkSave", Setting::Sink, saveFromNormal},
+                      ResliceCase{"SinkPrint", Setting::Sink, printFromNormal},
+                      ResliceCase{"SinkProfileOk", Setting::Sink, profileOkInLayerView},
+                      ResliceCase{"SinkFromSupportEdit", Setting::Sink, layerViewFromSupportEdit},
+                      ResliceCase{"CentreLayerView", Setting::CentreIsZero, layerViewFromNormal},
+                      ResliceCase{"CentreSave", Setting::CentreIsZero, saveFromNormal},
+                      ResliceCase{"CentrePrint", Setting::CentreIsZero, printFromNormal},
+                      ResliceCase{"CentreProfileOk", Setting::CentreIsZero, profileOkInLayerView},
+                      ResliceCase{"CentreFromSupportEdit", Setting::CentreIsZero, layerViewFromSupportEdit}),
+    [](const ::testing::TestParamInfo<ResliceCase>& info) { return std::string(info.param.name); });
+
+} // namespace
