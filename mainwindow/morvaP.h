@@ -140,6 +140,14 @@ public:
     // What the meshes and the thumbnail are made from: every model's identity,
     // size and display transform. Empty while a model is marked changed.
     std::vector<double> plateStamp() const;
+    // Everything the job file is made of: the plate and its placement, the
+    // profiles with their start/end code, the support edits, the header's
+    // names and the plate picture's colour.
+    QByteArray jobInputs();
+    // Something the last slice was made of has changed since: saving and
+    // printing slice again. False without a slice of the current plate to
+    // compare with (an opened G-code file, a failed run).
+    bool jobIsStale();
 
     // ---- Slicing and saving (morvaP_slicing.cpp)
     // Copies a file under the saving progress dialog, written whole or not at
@@ -419,6 +427,8 @@ private:
     // that writes the meshes.
     std::vector<double> m_transferredPlate;
     std::vector<double> m_thumbnailPlate;
+    // jobInputs() of the last slice that ended well; empty after any other end.
+    QByteArray m_slicedFrom;
     // A slice runs on its worker: the window's event loop runs meanwhile and
     // must not start another or change the plate under it.
     class SliceRunGuard;

@@ -194,7 +194,8 @@ void morvaP::startPrint()
     job->m_printerAddress = printer.ip;
     job->m_gcodeFilePath = m_currentFilePath;
     job->m_filePath = m_tempGcodeFile;
-    job->m_layerViewFlag = isLayerViewerMode();
+    // The job slices first unless the layer view shows the job as it stands.
+    job->m_layerViewFlag = isLayerViewerMode() && !jobIsStale();
     job->m_filaRemains = m_filamentRemains;
     job->m_filamentNeeded = m_filamentNeeded;
     job->m_gcodeModeFlag = m_gcodeMode;

@@ -13,6 +13,7 @@
 #include "printers/printControl.h"
 #include "profiles/PathFinder.h"
 #include "slicer/GCodeReader.h"
+#include "slicer/SupportStorage.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/zoltDataStorage.h"
 #include "viewer/Viewer.h"
@@ -113,6 +114,62 @@ protected:
     }
 };
 
+// Numbers and texts of a key, each closed so no two sequences read alike.
+void addNumber(QByteArray& key, double value)
+{
+    key += QByteArray::number(value, 'g', 17);
+    key += ',';
+}
+
+void addText(QByteArray& key, const std::string& text)
+{
+    key += QByteArray::number(qulonglong(text.size()));
+    key += ':';
+    key.append(text.data(), int(text.size()));
+}
+
+// The engine settings the body and the header are made of. The picture's
+// text is left out: it is drawn from the plate, which the key holds itself.
+void addSettings(QByteArray& key, const ConfigSettings& settings)
+{
+    for (const SettingIndexEntry& entry : settings.settingIndex) {
+        key += entry.key;
+        key += '=';
+        addNumber(key, *entry.field);
+    }
+    for (const int32_t weight : settings.seamWeights)
+        addNumber(key, weight);
+    for (const auto& row : settings.matrix)
+        for (const double cell : row)
+            addNumber(key, cell);
+    for (const int32_t size : {settings.machineWidth, settings.machineDepth, settings.machineHeight,
+                               settings.machineCenterIsZero})
+        addNumber(key, size);
+    for (const std::string* text : {&settings.emailText, &settings.startCode, &settings.endCode,
+                                    &settings.preSwitchExtruderCode, &settings.postSwitchExtruderCode})
+        addText(key, *text);
+}
+
+// The support grid as edited: which crossing of which cell asks for support.
+void addSupports(QByteArray& key, const SupportStorage& grid)
+{
+    for (const double value : {double(grid.generated), double(grid.gridWidth), double(grid.gridHeight),
+                               double(grid.gridOffset.X), double(grid.gridOffset.Y), double(grid.enabled.size())})
+        addNumber(key, value);
+    // FNV-1a over every cell's count and bits: the grid can hold millions of crossings.
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](uint64_t value) {
+        hash ^= value;
+        hash *= 1099511628211ull;
+    };
+    for (const std::vector<bool>& cell : grid.enabled) {
+        mix(cell.size());
+        for (const bool on : cell)
+            mix(on ? 1 : 0);
+    }
+    key += QByteArray::number(qulonglong(hash));
+}
+
 // A question with Yes and No over an already composed text.
 MessageAnswer askText(QWidget* parent, const QString& text)
 {
@@ -166,6 +223,7 @@ bool morvaP::Slice()
     }
 
     QFile::remove(m_tempGcodeFile);
+    m_slicedFrom.clear();
     // A plate that has not changed since the last run has its meshes and its
     // overlap answer already.
     const std::vector<double> stamp = plateStamp();
@@ -280,6 +338,7 @@ bool morvaP::Slice()
     m_jobSaveable = true;
     updateCommandStates();
     setPrintString();
+    m_slicedFrom = jobInputs();
     return true;
 }
 
@@ -300,6 +359,31 @@ std::vector<double> morvaP::plateStamp() const
                                    double(committed.y()), double(committed.z())});
     }
     return stamp;
+}
+
+QByteArray morvaP::jobInputs()
+{
+    QByteArray key;
+    for (const double value : plateStamp())
+        addNumber(key, value);
+    key += '|';
+    key += m_printerModel.toUtf8() + '|' + m_currentFilePath.toUtf8() + '|';
+    // Converted on copies as a slice converts them: the start/end code blocks
+    // write into the machine profile.
+    SliceProfile profile = m_settings.sliceProfile();
+    MachineProfile machine = m_settings.machineProfile();
+    ConfigSettings settings = m_settings.record();
+    ProfileToConfig().GenerateStartEndCode(&profile, &machine, &settings);
+    addSettings(key, settings);
+    key += '|';
+    key += QByteArray::fromStdString(currentProfileOutput(profile));
+    addSupports(key, m_dataStorage.support);
+    return key;
+}
+
+bool morvaP::jobIsStale()
+{
+    return !m_slicedFrom.isEmpty() && jobInputs() != m_slicedFrom;
 }
 
 void morvaP::SliceForPrint()
@@ -377,7 +461,7 @@ void morvaP::SaveGCode()
     QString source = m_tempGcodeFile;
     if (openedFile) {
         source = m_currentFilePath;
-    } else if (ui.viewer->layerPaths().layerCount() == 0 || isNormalViewerMode()) {
+    } else if (ui.viewer->layerPaths().layerCount() == 0 || isNormalViewerMode() || jobIsStale()) {
         const bool sliced = Slice();
         setLayerViewerMode();
         // A failed run has said why or was cancelled; a stale or missing file must not be copied.
@@ -417,6 +501,7 @@ bool morvaP::openGcodeFile(const QString& path)
 
     closeAnalysis();
     m_dataStorage.deleteVolumeAll();
+    m_slicedFrom.clear();
     ui.viewer->selectVolume(-1);
     ui.viewer->layerPaths().takeLayers(staging.paths);
     m_dataStorage.modelMin = scratchPlate.modelMin;

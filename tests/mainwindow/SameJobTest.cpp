@@ -6,8 +6,10 @@
 #include "common/FormPart.h"
 
 #include "printers/printControl.h"
+#include "viewer/VboVolume.h"
 #include "viewer/Viewer.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <algorithm>
 #include <functional>
 
 using namespace windowtest;
@@ -197,3 +200,126 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ResliceCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// ---- Saving after a change slices again
+
+// Support blocks of the model's layers (the raft's layers are typed support too).
+int supportBlocks(const QByteArray& job)
+{
+    const int first = job.indexOf(";LAYER:0\n");
+    return first < 0 ? 0 : job.mid(first).count(";TYPE:SUPPORT");
+}
+
+TEST_F(SameJob, SupportsDeletedAfterTheSliceAreNotSaved)
+{
+    // A table: a thin leg under a wide top, so support under the top holds something.
+    const QString path = dir.filePath("table.stl");
+    testsupport::writeFile(path, binaryStl({{{15, 15, 0}, {25, 25, 20}}, {{0, 0, 20}, {40, 40, 24}}}));
+    load(path);
+    window->setThinOverhangWarningSuppressed(true);
+    quietly([this] { window->setEditViewerModeForAction(); });
+    ASSERT_TRUE(window->isEditViewerMode());
+    // Paint with the widest brush in the middle of the plane, seen from above.
+    Viewer* viewer = part<Viewer>(*window, "viewer");
+    part<QComboBox>(*window, "radiusSize")->setCurrentIndex(4);
+    viewer->TopView();
+    auto supported = [this] {
+        int on = 0;
+        for (const std::vector<bool>& bits : window->plate().support.enabled)
+            on += int(std::count(bits.begin(), bits.end(), true));
+        return on;
+    };
+    ASSERT_EQ(supported(), 0) << "the profile asks for no support";
+    // The plane is picked from its last drawing: stroke until one lands.
+    const QPoint centre = viewer->rect().center();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::mouseMove(viewer, centre);
+            QTest::mousePress(viewer, Qt::LeftButton, Qt::NoModifier, centre);
+            QTest::mouseRelease(viewer, Qt::LeftButton, Qt::NoModifier, centre);
+            return supported() > 0;
+        },
+        5000));
+
+    quietly([this] { window->setLayerViewerModeForAction(); });
+    ASSERT_TRUE(window->isLayerViewerMode());
+    const QString target = dir.filePath("table.gcode");
+    const QByteArray painted = save(target);
+    ASSERT_GT(supportBlocks(painted), 0) << "the painted support is not in the job";
+
+    window->DeleteAllSupports();
+    EXPECT_TRUE(window->jobIsStale());
+    const QByteArray deleted = save(target);
+    EXPECT_EQ(supportBlocks(deleted), 0) << "the saved job still holds the deleted supports";
+    EXPECT_TRUE(window->isLayerViewerMode());
+    EXPECT_FALSE(window->jobIsStale());
+}
+
+TEST_F(SameJob, StartAndEndCodeEditedInTheLayerViewAreSaved)
+{
+    load(writeCube(dir, "cube.stl", 10.0));
+    quietly([this] { window->setLayerViewerModeForAction(); });
+    ASSERT_TRUE(window->isLayerViewerMode());
+    const QString target = dir.filePath("cube.gcode");
+    const QByteArray before = save(target);
+    ASSERT_FALSE(before.isEmpty());
+
+    onNextModal(
+        [](QWidget* editor) {
+            auto* start = editor->findChild<QTextEdit*>("textEdit_startGcode");
+            auto* end = editor->findChild<QTextEdit*>("textEdit_endGcode");
+            ASSERT_TRUE(start && end);
+            start->setPlainText(start->toPlainText() + "\n;START MARK OF THE USER\n");
+            end->setPlainText(end->toPlainText() + "\n;END MARK OF THE USER\n");
+            editor->findChild<QPushButton*>("pushButton_ok")->click();
+        },
+        Qt::Key_Shift);
+    window->ViewStartEndGcodeDlg();
+    EXPECT_TRUE(window->isLayerViewerMode());
+    EXPECT_TRUE(window->jobIsStale());
+
+    const QByteArray after = save(target);
+    EXPECT_TRUE(after.contains(";START MARK OF THE USER\n")) << "the saved job has the old start code";
+    EXPECT_TRUE(after.contains(";END MARK OF THE USER\n")) << "the saved job has the old end code";
+    EXPECT_LT(after.indexOf(";START MARK OF THE USER"), after.indexOf(";LAYER:0"));
+    EXPECT_GT(after.indexOf(";END MARK OF THE USER"), after.lastIndexOf(";LAYER:"));
+}
+
+// What a print decides by: the layer view's job is current until anything it
+// is made of changes, and current again after the next slice.
+TEST_F(SameJob, TheJobIsCurrentUntilWhatItIsMadeOfChanges)
+{
+    load(writeCube(dir, "cube.stl", 10.0));
+    EXPECT_FALSE(window->jobIsStale()) << "nothing sliced to compare with";
+    const struct {
+        const char* what;
+        bool staysCurrent;
+        std::function<void(morvaP&)> change;
+    } changes[] = {
+        {"nothing", true, [](morvaP&) {}},
+        {"deleting supports where there are none", true, [](morvaP& w) { w.DeleteAllSupports(); }},
+        {"a profile value", false, [](morvaP& w) { w.engineSettings().editSliceProfile().fill_density.value += 5; }},
+        {"the sink", false, [](morvaP& w) { w.engineSettings().editSliceProfile().object_sink.value = 0.3; }},
+        {"the start code", false, [](morvaP& w) { w.engineSettings().editMachineProfile().startCode += ";more\n"; }},
+        {"a model's place", false,
+         [](morvaP& w) {
+             qglviewer::Frame& frame = w.plate().volumes.front().vbo->getFrame();
+             frame.setPosition(frame.position() + qglviewer::Vec(3.0, 0.0, 0.0));
+         }},
+        {"a support edit", false,
+         [](morvaP& w) {
+             for (std::vector<bool>& bits : w.plate().support.enabled)
+                 if (!bits.empty()) {
+                     bits.back() = !bits.back();
+                     return;
+                 }
+         }},
+    };
+    quietly([this] { window->setLayerViewerModeForAction(); });
+    for (const auto& c : changes) {
+        ASSERT_FALSE(window->jobIsStale()) << c.what;
+        c.change(*window);
+        EXPECT_EQ(window->jobIsStale(), !c.staysCurrent) << c.what;
+        quietly([this] { EXPECT_TRUE(window->Slice()); });
+    }
+}
