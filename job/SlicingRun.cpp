@@ -57,8 +57,10 @@ SlicingResult runConvertedSlicing(const SlicingJob& job, SlicingTimes* times, QS
     processor.setConfig(job.settings);
     const bool processed = processor.processing(false);
     t.process = clock.nsecsElapsed() * 1e-9;
+    // The final file is only ever replaced whole by the assembly: a run that
+    // ends early leaves what stands at its path (the user's own file, for the
+    // benchmark) as it was.
     if (!processed) {
-        QFile::remove(job.finalPath);
         plate.clear();
         for (zoltVolume& model : plate.volumes)
             model.modified = true;
@@ -75,7 +77,6 @@ SlicingResult runConvertedSlicing(const SlicingJob& job, SlicingTimes* times, QS
     if (!processor.writeGCode(plate)) {
         processor.gcode.close();
         QFile::remove(job.bodyPath);
-        QFile::remove(job.finalPath);
         return SlicingResult::Cancelled;
     }
     const bool bodyWritten = processor.gcode.finalize();
@@ -92,7 +93,6 @@ SlicingResult runConvertedSlicing(const SlicingJob& job, SlicingTimes* times, QS
         const ThumbnailGate::Wait waited = job.thumbnail->wait(kThumbnailDeadlineMs);
         if (waited == ThumbnailGate::Wait::Cancelled) {
             QFile::remove(job.bodyPath);
-            QFile::remove(job.finalPath);
             return SlicingResult::Cancelled;
         }
         const QString picture = waited == ThumbnailGate::Wait::Ready ? job.thumbnailPath : QString();

@@ -20,7 +20,7 @@ struct SlicingJob {
     QString printerModel;                 // "KV410" ... "KV630"
     QString currentFilePath;              // feeds the file name lines
     QString bodyPath;                     // temporary body, removed at the end
-    QString finalPath;                    // the finished job file
+    QString finalPath;                    // the finished job file, replaced only by a whole one
     // When set, the plate picture is drawn while the job runs: the final file
     // waits for it and takes its image lines from thumbnailPath then.
     ThumbnailGate* thumbnail = nullptr;

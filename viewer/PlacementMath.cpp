@@ -9,28 +9,6 @@
 
 namespace placement {
 
-bool hasRaft(const ConfigSettings& s)
-{
-    return s.raftBaseThickness > 0 && s.raftInterfaceThickness > 0;
-}
-
-double xyMargin(const ConfigSettings& s)
-{
-    if (hasRaft(s))
-        return std::sqrt(2.0) * 0.001 * (s.raftMargin + 0.5 * s.raftBaseLinewidth);
-    const int32_t skirt = s.skirtLineCount * s.layer0extrusionWidth + s.skirtDistance;
-    return std::sqrt(2.0) * 0.001 * skirt;
-}
-
-double zMargin(const ConfigSettings& s)
-{
-    if (!hasRaft(s))
-        return 0.0;
-    const int32_t sum = s.raftBaseThickness + s.raftInterfaceThickness + s.raftSurfaceThickness * s.raftSurfaceLayers
-        + s.raftAirGap + 100;
-    return 0.001 * sum;
-}
-
 namespace {
 QImage argb(const QImage& image)
 {

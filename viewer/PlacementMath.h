@@ -2,6 +2,8 @@
 // Plain pieces of placing models: printable margins, pixel scans of the
 // off-screen pictures, footprint push vectors and the free-place search.
 // None needs an OpenGL context.
+#include "viewer/PrintableRoom.h"
+
 #include <QImage>
 #include <QRect>
 #include <QVector2D>
@@ -11,11 +13,6 @@
 class ConfigSettings;
 
 namespace placement {
-
-// Room the skirt or the raft needs around a model (mm), and under it.
-bool hasRaft(const ConfigSettings& s);
-double xyMargin(const ConfigSettings& s);
-double zMargin(const ConfigSettings& s);
 
 // The two back-corner regions of a plate picture (row 0 the back edge): as
 // wide and deep as the corner blocks, or the margin rounded up when larger.

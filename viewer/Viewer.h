@@ -7,6 +7,7 @@
 #include "viewer/VboEditPlane.h"
 #include "viewer/LayerViewCache.h"
 #include "viewer/VboPath.h"
+#include "viewer/PrintableRoom.h"
 
 #include <QGLViewer/qglviewer.h>
 #include <QColor>
@@ -279,11 +280,7 @@ private:
     const ConfigSettings* engineRecord();
     // What the machine and the profiles' margins leave a model, in millimetres.
     // Needs the host.
-    struct PlateRoom {
-        double margin;    // each side in X and Y
-        double topMargin; // below the machine's height
-        double width, depth, height;
-    };
+    using PlateRoom = placement::PrintableRoom;
     PlateRoom plateRoom();
     static int limitingAxis(const QVector3D& target, const QVector3D& size, double& factor);
     // limitingAxis for the model's size, printing the size and the factor.

@@ -61,10 +61,7 @@ const ConfigSettings* Viewer::engineRecord()
 
 Viewer::PlateRoom Viewer::plateRoom()
 {
-    const ConfigSettings* settings = engineRecord();
-    const MachineProfile& machine = m_host->engineSettings().machineProfile();
-    return {placement::xyMargin(*settings), placement::zMargin(*settings), double(machine.machine_width.value),
-            double(machine.machine_depth.value), double(machine.machine_height.value)};
+    return placement::printableRoom(*engineRecord(), m_host->engineSettings().machineProfile());
 }
 
 QImage Viewer::renderOffscreen(int w, int h, bool depth, const std::function<void()>& draw)
@@ -179,12 +176,10 @@ int Viewer::checkVolumeRange(VboVolume* v)
     if (!v || !m_host)
         return 0;
     const PlateRoom room = plateRoom();
-    const double m = room.margin, z = room.topMargin, t = 0.0001;
-    const double W = room.width, D = room.depth, H = room.height;
+    const double m = room.margin;
     QVector3D lo = v->getMin(), hi = v->getMax();
     v->calc_min_max_real(lo, hi);
-    if (double(lo.x()) < m - t || double(lo.y()) < m - t || double(lo.z()) < -t || double(hi.x()) > W - m + t
-        || double(hi.y()) > D - m + t || double(hi.z()) > H - z + t) {
+    if (!placement::boxInsideRoom(lo, hi, room)) {
         v->setOutOfRange(true);
         return 0;
     }

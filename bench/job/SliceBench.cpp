@@ -4,7 +4,9 @@
 //
 // It runs with a private data folder (so no thumbnail and no stored settings
 // reach the header), prints the time of each step, the layer count and the
-// peak memory, and exits non-zero with a message on any failure.
+// peak memory, and exits non-zero with a message on any failure. It refuses a
+// plate the window would refuse (a model outside the printable area), and the
+// output file is replaced only by a whole job.
 #include "engine/ConfigSettings.h"
 #include "engine/GCodeExport.h"
 #include "engine/TextFormat.h"
@@ -19,6 +21,7 @@
 #include "slicer/InfillVoxel.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
+#include "viewer/PrintableRoom.h"
 #include "viewer/VboVolume.h"
 
 #include <QCoreApplication>
@@ -70,11 +73,50 @@ private:
     int m_adhesion;
 };
 
+void printUsage(std::FILE* to)
+{
+    std::fprintf(to, "usage: slice_bench <KV410|KV520|KV521|KV522|KV630> <PLA|ABS|WOOD|PETG|HIPS> "
+                     "<output.gcode> <model file>... [--profile <file>]\n"
+                     "Slices the model files onto one plate of the printer model with the material's\n"
+                     "shipped profile (or the given profile file) into the output file, and prints\n"
+                     "the time of each step, the layer count and the peak memory. The output file is\n"
+                     "replaced only by a whole job. Give a path that starts with '-' after \"--\".\n");
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: slice_bench <KV410|KV520|KV521|KV522|KV630> <PLA|ABS|WOOD|PETG|HIPS> "
-                         "<output.gcode> <model file>... [--profile <file>]\n");
+    printUsage(stderr);
     return 2;
+}
+
+// The options taken out of the arguments; false (with the exit code) when
+// they ask for the usage or are not understood.
+bool takeOptions(QStringList& args, QString& profilePath, int& exitCode)
+{
+    QStringList rest;
+    bool options = true;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (!options || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+            rest << arg;
+        } else if (arg == QLatin1String("--")) {
+            options = false;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            printUsage(stdout);
+            exitCode = 0;
+            return false;
+        } else if (arg == QLatin1String("--profile") && i + 1 < args.size()) {
+            profilePath = args.at(++i);
+        } else {
+            std::fprintf(stderr, "slice_bench: %s: %s\n",
+                         arg == QLatin1String("--profile") ? "missing the file after" : "unknown option",
+                         arg.toLocal8Bit().constData());
+            exitCode = usage();
+            return false;
+        }
+    }
+    args = rest;
+    return true;
 }
 
 // Centre the models on the bed as one plate, keeping their layout in x and y;
@@ -104,6 +146,34 @@ void placeOnBed(zoltDataStorage& plate, const MachineProfile& machine)
     plate.updateDataChange();
 }
 
+// The window refuses to slice a model outside the printable area (the machine
+// less the skirt's or raft's room); so does the benchmark. The box is taken
+// dropped onto the plate, as the transfer drops the mesh.
+bool insidePrintableArea(const zoltDataStorage& plate, const QStringList& names, const ConfigSettings& settings,
+                         const MachineProfile& machine, const QString& printerModel, QString* why)
+{
+    const placement::PrintableRoom room = placement::printableRoom(settings, machine);
+    int i = 0;
+    for (const zoltVolume& model : plate.volumes) {
+        QVector3D lo, hi;
+        model.vbo->calc_min_max_real(lo, hi);
+        hi.setZ(hi.z() - lo.z());
+        lo.setZ(0.0f);
+        if (!placement::boxInsideRoom(lo, hi, room)) {
+            *why = QString::asprintf("a model of %s lies outside the printable area: %.1f x %.1f x %.1f mm at "
+                                     "(%.1f, %.1f), the %s prints within (%.1f, %.1f) to (%.1f, %.1f), %.1f mm high",
+                                     names.value(i).toLocal8Bit().constData(), double(hi.x() - lo.x()),
+                                     double(hi.y() - lo.y()), double(hi.z()), double(lo.x()), double(lo.y()),
+                                     printerModel.toLocal8Bit().constData(), room.margin, room.margin,
+                                     room.width - room.margin, room.depth - room.margin,
+                                     room.height - room.topMargin);
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,14 +194,9 @@ int main(int argc, char** argv)
 
     QStringList args = app.arguments().mid(1);
     QString profilePath;
-    const int profileAt = args.indexOf(QStringLiteral("--profile"));
-    if (profileAt >= 0) {
-        if (profileAt + 1 >= args.size())
-            return usage();
-        profilePath = args.at(profileAt + 1);
-        args.removeAt(profileAt + 1);
-        args.removeAt(profileAt);
-    }
+    int exitCode = 0;
+    if (!takeOptions(args, profilePath, exitCode))
+        return exitCode;
     if (args.size() < 4)
         return usage();
     const QString printerModel = args.at(0);
@@ -149,6 +214,7 @@ int main(int argc, char** argv)
     // Load.
     step.start();
     zoltDataStorage plate;
+    QStringList modelNames; // the file of each model on the plate
     for (const QString& file : modelFiles) {
         std::vector<zoltVolume> loaded;
         ModelIO reader;
@@ -159,6 +225,7 @@ int main(int argc, char** argv)
         for (zoltVolume& model : loaded) {
             plate.volumes.push_back(std::move(model));
             plate.volumes.back().init();
+            modelNames << file;
         }
     }
     const double loadSeconds = step.nsecsElapsed() * 1e-9;
@@ -206,8 +273,16 @@ int main(int argc, char** argv)
     job.finalPath = output;
 
     SlicingTimes times;
+    step.restart();
+    convertSlicingSettings(job);
+    times.convert = step.nsecsElapsed() * 1e-9;
+    QString outside;
+    if (!insidePrintableArea(plate, modelNames, settings, machine, printerModel, &outside)) {
+        std::fprintf(stderr, "slice_bench: %s\n", outside.toLocal8Bit().constData());
+        return 1;
+    }
     QString error;
-    const SlicingResult result = runSlicing(job, &times, &error);
+    const SlicingResult result = runConvertedSlicing(job, &times, &error);
     if (result != SlicingResult::Done) {
         std::fprintf(stderr, "slice_bench: slicing did not finish: %s\n",
                      result == SlicingResult::Failed ? error.toLocal8Bit().constData() : "stopped by the pipeline");

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -55,17 +56,35 @@ std::vector<V> grid(int nu, int nv, bool closedV, F at)
     return out;
 }
 
+void printUsage(std::FILE* to)
+{
+    std::fprintf(to, "usage: slice_bench_inputs [--] <folder>\n"
+                     "Writes the slicing benchmark's models (torus, sphere, pins, holed plate,\n"
+                     "enclosure; about 77 MB) and its lean KV520 profile into the folder.\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     engine::useCNumericLocale();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: slice_bench_inputs <folder>\n");
+    // An option is never taken for the folder: a folder that starts with '-' follows "--".
+    QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && (args.front() == QLatin1String("--help") || args.front() == QLatin1String("-h"))) {
+        printUsage(stdout);
+        return 0;
+    }
+    const bool separated = !args.isEmpty() && args.front() == QLatin1String("--");
+    if (separated)
+        args.removeFirst();
+    if (args.size() != 1 || (!separated && args.front().startsWith(QLatin1Char('-')))) {
+        if (!args.isEmpty() && !separated && args.front().startsWith(QLatin1Char('-')))
+            std::fprintf(stderr, "slice_bench_inputs: unknown option: %s\n", args.front().toLocal8Bit().constData());
+        printUsage(stderr);
         return 2;
     }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString folder = args.front();
     QDir().mkpath(folder);
 
     const double R = 45, r = 15;

@@ -71,10 +71,12 @@ struct RunResult {
     std::string err;
 };
 
-RunResult sliceBench(const QStringList& args)
+RunResult runProgram(const QString& program, const QStringList& args, const QString& folder = QString())
 {
     QProcess run;
-    run.start(testsupport::binDir() + "/slice_bench", args);
+    if (!folder.isEmpty())
+        run.setWorkingDirectory(folder);
+    run.start(testsupport::binDir() + "/" + program, args);
     RunResult result;
     if (!run.waitForFinished(300000)) {
         run.kill();
@@ -86,6 +88,11 @@ RunResult sliceBench(const QStringList& args)
     result.out = run.readAllStandardOutput().toStdString();
     result.err = run.readAllStandardError().toStdString();
     return result;
+}
+
+RunResult sliceBench(const QStringList& args)
+{
+    return runProgram(QStringLiteral("slice_bench"), args);
 }
 
 class SliceBench : public ::testing::Test {
@@ -343,6 +350,86 @@ TEST_F(SliceBench, VoxelInfillFromAProfileOnAnyThreadCount)
             }
         }
     }
+}
+
+// A plate the window would refuse (a model outside the printable area) is
+// refused with a line, and the file already at the output path stays.
+TEST_F(SliceBench, APlateTheWindowRefusesLeavesTheEarlierFile)
+{
+    struct Case {
+        const char* printer;
+        const char* name;
+        float x, y, z;
+    };
+    const Case cases[] = {{"KV520", "a 1 m cube", 1000, 1000, 1000},
+                          {"KV630", "a 300 mm tower", 20, 20, 300},
+                          {"KV520", "a plate wider than the bed", 250, 20, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Tri> t;
+        addBox(t, 0, 0, 0, c.x, c.y, c.z);
+        const QString model = dir.filePath("refused.stl");
+        writeBinaryStl(model, t);
+        const QString out = dir.filePath("out.gcode");
+        testsupport::writeFile(out, "; the earlier job\n");
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        const RunResult r = sliceBench({c.printer, "PLA", out, model});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("slice_bench: a model of " + model.toStdString() + " lies outside the printable area"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(testsupport::readFile(out), "; the earlier job\n");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before) << "nothing left beside it";
+    }
+    // At the edge of what the machine takes it slices: the room is the window's.
+    std::vector<Tri> t;
+    addBox(t, 0, 0, 0, 20, 20, 240);
+    writeBinaryStl(dir.filePath("tall.stl"), t);
+    const RunResult tall = sliceBench({"KV630", "PLA", dir.filePath("out.gcode"), dir.filePath("tall.stl")});
+    EXPECT_EQ(tall.exitCode, 0) << tall.err;
+}
+
+TEST_F(SliceBench, AnswersHelpAndRefusesUnknownOptions)
+{
+    for (const char* help : {"--help", "-h"}) {
+        const RunResult r = runProgram(QStringLiteral("slice_bench"), {help}, dir.path());
+        EXPECT_EQ(r.exitCode, 0) << help;
+        EXPECT_EQ(r.out.rfind("usage: slice_bench ", 0), 0u) << r.out;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    }
+    const QString out = dir.filePath("job.gcode");
+    const struct {
+        QStringList args;
+        const char* said;
+    } refused[] = {{{"KV520", "PLA", out, cube, "--bogus"}, "slice_bench: unknown option: --bogus"},
+                   {{"--fast", "KV520", "PLA", out, cube}, "slice_bench: unknown option: --fast"},
+                   {{"KV520", "PLA", out, cube, "--profile"}, "slice_bench: missing the file after: --profile"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.said);
+        const RunResult r = runProgram(QStringLiteral("slice_bench"), c.args, dir.path());
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: slice_bench "), std::string::npos) << r.err;
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    // A model whose name starts with '-' comes after "--".
+    ASSERT_TRUE(QFile::copy(cube, dir.filePath("-cube.stl")));
+    const RunResult dashed = runProgram(QStringLiteral("slice_bench"), {"KV520", "PLA", out, "--", "-cube.stl"}, dir.path());
+    EXPECT_EQ(dashed.exitCode, 0) << dashed.err;
+    EXPECT_NE(testsupport::readFile(out).find(";LAYER:0\n"), std::string::npos);
+}
+
+// The inputs' writer takes no option for its folder: --help answers, and
+// writes nothing.
+TEST_F(SliceBench, TheInputsWriterAnswersHelpAndRefusesUnknownOptions)
+{
+    const RunResult help = runProgram(QStringLiteral("slice_bench_inputs"), {"--help"}, dir.path());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("usage: slice_bench_inputs ", 0), 0u) << help.out;
+    const RunResult unknown = runProgram(QStringLiteral("slice_bench_inputs"), {"--bogus"}, dir.path());
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("slice_bench_inputs: unknown option: --bogus"), std::string::npos) << unknown.err;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList()) << "a folder was written";
 }
 
 // Under a process file-size limit a write past it is a failure the program

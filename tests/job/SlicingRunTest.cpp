@@ -89,14 +89,17 @@ TEST_F(SlicingRun, FinalFileCarriesHeaderStartBodyAndEnd)
     EXPECT_EQ(all.substr(all.size() - plate.config.endCode.size()), plate.config.endCode);
 }
 
-TEST_F(SlicingRun, CancelledWritingLeavesNoFiles)
+// What stands at the final path is replaced by a whole job or not at all: for
+// slice_bench it is the user's own file.
+TEST_F(SlicingRun, CancelledWritingLeavesNoBodyAndTheEarlierFile)
 {
     testsupport::writeFile(job.finalPath, "earlier job\n");
     CancelStage cancel("Generating GCode..");
     plate.window.progress = &cancel;
     EXPECT_EQ(runSlicing(job), SlicingResult::Cancelled);
     EXPECT_FALSE(QFile::exists(job.bodyPath));
-    EXPECT_FALSE(QFile::exists(job.finalPath));
+    EXPECT_EQ(testsupport::readFile(job.finalPath), "earlier job\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(job.finalPath).fileName()});
 }
 
 TEST_F(SlicingRun, CancelledStageClearsResultsAndMarksModels)
@@ -105,7 +108,7 @@ TEST_F(SlicingRun, CancelledStageClearsResultsAndMarksModels)
     CancelStage cancel("Generating Inset..");
     plate.window.progress = &cancel;
     EXPECT_EQ(runSlicing(job), SlicingResult::Stopped);
-    EXPECT_FALSE(QFile::exists(job.finalPath));
+    EXPECT_EQ(testsupport::readFile(job.finalPath), "earlier job\n");
     for (const zoltVolume& model : plate.plate.volumes)
         EXPECT_TRUE(model.modified);
 }
