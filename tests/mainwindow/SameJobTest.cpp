@@ -57,27 +57,10 @@ public:
     QByteArray job() const { return read(window->jobState().slicedFile); }
     QString summary() const { return part<QLabel>(*window, "printString")->text(); }
     int layers() const { return part<Viewer>(*window, "viewer")->layerPaths().layerCount(); }
-    // Answers the confirmation with Yes and the file dialog with `target`,
-    // then the question before replacing a file that exists.
-    void answerSaveWith(const QString& target)
-    {
-        const bool replacing = QFile::exists(target);
-        presenter.answerYes();
-        onNextModal(
-            [target, replacing](QWidget* modal) {
-                auto* files = qobject_cast<QFileDialog*>(modal);
-                ASSERT_NE(files, nullptr);
-                files->selectFile(target);
-                if (replacing)
-                    onNextModal([](QWidget* question) { EXPECT_NE(qobject_cast<QMessageBox*>(question), nullptr); },
-                                Qt::Key_Y);
-            },
-            Qt::Key_Return);
-    }
     // Saves through the menu command into `target` and returns the saved file.
     QByteArray save(const QString& target)
     {
-        answerSaveWith(target);
+        answerSaveWith(presenter, target);
         quietly([this] { window->SaveGCode(); });
         EXPECT_EQ(presenter.messages.back().id, QStringLiteral("MainMsgA")) << "the save did not end in \"saved\"";
         return read(target);
@@ -108,20 +91,26 @@ public:
     printControl printJob;
 };
 
-QByteArray layerViewFromNormal(SameJob& test, morvaP& window, const QString&)
+// The layer view entered from the view `from` leaves it in.
+QByteArray layerViewAfter(SameJob& test, morvaP& window, void (morvaP::*from)())
 {
     test.quietly([&] {
-        window.setNormalViewerModeForAction();
+        (window.*from)();
         window.setLayerViewerModeForAction();
     });
     EXPECT_TRUE(window.isLayerViewerMode());
-    return static_cast<SliceAgain&>(test).job();
+    return test.job();
+}
+
+QByteArray layerViewFromNormal(SameJob& test, morvaP& window, const QString&)
+{
+    return layerViewAfter(test, window, &morvaP::setNormalViewerModeForAction);
 }
 
 QByteArray saveFromNormal(SameJob& test, morvaP& window, const QString& folder)
 {
     test.quietly([&] { window.setNormalViewerModeForAction(); });
-    return static_cast<SliceAgain&>(test).save(folder + "/saved.gcode");
+    return test.save(folder + "/saved.gcode");
 }
 
 QByteArray printFromNormal(SameJob& test, morvaP& window, const QString&)
@@ -147,17 +136,12 @@ QByteArray profileOkInLayerView(SameJob& test, morvaP& window, const QString&)
             window.setLayerViewerModeForAction();
         EXPECT_TRUE(window.Slice());
     });
-    return static_cast<SliceAgain&>(test).job();
+    return test.job();
 }
 
 QByteArray layerViewFromSupportEdit(SameJob& test, morvaP& window, const QString&)
 {
-    test.quietly([&] {
-        window.setEditViewerModeForAction();
-        window.setLayerViewerModeForAction();
-    });
-    EXPECT_TRUE(window.isLayerViewerMode());
-    return static_cast<SliceAgain&>(test).job();
+    return layerViewAfter(test, window, &morvaP::setEditViewerModeForAction);
 }
 
 TEST_P(SliceAgain, ThreeSlicesOfAnUntouchedPlateGiveOneJob)

@@ -97,21 +97,7 @@ protected:
     }
     // Answers the confirmation with Yes and the file dialog with target; the
     // dialog asks before replacing a file that exists.
-    void answerSaveWith(const QString& target)
-    {
-        const bool replacing = QFile::exists(target);
-        presenter.answerYes();
-        onNextModal(
-            [target, replacing](QWidget* modal) {
-                auto* files = qobject_cast<QFileDialog*>(modal);
-                ASSERT_NE(files, nullptr);
-                files->selectFile(target);
-                if (replacing)
-                    onNextModal([](QWidget* question) { EXPECT_NE(qobject_cast<QMessageBox*>(question), nullptr); },
-                                Qt::Key_Y);
-            },
-            Qt::Key_Return);
-    }
+    void answerSaveWith(const QString& target) { windowtest::answerSaveWith(presenter, target); }
     int layers() { return part<Viewer>(*window, "viewer")->layerPaths().layerCount(); }
     // slice_bench on the model with the window's profile and material into
     // bench.gcode; true when it finished well.

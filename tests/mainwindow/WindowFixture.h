@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
 #include <QTest>
@@ -132,6 +134,24 @@ void onNextModal(Check check, Qt::Key key = Qt::Key_Escape)
         QTest::keyClick(modal, key);
     });
     timer->start();
+}
+
+// Answers the save confirmation with Yes and the file dialog with `target`;
+// the dialog asks before replacing a file that exists.
+inline void answerSaveWith(RecordingPresenter& presenter, const QString& target)
+{
+    const bool replacing = QFile::exists(target);
+    presenter.answerYes();
+    onNextModal(
+        [target, replacing](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(files, nullptr);
+            files->selectFile(target);
+            if (replacing)
+                onNextModal([](QWidget* question) { EXPECT_NE(qobject_cast<QMessageBox*>(question), nullptr); },
+                            Qt::Key_Y);
+        },
+        Qt::Key_Return);
 }
 
 // Opens the G-code file `path` through the load command's file dialog.
