@@ -141,8 +141,9 @@ public:
     // size and display transform. Empty while a model is marked changed.
     std::vector<double> plateStamp() const;
     // Everything the job file is made of: the plate and its placement, the
-    // profiles with their start/end code, the support edits, the header's
-    // names and the plate picture's colour.
+    // profiles with their start/end code and e-mail lines, the support edits
+    // and the names in the header. (The picture's colour follows the view
+    // mode, not the job.)
     QByteArray jobInputs();
     // Something the last slice was made of has changed since: saving and
     // printing slice again. False without a slice of the current plate to
