@@ -1,4 +1,5 @@
 // The program a user starts: one window, then the event loop.
+#include "dialogs/WindowFont.h"
 #include "mainwindow/morvaP.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    windowfont::useForApplication();
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     morvaP window;
     if (!window.isStartedUp())

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #ifdef TEST_MAIN_GUI
+#include "dialogs/WindowFont.h"
 #include "resources/AppResources.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
     TestApp app(argc, argv);
 #ifdef TEST_MAIN_GUI
     initAppResources();
+    // Windows under test look as the program shows them.
+    windowfont::useForApplication();
 #endif
     engine::useCNumericLocale();
     ::testing::InitGoogleTest(&argc, argv);

@@ -6,3 +6,4 @@ app_test(panel_text_fit_test
          GUI ENV QT_FONT_DPI=96)
 add_dependencies(panel_text_fit_test shipped_data translations)
 gui_test_again(panel_text_fit_test_100dpi panel_text_fit_test ENV QT_FONT_DPI=100)
+gui_test_again(panel_text_fit_test_cjk_default panel_text_fit_test ENV QT_FONT_DPI=100 ${CJK_DEFAULT_FONT_ENV})

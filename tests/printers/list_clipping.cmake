@@ -4,3 +4,5 @@ app_test(printers_list_clipping_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ListClipp
          LIBS discovery_test_support Qt5::Test GUI ENV QT_FONT_DPI=96)
 add_dependencies(printers_list_clipping_test translations)
 gui_test_again(printers_list_clipping_test_100dpi printers_list_clipping_test ENV QT_FONT_DPI=100)
+gui_test_again(printers_list_clipping_test_cjk_default printers_list_clipping_test
+               ENV QT_FONT_DPI=100 ${CJK_DEFAULT_FONT_ENV})

@@ -6,3 +6,5 @@ app_test(profile_dialog_clipping_test GUI
   ENV QT_FONT_DPI=96)
 add_dependencies(profile_dialog_clipping_test shipped_data translations)
 gui_test_again(profile_dialog_clipping_test_display_dpi profile_dialog_clipping_test)
+gui_test_again(profile_dialog_clipping_test_cjk_default profile_dialog_clipping_test
+               ENV QT_FONT_DPI=100 ${CJK_DEFAULT_FONT_ENV})
