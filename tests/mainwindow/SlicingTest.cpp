@@ -1,6 +1,7 @@
 // Slicing from the real window, the print summary, saving and the view modes,
 // under Xvfb with the recording presenter.
 #include "LoadingFixtures.h"
+#include "SliceHold.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
 #include "common/FullFolder.h"
@@ -273,33 +274,68 @@ TEST_F(Slicing, TheSamePlateIsNeitherCarriedNorDrawnAgainAMovedOneIs)
 }
 
 // The window paints and its timers fire while a slice runs, under the
-// slice's progress dialog.
+// slice's progress dialog, which shows how far the slice has come. The slice
+// is held twice on its worker: once so that the step after the hold reaches
+// the dialog, once while the window is looked at.
 TEST_F(Slicing, TheWindowStaysLiveWhileItSlices)
 {
     load(cube("cube.stl", 30.0));
-    int fired = 0;
-    bool shot = false;
+    SliceHold hold(window->processor(), 2);
+    int ticks[3] = {0, 0, 0}; // timer ticks while running, in the first and in the second hold
+    int ticksShown = 0;       // in the first hold, with the dialog shown
+    int paints = 0;
+    int shownValue = -1;
+    struct PaintCounter : QObject {
+        int* count = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            *count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    counter.count = &paints;
+    window->installEventFilter(&counter);
+    // Should a hold never end as planned, the test fails rather than wait it out.
+    constexpr int kGiveUp = 500;
     QTimer during;
     during.setInterval(10);
     QObject::connect(&during, &QTimer::timeout, [&] {
-        ++fired;
-        for (QProgressDialog* d : window->findChildren<QProgressDialog*>()) {
-            if (!shot && d->isVisible() && d->value() > 0) {
-                shot = true;
-                QDir().mkpath("/tmp/shots/slicing");
-                QPixmap picture = window->grab();
-                QPainter painter(&picture);
-                painter.drawPixmap(d->geometry().topLeft() - window->geometry().topLeft(), d->grab());
-                painter.end();
-                picture.save("/tmp/shots/slicing/during_slice.png");
+        const int held = hold.holding();
+        ++ticks[held];
+        QProgressDialog* shown = nullptr;
+        for (QProgressDialog* d : window->findChildren<QProgressDialog*>())
+            shown = d->isVisible() ? d : shown;
+        if (held == 1) {
+            // The dialog's own first step is over by its second tick shown.
+            ticksShown += shown ? 1 : 0;
+            if ((ticks[1] >= 3 && ticksShown >= 2) || ticks[1] >= kGiveUp)
+                hold.release();
+        } else if (held == 2) {
+            if (ticks[2] == 1) {
+                paints = 0;
+                window->update();
+            } else if ((paints > 0 && shown) || ticks[2] >= kGiveUp) {
+                if (shown) {
+                    shownValue = shown->value();
+                    QDir().mkpath("/tmp/shots/slicing");
+                    QPixmap picture = window->grab();
+                    QPainter painter(&picture);
+                    painter.drawPixmap(shown->geometry().topLeft() - window->geometry().topLeft(), shown->grab());
+                    painter.end();
+                    picture.save("/tmp/shots/slicing/during_slice.png");
+                }
+                hold.release();
             }
         }
     });
     during.start();
     EXPECT_TRUE(slice());
     during.stop();
-    EXPECT_GT(fired, 0);
-    EXPECT_TRUE(shot) << "the progress dialog never showed a value";
+    window->removeEventFilter(&counter);
+    EXPECT_GE(ticksShown, 2) << "no progress dialog while the slice was held";
+    EXPECT_GE(ticks[2], 2) << "the slice was not held a second time";
+    EXPECT_GT(paints, 0) << "the window did not paint while the slice was held";
+    EXPECT_GT(shownValue, 0) << "the progress dialog never showed a value";
 }
 
 // While a slice runs, asking again changes nothing and the user's clicks and
@@ -310,10 +346,15 @@ TEST_F(Slicing, ASecondSliceAndPlateEditsDuringARunAreRefused)
     const qglviewer::Vec before = model(0).vbo->getFrame().position();
     int refused = 0;
     int asked = 0;
+    // Asked while the slice is held, however quick the slice would be.
+    SliceHold hold(window->processor(), 1);
     QTimer during;
     during.setInterval(5);
     QObject::connect(&during, &QTimer::timeout, [&] {
-        ++asked;
+        if (!hold.holding())
+            return;
+        if (++asked == 3)
+            hold.release();
         refused += window->Slice() ? 0 : 1;
         EXPECT_FALSE(part<QAction>(*window, "actionSlice")->isEnabled());
         // A click on the model and the delete key, as the user would.
@@ -324,7 +365,7 @@ TEST_F(Slicing, ASecondSliceAndPlateEditsDuringARunAreRefused)
     during.start();
     EXPECT_TRUE(slice());
     during.stop();
-    ASSERT_GT(asked, 0);
+    ASSERT_EQ(asked, 3);
     EXPECT_EQ(refused, asked);
     ASSERT_EQ(window->plate().volumes.size(), 1u);
     EXPECT_EQ(model(0).vbo->getFrame().position(), before);
@@ -337,12 +378,15 @@ TEST_F(Slicing, CancelEndsTheRunWithinADeadline)
 {
     load(cube("cube.stl", 40.0));
     QElapsedTimer sincePress;
+    // Pressed while the slice is held in its first stage: the dialog is there to press.
+    SliceHold hold(window->processor(), 1);
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         for (QProgressDialog* d : window->findChildren<QProgressDialog*>()) {
-            if (!sincePress.isValid() && d->isVisible()) {
+            if (!sincePress.isValid() && d->isVisible() && hold.holding()) {
                 sincePress.start();
                 d->cancel();
+                hold.release();
             }
         }
     });
