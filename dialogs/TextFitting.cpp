@@ -13,7 +13,9 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTextDocument>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 namespace textfitting {
 
@@ -183,12 +185,13 @@ namespace {
 
 class TextBoxFitter : public QObject {
 public:
-    explicit TextBoxFitter(QTextEdit* box) : QObject(box), m_box(box), m_base(QFontInfo(box->font()).pointSizeF())
+    explicit TextBoxFitter(QTextEdit* box)
+        : QObject(box), m_box(box), m_base(QFontInfo(box->font()).pointSizeF()), m_whole(box->toPlainText())
     {
         // A narrow box needs its width for the text more than for a margin.
         box->document()->setDocumentMargin(1);
         box->viewport()->installEventFilter(this);
-        connect(box->document(), &QTextDocument::contentsChanged, this, &TextBoxFitter::fit);
+        connect(box->document(), &QTextDocument::contentsChanged, this, &TextBoxFitter::textChanged);
     }
 
     void fit()
@@ -198,7 +201,6 @@ public:
         if (!box || m_fitting)
             return;
         m_fitting = true;
-        const QString text = box->toPlainText();
         const int width = box->viewport()->width();
         int height = box->viewport()->height();
         if (box->maximumHeight() < QWIDGETSIZE_MAX)
@@ -208,14 +210,18 @@ public:
         double size = m_base;
         for (; size >= kMinimumPointSize; size -= 0.5) {
             font.setPointSizeF(size);
-            if ((fits = wholeWordsFit(text, font, width, height)))
+            if ((fits = wholeWordsFit(m_whole, font, width, height)))
                 break;
         }
         font.setPointSizeF(fits ? size : kMinimumPointSize);
         box->setWordWrapMode(QTextOption::WordWrap);
         if (box->font() != font)
             box->setFont(font);
-        box->setToolTip(fits ? QString() : text);
+        const QString shown = fits ? m_whole : elided(font, width, height);
+        if (box->toPlainText() != shown)
+            box->setPlainText(shown);
+        box->setToolTip(fits ? QString() : m_whole);
+        box->setProperty("wholeText", m_whole);
         m_fitting = false;
     }
 
@@ -228,6 +234,15 @@ protected:
     }
 
 private:
+    // A text set from outside is the whole text; the box may show less of it.
+    void textChanged()
+    {
+        if (m_fitting || !m_box)
+            return;
+        m_whole = m_box->toPlainText();
+        fit();
+    }
+
     // A new font resizes the box while it is fitted: fit again once the
     // layout has settled, from the size it then has.
     void schedule()
@@ -238,9 +253,53 @@ private:
         QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
     }
 
+    // As many whole words as fit, the last line ending in an ellipsis; of a
+    // word that does not fit there, as much as does.
+    QString elided(const QFont& font, int width, int height) const
+    {
+        const QChar ellipsis(0x2026);
+        const QStringList words = m_whole.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QString kept;
+        int next = 0;
+        for (; next < words.size(); ++next) {
+            const QString longer = kept.isEmpty() ? words[next] : kept + QLatin1Char(' ') + words[next];
+            if (!fitsWithEllipsis(longer, font, width, height))
+                break;
+            kept = longer;
+        }
+        if (next < words.size()) {
+            // The rest of the last line, if any, takes the start of the next word.
+            const QString lead = kept.isEmpty() ? QString() : kept + QLatin1Char(' ');
+            const QString word = words[next];
+            for (int n = word.size() - 1; n > 0; --n) {
+                if (fitsWithEllipsis(lead + word.left(n), font, width, height)) {
+                    kept = lead + word.left(n);
+                    break;
+                }
+            }
+        }
+        return kept + ellipsis;
+    }
+
+    // The ellipsis must end a line of text, not stand on a line of its own.
+    bool fitsWithEllipsis(const QString& head, const QFont& font, int width, int height) const
+    {
+        QTextDocument probe;
+        if (!layOut(probe, head + QChar(0x2026), font, width, height))
+            return false;
+        const QTextLayout* last = probe.lastBlock().layout();
+        return last->lineCount() > 0 && last->lineAt(last->lineCount() - 1).textStart() < head.size();
+    }
+
     bool wholeWordsFit(const QString& text, const QFont& font, int width, int height) const
     {
         QTextDocument probe;
+        return layOut(probe, text, font, width, height);
+    }
+
+    // Lays the text out in the probe as the box would; true when it fits.
+    bool layOut(QTextDocument& probe, const QString& text, const QFont& font, int width, int height) const
+    {
         // Measured as the box draws: at its screen's resolution.
         probe.documentLayout()->setPaintDevice(m_box->viewport());
         probe.setDocumentMargin(m_box->document()->documentMargin());
@@ -255,11 +314,20 @@ private:
 
     QPointer<QTextEdit> m_box;
     double m_base;
+    QString m_whole;
     bool m_fitting = false;
     bool m_scheduled = false;
 };
 
 } // namespace
+
+QString wholeText(const QTextEdit* box)
+{
+    if (!box)
+        return QString();
+    const QVariant whole = box->property("wholeText");
+    return whole.isValid() ? whole.toString() : box->toPlainText();
+}
 
 void fitTextBox(QTextEdit* box)
 {

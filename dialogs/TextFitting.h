@@ -26,8 +26,12 @@ void fitHeaderSections(QHeaderView* header);
 
 // Keeps the text of a fixed, read-only text box in whole words within the
 // box's width and height, the largest font first; refits whenever the box
-// or its text changes. A text too long even at the smallest size keeps its
-// words whole and shows the whole of it as tool tip.
+// or its text changes. A text too long even at the smallest size shows the
+// whole words of the lines that fit, the last line ending in "…", and the
+// whole text as tool tip.
 void fitTextBox(QTextEdit* box);
+
+// The text last set on a fitted box, whatever part of it the box shows.
+QString wholeText(const QTextEdit* box);
 
 } // namespace textfitting

@@ -5,6 +5,7 @@
 #include "mainwindow/morvaP_messages.h"
 
 #include "dialogs/MessagePresenter.h"
+#include "dialogs/TextFitting.h"
 #include "mainwindow/PrinterModelSwitch.h"
 #include "mainwindow/PrinterSelection.h"
 #include "printers/AddIPAddress.h"
@@ -225,7 +226,7 @@ void morvaP::viewBrowser()
     // An address that is no printer address is as unreachable as a silent printer.
     const QUrl page = discovery::printerPageUrl(address);
     if (!page.isValid() || !net.checkConnection(address, 1000)) {
-        const QString shownName = ui.printerName->textCursor().block().text();
+        const QString shownName = textfitting::wholeText(ui.printerName).section(QLatin1Char('\n'), 0, 0);
         showMessage(this, "morvaP", kMsgUnreachable, MsgAlert, BtnOk, {shownName, address});
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "dialogs/InsertedText.h"
 #include "dialogs/MessagePresenter.h"
+#include "dialogs/TextFitting.h"
 #include "dialogs/commonDialog.h"
 #include "job/GCodeFile.h"
 #include "printers/PJLControl.h"
@@ -100,7 +101,7 @@ void morvaP::startPrint()
             return;
         }
         if (!query.checkConnection(printer.ip, 1000)) {
-            const QString shownName = ui.printerName->textCursor().block().text();
+            const QString shownName = textfitting::wholeText(ui.printerName).section(QLatin1Char('\n'), 0, 0);
             showMessage(this, "morvaP", kMsgUnreachable, MsgAlert, BtnOk, {shownName, printer.ip});
             return;
         }

@@ -5,11 +5,14 @@
 #include "common/FormPart.h"
 #include "common/TestSupport.h"
 #include "common/TextFit.h"
+#include "dialogs/TextFitting.h"
 #include "printers/PrinterListFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 
 using namespace windowtest;
 
@@ -54,5 +57,63 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PanelCase>& info) {
         return std::string(info.param.lang) + "_" + std::to_string(info.index);
     });
+
+// Names too long for the box at the smallest size: whole words on the lines
+// that fit, the last line ending in an ellipsis, the whole name as tool tip
+// and in the window's messages. Names that fit show whole, without a tip.
+enum class Shown { Whole, Cut, Either };
+struct NameCase {
+    const char* name;
+    Shown shown; // Either: depends on the screen's resolution
+};
+
+class PrinterNameBox : public WindowTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(PrinterNameBox, ShowsWholeWordsAndEndsWhatItCutsWithAnEllipsis)
+{
+    const QString printer = QString::fromUtf8(GetParam().name);
+    const QString list = printerlist::filePath();
+    QDir().mkpath(QFileInfo(list).path());
+    testsupport::writeFile(list, "Network\n" + printer.toStdString() + "\n127.0.0.10\nKV630\nY\n");
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(30);
+    QTextBrowser* box = part<QTextBrowser>(*window, "printerName");
+    const QString shown = box->toPlainText();
+    const QString where = QString("%1 at %2 dpi, shown \"%3\" at %4 pt")
+                              .arg(printer).arg(window->logicalDpiX()).arg(shown).arg(box->font().pointSizeF()) + QString(" in %1 x %2 (max %3)").arg(box->viewport()->width()).arg(box->viewport()->height()).arg(box->maximumHeight());
+    QString lines;
+    for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next())
+        for (int l = 0; l < b.layout()->lineCount(); ++l)
+            lines += QString(" [%1 w%2]").arg(b.text().mid(b.layout()->lineAt(l).textStart(), b.layout()->lineAt(l).textLength())).arg(b.layout()->lineAt(l).naturalTextWidth());
+    EXPECT_FALSE(textfit::brokenOrCut(box)) << where.toStdString() << lines.toStdString() << " doc h " << box->document()->size().height();
+    EXPECT_EQ(textfitting::wholeText(box), printer);
+    if (GetParam().shown != Shown::Either)
+        EXPECT_EQ(shown == printer, GetParam().shown == Shown::Whole) << where.toStdString();
+    if (shown == printer) {
+        EXPECT_TRUE(box->toolTip().isEmpty());
+    } else {
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << where.toStdString();
+        EXPECT_TRUE(printer.startsWith(shown.chopped(1))) << where.toStdString();
+        EXPECT_EQ(box->toolTip(), printer);
+    }
+    QDir().mkpath("/tmp/shots/polish");
+    part<QFrame>(*window, "menubarFrame")->grab().save(
+        QString("/tmp/shots/polish/panel_name_%1_%2dpi.png").arg(printer.left(12)).arg(window->logicalDpiX()));
+    QFile::remove(list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PrinterNameBox,
+    ::testing::Values(NameCase{"FakeKV630", Shown::Whole}, NameCase{"Addr-127.0.0.10", Shown::Cut},
+                      NameCase{"Lab KV520 second floor", Shown::Whole},
+                      NameCase{"Laboratory KV630 printer on second floor", Shown::Either},
+                      NameCase{"KV630-LABORATORY-SECOND-FLOOR-ROOM-A1234", Shown::Cut},
+                      NameCase{"\xEC\x97\xB0\xEA\xB5\xAC\xEC\x86\x8C 2\xEC\xB8\xB5 \xEA\xB3\xB5\xEC\x9A\xA9 KV630 "
+                               "\xED\x94\x84\xEB\xA6\xB0\xED\x84\xB0 \xEC\x98\x86 \xEB\xB3\xB5\xEB\x8F\x84 "
+                               "\xEB\x81\x9D \xEC\xB0\xBD\xEA\xB0\x80 \xEC\x9E\x90\xEB\xA6\xAC",
+                               Shown::Cut}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::to_string(info.index); });
 
 } // namespace
