@@ -1,6 +1,10 @@
 #include "dialogs/DialogFrame.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -70,7 +74,29 @@ bool DialogFrame::centredPosition(const QWidget* dlg, QPoint* pos) const
     const QPoint p = over->isWindow() ? over->pos() : over->mapToGlobal(QPoint(0, 0));
     *pos = QPoint(p.x() + over->width() / 2 - dlg->width() / 2, p.y() + over->height() / 2 - dlg->height() / 2)
            + opts.centreOffset;
+    *pos = onScreen(*pos, dlg, over);
     return true;
+}
+
+QPoint DialogFrame::onScreen(QPoint pos, const QWidget* dlg, const QWidget* over)
+{
+    // An owner that is not shown has no place of its own: its pos() is
+    // wherever it was built or last stood. Then the primary screen holds it.
+    const QScreen* screen = nullptr;
+    if (over->isVisible())
+        screen = QGuiApplication::screenAt(over->mapToGlobal(over->rect().center()));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return pos;
+    const QRect room = screen->availableGeometry();
+    // A window's position is its frame's: the title bar and borders count
+    // once the window has them.
+    const QSize size = dlg->isVisible() ? dlg->frameGeometry().size() : dlg->size();
+    // Top and left win where the dialog is larger than the screen.
+    const int x = std::max(room.left(), std::min(pos.x(), room.right() + 1 - size.width()));
+    const int y = std::max(room.top(), std::min(pos.y(), room.bottom() + 1 - size.height()));
+    return QPoint(x, y);
 }
 
 bool DialogFrame::eventFilter(QObject* watched, QEvent* event)

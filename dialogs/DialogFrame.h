@@ -66,6 +66,8 @@ public:
 
     // Where `dialog` goes when centred by these options; false
     // when it has nothing to centre over (Qt's placement stays).
+    // The position lies fully on the screen that holds `over`, or on the
+    // primary screen when `over` is not shown.
     bool centredPosition(const QWidget* dialog, QPoint* pos) const;
 
 protected:
@@ -75,6 +77,8 @@ private:
     DialogFrame(QWidget* dialog, const DialogFrameOptions& options);
     bool handleKey(class QKeyEvent* event);
     void hideIfInactive();
+    // `pos` moved as little as puts the dialog wholly on that screen.
+    static QPoint onScreen(QPoint pos, const QWidget* dlg, const QWidget* over);
 
     QWidget* dialog;
     DialogFrameOptions opts;

@@ -151,6 +151,47 @@ TEST(DialogFrame, CentresOverTheParentOnEveryShow)
     WAIT_EQ(dialog.pos(), QPoint(350, 250));
 }
 
+// Centred over a parent that is not shown, or where centring would put it
+// partly off the screen, a dialog moves as little as brings it wholly onto
+// the screen (1280 x 1024 here).
+struct ScreenCase {
+    const char* name;
+    QRect parent;  // where the parent stands
+    bool shown;    // whether it is shown
+    QSize dialog;
+    QPoint expected;
+};
+
+class OntoTheScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(OntoTheScreen, MovesAsLittleAsPutsItWhollyOnTheScreen)
+{
+    const ScreenCase c = GetParam();
+    QWidget parent;
+    parent.resize(c.parent.size());
+    if (c.shown)
+        showAt(&parent, c.parent.topLeft());
+    else
+        parent.move(c.parent.topLeft());
+    QDialog dialog(&parent);
+    dialog.setFixedSize(c.dialog);
+    DialogFrame::install(&dialog, DialogFrameOptions::dialogFrame());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    WAIT_EQ(dialog.pos(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OntoTheScreen,
+    ::testing::Values(ScreenCase{"centredInside", {100, 50, 801, 600}, true, {300, 200}, {350, 250}},
+                      ScreenCase{"hiddenParentWiderDialog", {0, 0, 400, 300}, false, {700, 200}, {0, 50}},
+                      ScreenCase{"hiddenParentInside", {300, 200, 400, 300}, false, {200, 100}, {400, 300}},
+                      ScreenCase{"nearTheRightEdge", {1100, 100, 300, 300}, true, {400, 200}, {880, 150}},
+                      ScreenCase{"nearTheBottom", {100, 900, 300, 300}, true, {300, 200}, {100, 824}},
+                      ScreenCase{"leftOfTheScreen", {-250, 100, 300, 300}, true, {400, 200}, {0, 150}},
+                      ScreenCase{"largerThanTheScreen", {100, 100, 300, 300}, true, {1400, 1100}, {0, 0}}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
 TEST(DialogFrame, OffsetAndOtherOwnerCentreing)
 {
     QWidget owner;
