@@ -92,15 +92,19 @@ void morvaP::getInitValue()
     m_tempGcodeBodyFile = dataFolder + base + ".tempGcod2";
 
     m_language = getProps(QStringLiteral("lang"));
-    if (m_language.isEmpty()) {
+    const bool firstLanguage = m_language.isEmpty();
+    if (firstLanguage) {
         const QString locale = QLocale::system().name();
         const int cut = locale.lastIndexOf('_');
         m_language = cut < 0 ? QString() : locale.left(cut);
-        setProps(QStringLiteral("lang"), m_language);
     }
+    // Before anything below can show a message: the user reads it in the
+    // language (English for one without a translation), never as its id.
+    installTranslation(m_language);
+    if (firstLanguage)
+        setProps(QStringLiteral("lang"), m_language);
 
     chooseModel();
-    installTranslation(m_language);
 
     m_settingMode = getProps(QStringLiteral("mode"));
     if (m_settingMode.isEmpty()) {

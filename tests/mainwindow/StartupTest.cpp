@@ -2,10 +2,15 @@
 // what the form shows, which printer model is loaded.
 #include "common/FormPart.h"
 #include "WindowFixture.h"
+#include "common/TestSupport.h"
+#include "dialogs/MessagePresenter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 using namespace windowtest;
 
@@ -144,5 +149,67 @@ TEST_F(Startup, NoPrinterModelFoldersStopsWithAnError)
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
 }
+
+// A first start whose settings cannot be stored says so in the language it
+// then uses, English in the C locale: the translation is in place before the
+// first message.
+TEST(StartupMessages, AreShownInTheInstalledLanguage)
+{
+    struct TranslatingPresenter : RecordingPresenter {
+        MessageAnswer present(QWidget* parent, const MessageRequest& r) override
+        {
+            shownTexts << translateMessage(r.context, r.id);
+            return RecordingPresenter::present(parent, r);
+        }
+        QStringList shownTexts;
+    } presenter;
+    store().clear();
+    store().sync();
+    const QString organisation = QFileInfo(store().fileName()).absolutePath();
+    // A file where the store's folder belongs: no write goes through, even as root.
+    ASSERT_TRUE(QDir(organisation).removeRecursively());
+    testsupport::writeFile(organisation, "not a folder");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto window = std::make_unique<morvaP>();
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    QFile::remove(organisation);
+
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_WriteFailed"});
+    const QString nowShown = translateMessage("morvaP", "MainMsg_WriteFailed");
+    EXPECT_NE(nowShown, "MainMsg_WriteFailed") << "no translation installed at all";
+    EXPECT_EQ(presenter.shownTexts, QStringList{nowShown});
+    if (window->language().isEmpty()) {
+        QTranslator english;
+        ASSERT_TRUE(english.load(testsupport::binDir() + "/languages/morvap_en.qm"));
+        EXPECT_EQ(nowShown, english.translate("morvaP", "MainMsg_WriteFailed"));
+    }
+}
+
+// A stored language without a translation of its own shows English.
+struct LanguageCase {
+    const char* stored;
+    const char* shown; // the translation file in use
+};
+
+class StoredLanguage : public WindowTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(StoredLanguage, ShowsItsTranslationOrEnglish)
+{
+    storeValue("lang", GetParam().stored);
+    open();
+    QTranslator expected;
+    ASSERT_TRUE(expected.load(testsupport::binDir() + "/languages/morvap_" + GetParam().shown + ".qm"));
+    EXPECT_EQ(translateMessage("morvaP", "MainMsgR"), expected.translate("morvaP", "MainMsgR"));
+    EXPECT_NE(translateMessage("morvaP", "MainMsgR"), "MainMsgR");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StoredLanguage,
+                         ::testing::Values(LanguageCase{"xx", "en"}, LanguageCase{"ko", "ko"},
+                                           LanguageCase{"../en", "en"}, LanguageCase{"zh", "zh"}),
+                         [](const ::testing::TestParamInfo<LanguageCase>& info) {
+                             return std::to_string(info.index);
+                         });
 
 } // namespace
