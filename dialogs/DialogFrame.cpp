@@ -1,4 +1,5 @@
 #include "dialogs/DialogFrame.h"
+#include "dialogs/WindowFont.h"
 
 #include <algorithm>
 
@@ -50,6 +51,8 @@ DialogFrame* DialogFrame::install(QWidget* dialog, const DialogFrameOptions& opt
     }
     auto* frame = new DialogFrame(dialog, options);
     dialog->setWindowFlags(windowFlags(options.window));
+    // The form is built by now: what it gives its parent's font keeps it.
+    windowfont::keepParentFonts(dialog);
     dialog->installEventFilter(frame);
     // Qt tells a dialog nothing when its owner loses the focus to a third
     // window, so the owner's activation changes are watched too.

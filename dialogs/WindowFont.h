@@ -5,6 +5,8 @@
 // another, so texts would be measured, fitted and cut differently on each.
 #include <QString>
 
+class QWidget;
+
 namespace windowfont {
 
 // Fontconfig gives Liberation Sans for it, with the same widths.
@@ -14,5 +16,11 @@ inline QString family() { return QStringLiteral("Arial"); }
 // every widget the forms leave without a family (or give their parent's
 // font) shows in it. Call once, right after the application object exists.
 void useForApplication();
+
+// Under a style sheet Qt hands a widget that names no font only part of its
+// parent's (a group box's size but not its weight). Gives every such widget
+// of `form` its parent's font outright, parents first. Call after the form
+// is built.
+void keepParentFonts(QWidget* form);
 
 } // namespace windowfont

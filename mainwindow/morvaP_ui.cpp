@@ -31,6 +31,8 @@ void morvaP::setUI()
     for (int i = 1; i <= 5; ++i)
         ui.radiusSize->addItem(QIcon(QStringLiteral(":/morvaP/Resources/radiusSize%1.png").arg(i)), QString::number(i));
     ui.radiusSize->setCurrentIndex(2);
+    // The narrow tool bar leaves the box little room beside its icon and arrow.
+    textfitting::fitComboItems(ui.radiusSize);
 
     connect(ui.editSlider, &QSlider::valueChanged, ui.viewer, &Viewer::SetLayer);
     connect(ui.radiusSize, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &morvaP::setBrushRadius);

@@ -115,7 +115,7 @@ inline QStringList clipped(QWidget* root)
             // A pixel or two short of a tall script's line box cuts no glyph; a hidden line is more.
             const bool fits = label->wordWrap()
                 ? label->heightForWidth(label->width()) <= label->height() + fm.height() / 4
-                : fm.horizontalAdvance(label->text()) <= label->contentsRect().width();
+                : fm.size(0, label->text()).width() <= label->contentsRect().width();
             if (!fits || !inside)
                 out << name + " \"" + label->text() + "\"";
         } else if (auto* button = qobject_cast<QPushButton*>(w)) {

@@ -1,10 +1,13 @@
 // The family the windows are drawn in does not come from the system's default
 // sans-serif: the test runs where that default is a CJK family.
+#include "dialogs/DialogFrame.h"
 #include "dialogs/TextFitting.h"
 #include "dialogs/WindowFont.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QFrame>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -86,6 +89,33 @@ TEST(WindowFont, FittingShrinksButKeepsTheFamily)
     textfitting::fitHeaderSections(&header);
     const QFont fitted = qvariant_cast<QFont>(model.headerData(0, Qt::Horizontal, Qt::FontRole));
     EXPECT_EQ(QFontInfo(fitted).family().toStdString(), windowFamily());
+}
+
+TEST(WindowFont, AChildUnderAStyleSheetKeepsItsParentsFont)
+{
+    // As in the easy-mode dialog: a style sheet on an outer frame, a bold
+    // 12 pt group box inside, and a radio button that names no font.
+    QDialog dialog;
+    auto* outer = new QVBoxLayout(&dialog);
+    auto* frame = new QFrame;
+    frame->setStyleSheet(QStringLiteral("QFrame{background-color: rgb(224,224,224);}"));
+    outer->addWidget(frame);
+    auto* inFrame = new QVBoxLayout(frame);
+    auto* group = new QGroupBox(QStringLiteral("Quick Print Profile"));
+    QFont boxFont(QStringLiteral("Arial"), 12);
+    boxFont.setBold(true);
+    group->setFont(boxFont);
+    inFrame->addWidget(group);
+    auto* layout = new QVBoxLayout(group);
+    auto* inherited = new QRadioButton(QStringLiteral("Silent Speed - Normal Quality print"));
+    layout->addWidget(inherited);
+    // As every dialog sets itself up once its form is built.
+    DialogFrame::install(&dialog, DialogFrameOptions::dialogFrame());
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(inherited->font().pointSizeF(), 12);
+    EXPECT_TRUE(inherited->font().bold());
+    EXPECT_EQ(shownFamily(*inherited), windowFamily());
 }
 
 } // namespace

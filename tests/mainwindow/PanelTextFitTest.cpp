@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextLayout>
@@ -46,6 +47,13 @@ TEST_P(PanelTexts, PrinterNameKeepsWholeWordsAndNothingIsCut)
                                              << name->viewport()->width() << " x " << name->viewport()->height() << ", text "
                                              << name->document()->idealWidth() << " x " << name->document()->size().height();
     EXPECT_EQ(textfit::clipped(window.get()).join("; ").toStdString(), "") << shot.toStdString();
+    // The support-edit and layer-view controls of the right panel too.
+    for (const char* mode : {"editViewer", "layerViewer"}) {
+        window->setViewerButton(part<QPushButton>(*window, mode));
+        QTest::qWait(30);
+        part<QFrame>(*window, "rightMenuFrame")->grab().save(QString("/tmp/shots/polish/%1_%2.png").arg(mode, shot));
+        EXPECT_EQ(textfit::clipped(window.get()).join("; ").toStdString(), "") << shot.toStdString() << " " << mode;
+    }
     QFile::remove(list);
 }
 

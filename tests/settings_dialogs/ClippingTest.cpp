@@ -1,8 +1,11 @@
-// The advanced dialog at its opening size on a 96 DPI screen, in every shipped
-// language: no label, group title, button, value field or combo box item shows
-// only part of its text.
+// The advanced, easy-mode and printer settings dialogs at their opening size,
+// in every shipped language: no label, group title, button, value field or
+// combo box item shows only part of its text.
+#include "PrinterModelTree.h"
 #include "ProfileDialogFixture.h"
 #include "common/TextFit.h"
+#include "settings_dialogs/ProfileSettingEasymodeDlg.h"
+#include "settings_dialogs/ProfileSettingMachineDlg.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +42,54 @@ TEST_P(ProfileDialogClipping, EveryPageShowsWholeTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProfileDialogClipping, ::testing::Values("en", "ko", "zh"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The easy-mode and printer settings dialogs as the window opens them.
+class SmallDialogsClipping : public PrinterModelTree, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(language.use(GetParam()));
+        PrinterModelTree::SetUp();
+        host.folder = folder("KV520");
+        host.model = "KV520";
+        host.storedModel = "KV520";
+        host.mode = "easy";
+        host.profile() = fromFile(folder("KV520") + "profile_setting_value_PLA.ini");
+    }
+    void expectWholeTexts(QWidget* dialog, const QString& name)
+    {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QTest::qWait(20);
+        const QString shot = QString("%1_%2_%3dpi").arg(name, GetParam()).arg(dialog->logicalDpiX());
+        QDir().mkpath("/tmp/shots/polish");
+        dialog->grab().save("/tmp/shots/polish/" + shot + ".png");
+        EXPECT_EQ(textfit::clipped(dialog).join("; ").toStdString(), "") << shot.toStdString();
+    }
+    textfit::Language language;
+};
+
+TEST_P(SmallDialogsClipping, EasyModeShowsWholeTexts)
+{
+    ProfileSettingEasymodeDlg dialog(host, host, host, Qt::WindowFlags());
+    dialog.LoadSettingValue();
+    dialog.SetDisabledApplyButton();
+    dialog.SetUIcontrolByMachineModel();
+    expectWholeTexts(&dialog, "easy_mode");
+}
+
+TEST_P(SmallDialogsClipping, PrinterSettingsShowWholeTexts)
+{
+    userStore().setValue("emailAddress", "ab@example.com; cd@example.org");
+    testing::internal::CaptureStdout();
+    ProfileSettingMachineDlg dialog(host, host, host, host, Qt::WindowFlags());
+    dialog.LoadSettingValue();
+    testing::internal::GetCapturedStdout();
+    expectWholeTexts(&dialog, "printer_settings");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SmallDialogsClipping, ::testing::Values("en", "ko", "zh"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace
