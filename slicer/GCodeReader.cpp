@@ -388,35 +388,42 @@ public:
     {
         switch (w[0]) {
         case 'X':
-            coordinate(w, current.x);
-            movedByOther = movedByOther || otherCommand;
+            axisWord(w, 0, current.x);
             return;
         case 'Y':
-            coordinate(w, current.y);
-            movedByOther = movedByOther || otherCommand;
+            axisWord(w, 1, current.y);
             return;
         case 'Z':
-            coordinate(w, current.z);
-            movedByOther = movedByOther || otherCommand;
+            axisWord(w, 2, current.z);
             return;
         case 'G':
             if (w == "G0") {
                 commit(travel);
                 if (type != engine::PATH_OVERMOVE0 && type != engine::PATH_OVERMOVEX)
                     travel = true;
-                otherCommand = movedByOther = false;
+                otherCommand = movedByOther = settingPosition = false;
                 openedType = type;
             } else if (w == "G1") {
                 commit(travel);
                 travel = false;
-                otherCommand = movedByOther = false;
+                otherCommand = movedByOther = settingPosition = false;
                 openedType = type;
             } else {
-                otherCommand = otherCommand || isCommand(w);
+                // G90 and G91 switch the moves' coordinates between absolute and
+                // relative; G92 names the place the head is at anew.
+                if (w == "G90")
+                    relative = false;
+                else if (w == "G91")
+                    relative = true;
+                settingPosition = w == "G92";
+                otherCommand = otherCommand || (isCommand(w) && !settingPosition);
             }
             return;
         case 'M':
-            otherCommand = otherCommand || isCommand(w);
+            if (isCommand(w)) {
+                otherCommand = true;
+                settingPosition = false;
+            }
             return;
         case ';':
             if (startsWith(w, ";TYPE:"))
@@ -447,21 +454,32 @@ public:
     }
 
 private:
-    static void coordinate(std::string_view w, double& axis)
+    // A coordinate word: where the head goes, on the bed's own axes.
+    void axisWord(std::string_view w, int k, double& axis)
     {
         double v = 0.0;
         switch (gcodereader::leadingDouble(w.substr(1), v)) {
         case Number::None:
-            axis = 0.0;
+            v = 0.0;
             break;
         case Number::Ok:
-            // A value no printer can reach would wrap the extent: keep the old one.
-            if (std::fabs(v) <= gcodereader::kCoordinateLimitMM)
-                axis = v;
             break;
         case Number::OutOfRange:
-            break;
+            return;
         }
+        if (settingPosition) {
+            // The head stays; its place is called v from now on.
+            offset[k] = axis - v;
+            return;
+        }
+        double to = v;
+        if (!otherCommand)
+            to = relative ? axis + v : v + offset[k];
+        // A value no printer can reach would wrap the extent: keep the old one.
+        if (!(std::fabs(to) <= gcodereader::kCoordinateLimitMM))
+            return;
+        axis = to;
+        movedByOther = movedByOther || otherCommand;
     }
 
     // "G28", "M84": a letter and a digit.
@@ -522,6 +540,12 @@ private:
     FPoint3 current;
     FPoint3 previous;
     int type = -1;
+    // After G91 until G90: the moves' coordinates are steps from where the head is.
+    bool relative = false;
+    // Since a G92 and until the next command: its coordinates rename the place the head is at.
+    bool settingPosition = false;
+    // What G92 made of the bed's axes: a move to v goes to v + offset.
+    double offset[3] = {0.0, 0.0, 0.0};
     // The type in force when the pending move's G0 or G1 came.
     int openedType = -1;
     bool travel = true;

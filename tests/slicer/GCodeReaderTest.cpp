@@ -166,14 +166,24 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"LeadingNumericPart",
                  ";TYPE:FILL\nG1 X+1.5e1mm Y.25\nG1 X-3. Y2e\n",
                  {{{0, {O, O}}, {5, {O, {15, 0.25, 0}, {-3, 2, 0}}}}}},
-        // The shipped end code after a wall: the lift is a G1, but the point the
-        // homing command moved last ends the file as a travel, not as a wall.
+        // The shipped end code after a wall: the lift is a G1, 5 mm up from the
+        // wall under G91, but the point the homing command moved last ends the
+        // file as a travel, not as a wall.
         BodyCase{"EndCodeHomingStaysTravel",
                  ";TYPE:WALL-OUTER\nG1 X10 Y10 Z2 E1\nG1 X20 Y10 E2\nM104 S0\nM107\nG91\nG1 E-1 F300\n"
                  "G1 Z5 F600\nG90\nG28 X0 Y0\t;park the head\nM84\n",
                  {{{0, {O, O}},
                    {4, {O, {10, 10, 2}, {20, 10, 2}, {20, 10, 2}}},
-                   {0, {{20, 10, 2}, {0, 0, 5}}}}}},
+                   {0, {{20, 10, 2}, {0, 0, 7}}}}}},
+        // Under G91 a move's coordinates are steps from where the head is, until G90.
+        BodyCase{"RelativeMovesUntilG90",
+                 ";TYPE:FILL\nG1 X10 Y10 Z1\nG91\nG1 X5\nG1 Y-2 Z0.5\nG90\nG1 X1 Y1\n",
+                 {{{0, {O, O}}, {5, {O, {10, 10, 1}, {15, 10, 1}, {15, 8, 1.5}, {1, 1, 1.5}}}}}},
+        // G92 renames the place the head is at: it does not move, later
+        // absolute moves are shifted, and relative ones are not.
+        BodyCase{"SetPositionShiftsLaterMoves",
+                 ";TYPE:FILL\nG1 X10 Y10 Z1\nG92 X0 Y0 E0\nG1 X5 Y5\nG91\nG1 X1\nG90\nG92 Z0\nG1 Z2\n",
+                 {{{0, {O, O}}, {5, {O, {10, 10, 1}, {15, 15, 1}, {16, 15, 1}, {16, 15, 3}}}}}},
         // The priming move from home, begun before the first type word, is a travel.
         BodyCase{"PrimingBeforeTheFirstTypeIsTravel",
                  "G1 F2400 E-6\nG0 F9000 Z0.3\nG1 X90 Y80 E0\n;TYPE:SUPPORT\nG1 F1200 X120 Y80 E3\nG1 X120 Y90 E4\n",
@@ -220,7 +230,8 @@ TEST_F(GCodeReaderTest, TheEndCodeLeavesTheExtentOfTheBody)
     ASSERT_FALSE(window.layers.empty());
     const Layer last = runsOf(window.layers).back();
     ASSERT_FALSE(last.empty());
-    EXPECT_EQ(last.back(), (::Run{0, {{30, 70, 0.4}, {0, 0, 5}}}));
+    // Parked 5 mm above the last layer, where the lift under G91 took the head.
+    EXPECT_EQ(last.back(), (::Run{0, {{30, 70, 0.4}, {0, 0, 5.4}}}));
 }
 
 TEST_F(GCodeReaderTest, AFileWithoutPrintedPointFailsAndLeavesTheViewEmpty)
