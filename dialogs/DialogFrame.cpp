@@ -72,27 +72,33 @@ bool DialogFrame::centredPosition(const QWidget* dlg, QPoint* pos) const
     const QWidget* over = opts.centreOver ? opts.centreOver.data() : dlg->parentWidget();
     if (!over)
         return false;
-    // A top-level owner's pos() is on the screen already; a child widget's is
-    // relative to its own parent, so take its screen position instead.
-    const QPoint p = over->isWindow() ? over->pos() : over->mapToGlobal(QPoint(0, 0));
-    *pos = QPoint(p.x() + over->width() / 2 - dlg->width() / 2, p.y() + over->height() / 2 - dlg->height() / 2)
+    // An owner that is not shown stands wherever it was built: centre over
+    // the nearest one that is shown, or on the primary screen.
+    const QWidget* shown = over;
+    while (shown && !shown->isVisible())
+        shown = shown->parentWidget();
+    const QScreen* screen = shown ? QGuiApplication::screenAt(shown->mapToGlobal(shown->rect().center())) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QRect around;
+    if (shown) {
+        // A top-level owner's pos() is on the screen already; a child widget's is
+        // relative to its own parent, so take its screen position instead.
+        around = QRect(shown->isWindow() ? shown->pos() : shown->mapToGlobal(QPoint(0, 0)), shown->size());
+    } else if (screen) {
+        around = screen->availableGeometry();
+    } else {
+        around = QRect(over->pos(), over->size());
+    }
+    *pos = QPoint(around.x() + around.width() / 2 - dlg->width() / 2, around.y() + around.height() / 2 - dlg->height() / 2)
            + opts.centreOffset;
-    *pos = onScreen(*pos, dlg, over);
+    if (screen)
+        *pos = onScreen(*pos, dlg, screen->availableGeometry());
     return true;
 }
 
-QPoint DialogFrame::onScreen(QPoint pos, const QWidget* dlg, const QWidget* over)
+QPoint DialogFrame::onScreen(QPoint pos, const QWidget* dlg, const QRect& room)
 {
-    // An owner that is not shown has no place of its own: its pos() is
-    // wherever it was built or last stood. Then the primary screen holds it.
-    const QScreen* screen = nullptr;
-    if (over->isVisible())
-        screen = QGuiApplication::screenAt(over->mapToGlobal(over->rect().center()));
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return pos;
-    const QRect room = screen->availableGeometry();
     // A window's position is its frame's: the title bar and borders count
     // once the window has them.
     const QSize size = dlg->isVisible() ? dlg->frameGeometry().size() : dlg->size();

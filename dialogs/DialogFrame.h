@@ -66,8 +66,9 @@ public:
 
     // Where `dialog` goes when centred by these options; false
     // when it has nothing to centre over (Qt's placement stays).
-    // The position lies fully on the screen that holds `over`, or on the
-    // primary screen when `over` is not shown.
+    // An owner that is not shown hands the centring to its nearest shown
+    // ancestor, or to the primary screen; the position then lies wholly on
+    // the screen that holds the owner.
     bool centredPosition(const QWidget* dialog, QPoint* pos) const;
 
 protected:
@@ -77,8 +78,8 @@ private:
     DialogFrame(QWidget* dialog, const DialogFrameOptions& options);
     bool handleKey(class QKeyEvent* event);
     void hideIfInactive();
-    // `pos` moved as little as puts the dialog wholly on that screen.
-    static QPoint onScreen(QPoint pos, const QWidget* dlg, const QWidget* over);
+    // `pos` moved as little as puts the dialog wholly into `room`.
+    static QPoint onScreen(QPoint pos, const QWidget* dlg, const QRect& room);
 
     QWidget* dialog;
     DialogFrameOptions opts;

@@ -151,9 +151,10 @@ TEST(DialogFrame, CentresOverTheParentOnEveryShow)
     WAIT_EQ(dialog.pos(), QPoint(350, 250));
 }
 
-// Centred over a parent that is not shown, or where centring would put it
-// partly off the screen, a dialog moves as little as brings it wholly onto
-// the screen (1280 x 1024 here).
+// Where centring over the parent would put a dialog partly off the screen,
+// it moves as little as brings it wholly onto the screen (1280 x 1024 here);
+// over a parent that is not shown, and has no shown owner, it is centred on
+// the screen.
 struct ScreenCase {
     const char* name;
     QRect parent;  // where the parent stands
@@ -184,13 +185,29 @@ TEST_P(OntoTheScreen, MovesAsLittleAsPutsItWhollyOnTheScreen)
 INSTANTIATE_TEST_SUITE_P(
     Cases, OntoTheScreen,
     ::testing::Values(ScreenCase{"centredInside", {100, 50, 801, 600}, true, {300, 200}, {350, 250}},
-                      ScreenCase{"hiddenParentWiderDialog", {0, 0, 400, 300}, false, {700, 200}, {0, 50}},
-                      ScreenCase{"hiddenParentInside", {300, 200, 400, 300}, false, {200, 100}, {400, 300}},
+                      ScreenCase{"hiddenParentWiderDialog", {0, 0, 400, 300}, false, {700, 200}, {290, 412}},
+                      ScreenCase{"hiddenParentInside", {300, 200, 400, 300}, false, {200, 100}, {540, 462}},
                       ScreenCase{"nearTheRightEdge", {1100, 100, 300, 300}, true, {400, 200}, {880, 150}},
                       ScreenCase{"nearTheBottom", {100, 900, 300, 300}, true, {300, 200}, {100, 824}},
                       ScreenCase{"leftOfTheScreen", {-250, 100, 300, 300}, true, {400, 200}, {0, 150}},
                       ScreenCase{"largerThanTheScreen", {100, 100, 300, 300}, true, {1400, 1100}, {0, 0}}),
     [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+TEST(DialogFrame, OverAHiddenParentCentresOverItsShownOwner)
+{
+    QWidget owner;
+    owner.resize(600, 400);
+    showAt(&owner, QPoint(100, 100));
+    // A dialog the owner keeps hidden, as the printer settings at start-up.
+    QDialog hidden(&owner);
+    hidden.resize(621, 362);
+    QDialog message(&hidden);
+    message.setFixedSize(700, 150);
+    DialogFrame::install(&message, DialogFrameOptions::dialogFrame());
+    message.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&message));
+    WAIT_EQ(message.pos(), QPoint(100 + 300 - 350, 100 + 200 - 75));
+}
 
 TEST(DialogFrame, OffsetAndOtherOwnerCentreing)
 {
