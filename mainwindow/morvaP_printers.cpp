@@ -24,7 +24,6 @@
 
 #include <QDesktopServices>
 #include <QLabel>
-#include <QTextBlock>
 
 namespace {
 using namespace morvaP_messages;

@@ -14,9 +14,6 @@
 #include "printers/printControl.h"
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
 
-#include <QTextBlock>
-#include <QTextCursor>
-
 namespace {
 using namespace morvaP_messages;
 
