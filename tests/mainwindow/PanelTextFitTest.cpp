@@ -11,9 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QTextBrowser>
-#include <QTextLayout>
 
 using namespace windowtest;
 
@@ -67,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Names too long for the box at the smallest size: whole words on the lines
-// that fit, the last line ending in an ellipsis, the whole name as tool tip
-// and in the window's messages. Names that fit show whole, without a tip.
+// that fit, the last line ending in an ellipsis, the whole name as tool tip.
+// Names that fit show whole, without a tip.
 enum class Shown { Whole, Cut, Either };
 struct NameCase {
     const char* name;
@@ -89,13 +87,14 @@ TEST_P(PrinterNameBox, ShowsWholeWordsAndEndsWhatItCutsWithAnEllipsis)
     QTest::qWait(30);
     QTextBrowser* box = part<QTextBrowser>(*window, "printerName");
     const QString shown = box->toPlainText();
-    const QString where = QString("%1 at %2 dpi, shown \"%3\" at %4 pt")
-                              .arg(printer).arg(window->logicalDpiX()).arg(shown).arg(box->font().pointSizeF()) + QString(" in %1 x %2 (max %3)").arg(box->viewport()->width()).arg(box->viewport()->height()).arg(box->maximumHeight());
-    QString lines;
-    for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next())
-        for (int l = 0; l < b.layout()->lineCount(); ++l)
-            lines += QString(" [%1 w%2]").arg(b.text().mid(b.layout()->lineAt(l).textStart(), b.layout()->lineAt(l).textLength())).arg(b.layout()->lineAt(l).naturalTextWidth());
-    EXPECT_FALSE(textfit::brokenOrCut(box)) << where.toStdString() << lines.toStdString() << " doc h " << box->document()->size().height();
+    const QString where = QString("%1 at %2 dpi, shown \"%3\" at %4 pt in %5 x %6")
+                              .arg(printer)
+                              .arg(window->logicalDpiX())
+                              .arg(shown)
+                              .arg(box->font().pointSizeF())
+                              .arg(box->viewport()->width())
+                              .arg(box->viewport()->height());
+    EXPECT_FALSE(textfit::brokenOrCut(box)) << where.toStdString();
     EXPECT_EQ(textfitting::wholeText(box), printer);
     if (GetParam().shown != Shown::Either)
         EXPECT_EQ(shown == printer, GetParam().shown == Shown::Whole) << where.toStdString();

@@ -218,6 +218,14 @@ TEST_F(WindowPrinters, ThePrintersPageOpensOnlyForAReachableNetworkPrinter)
     EXPECT_EQ(presenter.messages[0].context, "morvaP");
     EXPECT_EQ(presenter.messages[0].args, (QStringList{"Shop", testnet::address(6)}));
 
+    // A name the side panel shows cut short is named whole.
+    presenter.messages.clear();
+    const QString longName = QStringLiteral("KV630-LABORATORY-SECOND-FLOOR-ROOM-A1234");
+    w.getPrinterInfo("Network", testnet::address(6), longName, "");
+    w.viewBrowser();
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsgJ"});
+    EXPECT_EQ(presenter.messages[0].args, (QStringList{longName, testnet::address(6)}));
+
     presenter.messages.clear();
     w.getPrinterInfo("Network", testnet::address(5).section('.', 0, 2), "Odd", "");
     w.viewBrowser();
