@@ -9,6 +9,7 @@
 #include "viewer/VboVolume.h"
 
 #include "job/GCodeFile.h"
+#include "job/SlicingWorker.h"
 #include "printers/PrinterInfo.h"
 #include "printers/printControl.h"
 #include "viewer/VboEditPlane.h"
@@ -466,21 +467,33 @@ TEST_F(Slicing, AFullDataFolderFailsTheJobWithAMessageAndLeavesNoTemporary)
 TEST_F(Slicing, CancelDuringWritingLeavesNeitherTemporaryFile)
 {
     load(cube("cube.stl", 30.0));
-    // Press Cancel on the first progress dialog of the writing stage.
-    auto* timer = new QTimer(window.get());
+    // Cancel is pressed on the progress dialog as the view is handed a layer
+    // past its third: the writer, never more than a few layers ahead of the
+    // view, is writing then, however fast it is.
     bool pressed = false;
-    QObject::connect(timer, &QTimer::timeout, [&] {
+    struct LayerHandovers : QObject {
+        std::function<void()> arriving;
+        bool eventFilter(QObject* target, QEvent* event) override
+        {
+            if (event->type() == QEvent::MetaCall && qobject_cast<SlicingWorker*>(target))
+                arriving();
+            return false;
+        }
+    } handovers;
+    handovers.arriving = [&] {
+        if (pressed || part<Viewer>(*window, "viewer")->layerPaths().layerCount() <= 2)
+            return;
         for (QProgressDialog* d : window->findChildren<QProgressDialog*>()) {
-            if (d->isVisible() && d->value() > 0 && !pressed && part<Viewer>(*window, "viewer")->layerPaths().layerCount() > 2) {
+            if (d->isVisible() && !pressed) {
                 pressed = true;
                 d->cancel();
             }
         }
-    });
-    timer->start(1);
+    };
+    qApp->installEventFilter(&handovers);
     part<QPushButton>(*window, "layerViewer")->setChecked(true);
     EXPECT_FALSE(slice());
-    timer->stop();
+    qApp->removeEventFilter(&handovers);
     EXPECT_TRUE(pressed);
     EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
     EXPECT_FALSE(QFile::exists(window->jobState().slicedBodyFile));
