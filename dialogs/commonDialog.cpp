@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogFrame.h"
 
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -234,6 +235,16 @@ void commonDialog::clickCancel()
     cancelClicked = true;
     emit clickCancelSig();
     close();
+}
+
+void commonDialog::closeEvent(QCloseEvent* event)
+{
+    const bool answered = cancelClicked || okClicked || yesClicked || noClicked;
+    if (!answered && isVisible() && ui.buttonCancel->isVisible()) {
+        cancelClicked = true;
+        emit clickCancelSig();
+    }
+    QDialog::closeEvent(event);
 }
 
 void commonDialog::clickOk()

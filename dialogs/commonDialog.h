@@ -49,6 +49,11 @@ signals:
     void clickYesSig();
     void clickNoSig();
 
+protected:
+    // The frame's close button on a dialog that offers Cancel is Cancel: a
+    // job's progress window must not vanish while the job goes on unseen.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void build();
     // Shows `message` whole: wider up to widestMessage, then taller.

@@ -6,6 +6,7 @@
 #include "ui_morvaP.h"
 
 #include "dialogs/MultiplyTarget.h"
+#include "printers/PrintStartCheck.h"
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "profiles/EngineSettings.h"
@@ -228,6 +229,10 @@ public:
     // The default printer is asked on the side: the panel shows "No Info."
     // until it answers, and nothing after this long.
     static constexpr int startPrinterQueryDeadlineMs = 15000;
+    // The printer's checks before a print end within this in all, however
+    // silent it is; the preparing notice shows once they have taken this long.
+    static constexpr int printCheckDeadlineMs = 7500;
+    static constexpr int printCheckQuietMs = 250;
 
 public slots:
     // ---- Settings, mode, unit, language
@@ -511,6 +516,9 @@ private:
     // ---- Printing (morvaP_printing.cpp)
     // Cancels the running job, ends its waits for the window and joins it.
     void endPrintJob();
+    // Asks the printer its port, state, filament, material and model beside
+    // the window, under the preparing notice; false when the user cancelled.
+    bool askPrinterBeforePrint(const PrinterData& printer, PrintStartCheck::Answers* answers);
 
     bool m_startedUp = true;
     std::shared_ptr<ProgressDialogSink> m_progressSink;

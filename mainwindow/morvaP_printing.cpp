@@ -7,12 +7,16 @@
 #include "dialogs/TextFitting.h"
 #include "dialogs/commonDialog.h"
 #include "job/GCodeFile.h"
-#include "printers/PJLControl.h"
+#include "printers/PrintStartCheck.h"
 #include "printers/PrinterData.h"
 #include "printers/control.h"
 #include "printers/printConfirm.h"
 #include "printers/printControl.h"
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 using namespace morvaP_messages;
@@ -42,13 +46,6 @@ const char* refusalForState(const QString& state)
     if (state == QLatin1String("3"))
         return nullptr;
     return state == QLatin1String("1") ? kMsgBusy : kMsgNotReady;
-}
-
-int decimal(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
 }
 
 } // namespace
@@ -88,56 +85,39 @@ void morvaP::startPrint()
         return;
 
     const PrinterData printer = m_printerData ? *m_printerData : PrinterData();
-    QString printerMaterial;
-    QString printerModel;
-    bool fixedSizeQuestion = false;
-    if (printer.connectionType == QLatin1String("Network")) {
-        const control query(nullptr, m_interfaceSource);
-        if (!query.checkNetwork()) {
-            showMessage(this, "morvaP", kMsgNoNetwork);
-            return;
-        }
-        if (!query.checkConnection(printer.ip, 1000)) {
-            const QString shownName = textfitting::wholeText(ui.printerName).section(QLatin1Char('\n'), 0, 0);
-            showMessage(this, "morvaP", kMsgUnreachable, MsgAlert, BtnOk, {shownName, printer.ip});
-            return;
-        }
-        if (const char* refusal = refusalForState(query.getStatus(printer.ip))) {
-            showMessage(this, "morvaP", refusal);
-            return;
-        }
-        m_filamentRemains = query.getFilaRemains(printer.ip);
-        printerMaterial = query.getFilaMaterial(printer.ip);
-        printerModel = query.getModel(printer.ip, m_modelMatchList.get());
-        fixedSizeQuestion = true;
-    } else if (printer.connectionType == QLatin1String("USB")) {
-        const PJLControl pjl;
-        PrinterInterface handle = pjl.getSelectPrinter(printer.ip, false);
-        if (!handle.Get()) {
-            showMessage(this, "morvaP", kMsgNoUsbPrinter);
-            return;
-        }
-        const QStringList answers = pjl.getPJLValue(
-            handle, QStringList{"PRINTONLINE", "FILAMATERIAL", "FILAUSED", "FILALENGTH"});
-        if (answers.size() < 4)
-            return;
-        QString state = answers.at(0);
-        if (state == QLatin1String("Y"))
-            state = QStringLiteral("3");
-        else if (state == QLatin1String("N"))
-            state = QStringLiteral("2");
-        if (const char* refusal = refusalForState(state)) {
-            showMessage(this, "morvaP", refusal);
-            return;
-        }
-        m_filamentRemains = decimal(answers.at(3)) - decimal(answers.at(2));
-        printerMaterial = answers.at(1);
-        printerModel = printer.model;
-    } else {
+    const bool network = printer.connectionType == QLatin1String("Network");
+    if (!network && printer.connectionType != QLatin1String("USB")) {
         showMessage(this, "morvaP", kMsgNoPrinter);
         showMyPrinters();
         return;
     }
+    if (network && !control(nullptr, m_interfaceSource).checkNetwork()) {
+        showMessage(this, "morvaP", kMsgNoNetwork);
+        return;
+    }
+    PrintStartCheck::Answers printerAnswers;
+    if (!askPrinterBeforePrint(printer, &printerAnswers))
+        return;
+    if (!printerAnswers.reached) {
+        if (network) {
+            const QString shownName = textfitting::wholeText(ui.printerName).section(QLatin1Char('\n'), 0, 0);
+            showMessage(this, "morvaP", kMsgUnreachable, MsgAlert, BtnOk, {shownName, printer.ip});
+        } else {
+            showMessage(this, "morvaP", kMsgNoUsbPrinter);
+        }
+        return;
+    }
+    // A USB printer that left a variable unanswered ends the command without a word.
+    if (!network && !printerAnswers.complete)
+        return;
+    if (const char* refusal = refusalForState(printerAnswers.state)) {
+        showMessage(this, "morvaP", refusal);
+        return;
+    }
+    m_filamentRemains = printerAnswers.filamentRemains;
+    const QString printerMaterial = printerAnswers.material;
+    const QString printerModel = network ? printerAnswers.model : printer.model;
+    const bool fixedSizeQuestion = network;
 
     if (m_gcodeMode && jobMaterial == QLatin1String("NA")) {
         checkList << fillMessageArgs(translateMessage(QStringLiteral("morvaP"), QLatin1String(kMsgNoMaterial)),
@@ -199,6 +179,40 @@ void morvaP::startPrint()
     job->m_gcodeModeFlag = m_gcodeMode;
     job->setInterfaceSource(m_interfaceSource);
     job->start(QThread::InheritPriority);
+}
+
+bool morvaP::askPrinterBeforePrint(const PrinterData& printer, PrintStartCheck::Answers* answers)
+{
+    // The checks run beside the window, which keeps painting. A printer that
+    // answers at once is never seen waiting; one that does not gets the
+    // preparing notice with its spinner and Cancel.
+    QEventLoop waiting;
+    QPointer<commonDialog> preparing;
+    QObject relay; // the answer's receiver: what it has not delivered dies with it
+    PrintStartCheck check(printer, m_modelMatchList, m_interfaceSource, printCheckDeadlineMs, &relay, [&] {
+        waiting.quit();
+        if (preparing)
+            preparing->done(QDialog::Accepted);
+    });
+    QTimer::singleShot(printCheckQuietMs, &waiting, &QEventLoop::quit);
+    // No input meanwhile: the window must not change under the checks.
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!check.finished()) {
+        commonDialog dialog(this);
+        preparing = &dialog;
+        dialog.setDialogContents(translateMessage(QStringLiteral("printControl"), QStringLiteral("PrintMsgA")),
+                                 MsgPlain, false, true, false, false, true);
+        // Answered while the notice was being put up, or by closing it.
+        const bool answered = check.finished() || dialog.exec() == QDialog::Accepted;
+        preparing = nullptr;
+        if (!answered) {
+            // Cancel, or the notice closed by its frame: the command ends here.
+            check.stop();
+            return false;
+        }
+    }
+    *answers = check.answers();
+    return true;
 }
 
 void morvaP::setDialogExec(QString p_message, int p_type, bool p_OkVisible, bool p_cancelVisible, bool p_yesVisible,

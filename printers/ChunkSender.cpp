@@ -38,27 +38,18 @@ ChunkSink::Result SocketChunkSink::put(const char* data, int size)
     const qint64 budgetMs = qint64(waitMs) * maxWaits;
     QElapsedTimer waited;
     waited.start();
-    QElapsedTimer sinceProgress;
-    bool stopSeen = false;
-    qint64 pending = socket.bytesToWrite();
-    while (pending > 0) {
+    while (socket.bytesToWrite() > 0) {
         if (socket.state() != QAbstractSocket::ConnectedState)
             return Result::Failed;
-        if (!stopSeen && raised(stop)) {
-            stopSeen = true;
-            sinceProgress.start();
-        }
-        if (stopSeen && sinceProgress.elapsed() >= stallAfterStopMs)
+        // The job is given up: whatever part of the chunk went stays with the
+        // printer, which the reset that follows tells to throw it away.
+        if (raised(stop))
             return Result::Abandoned;
         if (waited.elapsed() >= budgetMs)
             return Result::Failed;
         if (!socket.waitForBytesWritten(stepMs) && socket.error() != QAbstractSocket::SocketTimeoutError
             && socket.state() != QAbstractSocket::ConnectedState)
             return Result::Failed;
-        const qint64 now = socket.bytesToWrite();
-        if (now < pending && stopSeen)
-            sinceProgress.restart();
-        pending = now;
     }
     return Result::Done;
 }

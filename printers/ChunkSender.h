@@ -28,7 +28,8 @@ public:
 };
 
 // A connected socket that lives in the calling thread, which runs no event
-// loop. A chunk is handed over when the socket holds nothing unwritten.
+// loop. A chunk is handed over when the socket holds nothing unwritten. A stop
+// leaves the chunk where it stands: the caller resets the connection.
 class SocketChunkSink : public ChunkSink {
 public:
     // Limits of one chunk: waits of `waitMs` each, at most `maxWaits` of them.
@@ -36,8 +37,6 @@ public:
     static const int defaultMaxWaits = 1000;
     // Every wait is cut into steps this long, so a stop is seen in time.
     static const int stepMs = 100;
-    // After a stop, a printer that takes no byte for this long is left.
-    static const int stallAfterStopMs = 1000;
 
     SocketChunkSink(QTcpSocket& socket, const std::atomic<bool>* stop, int waitMs = defaultWaitMs,
                     int maxWaits = defaultMaxWaits);
@@ -83,7 +82,7 @@ public:
 
     enum class Outcome {
         Sent,       // exactly `expectedSize` bytes went
-        Cancelled,  // the stop flag ended it between chunks, or a chunk the printer stopped taking after it
+        Cancelled,  // the stop flag ended it, between chunks or within one
         ReadFailed, // the file gave an error or ended before `expectedSize`
         SinkFailed, // a chunk could not be handed over
     };

@@ -2,6 +2,7 @@
 
 #include "model/ModelMatchList.h"
 #include "printers/NetworkInterfaceSource.h"
+#include "printers/PrintSocket.h"
 #include "printers/PrinterRules.h"
 #include "printers/SNMPMultiThread.h"
 
@@ -64,8 +65,11 @@ bool control::checkConnection(const QString& ip, int msecs) const
     if (address.isEmpty())
         return false;
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress(address), printPort, QIODevice::ReadWrite);
-    const bool connected = socket.waitForConnected(msecs);
+    // A stop ends the wait within a step, as it ends a GET.
+    const std::atomic<bool>* stopFlag = stop;
+    const bool connected = printsocket::connectWithin(socket, address, printPort, msecs, [stopFlag] {
+                               return stopFlag && stopFlag->load(std::memory_order_acquire);
+                           }) == printsocket::Connect::Made;
     socket.abort();
     return connected;
 }

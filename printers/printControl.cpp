@@ -2,21 +2,14 @@
 
 #include "printers/ChunkSender.h"
 #include "printers/PJLControl.h"
+#include "printers/PrintSocket.h"
 #include "printers/PrinterRules.h"
 #include "printers/control.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
-#include <arpa/inet.h>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,58 +20,6 @@ const int connectMs = 5000;
 qint64 wholeMegabytes(qint64 bytes)
 {
     return bytes / 1000000;
-}
-
-enum class Connect { Made, Failed, Stopped };
-
-// One connection attempt with its whole limit, looking at `stopped` every
-// step. Qt cannot do this: a waitForConnected that times out abandons the
-// attempt, and the socket shows no descriptor to watch until it is connected.
-// So the connect is made here and the connected descriptor handed to `socket`.
-Connect connectWithin(QTcpSocket& socket, const QString& host, quint16 port, int limitMs,
-                      const std::function<bool()>& stopped)
-{
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    if (::inet_pton(AF_INET, host.toLatin1().constData(), &to.sin_addr) != 1)
-        return Connect::Failed;
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return Connect::Failed;
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    Connect result = Connect::Failed;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
-        result = Connect::Made;
-    } else if (errno == EINPROGRESS) {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            if (stopped()) {
-                result = Connect::Stopped;
-                break;
-            }
-            const qint64 left = limitMs - clock.elapsed();
-            if (left <= 0)
-                break;
-            pollfd watched{fd, POLLOUT, 0};
-            const int ready = ::poll(&watched, 1, int(qMin<qint64>(left, SocketChunkSink::stepMs)));
-            if (ready < 0 && errno != EINTR)
-                break;
-            if (ready > 0) {
-                int error = 0;
-                socklen_t length = sizeof error;
-                if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
-                    result = Connect::Made;
-                break;
-            }
-        }
-    }
-    if (result == Connect::Made && socket.setSocketDescriptor(fd, QAbstractSocket::ConnectedState, QIODevice::ReadWrite))
-        return Connect::Made;
-    ::close(fd);
-    return result == Connect::Made ? Connect::Failed : result;
 }
 
 } // namespace
@@ -131,14 +72,26 @@ void printControl::show(const char* id, int type, bool ok, bool cancel, bool del
     emit sendDialogContents(tr(id), type, ok, cancel, false, false, delay);
 }
 
+void printControl::showPreparing()
+{
+    // The user may stop the job while it waits on the printer.
+    show(QT_TR_NOOP("PrintMsgA"), 0, false, true, true);
+}
+
+bool printControl::cancelled() const
+{
+    return m_cancelFlag.load(std::memory_order_acquire);
+}
+
 void printControl::run()
 {
-    if (m_layerViewFlag)
-        show(QT_TR_NOOP("PrintMsgA"), 0, false, false, true);
-    // A job that the window abandoned before it began stays cancelled.
+    // Cleared before the first notice, which offers Cancel: a press that
+    // follows it is never lost. A job the window abandoned stays cancelled.
     if (!windowGone.load(std::memory_order_acquire))
         m_cancelFlag.store(false, std::memory_order_release);
     m_sliceResultFlag.store(false, std::memory_order_relaxed);
+    if (m_layerViewFlag)
+        showPreparing();
     if (m_gcodeModeFlag)
         m_filePath = m_gcodeFilePath;
     if (!fileControl(m_filePath))
@@ -178,15 +131,21 @@ bool printControl::fileControl(const QString&)
     }
     if (windowGone.load(std::memory_order_acquire))
         return false;
-    show(QT_TR_NOOP("PrintMsgA"), 0, false, false, true);
+    if (cancelled()) {
+        show(QT_TR_NOOP("PrintMsgF"), 2, true);
+        return false;
+    }
+    showPreparing();
     return true;
 }
 
-bool printControl::stream(const QString& filePath, qint64 size, ChunkSink& sink)
+bool printControl::stream(const QString& filePath, qint64 size, ChunkSink& sink, const std::function<void()>& abort)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "print file cannot be opened: %s\n", qPrintable(file.errorString()));
+        if (abort)
+            abort();
         show(QT_TR_NOOP("PrintMsgE"), 3, true);
         return false;
     }
@@ -194,6 +153,8 @@ bool printControl::stream(const QString& filePath, qint64 size, ChunkSink& sink)
     const ChunkSender::Outcome outcome = ChunkSender::send(file, size, sink, &m_cancelFlag, [this](qint64 sent, qint64 total) {
         emit sendProgressValue(ChunkSender::percent(sent, total));
     });
+    if (outcome != ChunkSender::Outcome::Sent && abort)
+        abort();
     switch (outcome) {
     case ChunkSender::Outcome::Sent:
         show(QT_TR_NOOP("PrintMsgG"), 1, true);
@@ -219,39 +180,52 @@ bool printControl::fileToNetworkPrinter(const QString& filePath, const QString& 
     // The address the window checked: "010" is ten, never octal eight.
     const QString host = printerrules::canonicalAddress(address);
     QTcpSocket socket;
-    const Connect connection = connectWithin(socket, host, control::printPort, connectMs, [this] {
+    const printsocket::Connect connection = printsocket::connectWithin(socket, host, control::printPort, connectMs, [this] {
         return m_cancelFlag.load(std::memory_order_acquire) || windowGone.load(std::memory_order_acquire);
     });
-    if (connection == Connect::Stopped) {
-        socket.abort();
+    if (connection == printsocket::Connect::Stopped) {
         show(QT_TR_NOOP("PrintMsgF"), 2, true);
         return false;
     }
-    if (connection != Connect::Made) {
-        socket.abort();
+    if (connection != printsocket::Connect::Made) {
         show(QT_TR_NOOP("PrintMsgB"), 3, true);
         return false;
     }
+    // Every end but the whole job resets the connection: the printer must not
+    // take what it got for a complete job.
     const QString status = query.getStatus(host);
+    if (cancelled()) {
+        printsocket::reset(socket);
+        show(QT_TR_NOOP("PrintMsgF"), 2, true);
+        return false;
+    }
     if (status != QLatin1String("3")) {
         show(status == QLatin1String("1") ? QT_TR_NOOP("MainMsgX") : QT_TR_NOOP("MainMsgL"), 2, true);
-        socket.abort();
+        printsocket::reset(socket);
         return false;
     }
     const qint64 size = QFileInfo(filePath).size();
-    if (wholeMegabytes(size) > qint64(query.getMemory(host))) {
+    const int memory = query.getMemory(host);
+    if (cancelled()) {
+        printsocket::reset(socket);
+        show(QT_TR_NOOP("PrintMsgF"), 2, true);
+        return false;
+    }
+    if (wholeMegabytes(size) > qint64(memory)) {
         show(QT_TR_NOOP("PrintMsgI"), 2, true);
-        socket.abort();
+        printsocket::reset(socket);
         return false;
     }
     SocketChunkSink sink(socket, &m_cancelFlag);
-    const bool sent = stream(filePath, size, sink);
+    // The reset goes before the notice: once the user reads that the job was
+    // stopped, the printer has been told so.
+    const bool sent = stream(filePath, size, sink, [&socket] { printsocket::reset(socket); });
     if (sent) {
         socket.disconnectFromHost();
         if (socket.state() != QAbstractSocket::UnconnectedState)
             socket.waitForDisconnected(1000);
+        socket.abort();
     }
-    socket.abort();
     return sent;
 }
 
@@ -264,11 +238,20 @@ bool printControl::fileToUSBPrinter(const QString& filePath, const QString& seri
         return false;
     }
     const qint64 size = QFileInfo(filePath).size();
-    if (wholeMegabytes(size) > qint64(pjl.getMemory(printer))) {
+    const int memory = pjl.getMemory(printer);
+    if (cancelled()) {
+        show(QT_TR_NOOP("PrintMsgF"), 2, true);
+        return false;
+    }
+    if (wholeMegabytes(size) > qint64(memory)) {
         show(QT_TR_NOOP("PrintMsgI"), 2, true);
         return false;
     }
     const QString status = pjl.getStatus(printer);
+    if (cancelled()) {
+        show(QT_TR_NOOP("PrintMsgF"), 2, true);
+        return false;
+    }
     if (status != QLatin1String("3")) {
         show(status == QLatin1String("1") ? QT_TR_NOOP("MainMsgX") : QT_TR_NOOP("MainMsgL"), 2, true);
         return false;

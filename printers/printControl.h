@@ -71,8 +71,13 @@ private:
     // Polls the completion flag every 10 ms; false when the window went away.
     bool waitForWindow();
     void show(const char* id, int type, bool ok, bool cancel = false, bool delay = false);
-    // Sends the open file through `sink`, reporting as the user sees it.
-    bool stream(const QString& filePath, qint64 size, class ChunkSink& sink);
+    // "Preparing the print" with the spinner and Cancel.
+    void showPreparing();
+    bool cancelled() const;
+    // Sends the open file through `sink`, reporting as the user sees it;
+    // `abort` runs on every end but the whole file sent, before the notice.
+    bool stream(const QString& filePath, qint64 size, class ChunkSink& sink,
+                const std::function<void()>& abort = {});
 
     std::atomic<bool> windowGone{false};
     const NetworkInterfaceSource* interfaces = nullptr;

@@ -6,10 +6,12 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -112,6 +114,99 @@ bool CountingPrinter::listen(const QString& address)
         ::close(peer);
     });
     return true;
+}
+
+StallingPrinter::~StallingPrinter()
+{
+    resumed = true;
+    if (listener >= 0)
+        ::shutdown(listener, SHUT_RDWR);
+    const int p = peer.load();
+    if (p >= 0)
+        ::shutdown(p, SHUT_RDWR);
+    if (reader.joinable())
+        reader.join();
+    if (listener >= 0)
+        ::close(listener);
+}
+
+bool StallingPrinter::listen(const QString& address)
+{
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // Set on the listener, so the accepted connection has it from its first byte.
+    if (receiveBuffer > 0)
+        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    const sockaddr_in at = printPort(address);
+    QElapsedTimer clock;
+    clock.start();
+    while (::bind(listener, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+        if (clock.elapsed() > 30000)
+            return false;
+        QThread::msleep(250);
+    }
+    if (::listen(listener, 4) != 0)
+        return false;
+    reader = std::thread([this] {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        peer = fd;
+        ++accepted;
+        std::vector<char> buffer(65536);
+        QByteArray got;
+        End how = End::Clean;
+        for (;;) {
+            if (read.load() >= stallAfter && !resumed) {
+                isStalled = true;
+                while (!resumed)
+                    QThread::msleep(5);
+            }
+            size_t want = buffer.size();
+            if (!resumed)
+                want = size_t(qMin<qint64>(qint64(want), stallAfter - read.load()));
+            const ssize_t n = ::recv(fd, buffer.data(), want, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                how = errno == ECONNRESET ? End::Reset : End::Clean;
+                break;
+            }
+            if (n == 0)
+                break;
+            got.append(buffer.data(), int(n));
+            read += n;
+        }
+        data = got;
+        peer = -1;
+        ::close(fd);
+        end = int(how);
+    });
+    return true;
+}
+
+qint64 StallingPrinter::queued() const
+{
+    const int fd = peer.load();
+    int bytes = 0;
+    if (fd < 0 || ::ioctl(fd, FIONREAD, &bytes) != 0)
+        return 0;
+    return bytes;
+}
+
+void StallingPrinter::resume()
+{
+    resumed = true;
+}
+
+StallingPrinter::End StallingPrinter::waitForEnd(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (End(end.load()) == End::Open && clock.elapsed() < ms)
+        QThread::msleep(5);
+    return End(end.load());
 }
 
 SlowPrinter::~SlowPrinter()

@@ -92,6 +92,41 @@ private:
     std::thread server;
 };
 
+// A printer that reads the first `stallAfter` bytes of its one connection,
+// then stops reading until `resume`, and then reads to the end on its own
+// thread with plain sockets, so it tells a reset from a clean end.
+class StallingPrinter {
+public:
+    enum class End { Open, Clean, Reset };
+    // `receiveBuffer` > 0 fixes the kernel's receive buffer of the connection.
+    explicit StallingPrinter(qint64 stallAfter, int receiveBuffer = 0)
+        : stallAfter(stallAfter), receiveBuffer(receiveBuffer) {}
+    ~StallingPrinter();
+    bool listen(const QString& address);
+    // The printer has read its first bytes and stopped.
+    bool stalled() const { return isStalled.load(); }
+    // Bytes the printer's kernel holds that it has not read yet (0 without a connection).
+    qint64 queued() const;
+    void resume();
+    // Waits up to `ms` for the connection to end; its end.
+    End waitForEnd(int ms);
+
+    std::atomic<long long> read{0};
+    QByteArray data;   // what was read, complete once the connection ended
+    int connections() const { return accepted.load(); }
+
+private:
+    qint64 stallAfter;
+    int receiveBuffer;
+    int listener = -1;
+    std::atomic<int> peer{-1};
+    std::atomic<int> accepted{0};
+    std::atomic<bool> isStalled{false};
+    std::atomic<bool> resumed{false};
+    std::atomic<int> end{int(End::Open)};
+    std::thread reader;
+};
+
 // A USB channel of the family: answers PJL inquiries from a table, keeps the
 // job's bytes, and fails writes as scripted.
 class ScriptedChannel : public Communication {

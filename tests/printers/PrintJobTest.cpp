@@ -16,6 +16,7 @@
 #include <QTranslator>
 #include "common/TestSupport.h"
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 using namespace printerfixtures;
@@ -372,29 +373,87 @@ void waitUntilSenderBlocks(const JobLog& log)
     }, 20000);
 }
 
-TEST_F(PrintJob, CancelMidChunkFinishesThatChunkOnly)
+// Waits until `printer` has stopped reading and nothing more reaches its kernel.
+void waitUntilTheStallSettles(const StallingPrinter& printer)
 {
-    Receiver printer(Receiver::Paused);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.stalled(); }, 20000));
+    qint64 seen = -1;
+    QElapsedTimer still;
+    still.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const qint64 now = printer.queued();
+        if (now != seen) {
+            seen = now;
+            still.restart();
+        }
+        return still.elapsed() > 300;
+    }, 20000));
+}
+
+// Cancel while the printer has stopped reading: the connection is reset, so
+// the bytes still queued never reach it, and what it got ends in a reset, not
+// in the clean end of a whole job. The progress showed what it took.
+TEST_F(PrintJob, CancelDuringAStallResetsTheConnection)
+{
+    const qint64 readBeforeStall = 64 * 1024;
+    StallingPrinter printer(readBeforeStall);
     ASSERT_TRUE(printer.listen(printerIp));
-    const QByteArray bytes = pattern(256 * chunk);
+    const QByteArray bytes = pattern(24 * chunk);
     auto job = makeJob(writeJobFile(bytes));
     JobLog log;
     watch(*job, log);
     job->start();
-    waitUntilSenderBlocks(log);
+    waitUntilTheStallSettles(printer);
+    QCoreApplication::processEvents();
+    const qint64 shownBytes = log.progress.empty() ? 0 : qint64(log.progress.back()) * bytes.size() / 100;
+    EXPECT_LE(shownBytes, printer.read.load() + chunk) << "the bar shows what the printer took, within a chunk";
+    const qint64 crossed = printer.read.load() + printer.queued();
+
+    QElapsedTimer clock;
+    clock.start();
     job->threadCancel();
-    printer.setMode(Receiver::Keep);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.finished; }, 20000));
-    WAIT_TRUE(printer.peer->state() != QAbstractSocket::ConnectedState || printer.peer->bytesAvailable() == 0);
-    QTest::qWait(200);
-    printer.setMode(Receiver::Keep);
-    EXPECT_EQ(log.last(), QLatin1String("PrintMsgF"));
-    EXPECT_GT(printer.data.size(), 0);
-    EXPECT_LT(printer.data.size(), bytes.size());
-    EXPECT_EQ(printer.data.size() % chunk, 0) << printer.data.size();
-    EXPECT_EQ(printer.data.size() / chunk, qint64(log.progress.size()));
+    ASSERT_TRUE(job->wait(5000));
+    EXPECT_LE(clock.elapsed(), 1000);
+    printer.resume();
+    EXPECT_EQ(printer.waitForEnd(10000), StallingPrinter::End::Reset);
+    EXPECT_LE(printer.data.size(), crossed) << "no byte went after the cancel";
+    EXPECT_LE(printer.data.size(), readBeforeStall + chunk);
     EXPECT_TRUE(printer.data == bytes.left(printer.data.size()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.last(), QLatin1String("PrintMsgF"));
 }
+
+// How the printer hears the end: a whole job closes cleanly and arrives
+// unchanged; a refusal after the connection was made resets it.
+struct EndCase {
+    const char* status;
+    qint64 size;
+    const char* outcome;
+    StallingPrinter::End end;
+};
+
+class PrintJobEnds : public PrintJob, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(PrintJobEnds, OnlyAWholeJobEndsCleanly)
+{
+    StallingPrinter printer(std::numeric_limits<qint64>::max());
+    ASSERT_TRUE(printer.listen(printerIp));
+    agent->setValue(QLatin1String(oids::printerStatus), QStringLiteral("integer"), QLatin1String(GetParam().status));
+    const QByteArray bytes = pattern(GetParam().size);
+    auto job = makeJob(writeJobFile(bytes));
+    const JobLog log = run(*job);
+    EXPECT_EQ(log.last(), QLatin1String(GetParam().outcome));
+    EXPECT_EQ(printer.waitForEnd(10000), GetParam().end);
+    if (GetParam().end == StallingPrinter::End::Clean)
+        EXPECT_TRUE(printer.data == bytes);
+    else
+        EXPECT_TRUE(printer.data.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, PrintJobEnds,
+                         ::testing::Values(EndCase{"3", 5 * chunk + 7, "PrintMsgG", StallingPrinter::End::Clean},
+                                           EndCase{"3", 0, "PrintMsgG", StallingPrinter::End::Clean},
+                                           EndCase{"4", chunk, "MainMsgL", StallingPrinter::End::Reset}));
 
 TEST_F(PrintJob, PrinterThatStopsTakingBytesIsLeftSoonAfterCancel)
 {
