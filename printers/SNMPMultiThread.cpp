@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <stdexcept>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 static_assert(sizeof(oid) == sizeof(unsigned long), "object identifier storage");
@@ -81,6 +83,8 @@ bool SNMPMultiThread::execute(const std::string& oidText, const std::atomic<bool
     if (address.isEmpty() || sessionHandle || (stop && stop->load()))
         return false;
     const Settings current = settings();
+    askedAddress = address.toStdString();
+    askedPort = current.port;
     {
         ScopedLock lock(&sessionMutex());
         session = std::make_unique<snmp_session>();
@@ -138,7 +142,7 @@ bool SNMPMultiThread::IterateSnmp(const std::atomic<bool>* stop)
             break;
         if (ready > 0) {
             snmp_sess_read2(sessionHandle, &fds);
-            readSomething = true;
+            readSomething = answered;
         } else {
             snmp_sess_timeout(sessionHandle);
         }
@@ -209,9 +213,29 @@ int SNMPMultiThread::print_result(int status, snmp_session*, snmp_pdu* pdu)
     return 0;
 }
 
+bool SNMPMultiThread::fromAskedPeer(const snmp_pdu* pdu) const
+{
+    // The library matches a reply to its request by the request id alone,
+    // whoever sent it: the sender is checked here.
+    if (!pdu || !pdu->transport_data || pdu->transport_data_length < int(sizeof(netsnmp_addr_pair)))
+        return false;
+    const auto* pair = static_cast<const netsnmp_addr_pair*>(pdu->transport_data);
+    const sockaddr_in& from = pair->remote_addr.sin;
+    in_addr asked{};
+    return from.sin_family == AF_INET && ::inet_pton(AF_INET, askedAddress.c_str(), &asked) == 1
+        && from.sin_addr.s_addr == asked.s_addr && ntohs(from.sin_port) == askedPort;
+}
+
 int SNMPMultiThread::processNotification(int operation, snmp_session* session, int, snmp_pdu* pdu)
 {
     if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE) {
+        if (!fromAskedPeer(pdu)) {
+            // Not handled: the request stays open, and a printer that never
+            // answers itself times out as a silent one.
+            std::printf("%s: a reply from another address ignored\n", peer.c_str());
+            return 0;
+        }
+        answered = true;
         print_result(STAT_SUCCESS, session, pdu);
         --outstanding;
     } else if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {

@@ -43,12 +43,15 @@ public:
     bool IterateSnmp(const std::atomic<bool>* stop);
     // Keeps the value of the asked object only; other objects in the reply are dropped.
     int print_result(int status, snmp_session* session, snmp_pdu* pdu);
+    // Takes a reply only from the address and port asked.
     int processNotification(int operation, snmp_session* session, int requestId, snmp_pdu* pdu);
 
     SNMPMultiThread(const SNMPMultiThread&) = delete;
     SNMPMultiThread& operator=(const SNMPMultiThread&) = delete;
 
 private:
+    bool fromAskedPeer(const snmp_pdu* pdu) const;
+
     std::string peer;
     std::string community;
     void* sessionHandle = nullptr;
@@ -57,6 +60,9 @@ private:
     size_t objectIdLength = 128;
     std::string reply;
     int outstanding = 0;
+    bool answered = false; // a reply came from the asked address and port
+    std::string askedAddress;
+    int askedPort = 0;
     // The library keeps pointers to these for the session's life.
     std::string peerName;
     std::string communityCopy;

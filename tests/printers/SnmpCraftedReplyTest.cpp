@@ -5,8 +5,16 @@
 
 #include "printers/control.h"
 
+#include <QElapsedTimer>
+#include <arpa/inet.h>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace printerfixtures;
 
@@ -101,5 +109,134 @@ INSTANTIATE_TEST_SUITE_P(
         CraftedCase{"otherColour", othersOnly(1, 's', "0,0,255"), colour, "230,240,50", nullptr},
         CraftedCase{"otherIdentity", othersOnly(1, 's', "TARVEN"), family, "no", nullptr}),
     [](const ::testing::TestParamInfo<CraftedCase>& info) { return std::string(info.param.name); });
+
+// ---- who answers
+
+// Stands at the printer's address and port, hands each GET to the real agent
+// behind it and sends the agent's reply back to the asker - from the printer's
+// own socket, or from another address or port, as a stranger on the network
+// would with the right request id.
+class ReplyRelay {
+public:
+    // `replyFrom` empty: the reply leaves from the asked address and port.
+    ReplyRelay(const QString& asked, const QString& agent, const QString& replyFrom, int replyPort)
+    {
+        inbound = bound(asked, SnmpAgent::port);
+        outbound = replyFrom.isEmpty() ? inbound : bound(replyFrom, replyPort);
+        agentAt = at(agent, SnmpAgent::port);
+        if (inbound >= 0 && outbound >= 0)
+            thread = std::thread([this] { run(); });
+    }
+    ~ReplyRelay()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+        if (outbound >= 0 && outbound != inbound)
+            ::close(outbound);
+        if (inbound >= 0)
+            ::close(inbound);
+    }
+    bool ready() const { return thread.joinable(); }
+    int repliesSent() const { return replies.load(); }
+
+private:
+    static sockaddr_in at(const QString& address, int port)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(quint16(port));
+        ::inet_pton(AF_INET, address.toLatin1().constData(), &a.sin_addr);
+        return a;
+    }
+    static int bound(const QString& address, int port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const sockaddr_in a = at(address, port);
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0)
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    void run()
+    {
+        char buffer[65536];
+        sockaddr_in asker{};
+        while (!stopping) {
+            pollfd fds[2] = {{inbound, POLLIN, 0}, {outbound, POLLIN, 0}};
+            if (::poll(fds, outbound == inbound ? 1 : 2, 50) <= 0)
+                continue;
+            for (const pollfd& p : fds) {
+                if (!(p.revents & POLLIN))
+                    continue;
+                sockaddr_in from{};
+                socklen_t length = sizeof from;
+                const ssize_t n = ::recvfrom(p.fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+                if (n <= 0)
+                    continue;
+                const bool fromAgent = from.sin_addr.s_addr == agentAt.sin_addr.s_addr && from.sin_port == agentAt.sin_port;
+                if (fromAgent) {
+                    ++replies; // counted first: the asker may look as soon as it is sent
+                    ::sendto(outbound, buffer, size_t(n), 0, reinterpret_cast<const sockaddr*>(&asker), sizeof asker);
+                } else {
+                    asker = from;
+                    ::sendto(outbound, buffer, size_t(n), 0, reinterpret_cast<const sockaddr*>(&agentAt), sizeof agentAt);
+                }
+            }
+        }
+    }
+
+    int inbound = -1;
+    int outbound = -1;
+    sockaddr_in agentAt{};
+    std::atomic<bool> stopping{false};
+    std::atomic<int> replies{0};
+    std::thread thread;
+};
+
+struct SourceCase {
+    const char* name;
+    int replyHost;  // 0: the asked socket itself; else the host of testnet::address
+    int replyPort;
+    bool taken;
+};
+
+void PrintTo(const SourceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReplySource : public ::testing::TestWithParam<SourceCase> {
+protected:
+    SnmpSettingsScope settings{300, 1};
+};
+
+TEST_P(ReplySource, OnlyTheAskedAddressAndPortAnswer)
+{
+    const QString printer = testnet::address(11);
+    const QString behind = testnet::address(12);
+    CraftedSnmpAgent agent(behind, SnmpAgent::port, [](const QString& asked) {
+        return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("3")}};
+    });
+    ASSERT_TRUE(agent.start()) << agent.error().toStdString();
+    const SourceCase& c = GetParam();
+    ReplyRelay relay(printer, behind, c.replyHost ? testnet::address(c.replyHost) : QString(), c.replyPort);
+    ASSERT_TRUE(relay.ready());
+    const control query;
+    testing::internal::CaptureStdout();
+    const QString status = query.getStatus(printer);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_GE(relay.repliesSent(), 1) << "a reply with the right request id reached the asker";
+    // A printer that is not ready is "2", as a silent one reads.
+    EXPECT_EQ(status.toStdString(), c.taken ? "3" : "2");
+    EXPECT_EQ(printed.find("a reply from another address ignored") == std::string::npos, c.taken) << printed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, ReplySource,
+                         ::testing::Values(SourceCase{"askedSocket", 0, 0, true},
+                                           SourceCase{"otherAddress", 13, SnmpAgent::port, false},
+                                           SourceCase{"otherPort", 11, SnmpAgent::port + 1, false}),
+                         [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
 
 } // namespace
