@@ -327,6 +327,20 @@ TEST_F(WorkerThread, CancelReachesTheWorkerOnce)
     EXPECT_EQ(job.cancels.load(), 1);
 }
 
+// The frame's close button on a window that offers Cancel is Cancel: the
+// worker hears it once, as from the button.
+TEST_F(WorkerThread, FrameCloseOfTheProgressWindowIsCancel)
+{
+    ProgressWindow w(job);
+    prepareAndSend(w.d);
+    ASSERT_NE(w.d->windowHandle(), nullptr);
+    w.d->windowHandle()->close();
+    WAIT_EQ(job.cancels.load(), 1);
+    WAIT_TRUE(w.d.isNull());
+    QTest::qWait(50);
+    EXPECT_EQ(job.cancels.load(), 1);
+}
+
 } // namespace
 
 #include "CommonDialogTest.moc"

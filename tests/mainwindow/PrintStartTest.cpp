@@ -1,6 +1,8 @@
 // Starting a print from the window: the checks before the confirmation,
 // against a real snmpd and listener on the process's own loopback block and a
 // fake USB bus, and the job's life beside the window.
+#include "CraftedSnmpAgent.h"
+#include "common/Shots.h"
 #include "FakeUsb.h"
 #include "PrintJobSupport.h"
 #include "SnmpAgentFixture.h"
@@ -19,6 +21,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <thread>
 #include <cstdio>
 #include <functional>
 
@@ -447,6 +452,145 @@ TEST_F(PrintStartJob, LeadingZerosReachTheCheckedPrinter)
     // The status was asked at the same address by the window and by the job.
     EXPECT_EQ(agent->askedOids().count(QLatin1String(oids::printerStatus)), 2)
         << qPrintable(agent->askedOids().join(','));
+}
+
+} // namespace
+
+namespace {
+
+// ---- the checks before a print, beside the window
+
+// The preparing notice of the checks, once it is up; null before.
+commonDialog* preparingNotice()
+{
+    auto* d = qobject_cast<commonDialog*>(QApplication::activeModalWidget());
+    return d && d->isVisible() && d->indicator.isAnimated() ? d : nullptr;
+}
+
+// Every object of the printer answers `value` after `delayMs`; status "3".
+CraftedSnmpAgent::Compose slowPrinter(int delayMs, const QString& material)
+{
+    return [delayMs, material](const QString& asked) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        if (asked == QLatin1String(oids::printerStatus))
+            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("3")}};
+        return std::vector<CraftedValue>{{asked, 's', material}};
+    };
+}
+
+TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks)
+{
+    const QString slowIp = testnet::address(32);
+    Receiver port;
+    ASSERT_TRUE(port.listen(slowIp));
+    CraftedSnmpAgent slow(slowIp, SnmpAgent::port, slowPrinter(3000, QStringLiteral("PLA")));
+    ASSERT_TRUE(slow.start()) << qPrintable(slow.error());
+    SnmpSettingsScope patient(1000, 5);
+    addModel();
+    record.ip = slowIp;
+
+    // A timer of the window's thread: how long it ever waited for its turn.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestGap = qMax(longestGap, sinceTick.restart());
+    });
+    // Once the notice has shown for a while, Cancel.
+    QElapsedTimer noticeUp;
+    QElapsedTimer sinceCancel;
+    bool offeredCancel = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        commonDialog* notice = preparingNotice();
+        if (!notice || sinceCancel.isValid())
+            return;
+        if (!noticeUp.isValid())
+            noticeUp.start();
+        if (noticeUp.elapsed() < 500)
+            return;
+        offeredCancel = notice->ui.buttonCancel->isVisible();
+        testsupport::saveShot(notice, "print_preparing", "printjob");
+        sinceCancel.start();
+        notice->ui.buttonCancel->click();
+    });
+    sinceTick.start();
+    ticks.start();
+    user.start();
+    window->startPrint();
+    const qint64 endedAfterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+    ticks.stop();
+    user.stop();
+
+    ASSERT_TRUE(sinceCancel.isValid()) << "the preparing notice showed";
+    EXPECT_TRUE(offeredCancel);
+    EXPECT_LE(endedAfterCancel, 1000);
+    // A frozen window waited seconds; a loaded machine may hold a tick a little.
+    EXPECT_LE(longestGap, 250) << "the window kept its event loop running";
+    EXPECT_TRUE(presenter.ids().isEmpty()) << qPrintable(presenter.ids().join(','));
+    EXPECT_TRUE(window->printJob() == nullptr);
+}
+
+// A printer that answers its state and nothing else: the other objects are
+// asked side by side, so the checks end within 8 s with today's refusal.
+TEST_F(PrintStart, AStateWithoutTheRestEndsWithinEightSeconds)
+{
+    const QString quietIp = testnet::address(33);
+    Receiver port;
+    ASSERT_TRUE(port.listen(quietIp));
+    CraftedSnmpAgent statusOnly(quietIp, SnmpAgent::port, [](const QString& asked) {
+        if (asked == QLatin1String(oids::printerStatus))
+            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("3")}};
+        return std::vector<CraftedValue>{};
+    });
+    ASSERT_TRUE(statusOnly.start()) << qPrintable(statusOnly.error());
+    // The library's own give-up: one second, five times more.
+    SnmpSettingsScope library(1000, 5);
+    addModel();
+    record.ip = quietIp;
+    QElapsedTimer clock;
+    clock.start();
+    window->startPrint();
+    EXPECT_LE(clock.elapsed(), 8000);
+    // No material answer is an empty material: refused as another material.
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgK"});
+    EXPECT_GE(statusOnly.requests(), 5) << "status, length, used, material and model were asked";
+}
+
+// The progress window's frame closes it as Cancel does: the job ends at
+// once, Print is back, and the printer sees a reset and nothing more.
+TEST_F(PrintStartJob, ClosingTheProgressByItsFrameResetsTheJob)
+{
+    StallingPrinter printer(64 * 1024, 1);
+    ASSERT_TRUE(printer.listen(printerIp));
+    QPointer<printControl> job = start(pattern(24 * ChunkSender::chunkSize));
+    ASSERT_FALSE(job.isNull());
+    commonDialog* progress = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (commonDialog* d : window->findChildren<commonDialog*>())
+            if (d->isVisible() && d->ui.progressBar->isVisible())
+                progress = d;
+        return progress != nullptr;
+    }, 20000));
+    EXPECT_TRUE(progress->ui.buttonCancel->isVisible());
+    EXPECT_FALSE(part<QPushButton>(*window, "print")->isEnabled());
+    ASSERT_TRUE(printer.waitUntilSettled(20000));
+    const qint64 crossed = printer.read.load() + printer.queued();
+    // Sent as the window system sends the frame's close button.
+    QPointer<commonDialog> watched = progress;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_NE(progress->windowHandle(), nullptr);
+    progress->windowHandle()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }, 1000)) << "the job ended within a second";
+    EXPECT_LE(clock.elapsed(), 1000);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(part<QPushButton>(*window, "print")->isEnabled());
+    printer.resume();
+    EXPECT_EQ(printer.waitForEnd(10000), StallingPrinter::End::Reset);
+    EXPECT_LE(printer.data.size(), crossed) << "no byte went after the close";
 }
 
 } // namespace

@@ -135,9 +135,6 @@ bool StallingPrinter::listen(const QString& address)
     listener = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    // Set on the listener, so the accepted connection has it from its first byte.
-    if (receiveBuffer > 0)
-        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     const sockaddr_in at = printPort(address);
     QElapsedTimer clock;
     clock.start();
@@ -149,41 +146,57 @@ bool StallingPrinter::listen(const QString& address)
     if (::listen(listener, 4) != 0)
         return false;
     reader = std::thread([this] {
-        const int fd = ::accept(listener, nullptr, nullptr);
-        if (fd < 0)
-            return;
-        peer = fd;
-        ++accepted;
-        std::vector<char> buffer(65536);
-        QByteArray got;
-        End how = End::Clean;
         for (;;) {
-            if (read.load() >= stallAfter && !resumed) {
-                isStalled = true;
-                while (!resumed)
-                    QThread::msleep(5);
-            }
-            size_t want = buffer.size();
-            if (!resumed)
-                want = size_t(qMin<qint64>(qint64(want), stallAfter - read.load()));
-            const ssize_t n = ::recv(fd, buffer.data(), want, 0);
-            if (n < 0 && errno == EINTR)
+            const int fd = ::accept(listener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            const bool job = accepted.fetch_add(1) >= ignored;
+            if (!job) {
+                char sink[4096];
+                while (::recv(fd, sink, sizeof sink, 0) > 0) {
+                }
+                ::close(fd);
                 continue;
-            if (n < 0) {
-                how = errno == ECONNRESET ? End::Reset : End::Clean;
-                break;
             }
-            if (n == 0)
-                break;
-            got.append(buffer.data(), int(n));
-            read += n;
+            peer = fd;
+            const End how = serve(fd);
+            peer = -1;
+            ::close(fd);
+            end = int(how);
+            return;
         }
-        data = got;
-        peer = -1;
-        ::close(fd);
-        end = int(how);
     });
     return true;
+}
+
+StallingPrinter::End StallingPrinter::serve(int fd)
+{
+    std::vector<char> buffer(65536);
+    QByteArray got;
+    End how = End::Clean;
+    for (;;) {
+        if (read.load() >= stallAfter && !resumed) {
+            isStalled = true;
+            while (!resumed)
+                QThread::msleep(5);
+        }
+        size_t want = buffer.size();
+        if (!resumed)
+            want = size_t(qMin<qint64>(qint64(want), stallAfter - read.load()));
+        const ssize_t n = ::recv(fd, buffer.data(), want, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            how = errno == ECONNRESET ? End::Reset : End::Clean;
+            break;
+        }
+        if (n == 0)
+            break;
+        got.append(buffer.data(), int(n));
+        read += n;
+    }
+    data = got;
+    return how;
 }
 
 qint64 StallingPrinter::queued() const
@@ -193,6 +206,26 @@ qint64 StallingPrinter::queued() const
     if (fd < 0 || ::ioctl(fd, FIONREAD, &bytes) != 0)
         return 0;
     return bytes;
+}
+
+bool StallingPrinter::waitUntilSettled(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer still;
+    still.start();
+    qint64 seen = -1;
+    while (clock.elapsed() < ms) {
+        const qint64 now = stalled() ? queued() : -1;
+        if (now != seen) {
+            seen = now;
+            still.restart();
+        } else if (now >= 0 && still.elapsed() > 300) {
+            return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 void StallingPrinter::resume()

@@ -92,15 +92,15 @@ private:
     std::thread server;
 };
 
-// A printer that reads the first `stallAfter` bytes of its one connection,
+// A printer that reads the first `stallAfter` bytes of its job's connection,
 // then stops reading until `resume`, and then reads to the end on its own
 // thread with plain sockets, so it tells a reset from a clean end.
 class StallingPrinter {
 public:
     enum class End { Open, Clean, Reset };
-    // `receiveBuffer` > 0 fixes the kernel's receive buffer of the connection.
-    explicit StallingPrinter(qint64 stallAfter, int receiveBuffer = 0)
-        : stallAfter(stallAfter), receiveBuffer(receiveBuffer) {}
+    // The first `ignored` connections (the window's port check) are read to
+    // their end and forgotten.
+    explicit StallingPrinter(qint64 stallAfter, int ignored = 0) : stallAfter(stallAfter), ignored(ignored) {}
     ~StallingPrinter();
     bool listen(const QString& address);
     // The printer has read its first bytes and stopped.
@@ -108,6 +108,9 @@ public:
     // Bytes the printer's kernel holds that it has not read yet (0 without a connection).
     qint64 queued() const;
     void resume();
+    // Waits up to `ms` until the printer has stopped reading and nothing more
+    // has reached its kernel for a while; false when that never happened.
+    bool waitUntilSettled(int ms);
     // Waits up to `ms` for the connection to end; its end.
     End waitForEnd(int ms);
 
@@ -116,8 +119,10 @@ public:
     int connections() const { return accepted.load(); }
 
 private:
+    End serve(int fd);
+
     qint64 stallAfter;
-    int receiveBuffer;
+    int ignored;
     int listener = -1;
     std::atomic<int> peer{-1};
     std::atomic<int> accepted{0};

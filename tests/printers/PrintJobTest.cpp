@@ -373,23 +373,6 @@ void waitUntilSenderBlocks(const JobLog& log)
     }, 20000);
 }
 
-// Waits until `printer` has stopped reading and nothing more reaches its kernel.
-void waitUntilTheStallSettles(const StallingPrinter& printer)
-{
-    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.stalled(); }, 20000));
-    qint64 seen = -1;
-    QElapsedTimer still;
-    still.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const qint64 now = printer.queued();
-        if (now != seen) {
-            seen = now;
-            still.restart();
-        }
-        return still.elapsed() > 300;
-    }, 20000));
-}
-
 // Cancel while the printer has stopped reading: the connection is reset, so
 // the bytes still queued never reach it, and what it got ends in a reset, not
 // in the clean end of a whole job. The progress showed what it took.
@@ -403,7 +386,7 @@ TEST_F(PrintJob, CancelDuringAStallResetsTheConnection)
     JobLog log;
     watch(*job, log);
     job->start();
-    waitUntilTheStallSettles(printer);
+    ASSERT_TRUE(printer.waitUntilSettled(20000));
     QCoreApplication::processEvents();
     const qint64 shownBytes = log.progress.empty() ? 0 : qint64(log.progress.back()) * bytes.size() / 100;
     EXPECT_LE(shownBytes, printer.read.load() + chunk) << "the bar shows what the printer took, within a chunk";
