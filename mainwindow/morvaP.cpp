@@ -5,6 +5,7 @@
 
 #include "dialogs/IconDialog.h"
 #include "dialogs/MessagePresenter.h"
+#include "mainwindow/morvaP_messages.h"
 #include "dialogs/checkVersion.h"
 #include "settings_dialogs/ProfileSettingDlg.h"
 #include "settings_dialogs/ProfileSettingEasymodeDlg.h"
@@ -72,13 +73,20 @@ morvaP::~morvaP()
     // The recent profile may not be writable (a file where its folder belongs, a
     // full disk): say so and still remove the temporary G-code file.
     if (m_startedUp && !m_model.isEmpty()) {
+        QString failed;
         try {
             const QString path = PathFinder::GetReceneSettingFileName(m_model);
-            if (!m_settings.editSliceProfile().SaveSliceProfile(QFile::encodeName(path).constData()))
+            if (!m_settings.editSliceProfile().SaveSliceProfile(QFile::encodeName(path).constData())) {
                 std::fprintf(stderr, "cannot save the recent profile %s\n", path.toLocal8Bit().constData());
+                failed = path;
+            }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "cannot save the recent profile: %s\n", e.what());
+            // The model's folder could not be made: that is where it would have gone.
+            failed = PathFinder::FilePathInApplictionDataLocationDirectory(m_model);
         }
+        if (!failed.isEmpty())
+            showMessage(this, "morvaP", morvaP_messages::kMsgWriteFailed, MsgError, BtnOk, {failed});
     }
     if (!m_tempGcodeFile.isEmpty())
         QFile::remove(m_tempGcodeFile);

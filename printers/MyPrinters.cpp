@@ -180,7 +180,10 @@ void MyPrinters::clickedOkPre()
 
 void MyPrinters::clickedOK()
 {
-    saveFile();
+    // The list on disk stays as it was; the user must hear that the change is lost.
+    if (!saveFile())
+        showMessage(this, "morvaP", QT_TRANSLATE_NOOP("morvaP", "MainMsg_WriteFailed"), MsgError, BtnOk,
+                    {printerlist::filePath()});
     selectPrinter();
     close();
 }

@@ -119,6 +119,7 @@ TEST_F(Closing, UnwritableRecentProfileStillRemovesTheTemporaryFile)
     window.reset();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(QString::fromStdString(err).count('\n'), 1) << err;
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsg_WriteFailed"});
     EXPECT_FALSE(QFile::exists(temp));
     QFile::remove(dataFolder() + "KV410");
 }

@@ -61,6 +61,9 @@ TEST_F(FullDataFolder, ClosingWithYesKeepsTheOldRecentProfile)
     EXPECT_EQ(testsupport::readFile(folder.filePath(kRecent)), old);
     EXPECT_EQ(folder.files("KV410"), QStringList{QFileInfo(kRecent).fileName()}) << "no temporary left";
     EXPECT_NE(err.find("cannot save the recent profile"), std::string::npos) << err;
+    // Told to the user, not only to standard error.
+    ASSERT_EQ(presenter.ids(), (QStringList{"MainMsgR", "MainMsg_WriteFailed"}));
+    EXPECT_EQ(presenter.messages[1].args, QStringList{folder.filePath(kRecent)});
     EXPECT_FALSE(QFile::exists(temp));
 }
 

@@ -1,5 +1,6 @@
 // The printer list dialog over "myPrinters.ini" in the test's data folder.
 #include "DiscoveryTestSupport.h"
+#include "common/FullFolder.h"
 #include "common/RecordingPresenter.h"
 #include "common/Shots.h"
 #include "common/TestSupport.h"
@@ -270,10 +271,32 @@ TEST_F(PrinterList, AFileThatCannotBeReplacedIsLeftAndTheChoiceStillGoes)
     dialog->addMyPrinterComp("Network", "Lab printer", "127.0.9.5", "KV520");
     EXPECT_FALSE(dialog->saveFile());
     ok(dialog);
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsg_WriteFailed"});
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_EQ(chosen.value(1), "127.0.9.5");
     EXPECT_FALSE(dialog->isVisible());
     QDir(path).removeRecursively();
+}
+
+// A full disk when the user confirms a newly added printer: the user is told,
+// with the file's path, and the list on disk is the old one to the byte.
+TEST_F(PrinterList, AFullDiskWhileAddingAPrinterSaysSoAndKeepsTheList)
+{
+    testsupport::FullFolder folder(QFileInfo(path).path());
+    testsupport::writeFile(path, twoPrinters);
+    MyPrinters* dialog = open();
+    // Longer than a file may grow without room.
+    dialog->addMyPrinterComp("Network", QString(400, QLatin1Char('P')), "127.0.9.6", "KV520");
+    folder.fill();
+    testing::internal::CaptureStderr();
+    ok(dialog);
+    testing::internal::GetCapturedStderr();
+    folder.unfill();
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_WriteFailed"});
+    EXPECT_EQ(presenter.messages[0].args, QStringList{path});
+    EXPECT_EQ(presenter.messages[0].type, MsgError);
+    EXPECT_EQ(testsupport::readFile(path), twoPrinters);
+    EXPECT_EQ(folder.files(), QStringList{"myPrinters.ini"}) << "no temporary left";
 }
 
 } // namespace
