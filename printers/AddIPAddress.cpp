@@ -3,6 +3,7 @@
 #include "dialogs/DialogFrame.h"
 #include "dialogs/MessagePresenter.h"
 #include "printers/DiscoveryNetwork.h"
+#include "printers/PrinterRules.h"
 #include "printers/control.h"
 #include "ui_AddIPAddress.h"
 
@@ -61,6 +62,12 @@ bool AddIPAddress::checkIPAddress()
     const QString address = octets.join(QLatin1Char('.'));
     std::printf("targetIP: %s\n", address.toUtf8().constData());
     std::fflush(stdout);
+    // "::1" reads as 0.0.0.0, which reaches this machine, not a printer; a
+    // broadcast or multicast address reaches many. No printer is found there.
+    if (!printerrules::isSinglePrinterAddress(address)) {
+        showMessage(this, "AddIPAddress", QT_TR_NOOP("AddIPAddressMsgC"));
+        return false;
+    }
 
     if (!net.checkConnection(address, 1000)) {
         showMessage(this, "AddIPAddress", QT_TR_NOOP("AddIPAddressMsgC"));

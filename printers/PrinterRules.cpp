@@ -40,6 +40,15 @@ QString canonicalAddress(const QString& text)
     return out.join(QLatin1Char('.'));
 }
 
+bool isSinglePrinterAddress(const QString& text)
+{
+    const QString address = canonicalAddress(text);
+    if (address.isEmpty() || address == QLatin1String("0.0.0.0") || address == QLatin1String("255.255.255.255"))
+        return false;
+    const int first = address.section(QLatin1Char('.'), 0, 0).toInt();
+    return first < 224 || first > 239;
+}
+
 QString filamentColor(const QString& answer)
 {
     const QStringList parts = answer.split(QLatin1Char(','));

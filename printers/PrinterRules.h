@@ -10,6 +10,9 @@ namespace printerrules {
 // be sent to it. Returns the canonical dotted text, or an empty text.
 QString canonicalAddress(const QString& text);
 inline bool isAddress(const QString& text) { return !canonicalAddress(text).isEmpty(); }
+// An address one printer can have: not 0.0.0.0 (which reaches this machine),
+// not the broadcast 255.255.255.255, not multicast (224-239 in the first octet).
+bool isSinglePrinterAddress(const QString& text);
 
 // The colour a printer reports, as "r,g,b": three integers 0-255; black,
 // which would vanish on the dark plate, reads as "30,30,30"; anything else

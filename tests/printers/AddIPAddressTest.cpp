@@ -129,6 +129,32 @@ TEST_F(AddByAddress, EachCheckRefusesWithItsMessage)
     EXPECT_TRUE(added.isEmpty());
 }
 
+// "::1" in every field reads as 0.0.0.0, which reaches this machine; the
+// broadcast and multicast addresses reach many. None is one printer's, and
+// each is refused with the address message before any port is tried.
+TEST_F(AddByAddress, AddressesOfNoSinglePrinterAreRefused)
+{
+    const std::vector<QStringList> cases = {
+        {"::1", "::1", "::1", "::1"},
+        {"0", "0", "0", "0"},
+        {"255", "255", "255", "255"},
+        {"224", "0", "0", "1"},
+        {"239", "255", "255", "250"},
+    };
+    for (const QStringList& fields : cases) {
+        SCOPED_TRACE(fields.join(".").toStdString());
+        presenter.messages.clear();
+        type(fields);
+        testing::internal::CaptureStdout();
+        add();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(presenter.ids(), QStringList{"AddIPAddressMsgC"});
+        EXPECT_EQ(printed.find("targetIP1"), std::string::npos) << "no port check was made: " << printed;
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    EXPECT_TRUE(added.isEmpty());
+}
+
 TEST_F(AddByAddress, UnknownModelOffersTheDownloadPage)
 {
     OpenedPages pages;

@@ -40,6 +40,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, AddressRule, ::testing::Values(
     AddressCase{"", ""},
     AddressCase{"1.2.3.٤", ""}));
 
+struct SingleCase {
+    const char* text;
+    bool single;
+};
+
+class SinglePrinterAddress : public ::testing::TestWithParam<SingleCase> {};
+
+TEST_P(SinglePrinterAddress, NoneOfTheseIsOnePrinter)
+{
+    EXPECT_EQ(printerrules::isSinglePrinterAddress(QString::fromUtf8(GetParam().text)), GetParam().single);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SinglePrinterAddress, ::testing::Values(
+    SingleCase{"192.168.1.10", true},
+    SingleCase{"010.0.0.1", true},
+    SingleCase{"223.255.255.254", true},
+    SingleCase{"240.0.0.1", true},
+    SingleCase{"0.0.0.0", false},
+    SingleCase{"000.000.000.000", false},
+    SingleCase{"255.255.255.255", false},
+    SingleCase{"224.0.0.1", false},
+    SingleCase{"239.255.255.250", false},
+    SingleCase{"1.2.3", false}));
+
 struct ColorCase {
     const char* answer;
     const char* color;

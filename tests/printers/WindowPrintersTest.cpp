@@ -202,6 +202,29 @@ TEST_F(WindowPrinters, FourEmptyTextsLeaveNoPrinter)
     EXPECT_TRUE(models.changes.isEmpty());
 }
 
+// The only printer, the current one, deleted from the list: once the list is
+// confirmed, the side panel shows no printer.
+TEST_F(WindowPrinters, DeletingTheOnlyPrinterLeavesNoPrinterShown)
+{
+    testsupport::writeFile(listPath, "USB\nLab\nKV520\nSN0001\nY\n");
+    CountingWindow& w = open();
+    ASSERT_EQ(part<QTextBrowser>(w, "printerName")->toPlainText(), "Lab");
+    MyPrinters* dialog = w.showMyPrinters();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto* tree = dialog->findChild<QTreeWidget*>("myPrinters");
+    QTreeWidgetItem* lab = tree->topLevelItem(0);
+    ASSERT_EQ(lab->text(1), "Lab");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(lab).topLeft() + QPoint(tree->columnViewportPosition(5) + 5, 5));
+    ASSERT_EQ(tree->topLevelItemCount(), 0);
+    dialog->findChild<QPushButton*>("buttonOK")->click();
+    EXPECT_EQ(presenter.ids(), QStringList{"MyPrintersMsgB"});
+    EXPECT_TRUE(w.selectedPrinter()->ip.isEmpty());
+    EXPECT_EQ(part<QTextBrowser>(w, "printerName")->toPlainText(), "");
+    EXPECT_EQ(part<QLabel>(w, "filaInfo")->text(), "No Info.");
+    EXPECT_EQ(testsupport::readFile(listPath), "");
+}
+
 TEST_F(WindowPrinters, ThePrintersPageOpensOnlyForAReachableNetworkPrinter)
 {
     OpenedPages pages;
