@@ -1,6 +1,7 @@
 #pragma once
 // A fresh settings store and a recording presenter around each window test.
 #include "common/RecordingPresenter.h"
+#include "dialogs/commonDialog.h"
 #include "mainwindow/morvaP.h"
 #include "profiles/PathFinder.h"
 #include "settings_dialogs/ProfileActions.h"
@@ -127,6 +128,10 @@ void onNextModal(Check check, Qt::Key key = Qt::Key_Escape)
     QObject::connect(timer, &QTimer::timeout, [timer, check, key] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
+            return;
+        // A print's checks may show their preparing notice on a slow machine:
+        // it asks nothing, so the check waits for what comes after it.
+        if (auto* notice = qobject_cast<commonDialog*>(modal); notice && notice->indicator.isAnimated())
             return;
         timer->stop();
         timer->deleteLater();
