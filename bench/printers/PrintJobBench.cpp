@@ -5,6 +5,7 @@
 #include "PrintJobSupport.h"
 #include "printers/ChunkSender.h"
 #include "printers/PJLControl.h"
+#include "printers/PrintSocket.h"
 #include "support/BenchSupport.h"
 
 #include <QBuffer>
@@ -60,6 +61,34 @@ void BM_SendOverLoopbackTcp(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * fileSize);
 }
 BENCHMARK(BM_SendOverLoopbackTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// As the print job connects: the kernel's send queue kept small.
+void BM_SendOverLoopbackTcpWithTheJobsSendBuffer(benchmark::State& state)
+{
+    const QString path = jobFile();
+    for (auto _ : state) {
+        printjobtest::CountingPrinter printer;
+        if (!printer.listen(QLatin1String(printerIp))) {
+            state.SkipWithError("port 9100 busy");
+            return;
+        }
+        QTcpSocket socket;
+        if (printsocket::connectWithin(socket, QLatin1String(printerIp), 9100, 5000) != printsocket::Connect::Made) {
+            state.SkipWithError("no connection");
+            return;
+        }
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        SocketChunkSink sink(socket, nullptr);
+        if (ChunkSender::send(file, fileSize, sink, nullptr, {}) != ChunkSender::Outcome::Sent)
+            state.SkipWithError("send failed");
+        socket.disconnectFromHost();
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            socket.waitForDisconnected(5000);
+    }
+    state.SetBytesProcessed(state.iterations() * fileSize);
+}
+BENCHMARK(BM_SendOverLoopbackTcpWithTheJobsSendBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_PlainCopyOfTheFile(benchmark::State& state)
 {

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <atomic>
 #include <thread>
 #include <cstdio>
 #include <functional>
@@ -557,6 +558,32 @@ TEST_F(PrintStart, AStateWithoutTheRestEndsWithinEightSeconds)
     // No material answer is an empty material: refused as another material.
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgK"});
     EXPECT_GE(statusOnly.requests(), 5) << "status, length, used, material and model were asked";
+}
+
+// A state that comes late and nothing after it: without an end of its own the
+// checks would last past ten seconds; they end within 8 s in all.
+TEST_F(PrintStart, ALateStateAndSilenceEndWithinEightSeconds)
+{
+    const QString lateIp = testnet::address(34);
+    Receiver port;
+    ASSERT_TRUE(port.listen(lateIp));
+    // The library sends the GET again every second; the fifth try is answered.
+    std::atomic<int> statusTries{0};
+    CraftedSnmpAgent late(lateIp, SnmpAgent::port, [&statusTries](const QString& asked) {
+        if (asked == QLatin1String(oids::printerStatus) && ++statusTries >= 5)
+            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("3")}};
+        return std::vector<CraftedValue>{};
+    });
+    ASSERT_TRUE(late.start()) << qPrintable(late.error());
+    SnmpSettingsScope library(1000, 5);
+    addModel();
+    record.ip = lateIp;
+    QElapsedTimer clock;
+    clock.start();
+    window->startPrint();
+    EXPECT_LE(clock.elapsed(), 8000);
+    EXPECT_GE(statusTries.load(), 5) << "the state was answered";
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgK"});
 }
 
 // The progress window's frame closes it as Cancel does: the job ends at

@@ -688,6 +688,17 @@ TEST_F(PrintJob, ProgressDialogPictures)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(job.get(), &printControl::sendDialogContents, dialog, &commonDialog::setDialogContents);
     QObject::connect(job.get(), &printControl::sendProgressValue, dialog, &commonDialog::setProgressValue);
+    // Preparing: the spinner and Cancel, which stops the job while it waits on the printer.
+    bool preparingShown = false;
+    QObject::connect(job.get(), &printControl::sendDialogContents, dialog, [&](QString, int type, bool, bool, bool, bool, bool) {
+        if (type != 0 || preparingShown)
+            return;
+        preparingShown = true;
+        EXPECT_TRUE(dialog->ui.buttonCancel->isVisible());
+        EXPECT_FALSE(dialog->ui.buttonOK->isVisible());
+        EXPECT_TRUE(dialog->indicator.isAnimated());
+        dialog->grab().save(QStringLiteral("/tmp/shots/printjob/preparing.png"));
+    });
     bool at66 = false;
     QObject::connect(job.get(), &printControl::sendProgressValue, dialog, [&](int v) {
         if (v == 66) {
@@ -697,6 +708,7 @@ TEST_F(PrintJob, ProgressDialogPictures)
         }
     });
     const JobLog log = run(*job);
+    EXPECT_TRUE(preparingShown);
     EXPECT_TRUE(at66);
     EXPECT_EQ(log.last(), sent);
     EXPECT_EQ(dialog->ui.Message->text(), sent);
