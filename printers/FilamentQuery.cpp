@@ -4,12 +4,10 @@
 
 #include <QMetaObject>
 #include <QObject>
-#include <chrono>
 
 FilamentQuery::FilamentQuery(const PrinterData& printer, int deadlineMs, QObject* receiver, Answer answer)
+    : deadline(deadlineMs, &stopFlag)
 {
-    // The watcher first: the worker may end before the constructor returns.
-    watcher = std::thread(&FilamentQuery::watch, this, deadlineMs);
     worker = std::thread(&FilamentQuery::run, this, printer, receiver, std::move(answer));
 }
 
@@ -18,28 +16,12 @@ FilamentQuery::~FilamentQuery()
     stop();
     if (worker.joinable())
         worker.join();
-    if (watcher.joinable())
-        watcher.join();
 }
 
 void FilamentQuery::stop()
 {
-    {
-        // Raised under the lock, so the watcher cannot miss it between test and wait.
-        std::lock_guard<std::mutex> lock(mutex);
-        stopFlag.store(true);
-    }
-    wake.notify_all();
-}
-
-void FilamentQuery::watch(int deadlineMs)
-{
-    std::unique_lock<std::mutex> lock(mutex);
-    const bool over = !wake.wait_for(lock, std::chrono::milliseconds(deadlineMs),
-                                     [this] { return workerDone || stopFlag.load(); });
-    // Past the deadline the printer is as good as silent: its GETs end within 100 ms.
-    if (over)
-        stopFlag.store(true);
+    stopFlag.store(true);
+    deadline.finish();
 }
 
 void FilamentQuery::run(PrinterData printer, QObject* receiver, Answer answer)
@@ -51,10 +33,6 @@ void FilamentQuery::run(PrinterData printer, QObject* receiver, Answer answer)
         const QList<FilamentInfo> filaments = info.filaments;
         QMetaObject::invokeMethod(receiver, [answer, filaments] { answer(filaments); }, Qt::QueuedConnection);
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        workerDone = true;
-    }
-    wake.notify_all();
+    deadline.finish();
     ended.store(true, std::memory_order_release);
 }

@@ -3,14 +3,13 @@
 // keeps answering while a silent printer runs out its time-outs. The answer
 // reaches the receiver's thread through its event loop. A query stopped, or
 // still running at its deadline, answers nothing.
+#include "printers/DeadlineWatch.h"
 #include "printers/FilamentInfo.h"
 #include "printers/PrinterData.h"
 
 #include <QList>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 class QObject;
@@ -36,13 +35,10 @@ public:
 
 private:
     void run(PrinterData printer, QObject* receiver, Answer answer);
-    void watch(int deadlineMs);
 
     std::atomic<bool> stopFlag{false};
     std::atomic<bool> ended{false};
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool workerDone = false; // under `mutex`: ends the watch early
+    // Past the deadline the printer is as good as silent: its GETs end within 100 ms.
+    DeadlineWatch deadline;
     std::thread worker;
-    std::thread watcher;
 };

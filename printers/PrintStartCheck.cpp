@@ -6,7 +6,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QStringList>
-#include <chrono>
 #include <climits>
 
 namespace {
@@ -23,10 +22,8 @@ int decimal(const QString& text)
 PrintStartCheck::PrintStartCheck(const PrinterData& printer, std::shared_ptr<ModelMatchList> list,
                                  const NetworkInterfaceSource* interfaces, int deadlineMs, QObject* receiver,
                                  std::function<void()> done)
-    : matchList(std::move(list)), interfaces(interfaces)
+    : matchList(std::move(list)), interfaces(interfaces), deadline(deadlineMs, &waitEnd)
 {
-    // The watcher first: the worker may end before the constructor returns.
-    watcher = std::thread(&PrintStartCheck::watch, this, deadlineMs);
     worker = std::thread(&PrintStartCheck::run, this, printer, receiver, std::move(done));
 }
 
@@ -35,29 +32,13 @@ PrintStartCheck::~PrintStartCheck()
     stop();
     if (worker.joinable())
         worker.join();
-    if (watcher.joinable())
-        watcher.join();
 }
 
 void PrintStartCheck::stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopFlag.store(true, std::memory_order_release);
-        waitEnd.store(true, std::memory_order_release);
-    }
-    wake.notify_all();
-}
-
-void PrintStartCheck::watch(int deadlineMs)
-{
-    std::unique_lock<std::mutex> lock(mutex);
-    const bool over = !wake.wait_for(lock, std::chrono::milliseconds(deadlineMs),
-                                     [this] { return workerDone || stopFlag.load(); });
-    // Past the deadline the printer counts as silent: the waits end, the
-    // answers not in read as none. This is no stop: the answers still go.
-    if (over)
-        waitEnd.store(true, std::memory_order_release);
+    stopFlag.store(true, std::memory_order_release);
+    waitEnd.store(true, std::memory_order_release);
+    deadline.finish();
 }
 
 void PrintStartCheck::run(PrinterData printer, QObject* receiver, std::function<void()> done)
@@ -66,11 +47,7 @@ void PrintStartCheck::run(PrinterData printer, QObject* receiver, std::function<
         askNetwork(printer.ip);
     else if (printer.connectionType == QLatin1String("USB"))
         askUsb(printer.ip);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        workerDone = true;
-    }
-    wake.notify_all();
+    deadline.finish();
     ended.store(true, std::memory_order_release);
     if (!stopFlag.load(std::memory_order_acquire) && receiver && done)
         QMetaObject::invokeMethod(receiver, std::move(done), Qt::QueuedConnection);

@@ -5,14 +5,13 @@
 // decides whether the rest matters; the rest is asked side by side. A stop or
 // the deadline ends every wait within about 100 ms, and what was not answered
 // by then reads as a silent printer's answer.
+#include "printers/DeadlineWatch.h"
 #include "printers/PrinterData.h"
 
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 class ModelMatchList;
@@ -42,7 +41,6 @@ public:
 
     void stop();
     bool finished() const { return ended.load(std::memory_order_acquire); }
-    bool stopped() const { return stopFlag.load(std::memory_order_acquire); }
     // Valid once finished.
     const Answers& answers() const { return result; }
 
@@ -53,7 +51,6 @@ private:
     void run(PrinterData printer, QObject* receiver, std::function<void()> done);
     void askNetwork(const QString& address);
     void askUsb(const QString& serial);
-    void watch(int deadlineMs);
 
     std::shared_ptr<ModelMatchList> matchList;
     const NetworkInterfaceSource* interfaces;
@@ -61,9 +58,7 @@ private:
     std::atomic<bool> stopFlag{false}; // the caller gave up: nothing is answered
     std::atomic<bool> waitEnd{false};  // raised by a stop and by the deadline: every wait ends
     std::atomic<bool> ended{false};
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool workerDone = false; // under `mutex`
+    // Past it the printer counts as silent; this is no stop: the answers still go.
+    DeadlineWatch deadline;
     std::thread worker;
-    std::thread watcher;
 };

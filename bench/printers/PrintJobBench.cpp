@@ -37,7 +37,9 @@ QString jobFile()
     return path;
 }
 
-void BM_SendOverLoopbackTcp(benchmark::State& state)
+// `jobsBuffer`: connected as the print job connects, the kernel's send queue
+// kept small; else with the system's default queue.
+void sendOverLoopbackTcp(benchmark::State& state, bool jobsBuffer)
 {
     const QString path = jobFile();
     for (auto _ : state) {
@@ -47,8 +49,12 @@ void BM_SendOverLoopbackTcp(benchmark::State& state)
             return;
         }
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress(QLatin1String(printerIp)), 9100);
-        socket.waitForConnected(5000);
+        if (jobsBuffer) {
+            printsocket::connectWithin(socket, QLatin1String(printerIp), 9100, 5000);
+        } else {
+            socket.connectToHost(QHostAddress(QLatin1String(printerIp)), 9100);
+            socket.waitForConnected(5000);
+        }
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         SocketChunkSink sink(socket, nullptr);
@@ -60,33 +66,16 @@ void BM_SendOverLoopbackTcp(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * fileSize);
 }
+
+void BM_SendOverLoopbackTcp(benchmark::State& state)
+{
+    sendOverLoopbackTcp(state, false);
+}
 BENCHMARK(BM_SendOverLoopbackTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// As the print job connects: the kernel's send queue kept small.
 void BM_SendOverLoopbackTcpWithTheJobsSendBuffer(benchmark::State& state)
 {
-    const QString path = jobFile();
-    for (auto _ : state) {
-        printjobtest::CountingPrinter printer;
-        if (!printer.listen(QLatin1String(printerIp))) {
-            state.SkipWithError("port 9100 busy");
-            return;
-        }
-        QTcpSocket socket;
-        if (printsocket::connectWithin(socket, QLatin1String(printerIp), 9100, 5000) != printsocket::Connect::Made) {
-            state.SkipWithError("no connection");
-            return;
-        }
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        SocketChunkSink sink(socket, nullptr);
-        if (ChunkSender::send(file, fileSize, sink, nullptr, {}) != ChunkSender::Outcome::Sent)
-            state.SkipWithError("send failed");
-        socket.disconnectFromHost();
-        if (socket.state() != QAbstractSocket::UnconnectedState)
-            socket.waitForDisconnected(5000);
-    }
-    state.SetBytesProcessed(state.iterations() * fileSize);
+    sendOverLoopbackTcp(state, true);
 }
 BENCHMARK(BM_SendOverLoopbackTcpWithTheJobsSendBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -534,19 +534,32 @@ TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks
     EXPECT_TRUE(window->printJob() == nullptr);
 }
 
-// A printer that answers its state and nothing else: the other objects are
-// asked side by side, so the checks end within 8 s with today's refusal.
-TEST_F(PrintStart, AStateWithoutTheRestEndsWithinEightSeconds)
+// A printer that answers its state, at once or only at the library's fifth
+// try, and nothing else. The other objects are asked side by side, and the
+// checks have an end of their own: asked one after another, or waited for
+// without end, they would last 25 or 11 s. They end within 8 s with today's
+// refusal: no material answer is an empty material, another material.
+struct SilenceCase {
+    const char* name;
+    int host;
+    int statusTry; // the try of the state's GET that is answered
+};
+
+class PrintStartSilence : public PrintStart, public ::testing::WithParamInterface<SilenceCase> {};
+
+TEST_P(PrintStartSilence, TheChecksEndWithinEightSeconds)
 {
-    const QString quietIp = testnet::address(33);
+    const QString quietIp = testnet::address(GetParam().host);
     Receiver port;
     ASSERT_TRUE(port.listen(quietIp));
-    CraftedSnmpAgent statusOnly(quietIp, SnmpAgent::port, [](const QString& asked) {
-        if (asked == QLatin1String(oids::printerStatus))
+    std::atomic<int> statusTries{0};
+    const int answeredTry = GetParam().statusTry;
+    CraftedSnmpAgent quiet(quietIp, SnmpAgent::port, [&statusTries, answeredTry](const QString& asked) {
+        if (asked == QLatin1String(oids::printerStatus) && ++statusTries >= answeredTry)
             return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("3")}};
         return std::vector<CraftedValue>{};
     });
-    ASSERT_TRUE(statusOnly.start()) << qPrintable(statusOnly.error());
+    ASSERT_TRUE(quiet.start()) << qPrintable(quiet.error());
     // The library's own give-up: one second, five times more.
     SnmpSettingsScope library(1000, 5);
     addModel();
@@ -555,36 +568,14 @@ TEST_F(PrintStart, AStateWithoutTheRestEndsWithinEightSeconds)
     clock.start();
     window->startPrint();
     EXPECT_LE(clock.elapsed(), 8000);
-    // No material answer is an empty material: refused as another material.
+    EXPECT_GE(statusTries.load(), answeredTry) << "the state was answered";
+    EXPECT_GE(quiet.requests() - statusTries.load(), 4) << "length, used, material and model were asked";
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgK"});
-    EXPECT_GE(statusOnly.requests(), 5) << "status, length, used, material and model were asked";
 }
 
-// A state that comes late and nothing after it: without an end of its own the
-// checks would last past ten seconds; they end within 8 s in all.
-TEST_F(PrintStart, ALateStateAndSilenceEndWithinEightSeconds)
-{
-    const QString lateIp = testnet::address(34);
-    Receiver port;
-    ASSERT_TRUE(port.listen(lateIp));
-    // The library sends the GET again every second; the fifth try is answered.
-    std::atomic<int> statusTries{0};
-    CraftedSnmpAgent late(lateIp, SnmpAgent::port, [&statusTries](const QString& asked) {
-        if (asked == QLatin1String(oids::printerStatus) && ++statusTries >= 5)
-            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("3")}};
-        return std::vector<CraftedValue>{};
-    });
-    ASSERT_TRUE(late.start()) << qPrintable(late.error());
-    SnmpSettingsScope library(1000, 5);
-    addModel();
-    record.ip = lateIp;
-    QElapsedTimer clock;
-    clock.start();
-    window->startPrint();
-    EXPECT_LE(clock.elapsed(), 8000);
-    EXPECT_GE(statusTries.load(), 5) << "the state was answered";
-    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgK"});
-}
+INSTANTIATE_TEST_SUITE_P(Printers, PrintStartSilence,
+                         ::testing::Values(SilenceCase{"stateAtOnce", 33, 1}, SilenceCase{"stateLate", 34, 5}),
+                         [](const ::testing::TestParamInfo<SilenceCase>& info) { return std::string(info.param.name); });
 
 // The progress window's frame closes it as Cancel does: the job ends at
 // once, Print is back, and the printer sees a reset and nothing more.

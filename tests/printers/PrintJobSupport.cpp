@@ -35,6 +35,32 @@ sockaddr_in printPort(const QString& address)
     return at;
 }
 
+// A socket listening on the raw print port of `address`, waiting up to 30 s
+// while a listener of the block's last owner still holds it; -1 without one.
+int listeningPrintPort(const QString& address, int backlog)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    const sockaddr_in at = printPort(address);
+    QElapsedTimer clock;
+    clock.start();
+    while (::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+        if (clock.elapsed() > 30000) {
+            ::close(fd);
+            return -1;
+        }
+        QThread::msleep(250);
+    }
+    if (::listen(fd, backlog) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 bool Receiver::listen(const QString& address)
@@ -83,21 +109,8 @@ CountingPrinter::~CountingPrinter()
 
 bool CountingPrinter::listen(const QString& address)
 {
-    listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(9100);
-    ::inet_pton(AF_INET, address.toLatin1().constData(), &at.sin_addr);
-    QElapsedTimer clock;
-    clock.start();
-    while (::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
-        if (clock.elapsed() > 30000)
-            return false;
-        QThread::msleep(250);
-    }
-    if (::listen(listener, 4) != 0)
+    listener = listeningPrintPort(address, 4);
+    if (listener < 0)
         return false;
     reader = std::thread([this] {
         const int peer = ::accept(listener, nullptr, nullptr);
@@ -132,18 +145,8 @@ StallingPrinter::~StallingPrinter()
 
 bool StallingPrinter::listen(const QString& address)
 {
-    listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    const sockaddr_in at = printPort(address);
-    QElapsedTimer clock;
-    clock.start();
-    while (::bind(listener, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
-        if (clock.elapsed() > 30000)
-            return false;
-        QThread::msleep(250);
-    }
-    if (::listen(listener, 4) != 0)
+    listener = listeningPrintPort(address, 4);
+    if (listener < 0)
         return false;
     reader = std::thread([this] {
         for (;;) {
@@ -258,19 +261,9 @@ SlowPrinter::~SlowPrinter()
 bool SlowPrinter::listen(const QString& at)
 {
     address = at;
-    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    const sockaddr_in where = printPort(address);
-    QElapsedTimer clock;
-    clock.start();
-    while (::bind(listener, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
-        if (clock.elapsed() > 30000)
-            return false;
-        QThread::msleep(250);
-    }
     // Backlog 0: one finished handshake fills the queue.
-    if (::listen(listener, 0) != 0)
+    listener = listeningPrintPort(address, 0);
+    if (listener < 0)
         return false;
     server = std::thread([this] { serve(); });
     return true;
