@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QPainter>
 #include <QTimer>
 #include <QWindow>
 #include <atomic>
@@ -489,6 +490,8 @@ TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks
     SnmpSettingsScope patient(1000, 5);
     addModel();
     record.ip = slowIp;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
     // A timer of the window's thread: how long it ever waited for its turn.
     QElapsedTimer sinceTick;
@@ -514,6 +517,12 @@ TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks
             return;
         offeredCancel = notice->ui.buttonCancel->isVisible();
         testsupport::saveShot(notice, "print_preparing", "printjob");
+        // The notice over the window, where the user sees it.
+        QPixmap screen = window->grab();
+        QPainter paint(&screen);
+        paint.drawPixmap(notice->frameGeometry().topLeft() - window->frameGeometry().topLeft(), notice->grab());
+        paint.end();
+        testsupport::saveShot(screen, "print_preparing_over_window", "printjob");
         sinceCancel.start();
         notice->ui.buttonCancel->click();
     });
