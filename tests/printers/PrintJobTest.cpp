@@ -391,6 +391,8 @@ TEST_F(PrintJob, CancelDuringAStallResetsTheConnection)
     const qint64 shownBytes = log.progress.empty() ? 0 : qint64(log.progress.back()) * bytes.size() / 100;
     EXPECT_LE(shownBytes, printer.read.load() + chunk) << "the bar shows what the printer took, within a chunk";
     const qint64 crossed = printer.read.load() + printer.queued();
+    std::printf("read %lld, queued at the printer %lld, progress shows %lld\n", (long long)printer.read.load(),
+                (long long)printer.queued(), (long long)shownBytes);
 
     QElapsedTimer clock;
     clock.start();
