@@ -124,6 +124,39 @@ TEST_F(Closing, UnwritableRecentProfileStillRemovesTheTemporaryFile)
     QFile::remove(dataFolder() + "KV410");
 }
 
+// At quit the window is on its way out and the event loop has ended: the
+// program's own message dialog still shows the failure and its path, and OK
+// lets the program end.
+TEST_F(Closing, TheRecentProfileFailureShowsInTheProgramsOwnDialog)
+{
+    morvaP& w = open();
+    QDir(dataFolder() + "KV410").removeRecursively();
+    {
+        QFile blocker(dataFolder() + "KV410");
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    setMessagePresenter(nullptr);
+    QString shown;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<commonDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || !shown.isEmpty())
+            return;
+        shown = d->ui.Message->text();
+        QTimer::singleShot(0, d->ui.buttonOK, &QPushButton::click);
+    });
+    answer.start();
+    Q_UNUSED(w);
+    testing::internal::CaptureStderr();
+    window.reset();
+    testing::internal::GetCapturedStderr();
+    setMessagePresenter(&presenter);
+    QFile::remove(dataFolder() + "KV410");
+    EXPECT_FALSE(shown.isEmpty()) << "the message showed";
+    EXPECT_TRUE(shown.contains("KV410")) << qPrintable(shown);
+}
+
 // Holds the worker inside its model query until the test lets it go on.
 class HeldProbe : public discovery::PrinterProbe {
 public:
