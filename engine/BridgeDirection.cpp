@@ -2,9 +2,16 @@
 
 #include <cmath>
 
+#include "engine/PartBoxIndex.h"
 #include "engine/SliceLayer.h"
 
 namespace engine {
+
+namespace {
+
+int angleOfIslands(const Polygons& islands);
+
+} // namespace
 
 int bridgeAngle(Polygons outline, const SliceLayer* prevLayer)
 {
@@ -16,6 +23,25 @@ int bridgeAngle(Polygons outline, const SliceLayer* prevLayer)
         if (box.overlaps(part.boundingBox))
             islands.add(outline.intersection(part.outline));
     }
+    return angleOfIslands(islands);
+}
+
+int bridgeAngle(Polygons outline, const SliceLayer* prevLayer, const PartBoxIndex& below)
+{
+    if (!prevLayer)
+        return -1;
+    std::vector<int> near;
+    below.overlapping(BoundingBox(outline), near);
+    Polygons islands;
+    for (int k : near)
+        islands.add(outline.intersection(prevLayer->parts[size_t(k)].outline));
+    return angleOfIslands(islands);
+}
+
+namespace {
+
+int angleOfIslands(const Polygons& islands)
+{
     if (islands.size() > 5 || islands.size() < 1)
         return -1;
 
@@ -46,5 +72,7 @@ int bridgeAngle(Polygons outline, const SliceLayer* prevLayer)
     const ClipperLib::IntPoint c2 = islands[uint32_t(second)].centroid();
     return pointAngle(c2 - c1);
 }
+
+} // namespace
 
 } // namespace engine

@@ -11,4 +11,8 @@ namespace engine {
 // fewer than two pieces of the layer below (or more than five polygons).
 int bridgeAngle(Polygons outline, const SliceLayer* prevLayer);
 
+class PartBoxIndex;
+// The same, finding the parts below through an index of prevLayer.
+int bridgeAngle(Polygons outline, const SliceLayer* prevLayer, const PartBoxIndex& below);
+
 } // namespace engine

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 
 void convertSlicingSettings(const SlicingJob& job)
 {
@@ -36,10 +38,41 @@ SlicingResult runSlicing(const SlicingJob& job, SlicingTimes* times, QString* er
     return result;
 }
 
+namespace {
+SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error);
+} // namespace
+
 SlicingResult runConvertedSlicing(const SlicingJob& job, SlicingTimes* times, QString* error)
 {
     SlicingTimes local;
     SlicingTimes& t = times ? *times : local;
+    try {
+        return runChecked(job, t, error);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+        // A size past what can be allocated at all.
+    }
+    // Whatever the stages left half built is dropped with the results; the
+    // models themselves stay.
+    std::fprintf(stderr, "slicing: not enough memory\n");
+    if (error)
+        *error = QStringLiteral("not enough memory");
+    if (job.processor)
+        job.processor->gcode.close();
+    QFile::remove(job.bodyPath);
+    QFile::remove(job.finalPath);
+    if (job.plate) {
+        job.plate->clear();
+        for (zoltVolume& model : job.plate->volumes)
+            model.modified = true;
+    }
+    return SlicingResult::OutOfMemory;
+}
+
+namespace {
+
+SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
+{
     auto fail = [error](const QString& why) {
         std::fprintf(stderr, "slicing: %s\n", why.toLocal8Bit().constData());
         if (error)
@@ -114,3 +147,5 @@ SlicingResult runConvertedSlicing(const SlicingJob& job, SlicingTimes* times, QS
         return fail(why);
     return SlicingResult::Done;
 }
+
+} // namespace

@@ -40,6 +40,7 @@ enum class SlicingResult {
     Stopped,     // a stage was cancelled or the skirt/raft left the bed; the processor told the user
     Cancelled,   // G-code writing was cancelled
     Failed,      // a file could not be written; see error
+    OutOfMemory, // an allocation failed; the plate's results are cleared as for Stopped
 };
 
 // The whole run: the conversion, then the rest.

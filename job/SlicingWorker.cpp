@@ -29,6 +29,9 @@ public:
 
     void begin(const QString& label, int maximum) override
     {
+        // A Cancel pressed before the run cleared the processor's flag.
+        if (m_worker.m_cancelled.load() && m_worker.m_job.processor)
+            m_worker.m_job.processor->requestStop();
         m_last = -1;
         emit m_worker.stageBegun(label, maximum);
     }
@@ -174,6 +177,9 @@ void SlicingWorker::start()
 void SlicingWorker::cancel()
 {
     m_cancelled = true;
+    // Straight into the stage's work, which looks at it between parts.
+    if (m_job.processor)
+        m_job.processor->requestStop();
     if (m_job.thumbnail)
         m_job.thumbnail->cancel();
 }

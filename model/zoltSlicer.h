@@ -2,6 +2,7 @@
 // The slicer's working records. The records are plain data (header only);
 // the cutting and loop building are defined in the slicer library. They sit
 // with the model because every model record holds its slicer by value.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -73,7 +74,11 @@ public:
     // Called by the owner whenever it was built or copied into its final place.
     void setVolume(zoltVolume* owner) { volume = owner; }
 
+    // A set stop flag ends the run early, its layers half built: the run it
+    // belongs to is being thrown away.
     void run(int initialZ, int layerThickness, bool keepOpenFaces, bool extensiveStitching, int fixHorrible,
-             bool freeSegments);
+             bool freeSegments, const std::atomic<bool>* stop = nullptr);
+    // The number of planes run() cuts the model into.
+    static int32_t layerCountOf(const zoltVolume& model, int initialZ, int layerThickness);
     static void createLayerWithParts(SliceLayer& layer, SlicerLayer* slicerLayer, int fixHorrible);
 };

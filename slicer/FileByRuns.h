@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/RegionFailure.h"
+
 // visit(run, emit) calls emit(bucket, item) for the run's items in order.
 // firstOfBucket gets buckets + 1 entries: where each list starts, and the
 // total last. allocate(total) gives room for the lists, each entry of which
@@ -15,11 +17,13 @@ void fileByRuns(int64_t runs, int64_t buckets, const Visit& visit, std::vector<i
 {
     // [run][bucket]: first the run's count in the bucket, then where it starts.
     std::vector<int64_t> place(size_t(runs * buckets), 0);
+    engine::RegionFailure failure;
 #pragma omp parallel for schedule(dynamic, 1) if (runs > 1)
     for (int64_t r = 0; r < runs; ++r) {
         int64_t* counts = &place[size_t(r * buckets)];
-        visit(r, [counts](int64_t b, const auto&) { ++counts[b]; });
+        failure.guard([&] { visit(r, [counts](int64_t b, const auto&) { ++counts[b]; }); });
     }
+    failure.rethrow();
     firstOfBucket.assign(size_t(buckets) + 1, 0);
     int64_t at = 0;
     for (int64_t b = 0; b < buckets; ++b) {
@@ -36,6 +40,7 @@ void fileByRuns(int64_t runs, int64_t buckets, const Visit& visit, std::vector<i
 #pragma omp parallel for schedule(dynamic, 1) if (runs > 1)
     for (int64_t r = 0; r < runs; ++r) {
         int64_t* fill = &place[size_t(r * buckets)];
-        visit(r, [fill, list](int64_t b, const auto& item) { list[fill[b]++] = item; });
+        failure.guard([&] { visit(r, [fill, list](int64_t b, const auto& item) { list[fill[b]++] = item; }); });
     }
+    failure.rethrow();
 }

@@ -23,10 +23,13 @@ void generateInsets(SliceLayerPart* part, int offset, int insetCount)
     }
 }
 
-void generateInsets(SliceLayer* layer, int offset, int insetCount, bool keepEmptyParts)
+void generateInsets(SliceLayer* layer, int offset, int insetCount, bool keepEmptyParts, const std::atomic<bool>* stop)
 {
-    for (SliceLayerPart& part : layer->parts)
+    for (SliceLayerPart& part : layer->parts) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return;
         generateInsets(&part, offset, insetCount);
+    }
     if (keepEmptyParts)
         return;
     layer->parts.erase(std::remove_if(layer->parts.begin(), layer->parts.end(),

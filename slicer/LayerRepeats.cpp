@@ -1,5 +1,7 @@
 #include "slicer/LayerRepeats.h"
 
+#include "engine/RegionFailure.h"
+
 #include <unordered_map>
 #include <utility>
 
@@ -9,9 +11,11 @@ std::vector<int> firstOfEach(int count, const std::function<uint64_t(int)>& hash
                              const std::function<bool(int, int)>& sameAs)
 {
     std::vector<uint64_t> hashes(size_t(std::max(count, 0)));
+    engine::RegionFailure failure;
 #pragma omp parallel for schedule(dynamic, 4) if (count > 8)
     for (int L = 0; L < count; ++L)
-        hashes[size_t(L)] = hashOf(L);
+        failure.guard([&] { hashes[size_t(L)] = hashOf(L); });
+    failure.rethrow();
 
     // Layers by hash, in order. Mostly a hash is one kind of layer: then
     // every later layer of it equals the first, which threads check apart.
@@ -38,8 +42,9 @@ std::vector<int> firstOfEach(int count, const std::function<uint64_t(int)>& hash
 #pragma omp parallel for schedule(dynamic, 4) if (n > 8)
     for (int c = 0; c < n; ++c) {
         const std::vector<int>& members = groups[checks[size_t(c)].first];
-        same[size_t(c)] = sameAs(members[checks[size_t(c)].second], members[0]) ? 1 : 0;
+        failure.guard([&] { same[size_t(c)] = sameAs(members[checks[size_t(c)].second], members[0]) ? 1 : 0; });
     }
+    failure.rethrow();
     std::vector<char> mixed(groups.size(), 0);
     for (int c = 0; c < n; ++c) {
         const size_t g = checks[size_t(c)].first;

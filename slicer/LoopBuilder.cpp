@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <queue>
+#include <set>
 #include <unordered_map>
 
 namespace loopbuild {
@@ -24,6 +25,13 @@ constexpr int64_t kGapLimit = 100000000;   // ends closer than 10 mm get closed
 constexpr int kLoopReach = 100;            // a piece end this close to a loop edge stitches
 // Loop edges are filed under coarser cells: a point only ever looks in its own cell.
 constexpr int64_t kEdgeCell = 4000;
+// Steps between looks at the stop flag.
+constexpr size_t kStopLook = 64;
+
+bool stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
 
 int64_t floorDiv(int64_t a, int64_t b)
 {
@@ -57,32 +65,53 @@ int64_t dist2(const IntPoint& a, const IntPoint& b)
     return pointLengthSquared(a - b);
 }
 
-// Piece ends by grid cell. Entries are never removed: a reader checks that the
-// piece still has that point at that end, so moved or cleared ends are skipped.
-class EndGrid {
+// Piece ends by grid cell, grouped by exact point: pieces sharing an end
+// (repeated triangles cut the same way) cost one look, not one each. A piece
+// is taken out when its end moves or it is cleared.
+class EndGroups {
 public:
-    struct Entry {
+    struct Group {
         IntPoint p;
-        int piece;
+        std::set<int> pieces;
     };
 
     void insert(const IntPoint& p, int piece)
     {
-        cells_[cellKey(floorDiv(p.X, kCell), floorDiv(p.Y, kCell))].push_back({p, piece});
+        auto found = byPoint_.find(p);
+        if (found == byPoint_.end()) {
+            found = byPoint_.emplace(p, static_cast<int>(groups_.size())).first;
+            groups_.push_back({p, {}});
+            cells_[cellKey(floorDiv(p.X, kCell), floorDiv(p.Y, kCell))].push_back(found->second);
+        }
+        groups_[found->second].pieces.insert(piece);
     }
 
-    // Visits entries ring by ring around p while a ring may still hold a point
+    void erase(const IntPoint& p, int piece)
+    {
+        const auto found = byPoint_.find(p);
+        if (found != byPoint_.end())
+            groups_[found->second].pieces.erase(piece);
+    }
+
+    // The pieces with an end at p, or null.
+    const std::set<int>* at(const IntPoint& p) const
+    {
+        const auto found = byPoint_.find(p);
+        return found == byPoint_.end() ? nullptr : &groups_[found->second].pieces;
+    }
+
+    // Visits groups ring by ring around p while a ring may still hold a point
     // with squared distance <= limit; the visitor may lower limit as it goes.
     template <class Visit>
     void search(const IntPoint& p, const int64_t& limit, Visit&& visit) const
     {
         // A sparse grid is cheaper to walk whole than ring by ring; visitors
-        // check distances themselves, so extra entries do no harm.
+        // check distances themselves, so extra groups do no harm.
         const int64_t rings = static_cast<int64_t>(std::sqrt(double(limit))) / kCell + 2;
         if (static_cast<int64_t>(cells_.size()) < (2 * rings + 1) * (2 * rings + 1)) {
             for (const auto& cell : cells_)
-                for (const Entry& e : cell.second)
-                    visit(e, dist2(e.p, p));
+                for (int g : cell.second)
+                    visitGroup(g, p, visit);
             return;
         }
         const int64_t cx = floorDiv(p.X, kCell);
@@ -108,17 +137,31 @@ public:
     }
 
 private:
+    struct PointHash {
+        size_t operator()(const IntPoint& p) const { return CellHash()(cellKey(p.X, p.Y) ^ (uint64_t(p.X) >> 32)); }
+    };
+
+    template <class Visit>
+    void visitGroup(int g, const IntPoint& p, Visit& visit) const
+    {
+        const Group& group = groups_[g];
+        if (!group.pieces.empty())
+            visit(group, dist2(group.p, p));
+    }
+
     template <class Visit>
     void visitCell(int64_t x, int64_t y, const IntPoint& p, Visit& visit) const
     {
         auto it = cells_.find(cellKey(x, y));
         if (it == cells_.end())
             return;
-        for (const Entry& e : it->second)
-            visit(e, dist2(e.p, p));
+        for (int g : it->second)
+            visitGroup(g, p, visit);
     }
 
-    std::unordered_map<uint64_t, std::vector<Entry>, CellHash> cells_;
+    std::vector<Group> groups_;
+    std::unordered_map<IntPoint, int, PointHash> byPoint_;
+    std::unordered_map<uint64_t, std::vector<int>, CellHash> cells_; // group indexes
 };
 
 void appendPath(Path& to, const Path& from)
@@ -256,28 +299,31 @@ Bridge bridgeFrom(const Paths& loops, const IntPoint& a, const NearestLoop& ra, 
     return shorterBridge(a, ra, b, rb, walkLength);
 }
 
-void linkPieces(std::vector<Piece>& pieces, Paths& loops)
+void linkPieces(std::vector<Piece>& pieces, Paths& loops, const std::atomic<bool>* stop)
 {
-    EndGrid firsts;
+    EndGroups firsts;
     for (size_t k = 0; k < pieces.size(); ++k)
         if (!pieces[k].empty())
             firsts.insert(pieces[k].first(), static_cast<int>(k));
 
     const int64_t searchLimit = kLinkLimit - 1;
     for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i % kStopLook == 0 && stopped(stop))
+            return;
         size_t nextJ = 0;
         while (!pieces[i].empty()) {
             // The first piece at or after nextJ whose start meets the end of i.
             size_t found = SIZE_MAX;
-            firsts.search(pieces[i].last(), searchLimit, [&](const EndGrid::Entry& e, int64_t d2) {
-                const size_t j = static_cast<size_t>(e.piece);
-                if (j < nextJ || j >= found || d2 >= kLinkLimit || pieces[j].empty() ||
-                    !(pieces[j].first() == e.p))
+            firsts.search(pieces[i].last(), searchLimit, [&](const EndGroups::Group& g, int64_t d2) {
+                if (d2 >= kLinkLimit)
                     return;
-                found = j;
+                const auto it = g.pieces.lower_bound(static_cast<int>(nextJ));
+                if (it != g.pieces.end() && static_cast<size_t>(*it) < found)
+                    found = static_cast<size_t>(*it);
             });
             if (found == SIZE_MAX)
                 break;
+            firsts.erase(pieces[found].first(), static_cast<int>(found));
             if (found == i) {
                 loops.push_back(std::move(pieces[i].points));
                 pieces[i].clear();
@@ -380,9 +426,16 @@ struct GapChoice {
     }
 };
 
+// Pieces that share their last point have the same candidates but one (each
+// cannot be joined reversed to itself), and each has another at distance 0:
+// the one with the lowest index, the leader, always goes first. Only leaders
+// keep a choice. A choice whose partner was cleared or moved is found out
+// when it comes to the top, and only then worked out again: a join no longer
+// costs every piece that pointed at a partner a new search.
 class GapCloser {
 public:
-    GapCloser(std::vector<Piece>& pieces, Paths& loops) : pieces_(pieces), loops_(loops), best_(pieces.size())
+    GapCloser(std::vector<Piece>& pieces, Paths& loops, const std::atomic<bool>* stop)
+        : pieces_(pieces), loops_(loops), stop_(stop), best_(pieces.size())
     {
         for (size_t k = 0; k < pieces.size(); ++k) {
             if (pieces[k].empty())
@@ -390,18 +443,76 @@ public:
             firsts_.insert(pieces[k].first(), static_cast<int>(k));
             lasts_.insert(pieces[k].last(), static_cast<int>(k));
         }
-        for (size_t k = 0; k < pieces.size(); ++k)
-            if (!pieces[k].empty())
-                best_.set(static_cast<int>(k), bestFor(static_cast<int>(k)));
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            if (k % kStopLook == 0 && stopped(stop_))
+                return;
+            if (!pieces[k].empty() && leads(static_cast<int>(k)))
+                refresh(static_cast<int>(k));
+        }
     }
 
     void run()
     {
-        for (int bi; (bi = best_.top(pieces_)) >= 0;)
-            join(bi, GapChoice(best_[bi]));
+        for (size_t step = 1; !heap_.empty(); ++step) {
+            if (step % kStopLook == 0 && stopped(stop_))
+                return;
+            const Entry top = heap_.top();
+            heap_.pop();
+            const int i = top.piece;
+            if (pieces_[i].empty() || !(best_[i] == top.choice) || !leads(i))
+                continue;
+            if (!holds(i, top.choice)) {
+                refresh(i);
+                continue;
+            }
+            join(i, top.choice);
+        }
     }
 
 private:
+    struct Entry {
+        GapChoice choice;
+        int piece;
+    };
+    // The overall best is the smallest score, then the earliest piece, then
+    // that piece's own order of candidates: the pair an all-pairs scan takes.
+    struct Later {
+        bool operator()(const Entry& a, const Entry& b) const
+        {
+            if (a.choice.score != b.choice.score)
+                return a.choice.score > b.choice.score;
+            if (a.piece != b.piece)
+                return a.piece > b.piece;
+            return b.choice.before(a.choice);
+        }
+    };
+
+    bool leads(int k) const
+    {
+        const std::set<int>* group = lasts_.at(pieces_[k].last());
+        return group && !group->empty() && *group->begin() == k;
+    }
+
+    // The choice still names a piece at that distance.
+    bool holds(int i, const GapChoice& c) const
+    {
+        const Piece& pj = pieces_[c.j];
+        if (pj.empty())
+            return false;
+        if (c.reversed)
+            return c.j != i && dist2(pieces_[i].last(), pj.last()) == c.score;
+        return dist2(pieces_[i].last(), pj.first()) == c.score;
+    }
+
+    void offer(int k, const GapChoice& c)
+    {
+        best_[k] = c;
+        if (c.valid())
+            heap_.push({c, k});
+    }
+
+    void refresh(int k) { offer(k, bestFor(k)); }
+
     GapChoice bestFor(int i) const
     {
         GapChoice best;
@@ -413,82 +524,93 @@ private:
                 limit = c.score;
             }
         };
-        firsts_.search(end, limit, [&](const EndGrid::Entry& e, int64_t d2) {
-            const Piece& pj = pieces_[e.piece];
-            if (pj.empty() || !(pj.first() == e.p))
-                return;
-            consider({d2, e.piece, false});
+        firsts_.search(end, limit, [&](const EndGroups::Group& g, int64_t d2) {
+            consider({d2, *g.pieces.begin(), false});
         });
-        lasts_.search(end, limit, [&](const EndGrid::Entry& e, int64_t d2) {
-            const Piece& pj = pieces_[e.piece];
-            if (e.piece == i || pj.empty() || !(pj.last() == e.p))
-                return;
-            consider({d2, e.piece, true});
+        lasts_.search(end, limit, [&](const EndGroups::Group& g, int64_t d2) {
+            auto it = g.pieces.begin();
+            if (*it == i)
+                ++it;
+            if (it != g.pieces.end())
+                consider({d2, *it, true});
         });
         return best;
+    }
+
+    // Takes k's last point out of its group; a group that loses its leader
+    // has a new one to work out.
+    void leaveLasts(int k, std::vector<int>& newLeaders)
+    {
+        const IntPoint p = pieces_[k].last();
+        lasts_.erase(p, k);
+        const std::set<int>* group = lasts_.at(p);
+        if (group && !group->empty() && k < *group->begin())
+            newLeaders.push_back(*group->begin());
+    }
+
+    void drop(int k, std::vector<int>& newLeaders)
+    {
+        firsts_.erase(pieces_[k].first(), k);
+        leaveLasts(k, newLeaders);
     }
 
     void join(int i, const GapChoice& choice)
     {
         const int j = choice.j;
+        std::vector<int> newLeaders;
         int changed = -1;
-        int cleared = -1;
         if (i == j) {
+            drop(i, newLeaders);
             loops_.push_back(std::move(pieces_[i].points));
             pieces_[i].clear();
-            cleared = i;
         } else if (choice.reversed) {
             // The piece that is longer as a closed loop keeps its direction.
-            if (closedLength(pieces_[i]) > closedLength(pieces_[j])) {
-                Path tail(pieces_[j].points.rbegin(), pieces_[j].points.rend());
-                extendPiece(pieces_[i], tail);
-                pieces_[j].clear();
-                changed = i;
-                cleared = j;
-            } else {
-                Path tail(pieces_[i].points.rbegin(), pieces_[i].points.rend());
-                extendPiece(pieces_[j], tail);
-                pieces_[i].clear();
-                changed = j;
-                cleared = i;
-            }
+            const bool iKeeps = closedLength(pieces_[i]) > closedLength(pieces_[j]);
+            changed = iKeeps ? i : j;
+            const int cleared = iKeeps ? j : i;
+            drop(cleared, newLeaders);
+            leaveLasts(changed, newLeaders);
+            Path tail(pieces_[cleared].points.rbegin(), pieces_[cleared].points.rend());
+            extendPiece(pieces_[changed], tail);
+            pieces_[cleared].clear();
         } else {
+            drop(j, newLeaders);
+            leaveLasts(i, newLeaders);
             extendPiece(pieces_[i], pieces_[j].points);
             pieces_[j].clear();
             changed = i;
-            cleared = j;
         }
 
         // Only the last point of the joined piece moved; starts never change.
-        std::vector<int> redo;
-        best_.takePointingAt(cleared, redo);
-        if (changed >= 0) {
-            best_.takePointingAt(changed, redo);
+        if (changed >= 0)
             lasts_.insert(pieces_[changed].last(), changed);
-            best_.set(changed, bestFor(changed));
-        }
-        dedupe(redo);
-        for (int k : redo)
-            if (k != changed && !pieces_[k].empty())
-                best_.set(k, bestFor(k));
-        if (changed >= 0) {
-            const int64_t limit = kGapLimit - 1;
-            lasts_.search(pieces_[changed].last(), limit, [&](const EndGrid::Entry& e, int64_t d2) {
-                const Piece& pk = pieces_[e.piece];
-                if (e.piece == changed || pk.empty() || !(pk.last() == e.p) || d2 >= kGapLimit)
-                    return;
-                GapChoice c{d2, changed, true};
-                if (c.before(best_[e.piece]))
-                    best_.set(e.piece, c);
-            });
-        }
+        dedupe(newLeaders);
+        for (int k : newLeaders)
+            if (!pieces_[k].empty() && leads(k))
+                refresh(k);
+        if (changed < 0)
+            return;
+        if (leads(changed))
+            refresh(changed);
+        // The moved end is a new reversed candidate for the leaders near it.
+        const int64_t limit = kGapLimit - 1;
+        lasts_.search(pieces_[changed].last(), limit, [&](const EndGroups::Group& g, int64_t d2) {
+            const int m = *g.pieces.begin();
+            if (m == changed || d2 >= kGapLimit)
+                return;
+            const GapChoice c{d2, changed, true};
+            if (c.before(best_[m]))
+                offer(m, c);
+        });
     }
 
     std::vector<Piece>& pieces_;
     Paths& loops_;
-    EndGrid firsts_;
-    EndGrid lasts_;
-    ChoiceBook<GapChoice> best_;
+    const std::atomic<bool>* stop_;
+    EndGroups firsts_;
+    EndGroups lasts_;
+    std::vector<GapChoice> best_;
+    std::priority_queue<Entry, std::vector<Entry>, Later> heap_;
 };
 
 // Loop edges by grid cell, with running edge lengths per loop so a bridge
@@ -781,9 +903,9 @@ private:
 
 } // namespace
 
-void closeGaps(std::vector<Piece>& pieces, Paths& loops)
+void closeGaps(std::vector<Piece>& pieces, Paths& loops, const std::atomic<bool>* stop)
 {
-    GapCloser(pieces, loops).run();
+    GapCloser(pieces, loops, stop).run();
 }
 
 void stitchPieces(std::vector<Piece>& pieces, Paths& loops)

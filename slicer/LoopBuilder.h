@@ -6,6 +6,7 @@
 
 #include "clipper.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -55,10 +56,12 @@ Bridge bridgeFrom(const ClipperLib::Paths& loops, const ClipperLib::IntPoint& a,
 // The loop walked from s up to (not including) t.
 ClipperLib::Path walkLoop(const ClipperLib::Path& loop, int s, int t);
 
+// A set stop flag ends the two passes below early, leaving the pieces half
+// joined: the run they belong to is being abandoned.
 // Joins pieces whose ends are closer than 20 um; pieces closing onto themselves move to loops.
-void linkPieces(std::vector<Piece>& pieces, ClipperLib::Paths& loops);
+void linkPieces(std::vector<Piece>& pieces, ClipperLib::Paths& loops, const std::atomic<bool>* stop = nullptr);
 // Closes the smallest gaps first while any pair of ends is closer than 10 mm.
-void closeGaps(std::vector<Piece>& pieces, ClipperLib::Paths& loops);
+void closeGaps(std::vector<Piece>& pieces, ClipperLib::Paths& loops, const std::atomic<bool>* stop = nullptr);
 // Closes pieces along loops that already exist.
 void stitchPieces(std::vector<Piece>& pieces, ClipperLib::Paths& loops);
 

@@ -1,8 +1,11 @@
 #include "slicer/Skin.h"
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "engine/BridgeDirection.h"
+#include "engine/PartBoxIndex.h"
 #include "model/zoltVolume.h"
 
 namespace engine {
@@ -24,12 +27,30 @@ void dropSmallPolygons(Polygons& polygons, double minArea)
     }
 }
 
+// The neighbouring layers a layer's skin and sparse areas read, each with an
+// index of its parts' boxes; null where the layer lies outside the model.
+struct Neighbour {
+    const SliceLayer* layer = nullptr;
+    std::unique_ptr<PartBoxIndex> index;
+
+    Neighbour(const std::vector<SliceLayer>& layers, int n)
+    {
+        if (n < 0 || n >= int(layers.size()))
+            return;
+        layer = &layers[size_t(n)];
+        index = std::make_unique<PartBoxIndex>(*layer);
+    }
+};
+
 // Subtracts what the given wall (by index from the last) of every part of
 // `other` that overlaps `part` covers. Parts kept without walls cover nothing.
-void subtractNeighbourWalls(Polygons& area, const SliceLayerPart& part, const SliceLayer& other, bool secondToLast)
+void subtractNeighbourWalls(Polygons& area, const SliceLayerPart& part, const Neighbour& other, bool secondToLast)
 {
-    for (const SliceLayerPart& q : other.parts) {
-        if (q.insets.empty() || !part.boundingBox.overlaps(q.boundingBox))
+    std::vector<int> near;
+    other.index->overlapping(part.boundingBox, near);
+    for (int k : near) {
+        const SliceLayerPart& q = other.layer->parts[size_t(k)];
+        if (q.insets.empty())
             continue;
         const size_t n = q.insets.size();
         const Polygons& wall = (secondToLast && n > 1) ? q.insets[n - 2] : q.insets[n - 1];
@@ -43,11 +64,18 @@ namespace {
 
 // inner is the part's last wall shrunk by half the width, where both the skin
 // and the sparse area start.
-void skinsOfPart(SliceLayerPart& part, const Polygons& inner, int layerNr, std::vector<SliceLayer>& layers, int w,
-                 int downSkinCount, int upSkinCount, int infillOverlap)
+struct Neighbours {
+    Neighbour down, up, below;
+    Neighbours(const std::vector<SliceLayer>& layers, int layerNr, int downSkinCount, int upSkinCount)
+        : down(layers, layerNr - downSkinCount), up(layers, layerNr + upSkinCount), below(layers, layerNr - 1)
+    {
+    }
+};
+
+void skinsOfPart(SliceLayerPart& part, const Polygons& inner, int layerNr, const Neighbours& near, int w,
+                 int infillOverlap)
 {
     const double minArea = kTwoPi * (w / 1000.0) * (w / 1000.0) * kSkinAreaFactor;
-    const int layerCount = int(layers.size());
     Polygons up = inner;
     Polygons down = inner;
     if (part.insets.size() > 1) {
@@ -58,31 +86,29 @@ void skinsOfPart(SliceLayerPart& part, const Polygons& inner, int layerNr, std::
         up.add(thin);
         down.add(thin);
     }
-    if (layerNr - downSkinCount >= 0)
-        subtractNeighbourWalls(down, part, layers[size_t(layerNr - downSkinCount)], false);
-    if (layerNr + upSkinCount < layerCount)
-        subtractNeighbourWalls(up, part, layers[size_t(layerNr + upSkinCount)], false);
+    if (near.down.layer)
+        subtractNeighbourWalls(down, part, near.down, false);
+    if (near.up.layer)
+        subtractNeighbourWalls(up, part, near.up, false);
 
     part.skinOutline = up.unionWith(down);
     dropSmallPolygons(part.skinOutline, minArea);
     part.skinParts = part.skinOutline.splitIntoParts(false);
     part.bridgeAngles.assign(part.skinParts.size(), -1);
-    if (layerNr > 0) {
+    if (layerNr > 0 && near.below.layer) {
         for (size_t n = 0; n < part.skinParts.size(); ++n)
-            part.bridgeAngles[n] = bridgeAngle(part.skinParts[n], &layers[size_t(layerNr - 1)]);
+            part.bridgeAngles[n] = bridgeAngle(part.skinParts[n], near.below.layer, *near.below.index);
     }
 }
 
-void sparseOfPart(SliceLayerPart& part, const Polygons& inner, int layerNr, std::vector<SliceLayer>& layers,
-                  int downSkinCount, int upSkinCount)
+void sparseOfPart(SliceLayerPart& part, const Polygons& inner, const Neighbours& near)
 {
-    const int layerCount = int(layers.size());
     Polygons down = inner;
     Polygons up = inner;
-    if (layerNr - downSkinCount >= 0)
-        subtractNeighbourWalls(down, part, layers[size_t(layerNr - downSkinCount)], true);
-    if (layerNr + upSkinCount < layerCount)
-        subtractNeighbourWalls(up, part, layers[size_t(layerNr + upSkinCount)], true);
+    if (near.down.layer)
+        subtractNeighbourWalls(down, part, near.down, true);
+    if (near.up.layer)
+        subtractNeighbourWalls(up, part, near.up, true);
 
     Polygons solid = up.unionWith(down);
     dropSmallPolygons(solid, kSparseMinArea);
@@ -92,9 +118,13 @@ void sparseOfPart(SliceLayerPart& part, const Polygons& inner, int layerNr, std:
 // Skin and/or sparse area of every part of the layer; parts kept without
 // walls have nothing inside their walls to fill.
 void fillLayer(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount,
-               int infillOverlap, bool skins, bool sparse)
+               int infillOverlap, bool skins, bool sparse, const std::atomic<bool>* stop)
 {
+    const Neighbours near(layers, layerNr, downSkinCount, upSkinCount);
     for (SliceLayerPart& part : layers[size_t(layerNr)].parts) {
+        // A stopped run is thrown away: the parts left are never read.
+        if (stop && stop->load(std::memory_order_relaxed))
+            return;
         if (skins) {
             part.skinOutline.clear();
             part.skinParts.clear();
@@ -107,9 +137,9 @@ void fillLayer(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkin
         // Skin and sparse area both start from the shrunk last wall.
         const Polygons inner = part.insets.back().offset((-w) / 2, ClipperLib::jtMiter);
         if (skins)
-            skinsOfPart(part, inner, layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap);
+            skinsOfPart(part, inner, layerNr, near, w, infillOverlap);
         if (sparse)
-            sparseOfPart(part, inner, layerNr, layers, downSkinCount, upSkinCount);
+            sparseOfPart(part, inner, near);
     }
 }
 
@@ -118,19 +148,19 @@ void fillLayer(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkin
 void generateSkins(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount,
                    int infillOverlap)
 {
-    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap, true, false);
+    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap, true, false, nullptr);
 }
 
 void generateSparse(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount)
 {
-    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, 0, false, true);
+    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, 0, false, true, nullptr);
 }
 
 void generateSkinsAndSparse(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount,
-                            int infillOverlap)
+                            int infillOverlap, const std::atomic<bool>* stop)
 {
     // A part's skin reads only walls, so both may be made part by part.
-    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap, true, true);
+    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap, true, true, stop);
 }
 
 void generateSkins(int layerNr, zoltVolume* model, int extrusionWidth, int downSkinCount, int upSkinCount,

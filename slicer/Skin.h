@@ -1,6 +1,7 @@
 #pragma once
 // Skin (solid top and bottom areas, thin gaps between the outer walls) and
 // sparse-infill areas of one layer of one model.
+#include <atomic>
 #include <vector>
 
 #include "engine/SliceLayer.h"
@@ -21,8 +22,9 @@ void generateSkins(int layerNr, std::vector<SliceLayer>& layers, int extrusionWi
                    int upSkinCount, int infillOverlap);
 void generateSparse(int layerNr, std::vector<SliceLayer>& layers, int extrusionWidth, int downSkinCount,
                     int upSkinCount);
-// Both of the above on one layer, with the work they share done once.
+// Both of the above on one layer, with the work they share done once; a set
+// stop flag ends it between parts.
 void generateSkinsAndSparse(int layerNr, std::vector<SliceLayer>& layers, int extrusionWidth, int downSkinCount,
-                            int upSkinCount, int infillOverlap);
+                            int upSkinCount, int infillOverlap, const std::atomic<bool>* stop = nullptr);
 
 } // namespace engine

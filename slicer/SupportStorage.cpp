@@ -8,6 +8,7 @@
 
 #include <omp.h>
 
+#include "engine/RegionFailure.h"
 #include "model/zoltVolume.h"
 #include "slicer/FileByRuns.h"
 #include "slicer/zoltDataStorage.h"
@@ -143,8 +144,9 @@ void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         faces.resize(size_t(total));
         return faces.data();
     });
+    engine::RegionFailure failure;
 #pragma omp parallel for schedule(dynamic, 1)
-    for (int64_t b = 0; b < bands; ++b) {
+    for (int64_t b = 0; b < bands; ++b) failure.guard([&] {
         const int64_t colFrom = b * bandWidth, colTo = std::min(width, colFrom + bandWidth);
         for (int64_t k = firstOfBand[size_t(b)]; k < firstOfBand[size_t(b) + 1]; ++k) {
             const zoltVolume& model = *models[faces[size_t(k)].model];
@@ -152,7 +154,8 @@ void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
             rasteriseFace(s, origin, model.vertices[v[0]].point, model.vertices[v[1]].point,
                           model.vertices[v[2]].point, colFrom, colTo);
         }
-    }
+    });
+    failure.rethrow();
 }
 
 // Sizes the cell arrays; false (and no cells) when the size is absurd.
@@ -181,8 +184,9 @@ void sortAndEnable(SupportStorage& s, bool plateRules)
     const double sinA = supportSin(s.angle);
     const int width = s.gridWidth, height = s.gridHeight;
     // Cells are independent, so the order of work cannot change the result.
+    engine::RegionFailure failure;
 #pragma omp parallel for schedule(dynamic, 16)
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x < width; ++x) failure.guard([&] {
         for (int y = 0; y < height; ++y) {
             const size_t i = size_t(x) + size_t(y) * size_t(width);
             std::vector<SupportPoint>& points = s.grid[i];
@@ -199,7 +203,8 @@ void sortAndEnable(SupportStorage& s, bool plateRules)
                 bits[0] = facesDownBeyond(points[0].normalZ, sinA);
             }
         }
-    }
+    });
+    failure.rethrow();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/RegionFailure.h"
 #include "model/zoltVolume.h"
 #include "slicer/Inset.h"
 #include "slicer/LayerRepeats.h"
@@ -79,6 +80,7 @@ bool ZOLTfffProcessor::processing(bool supportOnly)
         std::fprintf(stderr, "processing without a plate store\n");
         return false;
     }
+    m_stop.store(false);
     positioning();
     supporting();
     if (supportOnly)
@@ -172,12 +174,14 @@ void ZOLTfffProcessor::supporting()
     std::printf("supporting time : %lfsec\n", secondsSince(start));
 }
 
-bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::function<void(int)>& work)
+bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::function<void(int)>& work,
+                                    bool begun)
 {
     ProgressSink* sink = window ? window->progressSink() : nullptr;
     QMetaObject::Connection link;
     if (sink) {
-        sink->begin(label, layerCount);
+        if (!begun)
+            sink->begin(label, layerCount);
         sink->setValue(0);
         link = connect(this, &ZOLTfffProcessor::updateProgressValue, this, [sink](int value) { sink->setValue(value); });
     }
@@ -202,7 +206,7 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
         if (closed.load(std::memory_order_relaxed) || polled >= limit)
             return;
         while (polled < limit && !canceled) {
-            if (sink && sink->wasCanceled()) {
+            if ((sink && sink->wasCanceled()) || m_stop.load()) {
                 std::printf("canceled while generating polygons!\n");
                 canceled = true;
             }
@@ -221,16 +225,17 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
     if (first >= layerCount)
         closed.store(true);
 
+    engine::RegionFailure failure(&m_stop);
 #pragma omp parallel num_threads(threads)
     {
         const bool caller = omp_get_thread_num() == 0;
         for (;;) {
             if (caller)
-                poll();
+                failure.guard(poll);
             int L = next.load();
             if (L < released.load()) {
                 if (next.compare_exchange_weak(L, L + 1))
-                    work(L);
+                    failure.guard([&] { work(L); });
                 continue;
             }
             if (caller) {
@@ -248,11 +253,16 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
         }
     }
 
+    // A stop that came after the last layer was polled still cut the work
+    // in hand short.
+    if (m_stop.load())
+        canceled = true;
     if (sink) {
         sink->setValue(layerCount);
         disconnect(link);
         sink->end();
     }
+    failure.rethrow();
     return !canceled;
 }
 
@@ -287,9 +297,11 @@ bool ZOLTfffProcessor::forEachModelLayer(const QString& label, int first, const 
     });
     // Every source is done now: it was claimed before its copies.
     const int n = int(later.size());
+    engine::RegionFailure failure(&m_stop);
 #pragma omp parallel for schedule(dynamic, 1) if (n > 1)
     for (int k = 0; k < n; ++k)
-        take(later[size_t(k)].model, later[size_t(k)].layer, later[size_t(k)].from);
+        failure.guard([&] { take(later[size_t(k)].model, later[size_t(k)].layer, later[size_t(k)].from); });
+    failure.rethrow();
     return finished;
 }
 
@@ -303,18 +315,37 @@ bool ZOLTfffProcessor::slicing()
         return false;
     }
     const int fix = config.fixHorrible;
+    // Loop building reports no layers but may run long on a broken mesh: the
+    // stage's dialog is up, and Cancel reaches it, from the start.
+    const QString label = tr("Generating polygons..");
+    ProgressSink* sink = window ? window->progressSink() : nullptr;
+    if (sink) {
+        int expected = 0;
+        for (const zoltVolume& model : storage->volumes)
+            expected = std::max(expected, zoltSlicer::layerCountOf(model, config.initialLayerThickness - config.layerThickness / 2,
+                                                                   config.layerThickness));
+        sink->begin(label, expected);
+    }
     std::vector<zoltVolume*> models;
     for (zoltVolume& model : storage->volumes) {
+        if (m_stop.load())
+            break;
         model.slicer.run(config.initialLayerThickness - config.layerThickness / 2, config.layerThickness,
-                         (fix & 0x10) != 0, (fix & 0x04) != 0, fix & 0x0B, true);
+                         (fix & 0x10) != 0, (fix & 0x04) != 0, fix & 0x0B, true, &m_stop);
         model.layers.clear();
         model.layers.resize(model.slicer.layers.size());
         layerCount = std::max(layerCount, int(model.slicer.layers.size()));
         models.push_back(&model);
     }
     storage->layerCount = layerCount;
+    if (m_stop.load()) {
+        if (sink)
+            sink->end();
+        std::printf("slicing time : %lfsec\n", secondsSince(start));
+        return false;
+    }
 
-    const bool done = forEachLayer(tr("Generating polygons.."), 0, [&](int L) {
+    const bool done = forEachLayer(label, 0, [&](int L) {
         for (zoltVolume* model : models) {
             if (int(model->slicer.layers.size()) <= L)
                 continue;
@@ -332,7 +363,7 @@ bool ZOLTfffProcessor::slicing()
             model->slicer.layers[L].polygons = engine::Polygons();
             model->slicer.layers[L].openPolylines = engine::Polygons();
         }
-    });
+    }, true);
     std::printf("slicing time : %lfsec\n", secondsSince(start));
     return done;
 }
@@ -393,12 +424,13 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
             }));
     }
 
+    engine::RegionFailure taskFailure(&m_stop);
     // The thin test of a worked layer's parts is a task of its own, which a
     // thread with no layer left takes, so a heavy layer's walls and its test
     // need not follow each other on one thread. All tasks end with the layers.
     auto work = [&](size_t m, int L) {
         SliceLayer& layer = models[m]->layers[size_t(L)];
-        engine::generateInsets(&layer, width, wallCount(L), config.simpleMode != 0);
+        engine::generateInsets(&layer, width, wallCount(L), config.simpleMode != 0, &m_stop);
         if (!thinCheck)
             return;
         for (const SliceLayerPart& part : layer.parts) {
@@ -407,12 +439,13 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
                 continue;
             const SliceLayerPart* tested = &part;
             std::atomic<bool>* found = &thinFound;
-#pragma omp task firstprivate(tested, found, thinGrowth)
-            {
+            engine::RegionFailure* failed = &taskFailure;
+#pragma omp task firstprivate(tested, found, thinGrowth, failed)
+            failed->guard([&] {
                 if (!found->load() &&
                     tested->outline.difference(tested->insets[0].offset(thinGrowth, ClipperLib::jtMiter)).size() > 0)
                     *found = true;
-            }
+            });
         }
     };
     auto take = [&](size_t m, int L, int R) {
@@ -420,6 +453,7 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
         layers[size_t(L)].parts = layers[size_t(R)].parts;
     };
     const bool done = forEachModelLayer(tr("Generating Inset.."), 1, repeats, work, take);
+    taskFailure.rethrow();
     thinPartFound = thinFound.load();
     std::printf("generatingInset time : %lfsec\n", secondsSince(start));
     return done;
@@ -489,7 +523,7 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
         if (hollow(L))
             return;
         const int width = L == 0 ? config.layer0extrusionWidth : config.extrusionWidth;
-        engine::generateSkinsAndSparse(L, models[m]->layers, width, down, up, config.infillOverlap);
+        engine::generateSkinsAndSparse(L, models[m]->layers, width, down, up, config.infillOverlap, &m_stop);
     };
     auto take = [&](size_t m, int L, int R) {
         if (hollow(L))

@@ -57,6 +57,10 @@ public:
     // exporter's clear() resets them, so a job re-applies them after clearing.
     void applyExporterSettings();
     bool processing(bool supportOnly);
+    // Safe from any thread: the running stage stops at its next look at the
+    // flag (between parts and islands, inside loop building) and returns
+    // false as a cancelled stage does. Each run clears it when it starts.
+    void requestStop() { m_stop.store(true, std::memory_order_relaxed); }
     // Reads a G-code file into the layer view and the window's print summary.
     bool loadPathfromGCode(const char* path);
     void positioning();
@@ -88,12 +92,15 @@ signals:
     void updateProgressValue(int value);
 
 private:
+    std::atomic<bool> m_stop{false};
+
     // Runs work(L) for L = first .. layerCount - 1 under the progress display
     // with the cancel rule: the layer in hand when cancel is seen is still
     // done, later ones are skipped. Layers may be worked in parallel; cancel
     // and progress stay in the calling thread. False when cancelled. Tasks
     // that work() starts (OpenMP) are all done when it returns.
-    bool forEachLayer(const QString& label, int first, const std::function<void(int)>& work);
+    // With begun, the stage's display was begun already.
+    bool forEachLayer(const QString& label, int first, const std::function<void(int)>& work, bool begun = false);
     // Per model, per layer: the first layer of that model with the same
     // stage result (itself when none before it).
     using Repeats = std::vector<std::vector<int>>;

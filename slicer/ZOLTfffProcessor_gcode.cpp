@@ -17,6 +17,7 @@
 #include <omp.h>
 
 #include "engine/GCodePlanner.h"
+#include "engine/RegionFailure.h"
 #include "model/zoltVolume.h"
 #include "slicer/InfillVoxel.h"
 #include "slicer/ProcessorWindow.h"
@@ -50,8 +51,9 @@ class BodyJobs {
 public:
     enum Urgency { File, Awaited, PlanAhead, kUrgencies };
 
-    explicit BodyJobs(int threads)
-        : own_(size_t(std::max(1, threads))), wake_(size_t(std::max(1, threads)))
+    // A job that throws is kept by failure and the rest are skipped.
+    BodyJobs(int threads, engine::RegionFailure& failure)
+        : own_(size_t(std::max(1, threads))), wake_(size_t(std::max(1, threads))), failure_(failure)
     {
     }
 
@@ -96,7 +98,7 @@ public:
                 if (!take(self, job))
                     return;
             }
-            job();
+            failure_.guard(job);
         }
     }
     // Runs the most urgent job for thread self, if there is one; with
@@ -109,7 +111,7 @@ public:
             if (!take(self, job, ownOnly))
                 return false;
         }
-        job();
+        failure_.guard(job);
         return true;
     }
     void close()
@@ -168,6 +170,7 @@ private:
     std::vector<int> sleeping_;
     std::deque<std::function<void()>> queues_[kUrgencies];
     bool closed_ = false;
+    engine::RegionFailure& failure_;
 };
 
 // The first layers blend from the first-layer speed towards the base speed,
@@ -487,7 +490,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     // order (the window's layer-view and progress calls are made from it);
     // the others plan ahead, find the detours, make the text and write the
     // file, and so does it when it would otherwise wait.
-    BodyJobs jobs(threads);
+    engine::RegionFailure failure(&stop);
+    BodyJobs jobs(threads, failure);
     // Drops what the given thread allocated, on that thread; the calling
     // thread's own at the top of its next round.
     auto freeOnOwner = [&jobs, threads](int owner, auto held) {
@@ -521,10 +525,11 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     if (omp_get_thread_num() != 0) {
         jobs.work(omp_get_thread_num());
     } else {
+        failure.guard([&] {
         int ordered = 0, carried = 0, taken = 0, askedUpTo = 0, linesAskedUpTo = 0;
         // Where the next layer to order starts.
         LayerStart start{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
-        while (taken < layerCount && !cancelled) {
+        while (taken < layerCount && !cancelled && !failure.failed()) {
             const uint64_t seen = doneSoFar();
             // What this thread planned is freed here before more is taken.
             while (jobs.runOne(0, true)) {
@@ -557,7 +562,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     layers[size_t(taken)].reset();
                 }
                 ++taken;
-                if (sink && sink->wasCanceled())
+                if ((sink && sink->wasCanceled()) || m_stop.load(std::memory_order_relaxed))
                     cancelled = true;
                 else if (sink)
                     sink->setValue(layerNr);
@@ -686,10 +691,16 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             std::unique_lock<std::mutex> lock(doneMutex);
             doneSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return doneCount != seen; });
         }
+        });
         stop.store(true, std::memory_order_relaxed);
         jobs.close();
     }
     jobs.runLeft();
+    if (failure.failed()) {
+        if (sink)
+            sink->end();
+        failure.rethrow();
+    }
 
     // The configurations keep what the last written layer set, as they did
     // when one set served every layer.

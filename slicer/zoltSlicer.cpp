@@ -1,6 +1,7 @@
 #include "model/zoltSlicer.h"
 
 #include "engine/PolygonOptimizer.h"
+#include "engine/RegionFailure.h"
 #include "model/zoltVolume.h"
 #include "slicer/LoopBuilder.h"
 
@@ -60,7 +61,7 @@ namespace {
 // of that face's cut in layer.segments, or -1.
 template <typename SegmentOf>
 void buildLoops(SlicerLayer& layer, zoltVolume* volume, bool keepOpenFaces, bool extensiveStitching,
-                bool freeSegments, SegmentOf segmentOf)
+                bool freeSegments, SegmentOf segmentOf, const std::atomic<bool>* stop = nullptr)
 {
     std::vector<SlicerLayerSegment>& segments = layer.segments;
     engine::Polygons& polygons = layer.polygons;
@@ -118,8 +119,8 @@ void buildLoops(SlicerLayer& layer, zoltVolume* volume, bool keepOpenFaces, bool
     if (freeSegments)
         std::vector<SlicerLayerSegment>().swap(segments);
 
-    loopbuild::linkPieces(pieces, loops);
-    loopbuild::closeGaps(pieces, loops);
+    loopbuild::linkPieces(pieces, loops, stop);
+    loopbuild::closeGaps(pieces, loops, stop);
     if (extensiveStitching)
         loopbuild::stitchPieces(pieces, loops);
 
@@ -180,8 +181,18 @@ LoopBridge SlicerLayer::findLoopBridge(const IntPoint& a, const IntPoint& b) con
     return result;
 }
 
+int32_t zoltSlicer::layerCountOf(const zoltVolume& model, int initialZ, int layerThickness)
+{
+    // A model lower than the first plane, or a spacing below 1, gives no layers
+    // rather than a negative count or a division by zero.
+    if (layerThickness < 1)
+        return 0;
+    const int32_t height = model.maxPoint.z - model.minPoint.z;
+    return std::max<int32_t>(0, (height - initialZ) / layerThickness + 1);
+}
+
 void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool extensiveStitching, int fixHorrible,
-                     bool freeSegments)
+                     bool freeSegments, const std::atomic<bool>* stop)
 {
     (void)fixHorrible; // the union rules read it when the parts are built
     layers.clear();
@@ -192,12 +203,7 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
     const zoltVolume& model = *volume;
     modelSize = model.maxPoint - model.minPoint;
     modelMin = model.minPoint;
-
-    // A model lower than the first plane, or a spacing below 1, gives no layers
-    // rather than a negative count or a division by zero.
-    int32_t layerCount = 0;
-    if (layerThickness >= 1)
-        layerCount = std::max<int32_t>(0, (modelSize.z - initialZ) / layerThickness + 1);
+    const int32_t layerCount = layerCountOf(model, initialZ, layerThickness);
     std::printf("Layer count: %i\n", layerCount);
     std::fflush(stdout);
     if (layerCount == 0)
@@ -253,13 +259,17 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
     // Each plane is independent, so the result is the same for any thread count.
     // Small meshes stay on this thread: waking a team costs more than their cut.
     const bool parallel = firstOfLayer[size_t(layerCount)] >= 20000;
+    std::atomic<bool> failed{false};
+    engine::RegionFailure failure(&failed);
 #pragma omp parallel if (parallel)
-    {
+    failure.guard([&] {
         // Per thread: face -> index of its cut in the plane at hand, -1 for none.
         // Set for one plane's faces and put back after it.
         std::vector<int32_t> cutOf(static_cast<size_t>(faceCount), -1);
-#pragma omp for schedule(dynamic, 1)
-        for (int32_t n = 0; n < layerCount; ++n) {
+#pragma omp for schedule(dynamic, 1) nowait
+        for (int32_t n = 0; n < layerCount; ++n) failure.guard([&] {
+            if (failed.load(std::memory_order_relaxed) || (stop && stop->load(std::memory_order_relaxed)))
+                return;
             SlicerLayer& layer = layers[n];
             const int32_t z = layer.z;
             layer.segments.reserve(size_t(firstOfLayer[n + 1] - firstOfLayer[n]));
@@ -275,14 +285,16 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
                 cutOf[size_t(f)] = static_cast<int32_t>(layer.segments.size());
                 layer.segments.push_back(seg);
             }
-            buildLoops(layer, volume, keepOpenFaces, extensiveStitching, freeSegments,
-                       [&cutOf](int32_t face) { return cutOf[size_t(face)]; });
+            buildLoops(
+                layer, volume, keepOpenFaces, extensiveStitching, freeSegments,
+                [&cutOf](int32_t face) { return cutOf[size_t(face)]; }, stop);
             for (int64_t k = firstOfLayer[n]; k < firstOfLayer[n + 1]; ++k)
                 cutOf[size_t(layerFaces[k])] = -1;
             std::vector<SlicerLayerSegment>().swap(layer.segments);
             layer.faceSegment.clear();
-        }
-    }
+        });
+    });
+    failure.rethrow();
 }
 
 void zoltSlicer::createLayerWithParts(SliceLayer& layer, SlicerLayer* slicerLayer, int fixHorrible)

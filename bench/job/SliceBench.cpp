@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -176,8 +177,9 @@ bool insidePrintableArea(const zoltDataStorage& plate, const QStringList& names,
 
 } // namespace
 
+// An allocation that fails anywhere ends the run with a line, not an abort.
 int main(int argc, char** argv)
-{
+try {
     // A data folder of its own: no thumbnail, no stored e-mail settings, nothing of the user's.
     QTemporaryDir home;
     if (!home.isValid()) {
@@ -283,6 +285,8 @@ int main(int argc, char** argv)
     }
     QString error;
     const SlicingResult result = runConvertedSlicing(job, &times, &error);
+    if (result == SlicingResult::OutOfMemory)
+        throw std::bad_alloc();
     if (result != SlicingResult::Done) {
         std::fprintf(stderr, "slice_bench: slicing did not finish: %s\n",
                      result == SlicingResult::Failed ? error.toLocal8Bit().constData() : "stopped by the pipeline");
@@ -311,4 +315,7 @@ int main(int argc, char** argv)
     }
     std::printf("peak memory        : %.1f MB\n", peakRssKiB() / 1024.0);
     return 0;
+} catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "slice_bench: not enough memory\n");
+    return 1;
 }

@@ -461,6 +461,43 @@ TEST(LoopBuilding, GapClosingMatchesAllPairsReplay)
     }
 }
 
+// Cuts drawn from a small pool, many times each, some of them reversed: the
+// ends of repeated triangles share points, where ties and joins crowd.
+TEST(LoopBuilding, GapClosingOfRepeatedCutsMatchesAllPairsReplay)
+{
+    std::mt19937 rng(4242);
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        const int poolSize = 1 + trial % 8;
+        std::vector<std::pair<IntPoint, IntPoint>> pool;
+        for (int k = 0; k < poolSize; ++k) {
+            // A coarse lattice: ends of different cuts meet too.
+            const IntPoint a = onLattice(rng, 3000, 1000);
+            IntPoint b = onLattice(rng, 3000, 1000);
+            if (b == a)
+                b.X += 1000;
+            pool.push_back({a, b});
+        }
+        std::vector<Seg> segs;
+        std::vector<Path> pieces;
+        const int count = 2 + (trial * 7) % 90;
+        for (int k = 0; k < count; ++k) {
+            auto cut = pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(rng)];
+            if (trial % 3 == 2 && k % 4 == 1)
+                std::swap(cut.first, cut.second);
+            segs.push_back({cut.first, cut.second, {}});
+            pieces.push_back({cut.first, cut.second});
+        }
+        LayerFixture f(segs);
+        const bool keepOpen = trial % 2 == 1;
+        f.build(keepOpen, false);
+        Paths polys, open;
+        replay(pieces, {}, keepOpen, false, polys, open);
+        ASSERT_EQ(f.layer.polygons.paths(), polys);
+        ASSERT_EQ(f.layer.openPolylines.paths(), open);
+    }
+}
+
 // Long pieces whose ends sit next to existing loops, beyond the gap pass's reach.
 TEST(LoopBuilding, StitchingMatchesAllPairsReplay)
 {
