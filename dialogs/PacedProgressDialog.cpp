@@ -15,9 +15,13 @@ PacedProgressDialog::PacedProgressDialog(QWidget* parent, Pace pace)
     : QProgressDialog(parent)
     , m_pace(pace)
 {
-    // The dialog shows itself only from step(): Qt's own estimate would open
-    // it after 50 ms, and its timer could open it after the task has ended.
+    // Qt's own estimate would open the dialog after 50 ms, and its timer could
+    // open it after the task has ended: ours is stopped when the dialog closes.
     setMinimumDuration(24 * 3600 * 1000);
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_showTimer, &QTimer::timeout, this, &PacedProgressDialog::showNow);
+    m_showTimer.start(m_pace.showAfterMs);
     // Kept open at the maximum: one dialog serves a task of several stages.
     setAutoReset(false);
     setAutoClose(false);
@@ -26,6 +30,18 @@ PacedProgressDialog::PacedProgressDialog(QWidget* parent, Pace pace)
     m_bar = new QProgressBar(this);
     setBar(m_bar);
     m_clock.start();
+}
+
+void PacedProgressDialog::showNow()
+{
+    if (!wasCanceled() && !isVisible())
+        show();
+}
+
+void PacedProgressDialog::closeEvent(QCloseEvent* event)
+{
+    m_showTimer.stop();
+    QProgressDialog::closeEvent(event);
 }
 
 void PacedProgressDialog::step(int value)

@@ -1,10 +1,13 @@
 #pragma once
 // A modal progress dialog that costs a long task next to nothing: it shows
-// only once the task has run `showAfterMs`, and then takes the value and runs
-// the event loop (where a click on Cancel arrives) at most every `stepMs`.
-// A task shorter than the delay never opens a window.
+// once the task has run `showAfterMs`, whether or not the task has reported a
+// step by then (a task working on another thread keeps the event loop
+// running, and the dialog's timer opens it), and then takes the value and
+// runs the event loop (where a click on Cancel arrives) at most every
+// `stepMs`. A task shorter than the delay never opens a window.
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QTimer>
 
 class QProgressBar;
 
@@ -25,7 +28,14 @@ public slots:
     // The task's progress: the value it reports at each step.
     void step(int value);
 
+protected:
+    // A closed dialog stays closed: its timer no longer opens it.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void showNow();
+
+    QTimer m_showTimer;
     Pace m_pace;
     QProgressBar* m_bar;
     QElapsedTimer m_clock;     // since the task began

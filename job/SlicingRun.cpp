@@ -24,36 +24,13 @@ namespace {
 constexpr int kThumbnailDeadlineMs = 30000;
 } // namespace
 
-SlicingResult runSlicing(const SlicingJob& job, SlicingTimes* times, QString* error)
-{
-    if (!job.profile || !job.machine || !job.settings)
-        return runConvertedSlicing(job, times, error);
-    QElapsedTimer clock;
-    clock.start();
-    convertSlicingSettings(job);
-    const double convert = clock.nsecsElapsed() * 1e-9;
-    const SlicingResult result = runConvertedSlicing(job, times, error);
-    if (times)
-        times->convert = convert;
-    return result;
-}
-
 namespace {
 SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error);
-} // namespace
 
-SlicingResult runConvertedSlicing(const SlicingJob& job, SlicingTimes* times, QString* error)
+// Whatever the stages left half built is dropped with the results; the
+// models themselves stay.
+SlicingResult outOfMemory(const SlicingJob& job, QString* error)
 {
-    SlicingTimes local;
-    SlicingTimes& t = times ? *times : local;
-    try {
-        return runChecked(job, t, error);
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-        // A size past what can be allocated at all.
-    }
-    // Whatever the stages left half built is dropped with the results; the
-    // models themselves stay.
     std::fprintf(stderr, "slicing: not enough memory\n");
     if (error)
         *error = QStringLiteral("not enough memory");
@@ -67,6 +44,39 @@ SlicingResult runConvertedSlicing(const SlicingJob& job, SlicingTimes* times, QS
             model.modified = true;
     }
     return SlicingResult::OutOfMemory;
+}
+} // namespace
+
+SlicingResult runSlicing(const SlicingJob& job, SlicingTimes* times, QString* error)
+{
+    if (!job.profile || !job.machine || !job.settings)
+        return runConvertedSlicing(job, times, error);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        convertSlicingSettings(job);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(job, error);
+    }
+    const double convert = clock.nsecsElapsed() * 1e-9;
+    const SlicingResult result = runConvertedSlicing(job, times, error);
+    if (times)
+        times->convert = convert;
+    return result;
+}
+
+
+SlicingResult runConvertedSlicing(const SlicingJob& job, SlicingTimes* times, QString* error)
+{
+    SlicingTimes local;
+    SlicingTimes& t = times ? *times : local;
+    try {
+        return runChecked(job, t, error);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+        // A size past what can be allocated at all.
+    }
+    return outOfMemory(job, error);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // Start-up, closing and the window's own event handling.
 #include "mainwindow/morvaP.h"
+#include "job/SlicingWorker.h"
 
 #include "mainwindow/PrinterModelSwitch.h"
 
@@ -239,7 +240,16 @@ QString morvaP::openGLVersion()
 void morvaP::closeEvent(QCloseEvent* e)
 {
     e->ignore();
-    if (askQuestion(this, "morvaP", kMsgClose)) {
+    if (m_sliceRunning) {
+        // The run is stopped and the window closes once it has ended.
+        if (!m_closeAfterSlice && askQuestion(this, "morvaP", kMsgClose)) {
+            m_closeAfterSlice = true;
+            if (m_sliceWorker)
+                m_sliceWorker->cancel();
+        }
+        return;
+    }
+    if (m_closeAfterSlice || askQuestion(this, "morvaP", kMsgClose)) {
         // Nothing is left to show the default printer's answer in.
         if (m_startPrinterQuery)
             m_startPrinterQuery->stop();

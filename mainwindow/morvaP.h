@@ -27,6 +27,7 @@
 
 class AnalysisOverlay;
 class ProgressDialogSink;
+class SlicingWorker;
 class FilamentQuery;
 class IconDialog;
 class ModelMatchList;
@@ -440,6 +441,8 @@ private:
     class SliceRunGuard;
     bool m_sliceRunning = false;
     bool m_slicePrintPending = false;
+    SlicingWorker* m_sliceWorker = nullptr; // the run in progress, if any
+    bool m_closeAfterSlice = false;         // closing was confirmed during a run
 
     // ---- Stored printer model, printers
     QString m_model;

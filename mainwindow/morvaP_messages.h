@@ -9,5 +9,6 @@ inline constexpr const char* kMsgNoPrinter = QT_TRANSLATE_NOOP("morvaP", "MainMs
 inline constexpr const char* kMsgNoNetwork = QT_TRANSLATE_NOOP("morvaP", "MainMsgI");
 inline constexpr const char* kMsgUnreachable = QT_TRANSLATE_NOOP("morvaP", "MainMsgJ");
 inline constexpr const char* kMsgWriteFailed = QT_TRANSLATE_NOOP("morvaP", "MainMsg_WriteFailed");
+inline constexpr const char* kMsgOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_OutOfMemory");
 inline constexpr const char* kMsgLoadFailed = QT_TRANSLATE_NOOP("morvaP", "MainMsg_LoadFailed");
 } // namespace morvaP_messages

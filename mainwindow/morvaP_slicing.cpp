@@ -80,9 +80,13 @@ public:
 constexpr int kCancelLookMs = 20;
 
 // While a slice runs the user's input reaches only a modal window (the
-// progress dialog once shown, a warning): nothing may change the plate or
-// close the window under the run.
+// progress dialog once shown, a warning): nothing may change the plate under
+// the run. A close of the window itself is let through: the window asks and
+// stops the run first.
 class InputBlocker : public QObject {
+public:
+    explicit InputBlocker(QWidget* window) : m_window(window) {}
+
 protected:
     bool eventFilter(QObject* target, QEvent* event) override
     {
@@ -104,6 +108,8 @@ protected:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
         case QEvent::Close: {
+            if (event->type() == QEvent::Close && target == m_window)
+                return false;
             QWidget* modal = QApplication::activeModalWidget();
             auto* widget = qobject_cast<QWidget*>(target);
             return !(modal && widget && (widget == modal || modal->isAncestorOf(widget)));
@@ -112,6 +118,9 @@ protected:
             return false;
         }
     }
+
+private:
+    QWidget* m_window;
 };
 
 // Numbers and texts of a key, each closed so no two sequences read alike.
@@ -186,6 +195,7 @@ class morvaP::SliceRunGuard {
 public:
     explicit SliceRunGuard(morvaP& window)
         : m_window(window)
+        , m_blocker(&window)
     {
         m_window.m_sliceRunning = true;
         m_window.updateCommandStates();
@@ -196,7 +206,7 @@ public:
         qApp->removeEventFilter(&m_blocker);
         m_window.m_sliceRunning = false;
         m_window.updateCommandStates();
-        if (m_window.m_slicePrintPending) {
+        if (m_window.m_slicePrintPending && !m_window.m_closeAfterSlice) {
             m_window.m_slicePrintPending = false;
             QMetaObject::invokeMethod(&m_window, &morvaP::SliceForPrint, Qt::QueuedConnection);
         }
@@ -279,6 +289,7 @@ bool morvaP::Slice()
         progressSink();
         const ProgressDialogSink::Task oneDialog(*m_progressSink);
         SlicingWorker worker(job, *this);
+        m_sliceWorker = &worker;
         QEventLoop wait;
         bool ended = false;
         connect(&worker, &SlicingWorker::stageBegun, this,
@@ -308,12 +319,20 @@ bool morvaP::Slice()
         // The view draws only the models' display copies: it may paint meanwhile.
         if (!ended)
             wait.exec();
+        m_sliceWorker = nullptr;
     }
     std::printf("processing time : %lf sec\n", double(std::clock() - start) / CLOCKS_PER_SEC);
     // What the run freed goes back to the system; the program keeps it otherwise.
     malloc_trim(0);
 
+    if (m_closeAfterSlice) {
+        // Asked and confirmed while the run went on: the window goes now.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return false;
+    }
     if (result != SlicingResult::Done) {
+        if (result == SlicingResult::OutOfMemory)
+            showMessage(this, "morvaP", kMsgOutOfMemory, MsgError, BtnOk);
         if (result == SlicingResult::Failed) {
             // The run names the file it could not write; the final file is the one the user saves.
             QFile::remove(m_tempGcodeBodyFile);

@@ -1206,6 +1206,10 @@
         <translation>The raft path is very short, so the raft may not stick to the bed well. Check the size of the model and the raft settings.</translation>
     </message>
     <message>
+        <source>MainMsg_OutOfMemory</source>
+        <translation>There is not enough memory to slice this plate. Your models are kept; close other programs or slice fewer models and try again.</translation>
+    </message>
+    <message>
         <source>MainMsg_WriteFailed</source>
         <translation>Cannot write the file %1. Check the free space and the permissions of its folder.</translation>
     </message>

@@ -1206,6 +1206,10 @@
         <translation>래프트 경로가 매우 짧아 래프트가 베드에 잘 붙지 않을 수 있습니다. 모델 크기와 래프트 설정을 확인하십시오.</translation>
     </message>
     <message>
+        <source>MainMsg_OutOfMemory</source>
+        <translation>메모리가 부족하여 이 플레이트를 슬라이싱할 수 없습니다. 모델은 그대로 남아 있습니다. 다른 프로그램을 닫거나 모델 수를 줄여 다시 시도하십시오.</translation>
+    </message>
+    <message>
         <source>MainMsg_WriteFailed</source>
         <translation>파일 %1을(를) 쓸 수 없습니다. 남은 공간과 폴더 권한을 확인하십시오.</translation>
     </message>

@@ -1206,6 +1206,10 @@
         <translation>底座路径很短，底座可能无法牢固粘附在平台上。请检查模型尺寸和底座设置。</translation>
     </message>
     <message>
+        <source>MainMsg_OutOfMemory</source>
+        <translation>内存不足，无法切片此平台。模型已保留；请关闭其他程序或减少模型后重试。</translation>
+    </message>
+    <message>
         <source>MainMsg_WriteFailed</source>
         <translation>无法写入文件 %1。请检查剩余空间和文件夹权限。</translation>
     </message>

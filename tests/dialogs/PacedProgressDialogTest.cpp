@@ -141,6 +141,25 @@ TEST_F(PacedProgress, LongTaskShowsAfterHalfASecondAndRunsTheEventLoopEveryThirt
     EXPECT_LE(longestGap, 100) << "no event loop for " << longestGap << " ms";
 }
 
+// A task on another thread that reports no step: the dialog opens by its own
+// timer once the delay has passed, and its Cancel is seen.
+TEST_F(PacedProgress, ShowsAfterItsDelayWithoutAStep)
+{
+    ShowClock shown(clock);
+    clock.start();
+    PacedProgressDialog dialog(&parent, PacedProgressDialog::Pace{200, 30});
+    prepare(dialog);
+    dialog.setCancelButton(new QPushButton(QStringLiteral("Cancel"), &dialog));
+    ASSERT_WAIT_TRUE(dialog.isVisible());
+    EXPECT_EQ(shown.shows, 1);
+    EXPECT_GE(shown.firstShownAt, 195) << "not before its delay";
+    QTest::mouseClick(dialog.findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.wasCanceled());
+    // Cancelled, it stays shut.
+    QTest::qWait(50);
+    EXPECT_EQ(shown.shows, 1);
+}
+
 TEST_F(PacedProgress, CancelStopsTheTaskAtTheNextRun)
 {
     PacedProgressDialog dialog(&parent);

@@ -1,5 +1,6 @@
 #include "job/SlicingRun.h"
 
+#include "common/OmpThreads.h"
 #include "common/TestSupport.h"
 #include "slicer/ProgressSink.h"
 #include "slicer/ShippedPlate.h"
@@ -8,9 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <string>
 
 namespace {
@@ -138,3 +142,80 @@ TEST_F(SlicingRun, UnwritableBodyIsAFailureNotASuccess)
 }
 
 } // namespace
+
+namespace {
+
+long addressSpaceKiB()
+{
+    const std::string status = testsupport::readFile("/proc/self/status");
+    const size_t at = status.find("VmSize:");
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 7);
+}
+
+constexpr const char* kLowMemoryChild = "PLOVA_LOW_MEMORY_CHILD";
+
+} // namespace
+
+// The half of the test below that runs in the child: under a low address-space
+// limit the job ends with the message, the plate keeps its models, and once
+// the limit is lifted the same plate slices.
+TEST(SlicingRunLowMemory, Child)
+{
+    if (!qEnvironmentVariableIsSet(kLowMemoryChild))
+        GTEST_SKIP() << "runs in the child of SlicingRunLowMemory.JobEndsWithTheMessageAndTheProgramLives";
+    QTemporaryDir dir;
+    fixtures::ShippedPlate plate{"KV520"};
+    ASSERT_TRUE(plate.loaded);
+    plate.profile.platform_adhesion.value = 0;
+    plate.profile.support.value = 0;
+    SlicingJob job;
+    platejob::aimAt(job, plate, dir, "/models/sphere.stl");
+    // A first slice of a small cube starts every thread of the team before
+    // the limit, so what fails is the job's own memory.
+    testsupport::OmpThreads threads(4);
+    plate.add(fixtures::box(0, 0, 0, 5000, 5000, 2000));
+    ASSERT_EQ(runSlicing(job), SlicingResult::Done);
+    plate.processor.deleteVolumeAll();
+    plate.add(fixtures::sphere(0, 0, 30000, 30000.0, 180, 360));
+    const size_t vertices = plate.plate.volumes.front().vertices.size();
+    malloc_trim(0);
+    {
+        rlimit before {};
+        ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+        rlimit low = before;
+        low.rlim_cur = rlim_t(addressSpaceKiB()) * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &low), 0);
+        QString error;
+        const SlicingResult result = runSlicing(job, nullptr, &error);
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+        EXPECT_EQ(result, SlicingResult::OutOfMemory);
+        EXPECT_EQ(error, "not enough memory");
+    }
+    EXPECT_FALSE(QFile::exists(job.finalPath));
+    EXPECT_FALSE(QFile::exists(job.bodyPath));
+    ASSERT_EQ(plate.plate.volumes.size(), 1u);
+    EXPECT_EQ(plate.plate.volumes.front().vertices.size(), vertices);
+    EXPECT_TRUE(plate.plate.volumes.front().modified);
+    EXPECT_EQ(runSlicing(job), SlicingResult::Done);
+}
+
+// An allocation that fails inside the parallel stages must not end the
+// program; in a child process, since the limit holds for the whole process.
+TEST(SlicingRunLowMemory, JobEndsWithTheMessageAndTheProgramLives)
+{
+    if (qEnvironmentVariableIsSet(kLowMemoryChild))
+        return;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kLowMemoryChild, "1");
+    // One heap: no thread's reserved arena holds room the limit does not see.
+    env.insert("MALLOC_ARENA_MAX", "1");
+    child.setProcessEnvironment(env);
+    child.start(QFileInfo("/proc/self/exe").symLinkTarget(), {"--gtest_filter=SlicingRunLowMemory.Child"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray out = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("slicing: not enough memory")) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
