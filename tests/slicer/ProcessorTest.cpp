@@ -1,5 +1,6 @@
 // The processor's preparing stages run headless on real model records.
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <omp.h>
 
@@ -228,6 +229,62 @@ INSTANTIATE_TEST_SUITE_P(Stages, ProcessorCancel,
                                            CancelCase{"SkinAt3EightThreads", "Generating Skin..", 3, 8},
                                            CancelCase{"InsetAt50ThreeThreads", "Generating Inset..", 50, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The window's Cancel reaches the processor from another thread as a stop
+// flag, which the work in hand reads between parts: the stage ends and the
+// run fails, even when every layer was handed out before the stop (ten
+// layers on many threads) and no poll of the display says cancel.
+struct StopCase {
+    const char* name;
+    const char* label;
+    const char* lastTime; // the time line of the stopped stage
+    const char* notReached;
+};
+class ProcessorStop : public Processor, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(ProcessorStop, AStopFromAnotherThreadEndsTheStage)
+{
+    const StopCase& k = GetParam();
+    // Ten layers of 3 mm.
+    addModel(fixtures::box(0, 0, 0, 20000, 20000, 3000));
+    struct StopAtStage : ScriptedProgress {
+        ZOLTfffProcessor* processor = nullptr;
+        QString stopLabel;
+        void begin(const QString& label, int maximum) override
+        {
+            ScriptedProgress::begin(label, maximum);
+            if (label == stopLabel)
+                std::thread([this] { processor->requestStop(); }).join();
+        }
+    };
+    StopAtStage stop;
+    stop.processor = &processor;
+    stop.stopLabel = k.label;
+    struct StopWindow : processorfixtures::TestWindow {
+        ProgressSink* sink = nullptr;
+        ProgressSink* progressSink() override { return sink; }
+    } stopWindow;
+    stopWindow.sink = &stop;
+    processor.window = &stopWindow;
+    std::string out;
+    {
+        testsupport::OmpThreads on(8);
+        EXPECT_FALSE(run(baseConfig(), false, &out));
+    }
+    EXPECT_TRUE(hasLine(out, k.lastTime));
+    EXPECT_FALSE(hasLine(out, k.notReached));
+    // The next run starts afresh.
+    processor.window = &window;
+    EXPECT_TRUE(run(baseConfig(), false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, ProcessorStop,
+    ::testing::Values(StopCase{"Polygons", "Generating polygons..", "slicing time : ", "generatingInset time : "},
+                      StopCase{"Inset", "Generating Inset..", "generatingInset time : ", "generatingSKinandSparse time : "},
+                      StopCase{"Skin", "Generating Skin..", "generatingSKinandSparse time : ",
+                               "generatingSkirtRaft time : "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Processor, ParallelLayersGiveTheSerialResult)
 {

@@ -1,0 +1,163 @@
+// Cancel and closing while the window slices plates that keep one stage busy:
+// a cube with a thousand copies of one slanted triangle (loop building closes
+// their gaps) and twenty thousand small boxes (skins and sparse areas of many
+// parts per layer). Cancel is pressed as the progress dialog first shows, in
+// the first stage: the writer never runs more than a few layers ahead of the
+// view, so the run cannot end before the press is seen, however fast it is.
+#include "LoadingFixtures.h"
+#include "WindowFixture.h"
+#include "common/FormPart.h"
+#include "dialogs/GuiWait.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstring>
+#include <functional>
+
+using namespace windowtest;
+using namespace loadingfixture;
+
+namespace {
+
+// Calls back once for the first progress dialog shown while it lives.
+class FirstProgressDialog : public QObject {
+public:
+    explicit FirstProgressDialog(std::function<void(QProgressDialog*)> shown) : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FirstProgressDialog() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !seen) {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(object)) {
+                seen = true;
+                label = dialog->labelText();
+                // Once the show is over, as a user's click would come.
+                QTimer::singleShot(0, dialog, [this, dialog] { m_shown(dialog); });
+            }
+        }
+        return false;
+    }
+    bool seen = false;
+    QString label;
+
+private:
+    std::function<void(QProgressDialog*)> m_shown;
+};
+
+// A 25 mm cube and `copies` copies of one slanted triangle.
+std::string repeatedTriangles(int copies)
+{
+    std::string bytes = binaryStl({{{0, 0, 0}, {25, 25, 25}}});
+    uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    const float triangle[12] = {0, 0, 0, 2, 2, 1, 20, 3, 20, 5, 22, 10};
+    for (int k = 0; k < copies; ++k) {
+        bytes.append(reinterpret_cast<const char*>(triangle), sizeof triangle);
+        bytes.append(2, '\0');
+    }
+    count += uint32_t(copies);
+    std::memcpy(&bytes[80], &count, 4);
+    return bytes;
+}
+
+// Boxes 0.5 mm wide, 0.8 mm apart, 2 mm tall.
+std::string smallBoxes(int count)
+{
+    std::vector<Box> boxes;
+    int side = 1;
+    while (side * side < count)
+        ++side;
+    for (int k = 0; k < count; ++k) {
+        const double x = (k / side) * 1.3, y = (k % side) * 1.3;
+        boxes.push_back({{x, y, 0}, {x + 0.5, y + 0.5, 2}});
+    }
+    return binaryStl(boxes);
+}
+
+struct BusyPlate {
+    const char* name;
+    std::function<std::string()> bytes;
+};
+
+class SliceStop : public WindowTest, public ::testing::WithParamInterface<BusyPlate> {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        openShown();
+        const QString path = dir.filePath(QString(GetParam().name) + ".stl");
+        testsupport::writeFile(path, GetParam().bytes());
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(window->loadModelFile(path));
+        testing::internal::GetCapturedStdout();
+        models = window->plate().volumes.size();
+        ASSERT_GT(models, 0u);
+    }
+    bool slice()
+    {
+        testing::internal::CaptureStdout();
+        const bool ok = window->Slice();
+        testing::internal::GetCapturedStdout();
+        return ok;
+    }
+
+    QTemporaryDir dir;
+    size_t models = 0;
+};
+
+TEST_P(SliceStop, CancelEndsTheSliceAndKeepsThePlate)
+{
+    QElapsedTimer sincePress;
+    FirstProgressDialog first([&](QProgressDialog* dialog) {
+        QDir().mkpath("/tmp/shots/slice_stop");
+        QPixmap picture = window->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(dialog->geometry().topLeft() - window->geometry().topLeft(), dialog->grab());
+        painter.end();
+        picture.save(QString("/tmp/shots/slice_stop/%1.png").arg(GetParam().name));
+        sincePress.start();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(slice());
+    ASSERT_TRUE(first.seen) << "no progress dialog while the plate sliced";
+    EXPECT_EQ(first.label, "Generating polygons..");
+    ASSERT_TRUE(sincePress.isValid());
+    EXPECT_LT(sincePress.elapsed(), 1000);
+    EXPECT_TRUE(window->isNormalViewerMode());
+    EXPECT_EQ(window->plate().volumes.size(), models);
+    EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
+    EXPECT_FALSE(QFile::exists(window->jobState().slicedBodyFile));
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_P(SliceStop, ClosingDuringTheSliceAsksStopsItAndCloses)
+{
+    QElapsedTimer sinceClose;
+    FirstProgressDialog first([&](QProgressDialog*) {
+        presenter.answerYes();
+        sinceClose.start();
+        EXPECT_FALSE(window->close()) << "the window waits for the run to end";
+    });
+    EXPECT_FALSE(slice());
+    ASSERT_TRUE(first.seen);
+    ASSERT_WAIT_TRUE(!window->isVisible());
+    EXPECT_LT(sinceClose.elapsed(), 2000);
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgR"}) << "asked once, as always";
+    EXPECT_EQ(window->plate().volumes.size(), models);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plates, SliceStop,
+                         ::testing::Values(BusyPlate{"RepeatedTriangles", [] { return repeatedTriangles(1000); }},
+                                           BusyPlate{"SmallBoxes", [] { return smallBoxes(20000); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
