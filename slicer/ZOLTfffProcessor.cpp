@@ -230,8 +230,18 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
     {
         const bool caller = omp_get_thread_num() == 0;
         for (;;) {
-            if (caller)
+            if (caller) {
                 failure.guard(poll);
+                // After a failure nothing more is polled: no layer is released
+                // any more, and the team ends once the released ones are skipped.
+                if (failure.failed() && !closed.load()) {
+                    {
+                        std::lock_guard<std::mutex> hold(lock);
+                        closed.store(true);
+                    }
+                    wake.notify_all();
+                }
+            }
             int L = next.load();
             if (L < released.load()) {
                 if (next.compare_exchange_weak(L, L + 1))
