@@ -526,171 +526,171 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         jobs.work(omp_get_thread_num());
     } else {
         failure.guard([&] {
-        int ordered = 0, carried = 0, taken = 0, askedUpTo = 0, linesAskedUpTo = 0;
-        // Where the next layer to order starts.
-        LayerStart start{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
-        while (taken < layerCount && !cancelled && !failure.failed()) {
-            const uint64_t seen = doneSoFar();
-            // What this thread planned is freed here before more is taken.
-            while (jobs.runOne(0, true)) {
-            }
-            // Into the file and the layer view: the oldest layer once written.
-            if (taken < carried && layers[size_t(taken)]->written.load(std::memory_order_acquire)) {
-                const double from = omp_get_wtime();
-                BodyLayer& layer = *layers[size_t(taken)];
-                if (threads == 1)
-                    gcode.appendLayerCopy(*layer.writer);
-                else
-                    gcode.takeLayerCopyApart(*layer.writer);
-                // What the view leaves of the records goes with the layer, freed apart.
-                handLayerToView(layer.writer->layerPaths);
-                std::copy(std::begin(layer.configs), std::end(layer.configs), std::begin(lastConfigs));
-                for (int i = 0; i < 5; ++i)
-                    supportClocks[i] += layer.supportClocks[i];
-                const int layerNr = layer.layerNr;
-                if (threads > 1) {
-                    bool start = false;
-                    {
-                        const std::lock_guard<std::mutex> lock(fileMutex);
-                        toFile.emplace_back(layers[size_t(taken)].release());
-                        start = !fileJobRunning;
-                        fileJobRunning = true;
-                    }
-                    if (start)
-                        jobs.push(BodyJobs::File, writeToFile);
-                } else {
-                    layers[size_t(taken)].reset();
+            int ordered = 0, carried = 0, taken = 0, askedUpTo = 0, linesAskedUpTo = 0;
+            // Where the next layer to order starts.
+            LayerStart start{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
+            while (taken < layerCount && !cancelled && !failure.failed()) {
+                const uint64_t seen = doneSoFar();
+                // What this thread planned is freed here before more is taken.
+                while (jobs.runOne(0, true)) {
                 }
-                ++taken;
-                if ((sink && sink->wasCanceled()) || m_stop.load(std::memory_order_relaxed))
-                    cancelled = true;
-                else if (sink)
-                    sink->setValue(layerNr);
-                takeSeconds += omp_get_wtime() - from;
-                continue;
-            }
-
-            // Through the exporter without text, once its detours are found;
-            // its text is then written apart.
-            if (carried < ordered && layers[size_t(carried)]->finished.load(std::memory_order_acquire)) {
-                const double from = omp_get_wtime();
-                BodyLayer* layer = layers[size_t(carried)].get();
-                // Where the exporter really stands; the end foreseen when
-                // the layer below was ordered always matches it.
-                const LayerStart real{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
-                if (!(layer->start == real)) {
-                    layers[size_t(carried)] = planBodyLayer(carried, real, supportSpans, linesFor(carried).get());
-                    layer = layers[size_t(carried)].get();
-                    finishBodyLayer(*layer);
-                }
-                spiralize = layer->configs[1].spiralize;
-                layer->fan = layerFanSpeed(layer->planner->getExtrudeSpeedFactor(), layer->layerNr, model, adhesion);
-                layer->writer = std::make_unique<engine::GCodeExport>();
-                layer->writer->startLayerCopy(gcode);
-                gcode.setStatePass(true);
-                writeBodyLayer(gcode, *layer);
-                gcode.setStatePass(false);
-                ++carried;
-                carrySeconds += omp_get_wtime() - from;
-                auto writeApart = [this, layer, &signalDone, &dropLines, &freeOnOwner] {
-                    layer->writtenOn = omp_get_thread_num();
-                    const size_t moves = plannedMoves(*layer->planner);
-                    layer->writer->reserveTimeEstimate(moves);
-                    layer->writer->reserveText(moves * kTextPerMove);
-                    writeBodyLayer(*layer->writer, *layer);
-                    layer->writer->dropTimeEstimateBuffer();
-                    freeOnOwner(layer->plannedOn, std::shared_ptr<engine::GCodePlanner>(layer->planner.release()));
-                    auto [lines, linesMadeOn] = dropLines(layer->layerNr);
-                    freeOnOwner(linesMadeOn, std::move(lines));
-                    layer->written.store(true, std::memory_order_release);
-                    signalDone();
-                };
-                if (threads == 1)
-                    writeApart();
-                else
-                    jobs.push(BodyJobs::Awaited, writeApart);
-                continue;
-            }
-
-            // Lines of the layers in hand, made apart.
-            const int holding = layersInHand();
-            while (linesApart && threads > 1 && linesAskedUpTo < layerCount && linesAskedUpTo < taken + holding) {
-                const int k = linesAskedUpTo++;
-                jobs.push(BodyJobs::Awaited, [&linesFor, &stop, k] {
-                    if (!stop.load(std::memory_order_relaxed))
-                        linesFor(k);
-                });
-            }
-            // Ask for layers ahead, as far as the layers in hand allow.
-            while (ahead && askedUpTo < layerCount && askedUpTo < taken + holding) {
-                const int from = std::max(askedUpTo, ordered);
-                const int to = std::min(layerCount, from + runLength);
-                // From the real start where the run begins at the next layer to
-                // order, or where a lead-in reaches down to it; else from a guess.
-                LayerStart guess = start;
-                int first = std::max(ordered, from - leadInLayers);
-                if (from > ordered) {
-                    realStarts.push_back(start);
-                    const LayerStart* repeated = repeatedStart(realStarts, from);
-                    realStarts.pop_back();
-                    if (repeated) {
-                        guess = *repeated;
-                        first = from;
-                    }
-                }
-                for (int k = from; k < to; ++k)
-                    aheadOf[size_t(k)].state.store(kAsked, std::memory_order_relaxed);
-                jobs.push(BodyJobs::PlanAhead, [runAhead, first, from, to, guess] { runAhead(first, from, to, guess); });
-                askedUpTo = to;
-            }
-
-            // The next layer in order, from where the one below ends: the
-            // one planned ahead when it started there, else planned here.
-            if (ordered < layerCount && ordered < taken + holding) {
-                Ahead& slot = aheadOf[size_t(ordered)];
-                int state = slot.state.load(std::memory_order_acquire);
-                // Nothing else to do and no job has started on it: the layer
-                // is planned here rather than waited for.
-                const bool idle = !(taken < carried) && !(carried < ordered);
-                if (state == kAsked && idle &&
-                    slot.state.compare_exchange_strong(state, kPlannedHere, std::memory_order_acq_rel))
-                    state = kPlannedHere;
-                if (state == kReady || state == kNotAsked || state == kPlannedHere) {
+                // Into the file and the layer view: the oldest layer once written.
+                if (taken < carried && layers[size_t(taken)]->written.load(std::memory_order_acquire)) {
                     const double from = omp_get_wtime();
-                    std::unique_ptr<BodyLayer> layer = state == kReady ? std::move(slot.layer) : nullptr;
-                    if (!layer || !(layer->start == start)) {
-                        if (layer) {
-                            const int plannedOn = layer->plannedOn;
-                            freeOnOwner(plannedOn, std::shared_ptr<BodyLayer>(layer.release()));
+                    BodyLayer& layer = *layers[size_t(taken)];
+                    if (threads == 1)
+                        gcode.appendLayerCopy(*layer.writer);
+                    else
+                        gcode.takeLayerCopyApart(*layer.writer);
+                    // What the view leaves of the records goes with the layer, freed apart.
+                    handLayerToView(layer.writer->layerPaths);
+                    std::copy(std::begin(layer.configs), std::end(layer.configs), std::begin(lastConfigs));
+                    for (int i = 0; i < 5; ++i)
+                        supportClocks[i] += layer.supportClocks[i];
+                    const int layerNr = layer.layerNr;
+                    if (threads > 1) {
+                        bool start = false;
+                        {
+                            const std::lock_guard<std::mutex> lock(fileMutex);
+                            toFile.emplace_back(layers[size_t(taken)].release());
+                            start = !fileJobRunning;
+                            fileJobRunning = true;
                         }
-                        layer = planBodyLayer(ordered, start, supportSpans, linesFor(ordered).get());
-                        if (!layer->finished.load(std::memory_order_relaxed) && threads > 1) {
-                            BodyLayer* toFinish = layer.get();
-                            auto finishApart = [this, toFinish, &signalDone] {
-                                finishBodyLayer(*toFinish);
-                                signalDone();
-                            };
-                            jobs.push(BodyJobs::Awaited, finishApart);
-                        } else {
-                            finishBodyLayer(*layer);
-                        }
+                        if (start)
+                            jobs.push(BodyJobs::File, writeToFile);
+                    } else {
+                        layers[size_t(taken)].reset();
                     }
-                    realStarts.push_back(start);
-                    start = layerEnd(*layer);
-                    latestMoves = plannedMoves(*layer->planner);
-                    layers[size_t(ordered)] = std::move(layer);
-                    ++ordered;
-                    orderSeconds += omp_get_wtime() - from;
+                    ++taken;
+                    if ((sink && sink->wasCanceled()) || m_stop.load(std::memory_order_relaxed))
+                        cancelled = true;
+                    else if (sink)
+                        sink->setValue(layerNr);
+                    takeSeconds += omp_get_wtime() - from;
                     continue;
                 }
-            }
 
-            // Nothing to do here: lend a hand, else wait until a job is done.
-            if (jobs.runOne(0))
-                continue;
-            std::unique_lock<std::mutex> lock(doneMutex);
-            doneSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return doneCount != seen; });
-        }
+                // Through the exporter without text, once its detours are found;
+                // its text is then written apart.
+                if (carried < ordered && layers[size_t(carried)]->finished.load(std::memory_order_acquire)) {
+                    const double from = omp_get_wtime();
+                    BodyLayer* layer = layers[size_t(carried)].get();
+                    // Where the exporter really stands; the end foreseen when
+                    // the layer below was ordered always matches it.
+                    const LayerStart real{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
+                    if (!(layer->start == real)) {
+                        layers[size_t(carried)] = planBodyLayer(carried, real, supportSpans, linesFor(carried).get());
+                        layer = layers[size_t(carried)].get();
+                        finishBodyLayer(*layer);
+                    }
+                    spiralize = layer->configs[1].spiralize;
+                    layer->fan = layerFanSpeed(layer->planner->getExtrudeSpeedFactor(), layer->layerNr, model, adhesion);
+                    layer->writer = std::make_unique<engine::GCodeExport>();
+                    layer->writer->startLayerCopy(gcode);
+                    gcode.setStatePass(true);
+                    writeBodyLayer(gcode, *layer);
+                    gcode.setStatePass(false);
+                    ++carried;
+                    carrySeconds += omp_get_wtime() - from;
+                    auto writeApart = [this, layer, &signalDone, &dropLines, &freeOnOwner] {
+                        layer->writtenOn = omp_get_thread_num();
+                        const size_t moves = plannedMoves(*layer->planner);
+                        layer->writer->reserveTimeEstimate(moves);
+                        layer->writer->reserveText(moves * kTextPerMove);
+                        writeBodyLayer(*layer->writer, *layer);
+                        layer->writer->dropTimeEstimateBuffer();
+                        freeOnOwner(layer->plannedOn, std::shared_ptr<engine::GCodePlanner>(layer->planner.release()));
+                        auto [lines, linesMadeOn] = dropLines(layer->layerNr);
+                        freeOnOwner(linesMadeOn, std::move(lines));
+                        layer->written.store(true, std::memory_order_release);
+                        signalDone();
+                    };
+                    if (threads == 1)
+                        writeApart();
+                    else
+                        jobs.push(BodyJobs::Awaited, writeApart);
+                    continue;
+                }
+
+                // Lines of the layers in hand, made apart.
+                const int holding = layersInHand();
+                while (linesApart && threads > 1 && linesAskedUpTo < layerCount && linesAskedUpTo < taken + holding) {
+                    const int k = linesAskedUpTo++;
+                    jobs.push(BodyJobs::Awaited, [&linesFor, &stop, k] {
+                        if (!stop.load(std::memory_order_relaxed))
+                            linesFor(k);
+                    });
+                }
+                // Ask for layers ahead, as far as the layers in hand allow.
+                while (ahead && askedUpTo < layerCount && askedUpTo < taken + holding) {
+                    const int from = std::max(askedUpTo, ordered);
+                    const int to = std::min(layerCount, from + runLength);
+                    // From the real start where the run begins at the next layer to
+                    // order, or where a lead-in reaches down to it; else from a guess.
+                    LayerStart guess = start;
+                    int first = std::max(ordered, from - leadInLayers);
+                    if (from > ordered) {
+                        realStarts.push_back(start);
+                        const LayerStart* repeated = repeatedStart(realStarts, from);
+                        realStarts.pop_back();
+                        if (repeated) {
+                            guess = *repeated;
+                            first = from;
+                        }
+                    }
+                    for (int k = from; k < to; ++k)
+                        aheadOf[size_t(k)].state.store(kAsked, std::memory_order_relaxed);
+                    jobs.push(BodyJobs::PlanAhead, [runAhead, first, from, to, guess] { runAhead(first, from, to, guess); });
+                    askedUpTo = to;
+                }
+
+                // The next layer in order, from where the one below ends: the
+                // one planned ahead when it started there, else planned here.
+                if (ordered < layerCount && ordered < taken + holding) {
+                    Ahead& slot = aheadOf[size_t(ordered)];
+                    int state = slot.state.load(std::memory_order_acquire);
+                    // Nothing else to do and no job has started on it: the layer
+                    // is planned here rather than waited for.
+                    const bool idle = !(taken < carried) && !(carried < ordered);
+                    if (state == kAsked && idle &&
+                        slot.state.compare_exchange_strong(state, kPlannedHere, std::memory_order_acq_rel))
+                        state = kPlannedHere;
+                    if (state == kReady || state == kNotAsked || state == kPlannedHere) {
+                        const double from = omp_get_wtime();
+                        std::unique_ptr<BodyLayer> layer = state == kReady ? std::move(slot.layer) : nullptr;
+                        if (!layer || !(layer->start == start)) {
+                            if (layer) {
+                                const int plannedOn = layer->plannedOn;
+                                freeOnOwner(plannedOn, std::shared_ptr<BodyLayer>(layer.release()));
+                            }
+                            layer = planBodyLayer(ordered, start, supportSpans, linesFor(ordered).get());
+                            if (!layer->finished.load(std::memory_order_relaxed) && threads > 1) {
+                                BodyLayer* toFinish = layer.get();
+                                auto finishApart = [this, toFinish, &signalDone] {
+                                    finishBodyLayer(*toFinish);
+                                    signalDone();
+                                };
+                                jobs.push(BodyJobs::Awaited, finishApart);
+                            } else {
+                                finishBodyLayer(*layer);
+                            }
+                        }
+                        realStarts.push_back(start);
+                        start = layerEnd(*layer);
+                        latestMoves = plannedMoves(*layer->planner);
+                        layers[size_t(ordered)] = std::move(layer);
+                        ++ordered;
+                        orderSeconds += omp_get_wtime() - from;
+                        continue;
+                    }
+                }
+
+                // Nothing to do here: lend a hand, else wait until a job is done.
+                if (jobs.runOne(0))
+                    continue;
+                std::unique_lock<std::mutex> lock(doneMutex);
+                doneSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return doneCount != seen; });
+            }
         });
         stop.store(true, std::memory_order_relaxed);
         jobs.close();

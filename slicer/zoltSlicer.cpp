@@ -259,8 +259,7 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
     // Each plane is independent, so the result is the same for any thread count.
     // Small meshes stay on this thread: waking a team costs more than their cut.
     const bool parallel = firstOfLayer[size_t(layerCount)] >= 20000;
-    std::atomic<bool> failed{false};
-    engine::RegionFailure failure(&failed);
+    engine::RegionFailure failure;
 #pragma omp parallel if (parallel)
     failure.guard([&] {
         // Per thread: face -> index of its cut in the plane at hand, -1 for none.
@@ -268,7 +267,7 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
         std::vector<int32_t> cutOf(static_cast<size_t>(faceCount), -1);
 #pragma omp for schedule(dynamic, 1) nowait
         for (int32_t n = 0; n < layerCount; ++n) failure.guard([&] {
-            if (failed.load(std::memory_order_relaxed) || (stop && stop->load(std::memory_order_relaxed)))
+            if (stop && stop->load(std::memory_order_relaxed))
                 return;
             SlicerLayer& layer = layers[n];
             const int32_t z = layer.z;

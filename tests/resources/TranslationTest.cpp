@@ -175,7 +175,7 @@ TEST_F(Translations, CommonIdsAreAllThere)
     QStringList ids{"MainMsgA", "MainMsgB", "MainMsgC", "MainMsg_DiffrentModel", "MainMsg_DifferentModel_Gcode",
                     "MainMsg_ModeChange_ToAdvanced", "MainMsg_ModeChange_ToEasy", "MainMsg_Model",
                     "MainMsg_NoPrinterModels", "MainMsg_OpenGL", "MainMsg_ProfileFileFailed",
-                    "MainMsg_SlicingRaftPathWarning", "MainMsg_WriteFailed", "ProcessorMsgA", "PrinterSettingMsgD",
+                    "MainMsg_SlicingRaftPathWarning", "MainMsg_WriteFailed", "MainMsg_OutOfMemory", "ProcessorMsgA", "PrinterSettingMsgD",
                     "PrintConfirmMsgA", "NoPrinterModelMsg", "EditSliderHintA", "Warning", "MyPrintersMsgA",
                     "MyPrintersMsgB", "AddMyPrinterMsgA", "AddMyPrinterMsgB"};
     for (char c = 'E'; c <= 'Z'; ++c)
