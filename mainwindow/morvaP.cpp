@@ -1,7 +1,7 @@
 // Start-up, closing and the window's own event handling.
 #include "mainwindow/morvaP.h"
-#include "job/SlicingWorker.h"
 
+#include "job/SlicingWorker.h"
 #include "mainwindow/PrinterModelSwitch.h"
 
 #include "dialogs/IconDialog.h"
@@ -242,7 +242,7 @@ void morvaP::closeEvent(QCloseEvent* e)
     e->ignore();
     if (m_sliceRunning) {
         // The run is stopped and the window closes once it has ended.
-        if (!m_closeAfterSlice && askQuestion(this, "morvaP", kMsgClose)) {
+        if (m_closeAfterSlice || askQuestion(this, "morvaP", kMsgClose)) {
             m_closeAfterSlice = true;
             if (m_sliceWorker)
                 m_sliceWorker->cancel();

@@ -223,7 +223,7 @@ bool morvaP::Slice()
 {
     // One run at a time: the wait for the worker runs the event loop, where a
     // queued call could ask again.
-    if (m_sliceRunning)
+    if (m_sliceRunning || m_closeAfterSlice)
         return false;
     if (m_dataStorage.volumes.empty())
         return false;
