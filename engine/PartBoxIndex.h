@@ -27,6 +27,7 @@ private:
     int64_t columns_ = 0, rows_ = 0;
     std::vector<int> cellStart_; // parts of cell c: entries_[cellStart_[c] .. cellStart_[c + 1])
     std::vector<int> entries_;
+    std::vector<int> apart_; // parts whose boxes reach too far to file
 };
 
 } // namespace engine

@@ -1,9 +1,12 @@
 // Bridge direction: from the centre of the largest supported piece of a skin
-// area to the centre of the second largest, in pointAngle degrees.
+// area to the centre of the second largest, in pointAngle degrees; and the
+// index of a layer's part boxes that finds the parts below.
 #include "engine/BridgeDirection.h"
+#include "engine/PartBoxIndex.h"
 #include "engine/SliceLayer.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using ClipperLib::IntPoint;
 using engine::Polygons;
@@ -136,6 +139,41 @@ TEST(BridgeAngle, OnlyTheSkinAreaCounts)
     Polygons copy = skin;
     engine::bridgeAngle(copy, &below);
     EXPECT_EQ(copy.paths(), skin.paths());
+}
+
+} // namespace
+
+namespace {
+
+// The parts an index finds are those a walk over every part finds, in layer
+// order: boxes of mixed sizes, some touching, some unset, queries inside,
+// across and outside the grid.
+TEST(PartBoxIndex, FindsWhatAWalkFinds)
+{
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int64_t> at(-50000, 50000), size(0, 6000);
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        SliceLayer layer;
+        const int parts = 1 + trial * 7;
+        for (int k = 0; k < parts; ++k) {
+            // One box in eight is left unset, which overlaps nothing.
+            const IntPoint c(at(rng) / 1000 * 1000, at(rng) / 1000 * 1000);
+            addPart(layer, squareAround(c, trial % 5 == 0 ? 30000 : size(rng)), k % 8 != 3);
+        }
+        const engine::PartBoxIndex index(layer);
+        for (int q = 0; q < 60; ++q) {
+            const IntPoint c(at(rng) * 2, at(rng) * 2);
+            const BoundingBox box(squareAround(c, size(rng) * (q % 4 == 0 ? 20 : 1)));
+            std::vector<int> walked;
+            for (size_t k = 0; k < layer.parts.size(); ++k)
+                if (box.overlaps(layer.parts[k].boundingBox))
+                    walked.push_back(int(k));
+            std::vector<int> found;
+            index.overlapping(box, found);
+            ASSERT_EQ(found, walked);
+        }
+    }
 }
 
 } // namespace
