@@ -33,11 +33,14 @@ public:
         if (m_worker.m_cancelled.load() && m_worker.m_job.processor)
             m_worker.m_job.processor->requestStop();
         m_last = -1;
+        m_maximum = maximum;
+        m_clock.invalidate();
         emit m_worker.stageBegun(label, maximum);
     }
     void setValue(int value) override
     {
-        if (value == m_last || (m_clock.isValid() && m_clock.elapsed() < kProgressGapMs))
+        // A stage's last value always goes through, so its bar ends full.
+        if (value == m_last || (value < m_maximum && m_clock.isValid() && m_clock.elapsed() < kProgressGapMs))
             return;
         m_last = value;
         m_clock.start();
@@ -50,6 +53,7 @@ private:
     SlicingWorker& m_worker;
     QElapsedTimer m_clock;
     int m_last = -1;
+    int m_maximum = 0;
 };
 
 // The window as the processor sees it from the worker thread.

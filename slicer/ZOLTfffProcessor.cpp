@@ -183,7 +183,10 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
         if (!begun)
             sink->begin(label, layerCount);
         sink->setValue(0);
-        link = connect(this, &ZOLTfffProcessor::updateProgressValue, this, [sink](int value) { sink->setValue(value); });
+        // Direct: the sink belongs to the thread that runs the stages, wherever
+        // this object lives.
+        link = connect(this, &ZOLTfffProcessor::updateProgressValue, this, [sink](int value) { sink->setValue(value); },
+                       Qt::DirectConnection);
     }
 
     // Threads claim layers in order, each the next one free, so no thread
