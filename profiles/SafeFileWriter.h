@@ -3,6 +3,12 @@
 // written beside their place and renamed over the old file only when every
 // byte reached the disk. A failed write, a full disk or a file-size limit
 // leaves the old file as it was and no temporary file behind.
+//
+// Only a regular file is ever replaced, with its mode, owner and group kept
+// where the process may. A character device or a named pipe at the path is
+// written through as it stands (a slice timed into /dev/null); a pipe nobody
+// reads, a block device, a socket or a folder is refused with the reason.
+// Replacing one name of a hard-linked file leaves its other names the old file.
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
@@ -32,11 +38,16 @@ public:
     QString path() const { return m_path; }
 
 private:
+    bool openThrough(const QByteArray& name);
+    bool commitThrough();
+    bool commitReplacing();
     void fail(const QString& why);
 
     QString m_path;
     QSaveFile m_file;
     QString m_error;
+    // The device or pipe written through; -1 while the file goes by a temporary.
+    int m_through = -1;
     bool m_failed = false;
     bool m_done = false;
 };

@@ -17,8 +17,13 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,49 +162,172 @@ TEST(SafeFileWriter, CancelKeepsTheOldFileAtOnce)
     EXPECT_FALSE(file.commit());
 }
 
-// Whatever stands where the file goes is replaced without waiting on it: a
-// pipe nobody writes to must not hold the commit.
-TEST(SafeFileWriter, ReplacesWhatStandsAtThePathWithoutWaitingOnIt)
+// What stands at the path before a write of "new" and after it. Only a
+// regular file is replaced; a device or a pipe someone reads is written
+// through; anything else is refused with a reason and left as it stands.
+struct Target {
+    const char* name;
+    // Makes the target in `dir`; false when this machine does not allow it.
+    std::function<bool(const QDir& dir, const QString& path, int* reader)> make;
+    bool written;           // the writer reports success
+    mode_t type;            // what stands at the path afterwards, as lstat sees it
+    const char* contents;   // read through the path afterwards; nullptr: not read
+    uid_t owner = 0;        // with `group`, kept from the file replaced; 0: not checked
+    gid_t group = 0;
+    const char* otherName = nullptr; // another name in the folder, and whether it holds the old file afterwards
+    bool otherKeepsOld = false;
+};
+
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
+
+QByteArray nameOf(const QString& path) { return QFile::encodeName(path); }
+
+bool makeOld(const QString& path)
 {
-    struct Standing {
-        const char* name;
-        std::function<void(const QString& path)> make;
-    };
-    const Standing cases[] = {
-        {"nothing", [](const QString&) {}},
-        {"a file", [](const QString& path) { testsupport::writeFile(path, oldContents()); }},
-        {"a pipe", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
-    };
-    for (const Standing& c : cases) {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("kept.gcode");
-        c.make(path);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SafeFileWriter file(path);
-            _exit(file.open() && file.write(QByteArray("new")) && file.commit() ? 0 : 1);
-        }
-        int status = 0;
-        pid_t done = 0;
-        for (int waited = 0; waited < 1000 && done == 0; ++waited) {
-            done = waitpid(child, &status, WNOHANG);
-            if (done == 0)
-                usleep(10000);
-        }
-        if (done == 0) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            ADD_FAILURE() << "the commit over " << c.name << " did not return";
-            continue;
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
-        EXPECT_EQ(testsupport::readFile(path), "new") << c.name;
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-                  QStringList{"kept.gcode"})
-            << c.name;
-    }
+    testsupport::writeFile(path, oldContents());
+    return ::chmod(nameOf(path).constData(), 0640) == 0;
 }
+
+// A character device like /dev/null. Where nodes cannot be made, a link to
+// /dev/null stands in, but never for root: a faulty writer would replace the
+// machine's /dev/null.
+bool makeNullDevice(const QString& path)
+{
+    return ::mknod(nameOf(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0 ||
+           (::geteuid() != 0 && ::symlink("/dev/null", nameOf(path).constData()) == 0);
+}
+
+bool makeSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = nameOf(path);
+    if (fd < 0 || size_t(name.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
+}
+
+const Target kTargets[] = {
+    {"nothing", [](const QDir&, const QString&, int*) { return true; }, true, S_IFREG, "new"},
+    {"a file", [](const QDir&, const QString& path, int*) { return makeOld(path); }, true, S_IFREG, "new"},
+    {"a link to a file",
+     [](const QDir& dir, const QString& path, int*) {
+         return makeOld(dir.filePath("target.gcode")) && ::symlink("target.gcode", nameOf(path).constData()) == 0;
+     },
+     true, S_IFLNK, "new", 0, 0, "target.gcode", false},
+    {"a device node", [](const QDir&, const QString& path, int*) { return makeNullDevice(path); }, true, 0, nullptr},
+    {"a pipe nobody reads",
+     [](const QDir&, const QString& path, int*) { return ::mkfifo(nameOf(path).constData(), 0600) == 0; }, false,
+     S_IFIFO, nullptr},
+    {"a pipe someone reads",
+     [](const QDir&, const QString& path, int* reader) {
+         if (::mkfifo(nameOf(path).constData(), 0600) != 0)
+             return false;
+         *reader = ::open(nameOf(path).constData(), O_RDONLY | O_NONBLOCK);
+         return *reader >= 0;
+     },
+     true, S_IFIFO, nullptr},
+    {"another user's file",
+     [](const QDir&, const QString& path, int*) {
+         return ::geteuid() == 0 && makeOld(path) && ::chown(nameOf(path).constData(), 4321, 4322) == 0;
+     },
+     true, S_IFREG, "new", 4321, 4322},
+    {"a hard link",
+     [](const QDir& dir, const QString& path, int*) {
+         return makeOld(dir.filePath("other.gcode")) &&
+                ::link(nameOf(dir.filePath("other.gcode")).constData(), nameOf(path).constData()) == 0;
+     },
+     true, S_IFREG, "new", 0, 0, "other.gcode", true},
+    {"a socket", [](const QDir&, const QString& path, int*) { return makeSocket(path); }, false, S_IFSOCK, nullptr},
+    {"a folder", [](const QDir& dir, const QString&, int*) { return dir.mkdir(QStringLiteral("kept.gcode")); },
+     false, S_IFDIR, nullptr},
+};
+
+class WhatStandsAtThePath : public ::testing::TestWithParam<Target> {};
+
+// In a child with a deadline: no target may hold the writer.
+TEST_P(WhatStandsAtThePath, IsReplacedOnlyWhenARegularFile)
+{
+    const Target& t = GetParam();
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const QString path = dir.filePath(QStringLiteral("kept.gcode"));
+    int reader = -1;
+    if (!t.make(dir, path, &reader))
+        GTEST_SKIP() << "this machine does not let the test make " << t.name;
+    struct stat before {};
+    const bool existed = ::lstat(nameOf(path).constData(), &before) == 0;
+    QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    if (!existed)
+        entries << QStringLiteral("kept.gcode");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SafeFileWriter file(path);
+        const bool ok = file.open() && file.write(QByteArray("new")) && file.commit();
+        _exit(ok ? 0 : file.errorString().isEmpty() ? 2 : 1);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int waited = 0; waited < 1000 && done == 0; ++waited) {
+        done = waitpid(child, &status, WNOHANG);
+        if (done == 0)
+            usleep(10000);
+    }
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the writer did not return";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), t.written ? 0 : 1) << "0: written, 1: refused with a reason, 2: refused without one";
+
+    struct stat after;
+    ASSERT_EQ(::lstat(nameOf(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, t.type ? t.type : before.st_mode & S_IFMT);
+    if (existed && !S_ISREG(before.st_mode)) {
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+    }
+    if (t.contents) {
+        EXPECT_EQ(testsupport::readFile(path), t.contents);
+        struct stat file;
+        ASSERT_EQ(::stat(nameOf(path).constData(), &file), 0);
+        EXPECT_EQ(file.st_nlink, nlink_t(1));
+        if (existed) {
+            EXPECT_EQ(file.st_mode & 07777, mode_t(0640)) << "the mode of the file replaced";
+        }
+        if (t.owner) {
+            EXPECT_EQ(file.st_uid, t.owner);
+            EXPECT_EQ(file.st_gid, t.group);
+        }
+    }
+    if (t.otherName) {
+        EXPECT_EQ(testsupport::readFile(dir.filePath(QLatin1String(t.otherName))),
+                  t.otherKeepsOld ? oldContents() : std::string("new"));
+    }
+    if (reader >= 0) {
+        char got[16] = {};
+        EXPECT_EQ(::read(reader, got, sizeof(got)), 3);
+        EXPECT_STREQ(got, "new");
+        ::close(reader);
+    }
+    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), entries)
+        << "a temporary was left behind or a name was lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WhatStandsAtThePath, ::testing::ValuesIn(kTargets),
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             name.erase(std::remove(name.begin(), name.end(), '\''), name.end());
+                             return name;
+                         });
 
 // The file replaced is let go soon after, not held for the life of the program.
 TEST(SafeFileWriter, HoldsNothingOfTheReplacedFile)
