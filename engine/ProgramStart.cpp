@@ -19,6 +19,11 @@
 // setting rides along on the same start, added to what the user set, unless
 // the user chose one.
 //
+// Once read, what the start again added leaves the environment: the programs
+// this one starts (the browser, the converters) get the user's as it was.
+// Under a debugger, strace or valgrind the program does not start again, so
+// the tool sees the run it was started for.
+//
 // Loading and slicing allocate and free many blocks on every thread. Memory
 // the allocator gives back to the kernel is faulted in again, zeroed each
 // time, and blocks from 128 KiB up go to the kernel at once: the heap keeps
@@ -30,6 +35,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -38,14 +44,43 @@ constexpr char kPassive[] = "OMP_WAIT_POLICY=passive";
 constexpr char kTunables[] = "GLIBC_TUNABLES=";
 constexpr char kHugePages[] = "glibc.malloc.hugetlb=1";
 // Marks the start again, so it happens once whatever the C library makes of
-// the tunables; removed before main.
+// the tunables, and says what it added: the policy ('P' or '-'), then the
+// tunables ('T' set by us, 'A' added to the user's, which follow, or '-').
+// Removed before main.
 constexpr char kStartedAgainName[] = "PLOVA_STARTED_AGAIN";
-char startedAgain[] = "PLOVA_STARTED_AGAIN=1";
+constexpr char kStartedAgain[] = "PLOVA_STARTED_AGAIN=";
+constexpr size_t kTunablesRoom = 4096;
+char startedAgain[sizeof(kStartedAgain) + 2 + kTunablesRoom];
 // The user's tunables with the huge pages added.
-char tunablesEntry[4096];
+char tunablesEntry[kTunablesRoom];
 char programPath[4096];
+char statusText[4096];
 
 bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+// A debugger or strace follows the process through /proc; valgrind runs it
+// itself and preloads its own library.
+bool underATool(char** env)
+{
+    for (int i = 0; env[i]; ++i) {
+        if (startsWith(env[i], "LD_PRELOAD=") && std::strstr(env[i], "vgpreload"))
+            return true;
+    }
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ssize_t length = read(fd, statusText, sizeof(statusText) - 1);
+    close(fd);
+    if (length <= 0)
+        return false;
+    statusText[length] = '\0';
+    const char* tracer = std::strstr(statusText, "TracerPid:");
+    if (!tracer)
+        return false;
+    for (tracer += sizeof("TracerPid:") - 1; *tracer == ' ' || *tracer == '\t'; ++tracer) {
+    }
+    return *tracer >= '1' && *tracer <= '9';
+}
 
 // No allocation here: the C library has not initialised yet.
 void startAgainWithDefaults(int argc, char** argv, char** env)
@@ -55,7 +90,7 @@ void startAgainWithDefaults(int argc, char** argv, char** env)
     int count = 0, tunablesAt = -1;
     bool hasPolicy = false;
     for (; env[count]; ++count) {
-        if (startsWith(env[count], startedAgain))
+        if (startsWith(env[count], kStartedAgain))
             return;
         if (startsWith(env[count], "OMP_WAIT_POLICY="))
             hasPolicy = true;
@@ -67,8 +102,8 @@ void startAgainWithDefaults(int argc, char** argv, char** env)
     // A program started with raised rights has its tunables dropped; tunables
     // too long to add to stay as they are.
     const bool addHugePages = getauxval(AT_SECURE) == 0 && !std::strstr(theirs, "glibc.malloc.hugetlb=") &&
-                              sizeof(kTunables) + length + sizeof(kHugePages) <= sizeof(tunablesEntry);
-    if (hasPolicy && !addHugePages)
+                              sizeof(kTunables) + length + sizeof(kHugePages) <= kTunablesRoom;
+    if ((hasPolicy && !addHugePages) || underATool(env))
         return;
 
     char* changed[count + 4];
@@ -91,6 +126,16 @@ void startAgainWithDefaults(int argc, char** argv, char** env)
         std::memcpy(at, kHugePages, sizeof(kHugePages));
         changed[n++] = tunablesEntry;
     }
+    char* mark = startedAgain;
+    std::memcpy(mark, kStartedAgain, sizeof(kStartedAgain) - 1);
+    mark += sizeof(kStartedAgain) - 1;
+    *mark++ = hasPolicy ? '-' : 'P';
+    *mark++ = !addHugePages ? '-' : tunablesAt < 0 ? 'T' : 'A';
+    if (addHugePages && tunablesAt >= 0) {
+        std::memcpy(mark, theirs, length);
+        mark += length;
+    }
+    *mark = '\0';
     changed[n++] = startedAgain;
     changed[n] = nullptr;
     // By its own path, so the process keeps its name rather than "exe".
@@ -110,8 +155,23 @@ void atProgramStart(int argc, char** argv, char** env)
     startAgainWithDefaults(argc, argv, env);
 }
 
-// The marker of the start again is no business of the program or what it starts.
-__attribute__((constructor)) void forgetStartAgain() { unsetenv(kStartedAgainName); }
+// The runtime and the allocator have read their settings by now; what the
+// start again added is no business of the program or of what it starts.
+__attribute__((constructor)) void forgetStartAgain()
+{
+    const char* mark = getenv(kStartedAgainName);
+    if (!mark)
+        return;
+    const char policy = mark[0];
+    const char tunables = policy ? mark[1] : '\0';
+    if (policy == 'P')
+        unsetenv("OMP_WAIT_POLICY");
+    if (tunables == 'T')
+        unsetenv("GLIBC_TUNABLES");
+    else if (tunables == 'A')
+        setenv("GLIBC_TUNABLES", mark + 2, 1);
+    unsetenv(kStartedAgainName);
+}
 
 // After the shared libraries initialise, before main; they hold for what is
 // allocated afterwards. On huge pages a larger pad only adds resident memory.

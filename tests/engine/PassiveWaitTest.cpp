@@ -5,6 +5,9 @@
 //
 // They also keep their heap on huge pages unless the user's allocator
 // tunables say otherwise, and keep their own name through the start again.
+// What the start again added is gone before the program runs: it and the
+// programs it starts see the user's environment as it was. Under a tracer
+// the program does not start again.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,7 +15,16 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -122,7 +134,133 @@ HeapSeen heapOfWindow(const HeapCase& c)
     return seen;
 }
 
+QString programOfTheBuild(const char* name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromLatin1(name);
+}
+
+// What the probe saw: the environment the kernel started it with (after any
+// start again), the one it runs with, and the one its child got; sorted.
+struct Environments {
+    std::vector<std::string> started, own, child;
+};
+
+Environments parseProbe(const QByteArray& out)
+{
+    Environments seen;
+    for (const QByteArray& line : out.split('\n')) {
+        const int space = line.indexOf(' ');
+        const QByteArray kind = line.left(space), entry = line.mid(space + 1);
+        if (kind == "started")
+            seen.started.push_back(entry.toStdString());
+        else if (kind == "own")
+            seen.own.push_back(entry.toStdString());
+        else if (kind == "child")
+            seen.child.push_back(entry.toStdString());
+    }
+    for (std::vector<std::string>* list : {&seen.started, &seen.own, &seen.child})
+        std::sort(list->begin(), list->end());
+    return seen;
+}
+
+struct UserEnvironment {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> set; // besides PATH
+};
+
 } // namespace
+
+TEST(ProgramStart, ChildrenGetTheUsersEnvironmentAsItWas)
+{
+    const UserEnvironment cases[] = {
+        {"neither", {}},
+        {"both", {{"OMP_WAIT_POLICY", "active"}, {"GLIBC_TUNABLES", "glibc.malloc.check=0"}}},
+        {"the policy", {{"OMP_WAIT_POLICY", "passive"}}},
+        {"tunables", {{"GLIBC_TUNABLES", "glibc.malloc.mmap_max=65536:glibc.malloc.check=0"}}},
+        {"empty tunables", {{"GLIBC_TUNABLES", ""}}},
+    };
+    for (const UserEnvironment& c : cases) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        for (const auto& [name, value] : c.set)
+            env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+        std::vector<std::string> user;
+        for (const QString& entry : env.toStringList())
+            user.push_back(entry.toStdString());
+        std::sort(user.begin(), user.end());
+
+        QProcess probe;
+        probe.setProcessEnvironment(env);
+        probe.start(programOfTheBuild("program_start_probe"), QStringList());
+        ASSERT_TRUE(probe.waitForFinished(20000)) << c.name;
+        ASSERT_EQ(probe.exitCode(), 0) << c.name << ": " << probe.readAllStandardError().constData();
+        const Environments seen = parseProbe(probe.readAllStandardOutput());
+        // The start again happened and set the policy where the user had none.
+        const bool startedPassive = std::count(seen.started.begin(), seen.started.end(), "OMP_WAIT_POLICY=passive") == 1;
+        EXPECT_EQ(startedPassive,
+                  env.value(QStringLiteral("OMP_WAIT_POLICY"), QStringLiteral("passive")) == QLatin1String("passive"))
+            << c.name;
+        EXPECT_EQ(seen.own, user) << c.name;
+        EXPECT_EQ(seen.child, user) << c.name;
+    }
+}
+
+// A debugger or strace sees the run it started: no second exec, nothing added.
+TEST(ProgramStart, UnderATracerRunsAsStarted)
+{
+    const QByteArray program = QFile::encodeName(programOfTheBuild("program_start_probe"));
+    char path[] = "PATH=/usr/bin:/bin";
+    char* env[] = {path, nullptr};
+    char* args[] = {const_cast<char*>(program.constData()), nullptr};
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        execve(program.constData(), args, env);
+        _exit(127);
+    }
+    ::close(out[1]);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    QByteArray printed;
+    auto drain = [&printed, &out] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof(buffer))) > 0;)
+            printed.append(buffer, int(n));
+    };
+    int execs = 0, status = 0;
+    bool ended = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!ended && clock.elapsed() < 20000) {
+        drain();
+        if (waitpid(child, &status, WNOHANG) != child) {
+            usleep(1000);
+            continue;
+        }
+        ended = WIFEXITED(status) || WIFSIGNALED(status);
+        if (!ended) {
+            // Each exec stops the traced program with SIGTRAP; other signals go through.
+            const int signal = WSTOPSIG(status);
+            execs += signal == SIGTRAP;
+            ptrace(PTRACE_CONT, child, nullptr, signal == SIGTRAP ? 0 : signal);
+        }
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    drain();
+    ::close(out[0]);
+    ASSERT_TRUE(ended) << "the traced program did not end";
+    EXPECT_EQ(execs, 1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const Environments seen = parseProbe(printed);
+    EXPECT_EQ(seen.started, std::vector<std::string>{path});
+    EXPECT_EQ(seen.child, std::vector<std::string>{path});
+}
 
 TEST(PassiveWait, ProgramsStartWithSleepingThreadsUnlessTheUserChose)
 {
