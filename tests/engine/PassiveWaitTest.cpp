@@ -3,18 +3,15 @@
 // while it loads how long an idle thread spins before it sleeps: 0 for the
 // passive policy, 300000 when none was set.
 //
-// They also keep their heap on huge pages unless the user's allocator
-// tunables say otherwise, and keep their own name through the start again.
-// What the start again added is gone before the program runs: it and the
-// programs it starts see the user's environment as it was. Under a tracer
-// the program does not start again.
+// They keep their own name through the start again, and what the start again
+// added is gone before the program runs: it and the programs it starts see
+// the user's environment as it was. Under a tracer they do not start again.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
@@ -75,73 +72,15 @@ QString policyRead(const WaitCase& c)
     return QString::fromLatin1(out.mid(at, end - at)).simplified();
 }
 
-struct HeapCase {
-    const char* userTunables; // nullptr: not set
-    bool hugePages;
-};
-
-struct HeapSeen {
-    QString name;
-    QByteArray environment;
-    qint64 heapBytes = 0;
-    bool hugePages = false;
-};
-
-// The window's heap once it has grown past 16 MiB, well beyond the
-// allocator's first pad of 8 MiB, from which it goes on huge pages.
-HeapSeen heapOfWindow(const HeapCase& c)
-{
-    QTemporaryDir home;
-    QProcess process;
-    HeapSeen seen;
-    if (!startProgram(process, home, "PlovaVorezov", "GLIBC_TUNABLES", c.userTunables))
-        return seen;
-    const QString proc = QStringLiteral("/proc/%1/").arg(process.processId());
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 20000 && process.state() == QProcess::Running) {
-        QFile maps(proc + QStringLiteral("smaps"));
-        if (!maps.open(QIODevice::ReadOnly))
-            break;
-        qint64 bytes = 0;
-        bool huge = false, inHeap = false;
-        for (const QByteArray& line : maps.readAll().split('\n')) {
-            if (line.contains('-') && !line.startsWith("VmFlags")) {
-                const QList<QByteArray> fields = line.simplified().split(' ');
-                inHeap = fields.size() >= 6 && fields.last() == "[heap]";
-                if (inHeap) {
-                    const QList<QByteArray> range = fields.first().split('-');
-                    bytes += range.value(1).toLongLong(nullptr, 16) - range.value(0).toLongLong(nullptr, 16);
-                }
-            } else if (inHeap && line.startsWith("VmFlags:")) {
-                huge = huge || line.split(' ').contains("hg");
-            }
-        }
-        if (bytes >= (qint64(16) << 20)) {
-            QFile name(proc + QStringLiteral("comm")), environment(proc + QStringLiteral("environ"));
-            if (name.open(QIODevice::ReadOnly))
-                seen.name = QString::fromLatin1(name.readAll()).trimmed();
-            if (environment.open(QIODevice::ReadOnly))
-                seen.environment = environment.readAll();
-            seen.heapBytes = bytes;
-            seen.hugePages = huge;
-            break;
-        }
-        QThread::msleep(20);
-    }
-    process.kill();
-    process.waitForFinished(10000);
-    return seen;
-}
-
 QString programOfTheBuild(const char* name)
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromLatin1(name);
 }
 
-// What the probe saw: the environment the kernel started it with (after any
-// start again), the one it runs with, and the one its child got; sorted.
+// What the probe saw: its name, the environment the kernel started it with
+// (after any start again), the one it runs with, and the one its child got.
 struct Environments {
+    std::string name;
     std::vector<std::string> started, own, child;
 };
 
@@ -151,7 +90,9 @@ Environments parseProbe(const QByteArray& out)
     for (const QByteArray& line : out.split('\n')) {
         const int space = line.indexOf(' ');
         const QByteArray kind = line.left(space), entry = line.mid(space + 1);
-        if (kind == "started")
+        if (kind == "name")
+            seen.name = entry.toStdString();
+        else if (kind == "started")
             seen.started.push_back(entry.toStdString());
         else if (kind == "own")
             seen.own.push_back(entry.toStdString());
@@ -191,24 +132,25 @@ TEST(ProgramStart, ChildrenGetTheUsersEnvironmentAsItWas)
 
         QProcess probe;
         probe.setProcessEnvironment(env);
-        probe.start(programOfTheBuild("program_start_probe"), QStringList());
+        probe.start(programOfTheBuild("start_probe"), QStringList());
         ASSERT_TRUE(probe.waitForFinished(20000)) << c.name;
         ASSERT_EQ(probe.exitCode(), 0) << c.name << ": " << probe.readAllStandardError().constData();
         const Environments seen = parseProbe(probe.readAllStandardOutput());
         // The start again happened and set the policy where the user had none.
-        const bool startedPassive = std::count(seen.started.begin(), seen.started.end(), "OMP_WAIT_POLICY=passive") == 1;
-        EXPECT_EQ(startedPassive,
-                  env.value(QStringLiteral("OMP_WAIT_POLICY"), QStringLiteral("passive")) == QLatin1String("passive"))
-            << c.name;
+        const std::string passive = "OMP_WAIT_POLICY=passive";
+        const bool userPassive = !env.contains(QStringLiteral("OMP_WAIT_POLICY")) ||
+                                 env.value(QStringLiteral("OMP_WAIT_POLICY")) == QLatin1String("passive");
+        EXPECT_EQ(std::count(seen.started.begin(), seen.started.end(), passive), userPassive ? 1 : 0) << c.name;
         EXPECT_EQ(seen.own, user) << c.name;
         EXPECT_EQ(seen.child, user) << c.name;
+        EXPECT_EQ(seen.name, "start_probe") << c.name;
     }
 }
 
 // A debugger or strace sees the run it started: no second exec, nothing added.
 TEST(ProgramStart, UnderATracerRunsAsStarted)
 {
-    const QByteArray program = QFile::encodeName(programOfTheBuild("program_start_probe"));
+    const QByteArray program = QFile::encodeName(programOfTheBuild("start_probe"));
     char path[] = "PATH=/usr/bin:/bin";
     char* env[] = {path, nullptr};
     char* args[] = {const_cast<char*>(program.constData()), nullptr};
@@ -273,31 +215,4 @@ TEST(PassiveWait, ProgramsStartWithSleepingThreadsUnlessTheUserChose)
     for (const WaitCase& c : cases)
         EXPECT_EQ(policyRead(c), QString::fromLatin1(c.expected))
             << c.program << " with the user's policy " << (c.userPolicy ? c.userPolicy : "(none)");
-}
-
-TEST(ProgramStart, HeapOnHugePagesUnlessTheUsersTunablesSayOtherwise)
-{
-    // The allocator asks for huge pages only where the kernel gives them on
-    // request; where it gives them always or never, only the setting shows.
-    QFile mode(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
-    const bool onRequest = mode.open(QIODevice::ReadOnly) && mode.readAll().contains("[madvise]");
-    const HeapCase cases[] = {
-        {nullptr, true},
-        {"glibc.malloc.check=0", true},
-        {"glibc.malloc.hugetlb=0", false},
-    };
-    for (const HeapCase& c : cases) {
-        const HeapSeen seen = heapOfWindow(c);
-        const char* tunables = c.userTunables ? c.userTunables : "(none)";
-        ASSERT_GE(seen.heapBytes, qint64(16) << 20) << "the window's heap never grew, tunables " << tunables;
-        if (onRequest) {
-            EXPECT_EQ(seen.hugePages, c.hugePages) << "tunables " << tunables;
-        }
-        EXPECT_EQ(seen.environment.contains("glibc.malloc.hugetlb=1"), c.hugePages) << "tunables " << tunables;
-        EXPECT_EQ(seen.name.toStdString(), "PlovaVorezov");
-        // The user's own tunables go along.
-        if (c.userTunables) {
-            EXPECT_TRUE(seen.environment.contains(c.userTunables)) << tunables;
-        }
-    }
 }

@@ -1,6 +1,6 @@
-// A program of the build for the start-up tests: prints the environment the
-// kernel started it with, the one it runs with, and the one a program it
-// starts gets, started the way the window starts its helpers.
+// A program of the build for the start-up tests: prints its name, the
+// environment the kernel started it with, the one it runs with, and the one a
+// program it starts gets, started the way the window starts its helpers.
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -22,9 +22,10 @@ void print(const char* what, const QByteArray& entries)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QFile started(QStringLiteral("/proc/self/environ"));
-    if (!started.open(QIODevice::ReadOnly))
+    QFile name(QStringLiteral("/proc/self/comm")), started(QStringLiteral("/proc/self/environ"));
+    if (!name.open(QIODevice::ReadOnly) || !started.open(QIODevice::ReadOnly))
         return 1;
+    std::printf("name %s\n", name.readAll().trimmed().constData());
     print("started", started.readAll());
     QByteArray own;
     for (char** entry = environ; *entry; ++entry)
