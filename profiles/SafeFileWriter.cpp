@@ -3,8 +3,11 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -53,6 +56,34 @@ void keepOwner(int fd, const struct stat& old)
     const int groupOnly = ::fchown(fd, uid_t(-1), old.st_gid);
     (void)groupOnly;
 }
+
+// While it lives, a reader of a pipe that goes away fails the write with
+// EPIPE instead of killing the program with SIGPIPE.
+class NoPipeSignal {
+public:
+    NoPipeSignal()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+        sigset_t pending;
+        m_wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~NoPipeSignal()
+    {
+        // Take back only the signals the writes raised.
+        const timespec now{0, 0};
+        while (!m_wasPending && sigtimedwait(&m_pipe, nullptr, &now) == SIGPIPE) {
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    NoPipeSignal(const NoPipeSignal&) = delete;
+    NoPipeSignal& operator=(const NoPipeSignal&) = delete;
+
+private:
+    sigset_t m_pipe, m_old;
+    bool m_wasPending = false;
+};
 
 void letGo(int fd)
 {
@@ -129,21 +160,29 @@ bool SafeFileWriter::write(const char* data, qint64 size)
             fail(QStringLiteral("the file is not open"));
         return false;
     }
+    if (m_through >= 0)
+        return writeThrough(data, size);
     qint64 done = 0;
-    while (m_through >= 0 && done < size) {
+    while (done < size) {
+        const qint64 n = m_file.write(data + done, size - done);
+        if (n <= 0) {
+            fail(m_file.errorString());
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool SafeFileWriter::writeThrough(const char* data, qint64 size)
+{
+    const NoPipeSignal quiet;
+    for (qint64 done = 0; done < size;) {
         const ssize_t n = ::write(m_through, data + done, size_t(size - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             fail(n < 0 ? lastError() : QStringLiteral("nothing was written"));
-            return false;
-        }
-        done += n;
-    }
-    while (done < size) {
-        const qint64 n = m_file.write(data + done, size - done);
-        if (n <= 0) {
-            fail(m_file.errorString());
             return false;
         }
         done += n;

@@ -39,6 +39,7 @@ public:
 
 private:
     bool openThrough(const QByteArray& name);
+    bool writeThrough(const char* data, qint64 size);
     bool commitThrough();
     bool commitReplacing();
     void fail(const QString& why);

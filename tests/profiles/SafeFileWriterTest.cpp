@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -328,6 +329,37 @@ INSTANTIATE_TEST_SUITE_P(Targets, WhatStandsAtThePath, ::testing::ValuesIn(kTarg
                              name.erase(std::remove(name.begin(), name.end(), '\''), name.end());
                              return name;
                          });
+
+// A reader that leaves the pipe before the write: the write fails with the
+// reason, the program lives on, and SIGPIPE is neither pending nor blocked after.
+TEST(SafeFileWriter, APipeWhoseReaderLeftFailsTheWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.gcode");
+    ASSERT_EQ(::mkfifo(nameOf(path).constData(), 0600), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int reader = ::open(nameOf(path).constData(), O_RDONLY | O_NONBLOCK);
+        SafeFileWriter file(path);
+        if (reader < 0 || !file.open())
+            _exit(3);
+        ::close(reader);
+        if (file.write(QByteArray("new")) || file.errorString().isEmpty())
+            _exit(1);
+        sigset_t pending, blocked;
+        sigpending(&pending);
+        pthread_sigmask(SIG_SETMASK, nullptr, &blocked);
+        _exit(sigismember(&pending, SIGPIPE) || sigismember(&blocked, SIGPIPE) ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written or no reason, 2: SIGPIPE left pending or blocked";
+    struct stat after;
+    ASSERT_EQ(::lstat(nameOf(path).constData(), &after), 0);
+    EXPECT_TRUE(S_ISFIFO(after.st_mode));
+}
 
 // The file replaced is let go soon after, not held for the life of the program.
 TEST(SafeFileWriter, HoldsNothingOfTheReplacedFile)
