@@ -189,9 +189,6 @@ quint64 ignoredSignals(qint64 pid)
 // (the settings store on a first run) passes the limit. It must live on.
 TEST(Program, AFileSizeLimitDoesNotKillIt)
 {
-    struct sigaction here {};
-    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &here), 0);
-    ASSERT_EQ(here.sa_handler, SIG_DFL) << "the child would inherit an ignored signal";
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
@@ -199,8 +196,15 @@ TEST(Program, AFileSizeLimitDoesNotKillIt)
     env.insert("XDG_DATA_HOME", home.filePath("share"));
     QProcess program;
     program.setProcessEnvironment(env);
+    // The test program ignores the signal as every program does: the window
+    // must not inherit that, but ignore it itself.
+    struct sigaction fallback {}, ours {};
+    fallback.sa_handler = SIG_DFL;
+    ASSERT_EQ(sigaction(SIGXFSZ, &fallback, &ours), 0);
     program.start("/bin/sh", {"-c", "ulimit -f 0 && exec \"$0\"", testsupport::binDir() + "/PlovaVorezov"});
-    ASSERT_TRUE(program.waitForStarted());
+    const bool started = program.waitForStarted();
+    sigaction(SIGXFSZ, &ours, nullptr);
+    ASSERT_TRUE(started);
     const quint64 bit = quint64(1) << (SIGXFSZ - 1);
     QElapsedTimer clock;
     clock.start();
