@@ -68,16 +68,14 @@ SupportSpans::SupportSpans(const SupportStorage& s)
         byLo_[i] = byHi_[i] = i;
     std::stable_sort(byLo_.begin(), byLo_.end(), [&](uint32_t a, uint32_t b) { return lo_[a] < lo_[b]; });
     std::stable_sort(byHi_.begin(), byHi_.end(), [&](uint32_t a, uint32_t b) { return hi_[a] < hi_[b]; });
-    const size_t cells = size_t(s.gridWidth) * size_t(s.gridHeight);
-    count_.assign(cells, 0);
-    activeBits_.assign((cells + 63) / 64, 0);
-    marks_.assign(cells, 0);
+    cells_ = size_t(s.gridWidth) * size_t(s.gridHeight);
+    built_ = true;
 }
 
 bool SupportSpans::builtFor(const SupportStorage& s) const
 {
     return gridData_ == s.grid.data() && gridWidth_ == s.gridWidth && gridHeight_ == s.gridHeight &&
-           zDistance_ == s.zDistance && gridOffset_ == s.gridOffset && !count_.empty();
+           zDistance_ == s.zDistance && gridOffset_ == s.gridOffset && built_;
 }
 
 void SupportSpans::changeCount(int32_t cell, int delta)
@@ -91,9 +89,49 @@ void SupportSpans::changeCount(int32_t cell, int delta)
         activeBits_[size_t(cell) >> 6] &= ~bit;
 }
 
+void SupportSpans::holdCells(bool hold)
+{
+    if (hold == !count_.empty())
+        return;
+    if (hold) {
+        count_.assign(cells_, 0);
+        activeBits_.assign((cells_ + 63) / 64, 0);
+        marks_.assign(cells_, 0);
+    } else {
+        // Every count is zero and marks are wiped after each use.
+        std::vector<int32_t>().swap(count_);
+        std::vector<uint64_t>().swap(activeBits_);
+        std::vector<int32_t>().swap(marks_);
+    }
+}
+
 void SupportSpans::moveTo(int32_t z)
 {
     const size_t n = byLo_.size();
+    // Which ranges have started and ended depends on z alone: those with
+    // lo < z and those with hi < z, and every ended range has started. When
+    // as many have ended as started, no cell has a range holding z.
+    size_t started = started_, ended = ended_;
+    if (z >= currentZ_) {
+        while (started < n && lo_[byLo_[started]] < z)
+            ++started;
+        while (ended < n && hi_[byHi_[ended]] < z)
+            ++ended;
+    } else {
+        while (ended > 0 && hi_[byHi_[ended - 1]] >= z)
+            --ended;
+        while (started > 0 && lo_[byLo_[started - 1]] >= z)
+            --started;
+    }
+    if (started == ended) {
+        holdCells(false);
+        started_ = started;
+        ended_ = ended;
+        currentZ_ = z;
+        return;
+    }
+    // Without the arrays every count is zero, as when as many have ended as started.
+    holdCells(true);
     if (z >= currentZ_) {
         // Going up: ranges start once lo < z and end once hi < z; a range
         // that ends here has started, so counts never go below zero.

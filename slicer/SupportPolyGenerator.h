@@ -23,12 +23,17 @@ public:
     // The height last moved to, below every height before the first use.
     int64_t height() const { return currentZ_; }
     size_t rangeCount() const { return lo_.size(); }
+    // Whether it holds memory per cell: only while some range holds the height.
+    bool holdsCells() const { return !count_.empty(); }
 
 private:
     friend class SupportPolyGenerator;
 
     // Makes active exactly the cells with a range holding z (lo < z <= hi).
     void moveTo(int32_t z);
+    // The per-cell arrays exist only while some range holds the current
+    // height: a sweep above or between the supports holds no memory per cell.
+    void holdCells(bool hold);
     bool active(int64_t cell) const { return (activeBits_[size_t(cell) >> 6] >> (cell & 63)) & 1u; }
     void changeCount(int32_t cell, int delta);
 
@@ -38,6 +43,8 @@ private:
     size_t started_ = 0;                // ranges with lo < current z
     size_t ended_ = 0;                  // ranges with hi < current z
     int64_t currentZ_ = INT64_MIN;
+    size_t cells_ = 0;
+    bool built_ = false;
     std::vector<int32_t> count_;        // per cell: ranges holding the current z
     std::vector<uint64_t> activeBits_;
     std::vector<int32_t> marks_;        // the generator's region marks, zero between uses

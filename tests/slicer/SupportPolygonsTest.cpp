@@ -221,6 +221,28 @@ TEST(SupportSpansIndex, SameRegionsAsTheFullScanAtEveryHeight)
     }
 }
 
+// A sweep on a thread that plans layers above or between the supports
+// holds nothing per cell, and takes it again where support starts.
+TEST(SupportSpansIndex, HoldsCellsOnlyWhereARangeHoldsTheHeight)
+{
+    SupportStorage s = makeGrid(10, 10, 300);
+    for (int y : {4, 5}) {
+        addCrossing(s, 4, y, 1000, true);
+        addCrossing(s, 4, y, 5000, false);
+        addCrossing(s, 4, y, 9000, true);
+    }
+    SupportSpans spans(s);
+    EXPECT_FALSE(spans.holdsCells()) << "before any height";
+    const std::vector<std::pair<int, bool>> heights = {{12000, false}, {8000, true}, {6000, true}, {5200, false},
+                                                       {500, true},    {2000, false}, {7000, true}};
+    for (const auto& [z, held] : heights) {
+        const Polygons fast = SupportPolyGenerator(s, z, spans).polygons;
+        EXPECT_EQ(spans.holdsCells(), held) << "z " << z;
+        EXPECT_EQ(fast.size() > 0, held) << "z " << z;
+        EXPECT_TRUE(samePolygons(fast, SupportPolyGenerator(s, z).polygons)) << "z " << z;
+    }
+}
+
 TEST(SupportSpansIndex, SpansOfAnotherGridFallBackToTheFullScan)
 {
     SupportStorage a = makeGrid(10, 10);
