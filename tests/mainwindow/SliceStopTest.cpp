@@ -5,6 +5,7 @@
 // the first stage: the writer never runs more than a few layers ahead of the
 // view, so the run cannot end before the press is seen, however fast it is.
 #include "LoadingFixtures.h"
+#include "ShowWatcher.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
 #include "dialogs/GuiWait.h"
@@ -27,30 +28,25 @@ using namespace loadingfixture;
 namespace {
 
 // Calls back once for the first progress dialog shown while it lives.
-class FirstProgressDialog : public QObject {
+class FirstProgressDialog {
 public:
-    explicit FirstProgressDialog(std::function<void(QProgressDialog*)> shown) : m_shown(std::move(shown))
+    explicit FirstProgressDialog(std::function<void(QProgressDialog*)> shown)
+        : m_watcher([this, shown = std::move(shown)](QWidget* widget) {
+            auto* dialog = qobject_cast<QProgressDialog*>(widget);
+            if (seen || !dialog)
+                return;
+            seen = true;
+            label = dialog->labelText();
+            // Once the show is over, as a user's click would come.
+            QTimer::singleShot(0, dialog, [shown, dialog] { shown(dialog); });
+        })
     {
-        qApp->installEventFilter(this);
-    }
-    ~FirstProgressDialog() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && !seen) {
-            if (auto* dialog = qobject_cast<QProgressDialog*>(object)) {
-                seen = true;
-                label = dialog->labelText();
-                // Once the show is over, as a user's click would come.
-                QTimer::singleShot(0, dialog, [this, dialog] { m_shown(dialog); });
-            }
-        }
-        return false;
     }
     bool seen = false;
     QString label;
 
 private:
-    std::function<void(QProgressDialog*)> m_shown;
+    ShowWatcher m_watcher;
 };
 
 // A 25 mm cube and `copies` copies of one slanted triangle.

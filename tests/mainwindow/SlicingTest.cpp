@@ -1,6 +1,7 @@
 // Slicing from the real window, the print summary, saving and the view modes,
 // under Xvfb with the recording presenter.
 #include "LoadingFixtures.h"
+#include "ShowWatcher.h"
 #include "SliceHold.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
@@ -46,25 +47,6 @@ using namespace windowtest;
 using namespace loadingfixture;
 
 namespace {
-
-// Calls back for every widget shown while it lives.
-class ShowWatcher : public QObject {
-public:
-    explicit ShowWatcher(std::function<void(QWidget*)> shown) : m_shown(std::move(shown))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~ShowWatcher() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && object->isWidgetType())
-            m_shown(static_cast<QWidget*>(object));
-        return false;
-    }
-
-private:
-    std::function<void(QWidget*)> m_shown;
-};
 
 class Slicing : public WindowTest {
 protected:
