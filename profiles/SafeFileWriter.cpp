@@ -220,7 +220,7 @@ bool SafeFileWriter::commitReplacing()
 {
     // A delayed block allocation or a network file system may only fail here.
     if (::fsync(m_file.handle()) != 0 && errno != EINVAL) {
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
+        fail(lastError());
         cancel();
         return false;
     }

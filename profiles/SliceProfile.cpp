@@ -131,6 +131,12 @@ const std::array<CellRow, 97>& cellTable()
     return table;
 }
 
+// The rule of a cell's file line; only for a cell that has one.
+const profiles::ProfileLineRule& ruleOf(const CellRow& row)
+{
+    return profiles::sliceProfileRules()[static_cast<size_t>(row.fileLine - 1)];
+}
+
 // The cells with a file line, in file order.
 const std::array<const CellRow*, kFileLines>& fileOrder()
 {
@@ -141,7 +147,7 @@ const std::array<const CellRow*, kFileLines>& fileOrder()
                 continue;
             o[static_cast<size_t>(row.fileLine - 1)] = &row;
             // The file's rules and the cells must agree on what a line holds.
-            const profiles::LineKind kind = profiles::sliceProfileRules()[static_cast<size_t>(row.fileLine - 1)].kind;
+            const profiles::LineKind kind = ruleOf(row).kind;
             const bool agrees = std::visit(
                 [kind](auto m) {
                     using Cell = std::decay_t<decltype(std::declval<SliceProfile>().*m)>;
@@ -163,11 +169,6 @@ const std::array<const CellRow*, kFileLines>& fileOrder()
     return order;
 }
 
-// Whether a cell's file line carries min and max.
-bool hasLimits(const CellRow& row)
-{
-    return profiles::sliceProfileRules()[static_cast<size_t>(row.fileLine - 1)].limits;
-}
 
 } // namespace
 
@@ -239,7 +240,7 @@ bool SliceProfile::readProfileFile(const char* path, bool intoDefaults, std::str
         std::visit(
             [&](auto m) {
                 profiles::storeCell(this->*m, n.v, intoDefaults);
-                if (hasLimits(row))
+                if (ruleOf(row).limits)
                     profiles::storeLimits(this->*m, n.lo, n.hi);
             },
             row.cell);
@@ -256,12 +257,12 @@ bool SliceProfile::SaveSliceProfile(const char* path)
     std::string out;
     out.reserve(6000);
     for (const CellRow* row : fileOrder()) {
-        out += profiles::sliceProfileRules()[static_cast<size_t>(row->fileLine - 1)].key;
+        out += ruleOf(*row).key;
         out += ' ';
         std::visit(
             [&](auto m) {
                 profiles::appendValue(out, this->*m);
-                if (hasLimits(*row))
+                if (ruleOf(*row).limits)
                     profiles::appendLimits(out, this->*m);
             },
             row->cell);
@@ -275,7 +276,7 @@ const profiles::ProfileLineRule* SliceProfile::fileRuleOf(const void* cell) cons
     for (const CellRow& row : cellTable()) {
         const void* own = std::visit([this](auto m) -> const void* { return &(this->*m); }, row.cell);
         if (own == cell)
-            return row.fileLine > 0 ? &profiles::sliceProfileRules()[static_cast<size_t>(row.fileLine - 1)] : nullptr;
+            return row.fileLine > 0 ? &ruleOf(row) : nullptr;
     }
     return nullptr;
 }
