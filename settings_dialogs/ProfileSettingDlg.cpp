@@ -696,6 +696,16 @@ void ProfileSettingDlg::SetValueLimit()
         if (const profiles::ProfileLineRule* rule = editSlice()->fileRuleOf(cell)) {
             lo = rule->lo;
             hi = rule->hi;
+            // A size of 0 or below cannot be printed, and the file would be
+            // refused when read back: the stored value stands.
+            const double typed = fieldNumber(edit->text());
+            if (rule->size && typed <= 0) {
+                edit->setText(numberText(cellValue(*editSlice(), *f)));
+                b_disbaleClose = true;
+                showSettingMessage(QT_TR_NOOP("SettingMsgD"));
+                m_checking = false;
+                return;
+            }
         }
     }
     switch (f->check) {

@@ -111,6 +111,15 @@ TEST_F(ProfileSettingDlgValues, ClampTable)
     EXPECT_TRUE(presenter.messages.empty());
     EXPECT_EQ(enter("lineEdit_layer_height", "50"), "2");
     EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgE"});
+    // A layer of 0 (or text that reads as 0) would be refused on reading back:
+    // the stored value stands.
+    const QString stored = QString::number(host.profile().layer_height.value, 'g', 6);
+    ASSERT_GT(host.profile().layer_height.value, 0);
+    for (const char* typed : {"0", "-0.1", "abc"}) {
+        presenter.messages.clear();
+        EXPECT_EQ(enter("lineEdit_layer_height", typed), stored) << typed;
+        EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgD"}) << typed;
+    }
     host.profile().print_temperature.min = 0;
     host.profile().print_temperature.max = 0;
     presenter.messages.clear();
