@@ -1,42 +1,12 @@
 #include "engine/BridgeDirection.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/PartBoxIndex.h"
 #include "engine/SliceLayer.h"
 
 namespace engine {
-
-namespace {
-
-int angleOfIslands(const Polygons& islands);
-
-} // namespace
-
-int bridgeAngle(Polygons outline, const SliceLayer* prevLayer)
-{
-    if (!prevLayer)
-        return -1;
-    const BoundingBox box(outline);
-    Polygons islands;
-    for (const SliceLayerPart& part : prevLayer->parts) {
-        if (box.overlaps(part.boundingBox))
-            islands.add(outline.intersection(part.outline));
-    }
-    return angleOfIslands(islands);
-}
-
-int bridgeAngle(Polygons outline, const SliceLayer* prevLayer, const PartBoxIndex& below)
-{
-    if (!prevLayer)
-        return -1;
-    std::vector<int> near;
-    below.overlapping(BoundingBox(outline), near);
-    Polygons islands;
-    for (int k : near)
-        islands.add(outline.intersection(prevLayer->parts[size_t(k)].outline));
-    return angleOfIslands(islands);
-}
 
 namespace {
 
@@ -74,5 +44,24 @@ int angleOfIslands(const Polygons& islands)
 }
 
 } // namespace
+
+int bridgeAngle(Polygons outline, const SliceLayer* prevLayer, const PartBoxIndex& below)
+{
+    if (!prevLayer)
+        return -1;
+    std::vector<int> near;
+    below.overlapping(BoundingBox(outline), near);
+    Polygons islands;
+    for (int k : near)
+        islands.add(outline.intersection(prevLayer->parts[size_t(k)].outline));
+    return angleOfIslands(islands);
+}
+
+int bridgeAngle(Polygons outline, const SliceLayer* prevLayer)
+{
+    if (!prevLayer)
+        return -1;
+    return bridgeAngle(std::move(outline), prevLayer, PartBoxIndex(*prevLayer));
+}
 
 } // namespace engine

@@ -9,10 +9,11 @@ namespace engine {
 
 // Degrees 0..359 as pointAngle gives them, or -1 when the skin area rests on
 // fewer than two pieces of the layer below (or more than five polygons).
-int bridgeAngle(Polygons outline, const SliceLayer* prevLayer);
-
+// below indexes prevLayer's parts.
 class PartBoxIndex;
-// The same, finding the parts below through an index of prevLayer.
 int bridgeAngle(Polygons outline, const SliceLayer* prevLayer, const PartBoxIndex& below);
+
+// The same for one call, indexing prevLayer itself.
+int bridgeAngle(Polygons outline, const SliceLayer* prevLayer);
 
 } // namespace engine

@@ -240,21 +240,20 @@ QString morvaP::openGLVersion()
 void morvaP::closeEvent(QCloseEvent* e)
 {
     e->ignore();
+    // Asked once: a close confirmed during a run comes back when the run has ended.
+    if (!m_closeAfterSlice && !askQuestion(this, "morvaP", kMsgClose))
+        return;
     if (m_sliceRunning) {
         // The run is stopped and the window closes once it has ended.
-        if (m_closeAfterSlice || askQuestion(this, "morvaP", kMsgClose)) {
-            m_closeAfterSlice = true;
-            if (m_sliceWorker)
-                m_sliceWorker->cancel();
-        }
+        m_closeAfterSlice = true;
+        if (m_sliceWorker)
+            m_sliceWorker->cancel();
         return;
     }
-    if (m_closeAfterSlice || askQuestion(this, "morvaP", kMsgClose)) {
-        // Nothing is left to show the default printer's answer in.
-        if (m_startPrinterQuery)
-            m_startPrinterQuery->stop();
-        e->accept();
-    }
+    // Nothing is left to show the default printer's answer in.
+    if (m_startPrinterQuery)
+        m_startPrinterQuery->stop();
+    e->accept();
 }
 
 bool morvaP::event(QEvent* e)
