@@ -14,8 +14,24 @@
 namespace printsocket {
 
 namespace {
+
 const int stepMs = 100;
+
+// What the kernel may hold for the printer (it doubles the figure asked).
+// Less would hold under two segments where segments are large (loopback), and
+// each would wait out the printer's delayed acknowledgement.
+const int sendBufferBytes = 65536;
+
+// Keeps the kernel's send queue small, so "handed over" is close to "taken by
+// the printer" and a reset leaves little unsent.
+void limitSendBuffer(int descriptor)
+{
+    const int bytes = sendBufferBytes;
+    if (descriptor >= 0 && ::setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) != 0)
+        std::perror("print socket send buffer");
 }
+
+} // namespace
 
 // Qt cannot do this: a waitForConnected that times out abandons the attempt,
 // and the socket shows no descriptor to watch until it is connected. So the
@@ -65,13 +81,6 @@ Connect connectWithin(QTcpSocket& socket, const QString& host, quint16 port, int
         return Connect::Made;
     ::close(fd);
     return result == Connect::Made ? Connect::Failed : result;
-}
-
-void limitSendBuffer(int descriptor)
-{
-    const int bytes = sendBufferBytes;
-    if (descriptor >= 0 && ::setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) != 0)
-        std::perror("print socket send buffer");
 }
 
 void reset(QTcpSocket& socket)

@@ -12,20 +12,11 @@ namespace printsocket {
 
 enum class Connect { Made, Failed, Stopped };
 
-// What the kernel may hold for the printer (it doubles the figure asked).
-// Less would hold under two segments where segments are large (loopback), and
-// each would wait out the printer's delayed acknowledgement.
-const int sendBufferBytes = 65536;
-
 // One connection attempt to the dotted IPv4 `host` with its whole limit,
 // asking `stopped` (when given) every 100 ms. On Made, `socket` holds the
 // connection; its send queue is already small.
 Connect connectWithin(QTcpSocket& socket, const QString& host, quint16 port, int limitMs,
                       const std::function<bool()>& stopped = {});
-
-// Keeps the kernel's send queue small, so "handed over" is close to "taken by
-// the printer" and a reset leaves little unsent.
-void limitSendBuffer(int descriptor);
 
 // Ends the connection with a reset: the bytes still queued are dropped and the
 // printer sees an aborted job, never a clean end.

@@ -121,7 +121,6 @@ bool SNMPMultiThread::execute(const std::string& oidText, const std::atomic<bool
 bool SNMPMultiThread::IterateSnmp(const std::atomic<bool>* stop)
 {
     usleep(100);
-    bool readSomething = false;
     netsnmp_large_fd_set fds;
     netsnmp_large_fd_set_init(&fds, FD_SETSIZE);
     while (outstanding != 0) {
@@ -140,17 +139,15 @@ bool SNMPMultiThread::IterateSnmp(const std::atomic<bool>* stop)
         const int ready = netsnmp_large_fd_set_select(count, &fds, nullptr, nullptr, &wait);
         if (ready < 0)
             break;
-        if (ready > 0) {
+        if (ready > 0)
             snmp_sess_read2(sessionHandle, &fds);
-            readSomething = answered;
-        } else {
+        else
             snmp_sess_timeout(sessionHandle);
-        }
         if (outstanding != 0)
             usleep(100);
     }
     netsnmp_large_fd_set_cleanup(&fds);
-    return readSomething;
+    return answered;
 }
 
 bool SNMPMultiThread::valueText(const variable_list* v, std::string* text)

@@ -78,9 +78,14 @@ void printControl::showPreparing()
     show(QT_TR_NOOP("PrintMsgA"), 0, false, true, true);
 }
 
-bool printControl::cancelled() const
+bool printControl::endedByCancel(QTcpSocket* connection)
 {
-    return m_cancelFlag.load(std::memory_order_acquire);
+    if (!m_cancelFlag.load(std::memory_order_acquire))
+        return false;
+    if (connection)
+        printsocket::reset(*connection);
+    show(QT_TR_NOOP("PrintMsgF"), 2, true);
+    return true;
 }
 
 void printControl::run()
@@ -131,10 +136,8 @@ bool printControl::fileControl(const QString&)
     }
     if (windowGone.load(std::memory_order_acquire))
         return false;
-    if (cancelled()) {
-        show(QT_TR_NOOP("PrintMsgF"), 2, true);
+    if (endedByCancel())
         return false;
-    }
     showPreparing();
     return true;
 }
@@ -194,11 +197,8 @@ bool printControl::fileToNetworkPrinter(const QString& filePath, const QString& 
     // Every end but the whole job resets the connection: the printer must not
     // take what it got for a complete job.
     const QString status = query.getStatus(host);
-    if (cancelled()) {
-        printsocket::reset(socket);
-        show(QT_TR_NOOP("PrintMsgF"), 2, true);
+    if (endedByCancel(&socket))
         return false;
-    }
     if (status != QLatin1String("3")) {
         show(status == QLatin1String("1") ? QT_TR_NOOP("MainMsgX") : QT_TR_NOOP("MainMsgL"), 2, true);
         printsocket::reset(socket);
@@ -206,11 +206,8 @@ bool printControl::fileToNetworkPrinter(const QString& filePath, const QString& 
     }
     const qint64 size = QFileInfo(filePath).size();
     const int memory = query.getMemory(host);
-    if (cancelled()) {
-        printsocket::reset(socket);
-        show(QT_TR_NOOP("PrintMsgF"), 2, true);
+    if (endedByCancel(&socket))
         return false;
-    }
     if (wholeMegabytes(size) > qint64(memory)) {
         show(QT_TR_NOOP("PrintMsgI"), 2, true);
         printsocket::reset(socket);
@@ -239,19 +236,15 @@ bool printControl::fileToUSBPrinter(const QString& filePath, const QString& seri
     }
     const qint64 size = QFileInfo(filePath).size();
     const int memory = pjl.getMemory(printer);
-    if (cancelled()) {
-        show(QT_TR_NOOP("PrintMsgF"), 2, true);
+    if (endedByCancel())
         return false;
-    }
     if (wholeMegabytes(size) > qint64(memory)) {
         show(QT_TR_NOOP("PrintMsgI"), 2, true);
         return false;
     }
     const QString status = pjl.getStatus(printer);
-    if (cancelled()) {
-        show(QT_TR_NOOP("PrintMsgF"), 2, true);
+    if (endedByCancel())
         return false;
-    }
     if (status != QLatin1String("3")) {
         show(status == QLatin1String("1") ? QT_TR_NOOP("MainMsgX") : QT_TR_NOOP("MainMsgL"), 2, true);
         return false;

@@ -73,7 +73,9 @@ private:
     void show(const char* id, int type, bool ok, bool cancel = false, bool delay = false);
     // "Preparing the print" with the spinner and Cancel.
     void showPreparing();
-    bool cancelled() const;
+    // True when the user cancelled: `connection` (when given) is reset and the
+    // job's end shown.
+    bool endedByCancel(class QTcpSocket* connection = nullptr);
     // Sends the open file through `sink`, reporting as the user sees it;
     // `abort` runs on every end but the whole file sent, before the notice.
     bool stream(const QString& filePath, qint64 size, class ChunkSink& sink,
