@@ -27,6 +27,15 @@ constexpr int kThumbnailDeadlineMs = 30000;
 namespace {
 SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error);
 
+// The plate's results go, and every model is marked changed so the next run
+// redoes all of its work.
+void dropResults(zoltDataStorage& plate)
+{
+    plate.clear();
+    for (zoltVolume& model : plate.volumes)
+        model.modified = true;
+}
+
 // Whatever the stages left half built is dropped with the results; the
 // models themselves stay.
 SlicingResult outOfMemory(const SlicingJob& job, QString* error)
@@ -38,11 +47,8 @@ SlicingResult outOfMemory(const SlicingJob& job, QString* error)
         job.processor->gcode.close();
     QFile::remove(job.bodyPath);
     QFile::remove(job.finalPath);
-    if (job.plate) {
-        job.plate->clear();
-        for (zoltVolume& model : job.plate->volumes)
-            model.modified = true;
-    }
+    if (job.plate)
+        dropResults(*job.plate);
     return SlicingResult::OutOfMemory;
 }
 } // namespace
@@ -104,9 +110,7 @@ SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
     // ends early leaves what stands at its path (the user's own file, for the
     // benchmark) as it was.
     if (!processed) {
-        plate.clear();
-        for (zoltVolume& model : plate.volumes)
-            model.modified = true;
+        dropResults(plate);
         return SlicingResult::Stopped;
     }
 

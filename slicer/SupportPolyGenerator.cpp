@@ -68,7 +68,6 @@ SupportSpans::SupportSpans(const SupportStorage& s)
         byLo_[i] = byHi_[i] = i;
     std::stable_sort(byLo_.begin(), byLo_.end(), [&](uint32_t a, uint32_t b) { return lo_[a] < lo_[b]; });
     std::stable_sort(byHi_.begin(), byHi_.end(), [&](uint32_t a, uint32_t b) { return hi_[a] < hi_[b]; });
-    cells_ = size_t(s.gridWidth) * size_t(s.gridHeight);
     built_ = true;
 }
 
@@ -94,9 +93,10 @@ void SupportSpans::holdCells(bool hold)
     if (hold == !count_.empty())
         return;
     if (hold) {
-        count_.assign(cells_, 0);
-        activeBits_.assign((cells_ + 63) / 64, 0);
-        marks_.assign(cells_, 0);
+        const size_t cells = size_t(gridWidth_) * size_t(gridHeight_);
+        count_.assign(cells, 0);
+        activeBits_.assign((cells + 63) / 64, 0);
+        marks_.assign(cells, 0);
     } else {
         // Every count is zero and marks are wiped after each use.
         std::vector<int32_t>().swap(count_);

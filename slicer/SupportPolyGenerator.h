@@ -43,7 +43,6 @@ private:
     size_t started_ = 0;                // ranges with lo < current z
     size_t ended_ = 0;                  // ranges with hi < current z
     int64_t currentZ_ = INT64_MIN;
-    size_t cells_ = 0;
     bool built_ = false;
     std::vector<int32_t> count_;        // per cell: ranges holding the current z
     std::vector<uint64_t> activeBits_;
