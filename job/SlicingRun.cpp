@@ -45,8 +45,8 @@ SlicingResult outOfMemory(const SlicingJob& job, QString* error)
         *error = QStringLiteral("not enough memory");
     if (job.processor)
         job.processor->gcode.close();
+    // The final file is only ever replaced whole: what stands there stays.
     QFile::remove(job.bodyPath);
-    QFile::remove(job.finalPath);
     if (job.plate)
         dropResults(*job.plate);
     return SlicingResult::OutOfMemory;

@@ -157,8 +157,9 @@ constexpr const char* kLowMemoryChild = "PLOVA_LOW_MEMORY_CHILD";
 } // namespace
 
 // The half of the test below that runs in the child: under a low address-space
-// limit the job ends with the message, the plate keeps its models, and once
-// the limit is lifted the same plate slices.
+// limit the job ends with the message, the plate keeps its models, the job
+// already at the output path stays, and once the limit is lifted the same
+// plate slices.
 TEST(SlicingRunLowMemory, Child)
 {
     if (!qEnvironmentVariableIsSet(kLowMemoryChild))
@@ -175,6 +176,8 @@ TEST(SlicingRunLowMemory, Child)
     testsupport::OmpThreads threads(4);
     plate.add(fixtures::box(0, 0, 0, 5000, 5000, 2000));
     ASSERT_EQ(runSlicing(job), SlicingResult::Done);
+    const std::string earlier = testsupport::readFile(job.finalPath);
+    ASSERT_FALSE(earlier.empty());
     plate.processor.deleteVolumeAll();
     plate.add(fixtures::sphere(0, 0, 30000, 30000.0, 180, 360));
     const size_t vertices = plate.plate.volumes.front().vertices.size();
@@ -191,7 +194,8 @@ TEST(SlicingRunLowMemory, Child)
         EXPECT_EQ(result, SlicingResult::OutOfMemory);
         EXPECT_EQ(error, "not enough memory");
     }
-    EXPECT_FALSE(QFile::exists(job.finalPath));
+    // The earlier job at the output path is kept as it was.
+    EXPECT_EQ(testsupport::readFile(job.finalPath), earlier);
     EXPECT_FALSE(QFile::exists(job.bodyPath));
     ASSERT_EQ(plate.plate.volumes.size(), 1u);
     EXPECT_EQ(plate.plate.volumes.front().vertices.size(), vertices);
