@@ -69,6 +69,8 @@ void GCodePlanner::setCombBoundary(const Polygons* boundary)
     comb.reset();
     if (boundary)
         comb = std::make_unique<Comb>(*boundary);
+    else if (deferred.empty())
+        heldBoundaries.clear(); // no comb refers to them any more
 }
 
 void GCodePlanner::setCombBoundaryCopy(const Polygons& boundary)
@@ -137,7 +139,8 @@ void GCodePlanner::resolveCombing()
             path.retract = true;
         }
     }
-    deferred.clear();
+    // A planned layer is held until written: it keeps none of this.
+    std::vector<DeferredTravel>().swap(deferred);
     heldCombs.clear();
 }
 
