@@ -371,7 +371,11 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     // minimal layer time, the lines and the text, layer view record and print
     // time of each layer are made by jobs, and the layers are taken into the
     // file in layer order. The file is the same for any number of threads.
-    const int threads = std::max(1, omp_get_max_threads());
+    // At most four threads: each keeps an allocator arena of its own that
+    // holds what its layers needed at their largest, and past four a plate's
+    // peak memory grew by 2 to 4 MB a thread.
+    constexpr int kMostThreads = 4;
+    const int threads = std::clamp(omp_get_max_threads(), 1, kMostThreads);
     // The voxel lattices keep a cut between calls: their layers are planned in order.
     const bool ahead = threads > 1 && config.infillPattern != 4 && config.infillPattern != 5;
     // Layers in hand at once, from the oldest not yet in the file to the

@@ -2,7 +2,7 @@
 // 60 mm) with the shipped KV520 PLA profile, with and without raft: time per
 // body and MB/s of G-code text. Then the body of three generated plates (a
 // torus, 200 thin pins over 500 layers, a plate pierced by 400 cylinders)
-// on 1, 2, 4 and 8 threads, with a lean profile.
+// on 1 to 4 threads (the writer uses four at most), with a lean profile.
 #include "support/BenchModels.h"
 #include "support/BenchSupport.h"
 #include "tests/slicer/ShippedPlate.h"
@@ -159,7 +159,7 @@ void BM_WriteBodyThreads(benchmark::State& state)
 }
 BENCHMARK(BM_WriteBodyThreads)
     ->ArgNames({"model", "threads"})
-    ->ArgsProduct({{Torus, Pins, Holes}, {1, 2, 4, 8}})
+    ->ArgsProduct({{Torus, Pins, Holes}, {1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
