@@ -40,15 +40,11 @@ EdgeGrid::EdgeGrid(const Polygons& polygons)
     // About one cell per edge, square cells, never more than a few cells per edge.
     const double width = double(maxX - minX) + 1.0;
     const double height = double(maxY - minY) + 1.0;
-    cellSize_ = std::max<int64_t>(1, int64_t(std::ceil(std::sqrt(width * height / double(edges)))));
-    const uint64_t maxCells = 4 * edges + 64;
-    for (;;) {
-        columns_ = (maxX - minX) / cellSize_ + 1;
-        rows_ = (maxY - minY) / cellSize_ + 1;
-        if (uint64_t(columns_) * uint64_t(rows_) <= maxCells)
-            break;
-        cellSize_ *= 2;
-    }
+    const int64_t start = std::max<int64_t>(1, int64_t(std::ceil(std::sqrt(width * height / double(edges)))));
+    const GridShape shape = fitGrid(minX, minY, maxX, maxY, start, double(4 * edges + 64));
+    cellSize_ = shape.cell;
+    columns_ = shape.columns;
+    rows_ = shape.rows;
     originX_ = minX;
     originY_ = minY;
 

@@ -13,6 +13,23 @@
 
 namespace engine {
 
+// Square cells over the box from (minX, minY) to (maxX, maxY), starting at
+// the given size and doubling it until at most maxCells cover the box.
+struct GridShape {
+    int64_t cell, columns, rows;
+};
+inline GridShape fitGrid(int64_t minX, int64_t minY, int64_t maxX, int64_t maxY, int64_t cell, double maxCells)
+{
+    for (;;) {
+        const int64_t columns = (maxX - minX) / cell + 1;
+        const int64_t rows = (maxY - minY) / cell + 1;
+        // In doubles: a product of far-apart coordinates must not wrap around.
+        if (double(columns) * double(rows) <= maxCells)
+            return {cell, columns, rows};
+        cell *= 2;
+    }
+}
+
 class EdgeGrid {
 public:
     // Edge e of polygon k runs from point e - 1 (the last point for e = 0) to

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/EdgeGrid.h"
 #include "engine/SliceLayer.h"
 
 namespace engine {
@@ -59,15 +60,11 @@ PartBoxIndex::PartBoxIndex(const SliceLayer& layer) : layer_(layer)
     if (boxes == 0)
         return;
     // Cells about the size of a typical part; never more cells than a few per part.
-    cell_ = std::max<int64_t>(1, int64_t(extents / double(boxes)));
-    const double limit = 4.0 * double(boxes) + 16.0;
-    for (;;) {
-        columns_ = (maxX - minX) / cell_ + 1;
-        rows_ = (maxY - minY) / cell_ + 1;
-        if (double(columns_) * double(rows_) <= limit)
-            break;
-        cell_ *= 2;
-    }
+    const int64_t start = std::max<int64_t>(1, int64_t(extents / double(boxes)));
+    const GridShape shape = fitGrid(minX, minY, maxX, maxY, start, 4.0 * double(boxes) + 16.0);
+    cell_ = shape.cell;
+    columns_ = shape.columns;
+    rows_ = shape.rows;
     originX_ = minX;
     originY_ = minY;
 
