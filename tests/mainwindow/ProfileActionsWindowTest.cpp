@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "common/FormPart.h"
+#include "common/QuietProfileLoad.h"
 #include "common/TestSupport.h"
 #include "dialogs/commonDialog.h"
 #include "profiles/PrinterModelFiles.h"
@@ -218,9 +219,7 @@ TEST_F(WindowProfileActions, RefusedRecentProfileAtStartIsSetAsideForTheDefaults
     ASSERT_TRUE(QFile::exists(recent));
     SliceProfile saved;
     QString reason;
-    testing::internal::CaptureStdout();
-    const bool taken = loadUserSliceProfile(recent, &saved, &reason);
-    testing::internal::GetCapturedStdout();
+    const bool taken = testsupport::loadUserSliceProfileQuietly(recent, &saved, &reason);
     EXPECT_TRUE(taken) << reason.toStdString();
     EXPECT_DOUBLE_EQ(saved.layer_height.value, 0.2);
     QFile::remove(recent);

@@ -7,6 +7,7 @@
 #include "profiles/SliceProfile.h"
 
 #include "TextLines.h"
+#include "common/QuietProfileLoad.h"
 #include "common/TestSupport.h"
 
 #include <QFile>
@@ -171,9 +172,7 @@ TEST_P(UserProfileTaken, ReadsTheValuesAsTheFileHoldsThem)
 
     SliceProfile profile;
     QString reason = "stale";
-    testing::internal::CaptureStdout();
-    const bool taken = loadUserSliceProfile(path, &profile, &reason);
-    testing::internal::GetCapturedStdout();
+    const bool taken = testsupport::loadUserSliceProfileQuietly(path, &profile, &reason);
     ASSERT_TRUE(taken) << reason.toStdString();
     EXPECT_TRUE(reason.isEmpty());
     c.check(profile);
@@ -183,9 +182,7 @@ TEST_P(UserProfileTaken, ReadsTheValuesAsTheFileHoldsThem)
     ASSERT_TRUE(profile.SaveSliceProfile(QFile::encodeName(again).constData()));
     const std::string written = testsupport::readFile(again);
     SliceProfile reread;
-    testing::internal::CaptureStdout();
-    const bool takenAgain = loadUserSliceProfile(again, &reread, &reason);
-    testing::internal::GetCapturedStdout();
+    const bool takenAgain = testsupport::loadUserSliceProfileQuietly(again, &reread, &reason);
     ASSERT_TRUE(takenAgain) << reason.toStdString();
     ASSERT_TRUE(reread.SaveSliceProfile(QFile::encodeName(again).constData()));
     EXPECT_EQ(testsupport::readFile(again), written);

@@ -6,6 +6,7 @@
 #include "profiles/SliceProfile.h"
 
 #include "TextLines.h"
+#include "common/QuietProfileLoad.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -177,17 +178,13 @@ TEST_P(ShippedModel, EveryProfileFileLoadsAndRewritesIdentically)
         // both times, and the export holds the same bytes and values.
         SliceProfile imported;
         QString reason;
-        testing::internal::CaptureStdout();
-        const bool taken = loadUserSliceProfile(path, &imported, &reason);
-        testing::internal::GetCapturedStdout();
+        const bool taken = testsupport::loadUserSliceProfileQuietly(path, &imported, &reason);
         ASSERT_TRUE(taken) << reason.toStdString();
         const QString exported = dir.path() + "/export.ini";
         ASSERT_TRUE(imported.SaveSliceProfile(QFile::encodeName(exported).constData()));
         EXPECT_EQ(testsupport::readFile(exported), text);
         SliceProfile again;
-        testing::internal::CaptureStdout();
-        const bool takenAgain = loadUserSliceProfile(exported, &again, &reason);
-        testing::internal::GetCapturedStdout();
+        const bool takenAgain = testsupport::loadUserSliceProfileQuietly(exported, &again, &reason);
         ASSERT_TRUE(takenAgain) << reason.toStdString();
         EXPECT_EQ(again.layer_height.value, p.layer_height.value);
         EXPECT_EQ(again.print_temperature.max, p.print_temperature.max);

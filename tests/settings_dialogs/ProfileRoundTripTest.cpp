@@ -5,6 +5,7 @@
 // exports byte for byte.
 #include "ProfileDialogFixture.h"
 #include "Shots.h"
+#include "common/QuietProfileLoad.h"
 
 #include "profiles/MachineProfile.h"
 #include "profiles/PathFinder.h"
@@ -188,9 +189,7 @@ TEST_F(ShippedImport, AVoxelProfileSurvivesTheDialog)
     ASSERT_TRUE(host.profile().SaveSliceProfile(QFile::encodeName(recent).constData()));
     SliceProfile next;
     QString reason;
-    testing::internal::CaptureStdout();
-    const bool taken = loadUserSliceProfile(recent, &next, &reason);
-    testing::internal::GetCapturedStdout();
+    const bool taken = testsupport::loadUserSliceProfileQuietly(recent, &next, &reason);
     ASSERT_TRUE(taken) << reason.toStdString();
     EXPECT_EQ(next.infill_pattern.value, 4);
 }
