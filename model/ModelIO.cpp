@@ -2,14 +2,17 @@
 // the post-load checks.
 #include "model/HugePages.h"
 #include "model/ModelIO.h"
+#include "profiles/RegularFile.h"
 
 #include <QCoreApplication>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // One row per model format; later formats add a row here.
@@ -127,24 +130,25 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
         }
     } loadEnd {*this};
 
-    // Only regular files: opening a FIFO would wait for a writer forever.
+    // Every format passes here first, so none of them waits on a pipe or reads a device.
     struct stat st {};
-    FILE* f = nullptr;
-    if (path && stat(path, &st) == 0 && S_ISREG(st.st_mode))
-        f = std::fopen(path, "rb");
-    if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
-        std::fclose(f);
-        f = nullptr;
+    std::string why;
+    int fd = profiles::openRegularFile(path, &why);
+    if (fd >= 0 && fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        fd = -1;
     }
-    if (!f) {
-        m_failure = "the file cannot be opened";
+    if (fd < 0) {
+        m_failure = "the file cannot be opened: " + why;
+        std::fprintf(stderr, "%s: %s\n", path ? path : "", m_failure.c_str());
         std::printf("Wrong file path\n");
         std::fflush(stdout);
         return false;
     }
     fileSize = static_cast<qint64>(st.st_size);
     fileSizeInverse = fileSize > 0 ? 1.0 / double(fileSize) : 0.0;
-    std::fclose(f);
+    ::close(fd);
 
     emit fileLoadingState(QCoreApplication::translate("QObject", "File Loading.."));
     emit fileMaxSize(progressMaximum);

@@ -1,6 +1,7 @@
 #include "model/ModelMatchList.h"
 
 #include "profiles/PathFinder.h"
+#include "profiles/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +23,9 @@ void ModelMatchList::setMatchList(const QString& profileFolder)
         base.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : folders) {
         QFile file(base.absolutePath() + QLatin1Char('/') + name + QStringLiteral("/list.ini"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::printf("open failed...%s\n", file.errorString().toLocal8Bit().constData());
+        QString why;
+        if (!profiles::openRegularFile(file, &why)) {
+            std::printf("open failed...%s\n", why.toLocal8Bit().constData());
             std::fflush(stdout);
             continue;
         }

@@ -1,6 +1,7 @@
 // Wavefront OBJ: vertex and face lines only; every "v" line is its own vertex.
 #include "model/ModelIO.h"
 #include "model/TextNumbers.h"
+#include "profiles/RegularFile.h"
 
 #include <cfloat>
 #include <cmath>
@@ -306,7 +307,7 @@ bool ModelIO::loadVolumeOBJ_ascii(const char* path)
     zoltVolume* model = currentVolume;
     model->faces.clear();
 
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(path, "rb"));
+    std::unique_ptr<FILE, FileCloser> f(profiles::openRegularFileStream(path));
     if (!f) {
         setFailure("the file cannot be read", true);
         return false;

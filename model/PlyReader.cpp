@@ -3,6 +3,7 @@
 // any size are split into fans.
 #include "model/ModelIO.h"
 #include "model/TextNumbers.h"
+#include "profiles/RegularFile.h"
 
 #include "engine/TextFormat.h"
 
@@ -388,7 +389,7 @@ private:
 
 bool ModelIO::readPlyHeader(const char* path, PlyHeader& h)
 {
-    FilePtr f(std::fopen(path, "rb"));
+    FilePtr f(profiles::openRegularFileStream(path));
     struct stat st {};
     if (!f || fstat(fileno(f.get()), &st) != 0) {
         std::printf("Wrong file path\n");
@@ -531,7 +532,7 @@ bool ModelIO::readPlyBody(const char* path, const PlyHeader& header)
         setFailure("loading cancelled", true);
         return false;
     }
-    FilePtr f(std::fopen(path, "rb"));
+    FilePtr f(profiles::openRegularFileStream(path));
     if (!f || std::fseek(f.get(), long(header.bodyOffset), SEEK_SET) != 0) {
         std::printf("Wrong file path\n");
         setFailure("the file cannot be read", true);

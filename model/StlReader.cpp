@@ -2,6 +2,7 @@
 #include "model/HugePages.h"
 #include "model/ModelIO.h"
 #include "model/TextNumbers.h"
+#include "profiles/RegularFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,13 +25,11 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-FilePtr openFile(const char* path, const char* mode, qint64& size)
+FilePtr openFile(const char* path, const char*, qint64& size)
 {
     struct stat st {};
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
-        return nullptr;
-    FilePtr f(std::fopen(path, mode));
-    if (!f || fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode))
+    FilePtr f(profiles::openRegularFileStream(path));
+    if (!f || fstat(fileno(f.get()), &st) != 0)
         return nullptr;
     size = static_cast<qint64>(st.st_size);
     return f;

@@ -1,6 +1,7 @@
 #include "printers/PrintDialog.h"
 
 #include "printers/ChunkSender.h"
+#include "profiles/RegularFile.h"
 #include "printers/usb/USBDevicesFinder.h"
 
 #include <QDebug>
@@ -216,7 +217,7 @@ void PrintDialog::usbPrint()
     std::vector<char> chunk(ChunkSender::chunkSize);
     for (const PrinterInterface& printer : printers) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!profiles::openRegularFile(file))
             continue;
         for (;;) {
             const qint64 got = file.read(chunk.data(), qint64(chunk.size()));

@@ -1,9 +1,11 @@
 #include "printers/PrinterListFile.h"
 
 #include "profiles/PathFinder.h"
+#include "profiles/RegularFile.h"
 #include "profiles/SafeFileWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace printerlist {
@@ -19,11 +21,21 @@ QStringList readLines(const QString& path, bool* opened, bool* refused)
     if (refused)
         *refused = false;
     QFile file(path);
-    const bool ok = file.open(QIODevice::ReadOnly);
+    QString why;
+    const bool ok = profiles::openRegularFile(file, &why);
     if (opened)
         *opened = ok;
-    if (!ok)
+    if (!ok) {
+        // Something that stands there and cannot be read (a pipe, a folder) is
+        // refused: an empty list written back would take its place.
+        if (QFileInfo::exists(path)) {
+            std::fprintf(stderr, "%s: the printer list is not read: %s\n", path.toLocal8Bit().constData(),
+                         why.toLocal8Bit().constData());
+            if (refused)
+                *refused = true;
+        }
         return lines;
+    }
     auto refuse = [&](const char* why) {
         std::fprintf(stderr, "%s: the printer list is not read: %s\n", path.toLocal8Bit().constData(), why);
         if (refused)

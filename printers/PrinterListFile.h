@@ -29,7 +29,8 @@ QString filePath();
 
 // Every line of the file: a CR before a LF is dropped, a last line without a
 // LF still counts, an empty line is an empty value. Empty when the file is
-// missing or unreadable (`opened` then false). A file above maxFileBytes or
+// missing or unreadable (`opened` then false); one that stands there but is
+// not a regular file or cannot be read is also refused. A file above maxFileBytes or
 // with more lines than maxPrinters records is refused before it is read
 // whole: empty, `refused` true, and one line on standard error.
 QStringList readLines(const QString& path, bool* opened = nullptr, bool* refused = nullptr);

@@ -1,6 +1,7 @@
 #include "printers/printControl.h"
 
 #include "printers/ChunkSender.h"
+#include "profiles/RegularFile.h"
 #include "printers/PJLControl.h"
 #include "printers/PrintSocket.h"
 #include "printers/PrinterRules.h"
@@ -145,8 +146,9 @@ bool printControl::fileControl(const QString&)
 bool printControl::stream(const QString& filePath, qint64 size, ChunkSink& sink, const std::function<void()>& abort)
 {
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "print file cannot be opened: %s\n", qPrintable(file.errorString()));
+    QString why;
+    if (!profiles::openRegularFile(file, &why)) {
+        std::fprintf(stderr, "print file cannot be opened: %s\n", qPrintable(why));
         if (abort)
             abort();
         show(QT_TR_NOOP("PrintMsgE"), 3, true);

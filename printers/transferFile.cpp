@@ -2,6 +2,7 @@
 
 #include "dialogs/PacedProgressDialog.h"
 #include "printers/ChunkSender.h"
+#include "profiles/RegularFile.h"
 #include "printers/PJLControl.h"
 #include "printers/PrinterRules.h"
 
@@ -61,8 +62,9 @@ bool transferFile::sendFile(const QString& path, ChunkSink& sink, const QString&
             delete current;
         current = new QFile(path, this);
     }
-    if (!current->isOpen() && !current->open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "transfer: cannot open %s: %s\n", qPrintable(path), qPrintable(current->errorString()));
+    QString why;
+    if (!current->isOpen() && !profiles::openRegularFile(*current, &why)) {
+        std::fprintf(stderr, "transfer: cannot open %s: %s\n", qPrintable(path), qPrintable(why));
         return false;
     }
     const qint64 size = current->size() - current->pos();

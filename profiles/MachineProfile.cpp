@@ -1,6 +1,7 @@
 #include "profiles/MachineProfile.h"
 
 #include "profiles/ProfileFileReader.h"
+#include "profiles/RegularFile.h"
 
 #include <QFile>
 #include <array>
@@ -62,6 +63,8 @@ bool MachineProfile::readMachineFile(const char* path, bool intoDefaults, std::s
     if (read.status != profiles::ProfileReadStatus::Ok) {
         if (read.status == profiles::ProfileReadStatus::Corrupt)
             std::fprintf(stderr, "%s: refused: %s\n", path, read.reason.c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", path, read.reason.c_str());
         if (reason)
             *reason = read.reason;
         if (intoDefaults)
@@ -131,7 +134,9 @@ bool MachineProfile::LoadStartEndDefaultCode(const char* path)
     startCode.clear();
     endCode.clear();
     QFile file(QString::fromUtf8(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    if (!profiles::openRegularFile(file, &why)) {
+        std::fprintf(stderr, "%s: cannot be opened: %s\n", path, why.toLocal8Bit().constData());
         std::printf("Start_End file loading failure!!\n\n");
         std::fflush(stdout);
         return false;

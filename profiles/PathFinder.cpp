@@ -1,5 +1,6 @@
 #include "profiles/PathFinder.h"
 
+#include "profiles/RegularFile.h"
 #include "profiles/SafeFileWriter.h"
 #include "profiles/VersionInfo.h"
 
@@ -30,7 +31,9 @@ ConfigParser::ConfigParser(const QString& path)
 bool ConfigParser::LoadFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    if (!profiles::openRegularFile(file, &why)) {
+        std::fprintf(stderr, "%s: %s\n", path.toLocal8Bit().constData(), why.toLocal8Bit().constData());
         std::printf("ConfigParser::LoadFile fails file read\n");
         std::fflush(stdout);
         return false;
@@ -105,14 +108,14 @@ QString Utilities::PathInApplicationOwnDirectory()
 bool Utilities::IsFileExist(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    return profiles::openRegularFile(file);
 }
 
 bool Utilities::CopyTofile(const QString& from, const QString& to)
 {
     QFile in(from);
     SafeFileWriter out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open()) {
+    if (!profiles::openRegularFile(in) || !out.open()) {
         std::printf("PathFinder::CopyTofile error in input or output stream\n");
         std::fflush(stdout);
         return false;

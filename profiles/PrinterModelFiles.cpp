@@ -5,7 +5,11 @@
 #include "profiles/SliceProfile.h"
 
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 PrinterModelFiles PrinterModelFiles::shipped(const QString& model)
 {
@@ -50,17 +54,32 @@ bool loadUserSliceProfile(const QString& path, SliceProfile* profile, QString* r
     return true;
 }
 
-bool setAsideRefusedFile(const QString& path)
+QString setAsideRefusedFile(const QString& path)
 {
-    const QString aside = path + QStringLiteral(".bad");
-    if (QFile::exists(aside))
-        QFile::remove(aside);
-    if (!QFile::rename(path, aside)) {
-        std::fprintf(stderr, "cannot rename %s to %s\n", path.toLocal8Bit().constData(),
-                     aside.toLocal8Bit().constData());
-        return false;
+    const QByteArray from = QFile::encodeName(path);
+    // Each refusal gets a name of its own: an earlier set-aside file may be
+    // the only copy of the user's settings.
+    constexpr int kNames = 1000;
+    for (int n = 0; n < kNames; ++n) {
+        const QString aside = path + (n == 0 ? QStringLiteral(".bad") : QStringLiteral(".bad.%1").arg(n));
+        const QByteArray to = QFile::encodeName(aside);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // A file system without the no-replace rename: look before moving.
+            struct stat taken;
+            if (::lstat(to.constData(), &taken) == 0)
+                continue;
+            if (::rename(from.constData(), to.constData()) == 0)
+                return aside;
+        }
+        std::fprintf(stderr, "cannot rename %s to %s: %s\n", from.constData(), to.constData(), std::strerror(errno));
+        return QString();
     }
-    return true;
+    std::fprintf(stderr, "cannot set %s aside: %d earlier refused files stand beside it\n", from.constData(), kNames);
+    return QString();
 }
 
 bool loadPrinterModelFiles(const PrinterModelFiles& files, MachineProfile* machine, SliceProfile* profile,

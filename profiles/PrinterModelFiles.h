@@ -33,9 +33,10 @@ struct PrinterModelFiles {
 // `reason` gets a short text saying why.
 bool loadUserSliceProfile(const QString& path, SliceProfile* profile, QString* reason = nullptr);
 
-// Moves a refused file out of the way of the next write, to its name plus ".bad"
-// (replacing an older one), so the user keeps it; false when it cannot be moved.
-bool setAsideRefusedFile(const QString& path);
+// Moves a refused file out of the way of the next write, to its name plus
+// ".bad", or ".bad.1", ".bad.2" ... when those are taken (an older one is never
+// replaced), so the user keeps it. Returns the new name; empty when it cannot be moved.
+QString setAsideRefusedFile(const QString& path);
 
 // Reads into copies and hands them over only when every file was read, so a
 // missing or refused file leaves `machine` and `profile` as they were. On

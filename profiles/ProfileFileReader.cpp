@@ -1,6 +1,7 @@
 #include "profiles/ProfileFileReader.h"
 
 #include "engine/TextFormat.h"
+#include "profiles/RegularFile.h"
 #include "profiles/SafeFileWriter.h"
 
 #include <QFile>
@@ -84,9 +85,10 @@ ProfileReadResult readProfileGroups(const QString& path, const ProfileFileRules&
         return result;
     };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    if (!openRegularFile(file, &why)) {
         result.status = ProfileReadStatus::CannotOpen;
-        result.reason = "the file cannot be opened: " + file.errorString().toStdString();
+        result.reason = "the file cannot be opened: " + why.toStdString();
         return result;
     }
     if (file.size() > kMaxProfileFileBytes)

@@ -10,9 +10,23 @@ namespace {
 
 using K = LineKind;
 
-ProfileLineRule number(const char* key, bool limits, double lo, double hi, bool size = false)
+ProfileLineRule number(const char* key, bool limits, double lo, double hi, bool size = false, double least = 0)
 {
-    return {key, limits, K::Double, lo, hi, size};
+    return {key, limits, K::Double, lo, hi, size, least};
+}
+
+// The engine holds lengths in whole micrometres, truncated: anything shorter is 0.
+constexpr double kMicrometre = 0.001;
+// Layer heights, line widths and the nozzle: the smallest that slice as
+// written. Below it the wall count divides by next to nothing and layer
+// counts run into the hundreds of thousands.
+constexpr double kFinest = 0.01;
+// Thinner filament makes every extrusion length overflow the printer's figures.
+constexpr double kThinnestFilament = 0.5;
+
+ProfileLineRule length(const char* key, bool limits, double lo, double hi, double least = kMicrometre)
+{
+    return number(key, limits, lo, hi, false, least);
 }
 
 ProfileLineRule integer(const char* key, bool limits, double lo, double hi)
@@ -41,12 +55,12 @@ constexpr double kFastest = 1000;
 const ProfileFileRules& sliceProfileRules()
 {
     static const ProfileFileRules rules = {
-        number("layer_height(mm):", true, 0, 2, true),
-        number("wall_thickness(mm):", true, 0, 50),
+        number("layer_height(mm):", true, 0, 2, true, kFinest),
+        length("wall_thickness(mm):", true, 0, 50, kFinest),
         flag("retraction_enable(0=Disable,1=Enable):"),
-        number("solid_layer_thickness(mm):", true, 0, 100),
+        length("solid_layer_thickness(mm):", true, 0, 100),
         number("fill_density(%):", true, 0, 100),
-        number("nozzle_size(mm):", true, 0, 3, true),
+        number("nozzle_size(mm):", true, 0, 3, true, kFinest),
         number("printer_speed(mm/s):", true, 0, kFastest, true),
         number("print_temperature:", true, 0, kNozzleHottest),
         number("print_temperature2(C):", false, 0, kNozzleHottest),
@@ -60,23 +74,23 @@ const ProfileFileRules& sliceProfileRules()
         code("wipe_tower(0=False,1=True):", 0, 1),
         number("wipe_tower_volume:", false, 0, 10000),
         code("ooze_shield(0=False,1=True):", 0, 1),
-        number("filament_diameter(mm):", true, 0, 5, true),
-        number("filament_diameter2(mm):", false, 0, 5),
-        number("filament_diameter3(mm):", false, 0, 5),
-        number("filament_diameter4(mm):", false, 0, 5),
-        number("filament_diameter5(mm):", false, 0, 5),
+        number("filament_diameter(mm):", true, 0, 5, true, kThinnestFilament),
+        length("filament_diameter2(mm):", false, 0, 5, kThinnestFilament),
+        length("filament_diameter3(mm):", false, 0, 5, kThinnestFilament),
+        length("filament_diameter4(mm):", false, 0, 5, kThinnestFilament),
+        length("filament_diameter5(mm):", false, 0, 5, kThinnestFilament),
         number("filament_flow(%):", true, 0, 500),
         number("retraction_speed(mm/s):", true, 0, kFastest, true),
-        number("retraction_amount(mm):", true, 0, 50),
-        number("retraction_dual_amount(mm):", false, 0, 100),
-        number("retraction_min_travle(mm):", true, 0, 1000),
+        length("retraction_amount(mm):", true, 0, 50),
+        length("retraction_dual_amount(mm):", false, 0, 100),
+        length("retraction_min_travle(mm):", true, 0, 1000),
         code("retraction_combing(0=Off,1=All,2=No_Skin):", 0, 2),
-        number("retraction_minimal_extrusion(mm):", true, 0, 100),
-        number("retraction_hop(mm):", true, 0, 50),
-        number("layer0_thickness(mm):", true, 0, 2),
+        length("retraction_minimal_extrusion(mm):", true, 0, 100),
+        length("retraction_hop(mm):", true, 0, 50),
+        length("layer0_thickness(mm):", true, 0, 2, kFinest),
         number("layer0_width_factor(%):", true, 0, 1000),
-        number("object_sink(mm):", false, -10000, 10000),
-        number("overlap_dual(mm):", false, -100, 100),
+        length("object_sink(mm):", false, -10000, 10000),
+        length("overlap_dual(mm):", false, -100, 100),
         number("travel_speed(mm/s):", true, 0, kFastest, true),
         number("bottom_layer_speed(mm/s):", true, 0, kFastest, true),
         number("infill_speed(mm/s):", true, 0, kFastest),
@@ -86,9 +100,9 @@ const ProfileFileRules& sliceProfileRules()
         number("cool_min_layer_time(sec):", true, 0, 3600),
         flag("fan_enabled(0=False,1=True):"),
         integer("skirt_line_count:", true, 0, 1000),
-        number("skirt_gap(mm):", true, 0, 1000),
-        number("skirt_minimal_length(mm):", true, 0, 100000),
-        number("fan_full_height(mm):", true, 0, 10000),
+        length("skirt_gap(mm):", true, 0, 1000),
+        length("skirt_minimal_length(mm):", true, 0, 100000),
+        length("fan_full_height(mm):", true, 0, 10000),
         number("fan_speed_min(%):", true, 0, 100),
         number("fan_speed_max(%):", true, 0, 100),
         number("cool_min_feedrate(%):", true, 0, kFastest),
@@ -101,24 +115,24 @@ const ProfileFileRules& sliceProfileRules()
         code("support_type(0=Grid,1=Line):", 0, 1),
         number("support_angle(deg):", true, 0, 90),
         integer("support_fill_rate(%):", true, 0, 100),
-        number("support_xy_distance(mm):", true, 0, 100),
-        number("support_z_distance(mm):", true, 0, 100),
+        length("support_xy_distance(mm):", true, 0, 100),
+        length("support_z_distance(mm):", true, 0, 100),
         flag("spiralize(0=False,1=True):"),
         code("simple_mode(0=False,1=True):", 0, 1),
         integer("brim_line_count:", true, 0, 1000),
-        number("raft_margin(mm):", true, 0, 1000),
-        number("raft_line_spacing(mm):", true, 0, 100),
-        number("raft_base_thickness(mm):", true, 0, 10),
-        number("raft_base_linewidth(mm):", true, 0, 10),
-        number("raft_interface_thickness(mm):", true, 0, 10),
-        number("raft_interface_linewidth(mm):", true, 0, 10),
-        number("raft_airgap_all(mm):", true, 0, 10),
-        number("raft_airgap(mm):", true, 0, 10),
+        length("raft_margin(mm):", true, 0, 1000),
+        length("raft_line_spacing(mm):", true, 0, 100, kFinest),
+        length("raft_base_thickness(mm):", true, 0, 10, kFinest),
+        length("raft_base_linewidth(mm):", true, 0, 10, kFinest),
+        length("raft_interface_thickness(mm):", true, 0, 10, kFinest),
+        length("raft_interface_linewidth(mm):", true, 0, 10, kFinest),
+        length("raft_airgap_all(mm):", true, 0, 10),
+        length("raft_airgap(mm):", true, 0, 10),
         number("raft_surface_layers:", true, 0, 100),
-        number("raft_surface_thickness(mm):", true, 0, 10),
-        number("raft_surface_linewidth(mm):", true, 0, 10),
+        length("raft_surface_thickness(mm):", true, 0, 10, kFinest),
+        length("raft_surface_linewidth(mm):", true, 0, 10, kFinest),
         flag("raft_inset(0=Disabled,1=Enabled):"),
-        number("raft_inset_offset(0mm~1mm):", true, 0, 100),
+        length("raft_inset_offset(0mm~1mm):", true, 0, 100),
         flag("raft_temperature_control(0=Disabled,1=Enabled):"),
         flag("raft_incline(0=Disabled,1=Enabled):"),
         flag("fix_horrible_union_all_type_a(0=False,1=True):"),
@@ -148,14 +162,14 @@ const ProfileFileRules& machineFileRules()
         flag("has_heated_bed(0=False,1=True):"),
         flag("auto_center(0=False,1=True):"),
         integer("extruder_count:", false, 0, 16),
-        number("extruder_offset_x1(mm):", false, -1000, 1000),
-        number("extruder_offset_y1(mm):", false, -1000, 1000),
-        number("extruder_offset_x2(mm):", false, -1000, 1000),
-        number("extruder_offset_y2(mm):", false, -1000, 1000),
-        number("extruder_offset_x3(mm):", false, -1000, 1000),
-        number("extruder_offset_y3(mm):", false, -1000, 1000),
-        number("extruder_offset_x4(mm):", false, -1000, 1000),
-        number("extruder_offset_y4(mm):", false, -1000, 1000),
+        length("extruder_offset_x1(mm):", false, -1000, 1000),
+        length("extruder_offset_y1(mm):", false, -1000, 1000),
+        length("extruder_offset_x2(mm):", false, -1000, 1000),
+        length("extruder_offset_y2(mm):", false, -1000, 1000),
+        length("extruder_offset_x3(mm):", false, -1000, 1000),
+        length("extruder_offset_y3(mm):", false, -1000, 1000),
+        length("extruder_offset_x4(mm):", false, -1000, 1000),
+        length("extruder_offset_y4(mm):", false, -1000, 1000),
     };
     return rules;
 }
@@ -189,15 +203,13 @@ std::string brokenRule(const ProfileFileRules& rules, const std::vector<ProfileL
         if (rule.kind == K::Flag || rule.kind == K::Code)
             continue;
         const bool whole = rule.kind == K::Integer;
-        const double v = whole ? std::trunc(groups[i].v) : groups[i].v;
-        const std::string key = shownKey(rule);
         // The reasons show the numbers as the file has them.
-        if (v < rule.lo || v > rule.hi)
-            return engine::strprintf("%s %g lies outside %g to %g", key.c_str(), groups[i].v, rule.lo, rule.hi);
-        if (rule.size && v <= 0)
-            return engine::strprintf("%s %g is not above 0", key.c_str(), groups[i].v);
+        std::string refused = refusedValue(rule, groups[i].v);
+        if (!refused.empty())
+            return refused;
         if (!rule.limits)
             continue;
+        const std::string key = shownKey(rule);
         const double lo = whole ? std::trunc(groups[i].lo) : groups[i].lo;
         const double hi = whole ? std::trunc(groups[i].hi) : groups[i].hi;
         // 0 and 0 is a line without limits, as a profile no file has filled writes it.
@@ -210,8 +222,38 @@ std::string brokenRule(const ProfileFileRules& rules, const std::vector<ProfileL
             return engine::strprintf("%s limits %g to %g are reversed", key.c_str(), groups[i].lo, groups[i].hi);
         if (rule.size && lo <= 0)
             return engine::strprintf("%s lower limit %g is not above 0", key.c_str(), groups[i].lo);
+        // The dialog takes whatever lies within the limits: none of it may be refused on reading back.
+        if (lo != 0 && std::fabs(lo) < rule.least)
+            return engine::strprintf("%s lower limit %g is below %g, the least the engine slices as written",
+                                     key.c_str(), groups[i].lo, rule.least);
+        if (hi != 0 && std::fabs(hi) < rule.least)
+            return engine::strprintf("%s upper limit %g is below %g, the least the engine slices as written",
+                                     key.c_str(), groups[i].hi, rule.least);
     }
     return std::string();
+}
+
+std::string refusedValue(const ProfileLineRule& rule, double value)
+{
+    if (rule.kind == K::Flag || rule.kind == K::Code)
+        return std::string();
+    const double v = rule.kind == K::Integer ? std::trunc(value) : value;
+    const std::string key = shownKey(rule);
+    if (!(v >= rule.lo && v <= rule.hi))
+        return engine::strprintf("%s %g lies outside %g to %g", key.c_str(), value, rule.lo, rule.hi);
+    if (rule.size && v <= 0)
+        return engine::strprintf("%s %g is not above 0", key.c_str(), value);
+    if (!slicesAsWritten(rule, v))
+        return engine::strprintf("%s %g is below %g, the least the engine slices as written", key.c_str(), value,
+                                 rule.least);
+    return std::string();
+}
+
+bool slicesAsWritten(const ProfileLineRule& rule, double v)
+{
+    if (rule.size && !(v > 0))
+        return false;
+    return v == 0 || !(std::fabs(v) < rule.least);
 }
 
 } // namespace profiles

@@ -26,6 +26,10 @@ struct ProfileLineRule {
     // speed of 0 cannot be printed. So whatever the dialog lets a user type
     // within the limits stays above 0 as well. Limits of 0 and 0 are none.
     bool size = false;
+    // A length the engine takes in whole micrometres: a value, or a lower
+    // limit, other than 0 must be at least this large, or it would slice as
+    // something else than it says (a layer of 0.0005 mm as one of 0). 0: no such floor.
+    double least = 0;
 };
 
 using ProfileFileRules = std::vector<ProfileLineRule>;
@@ -46,6 +50,15 @@ struct ProfileLineNumbers {
 // rule; empty when they keep every rule. A value outside its own line's
 // limits is kept: the dialog shows it and clamps it at the next edit.
 std::string brokenRule(const ProfileFileRules& rules, const std::vector<ProfileLineNumbers>& groups);
+
+// False for a size of 0 or below (or not a number) and for a value other
+// than 0 below the line's `least`: the engine would slice something else.
+bool slicesAsWritten(const ProfileLineRule& rule, double v);
+
+// Why `v` cannot be the value of a line of `rule`: outside its hard bounds,
+// not above 0 for a size, or below what the engine slices as written. Empty
+// when it can. The dialogs check what is typed with it.
+std::string refusedValue(const ProfileLineRule& rule, double v);
 
 // A key as reasons show it: without its closing ":" ("layer_height(mm)"), and
 // for a coded line without its list of choices ("support").

@@ -5,6 +5,7 @@
 #include "profiles/MachineProfile.h"
 #include "profiles/PathFinder.h"
 #include "profiles/ProfileFileReader.h"
+#include "profiles/RegularFile.h"
 #include "profiles/SliceProfile.h"
 
 #include <QByteArray>
@@ -450,7 +451,7 @@ std::string ProfileToConfig::GenerateImageText(const char* path)
 {
     QByteArray bytes;
     QFile file(QString::fromUtf8(path));
-    if (file.open(QIODevice::ReadOnly)) {
+    if (profiles::openRegularFile(file)) {
         if (file.size() <= kMaxThumbnailBytes)
             bytes = file.read(kMaxThumbnailBytes);
         else

@@ -225,6 +225,8 @@ bool SliceProfile::readProfileFile(const char* path, bool intoDefaults, std::str
     if (read.status != profiles::ProfileReadStatus::Ok) {
         if (read.status == profiles::ProfileReadStatus::Corrupt)
             std::fprintf(stderr, "%s: refused: %s\n", path, read.reason.c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", path, read.reason.c_str());
         if (reason)
             *reason = read.reason;
         std::printf("%s Default profile loading failure!!\n\n", path);

@@ -689,24 +689,25 @@ void ProfileSettingDlg::SetValueLimit()
 
     double lo = cellMin(*editSlice(), *f);
     double hi = cellMax(*editSlice(), *f);
-    if (lo == 0 && hi == 0) {
+    const bool limitless = lo == 0 && hi == 0;
+    const void* cell = visitCell(*editSlice(), *f, [](auto& c) -> const void* { return &c; });
+    const profiles::ProfileLineRule* rule = editSlice()->fileRuleOf(cell);
+    if (limitless && rule) {
         // A line without limits (a file may hold one) still keeps within what
         // a profile file may hold, so what is typed here reads back.
-        const void* cell = visitCell(*editSlice(), *f, [](auto& c) -> const void* { return &c; });
-        if (const profiles::ProfileLineRule* rule = editSlice()->fileRuleOf(cell)) {
-            lo = rule->lo;
-            hi = rule->hi;
-            // A size of 0 or below cannot be printed, and the file would be
-            // refused when read back: the stored value stands.
-            const double typed = fieldNumber(edit->text());
-            if (rule->size && typed <= 0) {
-                edit->setText(numberText(cellValue(*editSlice(), *f)));
-                b_disbaleClose = true;
-                showSettingMessage(QT_TR_NOOP("SettingMsgD"));
-                m_checking = false;
-                return;
-            }
-        }
+        lo = rule->lo;
+        hi = rule->hi;
+    }
+    // A size of 0 or a length the engine would slice as another (a layer of
+    // 0.0005 mm) would be refused when the file is read back: the stored value
+    // stands. Outside the limits the clamp below answers instead.
+    const double typed = fieldNumber(edit->text());
+    if (rule && !profiles::slicesAsWritten(*rule, typed) && (limitless || (typed >= lo && typed <= hi))) {
+        edit->setText(numberText(cellValue(*editSlice(), *f)));
+        b_disbaleClose = true;
+        showSettingMessage(QT_TR_NOOP("SettingMsgI"));
+        m_checking = false;
+        return;
     }
     switch (f->check) {
     case Check::None:

@@ -230,9 +230,11 @@ bool ProfileSettingMachineDlg::switchModel(int index)
     if (!recentRefused.isEmpty()) {
         // The model's defaults were taken instead. Closing writes the profile back
         // under the recent name: the user's file goes aside first, not under it.
-        setAsideRefusedFile(files.recentProfileFile);
-        showMessage(host.hostWindow(), "morvaP", QT_TRANSLATE_NOOP("morvaP", "MainMsg_ProfileFileFailed"), MsgError,
-                    BtnOk, {files.recentProfileFile, recentRefused});
+        QString kept = setAsideRefusedFile(files.recentProfileFile);
+        if (kept.isEmpty())
+            kept = files.recentProfileFile;
+        showMessage(host.hostWindow(), "morvaP", QT_TRANSLATE_NOOP("morvaP", "MainMsg_RecentProfileSetAside"),
+                    MsgError, BtnOk, {files.recentProfileFile, recentRefused, kept});
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "engine/GCodeExport.h"
+#include "profiles/RegularFile.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
@@ -587,14 +588,13 @@ bool readGCodeFile(const char* path, engine::GCodeExport& gcode, ProcessorWindow
         return false;
     };
     // A pipe or device could block the window for ever.
-    struct stat info;
-    if (!path || ::stat(path, &info) != 0)
-        return fail("the file cannot be opened");
-    if (!S_ISREG(info.st_mode))
-        return fail("not a regular file");
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return fail("the file cannot be opened");
+    std::string why;
+    FILE* file = profiles::openRegularFileStream(path, &why);
+    if (!file) {
+        if (failure)
+            *failure = "the file cannot be opened: " + why;
+        return false;
+    }
     FileCloser closer{file};
 
     const WindowValues out{window};

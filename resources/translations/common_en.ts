@@ -116,6 +116,10 @@
         <translation>Without a raft the model may come loose from the bed or warp. A raft is recommended for this printer.</translation>
     </message>
     <message>
+        <source>SettingMsgI</source>
+        <translation>This value cannot be printed as written, so the stored value was brought back.</translation>
+    </message>
+    <message>
         <source>layer_height_tooltip</source>
         <translation>Height of each printed layer. Thinner layers print finer but take longer.</translation>
     </message>
@@ -1200,6 +1204,10 @@
     <message>
         <source>MainMsg_ProfileFileFailed</source>
         <translation>Cannot use the profile file %1: %2. Nothing was changed.</translation>
+    </message>
+    <message>
+        <source>MainMsg_RecentProfileSetAside</source>
+        <translation>Cannot use your recent profile %1: %2. The printer model's default settings are in use; your file was kept as %3.</translation>
     </message>
     <message>
         <source>MainMsg_SlicingRaftPathWarning</source>

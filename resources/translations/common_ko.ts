@@ -116,6 +116,10 @@
         <translation>래프트 없이 출력하면 모델이 베드에서 떨어지거나 휠 수 있습니다. 이 프린터에는 래프트를 권장합니다.</translation>
     </message>
     <message>
+        <source>SettingMsgI</source>
+        <translation>이 값은 입력한 그대로 출력할 수 없어 저장된 값으로 되돌렸습니다.</translation>
+    </message>
+    <message>
         <source>layer_height_tooltip</source>
         <translation>출력되는 각 층의 높이입니다. 얇을수록 정밀하지만 시간이 더 걸립니다.</translation>
     </message>
@@ -1200,6 +1204,10 @@
     <message>
         <source>MainMsg_ProfileFileFailed</source>
         <translation>프로파일 파일 %1을(를) 사용할 수 없습니다: %2. 변경된 내용은 없습니다.</translation>
+    </message>
+    <message>
+        <source>MainMsg_RecentProfileSetAside</source>
+        <translation>최근 프로파일 %1을(를) 사용할 수 없습니다: %2. 프린터 모델의 기본 설정을 사용합니다. 원래 파일은 %3(으)로 보관했습니다.</translation>
     </message>
     <message>
         <source>MainMsg_SlicingRaftPathWarning</source>

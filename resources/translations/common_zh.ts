@@ -116,6 +116,10 @@
         <translation>不使用底座时，模型可能从平台上脱落或翘曲。建议此打印机使用底座。</translation>
     </message>
     <message>
+        <source>SettingMsgI</source>
+        <translation>该值无法按所写打印，已恢复为保存的值。</translation>
+    </message>
+    <message>
         <source>layer_height_tooltip</source>
         <translation>每个打印层的高度。层越薄越精细，但耗时更长。</translation>
     </message>
@@ -1200,6 +1204,10 @@
     <message>
         <source>MainMsg_ProfileFileFailed</source>
         <translation>无法使用配置文件 %1：%2。未做任何更改。</translation>
+    </message>
+    <message>
+        <source>MainMsg_RecentProfileSetAside</source>
+        <translation>无法使用最近的配置文件 %1：%2。现使用打印机型号的默认设置；您的文件已保存为 %3。</translation>
     </message>
     <message>
         <source>MainMsg_SlicingRaftPathWarning</source>

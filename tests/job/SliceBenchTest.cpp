@@ -1,5 +1,6 @@
 // Runs the slicing benchmark program on a small corpus of models written here,
 // for every printer model: the whole road from model file to G-code file.
+#include "common/NotRegularFiles.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -225,9 +226,17 @@ TEST_F(SliceBench, RefusesAProfileFileThatDoesNotFitThePrinter)
         testsupport::readFile(QStringLiteral("%1/profile/KV520/profile_setting_value_PLA.ini").arg(testsupport::binDir()));
     std::string hot = shipped;
     hot.replace(hot.find("print_temperature: 210"), 22, "print_temperature: 9999");
+    // Sliced as written, these would be 1 mm layers and a job without extrusion.
+    std::string thinLayers = shipped;
+    thinLayers.replace(0, thinLayers.find(" 0.05 "), "layer_height(mm): 0.0005");
+    std::string thinFilament = shipped;
+    const size_t diameter = thinFilament.find("filament_diameter(mm): 1.75");
+    thinFilament.replace(diameter, 27, "filament_diameter(mm): 0.0001");
     const std::pair<std::string, std::string> cases[] = {
         {shipped.substr(0, shipped.find("print_temperature2")), "the file holds 8 of 88 lines"},
-        {hot, "print_temperature 9999 lies outside 0 to 300"}};
+        {hot, "print_temperature 9999 lies outside 0 to 300"},
+        {thinLayers, "layer_height(mm) 0.0005 is below 0.01, the least the engine slices as written"},
+        {thinFilament, "filament_diameter(mm) 0.0001 is below 0.5, the least the engine slices as written"}};
     for (const auto& [content, reason] : cases) {
         SCOPED_TRACE(reason);
         const QString profile = dir.filePath("bad.ini");
@@ -241,6 +250,29 @@ TEST_F(SliceBench, RefusesAProfileFileThatDoesNotFitThePrinter)
         EXPECT_FALSE(QFile::exists(out));
         EXPECT_EQ(testsupport::readFile(profile), content);
     }
+}
+
+// A named pipe given as the profile or a model ends the run at once with the
+// reason; a blocking open would wait for a writer for ever.
+TEST_F(SliceBench, ANamedPipeForTheProfileOrAModelEndsTheRunAtOnce)
+{
+    const QString pipe = dir.filePath("pipe.ini");
+    const QString pipeModel = dir.filePath("pipe.stl");
+    ASSERT_TRUE(testsupport::makeNotRegular("NamedPipe", pipe));
+    ASSERT_TRUE(testsupport::makeNotRegular("NamedPipe", pipeModel));
+    const QString out = dir.filePath("never.gcode");
+    RunResult r = sliceBench({"KV520", "PLA", out, cube, "--profile", pipe});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("slice_bench: cannot use the profile file " + pipe.toStdString()
+                         + ": the file cannot be opened: it is a named pipe, not a regular file"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(QFile::exists(out));
+
+    r = sliceBench({"KV520", "PLA", out, pipeModel});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("it is a named pipe, not a regular file"), std::string::npos) << r.err;
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 // A shipped profile file of `model` with whole lines replaced, keyed by their key word.

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <sys/stat.h>
 
 using namespace windowtest;
 
@@ -172,15 +173,18 @@ TEST_F(WindowProfileActions, RefusedRecentProfileAtStartIsSetAsideForTheDefaults
     const std::string content = joined(l);
     testsupport::writeFile(recent, content);
     QFile::remove(recent + ".bad");
+    QFile::remove(recent + ".bad.1");
 
     morvaP& w = open();
     ASSERT_TRUE(w.isStartedUp());
-    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_ProfileFileFailed"});
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_RecentProfileSetAside"});
     const RecordedMessage shown = presenter.messages[0];
     EXPECT_EQ(shown.context, "morvaP");
     EXPECT_EQ(shown.type, MsgError);
-    EXPECT_EQ(shown.args, (QStringList{recent, "line 1 is \"filament_material(0=PLA,1=ABS,2=WOOD,3=PETG,4=HIPS):\" "
-                                               "where \"layer_height(mm):\" belongs"}));
+    EXPECT_EQ(shown.args, (QStringList{recent,
+                                       "line 1 is \"filament_material(0=PLA,1=ABS,2=WOOD,3=PETG,4=HIPS):\" "
+                                       "where \"layer_height(mm):\" belongs",
+                                       recent + ".bad"}));
     // The model's PLA file instead.
     EXPECT_DOUBLE_EQ(w.engineSettings().editSliceProfile().layer_height.value, 0.2);
     EXPECT_DOUBLE_EQ(w.engineSettings().editSliceProfile().print_temperature.value, 210);
@@ -205,13 +209,15 @@ TEST_F(WindowProfileActions, RefusedRecentProfileAtStartIsSetAsideForTheDefaults
         d->ui.buttonOK->click();
     });
     setMessagePresenter(nullptr);
-    showMessage(&w, "morvaP", "MainMsg_ProfileFileFailed", MsgError, BtnOk, shown.args);
+    showMessage(&w, "morvaP", "MainMsg_RecentProfileSetAside", MsgError, BtnOk, shown.args);
     setMessagePresenter(&presenter);
     EXPECT_TRUE(grabbed);
     // A path too long for a line is cut in its middle: its start and file name show.
     EXPECT_TRUE(text.contains(QFileInfo(recent).fileName())) << text.toStdString();
     EXPECT_TRUE(text.contains(recent.left(8))) << text.toStdString();
     EXPECT_TRUE(text.contains(shown.args[1])) << text.toStdString();
+    // Where the user's file now is.
+    EXPECT_TRUE(text.contains(QFileInfo(recent).fileName() + ".bad")) << text.toStdString();
 
     // Closing writes the defaults under the recent name, beside the user's file.
     window.reset();
@@ -222,6 +228,35 @@ TEST_F(WindowProfileActions, RefusedRecentProfileAtStartIsSetAsideForTheDefaults
     const bool taken = testsupport::loadUserSliceProfileQuietly(recent, &saved, &reason);
     EXPECT_TRUE(taken) << reason.toStdString();
     EXPECT_DOUBLE_EQ(saved.layer_height.value, 0.2);
+    QFile::remove(recent);
+    QFile::remove(recent + ".bad");
+}
+
+// A named pipe where the recent profile belongs would hold a blocking reader
+// for ever: the window still comes up, with the defaults and the usual message.
+TEST_F(WindowProfileActions, RecentProfileThatIsANamedPipeLetsTheWindowAppear)
+{
+    storeValue("model", "KV410");
+    storeValue("mode", "advanced");
+    const QString recent = PathFinder::GetReceneSettingFileName("KV410");
+    QFile::remove(recent);
+    QFile::remove(recent + ".bad");
+    QDir().mkpath(QFileInfo(recent).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(recent).constData(), 0600), 0);
+
+    morvaP& w = open();
+    ASSERT_TRUE(w.isStartedUp());
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_RecentProfileSetAside"});
+    EXPECT_EQ(presenter.messages[0].args,
+              (QStringList{recent, "the file cannot be opened: it is a named pipe, not a regular file", recent + ".bad"}));
+    EXPECT_DOUBLE_EQ(w.engineSettings().editSliceProfile().layer_height.value, 0.2);
+    struct stat aside;
+    ASSERT_EQ(::lstat(QFile::encodeName(recent + ".bad").constData(), &aside), 0);
+    EXPECT_TRUE(S_ISFIFO(aside.st_mode)) << "what stood there is kept as it was";
+    w.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+    window.reset();
     QFile::remove(recent);
     QFile::remove(recent + ".bad");
 }

@@ -17,6 +17,7 @@ namespace modelfixture {
 struct Loaded {
     bool ok = false;
     std::string out;
+    std::string failure; // the loader's reason for the user
     std::vector<zoltVolume> models;
 };
 
@@ -38,6 +39,7 @@ protected:
         ::testing::internal::CaptureStdout();
         r.ok = io.loadModel(path(name).toUtf8().constData(), r.models);
         r.out = ::testing::internal::GetCapturedStdout();
+        r.failure = io.failureReason();
         return r;
     }
 

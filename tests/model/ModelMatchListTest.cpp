@@ -1,4 +1,5 @@
 #include "model/ModelMatchList.h"
+#include "common/NotRegularFiles.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -81,6 +82,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"KV522", "KV522"}},
                   0}),
     [](const ::testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
+
+// A list that is a pipe, a folder or a device is passed over at once with the reason.
+TEST(MatchList, AListThatIsNoRegularFileIsSkippedWithTheReason)
+{
+    for (const testsupport::NotRegular& kind : testsupport::notRegularKinds()) {
+        SCOPED_TRACE(kind.kind);
+        QTemporaryDir dir;
+        const QString profile = QDir(dir.path()).filePath("profile");
+        ASSERT_TRUE(QDir().mkpath(profile + "/A1"));
+        ASSERT_TRUE(testsupport::makeNotRegular(kind.kind, profile + "/A1/list.ini"));
+        testsupport::writeFile(profile + "/B2/list.ini", "two\n");
+        ModelMatchList list;
+        testing::internal::CaptureStdout();
+        list.setMatchList(profile);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(list.matchList.size(), 1);
+        EXPECT_EQ(list.matchList[0], qMakePair(QString("two"), QString("B2")));
+        EXPECT_NE(out.find(std::string("open failed...") + kind.reason + "\n"), std::string::npos) << out;
+    }
+}
 
 TEST(MatchList, NoProfileFolderAddsAndPrintsNothing)
 {

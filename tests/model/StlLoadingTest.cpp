@@ -5,6 +5,7 @@
 #include "tests/model/StlFixtures.h"
 
 #include "common/TestSupport.h"
+#include "common/NotRegularFiles.h"
 #include "common/OmpThreads.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <tuple>
 #include <sys/stat.h>
 
 using namespace stlfixture;
@@ -437,17 +439,40 @@ TEST_F(StlLoading, ClosedMeshHasNoOpenEdgeAndLoadsAfterExistingModels)
             EXPECT_GE(n, 0);
 }
 
-TEST_F(StlLoading, MissingPathFolderAndPipeFailWithWrongFilePath)
+TEST_F(StlLoading, AMissingPathFailsWithWrongFilePath)
 {
-    QDir(dir.path()).mkdir("folder.stl");
-    ASSERT_EQ(mkfifo(path("pipe.stl").toUtf8().constData(), 0600), 0); // opening it would wait for a writer
-    for (const char* name : {"nothing-here.stl", "folder.stl", "pipe.stl"}) {
-        LoadResult r = loadExisting(name);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.out, "Wrong file path\n");
-        EXPECT_TRUE(r.models.empty());
-    }
+    LoadResult r = loadExisting("nothing-here.stl");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.out, "Wrong file path\n");
+    EXPECT_EQ(r.failure, "the file cannot be opened: No such file or directory");
+    EXPECT_TRUE(r.models.empty());
 }
+
+// Every model format, named by a user, where a pipe, a folder or a device
+// stands: refused at once with the reason, before any reader of the format
+// opens it (opening the pipe would wait for a writer).
+class NotRegularModel
+    : public modelfixture::ModelFiles,
+      public ::testing::WithParamInterface<std::tuple<const char*, testsupport::NotRegular>> {};
+
+TEST_P(NotRegularModel, IsRefusedAtOnceWithTheReason)
+{
+    const QString name = QString("named.") + std::get<0>(GetParam());
+    ASSERT_TRUE(testsupport::makeNotRegular(std::get<1>(GetParam()).kind, path(name)));
+    LoadResult r = loadExisting(name);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.out, "Wrong file path\n");
+    EXPECT_EQ(r.failure, std::string("the file cannot be opened: ") + std::get<1>(GetParam()).reason);
+    EXPECT_TRUE(r.models.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, NotRegularModel,
+    ::testing::Combine(::testing::Values("stl", "STL", "obj", "ply", "amf"),
+                       ::testing::ValuesIn(testsupport::notRegularKinds())),
+    [](const ::testing::TestParamInfo<std::tuple<const char*, testsupport::NotRegular>>& info) {
+        return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).kind;
+    });
 
 struct BadCoordinateCase {
     const char* name;

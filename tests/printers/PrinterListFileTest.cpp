@@ -1,6 +1,7 @@
 // "myPrinters.ini": one reader, one writer that replaces the file whole.
 #include "printers/PrinterListFile.h"
 #include "common/FullFolder.h"
+#include "common/NotRegularFiles.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -168,6 +169,9 @@ std::string records(int n)
 // The first bytes only: the 100 MB case is never read whole, here either.
 QByteArray head(const QString& path)
 {
+    // Opening a pipe here would wait as the reader must not.
+    if (!QFileInfo(path).isFile())
+        return QByteArray();
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
 }
@@ -217,7 +221,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListLimits, ::testing::Values(
     ListCase{"records_10001", [](const QString& p) { testsupport::writeFile(p, records(maxPrinters + 1)); }, 0, true},
     ListCase{"records_10000", [](const QString& p) { testsupport::writeFile(p, records(maxPrinters)); }, maxPrinters,
              false},
-    ListCase{"two_printers", [](const QString& p) { testsupport::writeFile(p, twoPrinters); }, 2, false}),
+    ListCase{"two_printers", [](const QString& p) { testsupport::writeFile(p, twoPrinters); }, 2, false},
+    // Neither waited on nor read, and never replaced by an empty list.
+    ListCase{"named_pipe", [](const QString& p) { ASSERT_TRUE(testsupport::makeNotRegular("NamedPipe", p)); }, 0, true},
+    ListCase{"folder", [](const QString& p) { ASSERT_TRUE(testsupport::makeNotRegular("Folder", p)); }, 0, true},
+    ListCase{"device", [](const QString& p) { ASSERT_TRUE(testsupport::makeNotRegular("Device", p)); }, 0, true}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
 TEST(PrinterListFile, AFullDiskKeepsTheOldList)

@@ -3,16 +3,20 @@
 // real fault is refused with its reason, and neither the profile nor the file
 // changes.
 #include "profiles/MachineProfile.h"
+#include "profiles/PathFinder.h"
 #include "profiles/PrinterModelFiles.h"
 #include "profiles/SliceProfile.h"
 
 #include "TextLines.h"
+#include "common/NotRegularFiles.h"
 #include "common/QuietProfileLoad.h"
 #include "common/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <tuple>
+#include <unistd.h>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -142,7 +146,36 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedProfile{"ReversedLimits", [](Lines& l) { l[7] = "print_temperature: 210 240 180"; },
                        "print_temperature limits 240 to 180 are reversed"},
         RefusedProfile{"NozzleLowerLimitZero", [](Lines& l) { l[5] = "nozzle_size(mm): 0.4 0 0.8"; },
-                       "nozzle_size(mm) lower limit 0 is not above 0"}),
+                       "nozzle_size(mm) lower limit 0 is not above 0"},
+        // What the engine, counting whole micrometres, would slice as something else.
+        RefusedProfile{"LayerHeightHalfMicrometre", [](Lines& l) { l[0] = "layer_height(mm): 0.0005 0.05 0.4"; },
+                       "layer_height(mm) 0.0005 is below 0.01, the least the engine slices as written"},
+        RefusedProfile{"LayerHeightFiveMicrometresWithoutLimits", [](Lines& l) { l[0] = "layer_height(mm): 0.005 0 0"; },
+                       "layer_height(mm) 0.005 is below 0.01, the least the engine slices as written"},
+        RefusedProfile{"LayerHeightLowerLimitOneMicrometre", [](Lines& l) { l[0] = "layer_height(mm): 0.2 0.001 0.4"; },
+                       "layer_height(mm) lower limit 0.001 is below 0.01, the least the engine slices as written"},
+        RefusedProfile{"FirstLayerFiveMicrometres", [](Lines& l) { l[32] = "layer0_thickness(mm): 0.005 0.1 0.5"; },
+                       "layer0_thickness(mm) 0.005 is below 0.01, the least the engine slices as written"},
+        RefusedProfile{"FirstLayerUpperLimitFiveMicrometres", [](Lines& l) { l[32] = "layer0_thickness(mm): 0 0 0.005"; },
+                       "layer0_thickness(mm) upper limit 0.005 is below 0.01, the least the engine slices as written"},
+        RefusedProfile{"NozzleFiveMicrometres", [](Lines& l) { l[5] = "nozzle_size(mm): 0.005 0.3 0.8"; },
+                       "nozzle_size(mm) 0.005 is below 0.01, the least the engine slices as written"},
+        RefusedProfile{"WallFiveMicrometres", [](Lines& l) { l[1] = "wall_thickness(mm): 0.005 0 5"; },
+                       "wall_thickness(mm) 0.005 is below 0.01, the least the engine slices as written"},
+        RefusedProfile{"RaftLineWidthFiveMicrometres", [](Lines& l) { l[67] = "raft_base_linewidth(mm): 0.005 0 2"; },
+                       "raft_base_linewidth(mm) 0.005 is below 0.01, the least the engine slices as written"},
+        RefusedProfile{"RaftLineSpacingHalfMicrometre", [](Lines& l) { l[65] = "raft_line_spacing(mm): 0.0005 0 5"; },
+                       "raft_line_spacing(mm) 0.0005 is below 0.01, the least the engine slices as written"},
+        RefusedProfile{"FilamentTenthOfAMicrometre", [](Lines& l) { l[19] = "filament_diameter(mm): 0.0001 1.5 3"; },
+                       "filament_diameter(mm) 0.0001 is below 0.5, the least the engine slices as written"},
+        RefusedProfile{"FilamentOneMicrometreWithoutLimits", [](Lines& l) { l[19] = "filament_diameter(mm): 0.001 0 0"; },
+                       "filament_diameter(mm) 0.001 is below 0.5, the least the engine slices as written"},
+        RefusedProfile{"SecondFilamentTenthOfAMillimetre", [](Lines& l) { l[20] = "filament_diameter2(mm): 0.1"; },
+                       "filament_diameter2(mm) 0.1 is below 0.5, the least the engine slices as written"},
+        RefusedProfile{"RetractionHalfMicrometre", [](Lines& l) { l[26] = "retraction_amount(mm): 0.0005 0 10"; },
+                       "retraction_amount(mm) 0.0005 is below 0.001, the least the engine slices as written"},
+        RefusedProfile{"SinkHalfMicrometreDown", [](Lines& l) { l[34] = "object_sink(mm): -0.0005"; },
+                       "object_sink(mm) -0.0005 is below 0.001, the least the engine slices as written"}),
     [](const ::testing::TestParamInfo<RefusedProfile>& info) { return std::string(info.param.name); });
 
 // Files the program itself writes or an editor leaves: taken, with the values they hold.
@@ -213,6 +246,15 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_DOUBLE_EQ(p.layer_height.value, 0.2);
                          EXPECT_DOUBLE_EQ(p.layer_height.max, 0);
                      }},
+        // The least of each that slices as written, and 0 where 0 means none.
+        TakenProfile{"FinestLayers", "PLA", [](Lines& l) { l[0] = "layer_height(mm): 0.01 0.01 0.4"; }, nullptr,
+                     [](const SliceProfile& p) { EXPECT_DOUBLE_EQ(p.layer_height.value, 0.01); }},
+        TakenProfile{"FirstLayerZeroIsTheLayerHeight", "PLA", [](Lines& l) { l[32] = "layer0_thickness(mm): 0 0 0.5"; },
+                     nullptr, [](const SliceProfile& p) { EXPECT_DOUBLE_EQ(p.layer0_thickness.value, 0); }},
+        TakenProfile{"ThinnestFilament", "PLA", [](Lines& l) { l[19] = "filament_diameter(mm): 0.5 0.5 3"; }, nullptr,
+                     [](const SliceProfile& p) { EXPECT_DOUBLE_EQ(p.filament_diameter.value, 0.5); }},
+        TakenProfile{"OneMicrometreOfRetraction", "PLA", [](Lines& l) { l[26] = "retraction_amount(mm): 0.001 0 10"; },
+                     nullptr, [](const SliceProfile& p) { EXPECT_DOUBLE_EQ(p.retraction_amount.value, 0.001); }},
         TakenProfile{"ByteOrderMark", "PLA", nullptr, [](const std::string& s) { return "\xEF\xBB\xBF" + s; },
                      [](const SliceProfile& p) { EXPECT_DOUBLE_EQ(p.layer_height.value, 0.2); }},
         TakenProfile{"CrLfLineEnds", "HIPS", nullptr,
@@ -261,20 +303,117 @@ TEST(RecentProfile, RefusedGivesWayToTheModelsFile)
     EXPECT_TRUE(refused.isEmpty()) << "no recent profile yet is no refusal";
 }
 
-TEST(RecentProfile, SetAsideKeepsTheBytesUnderTheBadName)
+TEST(RecentProfile, SetAsideNeverReplacesAnEarlierRefusal)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("recent.ini1.1.3");
-    testsupport::writeFile(path, "refused bytes\n");
-    testsupport::writeFile(path + ".bad", "an older refusal\n");
-    EXPECT_TRUE(setAsideRefusedFile(path));
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(testsupport::readFile(path + ".bad"), "refused bytes\n");
+    testsupport::writeFile(path + ".bad", "the first refusal\n");
+    testsupport::writeFile(path + ".bad.1", "the second refusal\n");
+    for (int n = 3; n <= 4; ++n) {
+        const std::string bytes = "refusal " + std::to_string(n) + "\n";
+        testsupport::writeFile(path, bytes);
+        const QString aside = setAsideRefusedFile(path);
+        EXPECT_EQ(aside, path + ".bad." + QString::number(n - 1));
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(testsupport::readFile(aside), bytes);
+    }
+    EXPECT_EQ(testsupport::readFile(path + ".bad"), "the first refusal\n");
+    EXPECT_EQ(testsupport::readFile(path + ".bad.1"), "the second refusal\n");
+
+    // A name taken by a dangling link is taken all the same.
+    const QString other = dir.filePath("other.ini");
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(other + ".bad").constData()), 0);
+    testsupport::writeFile(other, "refused bytes\n");
+    EXPECT_EQ(setAsideRefusedFile(other), other + ".bad.1");
+    EXPECT_EQ(testsupport::readFile(other + ".bad.1"), "refused bytes\n");
 
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(setAsideRefusedFile(dir.filePath("missing.ini")));
+    EXPECT_TRUE(setAsideRefusedFile(dir.filePath("missing.ini")).isEmpty());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot rename"), std::string::npos);
 }
+
+// Every reader of a file the user may name, given something that is not a
+// regular file: refused at once with the reason, the profile untouched.
+struct NotRegularReader {
+    const char* name;
+    // Reads `path`; false when refused. `said` gets what the caller learns (reason or standard error).
+    std::function<bool(const QString& path, std::string& said)> read;
+};
+
+class NotRegularRead
+    : public ::testing::TestWithParam<std::tuple<NotRegularReader, testsupport::NotRegular>> {};
+
+TEST_P(NotRegularRead, IsRefusedAtOnceWithTheReason)
+{
+    const NotRegularReader& reader = std::get<0>(GetParam());
+    const testsupport::NotRegular& kind = std::get<1>(GetParam());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("named.ini");
+    ASSERT_TRUE(testsupport::makeNotRegular(kind.kind, path));
+
+    std::string said;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool read = reader.read(path, said);
+    testing::internal::GetCapturedStdout();
+    said += testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(read);
+    EXPECT_NE(said.find(kind.reason), std::string::npos) << said;
+}
+
+const NotRegularReader kNotRegularReaders[] = {
+    {"UserProfile",
+     [](const QString& path, std::string& said) {
+         SliceProfile profile;
+         const SliceProfile before = profile;
+         QString reason;
+         const bool taken = loadUserSliceProfile(path, &profile, &reason);
+         said = reason.toStdString();
+         EXPECT_EQ(profile.layer_height.value, before.layer_height.value);
+         return taken;
+     }},
+    {"ProfileDefaults",
+     [](const QString& path, std::string& said) {
+         SliceProfile profile;
+         return profile.SetProfileDataDefault(QFile::encodeName(path).constData(), &said);
+     }},
+    {"MachineFile",
+     [](const QString& path, std::string& said) {
+         MachineProfile machine;
+         return machine.SetMachineDataDefault(QFile::encodeName(path).constData(), &said);
+     }},
+    {"StartEndCode",
+     [](const QString& path, std::string&) {
+         MachineProfile machine;
+         return machine.LoadStartEndDefaultCode(QFile::encodeName(path).constData());
+     }},
+    {"ConfigXml",
+     [](const QString& path, std::string&) {
+         ConfigParser parser(path);
+         return !parser.ApplicationDataLocation().isEmpty();
+     }},
+    {"RecentProfileAtAModelSwitch",
+     [](const QString& path, std::string& said) {
+         PrinterModelFiles files = PrinterModelFiles::shipped("KV520");
+         files.profileFile = files.materialFile(0);
+         files.recentProfileFile = path;
+         MachineProfile machine;
+         SliceProfile profile;
+         QString failed, refused;
+         const bool loaded = loadPrinterModelFiles(files, &machine, &profile, &failed, &refused);
+         EXPECT_TRUE(loaded) << "the model's own file stands in";
+         EXPECT_DOUBLE_EQ(profile.layer_height.value, 0.2);
+         said = refused.toStdString();
+         return refused.isEmpty();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, NotRegularRead,
+    ::testing::Combine(::testing::ValuesIn(kNotRegularReaders), ::testing::ValuesIn(testsupport::notRegularKinds())),
+    [](const ::testing::TestParamInfo<std::tuple<NotRegularReader, testsupport::NotRegular>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).kind;
+    });
 
 // A machine file that fails its checks stops the model switch and is named.
 struct RefusedMachine {
@@ -319,7 +458,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedMachine{"NegativeWidth", [](Lines& l) { l[0] = "machine_width(mm): -210"; }},
                       RefusedMachine{"ZeroDepth", [](Lines& l) { l[1] = "machine_depth(mm): 0"; }},
                       RefusedMachine{"NegativeHeight", [](Lines& l) { l[2] = "machine_height(mm): -1"; }},
-                      RefusedMachine{"FourOf17Lines", [](Lines& l) { l.resize(4); }}),
+                      RefusedMachine{"FourOf17Lines", [](Lines& l) { l.resize(4); }},
+                      RefusedMachine{"OffsetBelowAMicrometre", [](Lines& l) { l[9] = "extruder_offset_x1(mm): 0.0004"; }}),
     [](const ::testing::TestParamInfo<RefusedMachine>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -174,7 +174,7 @@ TEST_F(Translations, CommonIdsAreAllThere)
 {
     QStringList ids{"MainMsgA", "MainMsgB", "MainMsgC", "MainMsg_DiffrentModel", "MainMsg_DifferentModel_Gcode",
                     "MainMsg_ModeChange_ToAdvanced", "MainMsg_ModeChange_ToEasy", "MainMsg_Model",
-                    "MainMsg_NoPrinterModels", "MainMsg_OpenGL", "MainMsg_ProfileFileFailed",
+                    "MainMsg_NoPrinterModels", "MainMsg_OpenGL", "MainMsg_ProfileFileFailed", "MainMsg_RecentProfileSetAside",
                     "MainMsg_SlicingRaftPathWarning", "MainMsg_WriteFailed", "MainMsg_OutOfMemory", "ProcessorMsgA", "PrinterSettingMsgD",
                     "PrintConfirmMsgA", "NoPrinterModelMsg", "EditSliderHintA", "Warning", "MyPrintersMsgA",
                     "MyPrintersMsgB", "AddMyPrinterMsgA", "AddMyPrinterMsgB"};
@@ -182,7 +182,7 @@ TEST_F(Translations, CommonIdsAreAllThere)
         ids << QString("MainMsg") + c;
     for (char c = 'A'; c <= 'I'; ++c)
         ids << QString("PrintMsg") + c;
-    for (char c = 'A'; c <= 'H'; ++c)
+    for (char c = 'A'; c <= 'I'; ++c)
         ids << QString("SettingMsg") + c;
     for (char c = 'A'; c <= 'C'; ++c)
         ids << QString("PrinterSettingMsg") + c;

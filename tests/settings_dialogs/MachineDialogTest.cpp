@@ -148,20 +148,24 @@ TEST_F(MachineDialog, AdvancedSwitchSetsARefusedRecentProfileAsideForTheDefaults
     const QString recentFile = PathFinder::GetReceneSettingFileName("KV520");
     ASSERT_TRUE(recent.SaveSliceProfile(QFile::encodeName(recentFile).constData()));
     const std::string content = testsupport::readFile(recentFile);
-    QFile::remove(recentFile + ".bad");
+    // An earlier refusal stays: the new one takes the next name.
+    testsupport::writeFile(recentFile + ".bad", "an earlier refusal\n");
+    QFile::remove(recentFile + ".bad.1");
     presenter.messages.clear();
 
     EXPECT_TRUE(change(*dialog, "KV520"));
-    ASSERT_EQ(presenter.ids(), QStringList({"MainMsg_ProfileFileFailed"}));
+    ASSERT_EQ(presenter.ids(), QStringList({"MainMsg_RecentProfileSetAside"}));
     EXPECT_EQ(presenter.messages[0].context, "morvaP");
     EXPECT_EQ(presenter.messages[0].type, MsgError);
-    EXPECT_EQ(presenter.messages[0].args,
-              QStringList({recentFile, "print_temperature 9999 lies outside 0 to 300"}));
+    EXPECT_EQ(presenter.messages[0].args, QStringList({recentFile, "print_temperature 9999 lies outside 0 to 300",
+                                                       recentFile + ".bad.1"}));
     EXPECT_EQ(host.model, "KV520");
     EXPECT_EQ(bytesOf(host.profile()), bytesOf(fromFile(folder("KV520") + "profile_setting_value_PLA.ini")));
     EXPECT_FALSE(QFile::exists(recentFile));
-    EXPECT_EQ(testsupport::readFile(recentFile + ".bad"), content);
+    EXPECT_EQ(testsupport::readFile(recentFile + ".bad"), "an earlier refusal\n");
+    EXPECT_EQ(testsupport::readFile(recentFile + ".bad.1"), content);
     QFile::remove(recentFile + ".bad");
+    QFile::remove(recentFile + ".bad.1");
 }
 
 // Each folder misses the file that stops the switch.

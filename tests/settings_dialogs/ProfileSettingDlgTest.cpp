@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <sstream>
@@ -115,16 +116,83 @@ TEST_F(ProfileSettingDlgValues, ClampTable)
     // the stored value stands.
     const QString stored = QString::number(host.profile().layer_height.value, 'g', 6);
     ASSERT_GT(host.profile().layer_height.value, 0);
-    for (const char* typed : {"0", "-0.1", "abc"}) {
+    for (const char* typed : {"0", "-0.1", "abc", "0.0005", "0.005"}) {
         presenter.messages.clear();
         EXPECT_EQ(enter("lineEdit_layer_height", typed), stored) << typed;
-        EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgD"}) << typed;
+        // The stored value came back; nothing was set to a minimum.
+        EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgI"}) << typed;
+        EXPECT_TRUE(dialog->closeBlocked()) << typed;
     }
+    EXPECT_EQ(enter("lineEdit_layer_height", "0.01"), "0.01");
     host.profile().print_temperature.min = 0;
     host.profile().print_temperature.max = 0;
     presenter.messages.clear();
     EXPECT_EQ(enter("lineEdit_print_temperature", "999"), "300");
     EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgE"});
+}
+
+// Within its limits a length the engine would slice as another is not taken:
+// the stored value stands, and 0 (none) still is.
+TEST_F(ProfileSettingDlgValues, ALengthBelowTheEnginesResolutionBringsBackTheStoredValue)
+{
+    open();
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* shown; // null: the stored value
+        QStringList ids;
+    };
+    for (const Case& c : {Case{"lineEdit_retraction_amount", "0.0005", nullptr, {"SettingMsgI"}},
+                          Case{"lineEdit_retraction_amount", "0", "0", {}},
+                          Case{"lineEdit_retraction_amount", "0.001", "0.001", {}},
+                          Case{"lineEdit_bottom_thickness", "0.005", "0.1", {"SettingMsgD"}},
+                          // Below its limits: the lower limit, itself a diameter the engine slices.
+                          Case{"lineEdit_filament_diameter", "0.0001", "1.5", {"SettingMsgA", "SettingMsgD"}}}) {
+        dialog->SaveSettingValue();
+        presenter.messages.clear();
+        const QString stored = edit(c.field)->text();
+        EXPECT_EQ(enter(c.field, c.typed), c.shown ? QString(c.shown) : stored) << c.field << " " << c.typed;
+        EXPECT_EQ(presenter.ids(), c.ids) << c.field << " " << c.typed;
+    }
+
+    // Without limits the file's bounds and the engine's least stand in.
+    host.profile().layer0_thickness.min = 0;
+    host.profile().layer0_thickness.max = 0;
+    dialog->SaveSettingValue();
+    presenter.messages.clear();
+    const QString stored = edit("lineEdit_bottom_thickness")->text();
+    EXPECT_EQ(enter("lineEdit_bottom_thickness", "0.005"), stored);
+    EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgI"});
+}
+
+// Whatever the dialog lets a user type into any field, the profile it
+// writes is read back: its checks and the reader go by the same rules.
+TEST_F(ProfileSettingDlgValues, NothingTypedIntoAnyFieldMakesAFileTheReaderRefuses)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("typed.ini");
+    open();
+    const QList<QLineEdit*> fields = dialog->findChildren<QLineEdit*>(QRegularExpression("^lineEdit_"));
+    ASSERT_GT(fields.size(), 40);
+    for (const char* typed : {"0", "-0.0005", "0.0005", "0.005", "0.3", "-1", "1e9"}) {
+        for (QLineEdit* field : fields) {
+            if (!field->isEnabled() || field->isReadOnly())
+                continue;
+            const std::string name = field->objectName().toStdString();
+            field->setFocus();
+            field->clear();
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, Qt::Key_Return);
+            dialog->SaveSettingValue();
+            ASSERT_TRUE(host.profile().SaveSliceProfile(QFile::encodeName(path).constData()));
+            SliceProfile read;
+            QString reason;
+            testing::internal::CaptureStdout();
+            const bool taken = loadUserSliceProfile(path, &read, &reason);
+            testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(taken) << name << " typed " << typed << ": " << reason.toStdString();
+        }
+    }
 }
 
 TEST_F(ProfileSettingDlgValues, IntegerFieldKeepsTheIntegerPart)

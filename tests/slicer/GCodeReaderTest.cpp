@@ -4,6 +4,7 @@
 
 #include "QuietWindow.h"
 #include "ShippedPlate.h"
+#include "common/NotRegularFiles.h"
 #include "common/TestSupport.h"
 #include "engine/GCodeExport.h"
 #include "engine/GCodePlanner.h"
@@ -253,6 +254,23 @@ TEST_F(GCodeReaderTest, FilesThatCannotBeOpenedChangeNothing)
         EXPECT_EQ(window.model, "untouched");
     }
     EXPECT_FALSE(processor.loadPathfromGCode(nullptr));
+}
+
+// A G-code file to view that is a pipe, a folder or a device: refused at once
+// with the reason (a blocking open of the pipe would hold the window for ever).
+TEST_F(GCodeReaderTest, NoRegularFileIsRefusedAtOnceWithTheReason)
+{
+    for (const testsupport::NotRegular& kind : testsupport::notRegularKinds()) {
+        SCOPED_TRACE(kind.kind);
+        const QString path = dir.filePath(QString(kind.kind) + ".gcode");
+        ASSERT_TRUE(testsupport::makeNotRegular(kind.kind, path));
+        engine::GCodeExport gcode;
+        std::string failure;
+        EXPECT_FALSE(readGCodeFile(QFile::encodeName(path).constData(), gcode, &window, &plate, &failure));
+        EXPECT_EQ(failure, std::string("the file cannot be opened: ") + kind.reason);
+        EXPECT_EQ(window.clears, 0);
+        EXPECT_EQ(window.model, "untouched");
+    }
 }
 
 TEST_F(GCodeReaderTest, HugeWordsAreCutWithoutHarm)
