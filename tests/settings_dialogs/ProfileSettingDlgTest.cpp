@@ -2,6 +2,7 @@
 // limits, warnings, units and the reactions to material, adhesion and printer.
 #include "ProfileDialogFixture.h"
 #include "Shots.h"
+#include "profiles/PrinterModelFiles.h"
 
 #include <QGroupBox>
 #include <QLabel>
