@@ -106,8 +106,11 @@ TEST_F(SliceProfileFile, SaveLoadSaveIsByteIdentical)
     SliceProfile p;
     p.SetSliceProfileFromDefaultAll();
     p.layer_height.value = 0.1234567;
-    p.layer_height.min = 1e-05;
+    p.layer_height.min = 0.01;
     p.layer_height.max = 1.5;
+    // A limit "%g" writes with an exponent, on a line without a least length.
+    p.fill_density.min = 1e-05;
+    p.fill_density.max = 100;
     p.skirt_line_count.value = 3;
     p.skirt_line_count.min = 1;
     p.skirt_line_count.max = 10;
@@ -117,12 +120,14 @@ TEST_F(SliceProfileFile, SaveLoadSaveIsByteIdentical)
     p.object_center_x.value = -1500.5;
     p.object_center_y.value = 1234567;
     const std::string first = fileText(p);
-    EXPECT_NE(first.find("layer_height(mm): 0.123457 1e-05 1.5\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("layer_height(mm): 0.123457 0.01 1.5\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("fill_density(%): 15 1e-05 100\n"), std::string::npos) << first;
     EXPECT_NE(first.find("object_center_y(micrometer): 1.23457e+06\n"), std::string::npos) << first;
 
     SliceProfile q;
     ASSERT_TRUE(q.LoadSliceProfile(path("snapshot.ini").c_str()));
     EXPECT_DOUBLE_EQ(q.layer_height.value, 0.123457);
+    EXPECT_DOUBLE_EQ(q.fill_density.min, 1e-05);
     // Line 54 holds one number and line 55's key starts like "inf": both must read cleanly.
     EXPECT_FALSE(q.solid_bottom.value);
     EXPECT_EQ(q.infill_overlap.value, 25);

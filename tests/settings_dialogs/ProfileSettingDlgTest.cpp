@@ -4,7 +4,10 @@
 #include "Shots.h"
 #include "profiles/PrinterModelFiles.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QTimer>
+#include "dialogs/commonDialog.h"
 #include <QLabel>
 #include <QTabWidget>
 #include <QRegularExpression>
@@ -164,6 +167,26 @@ TEST_F(ProfileSettingDlgValues, ALengthBelowTheEnginesResolutionBringsBackTheSto
     const QString stored = edit("lineEdit_bottom_thickness")->text();
     EXPECT_EQ(enter("lineEdit_bottom_thickness", "0.005"), stored);
     EXPECT_EQ(presenter.ids(), QStringList{"SettingMsgI"});
+
+    // What the user reads, through the program's own message dialog in English:
+    // the stored value came back, nothing was set to a minimum.
+    QTranslator english;
+    ASSERT_TRUE(english.load("morvap_en", QCoreApplication::applicationDirPath() + "/languages"));
+    QCoreApplication::installTranslator(&english);
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<commonDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        saveShot(d, "stored_value_brought_back");
+        text = d->ui.Message->text();
+        d->ui.buttonOK->click();
+    });
+    setMessagePresenter(nullptr);
+    showMessage(dialog.get(), "ProfileSettingDlg", "SettingMsgI", MsgAlert, BtnOk);
+    setMessagePresenter(&presenter);
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_TRUE(text.contains("stored value was brought back")) << text.toStdString();
+    EXPECT_FALSE(text.contains("minimum")) << text.toStdString();
 }
 
 // Whatever the dialog lets a user type into any field, the profile it
