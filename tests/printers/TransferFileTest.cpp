@@ -1,6 +1,7 @@
 // The file transfer service against a real listener on the process's own
 // loopback block and a scripted USB channel.
 #include "PrintJobSupport.h"
+#include "common/NotRegularFiles.h"
 #include "common/TestNet.h"
 #include "dialogs/GuiWait.h"
 #include "printers/ChunkSender.h"
@@ -84,6 +85,17 @@ TEST_F(TransferFile, FileThatCannotBeOpenedIsNotReportedComplete)
     service.setUsbFinder([state](const QString&) { return PrinterInterface(new ScriptedChannel(state)); });
     EXPECT_FALSE(service.fileToUSBPrinter(dir.path(), QStringLiteral("SN1")));
     EXPECT_FALSE(statuses(status).contains(QStringLiteral("Complete File Transfer!!")));
+
+    // A named pipe nobody writes into is refused at once, never waited on.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.gcode"));
+    ASSERT_TRUE(testsupport::makeNotRegular("NamedPipe", pipe));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(service.fileToNetworkPrinter(pipe, printerIp));
+    EXPECT_FALSE(service.fileToUSBPrinter(pipe, QStringLiteral("SN1")));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("it is a named pipe, not a regular file"), std::string::npos) << err;
+    EXPECT_FALSE(statuses(status).contains(QStringLiteral("Complete File Transfer!!")));
+    EXPECT_TRUE(printer.data.isEmpty());
 }
 
 TEST_F(TransferFile, ConnectionFailureAndUnknownTypes)
