@@ -26,8 +26,8 @@ struct ProfileLineRule {
     // speed of 0 cannot be printed. So whatever the dialog lets a user type
     // within the limits stays above 0 as well. Limits of 0 and 0 are none.
     bool size = false;
-    // A length the engine takes in whole micrometres: a value, or a lower
-    // limit, other than 0 must be at least this large, or it would slice as
+    // A length the engine takes in whole micrometres: a value, or a limit,
+    // other than 0 must be at least this large, or it would slice as
     // something else than it says (a layer of 0.0005 mm as one of 0). 0: no such floor.
     double least = 0;
 };
@@ -53,11 +53,12 @@ std::string brokenRule(const ProfileFileRules& rules, const std::vector<ProfileL
 
 // False for a size of 0 or below (or not a number) and for a value other
 // than 0 below the line's `least`: the engine would slice something else.
+// The dialogs check what is typed with it.
 bool slicesAsWritten(const ProfileLineRule& rule, double v);
 
 // Why `v` cannot be the value of a line of `rule`: outside its hard bounds,
 // not above 0 for a size, or below what the engine slices as written. Empty
-// when it can. The dialogs check what is typed with it.
+// when it can.
 std::string refusedValue(const ProfileLineRule& rule, double v);
 
 // A key as reasons show it: without its closing ":" ("layer_height(mm)"), and

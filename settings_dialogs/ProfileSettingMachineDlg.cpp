@@ -231,6 +231,7 @@ bool ProfileSettingMachineDlg::switchModel(int index)
         // The model's defaults were taken instead. Closing writes the profile back
         // under the recent name: the user's file goes aside first, not under it.
         QString kept = setAsideRefusedFile(files.recentProfileFile);
+        // Not moved (the folder refuses it): the file is still where it was.
         if (kept.isEmpty())
             kept = files.recentProfileFile;
         showMessage(host.hostWindow(), "morvaP", QT_TRANSLATE_NOOP("morvaP", "MainMsg_RecentProfileSetAside"),
