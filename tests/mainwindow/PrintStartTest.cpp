@@ -8,6 +8,7 @@
 #include "SnmpAgentFixture.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
+#include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 #include "dialogs/commonDialog.h"
 #include "printers/ChunkSender.h"
@@ -524,7 +525,7 @@ TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks
         paint.end();
         testsupport::saveShot(screen, "print_preparing_over_window", "printjob");
         sinceCancel.start();
-        notice->ui.buttonCancel->click();
+        windowinput::clickThroughWindow(notice->ui.buttonCancel);
     });
     sinceTick.start();
     ticks.start();
@@ -586,9 +587,17 @@ INSTANTIATE_TEST_SUITE_P(Printers, PrintStartSilence,
                          ::testing::Values(SilenceCase{"stateAtOnce", 33, 1}, SilenceCase{"stateLate", 34, 5}),
                          [](const ::testing::TestParamInfo<SilenceCase>& info) { return std::string(info.param.name); });
 
-// The progress window's frame closes it as Cancel does: the job ends at
-// once, Print is back, and the printer sees a reset and nothing more.
-TEST_F(PrintStartJob, ClosingTheProgressByItsFrameResetsTheJob)
+// Cancel on the progress window, Escape and its frame's close button, as the
+// window system delivers them, all stop the job: it ends at once, Print is
+// back, and the printer sees a reset and nothing more.
+struct StopCase {
+    const char* name;
+    std::function<void(commonDialog*)> stop;
+};
+
+class PrintStartStop : public PrintStartJob, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(PrintStartStop, TheUserStopsTheSendingAndThePrinterIsReset)
 {
     StallingPrinter printer(64 * 1024, 1);
     ASSERT_TRUE(printer.listen(printerIp));
@@ -605,12 +614,10 @@ TEST_F(PrintStartJob, ClosingTheProgressByItsFrameResetsTheJob)
     EXPECT_FALSE(part<QPushButton>(*window, "print")->isEnabled());
     ASSERT_TRUE(printer.waitUntilSettled(20000));
     const qint64 crossed = printer.read.load() + printer.queued();
-    // Sent as the window system sends the frame's close button.
     QPointer<commonDialog> watched = progress;
     QElapsedTimer clock;
     clock.start();
-    ASSERT_NE(progress->windowHandle(), nullptr);
-    progress->windowHandle()->close();
+    GetParam().stop(progress);
     EXPECT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }, 1000)) << "the job ended within a second";
     EXPECT_LE(clock.elapsed(), 1000);
     EXPECT_TRUE(watched.isNull());
@@ -619,5 +626,13 @@ TEST_F(PrintStartJob, ClosingTheProgressByItsFrameResetsTheJob)
     EXPECT_EQ(printer.waitForEnd(10000), StallingPrinter::End::Reset);
     EXPECT_LE(printer.data.size(), crossed) << "no byte went after the close";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PrintStartStop,
+    ::testing::Values(
+        StopCase{"CancelClicked", [](commonDialog* d) { windowinput::clickThroughWindow(d->ui.buttonCancel); }},
+        StopCase{"EscapePressed", [](commonDialog* d) { windowinput::keyThroughWindow(d, Qt::Key_Escape); }},
+        StopCase{"FrameClosed", [](commonDialog* d) { windowinput::closeThroughWindowSystem(d); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
