@@ -1,5 +1,6 @@
 #include "common/WindowInput.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -37,7 +38,11 @@ void clickThroughWindow(QWidget* widget)
     if (!window)
         return;
     const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    // The press may close the window for good; its release then goes nowhere.
+    const QPointer<QWindow> target(window);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    if (target)
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 void keyThroughWindow(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -48,7 +53,10 @@ void keyThroughWindow(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifi
     // Keys go where the keyboard is: a user presses once the window has it.
     if (!QTest::qWaitForWindowActive(window, 3000))
         ADD_FAILURE() << "the window never got the keyboard";
-    QTest::keyClick(window, key, modifiers);
+    const QPointer<QWindow> target(window);
+    QTest::keyPress(window, key, modifiers);
+    if (target)
+        QTest::keyRelease(window, key, modifiers);
 }
 
 void closeThroughWindowSystem(QWidget* widget)
