@@ -277,14 +277,15 @@ bool morvaP::Slice()
         m_sliceWorker = nullptr;
     }
     std::printf("processing time : %lf sec\n", double(std::clock() - start) / CLOCKS_PER_SEC);
-    // What the run freed goes back to the system; the program keeps it otherwise.
-    malloc_trim(0);
-
     if (m_closeAfterSlice) {
-        // Asked and confirmed while the run went on: the window goes now.
+        // Asked and confirmed while the run went on: the window goes now. The
+        // process ends with it, so nothing is handed back first: on a big
+        // plate that took seconds.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
     }
+    // What the run freed goes back to the system; the program keeps it otherwise.
+    malloc_trim(0);
     if (result != SlicingResult::Done) {
         if (result == SlicingResult::OutOfMemory)
             showMessage(this, "morvaP", kMsgOutOfMemory, MsgError, BtnOk);
