@@ -44,15 +44,21 @@ void PacedProgressDialog::closeEvent(QCloseEvent* event)
     QProgressDialog::closeEvent(event);
 }
 
+qint64 PacedProgressDialog::elapsedMs() const
+{
+    return m_clock.elapsed();
+}
+
 void PacedProgressDialog::step(int value)
 {
     if (m_inEvents || wasCanceled())
         return;
-    if (m_clock.elapsed() < m_pace.showAfterMs)
+    const qint64 now = elapsedMs();
+    if (now < m_pace.showAfterMs)
         return;
-    if (m_lastRun.isValid() && m_lastRun.elapsed() < m_pace.stepMs && isVisible())
+    if (m_lastRunAt >= 0 && now - m_lastRunAt < m_pace.stepMs && isVisible())
         return;
-    m_lastRun.start();
+    m_lastRunAt = now;
     m_bar->setValue(value);
     // A watcher of the bar may have cancelled, which hides the dialog for good.
     if (wasCanceled())

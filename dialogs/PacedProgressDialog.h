@@ -31,6 +31,8 @@ public slots:
 protected:
     // A closed dialog stays closed: its timer no longer opens it.
     void closeEvent(QCloseEvent* event) override;
+    // Milliseconds since the task began; the pacing's only clock.
+    virtual qint64 elapsedMs() const;
 
 private:
     void showNow();
@@ -39,6 +41,6 @@ private:
     Pace m_pace;
     QProgressBar* m_bar;
     QElapsedTimer m_clock;     // since the task began
-    QElapsedTimer m_lastRun;   // since the value was last taken
+    qint64 m_lastRunAt = -1;   // when the value was last taken
     bool m_inEvents = false;
 };

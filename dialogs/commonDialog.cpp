@@ -95,8 +95,14 @@ void commonDialog::build()
     connect(ui.checkBox, &QCheckBox::clicked, this, &commonDialog::clickCheckbox);
 
     setModal(true);
-    // No key closes it: a message must be answered with a button.
-    DialogFrame::install(this, DialogFrameOptions::dialogFrame(DialogFrameOptions::Keys::SwallowAll));
+    // A message must be answered with a button, so keys do nothing there; a
+    // job's progress that offers Cancel takes Escape as Cancel, as every
+    // other progress window does.
+    DialogFrame::install(this, DialogFrameOptions::dialogFrame(DialogFrameOptions::Keys::EscapeCloses, [this] {
+        const bool progress = !ui.progressBar->isHidden() || !ui.delay->isHidden();
+        if (progress && !ui.buttonCancel->isHidden())
+            clickCancel();
+    }));
     setWindowTitle(tr("PLOVA"));
     setWindowIcon(QIcon());
 }

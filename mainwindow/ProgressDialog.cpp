@@ -9,12 +9,14 @@ PacedProgressDialog* createProgressDialog(QWidget* parent, const QString& title,
     auto* dialog = new PacedProgressDialog(parent);
     dialog->setRange(0, 100);
     dialog->setLabelText(label);
-    auto* cancel = new QPushButton(QCoreApplication::translate("morvaP", "Cancel"), dialog);
+    // The dialog's own button, relabelled: a button of ours would add a second
+    // Escape shortcut beside the one Qt keeps, and two make Escape do nothing.
+    dialog->setCancelButtonText(QCoreApplication::translate("morvaP", "Cancel"));
+    auto* cancel = dialog->findChild<QPushButton*>();
     cancel->setAttribute(Qt::WA_MacShowFocusRect, false);
     cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setAutoDefault(true);
     cancel->setDefault(true);
-    dialog->setCancelButton(cancel);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setWindowTitle(title);
     dialog->setWindowIcon(QIcon());

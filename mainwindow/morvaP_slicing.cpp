@@ -9,6 +9,7 @@
 #include "job/SlicingRun.h"
 #include "job/SlicingWorker.h"
 #include "job/ThumbnailGate.h"
+#include "mainwindow/InputBlocker.h"
 #include "mainwindow/ProgressDialog.h"
 #include "printers/printControl.h"
 #include "profiles/PathFinder.h"
@@ -78,50 +79,6 @@ public:
 
 // Often enough that Cancel is seen well within 100 ms.
 constexpr int kCancelLookMs = 20;
-
-// While a slice runs the user's input reaches only a modal window (the
-// progress dialog once shown, a warning): nothing may change the plate under
-// the run. A close of the window itself is let through: the window asks and
-// stops the run first.
-class InputBlocker : public QObject {
-public:
-    explicit InputBlocker(QWidget* window) : m_window(window) {}
-
-protected:
-    bool eventFilter(QObject* target, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::Close: {
-            if (event->type() == QEvent::Close && target == m_window)
-                return false;
-            QWidget* modal = QApplication::activeModalWidget();
-            auto* widget = qobject_cast<QWidget*>(target);
-            return !(modal && widget && (widget == modal || modal->isAncestorOf(widget)));
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    QWidget* m_window;
-};
 
 // Numbers and texts of a key, each closed so no two sequences read alike.
 void addNumber(QByteArray& key, double value)
@@ -199,11 +156,9 @@ public:
     {
         m_window.m_sliceRunning = true;
         m_window.updateCommandStates();
-        qApp->installEventFilter(&m_blocker);
     }
     ~SliceRunGuard()
     {
-        qApp->removeEventFilter(&m_blocker);
         m_window.m_sliceRunning = false;
         m_window.updateCommandStates();
         if (m_window.m_slicePrintPending && !m_window.m_closeAfterSlice) {
@@ -322,14 +277,15 @@ bool morvaP::Slice()
         m_sliceWorker = nullptr;
     }
     std::printf("processing time : %lf sec\n", double(std::clock() - start) / CLOCKS_PER_SEC);
-    // What the run freed goes back to the system; the program keeps it otherwise.
-    malloc_trim(0);
-
     if (m_closeAfterSlice) {
-        // Asked and confirmed while the run went on: the window goes now.
+        // Asked and confirmed while the run went on: the window goes now. The
+        // process ends with it, so nothing is handed back first: on a big
+        // plate that took seconds.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
     }
+    // What the run freed goes back to the system; the program keeps it otherwise.
+    malloc_trim(0);
     if (result != SlicingResult::Done) {
         if (result == SlicingResult::OutOfMemory)
             showMessage(this, "morvaP", kMsgOutOfMemory, MsgError, BtnOk);

@@ -344,9 +344,16 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     writeRaftGCode(plate);
 
     ProgressSink* sink = window ? window->progressSink() : nullptr;
+    // Layer steps go out as the other stages' do: one signal for every stage.
+    struct Link {
+        QMetaObject::Connection connection;
+        ~Link() { QObject::disconnect(connection); }
+    } link;
     if (sink) {
         sink->begin(tr("Generating GCode.."), layerCount);
         sink->setValue(0);
+        link.connection = connect(this, &ZOLTfffProcessor::updateProgressValue, this,
+                                  [sink](int value) { sink->setValue(value); }, Qt::DirectConnection);
     }
     const QString model = window ? window->printerModelCode() : QString();
     const int adhesion = window ? window->platformAdhesion() : 0;
@@ -568,8 +575,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     ++taken;
                     if ((sink && sink->wasCanceled()) || m_stop.load(std::memory_order_relaxed))
                         cancelled = true;
-                    else if (sink)
-                        sink->setValue(layerNr);
+                    else
+                        emit updateProgressValue(layerNr);
                     takeSeconds += omp_get_wtime() - from;
                     continue;
                 }
@@ -719,7 +726,9 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
         // Closed through the exporter, so the job's own close after this finds nothing open.
         gcode.close();
         std::printf("canceled!\n");
-        sink->end();
+        // A stop asked without a window has no sink to end.
+        if (sink)
+            sink->end();
         return false;
     }
 

@@ -1,6 +1,7 @@
 // The analysis and orientation dialogs as real windows over a main window
 // that implements the analysis window interface.
 #include "AnalysisWindowFixture.h"
+#include "common/WindowInput.h"
 #include "common/Shots.h"
 #include "analysis/OptimizedDialog.h"
 #include "analysis/VolumeAnalysisDialog.h"
@@ -108,15 +109,20 @@ TEST_P(AnalysisDialogClosing, ClosingAnyWayForgetsItAndEnablesTheMenus)
     QTest::qWaitForWindowExposed(dialog);
     switch (GetParam()) {
     case Closing::Done:
-        QTest::mouseClick(dialog->ui.pushButton_done, Qt::LeftButton);
+        windowinput::clickThroughWindow(dialog->ui.pushButton_done);
         break;
     case Closing::Escape:
-        QTest::keyClick(dialog, Qt::Key_Escape);
+        // The user brings the window to the front first: the window manager's
+        // part, and the test's X server has none.
+        dialog->activateWindow();
+        windowinput::keyThroughWindow(dialog, Qt::Key_Escape);
         break;
     case Closing::CloseBox:
-        dialog->close();
+        windowinput::closeThroughWindowSystem(dialog);
         break;
     }
+    // The window system's close request comes through the X server.
+    QTest::qWaitFor([&] { return window.menusEnabled; }, 3000);
     EXPECT_TRUE(window.menusEnabled);
     EXPECT_TRUE(window.dialog.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,5 +1,6 @@
 // The analysis and orientation windows opened from the real main window.
 #include "common/FormPart.h"
+#include "common/WindowInput.h"
 #include "tests/mainwindow/WindowFixture.h"
 #include "viewer/VboVolume.h"
 
@@ -96,8 +97,12 @@ TEST_F(AnalysisOpeners, DoneClosesAndEnablesTheMenus)
     EXPECT_TRUE(part<QMenuBar>(w, "menuBar")->isEnabled());
 }
 
-TEST_F(AnalysisOpeners, CancelOfTheMeasurementOpensNothing)
+// Cancel clicked or Escape pressed on the measurement's progress, as a user gives them.
+class AnalysisCancel : public AnalysisOpeners, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AnalysisCancel, CancelOfTheMeasurementOpensNothing)
 {
+    const bool escape = GetParam();
     morvaP& w = open();
     w.show();
     // Many layers, so the progress dialog is up long enough to be cancelled.
@@ -109,9 +114,12 @@ TEST_F(AnalysisOpeners, CancelOfTheMeasurementOpensNothing)
         if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
             EXPECT_EQ(progress->windowTitle(), QString("Calculating.."));
             EXPECT_EQ(progress->labelText(), QString("Calculating Thickness.."));
-            progress->cancel();
-            cancelled = true;
             timer.stop();
+            if (escape)
+                windowinput::keyThroughWindow(progress, Qt::Key_Escape);
+            else
+                windowinput::clickThroughWindow(progress->findChild<QPushButton*>());
+            cancelled = true;
         }
     });
     timer.start();
@@ -123,6 +131,9 @@ TEST_F(AnalysisOpeners, CancelOfTheMeasurementOpensNothing)
     EXPECT_TRUE(w.analysisDialog().isNull());
     EXPECT_TRUE(part<QMenuBar>(w, "menuBar")->isEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, AnalysisCancel, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Escape" : "Cancel"); });
 
 TEST_F(AnalysisOpeners, OrientationWindowOpensModalAndDeletesItselfOnClose)
 {

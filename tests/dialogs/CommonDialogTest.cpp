@@ -1,5 +1,6 @@
 // The message dialog under the test display: what each type shows, the
 // answer flags, its keys, and a worker thread driving its progress window.
+#include "common/WindowInput.h"
 #include "dialogs/commonDialog.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,16 +169,15 @@ TEST(CommonDialog, EscapeAndReturnDoNothing)
 {
     int rounds = 0;
     whenModal([&](commonDialog* d) {
-        for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-            QTest::keyClick(d, k);
-            QTest::keyClick(d->ui.Message, k);
-        }
+        for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            windowinput::keyThroughWindow(d, k);
         QTimer::singleShot(50, [d, &rounds] {
             rounds = d->isVisible() ? 1 : -1;
             d->ui.buttonOK->click();
         });
     });
-    commonDialog d(nullptr, "Press keys", 4, true, false, true, true, false);
+    // A question that offers Cancel too: Escape is no answer to it.
+    commonDialog d(nullptr, "Press keys", 4, true, true, true, true, false);
     EXPECT_EQ(rounds, 1);
     EXPECT_TRUE(d.isOkClicked());
     EXPECT_FALSE(d.isYesClicked() || d.isNoClicked());
@@ -314,11 +315,20 @@ TEST_F(WorkerThread, RunsToTheOutcomeAndItsCloseDeletesTheDialog)
     EXPECT_EQ(job.cancels.load(), 0);
 }
 
-TEST_F(WorkerThread, CancelReachesTheWorkerOnce)
+// Cancel, Escape and the frame's close button on the window while it offers
+// Cancel, as a user gives them: the worker hears Cancel once.
+struct StopWay {
+    const char* name;
+    std::function<void(commonDialog*)> stop;
+};
+
+class WorkerThreadStop : public WorkerThread, public ::testing::WithParamInterface<StopWay> {};
+
+TEST_P(WorkerThreadStop, CancelReachesTheWorkerOnce)
 {
     ProgressWindow w(job);
     prepareAndSend(w.d);
-    w.d->ui.buttonCancel->click();
+    GetParam().stop(w.d);
     WAIT_EQ(job.cancels.load(), 1);
     // Cancel closed the window, and closing deletes it; a late close from the job is harmless.
     WAIT_TRUE(w.d.isNull());
@@ -327,18 +337,22 @@ TEST_F(WorkerThread, CancelReachesTheWorkerOnce)
     EXPECT_EQ(job.cancels.load(), 1);
 }
 
-// The frame's close button on a window that offers Cancel is Cancel: the
-// worker hears it once, as from the button.
-TEST_F(WorkerThread, FrameCloseOfTheProgressWindowIsCancel)
+INSTANTIATE_TEST_SUITE_P(
+    Ways, WorkerThreadStop,
+    ::testing::Values(StopWay{"CancelClicked", [](commonDialog* d) { windowinput::clickThroughWindow(d->ui.buttonCancel); }},
+                      StopWay{"EscapePressed", [](commonDialog* d) { windowinput::keyThroughWindow(d, Qt::Key_Escape); }},
+                      StopWay{"FrameClosed", [](commonDialog* d) { windowinput::closeThroughWindowSystem(d); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// While the job prepares, the spinner's Cancel takes Escape as well.
+TEST_F(WorkerThread, EscapeWhilePreparingWithCancelIsCancel)
 {
     ProgressWindow w(job);
-    prepareAndSend(w.d);
-    ASSERT_NE(w.d->windowHandle(), nullptr);
-    w.d->windowHandle()->close();
-    WAIT_EQ(job.cancels.load(), 1);
+    w.d->setDialogContents("Preparing", 0, false, true, false, false, true);
+    ASSERT_TRUE(w.d->isVisible());
+    windowinput::keyThroughWindow(w.d, Qt::Key_Escape);
     WAIT_TRUE(w.d.isNull());
-    QTest::qWait(50);
-    EXPECT_EQ(job.cancels.load(), 1);
+    WAIT_EQ(job.cancels.load(), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The progress dialog of a long task: nothing for a short task, shown after
 // half a second, and the event loop run often enough for Cancel but not at
-// every step.
+// every step. The task's time is a clock the test turns, so no check depends
+// on how long the work takes.
 #include "dialogs/PacedProgressDialog.h"
 #include "GuiWait.h"
 
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,32 @@ public:
 
 private:
     const QElapsedTimer& m_clock;
+};
+
+// The dialog on a clock the test turns: one millisecond a step.
+class SteppedDialog : public PacedProgressDialog {
+public:
+    using PacedProgressDialog::PacedProgressDialog;
+    qint64 now = 0;
+
+protected:
+    qint64 elapsedMs() const override { return now; }
+};
+
+// Notes, on the dialog's clock, each run of the event loop: a zero-interval
+// timer fires once each time the loop runs.
+class LoopRuns {
+public:
+    explicit LoopRuns(const SteppedDialog& dialog)
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this, &dialog] { at.push_back(dialog.now); });
+        timer.start();
+    }
+    std::vector<qint64> at;
+
+private:
+    QTimer timer;
 };
 
 class PacedProgress : public ::testing::Test {
@@ -58,15 +86,12 @@ protected:
         dialog.setValue(0);
     }
 
-    // A task on the GUI thread that reports a step every 100 microseconds
-    // for `ms`, or until Cancel; true when it was cancelled.
-    bool runTask(PacedProgressDialog& dialog, int ms, const std::function<void()>& eachStep = {})
+    // A task on the GUI thread that reports a step each millisecond of the
+    // dialog's clock for `ms`, or until Cancel; true when it was cancelled.
+    static bool runTask(SteppedDialog& dialog, int ms, const std::function<void()>& eachStep = {})
     {
-        clock.start();
-        for (int value = 1; clock.elapsed() < ms; ++value) {
-            const qint64 until = clock.nsecsElapsed() + 100000;
-            while (clock.nsecsElapsed() < until) {
-            }
+        for (int value = 1; dialog.now < ms; ++value) {
+            ++dialog.now;
             dialog.step(value % dialog.maximum());
             if (eachStep)
                 eachStep();
@@ -94,11 +119,14 @@ TEST_F(PacedProgress, ShortTaskShowsNoDialog)
 {
     ShowClock shown(clock);
     {
-        PacedProgressDialog dialog(&parent);
+        SteppedDialog dialog(&parent);
         prepare(dialog);
-        EXPECT_FALSE(runTask(dialog, 300));
+        LoopRuns runs(dialog);
+        EXPECT_FALSE(runTask(dialog, 499));
+        EXPECT_TRUE(runs.at.empty()) << "a short task never runs the event loop";
         dialog.close();
-        // Nor afterwards, while the caller goes on with the event loop.
+        // Nor afterwards, while the caller goes on with the event loop past
+        // the dialog's own delay.
         QTest::qWait(700);
         EXPECT_FALSE(dialog.isVisible());
     }
@@ -107,38 +135,32 @@ TEST_F(PacedProgress, ShortTaskShowsNoDialog)
 
 TEST_F(PacedProgress, LongTaskShowsAfterHalfASecondAndRunsTheEventLoopEveryThirtyMilliseconds)
 {
-    ShowClock shown(clock);
-    PacedProgressDialog dialog(&parent);
+    SteppedDialog dialog(&parent);
     prepare(dialog);
-    // A zero-interval timer fires once each time the event loop runs.
-    int runs = 0;
-    qint64 lastRun = -1, longestGap = 0;
-    QTimer loop;
-    loop.setInterval(0);
-    QObject::connect(&loop, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (lastRun >= 0)
-            longestGap = std::max(longestGap, now - lastRun);
-        lastRun = now;
-        ++runs;
-    });
-    loop.start();
-    int steps = 0;
-    EXPECT_FALSE(runTask(dialog, 1500, [&] { ++steps; }));
-    loop.stop();
+    bool shownBefore = false;
+    qint64 shownAt = -1;
+    LoopRuns runs(dialog);
+    EXPECT_FALSE(runTask(dialog, 1500, [&] {
+        if (dialog.isVisible() && shownAt < 0)
+            shownAt = dialog.now;
+        if (dialog.now < 500 && dialog.isVisible())
+            shownBefore = true;
+    }));
 
-    EXPECT_EQ(shown.shows, 1);
-    EXPECT_GE(shown.firstShownAt, 500);
-    // A loaded test machine may be late; a dialog that ignored the delay or
-    // never showed would be far off.
-    EXPECT_LT(shown.firstShownAt, 1000);
-    EXPECT_GT(steps, 20 * runs) << "far more steps than event-loop runs";
-    // One second shown, one run each 30 ms or more at most: not one a step.
-    EXPECT_LE(runs, 1000 / 30 + 2) << runs << " event-loop runs in " << steps << " steps";
-    EXPECT_GE(runs, 5) << "the window must stay alive";
+    EXPECT_FALSE(shownBefore);
+    EXPECT_EQ(shownAt, 500);
+    ASSERT_FALSE(runs.at.empty()) << "the window must stay alive";
+    EXPECT_EQ(runs.at.front(), 500);
+    // One run each 30 ms from the show on: not one a step, and never a
+    // longer stretch without one, so Cancel is seen within 30 ms.
+    for (size_t i = 1; i < runs.at.size(); ++i) {
+        const qint64 gap = runs.at[i] - runs.at[i - 1];
+        EXPECT_TRUE(gap == 0 || gap == 30) << "a run after " << gap << " ms at " << runs.at[i];
+    }
+    EXPECT_GE(runs.at.back(), 1500 - 30);
+    // The timer may fire more than once in one run; never once a step.
+    EXPECT_LE(runs.at.size(), size_t(2 * (1000 / 30 + 1)));
     EXPECT_GT(dialog.value(), 0) << "the bar follows the task";
-    // Cancel is seen within 100 ms: no longer stretch without the event loop once shown.
-    EXPECT_LE(longestGap, 100) << "no event loop for " << longestGap << " ms";
 }
 
 // A task on another thread that reports no step: the dialog opens by its own
@@ -162,7 +184,7 @@ TEST_F(PacedProgress, ShowsAfterItsDelayWithoutAStep)
 
 TEST_F(PacedProgress, CancelStopsTheTaskAtTheNextRun)
 {
-    PacedProgressDialog dialog(&parent);
+    SteppedDialog dialog(&parent);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setCancelButton(new QPushButton(QStringLiteral("Cancel"), &dialog));
     dialog.setRange(0, 1000);
@@ -173,16 +195,15 @@ TEST_F(PacedProgress, CancelStopsTheTaskAtTheNextRun)
     QObject::connect(&press, &QTimer::timeout, [&] {
         if (clickedAt >= 0 || !dialog.isVisible())
             return;
-        clickedAt = clock.elapsed();
+        clickedAt = dialog.now;
         QTest::mouseClick(dialog.findChild<QPushButton*>(), Qt::LeftButton);
     });
     press.start();
     // Far longer than the task would run without the cancel.
     EXPECT_TRUE(runTask(dialog, 10000));
-    const qint64 ended = clock.elapsed();
     press.stop();
-    ASSERT_GE(clickedAt, 500);
-    EXPECT_LT(ended - clickedAt, 100);
+    EXPECT_EQ(clickedAt, 500) << "clicked at the first run, once shown";
+    EXPECT_EQ(dialog.now, clickedAt) << "the task ended at the step whose run took the click";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
+#include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 #include "viewer/VboVolume.h"
 
@@ -415,7 +416,7 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
         lastSeen = now;
         if (pressed < 0 && progress->value() >= c.pressAt) {
             pressed = now;
-            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            windowinput::clickThroughWindow(progress->findChild<QPushButton*>());
         }
     });
     clock.start();
@@ -438,8 +439,12 @@ INSTANTIATE_TEST_SUITE_P(Phases, LoadingCancel,
                          ::testing::Values(CancelCase {"whileReading", 30}, CancelCase {"whileLinking", 85}),
                          [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Loading, CancelOnTheProgressDialogAddsNothing)
+// Cancel clicked, or Escape, on the loading dialog as a user gives them.
+class LoadingStop : public Loading, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LoadingStop, CancelOrEscapeOnTheProgressDialogAddsNothing)
 {
+    const bool escape = GetParam();
     morvaP& w = open();
     // Big enough that the reader reports progress many times.
     std::vector<Box> boxes;
@@ -462,7 +467,10 @@ TEST_F(Loading, CancelOnTheProgressDialogAddsNothing)
         QDir().mkpath("/tmp/shots/loading");
         progress->grab().save("/tmp/shots/loading/progress.png");
         clicked = true;
-        QTest::mouseClick(cancel, Qt::LeftButton);
+        if (escape)
+            windowinput::keyThroughWindow(progress, Qt::Key_Escape);
+        else
+            windowinput::clickThroughWindow(cancel);
     });
     poll.start();
     EXPECT_FALSE(load(path));
@@ -472,6 +480,9 @@ TEST_F(Loading, CancelOnTheProgressDialogAddsNothing)
     EXPECT_TRUE(presenter.messages.empty());
     EXPECT_EQ(w.findChildren<QProgressDialog*>().size(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, LoadingStop, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Escape" : "Cancel"); });
 
 TEST_F(Loading, DroppedModelFilesLoadWhateverTheCaseOfTheirSuffix)
 {
@@ -666,7 +677,7 @@ TEST(ProgressDialogSinkTest, ShowsCancelsAndGoesAway)
     sink.setValue(10);
     ASSERT_WAIT_TRUE(dialog->isVisible());
     EXPECT_FALSE(sink.wasCanceled());
-    QTest::mouseClick(cancel, Qt::LeftButton);
+    windowinput::clickThroughWindow(cancel);
     EXPECT_TRUE(sink.wasCanceled());
     sink.end();
     EXPECT_EQ(sink.dialog(), nullptr);

@@ -8,6 +8,7 @@
 #include "SnmpAgentFixture.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
+#include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 #include "dialogs/commonDialog.h"
 #include "printers/ChunkSender.h"
@@ -25,6 +26,9 @@
 #include <QTimer>
 #include <QWindow>
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <cstdio>
 #include <functional>
@@ -41,7 +45,11 @@ class PrintStart : public WindowTest {
 protected:
     static void SetUpTestSuite()
     {
-        settings.reset(new SnmpSettingsScope(300, 1));
+        // The library's own give-up. The agent answers through one shell
+        // responder, one question after another; on a loaded machine the
+        // last of the four asked side by side came after a shorter give-up,
+        // and the printer read as one without a model or a state.
+        settings.reset(new SnmpSettingsScope(1000, 5));
         agent.reset(new SnmpAgent(printerIp));
         ASSERT_TRUE(agent->start()) << qPrintable(agent->error());
     }
@@ -469,52 +477,123 @@ commonDialog* preparingNotice()
     return d && d->isVisible() && d->indicator.isAnimated() ? d : nullptr;
 }
 
-// Every object of the printer answers `value` after `delayMs`; status "3".
-CraftedSnmpAgent::Compose slowPrinter(int delayMs, const QString& material)
-{
-    return [delayMs, material](const QString& asked) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        if (asked == QLatin1String(oids::printerStatus))
-            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("3")}};
-        return std::vector<CraftedValue>{{asked, 's', material}};
+// A printer whose every answer waits until the test lets it go; status "3".
+class HeldPrinter {
+public:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::atomic<int> waiting{0};
     };
-}
+    explicit HeldPrinter(const QString& material) : gate(std::make_shared<Gate>()), material(material) {}
+    ~HeldPrinter() { release(); }
+    CraftedSnmpAgent::Compose compose() const
+    {
+        return [gate = gate, material = material](const QString& asked) {
+            ++gate->waiting;
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            gate->opened.wait(lock, [&] { return gate->open; });
+            if (asked == QLatin1String(oids::printerStatus))
+                return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("3")}};
+            return std::vector<CraftedValue>{{asked, 's', material}};
+        };
+    }
+    // A question reached the printer and waits for its answer.
+    bool asked() const { return gate->waiting.load() > 0; }
+    bool held() const
+    {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        return !gate->open;
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+    }
 
+private:
+    std::shared_ptr<Gate> gate;
+    QString material;
+};
+
+// Counts the paint events of a window and the widgets in it.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window) : window(window) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(object);
+            if (widget && widget->window() == window)
+                ++paints;
+        }
+        return false;
+    }
+    int paints = 0;
+
+private:
+    QWidget* window;
+};
+
+// The printer holds its answer until the test lets it go, so nothing depends
+// on how long anything takes: while it holds, the window and the notice paint
+// and the window's timers run; Cancel, clicked then, ends the checks with the
+// printer still silent, and no message follows.
 TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks)
 {
     const QString slowIp = testnet::address(32);
     Receiver port;
     ASSERT_TRUE(port.listen(slowIp));
-    CraftedSnmpAgent slow(slowIp, SnmpAgent::port, slowPrinter(3000, QStringLiteral("PLA")));
+    HeldPrinter held(QStringLiteral("PLA"));
+    CraftedSnmpAgent slow(slowIp, SnmpAgent::port, held.compose());
     ASSERT_TRUE(slow.start()) << qPrintable(slow.error());
+    // Let go before the agent stops, whatever ends the test.
+    struct LetGo {
+        HeldPrinter& printer;
+        ~LetGo() { printer.release(); }
+    } letGo{held};
     SnmpSettingsScope patient(1000, 5);
     addModel();
     record.ip = slowIp;
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    PaintCounter windowPaints(window.get());
 
-    // A timer of the window's thread: how long it ever waited for its turn.
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticks;
-    ticks.setInterval(10);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longestGap = qMax(longestGap, sinceTick.restart());
-    });
-    // Once the notice has shown for a while, Cancel.
-    QElapsedTimer noticeUp;
-    QElapsedTimer sinceCancel;
+    // Each tick of a timer of the window's thread, once the printer is asked:
+    // the window is asked to repaint, and once it and the notice have painted
+    // while the printer holds, the user clicks Cancel.
+    int ticksWhileAsked = 0;
+    int windowPaintsAtAsk = -1;
+    std::unique_ptr<PaintCounter> noticePaints;
     bool offeredCancel = false;
+    bool clicked = false;
+    bool heldAtClick = false;
     QTimer user;
-    user.setInterval(20);
+    user.setInterval(10);
     QObject::connect(&user, &QTimer::timeout, [&] {
+        if (clicked || !held.asked())
+            return;
+        ++ticksWhileAsked;
+        if (windowPaintsAtAsk < 0)
+            windowPaintsAtAsk = windowPaints.paints;
+        window->update();
         commonDialog* notice = preparingNotice();
-        if (!notice || sinceCancel.isValid())
+        if (!notice)
             return;
-        if (!noticeUp.isValid())
-            noticeUp.start();
-        if (noticeUp.elapsed() < 500)
+        if (!noticePaints) {
+            noticePaints.reset(new PaintCounter(notice));
+            notice->update();
             return;
+        }
+        if (noticePaints->paints == 0 || windowPaints.paints <= windowPaintsAtAsk) {
+            notice->update();
+            return;
+        }
         offeredCancel = notice->ui.buttonCancel->isVisible();
         testsupport::saveShot(notice, "print_preparing", "printjob");
         // The notice over the window, where the user sees it.
@@ -523,22 +602,21 @@ TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks
         paint.drawPixmap(notice->frameGeometry().topLeft() - window->frameGeometry().topLeft(), notice->grab());
         paint.end();
         testsupport::saveShot(screen, "print_preparing_over_window", "printjob");
-        sinceCancel.start();
-        notice->ui.buttonCancel->click();
+        heldAtClick = held.held();
+        clicked = true;
+        windowinput::clickThroughWindow(notice->ui.buttonCancel);
     });
-    sinceTick.start();
-    ticks.start();
     user.start();
     window->startPrint();
-    const qint64 endedAfterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
-    ticks.stop();
+    const bool heldAtEnd = held.held();
     user.stop();
 
-    ASSERT_TRUE(sinceCancel.isValid()) << "the preparing notice showed";
+    ASSERT_TRUE(clicked) << "the preparing notice showed and painted while the printer held its answer";
     EXPECT_TRUE(offeredCancel);
-    EXPECT_LE(endedAfterCancel, 1000);
-    // A frozen window waited seconds; a loaded machine may hold a tick a little.
-    EXPECT_LE(longestGap, 250) << "the window kept its event loop running";
+    EXPECT_TRUE(heldAtClick);
+    EXPECT_GE(ticksWhileAsked, 2) << "the window's timers ran while the printer was asked";
+    EXPECT_GT(windowPaints.paints, windowPaintsAtAsk) << "the window painted while the printer was asked";
+    EXPECT_TRUE(heldAtEnd) << "Cancel, not an answer, ended the checks";
     EXPECT_TRUE(presenter.ids().isEmpty()) << qPrintable(presenter.ids().join(','));
     EXPECT_TRUE(window->printJob() == nullptr);
 }
@@ -586,9 +664,17 @@ INSTANTIATE_TEST_SUITE_P(Printers, PrintStartSilence,
                          ::testing::Values(SilenceCase{"stateAtOnce", 33, 1}, SilenceCase{"stateLate", 34, 5}),
                          [](const ::testing::TestParamInfo<SilenceCase>& info) { return std::string(info.param.name); });
 
-// The progress window's frame closes it as Cancel does: the job ends at
-// once, Print is back, and the printer sees a reset and nothing more.
-TEST_F(PrintStartJob, ClosingTheProgressByItsFrameResetsTheJob)
+// Cancel on the progress window, Escape and its frame's close button, as the
+// window system delivers them, all stop the job: it ends at once, Print is
+// back, and the printer sees a reset and nothing more.
+struct StopCase {
+    const char* name;
+    std::function<void(commonDialog*)> stop;
+};
+
+class PrintStartStop : public PrintStartJob, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(PrintStartStop, TheUserStopsTheSendingAndThePrinterIsReset)
 {
     StallingPrinter printer(64 * 1024, 1);
     ASSERT_TRUE(printer.listen(printerIp));
@@ -605,12 +691,10 @@ TEST_F(PrintStartJob, ClosingTheProgressByItsFrameResetsTheJob)
     EXPECT_FALSE(part<QPushButton>(*window, "print")->isEnabled());
     ASSERT_TRUE(printer.waitUntilSettled(20000));
     const qint64 crossed = printer.read.load() + printer.queued();
-    // Sent as the window system sends the frame's close button.
     QPointer<commonDialog> watched = progress;
     QElapsedTimer clock;
     clock.start();
-    ASSERT_NE(progress->windowHandle(), nullptr);
-    progress->windowHandle()->close();
+    GetParam().stop(progress);
     EXPECT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }, 1000)) << "the job ended within a second";
     EXPECT_LE(clock.elapsed(), 1000);
     EXPECT_TRUE(watched.isNull());
@@ -619,5 +703,13 @@ TEST_F(PrintStartJob, ClosingTheProgressByItsFrameResetsTheJob)
     EXPECT_EQ(printer.waitForEnd(10000), StallingPrinter::End::Reset);
     EXPECT_LE(printer.data.size(), crossed) << "no byte went after the close";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PrintStartStop,
+    ::testing::Values(
+        StopCase{"CancelClicked", [](commonDialog* d) { windowinput::clickThroughWindow(d->ui.buttonCancel); }},
+        StopCase{"EscapePressed", [](commonDialog* d) { windowinput::keyThroughWindow(d, Qt::Key_Escape); }},
+        StopCase{"FrameClosed", [](commonDialog* d) { windowinput::closeThroughWindowSystem(d); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

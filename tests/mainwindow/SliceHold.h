@@ -11,7 +11,8 @@
 namespace windowtest {
 
 // Each of the first `holds` per-layer steps past a stage's start (the layer
-// stages report every fifth layer) stops the slice until release(). A hold
+// stages report every fifth layer, the G-code stage every layer) stops the
+// slice until release(). A hold
 // never outlasts 30 s, so a test that fails to release ends anyway.
 class SliceHold {
 public:

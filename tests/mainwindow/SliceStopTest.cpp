@@ -8,6 +8,7 @@
 #include "ShowWatcher.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
+#include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 
 #include <QDir>
@@ -121,7 +122,7 @@ TEST_P(SliceStop, CancelEndsTheSliceAndKeepsThePlate)
         painter.end();
         picture.save(QString("/tmp/shots/slice_stop/%1.png").arg(GetParam().name));
         sincePress.start();
-        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        windowinput::clickThroughWindow(dialog->findChild<QPushButton*>());
     });
     EXPECT_FALSE(slice());
     ASSERT_TRUE(first.seen) << "no progress dialog while the plate sliced";
@@ -138,13 +139,16 @@ TEST_P(SliceStop, CancelEndsTheSliceAndKeepsThePlate)
 TEST_P(SliceStop, ClosingDuringTheSliceAsksStopsItAndCloses)
 {
     QElapsedTimer sinceClose;
+    bool askedAtOnce = false;
     FirstProgressDialog first([&](QProgressDialog*) {
         presenter.answerYes();
+        windowinput::closeThroughWindowSystem(window.get());
+        askedAtOnce = QTest::qWaitFor([&] { return !presenter.messages.empty(); }, 1000);
         sinceClose.start();
-        EXPECT_FALSE(window->close()) << "the window waits for the run to end";
     });
     EXPECT_FALSE(slice());
     ASSERT_TRUE(first.seen);
+    EXPECT_TRUE(askedAtOnce) << "the close was not asked while the slice ran";
     ASSERT_WAIT_TRUE(!window->isVisible());
     EXPECT_LT(sinceClose.elapsed(), 2000);
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgR"}) << "asked once, as always";

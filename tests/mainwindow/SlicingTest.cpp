@@ -5,6 +5,7 @@
 #include "SliceHold.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
+#include "common/WindowInput.h"
 #include "common/FullFolder.h"
 #include "dialogs/GuiWait.h"
 #include "viewer/VboVolume.h"
@@ -340,9 +341,9 @@ TEST_F(Slicing, ASecondSliceAndPlateEditsDuringARunAreRefused)
             hold.release();
         refused += window->Slice() ? 0 : 1;
         EXPECT_FALSE(part<QAction>(*window, "actionSlice")->isEnabled());
-        // A click on the model and the delete key, as the user would.
-        QTest::mouseClick(part<Viewer>(*window, "viewer"), Qt::LeftButton, {}, part<Viewer>(*window, "viewer")->rect().center());
-        QTest::keyClick(part<Viewer>(*window, "viewer"), Qt::Key_Delete);
+        // A click on the model and the delete key, as the user gives them.
+        windowinput::clickThroughWindow(part<Viewer>(*window, "viewer"));
+        windowinput::keyThroughWindow(part<Viewer>(*window, "viewer"), Qt::Key_Delete);
     });
     const bool enabledBefore = part<QAction>(*window, "actionSlice")->isEnabled();
     during.start();
@@ -368,7 +369,7 @@ TEST_F(Slicing, CancelEndsTheRunWithinADeadline)
         for (QProgressDialog* d : window->findChildren<QProgressDialog*>()) {
             if (!sincePress.isValid() && d->isVisible() && hold.holding()) {
                 sincePress.start();
-                d->cancel();
+                windowinput::clickThroughWindow(d->findChild<QPushButton*>());
                 hold.release();
             }
         }
@@ -468,7 +469,7 @@ TEST_F(Slicing, CancelDuringWritingLeavesNeitherTemporaryFile)
         for (QProgressDialog* d : window->findChildren<QProgressDialog*>()) {
             if (d->isVisible() && !pressed) {
                 pressed = true;
-                d->cancel();
+                windowinput::clickThroughWindow(d->findChild<QPushButton*>());
             }
         }
     };
@@ -576,7 +577,7 @@ TEST_F(Slicing, CopyUnderTheDialogIsByteIdenticalAndCancelKeepsTheOldFile)
         QObject::connect(bar, &QProgressBar::valueChanged, dialog, [&cancelledAt, dialog](int value) {
             if (value >= 30 && cancelledAt < 0) {
                 cancelledAt = value;
-                dialog->cancel();
+                windowinput::clickThroughWindow(dialog->findChild<QPushButton*>());
             }
         });
     });

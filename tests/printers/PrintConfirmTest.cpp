@@ -1,6 +1,7 @@
 // The print confirmation on a real window: check list, width by connection
 // type, the printer page it asks for, and how it closes.
 #include "DiscoveryTestSupport.h"
+#include "common/WindowInput.h"
 #include "common/Shots.h"
 #include "printers/printConfirm.h"
 #include "printers/webBrowser.h"
@@ -69,7 +70,7 @@ TEST(PrintConfirm, NetworkPrinterShowsItsPageAndTheCheckList)
 
     QTimer::singleShot(200, [&] {
         testsupport::saveShot(&dialog, "print_confirm_network", "discovery");
-        QTest::keyClick(&dialog, Qt::Key_Return);
+        windowinput::keyThroughWindow(&dialog, Qt::Key_Return);
     });
     dialog.exec();
     EXPECT_TRUE(dialog.getYesFlag());
@@ -97,10 +98,10 @@ TEST(PrintConfirm, OnlyYesCounts)
         bool yes;
     };
     const std::vector<Case> cases = {
-        {[](printConfirm& d) { QTest::keyClick(&d, Qt::Key_Escape); }, false},
-        {[](printConfirm& d) { d.findChild<QPushButton*>("buttonNo")->click(); }, false},
-        {[](printConfirm& d) { d.close(); }, false},
-        {[](printConfirm& d) { d.findChild<QPushButton*>("buttonYes")->click(); }, true},
+        {[](printConfirm& d) { windowinput::keyThroughWindow(&d, Qt::Key_Escape); }, false},
+        {[](printConfirm& d) { windowinput::clickThroughWindow(d.findChild<QPushButton*>("buttonNo")); }, false},
+        {[](printConfirm& d) { windowinput::closeThroughWindowSystem(&d); }, false},
+        {[](printConfirm& d) { windowinput::clickThroughWindow(d.findChild<QPushButton*>("buttonYes")); }, true},
     };
     for (const Case& c : cases) {
         printConfirm dialog;

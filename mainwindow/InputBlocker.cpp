@@ -1,0 +1,143 @@
+#include "mainwindow/InputBlocker.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+namespace {
+
+// The window manager's close request as the X server names it. Atoms belong
+// to the server, the same on every connection, so a short one of our own
+// asks for them once.
+struct CloseAtoms {
+    xcb_atom_t protocols = XCB_ATOM_NONE;
+    xcb_atom_t deleteWindow = XCB_ATOM_NONE;
+};
+
+const CloseAtoms& closeAtoms()
+{
+    static const CloseAtoms atoms = [] {
+        CloseAtoms found;
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (!xcb_connection_has_error(connection)) {
+            auto intern = [connection](const char* name) {
+                const auto cookie = xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name);
+                xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+                const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+                std::free(reply);
+                return atom;
+            };
+            found.protocols = intern("WM_PROTOCOLS");
+            found.deleteWindow = intern("WM_DELETE_WINDOW");
+        }
+        xcb_disconnect(connection);
+        return found;
+    }();
+    return atoms;
+}
+
+} // namespace
+
+InputBlocker::InputBlocker(QWidget* mainWindow)
+    : m_mainWindow(mainWindow)
+{
+    qApp->installEventFilter(this);
+    qApp->installNativeEventFilter(this);
+}
+
+InputBlocker::~InputBlocker()
+{
+    qApp->removeNativeEventFilter(this);
+    qApp->removeEventFilter(this);
+}
+
+bool InputBlocker::isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QWidget* InputBlocker::addressee(QObject* target)
+{
+    for (QObject* object = target; object; object = object->parent()) {
+        if (object->isWidgetType())
+            return static_cast<QWidget*>(object);
+        if (object->isWindowType()) {
+            // A widget's QWindow is owned by Qt, not by the widget: find it by its handle.
+            const auto* window = static_cast<QWindow*>(object);
+            for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+                if (topLevel->windowHandle() == window)
+                    return topLevel;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool InputBlocker::eventFilter(QObject* target, QEvent* event)
+{
+    if (!isUserInput(event->type()))
+        return false;
+    QWidget* widget = addressee(target);
+    if (event->type() == QEvent::Close && widget && widget == m_mainWindow)
+        return false;
+    QWidget* modal = QApplication::activeModalWidget();
+    return !(modal && widget && (widget == modal || modal->isAncestorOf(widget)));
+}
+
+bool InputBlocker::nativeEventFilter(const QByteArray& eventType, void* message, long*)
+{
+    // Qt drops a close request to a window under a modal dialog; the user
+    // closing the window during a run must still be asked at once.
+    if (eventType != "xcb_generic_event_t" || !m_mainWindow || !QApplication::activeModalWidget())
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+        return false;
+    const auto* request = static_cast<const xcb_client_message_event_t*>(message);
+    if (request->format != 32 || request->window != xcb_window_t(m_mainWindow->effectiveWinId()))
+        return false;
+    const CloseAtoms& atoms = closeAtoms();
+    if (atoms.protocols == XCB_ATOM_NONE || request->type != atoms.protocols
+        || request->data.data32[0] != atoms.deleteWindow)
+        return false;
+    // Once: a second request while the question is open changes nothing.
+    if (!m_closeQueued) {
+        m_closeQueued = true;
+        const QPointer<InputBlocker> self(this);
+        QMetaObject::invokeMethod(
+            m_mainWindow.data(),
+            [self, window = m_mainWindow] {
+                if (window)
+                    window->close();
+                if (self)
+                    self->m_closeQueued = false;
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// While a run works on the plate, the user's input reaches only the modal
+// window on top (the progress dialog once shown, a warning, a question):
+// nothing may change the plate under the run. Input is judged by the widget
+// it is meant for, whatever object it meets first: the window system hands
+// it to a window's QWindow, and a key may end as a shortcut's or an action's
+// event. A close of the main window itself is let through, also from under
+// the modal dialog: the window asks and stops the run first.
+#include <QAbstractNativeEventFilter>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+class InputBlocker : public QObject, private QAbstractNativeEventFilter {
+public:
+    // Filters the application's events while it lives.
+    explicit InputBlocker(QWidget* mainWindow);
+    ~InputBlocker() override;
+    InputBlocker(const InputBlocker&) = delete;
+    InputBlocker& operator=(const InputBlocker&) = delete;
+
+    // Input a user gives: mouse, keys, shortcuts, drops, touch, close requests.
+    static bool isUserInput(QEvent::Type type);
+    // The widget an event sent to `target` is meant for: a QWindow's widget,
+    // a shortcut's or an action's owner; null when it belongs to no widget.
+    static QWidget* addressee(QObject* target);
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override;
+
+private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
+
+    QPointer<QWidget> m_mainWindow;
+    bool m_closeQueued = false;
+};

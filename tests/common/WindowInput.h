@@ -1,0 +1,24 @@
+#pragma once
+// Input as a user's arrives: through the window system to the widget's
+// window, past the application's event filters, modality and shortcuts. A
+// test of what a user does while a dialog or a run is open sends it this way;
+// QTest's QWidget overloads hand the event straight to the widget and skip
+// all of that.
+#include <Qt>
+
+class QWidget;
+
+namespace windowinput {
+
+// A left click in the middle of `widget`, sent to its top-level window.
+void clickThroughWindow(QWidget* widget);
+
+// A key pressed and released once `widget`'s window has the keyboard (waited
+// for, failing the test if it never comes): shortcuts first.
+void keyThroughWindow(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The close button of the window's frame: the window manager's close request
+// (WM_DELETE_WINDOW) sent through the test's own X server.
+void closeThroughWindowSystem(QWidget* widget);
+
+} // namespace windowinput
