@@ -401,6 +401,8 @@ private:
                     failure = m_pieces.failure();
             } catch (const std::bad_alloc&) {
                 failure = "not enough memory";
+            } catch (const std::exception& e) {
+                failure = std::string("the text cannot be read: ") + e.what();
             }
             std::unique_lock<std::mutex> lock(m_mutex);
             if (!more) {
@@ -430,10 +432,15 @@ private:
     std::thread m_thread;
 };
 
-enum class Tag : uint8_t { Other, Object, Material, Vertices, Vertex, Coordinates, X, Y, Z, Triangle, V1, V2, V3, Volume, Color, R, G, B, Texture };
+// The elements the walk acts on; names match exactly, case and prefix included.
+enum class Tag : uint8_t {
+    Other, Object, Material, Vertices, Vertex, Coordinates, X, Y, Z, Triangle, V1, V2, V3, Volume, Color, R, G, B,
+    Texture
+};
 
 Tag tagOf(const QStringRef& name)
 {
+    // The most frequent first.
     static const std::pair<QLatin1String, Tag> kTags[] = {
         {QLatin1String("x"), Tag::X},
         {QLatin1String("y"), Tag::Y},

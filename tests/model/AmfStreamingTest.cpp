@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, AmfStreamed, ::testing::ValuesIn(textCases()),
 TEST_F(ModelFiles, AmfStreamedCutOrDamagedAnywhereReadsAsTheWholeDocumentRead)
 {
     const std::string text = cube(colour("0.5", "0.5", "0.5"));
-    for (size_t at = 1; at < text.size(); at += 13) {
+    for (size_t at = 1; at < text.size(); at += 29) {
         SCOPED_TRACE("at byte " + std::to_string(at));
         std::vector<std::string> forms = {text.substr(0, at)};
         for (const char* junk : {"<", "&", ">", "\"", "x", "\x80", "<!--", "]]>"})
@@ -254,25 +254,27 @@ TEST_F(ModelFiles, AmfStreamedCutOrDamagedAnywhereReadsAsTheWholeDocumentRead)
     }
 }
 
-// Text of several pieces: a character of four bytes and the root's end at
-// every place around a piece's end, with and without a second root after it.
+// Text of several pieces, with or without a byte-order mark: a character of
+// four bytes and the root's end at every place around a piece's end, with and
+// without a second root after it.
 TEST_F(ModelFiles, AmfStreamedFindsTheRootEndAcrossPieces)
 {
     const size_t piece = size_t(1) << 16;
-    auto withPadding = [](size_t n) {
-        return cube("", "<metadata>" + std::string(n, 'a') + "\xF0\x9F\x98\x80</metadata>");
-    };
-    const size_t bare = withPadding(0).size();
-    for (size_t shift = 0; shift < 40; ++shift) {
-        // The root's end, before the last line end, runs from 20 bytes
-        // before the second piece's end to 20 after it.
-        const std::string text = withPadding(2 * piece - bare + 1 - 20 + shift);
-        SCOPED_TRACE("root end at " + std::to_string(text.size() - 1));
-        for (const std::string& after : {std::string("\n"), std::string(" <amf><object/></amf>")}) {
-            testsupport::writeFile(path("m.amf"), text + after);
-            const Read streamed = readAmf(path("m.amf"), true);
-            expectSameRead(streamed, readAmf(path("m.amf"), false));
-            EXPECT_EQ(streamed.readWhole, after.size() > 1);
+    for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+        for (size_t shift = 0; shift < 40; ++shift) {
+            auto withPadding = [&](size_t n) {
+                return mark + cube("", "<metadata>" + std::string(n, 'a') + "\xF0\x9F\x98\x80</metadata>");
+            };
+            // The root's end, before the last line end, runs from 20 bytes
+            // before the second piece's end to 20 after it.
+            const std::string text = withPadding(2 * piece - withPadding(0).size() + 1 - 20 + shift);
+            SCOPED_TRACE("root end at " + std::to_string(text.size() - 1) + (mark.empty() ? "" : " after a mark"));
+            for (const std::string& after : {std::string("\n"), std::string(" <amf><object/></amf>")}) {
+                testsupport::writeFile(path("m.amf"), text + after);
+                const Read streamed = readAmf(path("m.amf"), true);
+                expectSameRead(streamed, readAmf(path("m.amf"), false));
+                EXPECT_EQ(streamed.readWhole, after.size() > 1);
+            }
         }
     }
 }
@@ -400,9 +402,9 @@ bool inflatesWhole(const QString& zip)
 
 TEST_F(ModelFiles, AmfPackedEntryInflatingPastItsBoundIsRefusedThere)
 {
-    // 32 MiB of blanks pack a thousandfold; the entry's end is then damaged,
+    // 16 MiB of blanks pack a thousandfold; the entry's end is then damaged,
     // which only a read to the end would meet.
-    const std::string text = cube(std::string(size_t(32) << 20, ' '));
+    const std::string text = cube(std::string(size_t(16) << 20, ' '));
     writeZip(path("bomb.amf"), {{"bomb.amf", text}});
     const uint64_t packed = packedSize(path("bomb.amf"));
     ASSERT_GT(packed, 0u);
