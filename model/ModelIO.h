@@ -51,11 +51,12 @@ public:
     bool loadVolumePLY_ascii(const char* path);
     struct PlyHeader;
 
-    // AMF, plain or zipped; appends one model per object.
+    // AMF, plain or zipped; appends one model per object. The text is walked
+    // as it streams in and copied to "result.txt" on the way.
     bool loadModelAMF(const char* path, std::vector<zoltVolume>& models);
     static bool isZippedAMF(const char* path);
-    bool unzipAMF(const char* archivePath, const char* textPath);
-    bool toTextAMF(const char* sourcePath, const char* textPath);
+    // The whole-document read of an AMF text with TinyXML: the reader of text
+    // the stream reader refuses, where TinyXML is more lenient.
     bool loadVolumeAMF(const char* textPath, std::vector<zoltVolume>& models);
     struct AmfWalk;
     void parseXML(const TiXmlNode* node, unsigned depth, AmfWalk& walk);
@@ -170,6 +171,12 @@ protected:
     bool readAndWeldBinary(FILE* f, uint32_t count);
 
 private:
+    // Streams the AMF text at path into walk and "result.txt"; false with the
+    // failure set. wholeDocument tells that the text must be read whole.
+    bool streamAMF(const char* path, const char* textPath, AmfWalk& walk, bool& wholeDocument);
+    // One model per walked object, each checked before any is made.
+    bool buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models);
+
     bool readPlyHeader(const char* path, PlyHeader& header);
     bool readPlyBody(const char* path, const PlyHeader& header);
     bool loadPlyEncoded(const char* path, bool ascii);

@@ -1,18 +1,24 @@
 // Loading a one-million-triangle model from OBJ, binary PLY and zipped AMF,
-// generated here: time, triangles per second and peak memory.
+// generated here: time, triangles per second and peak memory. Then a sphere
+// as AMF beside its binary STL twin, and a packed AMF that inflates a
+// thousandfold, refused as it inflates.
 #include "model/ModelIO.h"
+#include "support/BenchModels.h"
 #include "support/BenchSupport.h"
 
 #include "engine/TextFormat.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <zip.h>
 
 namespace {
@@ -203,8 +209,180 @@ void BM_LoadZippedAmf(benchmark::State& state)
     load(state, "amf");
 }
 
+// The loading sphere as binary STL, or as AMF (plain or zipped) in the
+// layout the program writes, its vertices numbered as the triangles first
+// use them.
+std::string sphereFile(int64_t wanted, const std::string& kind)
+{
+    static std::map<std::pair<int64_t, std::string>, std::string> made;
+    const auto key = std::make_pair(wanted, kind);
+    auto it = made.find(key);
+    if (it != made.end())
+        return it->second;
+    const std::string path =
+        QDir(folder().path()).filePath(QString::fromStdString("sphere_" + std::to_string(wanted) + "." + kind))
+            .toStdString();
+    using Corner = std::array<float, 3>;
+    if (kind == "binary.stl") {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::string out(80, ' ');
+        const uint32_t n = uint32_t(benchmodels::sphereTriangles(wanted));
+        out.append(reinterpret_cast<const char*>(&n), 4);
+        benchmodels::sphere(wanted, [&](const Corner& a, const Corner& b, const Corner& c) {
+            const float rec[12] = {0, 0, 0, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
+            out.append(reinterpret_cast<const char*>(rec), sizeof rec);
+            out.append(2, '\0');
+            if (out.size() > (1u << 20)) {
+                std::fwrite(out.data(), 1, out.size(), f);
+                out.clear();
+            }
+        });
+        std::fwrite(out.data(), 1, out.size(), f);
+        std::fclose(f);
+        made[key] = path;
+        return path;
+    }
+    struct CornerHash {
+        size_t operator()(const Corner& c) const
+        {
+            uint32_t b[3];
+            std::memcpy(b, c.data(), sizeof b);
+            return (size_t(b[0]) * 0x9E3779B97F4A7C15ull) ^ (size_t(b[1]) * 0xC2B2AE3D27D4EB4Full) ^ b[2];
+        }
+    };
+    std::unordered_map<Corner, int64_t, CornerHash> index;
+    std::vector<Corner> points;
+    std::vector<std::array<int64_t, 3>> triangles;
+    benchmodels::sphere(wanted, [&](const Corner& a, const Corner& b, const Corner& c) {
+        std::array<int64_t, 3> t;
+        const Corner* corners[3] = {&a, &b, &c};
+        for (int k = 0; k < 3; ++k) {
+            const auto found = index.emplace(*corners[k], int64_t(points.size()));
+            if (found.second)
+                points.push_back(*corners[k]);
+            t[size_t(k)] = found.first->second;
+        }
+        triangles.push_back(t);
+    });
+    zipFile zf = nullptr;
+    FILE* f = nullptr;
+    if (kind == "zipped.amf") {
+        zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+        zip_fileinfo info {};
+        zipOpenNewFileInZip(zf, "sphere.amf", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+    } else {
+        f = std::fopen(path.c_str(), "wb");
+    }
+    Chunks out([&](const std::string& text) {
+        if (zf)
+            zipWriteInFileInZip(zf, text.data(), unsigned(text.size()));
+        else
+            std::fwrite(text.data(), 1, text.size(), f);
+    });
+    std::string& s = out.text();
+    s += "<?xml version=\"1.0\"?>\n<amf>\n  <object>\n    <mesh>\n      <vertices>\n";
+    for (const Corner& p : points) {
+        s += "        <vertex>\n          <coordinates>\n";
+        for (int k = 0; k < 3; ++k) {
+            s += "            <";
+            s += char('x' + k);
+            s += '>';
+            engine::appendFixed(s, p[size_t(k)], 6);
+            s += "</";
+            s += char('x' + k);
+            s += ">\n";
+        }
+        s += "          </coordinates>\n        </vertex>\n";
+        out.spill();
+    }
+    s += "      </vertices>\n      <volume>\n";
+    for (const auto& t : triangles) {
+        s += "        <triangle>\n";
+        for (int k = 0; k < 3; ++k)
+            s += "          <v" + std::to_string(k + 1) + ">" + std::to_string(t[size_t(k)]) + "</v"
+                + std::to_string(k + 1) + ">\n";
+        s += "        </triangle>\n";
+        out.spill();
+    }
+    s += "      </volume>\n    </mesh>\n  </object>\n</amf>\n";
+    out.spill(true);
+    if (zf) {
+        zipCloseFileInZip(zf);
+        zipClose(zf, nullptr);
+    } else {
+        std::fclose(f);
+    }
+    made[key] = path;
+    return path;
+}
+
+// The same sphere from each file: time and how far the peak memory rose.
+void loadSphere(benchmark::State& state, const std::string& kind)
+{
+    qputenv("XDG_DATA_HOME", folder().path().toUtf8());
+    const std::string path = sphereFile(state.range(0), kind);
+    const int64_t triangles = benchmodels::sphereTriangles(state.range(0));
+    std::size_t extra = 0;
+    for (auto _ : state) {
+        std::vector<zoltVolume> models;
+        ModelIO io;
+        bool ok = false;
+        extra = benchsupport::quietPeakRssGrowth([&] { ok = io.loadModel(path.c_str(), models); });
+        if (!ok || models.size() != 1 || int64_t(models[0].faces.size()) != triangles) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        state.PauseTiming();
+        models.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * triangles);
+    state.counters["triangles"] = double(triangles);
+    state.counters["load_peak_MB"] = double(extra) / (1024.0 * 1024.0);
+    benchsupport::reportPeakRss(state);
+}
+
+void BM_LoadSphereBinaryStl(benchmark::State& state) { loadSphere(state, "binary.stl"); }
+void BM_LoadSphereAmf(benchmark::State& state) { loadSphere(state, "plain.amf"); }
+void BM_LoadSphereZippedAmf(benchmark::State& state) { loadSphere(state, "zipped.amf"); }
+
+// One GiB of zeros packed into about one MiB: refused once it inflates past
+// its bound, not after inflating whole.
+void BM_RefuseInflatingAmf(benchmark::State& state)
+{
+    qputenv("XDG_DATA_HOME", folder().path().toUtf8());
+    const std::string path = QDir(folder().path()).filePath("inflating.amf").toStdString();
+    {
+        zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+        zip_fileinfo info {};
+        zipOpenNewFileInZip(zf, "inflating.amf", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_BEST_COMPRESSION);
+        const std::string zeros(size_t(1) << 20, '\0');
+        for (int i = 0; i < 1024; ++i)
+            zipWriteInFileInZip(zf, zeros.data(), unsigned(zeros.size()));
+        zipCloseFileInZip(zf);
+        zipClose(zf, nullptr);
+    }
+    std::size_t extra = 0;
+    for (auto _ : state) {
+        std::vector<zoltVolume> models;
+        ModelIO io;
+        bool ok = true;
+        extra = benchsupport::quietPeakRssGrowth([&] { ok = io.loadModel(path.c_str(), models); });
+        if (ok || io.failureReason().find("inflates past") == std::string::npos) {
+            state.SkipWithError("not refused for its inflation");
+            break;
+        }
+    }
+    state.counters["load_peak_MB"] = double(extra) / (1024.0 * 1024.0);
+    benchsupport::reportPeakRss(state);
+}
+
 } // namespace
 
+BENCHMARK(BM_LoadSphereBinaryStl)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadSphereAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadSphereZippedAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RefuseInflatingAmf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadObj)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadBinaryPly)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadZippedAmf)->Unit(benchmark::kMillisecond)->Iterations(1);

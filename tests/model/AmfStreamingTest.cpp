@@ -1,0 +1,446 @@
+// AMF read as a stream: the same models, colours and reasons as the
+// whole-document read of the same text, a mesh equal to its STL twin, and a
+// packed entry refused once it inflates past its bound.
+#include "tests/model/ModelFileFixtures.h"
+
+#include "profiles/PathFinder.h"
+
+#include <QFile>
+#include <cmath>
+#include <map>
+#include <unzip.h>
+
+using namespace modelfixture;
+
+namespace amf_streaming {
+
+// One read's outcome, everything a caller or a later step sees.
+struct Read {
+    bool ok = false;
+    std::string reason;
+    std::vector<zoltVolume> models;
+    QList<QColor> materialColors;
+    QList<QColor> objectColors;
+    QColor workingColor;
+    bool readWhole = false;
+};
+
+// The streamed read (with its fallback) or the whole-document read of the
+// text at path, without the loader's later checks.
+Read readAmf(const QString& path, bool streamed)
+{
+    Read r;
+    ModelIO io;
+    const QByteArray p = path.toUtf8();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    r.ok = streamed ? io.loadModelAMF(p.constData(), r.models) : io.loadVolumeAMF(p.constData(), r.models);
+    ::testing::internal::GetCapturedStdout();
+    r.readWhole = ::testing::internal::GetCapturedStderr().find("read whole") != std::string::npos;
+    r.reason = io.failureReason();
+    r.materialColors = io.materialColors;
+    r.objectColors = io.objectColors;
+    r.workingColor = io.workingColor;
+    return r;
+}
+
+void expectSameModel(const zoltVolume& a, const zoltVolume& b, bool sameMaterials = true)
+{
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    ASSERT_EQ(a.faces.size(), b.faces.size());
+    for (size_t v = 0; v < a.vertices.size(); ++v) {
+        EXPECT_EQ(std::memcmp(&a.vertices[v].pointMM, &b.vertices[v].pointMM, sizeof(FPoint3)), 0) << "vertex " << v;
+        EXPECT_EQ(a.vertices[v].point, b.vertices[v].point) << "vertex " << v;
+        EXPECT_EQ(a.vertices[v].connectedFaces, b.vertices[v].connectedFaces) << "vertex " << v;
+    }
+    for (size_t f = 0; f < a.faces.size(); ++f)
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(a.faces[f].vertexIndex[k], b.faces[f].vertexIndex[k]) << "face " << f;
+            EXPECT_EQ(a.faces[f].neighborFace[k], b.faces[f].neighborFace[k]) << "face " << f;
+        }
+    if (!sameMaterials)
+        return;
+    ASSERT_EQ(a.materials.size(), b.materials.size());
+    for (size_t m = 0; m < a.materials.size(); ++m) {
+        EXPECT_EQ(a.materials[m].materialId, b.materials[m].materialId);
+        EXPECT_EQ(a.materials[m].color, b.materials[m].color);
+        EXPECT_EQ(a.materials[m].faceEnd, b.materials[m].faceEnd);
+    }
+}
+
+void expectSameRead(const Read& streamed, const Read& whole)
+{
+    EXPECT_EQ(streamed.ok, whole.ok);
+    EXPECT_EQ(streamed.reason, whole.reason);
+    EXPECT_EQ(streamed.materialColors, whole.materialColors);
+    EXPECT_EQ(streamed.objectColors, whole.objectColors);
+    EXPECT_EQ(streamed.workingColor, whole.workingColor);
+    ASSERT_EQ(streamed.models.size(), whole.models.size());
+    for (size_t i = 0; i < streamed.models.size(); ++i)
+        expectSameModel(streamed.models[i], whole.models[i]);
+}
+
+std::string num6(double v)
+{
+    std::string s;
+    engine::appendFixed(s, v, 6);
+    return s;
+}
+
+std::string colour(const char* r, const char* g, const char* b)
+{
+    return std::string("<color><r>") + r + "</r><g>" + g + "</g><b>" + b + "</b></color>";
+}
+
+// The cube with two volumes; inside is put in the first volume, before its
+// triangles, and after is put after the object.
+std::string cube(const std::string& inside = "", const std::string& after = "", const std::string& head =
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<amf unit=\"millimeter\">\n")
+{
+    const auto tris = cubeTris();
+    std::string out = head + "  <material id=\"1\">" + colour("1", "0", "0") + "</material>\n  <object id=\"7\">\n"
+        + colour("0", "0", "0.5") + "    <mesh>\n      <vertices>\n";
+    for (const Point& p : cubePoints())
+        out += "        <vertex><coordinates><x>" + num(p[0]) + "</x><y>" + num(p[1]) + "</y><z>" + num(p[2])
+            + "</z></coordinates></vertex>\n";
+    out += "      </vertices>\n";
+    for (size_t t = 0; t < tris.size(); ++t) {
+        if (t == 0)
+            out += "      <volume materialid=\"1\">\n" + inside;
+        if (t == 6)
+            out += "      </volume>\n      <volume materialid=\"2\">" + colour("0.2", "0.4", "0.6") + "\n";
+        out += "        <triangle><v1>" + std::to_string(tris[t][0]) + "</v1><v2>" + std::to_string(tris[t][1])
+            + "</v2><v3>" + std::to_string(tris[t][2]) + "</v3></triangle>\n";
+    }
+    return out + "      </volume>\n    </mesh>\n  </object>\n" + after + "</amf>\n";
+}
+
+// The first vertex's x element replaced by the given text.
+std::string firstX(const std::string& element, std::string text = cube())
+{
+    const size_t at = text.find("<x>");
+    return text.replace(at, text.find("</x>") + 4 - at, element);
+}
+
+// The first triangle's first corner replaced by the given text.
+std::string firstV1(const std::string& element)
+{
+    std::string text = cube();
+    const size_t at = text.find("<v1>");
+    return text.replace(at, text.find("</v1>") + 5 - at, element);
+}
+
+std::string nested(int depth, const std::string& inner)
+{
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+        open += "<n>";
+        close += "</n>";
+    }
+    return open + inner + close;
+}
+
+struct TextCase {
+    const char* name;
+    std::string text;
+    bool readWhole; // text the stream reader leaves to TinyXML
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<TextCase> textCases()
+{
+    std::string bare = cube();
+    bare.erase(0, bare.find('\n') + 1);
+    std::string crlf;
+    for (char c : cube())
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string twoObjects = cube();
+    const size_t object = twoObjects.find("  <object");
+    twoObjects.insert(twoObjects.find("</amf>"),
+                      twoObjects.substr(object, twoObjects.find("</object>") + 10 - object));
+    const std::string texture = "<texture id=\"3\"><color><r>0.9</r><g>0.9</g><b>0.9</b></color>"
+                                "<vertices><vertex><coordinates><x>99</x></coordinates></vertex></vertices>"
+                                "<object/><triangle><v1>0</v1></triangle><texture><b>1</b></texture></texture>";
+    return {
+        {"plain", cube(), false},
+        {"no_declaration", bare, false},
+        {"byte_order_mark", "\xEF\xBB\xBF" + cube(), false},
+        {"crlf", crlf, false},
+        {"two_objects", twoObjects, false},
+        {"texture_skipped", cube(texture, texture), false},
+        {"colour_carries_over", cube("<color><g>0.25</g><b>0.75</b></color>"), false},
+        {"colour_without_blue_not_stored", cube("<color><r>0.5</r></color>"), false},
+        {"elements_before_any_object",
+         cube("", "", "<amf><volume materialid=\"3\"/><vertex><coordinates><x>99</x></coordinates></vertex>"
+                      "<triangle><v1>0</v1></triangle><color><b>1</b></color>\n"),
+         false},
+        {"comment_splits_text", firstX("<x>1<!-- c -->2</x>"), false},
+        {"cdata_is_a_node", firstX("<x>1<![CDATA[2]]></x>"), false},
+        {"empty_cdata_corner", firstV1("<v1><![CDATA[]]></v1>"), false},
+        {"blank_corner_dropped", firstV1("<v1> \n\t</v1>"), false},
+        {"blank_reference_dropped", firstV1("<v1>&#32;</v1>"), false},
+        {"references_in_number", firstX("<x> &#x31;&#48;.5</x>"), false},
+        {"processing_instruction_splits_text", firstV1("<v1>7<?pi x?>0</v1>"), false},
+        {"corner_text_after_child", firstV1("<v1>9<q/>0</v1>"), false},
+        {"unicode_ends_number", firstX("<x>10\xC2\xA0""5</x>"), false},
+        {"garbage_coordinate", firstX("<x>abc</x>"), false},
+        {"overflowing_coordinate", firstX("<x>1e400</x>"), false},
+        {"overflowing_corner", firstV1("<v1>1e400</v1>"), false},
+        {"fractional_corner", firstV1("<v1>0.9</v1>"), false},
+        {"negative_fraction_corner", firstV1("<v1>-0.5</v1>"), false},
+        {"corner_beyond_vertices", firstV1("<v1>8</v1>"), false},
+        {"missing_corner", firstV1(""), false},
+        {"id_attributes_as_tinyxml_reads_them",
+         cube("", "<material id=\" 2x\"><color><r>0</r><g>1</g><b>0</b></color></material>"
+                  "<material id=\"&#50;\"/><material id=\"z\"/>"),
+         false},
+        {"prefixed_names_match_nothing", cube("<p:color><r>1</r><g>1</g><b>1</b></p:color>", "<a:object/>"), false},
+        {"multibyte_text", cube("<metadata type=\"name\">W\xC3\xBC""rfel \xF0\x9F\x98\x80</metadata>"), false},
+        {"latin1_declared", cube("<metadata>W\xFC""rfel</metadata>", "",
+                                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<amf>\n"),
+         false},
+        {"external_document_type", cube("", "", "<!DOCTYPE amf SYSTEM \"amf.dtd\">\n<amf>\n"), false},
+        {"text_under_deepest_element", cube(nested(252, "text")), false},
+        {"comment_under_deepest_element", cube(nested(252, "<!-- c -->")), false},
+        {"deepest_element_empty", cube(nested(252, "")), false},
+        {"element_too_deep", cube(nested(252, "<e/>")), false},
+        {"no_object", "<?xml version=\"1.0\"?><amf><material id=\"1\"/></amf>", false},
+        {"object_without_triangles", "<amf><object><mesh><vertices/></mesh></object></amf>", false},
+        // Text TinyXML reads and the stream reader refuses.
+        {"undeclared_entity", cube("<metadata>a&nbsp;b</metadata>"), true},
+        {"unquoted_attribute", cube("", "", "<amf unit=mm>"), true},
+        {"second_root", cube() + cube("", "", "<amf>"), true},
+        {"text_after_root", cube() + "trailing words", true},
+        {"comment_after_root", cube() + "<!-- written by hand -->\n", true},
+        {"zero_bytes_after_root", cube() + std::string(3, '\0'), true},
+        {"latin1_undeclared", cube("<metadata>W\xFC""rfel</metadata>"), true},
+        {"other_encoding", cube("", "", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<amf>\n"), true},
+        {"declared_entity",
+         firstX("<x>&ten;</x>", cube("", "", "<?xml version=\"1.0\"?>\n<!DOCTYPE amf [<!ENTITY ten \"10\">]>\n<amf>\n")),
+         true},
+        {"declaration_after_blank", "  " + cube(), true},
+        {"unclosed", "<?xml version=\"1.0\"?><amf><object>", true},
+        {"empty_text", " ", true},
+    };
+}
+
+class AmfStreamed : public ModelFiles, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(AmfStreamed, ReadsAsTheWholeDocumentReadDoes)
+{
+    testsupport::writeFile(path("m.amf"), GetParam().text);
+    const Read whole = readAmf(path("m.amf"), false);
+    const Read streamed = readAmf(path("m.amf"), true);
+    expectSameRead(streamed, whole);
+    EXPECT_EQ(streamed.readWhole, GetParam().readWhole);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, AmfStreamed, ::testing::ValuesIn(textCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ModelFiles, AmfStreamedCutOrDamagedAnywhereReadsAsTheWholeDocumentRead)
+{
+    const std::string text = cube(colour("0.5", "0.5", "0.5"));
+    for (size_t at = 1; at < text.size(); at += 29) {
+        SCOPED_TRACE("at byte " + std::to_string(at));
+        std::vector<std::string> forms = {text.substr(0, at)};
+        for (const char* junk : {"<", "&", ">", "\"", "x", "\x80", "<!--", "]]>"})
+            forms.push_back(std::string(text).replace(at, 1, junk));
+        for (const std::string& form : forms) {
+            testsupport::writeFile(path("m.amf"), form);
+            expectSameRead(readAmf(path("m.amf"), true), readAmf(path("m.amf"), false));
+        }
+    }
+}
+
+// Text of several pieces, with or without a byte-order mark: a character of
+// four bytes and the root's end at every place around a piece's end, with and
+// without a second root after it.
+TEST_F(ModelFiles, AmfStreamedFindsTheRootEndAcrossPieces)
+{
+    const size_t piece = size_t(1) << 16;
+    for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+        for (size_t shift = 0; shift < 40; ++shift) {
+            auto withPadding = [&](size_t n) {
+                return mark + cube("", "<metadata>" + std::string(n, 'a') + "\xF0\x9F\x98\x80</metadata>");
+            };
+            // The root's end, before the last line end, runs from 20 bytes
+            // before the second piece's end to 20 after it.
+            const std::string text = withPadding(2 * piece - withPadding(0).size() + 1 - 20 + shift);
+            SCOPED_TRACE("root end at " + std::to_string(text.size() - 1) + (mark.empty() ? "" : " after a mark"));
+            for (const std::string& after : {std::string("\n"), std::string(" <amf><object/></amf>")}) {
+                testsupport::writeFile(path("m.amf"), text + after);
+                const Read streamed = readAmf(path("m.amf"), true);
+                expectSameRead(streamed, readAmf(path("m.amf"), false));
+                EXPECT_EQ(streamed.readWhole, after.size() > 1);
+            }
+        }
+    }
+}
+
+// A closed UV sphere on a grid of 1/64 mm, which floats and decimal text hold
+// exactly; vertices numbered in the order the triangles first use them, as the
+// STL reader's welding numbers them.
+struct Mesh {
+    std::vector<Point> points;
+    std::vector<Tri> tris;
+};
+
+Mesh sphere(int slices, int stacks)
+{
+    Mesh m;
+    std::map<std::pair<int, int>, int> index;
+    auto at = [&](int i, int j) {
+        if (i == 0 || i == stacks)
+            j = 0; // the poles
+        j %= slices;
+        const auto key = std::make_pair(i, j);
+        auto found = index.find(key);
+        if (found != index.end())
+            return found->second;
+        const double theta = M_PI * i / stacks, phi = 2 * M_PI * j / slices;
+        auto grid = [](double v) { return std::round(v * 64.0) / 64.0; };
+        m.points.push_back({grid(20 + 15 * std::sin(theta) * std::cos(phi)), grid(-10 + 15 * std::sin(theta) * std::sin(phi)),
+                            grid(15 + 15 * std::cos(theta))});
+        index[key] = int(m.points.size()) - 1;
+        return int(m.points.size()) - 1;
+    };
+    for (int i = 0; i < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            const int a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (i != stacks - 1)
+                m.tris.push_back({a, b, c});
+            if (i != 0)
+                m.tris.push_back({a, c, d});
+        }
+    return m;
+}
+
+std::string binaryStl(const Mesh& m)
+{
+    Bytes b;
+    b.out.assign(80, ' ');
+    b.put(uint32_t(m.tris.size()));
+    for (const Tri& t : m.tris) {
+        for (int k = 0; k < 3; ++k)
+            b.put(0.0f);
+        for (int c : t)
+            for (int k = 0; k < 3; ++k)
+                b.put(float(m.points[size_t(c)][size_t(k)]));
+        b.put(uint16_t(0));
+    }
+    return b.out;
+}
+
+std::string amf(const Mesh& m)
+{
+    std::string out = "<?xml version=\"1.0\"?>\n<amf>\n  <object>\n    <mesh>\n      <vertices>\n";
+    for (const Point& p : m.points)
+        out += "        <vertex>\n          <coordinates>\n            <x>" + num6(p[0]) + "</x>\n            <y>"
+            + num6(p[1]) + "</y>\n            <z>" + num6(p[2]) + "</z>\n          </coordinates>\n        </vertex>\n";
+    out += "      </vertices>\n      <volume>\n";
+    for (const Tri& t : m.tris)
+        out += "        <triangle>\n          <v1>" + std::to_string(t[0]) + "</v1>\n          <v2>"
+            + std::to_string(t[1]) + "</v2>\n          <v3>" + std::to_string(t[2]) + "</v3>\n        </triangle>\n";
+    return out + "      </volume>\n    </mesh>\n  </object>\n</amf>\n";
+}
+
+TEST_F(ModelFiles, AmfAndItsStlTwinLoadTheSameModel)
+{
+    const Mesh mesh = sphere(48, 24);
+    testsupport::writeFile(path("twin.stl"), binaryStl(mesh));
+    const std::string text = amf(mesh);
+    ASSERT_GT(text.size(), size_t(3) << 16); // several pieces
+    testsupport::writeFile(path("twin.amf"), text);
+    writeZip(path("packed.amf"), {{"twin.amf", text}});
+    Loaded stl = loadExisting("twin.stl");
+    ASSERT_TRUE(stl.ok) << stl.out;
+    ASSERT_EQ(stl.models.size(), 1u);
+    EXPECT_EQ(stl.models[0].faces.size(), mesh.tris.size());
+    EXPECT_FALSE(ModelIO::hasHole(&stl.models[0]));
+    for (const char* name : {"twin.amf", "packed.amf"}) {
+        SCOPED_TRACE(name);
+        Loaded a = loadExisting(name);
+        ASSERT_TRUE(a.ok) << a.out;
+        ASSERT_EQ(a.models.size(), 1u);
+        expectSameModel(a.models[0], stl.models[0], false);
+        EXPECT_EQ(a.models[0].min(), stl.models[0].min());
+        EXPECT_EQ(a.models[0].max(), stl.models[0].max());
+        ASSERT_EQ(a.models[0].materials.size(), 1u);
+        EXPECT_EQ(a.models[0].materials[0].faceEnd, int32_t(mesh.tris.size()));
+        EXPECT_EQ(testsupport::readFile(PathFinder::FilePathInApplictionDataLocationDirectory("result.txt")), text);
+    }
+}
+
+// The packed size of a zip's first entry.
+uint64_t packedSize(const QString& zip)
+{
+    unzFile z = unzOpen(zip.toUtf8().constData());
+    unz_file_info info {};
+    const bool ok = z && unzGoToFirstFile(z) == UNZ_OK
+        && unzGetCurrentFileInfo(z, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
+    if (z)
+        unzClose(z);
+    return ok ? uint64_t(info.compressed_size) : 0;
+}
+
+// Whether the zip's first entry inflates whole with a good checksum.
+bool inflatesWhole(const QString& zip)
+{
+    unzFile z = unzOpen(zip.toUtf8().constData());
+    if (!z || unzGoToFirstFile(z) != UNZ_OK || unzOpenCurrentFile(z) != UNZ_OK)
+        return false;
+    std::vector<char> piece(1 << 16);
+    int got;
+    while ((got = unzReadCurrentFile(z, piece.data(), unsigned(piece.size()))) > 0) {
+    }
+    const bool ok = got == 0 && unzCloseCurrentFile(z) == UNZ_OK;
+    unzClose(z);
+    return ok;
+}
+
+TEST_F(ModelFiles, AmfPackedEntryInflatingPastItsBoundIsRefusedThere)
+{
+    // 16 MiB of blanks pack a thousandfold; the entry's end is then damaged,
+    // which only a read to the end would meet.
+    const std::string text = cube(std::string(size_t(16) << 20, ' '));
+    writeZip(path("bomb.amf"), {{"bomb.amf", text}});
+    const uint64_t packed = packedSize(path("bomb.amf"));
+    ASSERT_GT(packed, 0u);
+    ASSERT_GT(text.size(), packed * 200);
+    std::string bytes = testsupport::readFile(path("bomb.amf"));
+    const size_t directory = bytes.rfind(std::string("PK\x01\x02", 4));
+    ASSERT_NE(directory, std::string::npos);
+    bytes.replace(directory - 64, 48, std::string(48, '\xA5'));
+    testsupport::writeFile(path("bomb.amf"), bytes);
+    ASSERT_FALSE(inflatesWhole(path("bomb.amf")));
+
+    Loaded r = loadExisting("bomb.amf");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.models.empty());
+    EXPECT_NE(r.out.find("the zipped file inflates past 100 times its packed size"), std::string::npos) << r.out;
+    EXPECT_FALSE(QFile::exists(PathFinder::FilePathInApplictionDataLocationDirectory("result.txt")));
+}
+
+TEST_F(ModelFiles, AmfPackedEntryWithinItsBoundLoads)
+{
+    // Runs of blanks broken by letters pack some fifty times.
+    std::string padding = "<metadata>";
+    uint32_t seed = 7;
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        padding += std::string(200, ' ') + char('a' + (seed >> 16) % 26);
+    }
+    const std::string text = cube(padding + "</metadata>");
+    writeZip(path("padded.amf"), {{"padded.amf", text}});
+    const uint64_t packed = packedSize(path("padded.amf"));
+    ASSERT_GT(packed * 100, text.size());
+    ASSERT_LT(packed * 20, text.size());
+    Loaded r = loadExisting("padded.amf");
+    ASSERT_TRUE(r.ok) << r.out;
+    ASSERT_EQ(r.models.size(), 1u);
+    expectCube(r.models[0]);
+}
+
+} // namespace amf_streaming
