@@ -10,19 +10,41 @@
 #include <QNetworkRequest>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 const char* const kContext = "checkVersion";
 const char* const kMsgNoAnswer = QT_TRANSLATE_NOOP("checkVersion", "CheckVersionMsgA");
 const char* const kMsgRefused = QT_TRANSLATE_NOOP("checkVersion", "CheckVersionMsgB");
 const char* const kMsgNewer = QT_TRANSLATE_NOOP("checkVersion", "CheckVersionMsgC");
 const char* const kMsgUpToDate = QT_TRANSLATE_NOOP("checkVersion", "CheckVersionMsgD");
-// A server that accepts the connection and never answers must not keep the check open.
-const int kTransferTimeoutMs = 15000;
+// A version never needs more: the text goes into a message as it came.
+const int kMostParts = 4;
+const int kMostDigits = 9;
+
+// Dotted decimal numbers ("1.1.4", "1.2"), each small enough for an int.
+bool isVersionText(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() < 2 || parts.size() > kMostParts)
+        return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > kMostDigits)
+            return false;
+        for (const QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+    }
+    return true;
+}
 }
 
 checkVersion::checkVersion(QWidget* window, QString version, bool showMessages, QObject* owner)
     : QObject(owner), version(std::move(version)), window(window), showMessages(showMessages)
 {
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer); // a coarse one may end the wait a twentieth early
+    connect(&deadline, &QTimer::timeout, this, &checkVersion::giveUp);
     fetch();
 }
 
@@ -39,13 +61,19 @@ QString checkVersion::requestPath()
 void checkVersion::fetch()
 {
     manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &checkVersion::replyFinished);
+    // Queued: a reply given up on reports its end from inside abort(), before
+    // the connection is closed, and the message would hold it open while shown.
+    connect(manager, &QNetworkAccessManager::finished, this, &checkVersion::replyFinished, Qt::QueuedConnection);
     QNetworkRequest request(makerServerUrl(requestPath()));
-    request.setTransferTimeout(kTransferTimeoutMs);
     // A packed body is unpacked whole, whatever its unpacked length: ask for
     // the text as it is, and take nothing else.
     request.setRawHeader("Accept-Encoding", "identity");
+    // One deadline from the request on: a transfer timeout starts again with
+    // every byte, so a server sending one now and then would hold the check for ever.
+    sinceRequest.start();
     QNetworkReply* reply = manager->get(request);
+    pending = reply;
+    deadline.start(deadlineAfterMs);
     // The reply holds no more than the limit in hand: the body is taken as it
     // comes and the transfer dropped once it is longer than a version text can be.
     reply->setReadBufferSize(replyLimit);
@@ -58,6 +86,23 @@ void checkVersion::fetch()
         }
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { readArrived(reply); });
+}
+
+void checkVersion::setDeadline(int ms)
+{
+    deadlineAfterMs = ms;
+    if (deadline.isActive())
+        deadline.start(int(std::max<qint64>(0, ms - sinceRequest.elapsed())));
+}
+
+void checkVersion::giveUp()
+{
+    // A reply complete in time is evaluated as it came.
+    if (!pending || pending->isFinished())
+        return;
+    dropped = true;
+    body.clear();
+    pending->abort();
 }
 
 void checkVersion::readArrived(QNetworkReply* reply)
@@ -75,8 +120,10 @@ void checkVersion::readArrived(QNetworkReply* reply)
 
 void checkVersion::replyFinished(QNetworkReply* reply)
 {
+    deadline.stop();
+    pending.clear();
     // An error page (404, 500) is not a version, and a failed request has no body:
-    // both count as no answer, as does a dropped one (too long, or packed).
+    // both count as no answer, as does a dropped one (too long, packed, or late).
     QString text;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     readArrived(reply);
@@ -93,18 +140,24 @@ void checkVersion::replyFinished(QNetworkReply* reply)
 
 checkVersion::Outcome checkVersion::compare(const QString& reply, const QString& version)
 {
-    if (reply.isEmpty() || version.isEmpty())
+    // A server or proxy may end the text with a line break.
+    const QString text = reply.trimmed();
+    if (text.isEmpty() || version.isEmpty())
         return Outcome::NoAnswer;
-    if (reply == QLatin1String("No Type") || reply == QLatin1String("Invalid Type") || reply == QLatin1String("No Result"))
+    if (text == QLatin1String("No Type") || text == QLatin1String("Invalid Type") || text == QLatin1String("No Result"))
         return Outcome::Refused;
-    if (reply == version)
+    // An error page, a login page of a hotel network or a cut-off text says
+    // nothing about the newest version.
+    if (!isVersionText(text))
+        return Outcome::NoAnswer;
+    if (text == version)
         return Outcome::UpToDate;
-    const QStringList server = reply.split('.');
+    const QStringList server = text.split('.');
     const QStringList running = version.split('.');
     const int n = std::min(server.size(), running.size());
     for (int i = 0; i < n; ++i) {
-        const int s = server.at(i).toInt(); // not a number: 0
-        const int r = running.at(i).toInt();
+        const int s = server.at(i).toInt();
+        const int r = running.at(i).toInt(); // not a number: 0
         if (r > s)
             return Outcome::UpToDate;
         if (r != s)
@@ -115,15 +168,14 @@ checkVersion::Outcome checkVersion::compare(const QString& reply, const QString&
 
 void checkVersion::evaluate(const QString& reply)
 {
-    if (reply.isEmpty()) {
-        if (showMessages)
-            showMessage(window, kContext, kMsgNoAnswer, MsgAlert, BtnOk);
-        return;
-    }
-    if (version.isEmpty())
+    // Without a running version there is nothing to compare: only a failed
+    // check is worth a word.
+    if (!reply.trimmed().isEmpty() && version.isEmpty())
         return;
     switch (compare(reply, version)) {
     case Outcome::NoAnswer:
+        if (showMessages)
+            showMessage(window, kContext, kMsgNoAnswer, MsgAlert, BtnOk);
         return;
     case Outcome::Refused:
         if (showMessages)
@@ -134,7 +186,7 @@ void checkVersion::evaluate(const QString& reply)
             showMessage(window, kContext, kMsgUpToDate, MsgInfo, BtnOk);
         return;
     case Outcome::Newer:
-        if (askQuestion(window, kContext, kMsgNewer, {reply}))
+        if (askQuestion(window, kContext, kMsgNewer, {reply.trimmed()}))
             QDesktopServices::openUrl(makerServerUrl(webControl::downloadPath(webControl::storedLanguage())));
         return;
     }

@@ -2,10 +2,13 @@
 // A web server on loopback that answers every request with a head of its own
 // choosing and a body of any length, sent from a thread of its own as fast as
 // the client takes it. It holds one chunk in hand, so a long body costs the
-// test process nothing: only what the client keeps shows in its memory.
+// test process nothing: only what the client keeps shows in its memory. Given
+// a pause, it sends the body one byte at a time with the pause between, as a
+// stalling server does.
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
@@ -18,8 +21,8 @@ class StreamingHttpServer {
 public:
     // `head`: status line and headers without the blank line that ends them.
     // The body is `start` followed by `fill` bytes up to `length` bytes in all.
-    StreamingHttpServer(QByteArray head, QByteArray start, qint64 length, char fill = '\0')
-        : head(std::move(head)), start(std::move(start)), length(length), fill(fill)
+    StreamingHttpServer(QByteArray head, QByteArray start, qint64 length, char fill = '\0', int msPerByte = 0)
+        : head(std::move(head)), start(std::move(start)), length(length), fill(fill), msPerByte(msPerByte)
     {
         listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -44,6 +47,9 @@ public:
     QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
     // Body bytes the clients took, all requests together.
     qint64 bodyBytesSent() const { return sent; }
+    // Connections done with: answered whole, or closed by the client (a
+    // paced body notices within a twentieth of a second).
+    int connectionsEnded() const { return ended; }
 
 private:
     // Waits for `events` on `fd` in short steps so that the destructor is heard.
@@ -58,6 +64,31 @@ private:
                 return false;
         }
         return false;
+    }
+    // Sleeps in short steps so that the destructor is heard; false once it
+    // is, or once the client has closed its end.
+    bool pause(int fd, int ms)
+    {
+        for (int waited = 0; waited < ms && !stop; waited += 50) {
+            pollfd p{fd, POLLRDHUP, 0};
+            if (::poll(&p, 1, std::min(50, ms - waited)) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+                return false;
+        }
+        return !stop;
+    }
+    // Sends and counts body bytes, paced when asked to.
+    bool sendBody(int fd, const char* data, size_t size)
+    {
+        const size_t step = msPerByte > 0 ? 1 : size;
+        for (size_t i = 0; i < size; i += step) {
+            if (msPerByte > 0 && !pause(fd, msPerByte))
+                return false;
+            const size_t n = std::min(step, size - i);
+            if (!sendAll(fd, data + i, n))
+                return false;
+            sent += qint64(n);
+        }
+        return true;
     }
     bool sendAll(int fd, const char* data, size_t size)
     {
@@ -80,6 +111,7 @@ private:
                 continue;
             answer(fd);
             ::close(fd);
+            ++ended;
         }
     }
     void answer(int fd)
@@ -100,15 +132,13 @@ private:
         QByteArray chunk(64 * 1024, fill);
         qint64 left = length;
         QByteArray first = start.left(int(std::min<qint64>(start.size(), left)));
-        if (!sendAll(fd, first.constData(), size_t(first.size())))
+        if (!sendBody(fd, first.constData(), size_t(first.size())))
             return;
-        sent += first.size();
         left -= first.size();
         while (left > 0) {
             const size_t n = size_t(std::min<qint64>(left, chunk.size()));
-            if (!sendAll(fd, chunk.constData(), n))
+            if (!sendBody(fd, chunk.constData(), n))
                 return;
-            sent += qint64(n);
             left -= qint64(n);
         }
         ::shutdown(fd, SHUT_WR);
@@ -118,9 +148,11 @@ private:
     const QByteArray start;
     const qint64 length;
     const char fill;
+    const int msPerByte;
     int listener = -1;
     int port = 0;
     std::atomic<bool> stop{false};
     std::atomic<qint64> sent{0};
+    std::atomic<int> ended{0};
     std::thread worker;
 };

@@ -185,22 +185,32 @@ TEST_F(InsertedInSentence, ALongNameCutInItsMiddleStillTurnsOnlyItself)
 
 TEST_F(InsertedInSentence, ANewerVersionWithAnOverrideTurnsOnlyItself)
 {
+    const QString version = "2.0." + RLO + "beta";
+    catchMessage("version_override");
+    askQuestion(nullptr, "checkVersion", "CheckVersionMsgC", {version});
+    ASSERT_FALSE(shown.isEmpty()) << "no question was asked";
+    const QString value = FSI + version + PDI;
+    EXPECT_EQ(shown.toStdString(),
+              ("A new version " + value + " is available. Open the download page?").toStdString());
+    expectSentenceInOrder(shown, value);
+}
+
+// The server's text reaches the sentence only as a dotted version: one with an
+// override in it is no answer, and the message says so without it.
+TEST_F(InsertedInSentence, AServerVersionWithAnOverrideIsNoAnswer)
+{
     // Newer than 1.1.3 by its first part; the rest is the server's.
     const QByteArray version = "2.0." + RLO.toUtf8() + "beta";
     StreamingHttpServer server("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
                                    + QByteArray::number(version.size()),
                                version, version.size());
     qputenv("PLOVA_SERVER", server.hostAndPort().toLatin1());
-    catchMessage("version_override");
+    catchMessage("version_override_no_answer");
     QObject owner;
-    auto* check = new checkVersion(nullptr, "1.1.3", false, &owner);
+    auto* check = new checkVersion(nullptr, "1.1.3", true, &owner);
     QSignalSpy answered(check, &checkVersion::answeredSig);
     ASSERT_TRUE(answered.wait(20000));
-    ASSERT_FALSE(shown.isEmpty()) << "no question was asked";
-    const QString value = FSI + QString::fromUtf8(version) + PDI;
-    EXPECT_EQ(shown.toStdString(),
-              ("A new version " + value + " is available. Open the download page?").toStdString());
-    expectSentenceInOrder(shown, value);
+    EXPECT_EQ(shown.toStdString(), "Cannot reach the update server. Please try again later.");
 }
 
 } // namespace

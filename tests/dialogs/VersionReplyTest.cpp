@@ -1,13 +1,17 @@
 // The version check reads at most a version text's worth of reply: a longer
 // one, however it is sent, is no answer and takes no more memory than a
-// normal one. Answered by a loopback server of the test's own.
+// normal one; a slow one ends at the check's deadline. Answered by a loopback
+// server of the test's own.
 #include "common/RecordingPresenter.h"
 #include "common/StreamingHttpServer.h"
 #include "dialogs/checkVersion.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -166,5 +170,78 @@ INSTANTIATE_TEST_SUITE_P(Forms, LongReply,
                          ::testing::Values(LongCase{"Length", true, false}, LongCase{"NoLength", false, false},
                                            LongCase{"Packed", true, true}),
                          [](const ::testing::TestParamInfo<LongCase>& info) { return std::string(info.param.name); });
+
+struct SlowCase {
+    const char* name;
+    bool showMessages;
+    const char* shown;
+};
+
+void PrintTo(const SlowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SlowReply : public VersionReply, public ::testing::WithParamInterface<SlowCase> {};
+
+// A byte now and then keeps a transfer alive for ever; the whole request has
+// one deadline from the moment it is sent.
+TEST_P(SlowReply, EndsAtTheDeadlineAsNoAnswer)
+{
+    // A byte a second for ten minutes: "1.1.4" and spaces, which complete
+    // would offer the download.
+    const qint64 length = 600;
+    StreamingHttpServer server(head(length), "1.1.4", length, ' ', 1000);
+    qputenv("PLOVA_SERVER", server.hostAndPort().toLatin1());
+    auto* c = new checkVersion(nullptr, "1.1.3", GetParam().showMessages, &owner);
+    c->setDeadline(2500);
+    QSignalSpy answered(c, &checkVersion::answeredSig);
+    ASSERT_TRUE(answered.wait(60000)) << server.bodyBytesSent() << " bytes sent and still waiting";
+    EXPECT_EQ(presenter.ids().join(',').toStdString(), GetParam().shown);
+    EXPECT_LT(server.bodyBytesSent(), length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, SlowReply,
+                         ::testing::Values(SlowCase{"FromTheMenu", true, "CheckVersionMsgA"},
+                                           SlowCase{"AtStartup", false, ""}),
+                         [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
+
+// Keeps each message up in an event loop of its own, as a message box does
+// while the user reads it: until `until` holds or ten seconds have passed.
+class HoldingPresenter : public RecordingPresenter {
+public:
+    MessageAnswer present(QWidget* parent, const MessageRequest& r) override
+    {
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (until())
+                loop.quit();
+        });
+        look.start(20);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        heldUntilDone = until();
+        return RecordingPresenter::present(parent, r);
+    }
+    std::function<bool()> until;
+    bool heldUntilDone = false;
+};
+
+// The connection given up on is closed while the message says so, not once
+// the user has read it.
+TEST_F(VersionReply, TheMessageAfterTheDeadlineHoldsNoConnection)
+{
+    StreamingHttpServer server(head(600), "1.1.4", 600, ' ', 1000);
+    qputenv("PLOVA_SERVER", server.hostAndPort().toLatin1());
+    HoldingPresenter reader;
+    reader.until = [&server] { return server.connectionsEnded() == 1; };
+    auto* c = new checkVersion(nullptr, "1.1.3", true, &owner);
+    c->setDeadline(1500);
+    QSignalSpy answered(c, &checkVersion::answeredSig);
+    ASSERT_TRUE(answered.wait(60000));
+    EXPECT_EQ(reader.ids().join(',').toStdString(), "CheckVersionMsgA");
+    EXPECT_TRUE(reader.heldUntilDone) << "the connection stayed open while the message was up";
+}
 
 } // namespace
