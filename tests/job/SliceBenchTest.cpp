@@ -473,20 +473,26 @@ TEST_F(SliceBench, SlicesAMillionTriangleSphere)
     }
 }
 
-// A child whose address space is capped, as `ulimit -v` caps it.
+// A child whose address space is capped, as `ulimit -v` caps it; with a
+// stack size, each thread it starts takes that much of the space.
 class CappedProcess : public QProcess {
 public:
-    explicit CappedProcess(rlim_t bytes) : m_bytes(bytes) {}
+    CappedProcess(rlim_t bytes, rlim_t stack) : m_bytes(bytes), m_stack(stack) {}
 
 protected:
     void setupChildProcess() override
     {
         const rlimit cap {m_bytes, m_bytes};
         setrlimit(RLIMIT_AS, &cap);
+        if (m_stack != 0) {
+            const rlimit stack {m_stack, m_stack};
+            setrlimit(RLIMIT_STACK, &stack);
+        }
     }
 
 private:
     rlim_t m_bytes;
+    rlim_t m_stack;
 };
 
 // Runs of their own: a folder for the models, another as TMPDIR, so what a
@@ -536,9 +542,15 @@ protected:
 struct MemoryCap {
     int megabytes;
     enum { NotEnough, Either, Done } ends;
+    int stackMegabytes = 0; // for each thread; 0 leaves the default
 };
 
-void PrintTo(const MemoryCap& c, std::ostream* os) { *os << c.megabytes << " MB"; }
+void PrintTo(const MemoryCap& c, std::ostream* os)
+{
+    *os << c.megabytes << " MB";
+    if (c.stackMegabytes)
+        *os << ", " << c.stackMegabytes << " MB a thread";
+}
 
 class SliceBenchUnderACap : public SliceBenchEnds, public ::testing::WithParamInterface<MemoryCap> {};
 
@@ -547,7 +559,7 @@ TEST_P(SliceBenchUnderACap, EndsWithTheJobOrItsOwnLine)
     const QString model = sphere("sphere.stl", 400);
     const QString out = output();
     const QStringList before = besideTheOutput();
-    CappedProcess run(rlim_t(GetParam().megabytes) << 20);
+    CappedProcess run(rlim_t(GetParam().megabytes) << 20, rlim_t(GetParam().stackMegabytes) << 20);
     start(run, {"KV520", "PLA", out, model});
     ASSERT_TRUE(run.waitForFinished(600000));
     const std::string err = run.readAllStandardError().toStdString();
@@ -565,6 +577,12 @@ TEST_P(SliceBenchUnderACap, EndsWithTheJobOrItsOwnLine)
     if (GetParam().ends == MemoryCap::Done) {
         EXPECT_TRUE(done) << err;
     }
+    // Eight stacks larger than the cap: not all threads start, which the
+    // run finds out itself and goes on with fewer.
+    if (GetParam().stackMegabytes * 8 > GetParam().megabytes) {
+        EXPECT_NE(err.find("slice_bench: only "), std::string::npos) << err;
+        EXPECT_EQ(err.find("libgomp"), std::string::npos) << err;
+    }
     EXPECT_EQ(besideTheOutput(), before);
     EXPECT_EQ(leftInTemp(), QStringList());
 }
@@ -573,7 +591,9 @@ INSTANTIATE_TEST_SUITE_P(Caps, SliceBenchUnderACap,
                          ::testing::Values(MemoryCap {150, MemoryCap::NotEnough}, MemoryCap {300, MemoryCap::Either},
                                            MemoryCap {450, MemoryCap::Either}, MemoryCap {550, MemoryCap::Either},
                                            MemoryCap {600, MemoryCap::Either}, MemoryCap {620, MemoryCap::Either},
-                                           MemoryCap {640, MemoryCap::Either}, MemoryCap {2048, MemoryCap::Done}));
+                                           MemoryCap {640, MemoryCap::Either}, MemoryCap {2048, MemoryCap::Done},
+                                           MemoryCap {400, MemoryCap::Either, 128},
+                                           MemoryCap {900, MemoryCap::Either, 128}));
 
 // The output named as an input, by the same path or by another name of the
 // same file, is refused before anything is read: nothing is written.
@@ -660,6 +680,32 @@ TEST_P(SliceBenchSignal, StopsAndLeavesNothingBehind)
     EXPECT_EQ(run.exitCode(), 128 + GetParam().signal) << err;
     EXPECT_EQ(testsupport::readFile(out), earlier);
     EXPECT_EQ(besideTheOutput(), before);
+    EXPECT_EQ(leftInTemp(), QStringList());
+}
+
+// Under nohup the hang-up was ignored before the run began: it stays ignored
+// and the run goes on to its job.
+TEST_F(SliceBenchEnds, AHangUpIgnoredBeforeTheRunStaysIgnored)
+{
+    const QString model = sphere("sphere.stl", 400);
+    const QString out = output();
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", temp.path());
+    run.setProcessEnvironment(env);
+    run.start("/bin/sh", {"-c", "trap '' HUP && exec \"$0\" \"$@\"", testsupport::binDir() + "/slice_bench", "KV520",
+                          "PLA", out, model});
+    ASSERT_TRUE(run.waitForStarted(60000));
+    QDeadlineTimer patience(300000);
+    while (QDir(temp.path()).entryList({"qt_temp-*"}, QDir::Dirs).isEmpty() && run.state() == QProcess::Running
+           && !patience.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(::kill(pid_t(run.processId()), SIGHUP), 0);
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const std::string err = run.readAllStandardError().toStdString();
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(run.exitCode(), 0) << err;
+    EXPECT_NE(testsupport::readFile(out).find(";LAYER:0\n"), std::string::npos);
     EXPECT_EQ(leftInTemp(), QStringList());
 }
 
