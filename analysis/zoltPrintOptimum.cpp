@@ -130,35 +130,36 @@ bool zoltPrintOptimum::optimize(AnalysisHost* window, AnalysisView* view, int mo
 
     const int supportDegrees = int(supportAngle);
     try {
-    for (size_t i = 0; i < rotationAxes.size(); ++i) {
-        clear();
-        setMainWindow(window);
-        setVolume(model);
-        display.loadOrientation();
-        view->rotateSelected(rotationAngles[i], rotationAxes[i].x, rotationAxes[i].y, rotationAxes[i].z);
-        view->dropSelectedOnPlatform();
-        orienting();
+        for (size_t i = 0; i < rotationAxes.size(); ++i) {
+            clear();
+            setMainWindow(window);
+            setVolume(model);
+            display.loadOrientation();
+            view->rotateSelected(rotationAngles[i], rotationAxes[i].x, rotationAxes[i].y, rotationAxes[i].z);
+            view->dropSelectedOnPlatform();
+            orienting();
 
-        // A scratch grid: the plate's own grid holds the user's edits.
-        SupportStorage scratch;
-        double overhang = 0.0;
-        cost_supportFilamentLength[i] = calSupportVol(scratch, model, supportDegrees, true, config->supportXYDistance,
-                                                      config->supportZDistance, overhang);
-        cost_overhangLength[i] = overhang;
-        if (sink && sink->wasCanceled()) {
-            restore();
-            return false;
+            // A scratch grid: the plate's own grid holds the user's edits.
+            SupportStorage scratch;
+            double overhang = 0.0;
+            cost_supportFilamentLength[i] = calSupportVol(scratch, model, supportDegrees, true,
+                                                          config->supportXYDistance, config->supportZDistance,
+                                                          overhang);
+            cost_overhangLength[i] = overhang;
+            if (sink && sink->wasCanceled()) {
+                restore();
+                return false;
+            }
+            slicing();
+            cost_thicknessRigionLength[i] = calcThickness();
+            if (sink && sink->wasCanceled()) {
+                restore();
+                return false;
+            }
+            thumbnailImages[i] = view->thumbnailOfSelected();
+            if (sink)
+                sink->setValue(int(i) + 1);
         }
-        slicing();
-        cost_thicknessRigionLength[i] = calcThickness();
-        if (sink && sink->wasCanceled()) {
-            restore();
-            return false;
-        }
-        thumbnailImages[i] = view->thumbnailOfSelected();
-        if (sink)
-            sink->setValue(int(i) + 1);
-    }
     } catch (const std::bad_alloc&) {
         // The model stands where it stood before the caller tells the user.
         restore();

@@ -116,24 +116,24 @@ bool zoltVolumeAnalysis::calcThickness()
 #endif
     const int batch = threads == 1 ? 1 : threads * 4;
     try {
-    for (int L = 0; L < count;) {
-        const int stop = std::min(count, L + batch);
-        engine::RegionFailure failure;
+        for (int L = 0; L < count;) {
+            const int stop = std::min(count, L + batch);
+            engine::RegionFailure failure;
 #pragma omp parallel for schedule(dynamic, 1) if (stop - L > 1)
-        for (int k = L; k < stop; ++k)
-            failure.guard([&] { measure(k); });
-        failure.rethrow();
-        for (; L < stop; ++L) {
-            if (sink && sink->wasCanceled()) {
-                std::printf("canceled!\n");
-                std::fflush(stdout);
-                sink->end();
-                return false;
+            for (int k = L; k < stop; ++k)
+                failure.guard([&] { measure(k); });
+            failure.rethrow();
+            for (; L < stop; ++L) {
+                if (sink && sink->wasCanceled()) {
+                    std::printf("canceled!\n");
+                    std::fflush(stdout);
+                    sink->end();
+                    return false;
+                }
+                if (sink)
+                    sink->setValue(L);
             }
-            if (sink)
-                sink->setValue(L);
         }
-    }
     } catch (const std::bad_alloc&) {
         // The display closes as at a cancel; the caller tells the user.
         if (sink)

@@ -36,7 +36,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -73,8 +72,9 @@ long peakRssKiB()
     return 0;
 }
 
-// The run's data folder, in a plain buffer: it is removed where nothing may
-// allocate any more (the runtime ending the program, a signal not answered).
+// The run's data folder, in a plain buffer: the two ends that skip main's own
+// clean-up (the runtime ending the program, a signal not answered in time)
+// remove it from here, where memory may have run out.
 char g_home[4096];
 // Set once main returns or throws: an exit before then is the runtime's.
 std::atomic<bool> g_mainDone {false};

@@ -605,8 +605,8 @@ TEST_F(SliceBenchEnds, RefusesAnOutputThatIsAnInput)
     writeBinaryStl(cube, t);
     const std::string cubeBytes = testsupport::readFile(cube);
     const QString profile = dir.filePath("mine.ini");
-    testsupport::writeFile(profile, testsupport::readFile(
-                                        QStringLiteral("%1/profile/KV520/profile_setting_value_PLA.ini").arg(testsupport::binDir())));
+    testsupport::writeFile(profile, testsupport::readFile(QStringLiteral("%1/profile/KV520/profile_setting_value_PLA.ini")
+                                                              .arg(testsupport::binDir())));
     const std::string profileBytes = testsupport::readFile(profile);
     ASSERT_EQ(::link(QFile::encodeName(cube).constData(), QFile::encodeName(dir.filePath("hard.stl")).constData()), 0);
     ASSERT_TRUE(QFile::link(cube, dir.filePath("soft.stl")));
@@ -650,7 +650,10 @@ struct SignalCase {
     const char* waitFor; // the file whose appearance shows the run under way
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << strsignal(c.signal) << " once " << c.waitFor << " is there"; }
+void PrintTo(const SignalCase& c, std::ostream* os)
+{
+    *os << strsignal(c.signal) << " once " << c.waitFor << " is there";
+}
 
 class SliceBenchSignal : public SliceBenchEnds, public ::testing::WithParamInterface<SignalCase> {};
 
@@ -712,6 +715,7 @@ TEST_F(SliceBenchEnds, AHangUpIgnoredBeforeTheRunStaysIgnored)
 INSTANTIATE_TEST_SUITE_P(Signals, SliceBenchSignal,
                          ::testing::Values(SignalCase {SIGINT, "folder"}, SignalCase {SIGTERM, "folder"},
                                            SignalCase {SIGHUP, "folder"}, SignalCase {SIGINT, "job.tempGcod2"},
-                                           SignalCase {SIGTERM, "job.tempGcod2"}, SignalCase {SIGHUP, "job.tempGcod2"}));
+                                           SignalCase {SIGTERM, "job.tempGcod2"},
+                                           SignalCase {SIGHUP, "job.tempGcod2"}));
 
 } // namespace
