@@ -2,6 +2,7 @@
 
 #include "analysis/AnalysisHost.h"
 #include "engine/ConfigSettings.h"
+#include "engine/RegionFailure.h"
 #include "model/zoltVolume.h"
 #include "profiles/EngineSettings.h"
 #include "slicer/zoltDataStorage.h"
@@ -35,12 +36,14 @@ void cutModelIntoLayers(AnalysisHost& host, zoltVolume& model)
     model.layers.clear();
     model.layers.resize(model.slicer.layers.size());
     const int count = int(model.layers.size());
+    engine::RegionFailure failure;
 #pragma omp parallel for schedule(dynamic, 1) if (count > 1)
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i) failure.guard([&] {
         SliceLayer& layer = model.layers[size_t(i)];
         SlicerLayer& cut = model.slicer.layers[size_t(i)];
         layer.sliceZ = cut.z;
         layer.printZ = cut.z;
         zoltSlicer::createLayerWithParts(layer, &cut, unionMode);
-    }
+    });
+    failure.rethrow();
 }

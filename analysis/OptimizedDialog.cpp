@@ -7,6 +7,7 @@
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "dialogs/DialogFrame.h"
+#include "dialogs/MessagePresenter.h"
 #include "profiles/EngineSettings.h"
 #include "slicer/zoltDataStorage.h"
 
@@ -14,6 +15,7 @@
 #include <QPixmap>
 #include <QShowEvent>
 #include <cstdio>
+#include <new>
 #include <qcustomplot.h>
 
 namespace {
@@ -218,7 +220,14 @@ void OptimizedDialog::optimizedStart()
     AnalysisView& view = m_window->analysisView();
     zoltPrintOptimum& optimum = m_window->printOptimum();
     const double supportAngle = host.engineSettings().sliceProfile().support_angle.value;
-    if (!optimum.optimize(&host, &view, view.selectedVolumeIndex(), supportAngle))
+    bool optimized = false;
+    try {
+        optimized = optimum.optimize(&host, &view, view.selectedVolumeIndex(), supportAngle);
+    } catch (const std::bad_alloc&) {
+        showMessage(this, "morvaP", QT_TRANSLATE_NOOP("morvaP", "MainMsg_OutOfMemory"), MsgError, BtnOk);
+        return;
+    }
+    if (!optimized)
         return;
     for (int k = 0; k < thumbnailLabels.size() && k < int(optimum.thumbnailImages.size()); ++k) {
         QLabel* label = thumbnailLabels[k];

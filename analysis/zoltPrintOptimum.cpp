@@ -6,6 +6,7 @@
 #include "analysis/ModelLayers.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "engine/ConfigSettings.h"
+#include "engine/RegionFailure.h"
 #include "model/zoltVolume.h"
 #include "profiles/EngineSettings.h"
 #include "slicer/ProgressSink.h"
@@ -52,8 +53,9 @@ double zoltPrintOptimum::calcThickness()
     const std::vector<SliceLayer>& layers = m_volume->layers;
     std::vector<double> perLayer(layers.size(), 0.0);
     const int count = int(layers.size());
+    engine::RegionFailure failure;
 #pragma omp parallel for schedule(dynamic, 1) if (count > 1)
-    for (int L = 0; L < count; ++L) {
+    for (int L = 0; L < count; ++L) failure.guard([&] {
         double sum = 0.0;
         for (const SliceLayerPart& part : layers[size_t(L)].parts) {
             // Anything narrower than about 400 micrometres vanishes in the
@@ -65,7 +67,8 @@ double zoltPrintOptimum::calcThickness()
                 sum += ClipperLib::Area(path);
         }
         perLayer[size_t(L)] = sum;
-    }
+    });
+    failure.rethrow();
     double total = 0.0;
     for (double v : perLayer)
         total += v;
@@ -126,34 +129,41 @@ bool zoltPrintOptimum::optimize(AnalysisHost* window, AnalysisView* view, int mo
     };
 
     const int supportDegrees = int(supportAngle);
-    for (size_t i = 0; i < rotationAxes.size(); ++i) {
-        clear();
-        setMainWindow(window);
-        setVolume(model);
-        display.loadOrientation();
-        view->rotateSelected(rotationAngles[i], rotationAxes[i].x, rotationAxes[i].y, rotationAxes[i].z);
-        view->dropSelectedOnPlatform();
-        orienting();
+    try {
+        for (size_t i = 0; i < rotationAxes.size(); ++i) {
+            clear();
+            setMainWindow(window);
+            setVolume(model);
+            display.loadOrientation();
+            view->rotateSelected(rotationAngles[i], rotationAxes[i].x, rotationAxes[i].y, rotationAxes[i].z);
+            view->dropSelectedOnPlatform();
+            orienting();
 
-        // A scratch grid: the plate's own grid holds the user's edits.
-        SupportStorage scratch;
-        double overhang = 0.0;
-        cost_supportFilamentLength[i] = calSupportVol(scratch, model, supportDegrees, true, config->supportXYDistance,
-                                                      config->supportZDistance, overhang);
-        cost_overhangLength[i] = overhang;
-        if (sink && sink->wasCanceled()) {
-            restore();
-            return false;
+            // A scratch grid: the plate's own grid holds the user's edits.
+            SupportStorage scratch;
+            double overhang = 0.0;
+            cost_supportFilamentLength[i] = calSupportVol(scratch, model, supportDegrees, true,
+                                                          config->supportXYDistance, config->supportZDistance,
+                                                          overhang);
+            cost_overhangLength[i] = overhang;
+            if (sink && sink->wasCanceled()) {
+                restore();
+                return false;
+            }
+            slicing();
+            cost_thicknessRigionLength[i] = calcThickness();
+            if (sink && sink->wasCanceled()) {
+                restore();
+                return false;
+            }
+            thumbnailImages[i] = view->thumbnailOfSelected();
+            if (sink)
+                sink->setValue(int(i) + 1);
         }
-        slicing();
-        cost_thicknessRigionLength[i] = calcThickness();
-        if (sink && sink->wasCanceled()) {
-            restore();
-            return false;
-        }
-        thumbnailImages[i] = view->thumbnailOfSelected();
-        if (sink)
-            sink->setValue(int(i) + 1);
+    } catch (const std::bad_alloc&) {
+        // The model stands where it stood before the caller tells the user.
+        restore();
+        throw;
     }
     std::printf("PRINT OPTIMUM DURATION: %lf\n", double(std::clock() - start) / 1000000.0);
     std::fflush(stdout);

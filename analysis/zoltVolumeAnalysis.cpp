@@ -6,6 +6,7 @@
 #include "analysis/ModelLayers.h"
 #include "analysis/ThicknessMeasure.h"
 #include "engine/ConfigSettings.h"
+#include "engine/RegionFailure.h"
 #include "model/zoltVolume.h"
 #include "profiles/ProfileToConfig.h"
 #include "slicer/ProgressSink.h"
@@ -114,21 +115,30 @@ bool zoltVolumeAnalysis::calcThickness()
     const int threads = 1;
 #endif
     const int batch = threads == 1 ? 1 : threads * 4;
-    for (int L = 0; L < count;) {
-        const int stop = std::min(count, L + batch);
+    try {
+        for (int L = 0; L < count;) {
+            const int stop = std::min(count, L + batch);
+            engine::RegionFailure failure;
 #pragma omp parallel for schedule(dynamic, 1) if (stop - L > 1)
-        for (int k = L; k < stop; ++k)
-            measure(k);
-        for (; L < stop; ++L) {
-            if (sink && sink->wasCanceled()) {
-                std::printf("canceled!\n");
-                std::fflush(stdout);
-                sink->end();
-                return false;
+            for (int k = L; k < stop; ++k)
+                failure.guard([&] { measure(k); });
+            failure.rethrow();
+            for (; L < stop; ++L) {
+                if (sink && sink->wasCanceled()) {
+                    std::printf("canceled!\n");
+                    std::fflush(stdout);
+                    sink->end();
+                    return false;
+                }
+                if (sink)
+                    sink->setValue(L);
             }
-            if (sink)
-                sink->setValue(L);
         }
+    } catch (const std::bad_alloc&) {
+        // The display closes as at a cancel; the caller tells the user.
+        if (sink)
+            sink->end();
+        throw;
     }
     if (sink)
         sink->end();

@@ -222,8 +222,9 @@ std::string headerSummary(const GCodeFileInputs& in)
 }
 
 bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const QString& finalPath,
-                       QString* error)
+                       QString* error, const std::atomic<bool>* stop)
 {
+    auto stopped = [stop] { return stop && stop->load(std::memory_order_acquire); };
     auto fail = [error](const QString& why) {
         std::fprintf(stderr, "G-code file: %s\n", why.toLocal8Bit().constData());
         if (error)
@@ -244,6 +245,10 @@ bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const
     // Large blocks: every write goes straight to the disk.
     std::vector<char> block(size_t(1) << 18);
     while (ok) {
+        if (stopped()) {
+            out.cancel();
+            return fail(QStringLiteral("stopped"));
+        }
         const qint64 n = body.read(block.data(), qint64(block.size()));
         if (n < 0) {
             out.cancel();
@@ -254,6 +259,10 @@ bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const
         ok = out.write(block.data(), n);
     }
     ok = ok && out.write(in.endCode);
+    if (ok && stopped()) {
+        out.cancel();
+        return fail(QStringLiteral("stopped"));
+    }
     if (!ok || !out.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(finalPath, out.errorString()));
     return true;

@@ -5,6 +5,7 @@
 #include "engine/Geometry.h"
 
 #include <QString>
+#include <atomic>
 #include <string>
 
 class SliceProfile;
@@ -52,6 +53,7 @@ std::string headerSummary(const GCodeFileInputs& in);
 // Writes settings block, image, file name, header summary, start code, the body
 // file copied whole and the end code to finalPath through a temporary file.
 // False, with a reason in error, when the body cannot be read or the final file
-// cannot be written whole; finalPath is then left as it was.
+// cannot be written whole, or when stop (set from any thread) is seen before
+// the file is put in place; finalPath is then left as it was.
 bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const QString& finalPath,
-                       QString* error = nullptr);
+                       QString* error = nullptr, const std::atomic<bool>* stop = nullptr);

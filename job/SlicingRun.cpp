@@ -113,6 +113,9 @@ SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
         dropResults(plate);
         return SlicingResult::Stopped;
     }
+    auto stopped = [&job] { return job.stop && job.stop->load(std::memory_order_acquire); };
+    if (stopped())
+        return SlicingResult::Cancelled;
 
     clock.restart();
     // clear() puts the flavour and retraction back to their defaults: the
@@ -131,6 +134,10 @@ SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
     if (!bodyWritten) {
         QFile::remove(job.bodyPath);
         return fail(QStringLiteral("cannot write the body file %1").arg(job.bodyPath));
+    }
+    if (stopped()) {
+        QFile::remove(job.bodyPath);
+        return SlicingResult::Cancelled;
     }
 
     clock.restart();
@@ -154,9 +161,11 @@ SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
     inputs.filamentUsed = processor.gcode.getTotalFilamentUsed(0);
     inputs.plateSize = plate.modelSize;
     QString why;
-    const bool assembled = assembleGCodeFile(inputs, job.bodyPath, job.finalPath, &why);
+    const bool assembled = assembleGCodeFile(inputs, job.bodyPath, job.finalPath, &why, job.stop);
     QFile::remove(job.bodyPath);
     t.assemble = clock.nsecsElapsed() * 1e-9;
+    if (!assembled && stopped())
+        return SlicingResult::Cancelled;
     if (!assembled)
         return fail(why);
     return SlicingResult::Done;

@@ -3,6 +3,7 @@
 // stages, write the body, assemble the final G-code file. The window's Slice
 // and the slicing benchmark both go through here.
 #include <QString>
+#include <atomic>
 
 class ConfigSettings;
 class ThumbnailGate;
@@ -25,6 +26,10 @@ struct SlicingJob {
     // waits for it and takes its image lines from thumbnailPath then.
     ThumbnailGate* thumbnail = nullptr;
     QString thumbnailPath;
+    // Set from any thread to end the run as cancelled: seen between the
+    // steps and while the final file is written, before it is put in place.
+    // The stages themselves stop through the processor's requestStop().
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Wall-clock seconds of each step, for the benchmark.

@@ -371,6 +371,8 @@ private:
     static WindowAnalysisHost* analysisHostOf(morvaP* window);
     // The support grid of the edit slider's layer into the edit view.
     static void rebuildEditPlane(morvaP& w);
+    // Memory ran out while the edit view was built: said, and back to the normal view.
+    void editingOutOfMemory();
 
     Ui_morvaPClass ui;
 

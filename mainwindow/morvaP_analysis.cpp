@@ -7,8 +7,10 @@
 #include "analysis/VolumeAnalysisDialog.h"
 #include "dialogs/MessagePresenter.h"
 #include "mainwindow/WindowAnalysisHost.h"
+#include "mainwindow/morvaP_messages.h"
 
 #include <cstdio>
+#include <new>
 
 bool morvaP::checkSelection(morvaP* window)
 {
@@ -44,10 +46,17 @@ void morvaP::ShowAnalysisDialog()
     m_volumeAnalysis.clear();
     m_volumeAnalysis.setMainWindow(host, host);
     m_volumeAnalysis.setVolume(m_dataStorage.getVolume(ui.viewer->getSelectedVolumeIndex()));
-    m_volumeAnalysis.slicing();
-    if (!m_volumeAnalysis.calcThickness())
+    try {
+        m_volumeAnalysis.slicing();
+        if (!m_volumeAnalysis.calcThickness())
+            return;
+        m_volumeAnalysis.initializeOverhang();
+    } catch (const std::bad_alloc&) {
+        // What the analysis built goes; the models stay as they are.
+        m_volumeAnalysis.clear();
+        showMessage(this, "morvaP", morvaP_messages::kMsgOutOfMemory, MsgError, BtnOk);
         return;
-    m_volumeAnalysis.initializeOverhang();
+    }
     if (!m_analysisOverlay) {
         QPointer<VolumeAnalysisDialog>* dialog = &m_volumeAnalysisDialog;
         m_analysisOverlay = std::make_shared<AnalysisOverlay>(

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -78,7 +79,14 @@ bool morvaP::loadModelFile(const QString& path)
     QElapsedTimer timer;
     timer.start();
     std::vector<zoltVolume> models;
-    const bool read = reader.loadModel(path.toUtf8().constData(), models);
+    bool read = false;
+    bool outOfMemory = false;
+    try {
+        read = reader.loadModel(path.toUtf8().constData(), models);
+        outOfMemory = !read && reader.failedForMemory();
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
     std::printf("model loading time : %d ms\n", int(timer.elapsed()));
     std::fflush(stdout);
     for (const QMetaObject::Connection& link : links)
@@ -86,6 +94,12 @@ bool morvaP::loadModelFile(const QString& path)
     // Read before closing: closing the dialog counts as a cancel.
     const bool cancelled = dialog->wasCanceled();
     dialog->close();
+    if (outOfMemory) {
+        // The plate is as it was; the user may free memory and try again.
+        std::vector<zoltVolume>().swap(models);
+        showMessage(this, "morvaP", kMsgOutOfMemory, MsgError, BtnOk);
+        return false;
+    }
     if (!read) {
         // A cancel is the user's own doing; anything else they must hear of.
         if (!cancelled)
@@ -98,8 +112,22 @@ bool morvaP::loadModelFile(const QString& path)
         ui.viewer->layerPaths().clear();
         setNormalViewerMode();
     }
-    for (zoltVolume& model : models)
-        placeLoadedModel(model);
+    const int before = int(m_dataStorage.volumes.size());
+    try {
+        for (zoltVolume& model : models)
+            placeLoadedModel(model);
+    } catch (const std::bad_alloc&) {
+        // The models of this file go again, whole or half placed; the
+        // plate keeps what it held before.
+        while (int(m_dataStorage.volumes.size()) > before)
+            m_dataStorage.deleteVolume(int(m_dataStorage.volumes.size()) - 1);
+        std::vector<zoltVolume>().swap(models);
+        m_dataStorage.updateDataChange();
+        ui.viewer->selectVolume(-1);
+        ui.viewer->update();
+        showMessage(this, "morvaP", kMsgOutOfMemory, MsgError, BtnOk);
+        return false;
+    }
     leaveGcodeViewing();
     return true;
 }

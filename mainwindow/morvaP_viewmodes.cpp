@@ -2,12 +2,14 @@
 #include "mainwindow/morvaP.h"
 
 #include "dialogs/MessagePresenter.h"
+#include "mainwindow/morvaP_messages.h"
 #include "mainwindow/PrinterSelection.h"
 #include "printers/PrinterInfo.h"
 #include "viewer/VboVolume.h"
 #include "viewer/Viewer.h"
 
 #include <QColor>
+#include <new>
 
 namespace {
 const char* const kMsgOutOfRange = QT_TRANSLATE_NOOP("morvaP", "MainMsgB");
@@ -131,20 +133,32 @@ bool morvaP::EditSupport()
         return false;
     update_VBO_to_Volume_All();
     m_processor.setConfig(&m_settings.recordWithStartEndCode());
-    if (!m_processor.processing(true))
-        return false;
+    try {
+        if (!m_processor.processing(true))
+            return false;
 
-    const int thickness = m_processor.config.layerThickness;
-    const int n = thickness > 0 ? int(m_dataStorage.modelMax.z / thickness) : 0;
-    // The slider reaches the viewer's layer; the height set below replaces
-    // the one that gives, so an odd n lies half a layer higher.
-    ui.editSlider->setMinimum(0);
-    ui.editSlider->setMaximum(n);
-    ui.editSlider->setValue(n / 2);
-    const int z = int(int64_t(thickness) * n / 2);
-    m_processor.supportEditor.setZ(&m_dataStorage.support, z);
-    ui.viewer->makeCurrent();
-    ui.viewer->editPlane().updateBufferData(m_dataStorage.support, m_processor.supportEditor, z * 0.001);
+        const int thickness = m_processor.config.layerThickness;
+        const int n = thickness > 0 ? int(m_dataStorage.modelMax.z / thickness) : 0;
+        // The slider reaches the viewer's layer; the height set below replaces
+        // the one that gives, so an odd n lies half a layer higher.
+        ui.editSlider->setMinimum(0);
+        ui.editSlider->setMaximum(n);
+        ui.editSlider->setValue(n / 2);
+        const int z = int(int64_t(thickness) * n / 2);
+        m_processor.supportEditor.setZ(&m_dataStorage.support, z);
+        ui.viewer->makeCurrent();
+        ui.viewer->editPlane().updateBufferData(m_dataStorage.support, m_processor.supportEditor, z * 0.001);
+    } catch (const std::bad_alloc&) {
+        // Whatever the run built half goes; the models stay, marked so the
+        // next run builds everything again.
+        m_dataStorage.clear();
+        for (zoltVolume& model : m_dataStorage.volumes)
+            model.modified = true;
+        m_dataStorage.supportChanged = true;
+        m_processor.supportEditor.setZ(&m_dataStorage.support, 0);
+        editingOutOfMemory();
+        return false;
+    }
     ui.viewer->calc_PathOffset();
     ui.viewer->setColorDefaultRGB(kEditColour.red(), kEditColour.green(), kEditColour.blue());
     ui.viewer->update();
@@ -159,10 +173,22 @@ void morvaP::setBrushRadius(int r_int)
 void morvaP::rebuildEditPlane(morvaP& w)
 {
     const int z = w.m_processor.config.layerThickness * w.ui.editSlider->value();
-    w.m_processor.supportEditor.setZ(&w.m_dataStorage.support, z);
-    w.ui.viewer->makeCurrent();
-    w.ui.viewer->editPlane().updateBufferData(w.m_dataStorage.support, w.m_processor.supportEditor, z * 0.001);
+    try {
+        w.m_processor.supportEditor.setZ(&w.m_dataStorage.support, z);
+        w.ui.viewer->makeCurrent();
+        w.ui.viewer->editPlane().updateBufferData(w.m_dataStorage.support, w.m_processor.supportEditor, z * 0.001);
+    } catch (const std::bad_alloc&) {
+        w.editingOutOfMemory();
+        return;
+    }
     w.ui.viewer->update();
+}
+
+void morvaP::editingOutOfMemory()
+{
+    // The support edits made so far stay in the grid; the edit view cannot be shown.
+    showMessage(this, "morvaP", morvaP_messages::kMsgOutOfMemory, MsgError, BtnOk);
+    setNormalViewerModeForAction();
 }
 
 void morvaP::DeleteAllSupports()

@@ -1,4 +1,5 @@
 #include "model/FaceLinker.h"
+#include "engine/RegionFailure.h"
 #include "model/HugePages.h"
 
 #include <algorithm>
@@ -185,9 +186,11 @@ void FaceLinker::addCrowded(std::vector<int32_t> vertices)
         }
     const int64_t added = int64_t(m_crowded.size() - first);
     // Each vertex's groups are its own: the result does not depend on the threads.
+    engine::RegionFailure failure;
 #pragma omp parallel for schedule(dynamic) if (added > 1)
     for (int64_t i = 0; i < added; ++i)
-        build(m_crowded[first + size_t(i)]);
+        failure.guard([&] { build(m_crowded[first + size_t(i)]); });
+    failure.rethrow();
     std::sort(m_crowded.begin(), m_crowded.end(), [](const Crowded& a, const Crowded& b) { return a.p < b.p; });
 }
 

@@ -1,4 +1,5 @@
 // Welding, face linking and the post-load checks of ModelIO.
+#include "engine/RegionFailure.h"
 #include "model/FaceLinker.h"
 #include "model/HugePages.h"
 #include "model/ModelIO.h"
@@ -161,37 +162,40 @@ bool linkFaces(zoltVolume* model, int& linesLeft, int64_t& zeroAngles, AfterBloc
         std::vector<int32_t> waiting;
         std::vector<int32_t> missing;
         zeroFaces.clear();
+        engine::RegionFailure failure;
 #pragma omp parallel if (end - int64_t(begin) > 1024)
         {
             std::vector<int32_t> myWaiting;
             std::vector<int32_t> myMissing;
             std::vector<std::pair<int32_t, int64_t>> myZeros;
 #pragma omp for schedule(static)
-            for (int64_t i = int64_t(begin); i < end; ++i) {
+            for (int64_t i = int64_t(begin); i < end; ++i) failure.guard([&] {
                 int64_t z = 0;
                 if (!linker.link(*model, size_t(i), z, myMissing))
                     myWaiting.push_back(int32_t(i));
                 else if (z != 0)
                     myZeros.emplace_back(int32_t(i), z);
-            }
+            });
             if (!myWaiting.empty() || !myZeros.empty()) {
 #pragma omp critical
-                {
+                failure.guard([&] {
                     waiting.insert(waiting.end(), myWaiting.begin(), myWaiting.end());
                     missing.insert(missing.end(), myMissing.begin(), myMissing.end());
                     zeroFaces.insert(zeroFaces.end(), myZeros.begin(), myZeros.end());
-                }
+                });
             }
         }
+        failure.rethrow();
         if (!waiting.empty()) {
             linker.addCrowded(std::move(missing));
             const int64_t n = int64_t(waiting.size());
             std::vector<int64_t> zeros(waiting.size(), 0);
 #pragma omp parallel for schedule(static) if (n > 1024)
-            for (int64_t j = 0; j < n; ++j) {
+            for (int64_t j = 0; j < n; ++j) failure.guard([&] {
                 std::vector<int32_t> none;
                 linker.link(*model, size_t(waiting[size_t(j)]), zeros[size_t(j)], none);
-            }
+            });
+            failure.rethrow();
             for (size_t j = 0; j < waiting.size(); ++j)
                 if (zeros[j] != 0)
                     zeroFaces.emplace_back(waiting[j], zeros[j]);
@@ -310,6 +314,10 @@ bool ModelIO::weldFloatCorners(const float* points, int64_t corners)
         to = faceCount * (t + 1) / threads * 3;
     };
     int64_t vertexCount = 0;
+    // Only the cell tables allocate; once one failed, every later step is
+    // skipped alike on all threads (the failure is seen past the loop's
+    // barrier), so none reads a corner that was never filed.
+    engine::RegionFailure failure;
 #pragma omp parallel num_threads(teamSize)
     {
         int64_t from, to;
@@ -343,10 +351,10 @@ bool ModelIO::weldFloatCorners(const float* points, int64_t corners)
         // same cell, as the vertex hash finds it; itself when none does.
         GroupCells cells;
 #pragma omp for schedule(dynamic, 4)
-        for (int64_t g = 0; g < int64_t(kGroups); ++g) {
+        for (int64_t g = 0; g < int64_t(kGroups); ++g) failure.guard([&] {
             const int64_t begin = int64_t(groupStart[size_t(g)]), end = int64_t(groupStart[size_t(g) + 1]);
             if (begin == end)
-                continue;
+                return;
             cells.restart(size_t(end - begin));
             for (int64_t i = begin; i < end; ++i) {
                 // The points come from all over the file: load ahead.
@@ -363,7 +371,7 @@ bool ModelIO::weldFloatCorners(const float* points, int64_t corners)
                     firstOf(c) = int32_t(found);
                 }
             }
-        }
+        });
 
         // Vertices are numbered in the order their first corners come, as
         // one thread filing corner after corner numbers them.
@@ -387,10 +395,12 @@ bool ModelIO::weldFloatCorners(const float* points, int64_t corners)
                 firstOf(c) = rank++;
 #pragma omp barrier
         // A starting corner's slot holds its vertex now and is only read.
-        for (int64_t c = from; c < to; ++c)
-            if (!sortedAt(c))
-                firstOf(c) = firstOf(firstOf(c));
+        if (!failure.failed())
+            for (int64_t c = from; c < to; ++c)
+                if (!sortedAt(c))
+                    firstOf(c) = firstOf(firstOf(c));
     }
+    failure.rethrow();
     if (cancelRequested) {
         setFailure("loading cancelled", true);
         return false;

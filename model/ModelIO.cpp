@@ -1,5 +1,6 @@
 // The reader's frame: file checks, extension dispatch, progress, cancel and
 // the post-load checks.
+#include "engine/RegionFailure.h"
 #include "model/HugePages.h"
 #include "model/ModelIO.h"
 #include "profiles/RegularFile.h"
@@ -119,6 +120,7 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
     cancelRequested = false;
     m_failure.clear();
     m_fatalFailure = false;
+    m_outOfMemory = false;
     // Every model of the file shares one budget of zero-angle lines.
     m_loading = true;
     struct LoadEnd {
@@ -166,6 +168,8 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
 
     const size_t before = models.size();
     bool ok = false;
+    // Noted once the models are let go: the reason itself takes memory.
+    bool outOfMemory = false;
     if (!reader) {
         setFailure(std::string("unsupported file type \"") + extension + "\"", true);
     } else if (fileSize == 0) {
@@ -182,7 +186,7 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
                 currentVolume->materials.front().faceEnd = static_cast<int32_t>(currentVolume->faces.size());
             }
         } catch (const std::bad_alloc&) {
-            setFailure("not enough memory", true);
+            outOfMemory = true;
             ok = false;
         } catch (const std::length_error&) {
             setFailure("the model is too large", true);
@@ -190,22 +194,37 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
         }
     }
     vertexHash.clear();
+    // Every model of the file gets the hole and orientation check, which
+    // needs memory of its own.
+    try {
+        for (size_t i = before; ok && i < models.size(); ++i) {
+            currentVolume = &models[i];
+            loadCondition(path);
+        }
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+        ok = false;
+    }
 
     if (!ok) {
         models.erase(models.begin() + static_cast<std::ptrdiff_t>(before), models.end());
         currentVolume = nullptr;
+        if (outOfMemory)
+            noMemory();
         if (m_failure.empty())
             m_failure = "the file could not be read";
         std::printf("%s is not loaded: %s\n", path, m_failure.c_str());
         std::fflush(stdout);
         return false;
     }
-    // Every model of the file gets the hole and orientation check.
-    for (size_t i = before; i < models.size(); ++i) {
-        currentVolume = &models[i];
-        loadCondition(path);
-    }
     return true;
+}
+
+void ModelIO::noMemory()
+{
+    m_outOfMemory = true;
+    m_failure = "not enough memory";
+    m_fatalFailure = true;
 }
 
 bool ModelIO::loadCondition(const char* path)
@@ -266,12 +285,14 @@ bool ModelIO::finishIndexed()
             for (int k = 0; k < 3; ++k)
                 flat[end[size_t(faces[i].vertexIndex[k])]++] = static_cast<int32_t>(i);
         const int64_t count = int64_t(vertexCount);
+        engine::RegionFailure failure;
 #pragma omp parallel for schedule(static) if (count > 4096)
-        for (int64_t v = 0; v < count; ++v) {
+        for (int64_t v = 0; v < count; ++v) failure.guard([&] {
             std::vector<int32_t>& list = vertices[size_t(v)].connectedFaces;
             const size_t from = v == 0 ? 0 : end[size_t(v) - 1];
             list.insert(list.end(), flat.begin() + from, flat.begin() + end[size_t(v)]);
-        }
+        });
+        failure.rethrow();
     }
     return finish();
 }

@@ -113,6 +113,9 @@ public:
 
     // Why the last loadModel failed, for the user: the reader's reason.
     const std::string& failureReason() const { return m_failure; }
+    // True when the last loadModel failed because an allocation failed: the
+    // caller tells the user memory ran out rather than that the file is bad.
+    bool failedForMemory() const { return m_outOfMemory; }
 
     // For readers: false (and the load fails) when a corner is not finite or
     // lies beyond what integer micrometres hold.
@@ -148,6 +151,8 @@ protected:
     // the fallback to the other STL form.
     void setFailure(const std::string& reason, bool fatal);
     bool failedFatally() const { return m_fatalFailure; }
+    // An allocation failed: that is the reason, whatever was noted before.
+    void noMemory();
     // For readers that fill the vertex and face tables themselves, with every
     // corner index already checked: files each face with its corners, then
     // links the faces.
@@ -189,6 +194,7 @@ private:
 
     std::string m_failure;
     bool m_fatalFailure = false;
+    bool m_outOfMemory = false;
     int m_zeroAngleLinesLeft = kZeroAngleLines;
     int64_t m_zeroAngleCount = 0;
     bool m_loading = false;

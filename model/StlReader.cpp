@@ -1,4 +1,5 @@
 // Binary and ASCII STL.
+#include "engine/RegionFailure.h"
 #include "model/HugePages.h"
 #include "model/ModelIO.h"
 #include "model/TextNumbers.h"
@@ -205,8 +206,9 @@ bool ModelIO::readAndWeldBinary(FILE* f, uint32_t count)
     int64_t firstBad = corners;
     // Only the calling thread, which the cancel reaches, reads the request.
     std::atomic<bool> cancelled {false};
+    engine::RegionFailure failure(&cancelled);
 #pragma omp parallel num_threads(teamSize) reduction(min : missing, firstBad)
-    {
+    failure.guard([&] {
         const int64_t threads = omp_get_num_threads(), t = omp_get_thread_num();
         const int64_t from = int64_t(count) * t / threads, to = int64_t(count) * (t + 1) / threads;
         constexpr int64_t kChunk = 1024;
@@ -246,7 +248,8 @@ bool ModelIO::readAndWeldBinary(FILE* f, uint32_t count)
         }
         missing = myMissing;
         firstBad = myBad;
-    }
+    });
+    failure.rethrow();
     if (cancelled.load()) {
         setFailure("loading cancelled", true);
         return false;

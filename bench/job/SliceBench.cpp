@@ -6,7 +6,9 @@
 // reach the header), prints the time of each step, the layer count and the
 // peak memory, and exits non-zero with a message on any failure. It refuses a
 // plate the window would refuse (a model outside the printable area), and the
-// output file is replaced only by a whole job.
+// output file is replaced only by a whole job. Out of memory it says so and
+// exits 1; on SIGINT, SIGTERM or SIGHUP it stops, removes its temporary files
+// and exits with 128 + the signal; the output stays as it was in both.
 #include "engine/ConfigSettings.h"
 #include "engine/GCodeExport.h"
 #include "engine/TextFormat.h"
@@ -17,6 +19,7 @@
 #include "profiles/PrinterModelFiles.h"
 #include "profiles/SliceProfile.h"
 #include "slicer/ProcessorWindow.h"
+#include "slicer/ProgressSink.h"
 #include "tests/slicer/QuietWindow.h"
 #include "slicer/InfillVoxel.h"
 #include "slicer/ZOLTfffProcessor.h"
@@ -28,14 +31,29 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
-#include <new>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <ftw.h>
+#include <mutex>
+#include <new>
+#include <omp.h>
+#include <pthread.h>
+#include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -54,11 +72,152 @@ long peakRssKiB()
     return 0;
 }
 
+// The run's data folder, in a plain buffer: the two ends that skip main's own
+// clean-up (the runtime ending the program, a signal not answered in time)
+// remove it from here, where memory may have run out.
+char g_home[4096];
+// Set once main returns or throws: an exit before then is the runtime's.
+std::atomic<bool> g_mainDone {false};
+
+int removeOne(const char* path, const struct stat*, int, struct FTW*)
+{
+    ::remove(path);
+    return 0; // on with the rest whatever this one did
+}
+
+void removeTemporaries() noexcept
+{
+    if (g_home[0])
+        nftw(g_home, removeOne, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// The OpenMP runtime ends the program with exit(1) when it cannot start a
+// thread or allocate its own records, which only a lack of memory causes
+// here; the run's line and clean-up still belong to it.
+void whenTheRuntimeEnds()
+{
+    if (g_mainDone.load(std::memory_order_acquire))
+        return;
+    static const char kLine[] = "slice_bench: not enough memory\n";
+    if (::write(STDERR_FILENO, kLine, sizeof(kLine) - 1) < 0) {
+        // Nothing else could tell the user.
+    }
+    removeTemporaries();
+}
+
+struct MainDone {
+    ~MainDone() { g_mainDone.store(true, std::memory_order_release); }
+};
+
+// SIGINT, SIGTERM and SIGHUP end the run as a cancel does: the stages stop at
+// their next look, the run's own clean-up removes its files and main exits
+// with 128 + the signal. Made before any other thread, so every thread
+// inherits the blocked signals and only the watcher takes them. A run that
+// does not come to a stop within the deadline is ended here, its data folder
+// removed first.
+class SignalStop {
+public:
+    SignalStop()
+    {
+        sigemptyset(&m_signals);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+            // One ignored when the run began (nohup, a background job) stays ignored.
+            struct sigaction now {};
+            if (sigaction(s, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+                continue;
+            sigaddset(&m_signals, s);
+        }
+        pthread_sigmask(SIG_BLOCK, &m_signals, nullptr);
+        m_watcher = std::thread([this] { watch(); });
+    }
+    ~SignalStop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_watcher.join();
+    }
+    SignalStop(const SignalStop&) = delete;
+    SignalStop& operator=(const SignalStop&) = delete;
+
+    // The signal that came, or 0.
+    int signal() const { return m_signal.load(std::memory_order_acquire); }
+    const std::atomic<bool>& stop() const { return m_stop; }
+    // The processor told to stop when a signal comes; null for none.
+    void watchProcessor(ZOLTfffProcessor* processor)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_processor = processor;
+        if (processor && m_signal.load())
+            processor->requestStop();
+    }
+
+private:
+    static constexpr auto kTick = std::chrono::milliseconds(100);
+    static constexpr auto kDeadline = std::chrono::seconds(10);
+
+    bool done()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_done;
+    }
+
+    void watch()
+    {
+        const timespec tick {0, long(std::chrono::nanoseconds(kTick).count())};
+        int taken = -1;
+        while (taken <= 0 && !done())
+            taken = sigtimedwait(&m_signals, nullptr, &tick);
+        if (taken <= 0)
+            return;
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_signal.store(taken);
+        m_stop.store(true);
+        if (m_processor)
+            m_processor->requestStop();
+        if (m_wake.wait_for(lock, kDeadline, [this] { return m_done; }))
+            return;
+        std::fprintf(stderr, "slice_bench: did not stop within %d s of the signal\n",
+                     int(std::chrono::seconds(kDeadline).count()));
+        removeTemporaries();
+        _exit(128 + taken);
+    }
+
+    sigset_t m_signals;
+    std::atomic<int> m_signal {0};
+    std::atomic<bool> m_stop {false};
+    std::mutex m_lock;
+    ZOLTfffProcessor* m_processor = nullptr; // under m_lock
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_watcher;
+};
+
+// The stages look at their progress display for a cancel: here it is the signal.
+class StopSink : public ProgressSink {
+public:
+    explicit StopSink(const std::atomic<bool>& stop) : m_stop(stop) {}
+    void begin(const QString&, int) override {}
+    void setValue(int) override {}
+    bool wasCanceled() const override { return m_stop.load(std::memory_order_acquire); }
+    void end() override {}
+
+private:
+    const std::atomic<bool>& m_stop;
+};
+
 // The window's side of the processor, without a window.
 class HeadlessWindow : public QuietWindow {
 public:
-    HeadlessWindow(QString model, int adhesion) : m_model(std::move(model)), m_adhesion(adhesion) {}
+    HeadlessWindow(QString model, int adhesion, const std::atomic<bool>& stop)
+        : m_model(std::move(model)), m_adhesion(adhesion), m_sink(stop)
+    {
+    }
     int layers = 0;
+
+    ProgressSink* progressSink() override { return &m_sink; }
 
     void showWarning(const QString& text) override
     {
@@ -72,7 +231,68 @@ public:
 private:
     QString m_model;
     int m_adhesion;
+    StopSink m_sink;
 };
+
+// The OpenMP runtime ends the program when a thread cannot be started, at the
+// first region that needs it. Starting them here first, all at once, finds
+// out while the run can still answer: with fewer threads when not all start.
+// The stacks of the threads that started stay in the C library's cache for
+// the runtime's own.
+int startThreads(int wanted)
+{
+    std::mutex hold;
+    std::unique_lock<std::mutex> holding(hold);
+    std::vector<pthread_t> started;
+    started.reserve(size_t(std::max(wanted, 1)));
+    auto wait = [](void* lock) -> void* {
+        std::lock_guard<std::mutex> once(*static_cast<std::mutex*>(lock));
+        return nullptr;
+    };
+    for (int i = 1; i < wanted; ++i) {
+        pthread_t id;
+        if (pthread_create(&id, nullptr, wait, &hold) != 0)
+            break;
+        started.push_back(id);
+    }
+    holding.unlock();
+    for (pthread_t id : started)
+        pthread_join(id, nullptr);
+    const int threads = int(started.size()) + 1;
+    if (threads < wanted) {
+        std::fprintf(stderr, "slice_bench: only %d of %d threads could be started\n", threads, wanted);
+        omp_set_num_threads(threads);
+    }
+    // The runtime's team, made now while the stacks are at hand.
+    int team = 0;
+#pragma omp parallel
+    {
+#pragma omp master
+        team = omp_get_num_threads();
+    }
+    return team;
+}
+
+// Inputs and the output named alike, or one file by two names: the job would
+// be written over a model or the profile. False (with the clash) then.
+bool outputApartFromInputs(const QString& output, const QStringList& inputs, QString* clash)
+{
+    struct stat out {};
+    const QByteArray outName = QFile::encodeName(output);
+    const bool outExists = ::stat(outName.constData(), &out) == 0;
+    const QString outPath = QFileInfo(output).absoluteFilePath();
+    for (const QString& input : inputs) {
+        struct stat in {};
+        const bool same = QFileInfo(input).absoluteFilePath() == outPath
+                          || (outExists && ::stat(QFile::encodeName(input).constData(), &in) == 0
+                              && in.st_dev == out.st_dev && in.st_ino == out.st_ino);
+        if (same) {
+            *clash = input;
+            return false;
+        }
+    }
+    return true;
+}
 
 void printUsage(std::FILE* to)
 {
@@ -180,6 +400,9 @@ bool insidePrintableArea(const zoltDataStorage& plate, const QStringList& names,
 // An allocation that fails anywhere ends the run with a line, not an abort.
 int main(int argc, char** argv)
 try {
+    const MainDone mainDone;
+    SignalStop signalStop;
+    std::atexit(whenTheRuntimeEnds);
     // A data folder of its own: no thumbnail, no stored e-mail settings, nothing of the user's.
     QTemporaryDir home;
     if (!home.isValid()) {
@@ -187,6 +410,8 @@ try {
         return 1;
     }
     const QByteArray homePath = QFile::encodeName(home.path());
+    if (size_t(homePath.size()) < sizeof(g_home))
+        std::memcpy(g_home, homePath.constData(), size_t(homePath.size()) + 1);
     setenv("HOME", homePath.constData(), 1);
     setenv("XDG_DATA_HOME", (homePath + "/share").constData(), 1);
     setenv("XDG_CONFIG_HOME", (homePath + "/config").constData(), 1);
@@ -208,6 +433,15 @@ try {
     if (std::none_of(std::begin(kModels), std::end(kModels), [&](const char* m) { return printerModel == m; })
         || std::none_of(std::begin(kMaterials), std::end(kMaterials), [&](const char* m) { return material == m; }))
         return usage();
+    QString clash;
+    if (!outputApartFromInputs(output, profilePath.isEmpty() ? modelFiles : modelFiles + QStringList(profilePath),
+                               &clash)) {
+        std::fprintf(stderr, "slice_bench: the output %s is the input %s: refused, nothing was written\n",
+                     output.toLocal8Bit().constData(), clash.toLocal8Bit().constData());
+        return 1;
+    }
+    startThreads(omp_get_max_threads());
+    auto stoppedBySignal = [&signalStop] { return signalStop.signal() != 0; };
 
     QElapsedTimer total;
     total.start();
@@ -218,9 +452,13 @@ try {
     zoltDataStorage plate;
     QStringList modelNames; // the file of each model on the plate
     for (const QString& file : modelFiles) {
+        if (stoppedBySignal())
+            return 128 + signalStop.signal();
         std::vector<zoltVolume> loaded;
         ModelIO reader;
         if (!reader.loadModel(QFile::encodeName(file).constData(), loaded)) {
+            if (reader.failedForMemory())
+                throw std::bad_alloc();
             std::fprintf(stderr, "slice_bench: cannot load %s\n", file.toLocal8Bit().constData());
             return 1;
         }
@@ -254,14 +492,21 @@ try {
                      profilePath.toLocal8Bit().constData(), refused.toLocal8Bit().constData());
         return 1;
     }
+    if (stoppedBySignal())
+        return 128 + signalStop.signal();
     placeOnBed(plate, machine);
     const double profileSeconds = step.nsecsElapsed() * 1e-9;
 
     ConfigSettings settings;
     ZOLTfffProcessor processor;
-    HeadlessWindow window(printerModel, profile.platform_adhesion.value);
+    HeadlessWindow window(printerModel, profile.platform_adhesion.value, signalStop.stop());
     processor.storage = &plate;
     processor.window = &window;
+    signalStop.watchProcessor(&processor);
+    struct Unwatch {
+        SignalStop& signalStop;
+        ~Unwatch() { signalStop.watchProcessor(nullptr); }
+    } unwatch {signalStop};
 
     SlicingJob job;
     job.profile = &profile;
@@ -273,6 +518,7 @@ try {
     job.currentFilePath = modelFiles.first();
     job.bodyPath = home.filePath(QStringLiteral("job.tempGcod2"));
     job.finalPath = output;
+    job.stop = &signalStop.stop();
 
     SlicingTimes times;
     step.restart();
@@ -285,6 +531,8 @@ try {
     }
     QString error;
     const SlicingResult result = runConvertedSlicing(job, &times, &error);
+    if (stoppedBySignal())
+        return 128 + signalStop.signal();
     if (result == SlicingResult::OutOfMemory)
         throw std::bad_alloc();
     if (result != SlicingResult::Done) {
@@ -317,5 +565,16 @@ try {
     return 0;
 } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "slice_bench: not enough memory\n");
+    return 1;
+} catch (const std::length_error&) {
+    // A size past what can be allocated at all.
+    std::fprintf(stderr, "slice_bench: not enough memory\n");
+    return 1;
+} catch (const std::system_error& e) {
+    // The signal watcher's thread did not start.
+    std::fprintf(stderr, "slice_bench: %s\n",
+                 e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::not_enough_memory
+                     ? "not enough memory"
+                     : e.what());
     return 1;
 }

@@ -3,17 +3,22 @@
 #include "common/NotRegularFiles.h"
 #include "common/TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -499,5 +504,250 @@ TEST_F(SliceBench, SlicesAMillionTriangleSphere)
         std::printf("%s", r.out.c_str());
     }
 }
+
+// A child whose address space is capped, as `ulimit -v` caps it; with a
+// stack size, each thread it starts takes that much of the space.
+class CappedProcess : public QProcess {
+public:
+    CappedProcess(rlim_t bytes, rlim_t stack) : m_bytes(bytes), m_stack(stack) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        const rlimit cap {m_bytes, m_bytes};
+        setrlimit(RLIMIT_AS, &cap);
+        if (m_stack != 0) {
+            const rlimit stack {m_stack, m_stack};
+            setrlimit(RLIMIT_STACK, &stack);
+        }
+    }
+
+private:
+    rlim_t m_bytes;
+    rlim_t m_stack;
+};
+
+// Runs of their own: a folder for the models, another as TMPDIR, so what a
+// run leaves behind shows.
+class SliceBenchEnds : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QTemporaryDir temp;
+    const std::string earlier = "; the earlier job\n";
+
+    QString sphere(const QString& name, int rings)
+    {
+        std::vector<Tri> t;
+        addSphere(t, 40, rings, rings);
+        const QString path = dir.filePath(name);
+        writeBinaryStl(path, t);
+        return path;
+    }
+    QString output()
+    {
+        const QString out = dir.filePath("out.gcode");
+        testsupport::writeFile(out, earlier);
+        return out;
+    }
+    void start(QProcess& run, const QStringList& args, int threads = 8)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", temp.path());
+        env.insert("OMP_NUM_THREADS", QString::number(threads));
+        run.setProcessEnvironment(env);
+        run.start(testsupport::binDir() + "/slice_bench", args);
+        ASSERT_TRUE(run.waitForStarted(60000)) << run.errorString().toStdString();
+    }
+    QStringList leftInTemp() const
+    {
+        return QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+    QStringList besideTheOutput() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    }
+};
+
+// Out of memory anywhere (reading, welding and linking the mesh on all
+// threads, slicing, writing) the run says so and ends, never aborts; the
+// earlier job and nothing else stands at the output path.
+struct MemoryCap {
+    int megabytes;
+    enum { NotEnough, Either, Done } ends;
+    int stackMegabytes = 0; // for each thread; 0 leaves the default
+};
+
+void PrintTo(const MemoryCap& c, std::ostream* os)
+{
+    *os << c.megabytes << " MB";
+    if (c.stackMegabytes)
+        *os << ", " << c.stackMegabytes << " MB a thread";
+}
+
+class SliceBenchUnderACap : public SliceBenchEnds, public ::testing::WithParamInterface<MemoryCap> {};
+
+TEST_P(SliceBenchUnderACap, EndsWithTheJobOrItsOwnLine)
+{
+    const QString model = sphere("sphere.stl", 400);
+    const QString out = output();
+    const QStringList before = besideTheOutput();
+    CappedProcess run(rlim_t(GetParam().megabytes) << 20, rlim_t(GetParam().stackMegabytes) << 20);
+    start(run, {"KV520", "PLA", out, model});
+    ASSERT_TRUE(run.waitForFinished(600000));
+    const std::string err = run.readAllStandardError().toStdString();
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << "killed: " << err;
+    const bool done = run.exitCode() == 0;
+    if (!done) {
+        EXPECT_EQ(run.exitCode(), 1) << err;
+        EXPECT_NE(err.find("slice_bench: not enough memory\n"), std::string::npos) << err;
+        EXPECT_EQ(testsupport::readFile(out), earlier);
+    }
+    EXPECT_EQ(err.find("terminate called"), std::string::npos) << err;
+    if (GetParam().ends == MemoryCap::NotEnough) {
+        EXPECT_FALSE(done);
+    }
+    if (GetParam().ends == MemoryCap::Done) {
+        EXPECT_TRUE(done) << err;
+    }
+    // Eight stacks larger than the cap: not all threads start, which the
+    // run finds out itself and goes on with fewer.
+    if (GetParam().stackMegabytes * 8 > GetParam().megabytes) {
+        EXPECT_NE(err.find("slice_bench: only "), std::string::npos) << err;
+        EXPECT_EQ(err.find("libgomp"), std::string::npos) << err;
+    }
+    EXPECT_EQ(besideTheOutput(), before);
+    EXPECT_EQ(leftInTemp(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, SliceBenchUnderACap,
+                         ::testing::Values(MemoryCap {150, MemoryCap::NotEnough}, MemoryCap {300, MemoryCap::Either},
+                                           MemoryCap {450, MemoryCap::Either}, MemoryCap {550, MemoryCap::Either},
+                                           MemoryCap {600, MemoryCap::Either}, MemoryCap {620, MemoryCap::Either},
+                                           MemoryCap {640, MemoryCap::Either}, MemoryCap {2048, MemoryCap::Done},
+                                           MemoryCap {400, MemoryCap::Either, 128},
+                                           MemoryCap {900, MemoryCap::Either, 128}));
+
+// The output named as an input, by the same path or by another name of the
+// same file, is refused before anything is read: nothing is written.
+TEST_F(SliceBenchEnds, RefusesAnOutputThatIsAnInput)
+{
+    std::vector<Tri> t;
+    addBox(t, 0, 0, 0, 20, 20, 20);
+    const QString cube = dir.filePath("cube.stl");
+    writeBinaryStl(cube, t);
+    const std::string cubeBytes = testsupport::readFile(cube);
+    const QString profile = dir.filePath("mine.ini");
+    testsupport::writeFile(profile, testsupport::readFile(QStringLiteral("%1/profile/KV520/profile_setting_value_PLA.ini")
+                                                              .arg(testsupport::binDir())));
+    const std::string profileBytes = testsupport::readFile(profile);
+    ASSERT_EQ(::link(QFile::encodeName(cube).constData(), QFile::encodeName(dir.filePath("hard.stl")).constData()), 0);
+    ASSERT_TRUE(QFile::link(cube, dir.filePath("soft.stl")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+
+    const struct {
+        const char* name;
+        QString output;
+        QStringList inputs;
+    } cases[] = {
+        {"the model's own path", cube, {cube}},
+        {"the second model", cube, {dir.filePath("hard.stl"), cube}},
+        {"a path through another folder", dir.filePath("sub/../cube.stl"), {cube}},
+        {"a hard link", dir.filePath("hard.stl"), {cube}},
+        {"a symbolic link", dir.filePath("soft.stl"), {cube}},
+        {"the profile", profile, {cube, "--profile", profile}},
+        {"a model not yet there", dir.filePath("missing.stl"), {dir.filePath("missing.stl")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = besideTheOutput();
+        QProcess run;
+        start(run, QStringList {"KV520", "PLA", c.output} + c.inputs);
+        ASSERT_TRUE(run.waitForFinished(300000));
+        const std::string err = run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.exitCode(), 1) << err;
+        EXPECT_NE(err.find("slice_bench: the output " + c.output.toStdString() + " is the input "), std::string::npos)
+            << err;
+        EXPECT_EQ(run.readAllStandardOutput().toStdString().find("is loaded"), std::string::npos) << "a model was read";
+        EXPECT_EQ(testsupport::readFile(cube), cubeBytes);
+        EXPECT_EQ(testsupport::readFile(profile), profileBytes);
+        EXPECT_EQ(besideTheOutput(), before);
+        EXPECT_EQ(leftInTemp(), QStringList());
+    }
+}
+
+// Ctrl-C, kill and a closed terminal stop the run under way: its files go,
+// the earlier job stays and the exit status is 128 + the signal.
+struct SignalCase {
+    int signal;
+    const char* waitFor; // the file whose appearance shows the run under way
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os)
+{
+    *os << strsignal(c.signal) << " once " << c.waitFor << " is there";
+}
+
+class SliceBenchSignal : public SliceBenchEnds, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SliceBenchSignal, StopsAndLeavesNothingBehind)
+{
+    const QString model = sphere("sphere.stl", 700);
+    const QString out = output();
+    const QStringList before = besideTheOutput();
+    QProcess run;
+    start(run, {"KV520", "PLA", out, model}, 2);
+    // Under way: the run's data folder, or the body it writes there.
+    const QString waitFor = QString::fromLatin1(GetParam().waitFor);
+    QDeadlineTimer patience(300000);
+    auto seen = [&] {
+        const QStringList folders = QDir(temp.path()).entryList({"qt_temp-*"}, QDir::Dirs);
+        if (folders.isEmpty())
+            return false;
+        return waitFor == "folder" || QFile::exists(QDir(temp.filePath(folders.first())).filePath(waitFor));
+    };
+    while (!seen() && run.state() == QProcess::Running && !patience.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(seen()) << run.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(pid_t(run.processId()), GetParam().signal), 0);
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const std::string err = run.readAllStandardError().toStdString();
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(run.exitCode(), 128 + GetParam().signal) << err;
+    EXPECT_EQ(testsupport::readFile(out), earlier);
+    EXPECT_EQ(besideTheOutput(), before);
+    EXPECT_EQ(leftInTemp(), QStringList());
+}
+
+// Under nohup the hang-up was ignored before the run began: it stays ignored
+// and the run goes on to its job.
+TEST_F(SliceBenchEnds, AHangUpIgnoredBeforeTheRunStaysIgnored)
+{
+    const QString model = sphere("sphere.stl", 400);
+    const QString out = output();
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", temp.path());
+    run.setProcessEnvironment(env);
+    run.start("/bin/sh", {"-c", "trap '' HUP && exec \"$0\" \"$@\"", testsupport::binDir() + "/slice_bench", "KV520",
+                          "PLA", out, model});
+    ASSERT_TRUE(run.waitForStarted(60000));
+    QDeadlineTimer patience(300000);
+    while (QDir(temp.path()).entryList({"qt_temp-*"}, QDir::Dirs).isEmpty() && run.state() == QProcess::Running
+           && !patience.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(::kill(pid_t(run.processId()), SIGHUP), 0);
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const std::string err = run.readAllStandardError().toStdString();
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(run.exitCode(), 0) << err;
+    EXPECT_NE(testsupport::readFile(out).find(";LAYER:0\n"), std::string::npos);
+    EXPECT_EQ(leftInTemp(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SliceBenchSignal,
+                         ::testing::Values(SignalCase {SIGINT, "folder"}, SignalCase {SIGTERM, "folder"},
+                                           SignalCase {SIGHUP, "folder"}, SignalCase {SIGINT, "job.tempGcod2"},
+                                           SignalCase {SIGTERM, "job.tempGcod2"},
+                                           SignalCase {SIGHUP, "job.tempGcod2"}));
 
 } // namespace

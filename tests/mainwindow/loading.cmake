@@ -9,3 +9,10 @@ app_test(loading_window_test
          LIBS mainwindow Qt5::Test
          GUI)
 add_dependencies(loading_window_test shipped_data)
+# Out of memory inside the loader's parallel work: a program of its own, since
+# it replaces the allocation functions to make one fail.
+app_test(loading_out_of_memory_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoadOutOfMemoryTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LoadingFixtures.h
+         LIBS mainwindow Qt5::Test
+         GUI)
+add_dependencies(loading_out_of_memory_test shipped_data)
