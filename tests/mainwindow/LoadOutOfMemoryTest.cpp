@@ -64,7 +64,9 @@ public:
     long counted() const { return g_regionAllocations.load(); }
 };
 
-// Where in the load the failure comes, as a share of the load's region allocations.
+// Where in the load the failure comes, as a share of the load's region
+// allocations. Their count varies by a few from load to load with how the
+// threads share the work, so the end is not one exact allocation.
 struct FailurePoint {
     const char* name;
     double share;
@@ -146,6 +148,6 @@ TEST_P(LoadOutOfMemory, SaysSoAndKeepsThePlate)
 INSTANTIATE_TEST_SUITE_P(Points, LoadOutOfMemory,
                          ::testing::Values(FailurePoint {"first", 0.0}, FailurePoint {"quarter", 0.25},
                                            FailurePoint {"half", 0.5}, FailurePoint {"three quarters", 0.75},
-                                           FailurePoint {"last", 1.0}));
+                                           FailurePoint {"near the end", 0.99}));
 
 } // namespace
