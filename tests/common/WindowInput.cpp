@@ -1,6 +1,7 @@
 #include "common/WindowInput.h"
 
 #include <QPointer>
+#include <QString>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -57,6 +58,19 @@ void keyThroughWindow(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifi
     QTest::keyPress(window, key, modifiers);
     if (target)
         QTest::keyRelease(window, key, modifiers);
+}
+
+void typeThroughWindow(QWidget* widget, const QString& text)
+{
+    QWindow* window = windowOf(widget);
+    if (!window)
+        return;
+    if (!QTest::qWaitForWindowActive(window, 3000))
+        ADD_FAILURE() << "the window never got the keyboard";
+    if (!widget->hasFocus())
+        ADD_FAILURE() << "typed into a window whose focus is elsewhere";
+    for (const char c : text.toLatin1())
+        QTest::keyClick(window, c);
 }
 
 void closeThroughWindowSystem(QWidget* widget)
