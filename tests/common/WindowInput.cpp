@@ -35,15 +35,29 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 
 void clickThroughWindow(QWidget* widget)
 {
+    if (widget)
+        clickThroughWindow(widget, widget->rect().center());
+}
+
+void clickThroughWindow(QWidget* widget, const QPoint& at)
+{
     QWindow* window = windowOf(widget);
     if (!window)
         return;
-    const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
+    const QPoint inWindow = widget->mapTo(widget->window(), at);
     // The press may close the window for good; its release then goes nowhere.
     const QPointer<QWindow> target(window);
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow);
     if (target)
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow);
+}
+
+void doubleClickThroughWindow(QWidget* widget, const QPoint& at)
+{
+    QWindow* window = windowOf(widget);
+    if (!window)
+        return;
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, widget->mapTo(widget->window(), at));
 }
 
 void keyThroughWindow(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)

@@ -6,6 +6,7 @@
 // all of that.
 #include <Qt>
 
+class QPoint;
 class QString;
 class QWidget;
 
@@ -13,6 +14,10 @@ namespace windowinput {
 
 // A left click in the middle of `widget`, sent to its top-level window.
 void clickThroughWindow(QWidget* widget);
+// The same at `at`, in `widget`'s coordinates (a cell of a list, a box in a row).
+void clickThroughWindow(QWidget* widget, const QPoint& at);
+// A double click at `at`, in `widget`'s coordinates.
+void doubleClickThroughWindow(QWidget* widget, const QPoint& at);
 
 // A key pressed and released once `widget`'s window has the keyboard (waited
 // for, failing the test if it never comes): shortcuts first.
