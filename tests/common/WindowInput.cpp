@@ -1,6 +1,7 @@
 #include "common/WindowInput.h"
 
 #include <QPointer>
+#include <QString>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -34,15 +35,29 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 
 void clickThroughWindow(QWidget* widget)
 {
+    if (widget)
+        clickThroughWindow(widget, widget->rect().center());
+}
+
+void clickThroughWindow(QWidget* widget, const QPoint& at)
+{
     QWindow* window = windowOf(widget);
     if (!window)
         return;
-    const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
+    const QPoint inWindow = widget->mapTo(widget->window(), at);
     // The press may close the window for good; its release then goes nowhere.
     const QPointer<QWindow> target(window);
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow);
     if (target)
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow);
+}
+
+void doubleClickThroughWindow(QWidget* widget, const QPoint& at)
+{
+    QWindow* window = windowOf(widget);
+    if (!window)
+        return;
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, widget->mapTo(widget->window(), at));
 }
 
 void keyThroughWindow(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -57,6 +72,19 @@ void keyThroughWindow(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifi
     QTest::keyPress(window, key, modifiers);
     if (target)
         QTest::keyRelease(window, key, modifiers);
+}
+
+void typeThroughWindow(QWidget* widget, const QString& text)
+{
+    QWindow* window = windowOf(widget);
+    if (!window)
+        return;
+    if (!QTest::qWaitForWindowActive(window, 3000))
+        ADD_FAILURE() << "the window never got the keyboard";
+    if (!widget->hasFocus())
+        ADD_FAILURE() << "typed into a window whose focus is elsewhere";
+    for (const char c : text.toLatin1())
+        QTest::keyClick(window, c);
 }
 
 void closeThroughWindowSystem(QWidget* widget)

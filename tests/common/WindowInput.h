@@ -6,16 +6,27 @@
 // all of that.
 #include <Qt>
 
+class QPoint;
+class QString;
 class QWidget;
 
 namespace windowinput {
 
 // A left click in the middle of `widget`, sent to its top-level window.
 void clickThroughWindow(QWidget* widget);
+// The same at `at`, in `widget`'s coordinates (a cell of a list, a box in a row).
+void clickThroughWindow(QWidget* widget, const QPoint& at);
+// A double click at `at`, in `widget`'s coordinates.
+void doubleClickThroughWindow(QWidget* widget, const QPoint& at);
 
 // A key pressed and released once `widget`'s window has the keyboard (waited
 // for, failing the test if it never comes): shortcuts first.
 void keyThroughWindow(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Types `text` (Latin-1), a key press and release a character, into the
+// window of `widget`, which must have the keyboard focus: keys go where the
+// focus is, not to the widget named.
+void typeThroughWindow(QWidget* widget, const QString& text);
 
 // The close button of the window's frame: the window manager's close request
 // (WM_DELETE_WINDOW) sent through the test's own X server.

@@ -1,5 +1,6 @@
 // The move, rotate, scale and copy windows on a real 3D view under Xvfb.
 #include "common/Shots.h"
+#include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 #include "dialogs/MoveDialog.h"
 #include "dialogs/MultiplyDialog.h"
@@ -21,6 +22,15 @@ bool sameOrientation(const qglviewer::Quaternion& a, const qglviewer::Quaternion
 {
     const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
     return std::fabs(std::fabs(dot) - 1.0) < 1e-6;
+}
+
+// The click a user makes into a box before typing there: no window manager
+// runs here to activate a tool window on it, so the test does.
+void focusIn(QWidget* box)
+{
+    box->window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(box->window()));
+    box->setFocus();
 }
 
 struct ToolWindowTest : ViewerTest {
@@ -59,7 +69,7 @@ TEST_F(ToolWindowTest, MoveAppliesTypedDistancesAndClearsTheBoxes)
 
     dlg.ui.doubleSpinBox_trans_x->setValue(12.5);
     dlg.ui.doubleSpinBox_trans_y->setValue(-3);
-    QTest::mouseClick(dlg.ui.pushButton_apply_trans, Qt::LeftButton);
+    windowinput::clickThroughWindow(dlg.ui.pushButton_apply_trans);
     EXPECT_NEAR(position().x, 112.5, 1e-4);
     EXPECT_NEAR(position().y, 97.0, 1e-4);
     EXPECT_NEAR(selected().calc_min_real().z(), 0.0, 1e-4);
@@ -74,16 +84,16 @@ TEST_F(ToolWindowTest, MoveReturnInTheYBoxAppliesBothEscapeKeepsItOpen)
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     dlg.ui.doubleSpinBox_trans_x->setValue(12.5);
-    dlg.ui.doubleSpinBox_trans_y->setFocus();
+    focusIn(dlg.ui.doubleSpinBox_trans_y);
     dlg.ui.doubleSpinBox_trans_y->selectAll();
-    QTest::keyClicks(dlg.ui.doubleSpinBox_trans_y, "-3");
-    QTest::keyClick(dlg.ui.doubleSpinBox_trans_y, Qt::Key_Return);
+    windowinput::typeThroughWindow(dlg.ui.doubleSpinBox_trans_y, QStringLiteral("-3"));
+    windowinput::keyThroughWindow(dlg.ui.doubleSpinBox_trans_y, Qt::Key_Return);
     EXPECT_NEAR(position().x, 112.5, 1e-4);
     EXPECT_NEAR(position().y, 97.0, 1e-4);
     EXPECT_EQ(dlg.ui.doubleSpinBox_trans_y->value(), 0.0);
 
-    QTest::keyClick(dlg.ui.doubleSpinBox_trans_y, Qt::Key_Escape);
-    QTest::keyClick(&dlg, Qt::Key_Escape);
+    windowinput::keyThroughWindow(dlg.ui.doubleSpinBox_trans_y, Qt::Key_Escape);
+    windowinput::keyThroughWindow(&dlg, Qt::Key_Escape);
     QTest::qWait(50);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Rejected); // nothing ended it
@@ -96,14 +106,14 @@ TEST_F(ToolWindowTest, MoveToCenterAndResetPosition)
     MoveDialog dlg(viewer.get(), view.get());
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QTest::mouseClick(dlg.ui.pushButton_bedcenter, Qt::LeftButton);
+    windowinput::clickThroughWindow(dlg.ui.pushButton_bedcenter);
     QVector3D lo, hi;
     selected().calc_min_max_real(lo, hi);
     const QVector3D c = viewer->plateCenter();
     EXPECT_NEAR((lo.x() + hi.x()) / 2, c.x(), 1e-3);
     EXPECT_NEAR((lo.y() + hi.y()) / 2, c.y(), 1e-3);
     EXPECT_NEAR(lo.z(), 0.0, 1e-4);
-    QTest::mouseClick(dlg.ui.pushButton_resetpos, Qt::LeftButton);
+    windowinput::clickThroughWindow(dlg.ui.pushButton_resetpos);
     EXPECT_NEAR(position().x, 40.0, 1e-4);
     EXPECT_NEAR(position().y, 50.0, 1e-4);
 }
@@ -127,20 +137,20 @@ TEST_F(ToolWindowTest, RotateBoxesTurnAboutWorldXThenY)
     const qglviewer::Quaternion start = selected().getFrame().orientation();
     x->setValue(90);
     dlg.ui.doubleSpinBox_rot_y->setValue(90);
-    QTest::mouseClick(dlg.ui.pushButton_apply_rot, Qt::LeftButton);
+    windowinput::clickThroughWindow(dlg.ui.pushButton_apply_rot);
     const qglviewer::Quaternion together = selected().getFrame().orientation();
     EXPECT_EQ(x->value(), 0.0);
     EXPECT_EQ(dlg.ui.doubleSpinBox_rot_y->value(), 0.0);
     EXPECT_NEAR(selected().calc_min_real().z(), 0.0, 1e-4);
 
     selected().getFrame().setOrientation(start);
-    QTest::mouseClick(dlg.ui.pushButton_axisXplus90, Qt::LeftButton);
-    QTest::mouseClick(dlg.ui.pushButton_axisYplus90, Qt::LeftButton);
+    windowinput::clickThroughWindow(dlg.ui.pushButton_axisXplus90);
+    windowinput::clickThroughWindow(dlg.ui.pushButton_axisYplus90);
     EXPECT_TRUE(sameOrientation(selected().getFrame().orientation(), together));
 
     selected().getFrame().setOrientation(start);
-    QTest::mouseClick(dlg.ui.pushButton_axisYplus90, Qt::LeftButton);
-    QTest::mouseClick(dlg.ui.pushButton_axisXplus90, Qt::LeftButton);
+    windowinput::clickThroughWindow(dlg.ui.pushButton_axisYplus90);
+    windowinput::clickThroughWindow(dlg.ui.pushButton_axisXplus90);
     EXPECT_FALSE(sameOrientation(selected().getFrame().orientation(), together));
 }
 
@@ -155,11 +165,11 @@ TEST_F(ToolWindowTest, RotateFourQuarterTurnsReturnToTheStart)
                                     dlg.ui.pushButton_axisZplus90};
     for (QPushButton* b : buttons) {
         for (int i = 0; i < 4; ++i)
-            QTest::mouseClick(b, Qt::LeftButton);
+            windowinput::clickThroughWindow(b);
         EXPECT_TRUE(sameOrientation(selected().getFrame().orientation(), start)) << b->objectName().toStdString();
     }
-    QTest::mouseClick(dlg.ui.pushButton_axisZplus90, Qt::LeftButton);
-    QTest::mouseClick(dlg.ui.pushButton_axisZminus90, Qt::LeftButton);
+    windowinput::clickThroughWindow(dlg.ui.pushButton_axisZplus90);
+    windowinput::clickThroughWindow(dlg.ui.pushButton_axisZminus90);
     EXPECT_TRUE(sameOrientation(selected().getFrame().orientation(), start));
 }
 
@@ -170,19 +180,20 @@ TEST_F(ToolWindowTest, RotateLayFlatLeavesTheBoxesReturnAppliesEscapeStays)
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     dlg.ui.doubleSpinBox_rot_z->setValue(30);
-    QTest::mouseClick(dlg.ui.pushButton_layFlat, Qt::LeftButton);
+    windowinput::clickThroughWindow(dlg.ui.pushButton_layFlat);
     EXPECT_EQ(dlg.ui.doubleSpinBox_rot_z->value(), 30.0);
     EXPECT_EQ(host.calls, std::vector<std::string>{"convexHullRotateRun"});
 
     const qglviewer::Quaternion before = selected().getFrame().orientation();
-    QTest::keyClick(dlg.ui.doubleSpinBox_rot_z, Qt::Key_Return);
+    focusIn(dlg.ui.doubleSpinBox_rot_z);
+    windowinput::keyThroughWindow(dlg.ui.doubleSpinBox_rot_z, Qt::Key_Return);
     EXPECT_EQ(dlg.ui.doubleSpinBox_rot_z->value(), 0.0);
     EXPECT_FALSE(sameOrientation(selected().getFrame().orientation(), before));
-    QTest::keyClick(dlg.ui.doubleSpinBox_rot_z, Qt::Key_Escape);
+    windowinput::keyThroughWindow(dlg.ui.doubleSpinBox_rot_z, Qt::Key_Escape);
     QTest::qWait(50);
     EXPECT_TRUE(dlg.isVisible());
 
-    QTest::mouseClick(dlg.ui.pushButton_resetori, Qt::LeftButton);
+    windowinput::clickThroughWindow(dlg.ui.pushButton_resetori);
     EXPECT_TRUE(sameOrientation(selected().getFrame().orientation(), selected().getOriginFrame().orientation()));
     EXPECT_NEAR(selected().calc_min_real().z(), 0.0, 1e-4);
 }
@@ -220,9 +231,9 @@ TEST_P(ScaleUniform, TypingTwoInXScalesByTheCheckBox)
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     dlg.ui.checkBox_uniform_scale->setChecked(GetParam().uniform);
-    dlg.ui.doubleSpinBox_scale_x->setFocus();
+    focusIn(dlg.ui.doubleSpinBox_scale_x);
     dlg.ui.doubleSpinBox_scale_x->selectAll();
-    QTest::keyClicks(dlg.ui.doubleSpinBox_scale_x, "2");
+    windowinput::typeThroughWindow(dlg.ui.doubleSpinBox_scale_x, QStringLiteral("2"));
     EXPECT_NEAR((selected().scaleFactors() - GetParam().factors).length(), 0.0, 1e-5);
     const QVector3D f = GetParam().factors;
     EXPECT_EQ(dlg.ui.doubleSpinBox_scale_y->value(), double(f.y()));
@@ -257,7 +268,7 @@ TEST_F(ToolWindowTest, ScaleMillimetresFollowTheSelectionAndReset)
     viewer->selectVolume(0);
     EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x->text(), "2.00");
     EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x_mm->text(), "100.00");
-    QTest::mouseClick(dlg.ui.pushButton_resetscale, Qt::LeftButton);
+    windowinput::clickThroughWindow(dlg.ui.pushButton_resetscale);
     EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x->text(), "1.00");
     EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x_mm->text(), "50.00");
     EXPECT_EQ(dlg.ui.doubleSpinBox_scale_y_mm->text(), "30.00");
@@ -272,9 +283,10 @@ TEST_F(ToolWindowTest, ScaleNoKeyPressesAButtonOrClosesIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     dlg.ui.doubleSpinBox_scale_x->setValue(3.0); // scales, so "Reset Scale" would show
     const QVector3D factors = selected().scaleFactors();
+    focusIn(dlg.ui.doubleSpinBox_scale_y);
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
-        QTest::keyClick(dlg.ui.doubleSpinBox_scale_y, key);
-        QTest::keyClick(&dlg, key);
+        windowinput::keyThroughWindow(dlg.ui.doubleSpinBox_scale_y, key);
+        windowinput::keyThroughWindow(&dlg, key);
     }
     QTest::qWait(50);
     EXPECT_TRUE(dlg.isVisible());
@@ -332,15 +344,18 @@ TEST(CopyDialog, ReturnCopiesEscapeAndCancelDoNot)
     window.resize(600, 400);
     window.show();
     runCopyDialog(&window, &window, [](MultiplyDialog& d) {
-        d.ui.spinBox_num->setFocus();
+        focusIn(d.ui.spinBox_num);
         d.ui.spinBox_num->selectAll();
-        QTest::keyClicks(d.ui.spinBox_num, "3");
-        QTest::keyClick(d.ui.spinBox_num, Qt::Key_Return);
+        windowinput::typeThroughWindow(d.ui.spinBox_num, QStringLiteral("3"));
+        windowinput::keyThroughWindow(d.ui.spinBox_num, Qt::Key_Return);
     });
     EXPECT_EQ(window.counts, std::vector<int>{3});
-    runCopyDialog(&window, &window, [](MultiplyDialog& d) { QTest::keyClick(d.ui.spinBox_num, Qt::Key_Escape); });
+    runCopyDialog(&window, &window, [](MultiplyDialog& d) {
+        focusIn(d.ui.spinBox_num);
+        windowinput::keyThroughWindow(d.ui.spinBox_num, Qt::Key_Escape);
+    });
     runCopyDialog(&window, &window,
-                  [](MultiplyDialog& d) { QTest::mouseClick(d.ui.pushButton_cancel, Qt::LeftButton); });
+                  [](MultiplyDialog& d) { windowinput::clickThroughWindow(d.ui.pushButton_cancel); });
     EXPECT_EQ(window.counts, std::vector<int>{3});
 }
 
@@ -355,7 +370,7 @@ TEST(CopyDialog, OkHidesBeforeCopyingAndPassesTheCount)
             current = &d;
             EXPECT_EQ(d.ui.spinBox_num->value(), 1); // every opening starts at 1
             d.ui.spinBox_num->setValue(count);
-            QTest::mouseClick(d.ui.pushButton_ok, Qt::LeftButton);
+            windowinput::clickThroughWindow(d.ui.pushButton_ok);
         });
     }
     EXPECT_EQ(window.counts, (std::vector<int>{1, 0, 99}));
@@ -370,7 +385,7 @@ TEST(CopyDialog, HandedTheWindowItCopiesUnderAnyParent)
     other.show();
     runCopyDialog(&other, &window, [](MultiplyDialog& d) {
         d.ui.spinBox_num->setValue(2);
-        QTest::mouseClick(d.ui.pushButton_ok, Qt::LeftButton);
+        windowinput::clickThroughWindow(d.ui.pushButton_ok);
     });
     EXPECT_EQ(window.counts, std::vector<int>{2});
 }
@@ -389,7 +404,7 @@ TEST(CopyDialog, WithoutAWindowToCopyCopiesNothing)
         bool hidden = false;
         runCopyDialog(parent, nullptr, [&hidden](MultiplyDialog& d) {
             d.ui.spinBox_num->setValue(4);
-            QTest::mouseClick(d.ui.pushButton_ok, Qt::LeftButton);
+            windowinput::clickThroughWindow(d.ui.pushButton_ok);
             hidden = !d.isVisible();
         });
         EXPECT_TRUE(hidden) << "OK must still close the dialog";
@@ -399,7 +414,7 @@ TEST(CopyDialog, WithoutAWindowToCopyCopiesNothing)
     // The same click with the window as parent copies: the check above can fail.
     runCopyDialog(&window, &window, [](MultiplyDialog& d) {
         d.ui.spinBox_num->setValue(4);
-        QTest::mouseClick(d.ui.pushButton_ok, Qt::LeftButton);
+        windowinput::clickThroughWindow(d.ui.pushButton_ok);
     });
     EXPECT_EQ(window.counts, std::vector<int>{4});
 }

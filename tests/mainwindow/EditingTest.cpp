@@ -1,6 +1,7 @@
 // The window's model commands and its tool-window holder, on the real window
 // and 3D view under Xvfb.
 #include "common/FormPart.h"
+#include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 #include "dialogs/MoveDialog.h"
 #include "dialogs/RotationDialog.h"
@@ -82,20 +83,20 @@ TEST(ToolWindowPlace, LeftOfTheButtonByTheDialogsOwnWidth)
 TEST_F(Editing, MoveButtonTogglesItsWindowAnotherButtonReplacesIt)
 {
     addModel({{0, 0, 0, 20, 20, 20}}, 100, 100);
-    part<QPushButton>(*window, "move")->click();
+    windowinput::clickThroughWindow(part<QPushButton>(*window, "move"));
     auto* move = qobject_cast<MoveDialog*>(window->toolDialog());
     ASSERT_TRUE(move);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(move));
     EXPECT_EQ(move->parentWidget(), window.get());
     EXPECT_EQ(move->pos(), getDlgPosition(part<QPushButton>(*window, "move")->mapToGlobal(QPoint(0, 0)), move->width()));
     shot("window_move");
-    part<QPushButton>(*window, "move")->click();
+    windowinput::clickThroughWindow(part<QPushButton>(*window, "move"));
     EXPECT_EQ(window->toolDialog(), nullptr);
     EXPECT_TRUE(window->findChildren<MoveDialog*>().isEmpty()) << "toggled off means deleted";
 
-    part<QPushButton>(*window, "move")->click();
+    windowinput::clickThroughWindow(part<QPushButton>(*window, "move"));
     QPointer<QDialog> first = window->toolDialog();
-    part<QPushButton>(*window, "rotate")->click();
+    windowinput::clickThroughWindow(part<QPushButton>(*window, "rotate"));
     auto* rotate = qobject_cast<RotationDialog*>(window->toolDialog());
     ASSERT_TRUE(rotate);
     EXPECT_TRUE(first.isNull()) << "the move window is deleted";
@@ -125,7 +126,7 @@ TEST_F(Editing, MenuEntriesToggleTheirToolWindows)
 
 TEST_F(Editing, CloseBoxKeepsTheWindowHiddenTheButtonMakesANewOne)
 {
-    part<QPushButton>(*window, "scale")->click();
+    windowinput::clickThroughWindow(part<QPushButton>(*window, "scale"));
     QPointer<QDialog> old = window->toolDialog();
     ASSERT_TRUE(old);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(old));
@@ -134,7 +135,7 @@ TEST_F(Editing, CloseBoxKeepsTheWindowHiddenTheButtonMakesANewOne)
     ASSERT_FALSE(old.isNull());
     EXPECT_FALSE(old->isVisible());
     EXPECT_EQ(old->parentWidget(), window.get());
-    part<QPushButton>(*window, "scale")->click();
+    windowinput::clickThroughWindow(part<QPushButton>(*window, "scale"));
     ASSERT_TRUE(qobject_cast<ScaleDialog*>(window->toolDialog()));
     EXPECT_NE(window->toolDialog(), old.data());
     EXPECT_EQ(window->findChildren<ScaleDialog*>().size(), 2);
@@ -150,7 +151,7 @@ TEST_F(Editing, MovingResizingAndTheOtherClosersDeleteIt)
     };
     int i = 0;
     for (const auto& close : closers) {
-        part<QPushButton>(*window, "move")->click();
+        windowinput::clickThroughWindow(part<QPushButton>(*window, "move"));
         QPointer<QDialog> dlg = window->toolDialog();
         ASSERT_TRUE(dlg);
         close();
@@ -165,7 +166,7 @@ TEST_F(Editing, ScaleWindowCommitsTheSelectedScaleFirst)
 {
     addModel({{0, 0, 0, 50, 30, 20}}, 100, 100);
     viewer()->SelectedVolumeScale(2, 2, 2);
-    part<QPushButton>(*window, "scale")->click();
+    windowinput::clickThroughWindow(part<QPushButton>(*window, "scale"));
     VboVolume* v = viewer()->getSelectedVolume();
     EXPECT_EQ(v->committedScaleFactors(), QVector3D(2, 2, 2));
     auto* scale = qobject_cast<ScaleDialog*>(window->toolDialog());
@@ -177,7 +178,7 @@ TEST_F(Editing, ScaleWindowCommitsTheSelectedScaleFirst)
 
 TEST_F(Editing, AnotherActiveWindowHidesItTheMainWindowShowsItInPlace)
 {
-    part<QPushButton>(*window, "move")->click();
+    windowinput::clickThroughWindow(part<QPushButton>(*window, "move"));
     QDialog* dlg = window->toolDialog();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
     const QPoint at = dlg->pos();
@@ -306,8 +307,8 @@ TEST_F(Editing, OneShellSplitsIntoNothingMergeKeyChangesNothing)
     addModel({{0, 0, 0, 20, 20, 20}}, 120, 80);
     const qglviewer::Vec before = model(0).vbo->getFrame().position();
     viewer()->setFocus();
-    QTest::keyClick(viewer(), Qt::Key_S);
-    QTest::keyClick(viewer(), Qt::Key_M);
+    windowinput::keyThroughWindow(viewer(), Qt::Key_S);
+    windowinput::keyThroughWindow(viewer(), Qt::Key_M);
     EXPECT_EQ(plate().size(), 1u);
     EXPECT_EQ(viewer()->getSelectedVolumeIndex(), 0);
     EXPECT_NEAR((model(0).vbo->getFrame().position() - before).norm(), 0.0, 1e-6);
@@ -321,12 +322,12 @@ TEST_F(Editing, SplitKeyOnlyInTheNormalView)
     ASSERT_TRUE(window->isLayerViewerMode());
     ASSERT_FALSE(window->isNormalViewerMode());
     viewer()->setFocus();
-    QTest::keyClick(viewer(), Qt::Key_S);
+    windowinput::keyThroughWindow(viewer(), Qt::Key_S);
     EXPECT_EQ(plate().size(), 1u) << "the layer view would keep the unsplit slice";
     part<QPushButton>(*window, "layerViewer")->setChecked(false);
     part<QPushButton>(*window, "normalViewer")->setChecked(true);
     ASSERT_TRUE(window->isNormalViewerMode());
-    QTest::keyClick(viewer(), Qt::Key_S);
+    windowinput::keyThroughWindow(viewer(), Qt::Key_S);
     EXPECT_EQ(plate().size(), 2u);
 }
 

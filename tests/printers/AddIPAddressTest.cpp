@@ -1,6 +1,7 @@
 // The add-by-address dialog against real snmpd agents and real print ports on
 // the process's own loopback block.
 #include "DiscoveryTestSupport.h"
+#include "common/WindowInput.h"
 #include "SnmpAgentFixture.h"
 #include "common/RecordingPresenter.h"
 #include "printers/AddIPAddress.h"
@@ -86,7 +87,8 @@ TEST_F(AddByAddress, LeadingZerosAreNormalisedAndThePrinterIsAdded)
     testing::internal::CaptureStdout();
     // The fields take three digits.
     type(testnet::zeroPadded(testnet::address(5)).split(QLatin1Char('.')));
-    QTest::keyClick(dialog->findChild<QLineEdit*>("ip3"), Qt::Key_Return);
+    dialog->findChild<QLineEdit*>("ip3")->setFocus();
+    windowinput::keyThroughWindow(dialog->findChild<QLineEdit*>("ip3"), Qt::Key_Return);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("targetIP: " + testnet::address(5).toStdString() + "\n"), std::string::npos) << out;
     EXPECT_TRUE(presenter.messages.empty()) << presenter.ids().join(",").toStdString();
@@ -182,7 +184,8 @@ TEST_F(AddByAddress, EscapeClosesWithoutChecking)
 {
     printer->clearAsked();
     type(testnet::octets(5));
-    QTest::keyClick(dialog->findChild<QLineEdit*>("ip1"), Qt::Key_Escape);
+    dialog->findChild<QLineEdit*>("ip1")->setFocus();
+    windowinput::keyThroughWindow(dialog->findChild<QLineEdit*>("ip1"), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(presenter.messages.empty());
     EXPECT_TRUE(added.isEmpty());

@@ -1,6 +1,7 @@
 // The network search on loopback: real snmpd agents, the real search dialog
 // and workers, a plan over the first 32 addresses of the process's own block.
 #include "DiscoveryTestSupport.h"
+#include "common/WindowInput.h"
 #include "common/Shots.h"
 #include "FakeUsb.h"
 #include "SnmpAgentFixture.h"
@@ -199,7 +200,7 @@ TEST_F(NetworkSearch, EscapeAndTheAddressLinkStopTheSearch)
         if (link)
             dialog->showAddIPAddress();
         else
-            QTest::keyClick(dialog, Qt::Key_Escape);
+            windowinput::keyThroughWindow(dialog, Qt::Key_Escape);
         EXPECT_EQ(asked, link ? 1 : 0);
         for (const auto& t : threads)
             if (t)

@@ -1,5 +1,6 @@
 // The printer list dialog over "myPrinters.ini" in the test's data folder.
 #include "DiscoveryTestSupport.h"
+#include "common/WindowInput.h"
 #include "common/FullFolder.h"
 #include "common/RecordingPresenter.h"
 #include "common/Shots.h"
@@ -49,7 +50,7 @@ protected:
         return dialog;
     }
     static QTreeWidget* list(MyPrinters* d) { return d->findChild<QTreeWidget*>("myPrinters"); }
-    static void ok(MyPrinters* d) { d->findChild<QPushButton*>("buttonOK")->click(); }
+    static void ok(MyPrinters* d) { windowinput::clickThroughWindow(d->findChild<QPushButton*>("buttonOK")); }
     static QStringList names(MyPrinters* d)
     {
         QStringList out;
@@ -121,7 +122,7 @@ TEST_F(PrinterList, CancelWritesNothing)
     MyPrinters* dialog = open();
     dialog->addMyPrinterComp("Network", "New one", "127.0.9.8", "KV520");
     delete list(dialog)->topLevelItem(0);
-    dialog->findChild<QPushButton*>("buttonCancel")->click();
+    windowinput::clickThroughWindow(dialog->findChild<QPushButton*>("buttonCancel"));
     EXPECT_EQ(testsupport::readFile(path), twoPrinters);
     EXPECT_EQ(choices, 0);
 }
@@ -192,8 +193,7 @@ TEST_F(PrinterList, TheDefaultTickShowsOnTheSelectedRow)
     // The box of a selected row still takes a click.
     tree->setCurrentItem(tree->topLevelItem(1));
     const QRect row = tree->visualItemRect(tree->topLevelItem(1));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(tree->header()->sectionViewportPosition(4) + 11, row.center().y()));
+    windowinput::clickThroughWindow(tree->viewport(), QPoint(tree->header()->sectionViewportPosition(4) + 11, row.center().y()));
     EXPECT_EQ(tree->topLevelItem(1)->checkState(4), Qt::Checked);
     EXPECT_EQ(tree->topLevelItem(0)->checkState(4), Qt::Unchecked);
     EXPECT_GT(darkPixels(tree, tree->topLevelItem(1), 4), unselectedTick / 2);
@@ -210,18 +210,18 @@ TEST_F(PrinterList, RenameInPlaceAndDelete)
 
     // The delete icon removes the row at once.
     QTreeWidgetItem* desk = tree->topLevelItem(1);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(desk).topLeft() +
+    windowinput::clickThroughWindow(tree->viewport(), tree->visualItemRect(desk).topLeft() +
                       QPoint(tree->columnViewportPosition(5) + 5, 5));
     ASSERT_EQ(names(dialog), QStringList{"Lab printer"});
 
     QTreeWidgetItem* lab = tree->topLevelItem(0);
     const QPoint nameCell(tree->columnViewportPosition(1) + 10, tree->visualItemRect(lab).center().y());
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, nameCell);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, nameCell);
+    windowinput::clickThroughWindow(tree->viewport(), nameCell);
+    windowinput::doubleClickThroughWindow(tree->viewport(), nameCell);
     auto* editor = tree->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr) << "the name opens for editing";
     editor->selectAll();
-    QTest::keyClicks(editor, "Shop printer");
+    windowinput::typeThroughWindow(editor, QStringLiteral("Shop printer"));
     ok(dialog);
     EXPECT_EQ(testsupport::readFile(path), "Network\nShop printer\nKV520\n127.0.9.5\nY\n");
     EXPECT_EQ(chosen.value(2), "Shop printer");
@@ -235,8 +235,8 @@ TEST_F(PrinterList, DoubleClickOnTheModelChoosesThatRow)
     QTest::qWaitForWindowExposed(dialog);
     QTreeWidgetItem* desk = tree->topLevelItem(1);
     const QPoint modelCell(tree->columnViewportPosition(2) + 10, tree->visualItemRect(desk).center().y());
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, modelCell);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, modelCell);
+    windowinput::clickThroughWindow(tree->viewport(), modelCell);
+    windowinput::doubleClickThroughWindow(tree->viewport(), modelCell);
     EXPECT_EQ(chosen, (QStringList{"USB", "SN0042", "Desk printer", "KV630"}));
     EXPECT_EQ(testsupport::readFile(path), twoPrinters);
 }

@@ -5,6 +5,7 @@
 #include "DiscoveryTestSupport.h"
 #include "SnmpAgentFixture.h"
 #include "common/FormPart.h"
+#include "common/WindowInput.h"
 #include "common/TestSupport.h"
 #include "dialogs/commonDialog.h"
 #include "mainwindow/PrinterModelSwitch.h"
@@ -215,7 +216,7 @@ TEST_F(StartPrinterQuery, TheNameFromTheListShowsAsWrittenInTheMessage)
         auto* d = qobject_cast<commonDialog*>(QApplication::activeModalWidget());
         text = d->ui.Message->text();
         format = d->ui.Message->textFormat();
-        d->ui.buttonOK->click();
+        windowinput::clickThroughWindow(d->ui.buttonOK);
     });
     window->viewBrowser();
     QCoreApplication::removeTranslator(&english);

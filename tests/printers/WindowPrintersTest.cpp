@@ -5,6 +5,7 @@
 #include "FakeUsb.h"
 #include "SnmpAgentFixture.h"
 #include "common/FormPart.h"
+#include "common/WindowInput.h"
 #include "common/RecordingPresenter.h"
 #include "common/TestSupport.h"
 #include "mainwindow/PrinterModelSwitch.h"
@@ -214,10 +215,9 @@ TEST_F(WindowPrinters, DeletingTheOnlyPrinterLeavesNoPrinterShown)
     auto* tree = dialog->findChild<QTreeWidget*>("myPrinters");
     QTreeWidgetItem* lab = tree->topLevelItem(0);
     ASSERT_EQ(lab->text(1), "Lab");
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      tree->visualItemRect(lab).topLeft() + QPoint(tree->columnViewportPosition(5) + 5, 5));
+    windowinput::clickThroughWindow(tree->viewport(), tree->visualItemRect(lab).topLeft() + QPoint(tree->columnViewportPosition(5) + 5, 5));
     ASSERT_EQ(tree->topLevelItemCount(), 0);
-    dialog->findChild<QPushButton*>("buttonOK")->click();
+    windowinput::clickThroughWindow(dialog->findChild<QPushButton*>("buttonOK"));
     EXPECT_EQ(presenter.ids(), QStringList{"MyPrintersMsgB"});
     EXPECT_TRUE(w.selectedPrinter()->ip.isEmpty());
     EXPECT_EQ(part<QTextBrowser>(w, "printerName")->toPlainText(), "");
@@ -288,7 +288,7 @@ TEST_F(WindowPrinters, AFoundPrinterJoinsTheListAsDefaultAndTheChoiceSelectsIt)
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->topLevelItem(0)->checkState(4), Qt::Checked);
     EXPECT_FALSE(QFile::exists(listPath)) << "written only when the list is confirmed";
-    list->findChild<QPushButton*>("buttonOK")->click();
+    windowinput::clickThroughWindow(list->findChild<QPushButton*>("buttonOK"));
     EXPECT_EQ(testsupport::readFile(listPath), "USB\nDesk\nKV630\nSN0042\nY\n");
     EXPECT_EQ(w.selectedPrinter()->ip, "SN0042");
     EXPECT_EQ(models.changes, QStringList{"KV630"});

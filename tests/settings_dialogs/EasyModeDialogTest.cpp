@@ -3,6 +3,7 @@
 #include "PrinterModelTree.h"
 #include "Shots.h"
 #include "common/TextFit.h"
+#include "common/WindowInput.h"
 
 #include "SettingsFrame.h"
 #include "settings_dialogs/ProfileSettingEasymodeDlg.h"
@@ -209,10 +210,10 @@ TEST_F(EasyDialog, LayerViewSlicesOnlyWhenChangedAndWarnsEitherWay)
     ASSERT_TRUE(save());
     EXPECT_EQ(host.calls, QStringList({"Thin_Overhang 0 3", "checkSelectedModelRange"}));
     host.calls.clear();
-    dialog->form().radioButton_Speed->click();
+    windowinput::clickThroughWindow(dialog->form().radioButton_Speed);
     EXPECT_TRUE(dialog->form().buttonApply->isEnabled());
     testing::internal::CaptureStdout();
-    QTest::mouseClick(dialog->form().buttonOk, Qt::LeftButton);
+    windowinput::clickThroughWindow(dialog->form().buttonOk);
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(host.calls, QStringList({"Slice", "Thin_Overhang 0 3", "checkSelectedModelRange"}));
@@ -234,7 +235,7 @@ TEST_F(EasyDialog, MaterialWithoutARowReadsNoPresetAndKeepsTheCells)
         host.props.clear();
         openDialog();
         EXPECT_EQ(dialog->form().comboBox_Material->currentIndex(), -1) << material;
-        dialog->form().radioButton_Quality->click();
+        windowinput::clickThroughWindow(dialog->form().radioButton_Quality);
         ASSERT_TRUE(save());
         EXPECT_EQ(host.profile().filament_material.value, material);
         EXPECT_DOUBLE_EQ(host.profile().layer_height.value, 0.37);

@@ -3,6 +3,7 @@
 #include "PrinterModelTree.h"
 #include "Shots.h"
 #include "common/TextFit.h"
+#include "common/WindowInput.h"
 
 #include "engine/ConfigSettings.h"
 #include "profiles/PathFinder.h"
@@ -10,6 +11,8 @@
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
 
 #include <QApplication>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace {
@@ -282,12 +285,12 @@ TEST_F(MachineDialog, InvalidListChangesNothingAlsoAfterTheDestructor)
     ui.lineEdit_email_address->setText("ab@example.com;x@y");
     ui.comboBox_email_count->setCurrentIndex(7);
 
-    QTest::mouseClick(ui.pushButton_apply, Qt::LeftButton);
+    windowinput::clickThroughWindow(ui.pushButton_apply);
     EXPECT_EQ(presenter.ids(), QStringList({"PrinterSettingMsgB"}));
     EXPECT_EQ(bytesOf(host.machine()), machineBefore);
     EXPECT_EQ(dialog->emailCount(), 2);
     EXPECT_EQ(dialog->emailAddress(), "ab@example.com");
-    QTest::mouseClick(ui.pushButton_ok, Qt::LeftButton);
+    windowinput::clickThroughWindow(ui.pushButton_ok);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(presenter.count("PrinterSettingMsgB"), 2);
 
@@ -307,7 +310,7 @@ TEST_F(MachineDialog, ChangedValidListIsStoredAndReachesTheHeader)
     ui.lineEdit_email_address->setText("ab@example.com; cd.ef@mail.example.org");
     ui.comboBox_email_count->setCurrentIndex(5);
 
-    QTest::mouseClick(ui.pushButton_ok, Qt::LeftButton);
+    windowinput::clickThroughWindow(ui.pushButton_ok);
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_EQ(presenter.ids(), QStringList({"PrinterSettingMsgC"}));
     EXPECT_EQ(presenter.messages[0].type, MsgAlert);
@@ -326,7 +329,7 @@ TEST_F(MachineDialog, ChangedValidListIsStoredAndReachesTheHeader)
     // The same list again: stored without a message.
     dialog->LoadSettingValue();
     dialog->show();
-    QTest::mouseClick(ui.pushButton_apply, Qt::LeftButton);
+    windowinput::clickThroughWindow(ui.pushButton_apply);
     EXPECT_EQ(presenter.messages.size(), 1u);
 }
 
@@ -387,9 +390,14 @@ TEST_F(MachineDialog, CheckingTheCentreOptionWarns)
     dialog->LoadSettingValue();
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    dialog->form().checkBox_machine_center_is_zero->click();
+    // The box has no text of its own: a click takes only on its indicator.
+    QCheckBox* box = dialog->form().checkBox_machine_center_is_zero;
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QPoint indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+    windowinput::clickThroughWindow(box, indicator);
     EXPECT_EQ(presenter.ids(), QStringList({"PrinterSettingMsgA"}));
-    dialog->form().checkBox_machine_center_is_zero->click();
+    windowinput::clickThroughWindow(box, indicator);
     EXPECT_EQ(presenter.messages.size(), 1u);
 }
 

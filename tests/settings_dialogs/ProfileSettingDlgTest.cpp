@@ -2,6 +2,7 @@
 // limits, warnings, units and the reactions to material, adhesion and printer.
 #include "ProfileDialogFixture.h"
 #include "Shots.h"
+#include "common/WindowInput.h"
 #include "profiles/PrinterModelFiles.h"
 
 #include <QApplication>
@@ -475,7 +476,7 @@ TEST_F(ProfileSettingDlgValues, AdhesionSwitch)
 TEST_F(ProfileSettingDlgValues, EscapeThenReopenRunsTheSwitchOnce)
 {
     open();
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    windowinput::keyThroughWindow(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     open();
     presenter.messages.clear();
@@ -594,14 +595,14 @@ TEST_F(ProfileSettingDlgValues, NozzleSizeChangeNotice)
 TEST_F(ProfileSettingDlgValues, ReturnDoesNotCloseEscapeSkipsTheCheck)
 {
     open();
-    QTest::keyClick(dialog.get(), Qt::Key_Return);
-    QTest::keyClick(dialog.get(), Qt::Key_Escape, Qt::ShiftModifier);
+    windowinput::keyThroughWindow(dialog.get(), Qt::Key_Return);
+    windowinput::keyThroughWindow(dialog.get(), Qt::Key_Escape, Qt::ShiftModifier);
     EXPECT_TRUE(dialog->isVisible());
     QLineEdit* e = edit("lineEdit_layer_height");
     e->setFocus();
     e->selectAll();
-    QTest::keyClicks(e, "9");
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    windowinput::typeThroughWindow(e, QStringLiteral("9"));
+    windowinput::keyThroughWindow(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(presenter.messages.empty());
     EXPECT_DOUBLE_EQ(host.profile().layer_height.value, 0.2);

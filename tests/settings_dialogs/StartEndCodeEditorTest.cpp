@@ -1,5 +1,6 @@
 // The start/end code editor keeps the machine profile's texts byte for byte
 // unless the user edits them.
+#include "common/WindowInput.h"
 #include "engine/ConfigSettings.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/ProfileToConfig.h"
@@ -99,7 +100,7 @@ TEST_F(StartEndEditor, OkUnchangedKeepsBothTextsByteIdentical)
     const std::string start = machine.startCode;
     const std::string end = machine.endCode;
     auto editor = open();
-    QTest::mouseClick(editor->form().pushButton_ok, Qt::LeftButton);
+    windowinput::clickThroughWindow(editor->form().pushButton_ok);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(machine.startCode, start);
     EXPECT_EQ(machine.endCode, end);
@@ -112,7 +113,7 @@ TEST_F(StartEndEditor, OkUnchangedKeepsOtherLineEndsAndControlBytes)
     const std::string start = machine.startCode;
     const std::string end = machine.endCode;
     auto editor = open();
-    QTest::mouseClick(editor->form().pushButton_ok, Qt::LeftButton);
+    windowinput::clickThroughWindow(editor->form().pushButton_ok);
     EXPECT_EQ(machine.startCode, start);
     EXPECT_EQ(machine.endCode, end);
 }
@@ -121,11 +122,11 @@ TEST_F(StartEndEditor, KoreanCommentsComeBackAfterReopening)
 {
     auto editor = open();
     editor->form().textEdit_startGcode->setPlainText(QString::fromUtf8("G28\t;원점 복귀\nM109 S210 ;노즐 가열\n"));
-    QTest::mouseClick(editor->form().pushButton_ok, Qt::LeftButton);
+    windowinput::clickThroughWindow(editor->form().pushButton_ok);
     EXPECT_EQ(machine.startCode, "G28\t;원점 복귀\nM109 S210 ;노즐 가열\n");
     editor = open();
     EXPECT_EQ(editor->form().textEdit_startGcode->toPlainText(), QString::fromUtf8("G28\t;원점 복귀\nM109 S210 ;노즐 가열\n"));
-    QTest::mouseClick(editor->form().pushButton_ok, Qt::LeftButton);
+    windowinput::clickThroughWindow(editor->form().pushButton_ok);
     EXPECT_EQ(machine.startCode, "G28\t;원점 복귀\nM109 S210 ;노즐 가열\n");
 }
 
@@ -133,10 +134,10 @@ TEST_F(StartEndEditor, ApplyThenCancelKeepsTheAppliedTexts)
 {
     auto editor = open();
     editor->form().textEdit_endGcode->setPlainText("M84\n");
-    QTest::mouseClick(editor->form().pushButton_apply, Qt::LeftButton);
+    windowinput::clickThroughWindow(editor->form().pushButton_apply);
     EXPECT_TRUE(editor->isVisible());
     editor->form().textEdit_endGcode->setPlainText("M84\nM300\n");
-    QTest::mouseClick(editor->form().pushButton_cancel, Qt::LeftButton);
+    windowinput::clickThroughWindow(editor->form().pushButton_cancel);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(machine.endCode, "M84\n");
 }
@@ -145,7 +146,7 @@ TEST_F(StartEndEditor, EmptiedEditorStoresEmptyText)
 {
     auto editor = open();
     editor->form().textEdit_startGcode->clear();
-    QTest::mouseClick(editor->form().pushButton_ok, Qt::LeftButton);
+    windowinput::clickThroughWindow(editor->form().pushButton_ok);
     EXPECT_EQ(machine.startCode, "");
     ConfigSettings config;
     converter.GenerateStartEndCode(&profile, &machine, &config);
@@ -173,15 +174,15 @@ TEST_P(StartEndEditorUnended, EveryGeneratedCommandStartsItsOwnLine)
     for (QTextEdit* edit : {editor->form().textEdit_startGcode, editor->form().textEdit_endGcode}) {
         edit->setFocus();
         edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
+        windowinput::keyThroughWindow(edit, Qt::Key_Delete);
         const QStringList lines = QString::fromStdString(typed).split('\n');
         for (int i = 0; i < lines.size(); ++i) {
             if (i > 0)
-                QTest::keyClick(edit, Qt::Key_Return);
-            QTest::keyClicks(edit, lines[i]);
+                windowinput::keyThroughWindow(edit, Qt::Key_Return);
+            windowinput::typeThroughWindow(edit, lines[i]);
         }
     }
-    QTest::mouseClick(editor->form().pushButton_ok, Qt::LeftButton);
+    windowinput::clickThroughWindow(editor->form().pushButton_ok);
     EXPECT_EQ(machine.startCode, typed);
     EXPECT_EQ(machine.endCode, typed);
 
@@ -215,7 +216,7 @@ TEST_F(StartEndEditor, TheWindowsConstructorRunsTheEditorUntilItCloses)
         ASSERT_NE(editor, nullptr);
         wasModal = true;
         editor->form().textEdit_startGcode->setPlainText("G28\n");
-        QTest::mouseClick(editor->form().pushButton_ok, Qt::LeftButton);
+        windowinput::clickThroughWindow(editor->form().pushButton_ok);
     });
     EditStartEndcodeDlg editor(&parent, &profile, &machine, &converter);
     EXPECT_TRUE(wasModal);

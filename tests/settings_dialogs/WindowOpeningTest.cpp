@@ -1,6 +1,7 @@
 // The window opens the easy-mode and printer settings dialogs prepared from its
 // profiles, and runs the start/end code editor over its machine profile.
 #include "common/FormPart.h"
+#include "common/WindowInput.h"
 #include "mainwindow/WindowFixture.h"
 #include "settings_dialogs/EditStartEndcodeDlg.h"
 #include "settings_dialogs/ProfileSettingEasymodeDlg.h"
@@ -38,7 +39,9 @@ TEST_F(WindowOpening, EasyModeOpensWithApplyDisabled)
 {
     morvaP& w = open();
     ASSERT_EQ(w.settingMode(), "easy");
-    part<QPushButton>(w, "settingIcon")->click();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    windowinput::clickThroughWindow(part<QPushButton>(w, "settingIcon"));
     auto* dialog = w.findChild<ProfileSettingEasymodeDlg*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
@@ -61,7 +64,7 @@ TEST_F(WindowOpening, StartEndCodeEditorRunsModallyOverTheMachineProfile)
             seen = true;
             EXPECT_EQ(editor->form().textEdit_startGcode->toPlainText().toStdString(), start);
             editor->form().textEdit_endGcode->setPlainText("M84\n");
-            QTest::mouseClick(editor->form().pushButton_apply, Qt::LeftButton);
+            windowinput::clickThroughWindow(editor->form().pushButton_apply);
         },
         Qt::Key_Escape);
     // Easy mode disables the entry; the connection is what is checked here.
