@@ -193,7 +193,7 @@ int ZOLTfffProcessor::bodyThreads(const std::list<zoltVolume>& volumes, int laye
     // stand for its size: up to this many points times threads, plates of a
     // few thousand points a layer stayed within their memory, and plates of
     // small layers keep every core for the time.
-    constexpr size_t kWallPointsAtOnce = 8000;
+    constexpr size_t kWallPointsAtOnce = 5000;
     constexpr int kFewest = 2;
     size_t points = 0;
     for (const zoltVolume& volume : volumes)
