@@ -47,7 +47,6 @@ std::string fileSizeReport(int64_t bytes)
 
 GCodeExport::GCodeExport()
 {
-    buffer.reserve(kFlushThreshold + 4096);
     for (int i = 0; i < MAX_EXTRUDERS; ++i) {
         extruderOffset[i] = ClipperLib::IntPoint(0, 0);
         axisLetter[i] = 'E';
@@ -132,7 +131,7 @@ void GCodeExport::startLayerCopy(const GCodeExport& from)
     ownsOutput = false;
     failed = false;
     bytesWritten = 0;
-    buffer.clear();
+    std::string().swap(buffer);
     layerCopy = true;
     statePass = false;
     timeSteps.clear();
@@ -167,6 +166,34 @@ void GCodeExport::startLayerCopy(const GCodeExport& from)
     totalPrintTime = from.totalPrintTime;
     estimateTime = from.estimateTime;
     estimator = from.estimator;
+}
+
+void GCodeExport::borrowLayerBuffers(LayerBuffers& lent, size_t moves)
+{
+    // What the copy holds already goes along: the moves after the last
+    // estimate (a small layer's lift) count in this layer.
+    lent.text.assign(buffer);
+    lent.moves.assign(estimator.bufferedBlocks().begin(), estimator.bufferedBlocks().end());
+    // About the longest move line: "G1 F1800 X123.456 Y123.456 E12345.67890".
+    constexpr size_t kTextPerMove = 40;
+    if (lent.text.capacity() < moves * kTextPerMove)
+        lent.text.reserve(moves * kTextPerMove);
+    if (lent.moves.capacity() < moves)
+        lent.moves.reserve(moves);
+    buffer.swap(lent.text);
+    estimator.swapBuffer(lent.moves);
+    std::string().swap(lent.text);
+    std::vector<TimeEstimateCalculator::Block>().swap(lent.moves);
+}
+
+void GCodeExport::returnLayerBuffers(LayerBuffers& lent)
+{
+    buffer.swap(lent.text);
+    estimator.swapBuffer(lent.moves);
+    // The copy was left without room of its own: assigned, the text takes a block of its size.
+    buffer.assign(lent.text);
+    lent.text.clear();
+    lent.moves.clear();
 }
 
 void GCodeExport::appendLayerCopy(GCodeExport& copy)
@@ -228,6 +255,8 @@ bool GCodeExport::setFilename(const char* filename)
     output = f;
     ownsOutput = true;
     failed = false;
+    // Room to gather a flush at once; a layer copy, which has no file, needs none.
+    buffer.reserve(kFlushThreshold + 4096);
     return true;
 }
 

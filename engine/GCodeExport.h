@@ -149,11 +149,18 @@ public:
     // exporter's file while any is outstanding.
     void takeLayerCopyApart(GCodeExport& copy);
     void writeLayerCopyText(GCodeExport& copy);
-    // Frees the estimator's moves of a written layer copy; its state stays.
-    void dropTimeEstimateBuffer() { estimator.dropBuffer(); }
-    void reserveTimeEstimate(size_t moves) { estimator.reserve(moves); }
-    // Room for a layer copy's text at once, not grown by doubling.
-    void reserveText(size_t bytes) { buffer.reserve(bytes); }
+    // A thread's room for the layer copies it writes, kept from layer to
+    // layer: a copy's text and time-estimate moves grow in it, not in blocks
+    // of the copy's own that outgrow each other layer after layer.
+    struct LayerBuffers {
+        std::string text;
+        std::vector<TimeEstimateCalculator::Block> moves;
+    };
+    // The copy writes in lent, with room for about this many moves.
+    void borrowLayerBuffers(LayerBuffers& lent, size_t moves);
+    // The room goes back to lent; the copy keeps its text in a block of the
+    // text's own size and drops its estimate moves (its estimator state stays).
+    void returnLayerBuffers(LayerBuffers& lent);
     // The layer view's runs get room at once: a layer of this many paths
     // starts as many runs at most, and the next path makes this many moves.
     void expectLayerPaths(size_t paths)

@@ -6,11 +6,13 @@
 // SIGXFSZ; ignored, the write fails as any other and the writer reports it.
 //
 // OpenMP threads that spin while they wait take the cores that a busy machine
-// needs for other work. The runtime reads its wait policy once, from the
-// environment, while the shared libraries initialise, which is before main and
-// after anything the program could set. So when no policy is set, the program
-// starts itself again with the passive one: the cost is mapping the libraries
-// twice. A policy the user set is kept.
+// needs for other work: beside two dozen busy processes a half-million
+// triangle plate took about 1.9 times as long spinning as sleeping. The
+// runtime reads its wait policy once, from the environment, while the shared
+// libraries initialise, which is before main and after anything the program
+// could set; it has no call to change it later. So when no policy is set, the
+// program starts itself again with the passive one: the cost is mapping the
+// libraries twice. A policy the user set is kept.
 //
 // Once the runtime has read it, the policy added leaves the environment: the
 // programs this one starts (the browser, the converters) get the user's as it

@@ -39,10 +39,8 @@ public:
     double calculate();
     void reset();
     void clear();
-    // Like reset, and gives the memory of the buffered moves back.
-    void dropBuffer() { std::vector<Block>().swap(blocks); }
-    // Room for the moves of a layer at once, instead of growing towards it.
-    void reserve(std::size_t moves) { blocks.reserve(moves); }
+    // The buffered moves trade places with other's, room and all.
+    void swapBuffer(std::vector<Block>& other) { blocks.swap(other); }
     void setPosition(Position newPos) { current_position = newPos; }
 
     // Read access for callers that report on the buffered moves.

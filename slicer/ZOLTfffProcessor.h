@@ -6,6 +6,7 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,9 @@ public:
     // then every layer, each handed to the layer view. False when cancelled
     // (the output is closed then).
     bool writeGCode(zoltDataStorage& plate);
+    // The threads the body writer uses on a plate of this many layers, of
+    // those available: all of them unless its layers are large.
+    static int bodyThreads(const std::list<zoltVolume>& volumes, int layers, int available);
     void writeRaftGCode(zoltDataStorage& plate);
 
     // Texts of the stages' progress display, translated here so every

@@ -28,9 +28,6 @@ namespace {
 
 double secondsOf(std::clock_t ticks) { return double(ticks) / CLOCKS_PER_SEC; }
 
-// About the longest move line: "G1 F1800 X123.456 Y123.456 E12345.67890".
-constexpr size_t kTextPerMove = 40;
-
 // About the moves a planned layer is written with: one a point and one more a path.
 size_t plannedMoves(const engine::GCodePlanner& planner)
 {
@@ -187,6 +184,31 @@ int layerSpeed(int base, int layerNr, int speedupLayers, int initialLayerSpeed)
 }
 
 } // namespace
+
+int ZOLTfffProcessor::bodyThreads(const std::list<zoltVolume>& volumes, int layers, int available)
+{
+    // Each thread keeps an allocator arena of its own, which holds what the
+    // layers it planned and wrote needed at their largest, so the peak memory
+    // grows with the threads times the layers' size. A layer's wall points
+    // stand for its size: up to this many points times threads, plates of a
+    // few thousand points a layer stayed within their memory, and plates of
+    // small layers keep every core for the time.
+    constexpr size_t kWallPointsAtOnce = 5000;
+    constexpr int kFewest = 2;
+    size_t points = 0;
+    for (const zoltVolume& volume : volumes)
+        for (const SliceLayer& layer : volume.layers)
+            for (const SliceLayerPart& part : layer.parts)
+                for (const engine::Polygons& wall : part.insets)
+                    for (uint32_t i = 0; i < wall.size(); ++i)
+                        points += wall[i].size();
+    const int most = std::max(1, available);
+    const size_t perLayer = points / size_t(std::max(1, layers));
+    if (perLayer == 0)
+        return most;
+    const size_t fits = kWallPointsAtOnce / perLayer;
+    return int(std::clamp<size_t>(fits, size_t(std::min(kFewest, most)), size_t(most)));
+}
 
 double ZOLTfffProcessor::layerFanSpeed(int f, int layerNr, const QString& model, int adhesion) const
 {
@@ -378,11 +400,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     // minimal layer time, the lines and the text, layer view record and print
     // time of each layer are made by jobs, and the layers are taken into the
     // file in layer order. The file is the same for any number of threads.
-    // At most four threads: each keeps an allocator arena of its own that
-    // holds what its layers needed at their largest, and past four a plate's
-    // peak memory grew by 2 to 4 MB a thread.
-    constexpr int kMostThreads = 4;
-    const int threads = std::clamp(omp_get_max_threads(), 1, kMostThreads);
+    const int threads = bodyThreads(storage->volumes, layerCount, omp_get_max_threads());
     // The voxel lattices keep a cut between calls: their layers are planned in order.
     const bool ahead = threads > 1 && config.infillPattern != 4 && config.infillPattern != 5;
     // Layers in hand at once, from the oldest not yet in the file to the
@@ -472,6 +490,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     // from on; the layers below from only find where they end. Each
     // thread sweeps its own support spans up the layers it plans.
     std::vector<SupportSpans> threadSpans(static_cast<size_t>(threads));
+    // Each thread writes its layers' text and estimate in room of its own.
+    std::vector<engine::GCodeExport::LayerBuffers> layerBuffers(static_cast<size_t>(threads));
     auto runAhead = [this, &aheadOf, &stop, &signalDone, &threadSpans, &linesFor](int first, int from, int to,
                                                                                   LayerStart start) {
         SupportSpans& spans = threadSpans[size_t(omp_get_thread_num())];
@@ -603,13 +623,13 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     gcode.setStatePass(false);
                     ++carried;
                     carrySeconds += omp_get_wtime() - from;
-                    auto writeApart = [this, layer, &signalDone, &dropLines, &freeOnOwner] {
+                    auto writeApart = [this, layer, &signalDone, &dropLines, &freeOnOwner, &layerBuffers] {
                         layer->writtenOn = omp_get_thread_num();
                         const size_t moves = plannedMoves(*layer->planner);
-                        layer->writer->reserveTimeEstimate(moves);
-                        layer->writer->reserveText(moves * kTextPerMove);
+                        engine::GCodeExport::LayerBuffers& room = layerBuffers[size_t(omp_get_thread_num())];
+                        layer->writer->borrowLayerBuffers(room, moves);
                         writeBodyLayer(*layer->writer, *layer);
-                        layer->writer->dropTimeEstimateBuffer();
+                        layer->writer->returnLayerBuffers(room);
                         freeOnOwner(layer->plannedOn, std::shared_ptr<engine::GCodePlanner>(layer->planner.release()));
                         auto [lines, linesMadeOn] = dropLines(layer->layerNr);
                         freeOnOwner(linesMadeOn, std::move(lines));

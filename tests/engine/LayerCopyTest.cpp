@@ -149,9 +149,16 @@ Written oneAfterAnother(const WriterCase& c, const std::string& path)
 // Every layer planned and carried first; the copies written afterwards in
 // reverse order, so no copy can lean on one written before it. In halves,
 // the writer takes every copy's times and records first and their texts to
-// the file afterwards, as when another thread writes the file.
-Written apart(const WriterCase& c, const std::string& path, bool inHalves)
+// the file afterwards, as when another thread writes the file. With lent
+// room, the copies write in two threads' buffers taken in turn, which start
+// with another job's leftovers and keep whatever room the layers before grew.
+Written apart(const WriterCase& c, const std::string& path, bool inHalves, bool lentRoom = false)
 {
+    GCodeExport::LayerBuffers rooms[2];
+    for (GCodeExport::LayerBuffers& room : rooms) {
+        room.text = "G1 X999 Y999 E999\n;left over\n";
+        room.moves.resize(5);
+    }
     Layers layers;
     GCodeExport g;
     layers.configure(g, c);
@@ -171,8 +178,23 @@ Written apart(const WriterCase& c, const std::string& path, bool inHalves)
         EXPECT_TRUE(g.layerPaths.empty());
     }
     EXPECT_EQ(g.getFileSize(), before);
-    for (int layer = 5; layer >= 0; --layer)
-        layers.write(*copies[size_t(layer)], *planners[size_t(layer)], layer);
+    for (int layer = 5; layer >= 0; --layer) {
+        GCodeExport& copy = *copies[size_t(layer)];
+        GCodeExport::LayerBuffers& room = rooms[layer % 2];
+        if (lentRoom)
+            copy.borrowLayerBuffers(room, size_t(layer) * 7);
+        layers.write(copy, *planners[size_t(layer)], layer);
+        if (lentRoom)
+            copy.returnLayerBuffers(room);
+    }
+    if (lentRoom) {
+        for (const GCodeExport::LayerBuffers& room : rooms) {
+            EXPECT_TRUE(room.text.empty());
+            EXPECT_TRUE(room.moves.empty());
+        }
+        EXPECT_GT(std::max(rooms[0].text.capacity(), rooms[1].text.capacity()), size_t(1) << 14)
+            << "the room a long layer grew stays for the next";
+    }
     Written out;
     for (int layer = 0; layer < 6; ++layer) {
         if (inHalves)
@@ -243,8 +265,10 @@ TEST_P(LayerCopy, SameTextRecordsAndTotalsAsOneAfterAnother)
     }
 
     for (const bool inHalves : {false, true}) {
-        SCOPED_TRACE(inHalves ? "in halves" : "appended");
-        expectSame(apart(GetParam(), dir.filePath("apart.gcode").toStdString(), inHalves), serial);
+        for (const bool lentRoom : {false, true}) {
+            SCOPED_TRACE(std::string(inHalves ? "in halves" : "appended") + (lentRoom ? ", lent room" : ""));
+            expectSame(apart(GetParam(), dir.filePath("apart.gcode").toStdString(), inHalves, lentRoom), serial);
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -393,6 +394,57 @@ std::vector<WholePlate> everyPrinter()
 }
 
 INSTANTIATE_TEST_SUITE_P(Plates, EveryPrinter, ::testing::ValuesIn(everyPrinter()), plateName);
+
+// ---------------------------------------------------------------------------
+// Threads of the body writer: all of them unless the plate's layers are large.
+
+struct ThreadsCase {
+    const char* name;
+    std::vector<int> wallPointsOfModel; // a layer's wall points in each model, two parts of half each
+    int layers;
+    int available;
+    int expected;
+};
+
+void PrintTo(const ThreadsCase& c, std::ostream* os) { *os << c.name; }
+
+class BodyThreads : public ::testing::TestWithParam<ThreadsCase> {};
+
+TEST_P(BodyThreads, FollowTheLayersSize)
+{
+    const ThreadsCase& c = GetParam();
+    std::list<zoltVolume> volumes(c.wallPointsOfModel.size());
+    auto points = c.wallPointsOfModel.begin();
+    for (zoltVolume& volume : volumes) {
+        const int perLayer = *points++;
+        volume.layers.resize(size_t(c.layers));
+        for (SliceLayer& layer : volume.layers) {
+            layer.parts.resize(2);
+            for (SliceLayerPart& part : layer.parts) {
+                // An outer and an inner wall, each a ring of a quarter of the points.
+                part.insets.resize(2);
+                for (engine::Polygons& wall : part.insets) {
+                    ClipperLib::Path ring;
+                    for (int k = 0; k < perLayer / 4; ++k)
+                        ring.emplace_back(k, k % 2);
+                    wall.paths().push_back(ring);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(ZOLTfffProcessor::bodyThreads(volumes, c.layers, c.available), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plates, BodyThreads,
+    ::testing::Values(ThreadsCase{"NoModel", {}, 0, 8, 8}, ThreadsCase{"NoWalls", {0}, 40, 8, 8},
+                      ThreadsCase{"SmallLayers", {400}, 100, 8, 8}, ThreadsCase{"SmallLayersFewCores", {400}, 100, 3, 3},
+                      ThreadsCase{"LargeLayers", {1000}, 20, 8, 5},
+                      ThreadsCase{"TwoModelsCountTogether", {500, 500}, 20, 8, 5},
+                      ThreadsCase{"HugeLayersKeepTwo", {100000}, 4, 8, 2},
+                      ThreadsCase{"HugeLayersOneCore", {100000}, 4, 1, 1},
+                      ThreadsCase{"NoCoreCountedIsOne", {100000}, 4, 0, 1}),
+    [](const ::testing::TestParamInfo<ThreadsCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Speeds of the first layers.
