@@ -62,6 +62,9 @@ public:
     // flag (between parts and islands, inside loop building) and returns
     // false as a cancelled stage does. Each run clears it when it starts.
     void requestStop() { m_stop.store(true, std::memory_order_relaxed); }
+    // A stop was asked since the run began: what a caller that passes one on
+    // can wait for.
+    bool stopRequested() const { return m_stop.load(std::memory_order_relaxed); }
     // Reads a G-code file into the layer view and the window's print summary.
     bool loadPathfromGCode(const char* path);
     void positioning();

@@ -19,9 +19,9 @@
 #include "viewer/VboVolume.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QStringList>
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
@@ -32,6 +32,7 @@
 #include <thread>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 using namespace printerfixtures;
 using namespace printjobtest;
@@ -40,6 +41,43 @@ using namespace windowtest;
 namespace {
 
 const QString printerIp = testnet::address(30);
+
+// The notices a job shows, noted on its own thread as it shows them: how the
+// job ended reads from its last one, whether or not the window still shows it.
+class JobNotices {
+public:
+    explicit JobNotices(printControl* job)
+        : stopped(QCoreApplication::translate("printControl", "PrintMsgF"))
+    {
+        if (job)
+            link = QObject::connect(
+                job, &printControl::sendDialogContents, job,
+                [this](const QString& text) {
+                    const std::lock_guard<std::mutex> hold(mutex);
+                    texts.append(text);
+                },
+                Qt::DirectConnection);
+    }
+    ~JobNotices() { QObject::disconnect(link); }
+    QString last() const
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        return texts.isEmpty() ? QString() : texts.last();
+    }
+    // The job's notice that it was stopped, as translated while the window
+    // lived, or untranslated once it and its translations went away.
+    bool endedStopped() const
+    {
+        const QString text = last();
+        return text == stopped || text == QLatin1String("PrintMsgF");
+    }
+
+private:
+    const QString stopped;
+    QMetaObject::Connection link;
+    mutable std::mutex mutex;
+    QStringList texts;
+};
 
 class PrintStart : public WindowTest {
 protected:
@@ -347,11 +385,12 @@ TEST_F(PrintStart, ClosingTheWindowMidSendJoinsTheJob)
     ASSERT_WAIT_TRUE(printer.peer != nullptr);
     QTest::qWait(500);
     EXPECT_FALSE(job.isNull()) << "the job is still sending";
-    QElapsedTimer clock;
-    clock.start();
+    JobNotices notices(job);
     window.reset();
     EXPECT_TRUE(job.isNull());
-    EXPECT_LT(clock.elapsed(), 5000);
+    // The close stopped the sending, which else would have waited on the
+    // silent printer until its own give-up and ended with another notice.
+    EXPECT_TRUE(notices.endedStopped()) << qPrintable(notices.last());
 }
 
 } // namespace
@@ -425,19 +464,18 @@ TEST_P(PrintStartStopWhileConnecting, EndsAtOnce)
     QTest::qWait(300);
     ASSERT_FALSE(job.isNull()) << "the job waits for the port";
     EXPECT_FALSE(job->isFinished());
-    QElapsedTimer clock;
-    clock.start();
+    JobNotices notices(job);
     if (closeWindow) {
         window.reset();
         EXPECT_TRUE(job.isNull());
     } else {
         job->threadCancel();
-        EXPECT_TRUE(job->wait(5000));
+        // Only a guard against a hang.
+        EXPECT_TRUE(job->wait(30000));
     }
-    const qint64 took = clock.elapsed();
-    std::printf("job ended %lld ms after the stop\n", (long long)took);
-    // Looked at every 100 ms; the bound only leaves room for a loaded machine.
-    EXPECT_LT(took, 500);
+    // The stop ended the wait for the port, the port still held: the job's
+    // own give-up on the port ends with another notice.
+    EXPECT_TRUE(notices.endedStopped()) << qPrintable(notices.last());
     QTest::qWait(100);
     EXPECT_TRUE(printer.jobs().empty());
 }
@@ -623,9 +661,13 @@ TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks
 
 // A printer that answers its state, at once or only at the library's fifth
 // try, and nothing else. The other objects are asked side by side, and the
-// checks have an end of their own: asked one after another, or waited for
-// without end, they would last 25 or 11 s. They end within 8 s with today's
-// refusal: no material answer is an empty material, another material.
+// checks have an end of their own, before the library's give-up: asked one
+// after another, or waited for without end, they would last 25 or 11 s. Read
+// in the tries the printer sees, never in time: answered at once, every
+// object is tried again and again side by side (one after another, the first
+// would take all the tries); answered late, the checks' end cuts every
+// object's tries short of the library's six. They end with today's refusal:
+// no material answer is an empty material, another material.
 struct SilenceCase {
     const char* name;
     int host;
@@ -634,14 +676,20 @@ struct SilenceCase {
 
 class PrintStartSilence : public PrintStart, public ::testing::WithParamInterface<SilenceCase> {};
 
-TEST_P(PrintStartSilence, TheChecksEndWithinEightSeconds)
+TEST_P(PrintStartSilence, TheChecksEndSideBySideAndByTheirOwnEnd)
 {
     const QString quietIp = testnet::address(GetParam().host);
     Receiver port;
     ASSERT_TRUE(port.listen(quietIp));
     std::atomic<int> statusTries{0};
+    std::mutex triesLock;
+    std::map<QString, int> tries; // per object
     const int answeredTry = GetParam().statusTry;
-    CraftedSnmpAgent quiet(quietIp, SnmpAgent::port, [&statusTries, answeredTry](const QString& asked) {
+    CraftedSnmpAgent quiet(quietIp, SnmpAgent::port, [&](const QString& asked) {
+        {
+            const std::lock_guard<std::mutex> hold(triesLock);
+            ++tries[asked];
+        }
         if (asked == QLatin1String(oids::printerStatus) && ++statusTries >= answeredTry)
             return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("3")}};
         return std::vector<CraftedValue>{};
@@ -651,12 +699,30 @@ TEST_P(PrintStartSilence, TheChecksEndWithinEightSeconds)
     SnmpSettingsScope library(1000, 5);
     addModel();
     record.ip = quietIp;
-    QElapsedTimer clock;
-    clock.start();
     window->startPrint();
-    EXPECT_LE(clock.elapsed(), 8000);
+    quiet.stop();
     EXPECT_GE(statusTries.load(), answeredTry) << "the state was answered";
     EXPECT_GE(quiet.requests() - statusTries.load(), 4) << "length, used, material and model were asked";
+    const std::lock_guard<std::mutex> hold(triesLock);
+    int modelTries = 0;
+    for (const auto& object : tries) {
+        const bool filament = object.first == QLatin1String(oids::filaLength) ||
+                              object.first == QLatin1String(oids::filaUsed) ||
+                              object.first == QLatin1String(oids::filaMaterial);
+        if (!filament && object.first != QLatin1String(oids::printerStatus))
+            modelTries = std::max(modelTries, object.second);
+    }
+    const std::map<std::string, int> asked{{"length", tries[QLatin1String(oids::filaLength)]},
+                                           {"used", tries[QLatin1String(oids::filaUsed)]},
+                                           {"material", tries[QLatin1String(oids::filaMaterial)]},
+                                           {"model", modelTries}};
+    for (const auto& object : asked) {
+        if (answeredTry == 1)
+            EXPECT_GE(object.second, 2) << object.first << " was not tried again beside the others";
+        else
+            EXPECT_TRUE(object.second >= 1 && object.second < 6)
+                << object.first << " tried " << object.second << " times: not cut short by the checks' end";
+    }
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgK"});
 }
 
@@ -692,11 +758,13 @@ TEST_P(PrintStartStop, TheUserStopsTheSendingAndThePrinterIsReset)
     ASSERT_TRUE(printer.waitUntilSettled(20000));
     const qint64 crossed = printer.read.load() + printer.queued();
     QPointer<commonDialog> watched = progress;
-    QElapsedTimer clock;
-    clock.start();
+    JobNotices notices(job);
     GetParam().stop(progress);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }, 1000)) << "the job ended within a second";
-    EXPECT_LE(clock.elapsed(), 1000);
+    // Only a guard against a hang: the printer reads nothing until resumed
+    // below, so only the stop can end the job meanwhile.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }, 30000)) << "the job never ended";
+    EXPECT_TRUE(notices.endedStopped()) << "the job ended by its own give-up, not by the stop: "
+                                        << qPrintable(notices.last());
     EXPECT_TRUE(watched.isNull());
     EXPECT_TRUE(part<QPushButton>(*window, "print")->isEnabled());
     printer.resume();

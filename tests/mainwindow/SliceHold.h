@@ -38,6 +38,12 @@ public:
         const std::lock_guard<std::mutex> lock(m_lock);
         return m_holding;
     }
+    // How many holds the slice has come to so far.
+    int taken() const
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_held;
+    }
     void release()
     {
         {

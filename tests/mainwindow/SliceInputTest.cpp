@@ -2,16 +2,15 @@
 // window system delivers them: to the window first, past the application's
 // event filters and shortcuts. The slice is held on its worker at each layer
 // step, so the input lands in the stage it is meant for however fast the
-// slice runs.
+// slice runs, and a stop shows in the steps the slice takes after it.
 #include "LoadingFixtures.h"
-#include "SliceHold.h"
+#include "ActInStage.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
 #include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 #include "viewer/Viewer.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -24,45 +23,6 @@ using namespace loadingfixture;
 using namespace windowinput;
 
 namespace {
-
-QProgressDialog* shownProgress(QWidget& window)
-{
-    for (QProgressDialog* dialog : window.findChildren<QProgressDialog*>()) {
-        if (dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
-// Runs `act` once, at the first hold of the slice that finds the progress
-// dialog showing `stage`; every other hold is let go at once.
-class ActInStage {
-public:
-    ActInStage(morvaP& window, QString stage, std::function<void(QProgressDialog*)> act)
-        : m_hold(window.processor(), 1 << 30)
-    {
-        QObject::connect(&m_ticks, &QTimer::timeout, [this, &window, stage, act] {
-            if (!m_hold.holding())
-                return;
-            // The stage's label was posted before its first step.
-            QCoreApplication::sendPostedEvents();
-            QProgressDialog* dialog = shownProgress(window);
-            if (!acted && dialog && dialog->labelText() == stage) {
-                acted = true;
-                sinceAct.start();
-                act(dialog);
-            }
-            m_hold.release();
-        });
-        m_ticks.start(2);
-    }
-    bool acted = false;
-    QElapsedTimer sinceAct;
-
-private:
-    SliceHold m_hold;
-    QTimer m_ticks;
-};
 
 struct StageInput {
     const char* name;
@@ -97,15 +57,19 @@ class StopInStage : public SliceInput, public ::testing::WithParamInterface<Stag
 
 TEST_P(StopInStage, EndsTheSliceKeepsThePlateAndTheWindowSlicesAgain)
 {
-    ActInStage user(*window, GetParam().stage, [](QProgressDialog* dialog) {
+    bool stopWhileHeld = false;
+    ActInStage user(*window, GetParam().stage, [&](QProgressDialog* dialog) {
         if (GetParam().escape)
             keyThroughWindow(dialog, Qt::Key_Escape);
         else
             clickThroughWindow(dialog->findChild<QPushButton*>());
+        stopWhileHeld = user.stopReachedWhileHeld();
     });
     EXPECT_FALSE(slice()) << "the slice ran to its end";
     ASSERT_TRUE(user.acted) << "no progress dialog in " << GetParam().stage;
-    EXPECT_LT(user.sinceAct.elapsed(), 1000);
+    EXPECT_TRUE(stopWhileHeld) << "the input did not reach the held slice as a stop";
+    EXPECT_TRUE(user.heldThroughAct);
+    EXPECT_EQ(user.stepsAfterAct(), 0) << "the slice went on past the step it was stopped in";
     EXPECT_TRUE(window->isNormalViewerMode());
     EXPECT_EQ(window->plate().volumes.size(), 1u);
     EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
@@ -127,23 +91,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The frame's close button while the slice is held: the question comes before
-// the slice goes on.
+// the slice goes on, and Yes stops it at its next look.
 TEST_F(SliceInput, CloseAnsweredYesAsksAtOnceStopsTheSliceAndCloses)
 {
     bool askedWhileHeld = false;
-    QElapsedTimer sinceAnswer;
+    bool stopWhileHeld = false;
     presenter.answerYes();
     ActInStage user(*window, "Generating Inset..", [&](QProgressDialog*) {
         closeThroughWindowSystem(window.get());
-        askedWhileHeld = QTest::qWaitFor([&] { return !presenter.messages.empty(); }, 3000);
-        sinceAnswer.start();
+        // Only a guard against a hang: the slice waits in its hold meanwhile.
+        askedWhileHeld = QTest::qWaitFor([&] { return !presenter.messages.empty(); }, 20000) && user.holding();
+        stopWhileHeld = user.stopReachedWhileHeld();
     });
     EXPECT_FALSE(slice());
     ASSERT_TRUE(user.acted);
     EXPECT_TRUE(askedWhileHeld) << "the close was not asked while the slice ran";
+    EXPECT_TRUE(stopWhileHeld) << "Yes did not stop the held slice";
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgR"});
+    EXPECT_EQ(user.stepsAfterAct(), 0) << "the slice went on past the step the close came in";
     ASSERT_WAIT_TRUE(!window->isVisible());
-    EXPECT_LT(sinceAnswer.elapsed(), 2000);
     EXPECT_EQ(window->plate().volumes.size(), 1u);
 }
 
@@ -153,7 +119,7 @@ TEST_F(SliceInput, CloseAnsweredNoLetsTheSliceEnd)
     presenter.answerNo();
     ActInStage user(*window, "Generating Inset..", [&](QProgressDialog*) {
         closeThroughWindowSystem(window.get());
-        askedWhileHeld = QTest::qWaitFor([&] { return !presenter.messages.empty(); }, 3000);
+        askedWhileHeld = QTest::qWaitFor([&] { return !presenter.messages.empty(); }, 20000) && user.holding();
     });
     EXPECT_TRUE(slice());
     ASSERT_TRUE(user.acted);

@@ -1,9 +1,10 @@
 // Cancel and closing while the window slices plates that keep one stage busy:
 // a cube with a thousand copies of one slanted triangle (loop building closes
 // their gaps) and twenty thousand small boxes (skins and sparse areas of many
-// parts per layer). Cancel is pressed as the progress dialog first shows, in
-// the first stage: the writer never runs more than a few layers ahead of the
-// view, so the run cannot end before the press is seen, however fast it is.
+// parts per layer). The slice is held at its layer steps, and the user acts in
+// the first stage while it waits in one: stopped then, it takes no further
+// step, however long a step of these plates takes.
+#include "ActInStage.h"
 #include "LoadingFixtures.h"
 #include "ShowWatcher.h"
 #include "WindowFixture.h"
@@ -12,7 +13,6 @@
 #include "dialogs/GuiWait.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
@@ -28,18 +28,16 @@ using namespace loadingfixture;
 
 namespace {
 
-// Calls back once for the first progress dialog shown while it lives.
+// Notes the first progress dialog shown while it lives.
 class FirstProgressDialog {
 public:
-    explicit FirstProgressDialog(std::function<void(QProgressDialog*)> shown)
-        : m_watcher([this, shown = std::move(shown)](QWidget* widget) {
+    FirstProgressDialog()
+        : m_watcher([this](QWidget* widget) {
             auto* dialog = qobject_cast<QProgressDialog*>(widget);
             if (seen || !dialog)
                 return;
             seen = true;
             label = dialog->labelText();
-            // Once the show is over, as a user's click would come.
-            QTimer::singleShot(0, dialog, [shown, dialog] { shown(dialog); });
         })
     {
     }
@@ -113,22 +111,25 @@ protected:
 
 TEST_P(SliceStop, CancelEndsTheSliceAndKeepsThePlate)
 {
-    QElapsedTimer sincePress;
-    FirstProgressDialog first([&](QProgressDialog* dialog) {
+    FirstProgressDialog first;
+    bool stopWhileHeld = false;
+    ActInStage user(*window, "Generating polygons..", [&](QProgressDialog* dialog) {
         QDir().mkpath("/tmp/shots/slice_stop");
         QPixmap picture = window->grab();
         QPainter painter(&picture);
         painter.drawPixmap(dialog->geometry().topLeft() - window->geometry().topLeft(), dialog->grab());
         painter.end();
         picture.save(QString("/tmp/shots/slice_stop/%1.png").arg(GetParam().name));
-        sincePress.start();
         windowinput::clickThroughWindow(dialog->findChild<QPushButton*>());
+        stopWhileHeld = user.stopReachedWhileHeld();
     });
     EXPECT_FALSE(slice());
     ASSERT_TRUE(first.seen) << "no progress dialog while the plate sliced";
     EXPECT_EQ(first.label, "Generating polygons..");
-    ASSERT_TRUE(sincePress.isValid());
-    EXPECT_LT(sincePress.elapsed(), 1000);
+    ASSERT_TRUE(user.acted) << "no progress dialog while the first stage ran";
+    EXPECT_TRUE(stopWhileHeld) << "Cancel did not reach the held slice";
+    EXPECT_TRUE(user.heldThroughAct);
+    EXPECT_EQ(user.stepsAfterAct(), 0) << "the slice went on past the step Cancel came in";
     EXPECT_TRUE(window->isNormalViewerMode());
     EXPECT_EQ(window->plate().volumes.size(), models);
     EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
@@ -138,19 +139,21 @@ TEST_P(SliceStop, CancelEndsTheSliceAndKeepsThePlate)
 
 TEST_P(SliceStop, ClosingDuringTheSliceAsksStopsItAndCloses)
 {
-    QElapsedTimer sinceClose;
-    bool askedAtOnce = false;
-    FirstProgressDialog first([&](QProgressDialog*) {
-        presenter.answerYes();
+    bool askedWhileHeld = false;
+    bool stopWhileHeld = false;
+    presenter.answerYes();
+    ActInStage user(*window, "Generating polygons..", [&](QProgressDialog*) {
         windowinput::closeThroughWindowSystem(window.get());
-        askedAtOnce = QTest::qWaitFor([&] { return !presenter.messages.empty(); }, 1000);
-        sinceClose.start();
+        // Only a guard against a hang: the slice waits in its hold meanwhile.
+        askedWhileHeld = QTest::qWaitFor([&] { return !presenter.messages.empty(); }, 20000) && user.holding();
+        stopWhileHeld = user.stopReachedWhileHeld();
     });
     EXPECT_FALSE(slice());
-    ASSERT_TRUE(first.seen);
-    EXPECT_TRUE(askedAtOnce) << "the close was not asked while the slice ran";
+    ASSERT_TRUE(user.acted);
+    EXPECT_TRUE(askedWhileHeld) << "the close was not asked while the slice ran";
+    EXPECT_TRUE(stopWhileHeld) << "Yes did not stop the held slice";
+    EXPECT_EQ(user.stepsAfterAct(), 0) << "the slice went on past the step the close came in";
     ASSERT_WAIT_TRUE(!window->isVisible());
-    EXPECT_LT(sinceClose.elapsed(), 2000);
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgR"}) << "asked once, as always";
     EXPECT_EQ(window->plate().volumes.size(), models);
 }

@@ -1,0 +1,77 @@
+#pragma once
+// A user acting while the window slices, at a known point of the slice: the
+// slice is held at every layer step, and the user acts in the hold that finds
+// the progress dialog showing the stage asked for. What the input did is then
+// read in steps, never in time: a stop that reaches the slice while it is
+// held, seen at its very next look, lets it take no step past the one the
+// user acted in.
+#include "SliceHold.h"
+#include "mainwindow/morvaP.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace windowtest {
+
+inline QProgressDialog* shownProgress(QWidget& window)
+{
+    for (QProgressDialog* dialog : window.findChildren<QProgressDialog*>()) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Runs `act` once, at the first hold of the slice that finds the progress
+// dialog showing `stage`; every other hold is let go at once. The hold `act`
+// runs in is kept until it returns, whatever events it waits for.
+class ActInStage {
+public:
+    ActInStage(morvaP& window, QString stage, std::function<void(QProgressDialog*)> act)
+        : m_processor(window.processor()), m_hold(window.processor(), 1 << 30)
+    {
+        QObject::connect(&m_ticks, &QTimer::timeout, [this, &window, stage, act] {
+            if (m_acting || !m_hold.holding())
+                return;
+            // The stage's label was posted before its first step.
+            QCoreApplication::sendPostedEvents();
+            QProgressDialog* dialog = shownProgress(window);
+            if (!acted && dialog && dialog->labelText() == stage) {
+                acted = true;
+                m_acting = true;
+                m_actedIn = m_hold.holding();
+                act(dialog);
+                heldThroughAct = m_hold.holding() == m_actedIn;
+                m_acting = false;
+            }
+            m_hold.release();
+        });
+        m_ticks.start(2);
+    }
+    // The slice is waiting in the hold the user acts in.
+    bool holding() const { return m_acting && m_hold.holding() == m_actedIn; }
+    // Called in `act`: waits, the slice held, until the window has passed a
+    // stop on to it (the window looks at its dialog's Cancel on a timer of its
+    // own). False when that never came; the wait is only a guard against a hang.
+    bool stopReachedWhileHeld()
+    {
+        return QTest::qWaitFor([this] { return m_processor.stopRequested(); }, 20000) && holding();
+    }
+    // Holds the slice came to after the one the user acted in.
+    int stepsAfterAct() const { return m_hold.taken() - m_actedIn; }
+
+    bool acted = false;
+    bool heldThroughAct = false;
+
+private:
+    const ZOLTfffProcessor& m_processor;
+    SliceHold m_hold;
+    QTimer m_ticks;
+    bool m_acting = false;
+    int m_actedIn = 0;
+};
+
+} // namespace windowtest
