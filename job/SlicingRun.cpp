@@ -103,6 +103,12 @@ SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
     QElapsedTimer clock;
 
     clock.start();
+    if (job.prepare)
+        job.prepare();
+    if (job.cancelled && job.cancelled->load()) {
+        dropResults(plate);
+        return SlicingResult::Stopped;
+    }
     processor.setConfig(job.settings);
     const bool processed = processor.processing(false);
     t.process = clock.nsecsElapsed() * 1e-9;

@@ -3,6 +3,8 @@
 // stages, write the body, assemble the final G-code file. The window's Slice
 // and the slicing benchmark both go through here.
 #include <QString>
+#include <atomic>
+#include <functional>
 
 class ConfigSettings;
 class ThumbnailGate;
@@ -25,6 +27,13 @@ struct SlicingJob {
     // waits for it and takes its image lines from thumbnailPath then.
     ThumbnailGate* thumbnail = nullptr;
     QString thumbnailPath;
+    // The caller's own steps before the stages, run where the job runs: on a
+    // worker they do not hold the window's thread (meshes from the display,
+    // the overlap test).
+    std::function<void()> prepare;
+    // Set from anywhere to stop the job before its stages begin; a job
+    // stopped there ends as one stopped in its first stage.
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 // Wall-clock seconds of each step, for the benchmark.
