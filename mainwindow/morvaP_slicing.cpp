@@ -320,7 +320,7 @@ bool morvaP::Slice()
     QFile::remove(m_tempGcodeFile);
     m_slicedFrom.clear();
     // A plate that has not changed since the last run has its meshes and its
-    // overlap answer already. The stamp is what the plate's will be once carried.
+    // overlap answer already; `placed` is the plate's stamp once carried.
     const std::vector<double> stamp = plateStamp();
     const bool carry = stamp.empty() || stamp != m_transferredPlate;
     const std::vector<double> placed = carry ? placementStamp(m_dataStorage) : m_transferredPlate;
@@ -367,8 +367,7 @@ bool morvaP::Slice()
         std::printf("m_VolumeOverlapCheck : %d\n", m_VolumeOverlapCheck ? 1 : 0);
         std::fflush(stdout);
     };
-    // Carried or not, what the last carry made is no longer known to match
-    // until this run has carried it.
+    // Until this run has carried the plate, its meshes match no stamp.
     if (carry)
         m_transferredPlate.clear();
     ThumbnailGate picture;
@@ -387,8 +386,8 @@ bool morvaP::Slice()
         // which on a big plate begins well after it.
         m_progressSink->begin(QCoreApplication::translate("ZOLTfffProcessor", "Generating polygons.."), 0);
         bool ended = false;
-        // The view draws only the models' display copies: it may paint meanwhile.
         bool pictureDrawn = false;
+        // The view draws only the models' display copies: it may paint meanwhile.
         const auto drawPicture = [&] {
             if (!drawThumbnail || pictureDrawn || ended)
                 return;
@@ -398,6 +397,7 @@ bool morvaP::Slice()
                 m_thumbnailPlate = pictureStamp();
             picture.ready();
         };
+        const bool pictureAtOnce = plateFaces(m_dataStorage) <= kPictureAtOnceFaces;
         SlicingWorker worker(job, *this);
         m_sliceWorker = &worker;
         QEventLoop wait;
@@ -427,7 +427,7 @@ bool morvaP::Slice()
         });
         worker.start();
         cancelWatch.start();
-        if (plateFaces(m_dataStorage) <= kPictureAtOnceFaces)
+        if (pictureAtOnce)
             drawPicture();
         if (!ended)
             wait.exec();
