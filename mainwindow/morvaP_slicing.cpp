@@ -114,8 +114,9 @@ std::vector<double> placementStamp(const zoltDataStorage& plate)
 }
 
 // What a run freed goes back to the system (the program keeps it otherwise),
-// once the view has shown its next frame: the user waits for the layers, not
-// for this. A view that shows none gives it back a little later.
+// once the view's next frame is out and whoever waited for it has seen it:
+// the user waits for the layers, not for this. A view that shows none gives
+// it back a little later.
 constexpr int kTrimLateMs = 1000;
 
 void giveBackFreedHeap(QObject* context, QOpenGLWidget* view)
@@ -128,7 +129,8 @@ void giveBackFreedHeap(QObject* context, QOpenGLWidget* view)
         *link = QMetaObject::Connection();
         malloc_trim(0);
     };
-    *link = QObject::connect(view, &QOpenGLWidget::frameSwapped, context, trim);
+    *link = QObject::connect(view, &QOpenGLWidget::frameSwapped, context,
+                             [context, trim] { QTimer::singleShot(0, context, trim); });
     QTimer::singleShot(kTrimLateMs, context, trim);
 }
 
