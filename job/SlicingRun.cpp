@@ -102,7 +102,14 @@ SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
     zoltDataStorage& plate = *job.plate;
     QElapsedTimer clock;
 
+    auto stopped = [&job] { return job.stop && job.stop->load(std::memory_order_acquire); };
     clock.start();
+    if (job.prepare)
+        job.prepare();
+    if (stopped()) {
+        dropResults(plate);
+        return SlicingResult::Stopped;
+    }
     processor.setConfig(job.settings);
     const bool processed = processor.processing(false);
     t.process = clock.nsecsElapsed() * 1e-9;
@@ -113,7 +120,6 @@ SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
         dropResults(plate);
         return SlicingResult::Stopped;
     }
-    auto stopped = [&job] { return job.stop && job.stop->load(std::memory_order_acquire); };
     if (stopped())
         return SlicingResult::Cancelled;
 

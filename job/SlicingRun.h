@@ -4,6 +4,7 @@
 // and the slicing benchmark both go through here.
 #include <QString>
 #include <atomic>
+#include <functional>
 
 class ConfigSettings;
 class ThumbnailGate;
@@ -26,7 +27,12 @@ struct SlicingJob {
     // waits for it and takes its image lines from thumbnailPath then.
     ThumbnailGate* thumbnail = nullptr;
     QString thumbnailPath;
-    // Set from any thread to end the run as cancelled: seen between the
+    // The caller's own steps before the stages, run where the job runs: on a
+    // worker they do not hold the window's thread (meshes from the display,
+    // the overlap test).
+    std::function<void()> prepare;
+    // Set from any thread to end the run: seen before the stages (a job
+    // stopped there ends as one stopped in its first stage), between the
     // steps and while the final file is written, before it is put in place.
     // The stages themselves stop through the processor's requestStop().
     const std::atomic<bool>* stop = nullptr;

@@ -162,6 +162,9 @@ SlicingWorker::SlicingWorker(const SlicingJob& job, ProcessorWindow& window)
     , m_progress(std::make_unique<Progress>(*this))
     , m_queued(std::make_unique<QueuedWindow>(*this, window))
 {
+    // The job's own look at Cancel before its stages: a Cancel pressed during
+    // the caller's steps ends it there.
+    m_job.stop = &m_cancelled;
     qRegisterMetaType<SlicingResult>();
 }
 

@@ -30,6 +30,10 @@
 #include <QTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QPointer>
+#include <QOpenGLWidget>
+#include <QCoreApplication>
+#include <functional>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -79,6 +83,89 @@ public:
 
 // Often enough that Cancel is seen well within 100 ms.
 constexpr int kCancelLookMs = 20;
+
+// Up to this many triangles the plate's picture is drawn at once, beside the
+// worker's first steps: well within the progress dialog's delay on software GL.
+constexpr int64_t kPictureAtOnceFaces = 1000000;
+
+int64_t plateFaces(const zoltDataStorage& plate)
+{
+    int64_t faces = 0;
+    for (const zoltVolume& model : plate.volumes)
+        faces += int64_t(model.faces.size());
+    return faces;
+}
+
+// Every model's identity, size and display transform, whatever its change flags.
+std::vector<double> placementStamp(const zoltDataStorage& plate)
+{
+    std::vector<double> stamp;
+    for (const zoltVolume& model : plate.volumes) {
+        const VboVolume& display = *model.vbo;
+        const qglviewer::Vec at = display.getFrame().position();
+        const qglviewer::Quaternion turn = display.getFrame().orientation();
+        const QVector3D scale = display.scaleFactors();
+        const QVector3D committed = display.committedScaleFactors();
+        stamp.insert(stamp.end(), {double(reinterpret_cast<quintptr>(&model)), double(model.vertices.size()),
+                                   double(model.faces.size()), at.x, at.y, at.z, turn[0], turn[1], turn[2], turn[3],
+                                   double(scale.x()), double(scale.y()), double(scale.z()), double(committed.x()),
+                                   double(committed.y()), double(committed.z())});
+    }
+    return stamp;
+}
+
+// What a run freed goes back to the system (the program keeps it otherwise),
+// once the view's next frame is out and whoever waited for it has seen it:
+// the user waits for the layers, not for this. A view that shows none gives
+// it back a little later.
+constexpr int kTrimLateMs = 1000;
+
+void giveBackFreedHeap(QObject* context, QOpenGLWidget* view)
+{
+    auto link = std::make_shared<QMetaObject::Connection>();
+    auto trim = [link] {
+        if (!*link)
+            return;
+        QObject::disconnect(*link);
+        *link = QMetaObject::Connection();
+        malloc_trim(0);
+    };
+    *link = QObject::connect(view, &QOpenGLWidget::frameSwapped, context,
+                             [context, trim] { QTimer::singleShot(0, context, trim); });
+    QTimer::singleShot(kTrimLateMs, context, trim);
+}
+
+// Calls back once the dialog has painted itself: the user sees it by then.
+class DialogShown : public QObject {
+public:
+    DialogShown(QWidget* dialog, std::function<void()> shown)
+        : m_dialog(dialog)
+        , m_shown(std::move(shown))
+    {
+        if (m_dialog)
+            m_dialog->installEventFilter(this);
+    }
+    ~DialogShown() override
+    {
+        if (m_dialog)
+            m_dialog->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (target == m_dialog && event->type() == QEvent::Paint && m_shown) {
+            const std::function<void()> shown = std::move(m_shown);
+            m_shown = nullptr;
+            shown();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_dialog;
+    std::function<void()> m_shown;
+};
 
 // Numbers and texts of a key, each closed so no two sequences read alike.
 void addNumber(QByteArray& key, double value)
@@ -190,18 +277,10 @@ bool morvaP::Slice()
     QFile::remove(m_tempGcodeFile);
     m_slicedFrom.clear();
     // A plate that has not changed since the last run has its meshes and its
-    // overlap answer already.
+    // overlap answer already; `placed` is the plate's stamp once carried.
     const std::vector<double> stamp = plateStamp();
-    if (stamp.empty() || stamp != m_transferredPlate) {
-        update_VBO_to_Volume_All();
-        m_VolumeOverlapCheck = isVolumeOverlap();
-        for (zoltVolume& model : m_dataStorage.volumes)
-            model.worldPoints.clear();
-        m_transferredPlate = plateStamp();
-    }
-    std::puts(m_VolumeOverlapCheck ? "overlaped!!!" : "non overlap");
-    std::printf("m_VolumeOverlapCheck : %d\n", m_VolumeOverlapCheck ? 1 : 0);
-    std::fflush(stdout);
+    const bool carry = stamp.empty() || stamp != m_transferredPlate;
+    const std::vector<double> placed = carry ? placementStamp(m_dataStorage) : m_transferredPlate;
     const std::clock_t start = std::clock();
 
     // The picture of the same plate in the same colour is the one on disk,
@@ -209,13 +288,12 @@ bool morvaP::Slice()
     const QString thumbnail = PathFinder::FilePathInApplictionDataLocationDirectory(QStringLiteral("Thumbnail.png"));
     const auto pictureStamp = [&] {
         const QFileInfo file(thumbnail);
-        std::vector<double> picture = m_transferredPlate;
+        std::vector<double> picture = placed;
         picture.insert(picture.end(), {double(ui.viewer->defaultColor().rgba()), double(file.size()),
                                        double(file.lastModified().toMSecsSinceEpoch())});
         return picture;
     };
-    const bool drawThumbnail = m_transferredPlate.empty() || !QFile::exists(thumbnail)
-                               || pictureStamp() != m_thumbnailPlate;
+    const bool drawThumbnail = placed.empty() || !QFile::exists(thumbnail) || pictureStamp() != m_thumbnailPlate;
 
     SlicingJob job;
     // The profiles belong to this thread: converted here, with the start/end
@@ -231,6 +309,24 @@ bool morvaP::Slice()
     job.currentFilePath = m_currentFilePath;
     job.bodyPath = m_tempGcodeBodyFile;
     job.finalPath = m_tempGcodeFile;
+    // On the worker, before the stages: on a big plate the overlap test alone
+    // would hold the dialog back. The view draws only the display copies, and
+    // the input blocker keeps the placement as it is meanwhile.
+    job.prepare = [this, carry, placed] {
+        if (carry) {
+            update_VBO_to_Volume_All();
+            m_VolumeOverlapCheck = isVolumeOverlap();
+            for (zoltVolume& model : m_dataStorage.volumes)
+                model.worldPoints.clear();
+            m_transferredPlate = placed;
+        }
+        std::puts(m_VolumeOverlapCheck ? "overlaped!!!" : "non overlap");
+        std::printf("m_VolumeOverlapCheck : %d\n", m_VolumeOverlapCheck ? 1 : 0);
+        std::fflush(stdout);
+    };
+    // Until this run has carried the plate, its meshes match no stamp.
+    if (carry)
+        m_transferredPlate.clear();
     ThumbnailGate picture;
     if (drawThumbnail) {
         job.thumbnail = &picture;
@@ -243,10 +339,25 @@ bool morvaP::Slice()
         const SliceRunGuard guard(*this);
         progressSink();
         const ProgressDialogSink::Task oneDialog(*m_progressSink);
+        // The dialog's delay runs from the click, not from the first stage,
+        // which on a big plate begins well after it.
+        m_progressSink->begin(QCoreApplication::translate("ZOLTfffProcessor", "Generating polygons.."), 0);
+        bool ended = false;
+        bool pictureDrawn = false;
+        // The view draws only the models' display copies: it may paint meanwhile.
+        const auto drawPicture = [&] {
+            if (!drawThumbnail || pictureDrawn || ended)
+                return;
+            pictureDrawn = true;
+            m_thumbnailPlate.clear();
+            if (ui.viewer->saveThumbnail())
+                m_thumbnailPlate = pictureStamp();
+            picture.ready();
+        };
+        const bool pictureAtOnce = plateFaces(m_dataStorage) <= kPictureAtOnceFaces;
         SlicingWorker worker(job, *this);
         m_sliceWorker = &worker;
         QEventLoop wait;
-        bool ended = false;
         connect(&worker, &SlicingWorker::stageBegun, this,
                 [this](const QString& label, int maximum) { m_progressSink->begin(label, maximum); });
         connect(&worker, &SlicingWorker::progressed, this, [this](int value) { m_progressSink->setValue(value); });
@@ -263,15 +374,18 @@ bool morvaP::Slice()
             if (m_progressSink->wasCanceled())
                 worker.cancel();
         });
+        // Posted to the worker object: a call still queued when the run has
+        // ended goes with it.
+        picture.setWanted([&worker, &drawPicture] { QMetaObject::invokeMethod(&worker, drawPicture, Qt::QueuedConnection); });
+        // A big plate's picture takes longer on software GL than the dialog's
+        // delay: it waits until the dialog is on screen or the job asks for it.
+        DialogShown shown(m_progressSink->dialog(), [&worker, &drawPicture] {
+            QTimer::singleShot(0, &worker, drawPicture);
+        });
         worker.start();
         cancelWatch.start();
-        if (drawThumbnail) {
-            m_thumbnailPlate.clear();
-            if (ui.viewer->saveThumbnail())
-                m_thumbnailPlate = pictureStamp();
-            picture.ready();
-        }
-        // The view draws only the models' display copies: it may paint meanwhile.
+        if (pictureAtOnce)
+            drawPicture();
         if (!ended)
             wait.exec();
         m_sliceWorker = nullptr;
@@ -284,8 +398,7 @@ bool morvaP::Slice()
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
     }
-    // What the run freed goes back to the system; the program keeps it otherwise.
-    malloc_trim(0);
+    giveBackFreedHeap(this, ui.viewer);
     if (result != SlicingResult::Done) {
         if (result == SlicingResult::OutOfMemory)
             showMessage(this, "morvaP", kMsgOutOfMemory, MsgError, BtnOk);
@@ -319,21 +432,12 @@ bool morvaP::Slice()
 
 std::vector<double> morvaP::plateStamp() const
 {
-    std::vector<double> stamp;
     for (const zoltVolume& model : m_dataStorage.volumes) {
         const VboVolume& display = *model.vbo;
         if (model.modified || display.isTranslated() || display.isRotated() || display.isScaled())
             return {};
-        const qglviewer::Vec at = display.getFrame().position();
-        const qglviewer::Quaternion turn = display.getFrame().orientation();
-        const QVector3D scale = display.scaleFactors();
-        const QVector3D committed = display.committedScaleFactors();
-        stamp.insert(stamp.end(), {double(reinterpret_cast<quintptr>(&model)), double(model.vertices.size()),
-                                   double(model.faces.size()), at.x, at.y, at.z, turn[0], turn[1], turn[2], turn[3],
-                                   double(scale.x()), double(scale.y()), double(scale.z()), double(committed.x()),
-                                   double(committed.y()), double(committed.z())});
     }
-    return stamp;
+    return placementStamp(m_dataStorage);
 }
 
 QByteArray morvaP::jobInputs()

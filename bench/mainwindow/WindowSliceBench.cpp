@@ -2,19 +2,27 @@
 // with its lean profile on a KV520, from the layer-view button's action to
 // the first frame of the sliced layers. Between iterations, untimed,
 // slice_bench slices the same input, so the ratio of the two comes from one
-// run. Needs a display (Xvfb and Mesa):
+// run. And a click on the layer-view button, sent through the window system,
+// to the slice's progress dialog on screen, on a plate of four twisted
+// columns of 540,000 triangles each. Needs a display (Xvfb and Mesa):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/mainwindow_slice_bench
 #include "WindowBench.h"
 #include "viewer/VboVolume.h"
 
 #include "mainwindow/morvaP.h"
+#include "model/zoltVolume.h"
 #include "profiles/PrinterModelFiles.h"
 #include "tests/common/FormPart.h"
 #include "viewer/VboPath.h"
 #include "viewer/Viewer.h"
 
 #include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -118,6 +126,147 @@ BENCHMARK(BM_WindowSliceToLayerView)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
+
+// A column of a four-lobed section, about 82 mm across, turned a quarter
+// round over its height, as binary STL: 2 x around x levels side triangles
+// and a fan of `around` on each end.
+bool writeTwistedColumn(const QString& path, int around, int levels, double height)
+{
+    std::vector<float> ring; // x y of each level's points, level by level
+    ring.reserve(size_t(around) * size_t(levels + 1) * 2);
+    for (int k = 0; k <= levels; ++k) {
+        const double turn = 0.5 * M_PI * k / levels;
+        for (int i = 0; i < around; ++i) {
+            const double a = 2.0 * M_PI * i / around;
+            const double r = 41.0 * (0.8 + 0.2 * std::cos(4.0 * a));
+            ring.push_back(float(r * std::cos(a + turn)));
+            ring.push_back(float(r * std::sin(a + turn)));
+        }
+    }
+    const auto z = [&](int k) { return float(height * k / levels); };
+    QByteArray out(80, ' ');
+    const uint32_t count = uint32_t(2 * around * levels + 2 * around);
+    out.append(reinterpret_cast<const char*>(&count), 4);
+    out.reserve(84 + int(count) * 50);
+    const auto triangle = [&](const float (&a)[3], const float (&b)[3], const float (&c)[3]) {
+        const float record[12] = {0, 0, 0, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
+        out.append(reinterpret_cast<const char*>(record), sizeof record);
+        out.append(2, '\0');
+    };
+    const auto point = [&](int k, int i, float (&p)[3]) {
+        const size_t at = (size_t(k) * size_t(around) + size_t(i % around)) * 2;
+        p[0] = ring[at];
+        p[1] = ring[at + 1];
+        p[2] = z(k);
+    };
+    float a[3], b[3], c[3], d[3];
+    for (int k = 0; k < levels; ++k)
+        for (int i = 0; i < around; ++i) {
+            point(k, i, a);
+            point(k, i + 1, b);
+            point(k + 1, i + 1, c);
+            point(k + 1, i, d);
+            triangle(a, b, c);
+            triangle(a, c, d);
+        }
+    const float bottom[3] = {0, 0, 0};
+    const float top[3] = {0, 0, z(levels)};
+    for (int i = 0; i < around; ++i) {
+        point(0, i, a);
+        point(0, i + 1, b);
+        triangle(bottom, b, a);
+        point(levels, i, a);
+        point(levels, i + 1, b);
+        triangle(top, a, b);
+    }
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
+}
+
+void BM_ClickToSliceDialog(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString column = folder.filePath(QStringLiteral("column.stl"));
+    // 600 round, 449 levels: 540,000 triangles.
+    if (!folder.isValid() || !writeTwistedColumn(column, 600, 449, 150.0)) {
+        state.SkipWithError("cannot write the model");
+        return;
+    }
+    benchsupport::QuietStdout quiet;
+    windowbench::storePrinterModel(QStringLiteral("KV410"));
+    morvaP window;
+    Viewer* const viewer = part<Viewer>(window, "viewer");
+    auto* const layerButton = part<QPushButton>(window, "layerViewer");
+    window.show();
+    waitForFrame(viewer, 10000);
+    for (int i = 0; i < 4; ++i)
+        if (!window.loadModelFile(column)) {
+            state.SkipWithError("cannot load the column");
+            return;
+        }
+    // 88 mm apart round the bed's centre, where the first was put.
+    const qglviewer::Vec centre = window.plate().volumes.front().vbo->getFrame().position();
+    int corner = 0;
+    for (zoltVolume& model : window.plate().volumes) {
+        const double sx = (corner & 1) ? 44.0 : -44.0, sy = (corner & 2) ? 44.0 : -44.0;
+        ++corner;
+        model.vbo->getFrame().setPosition(centre + qglviewer::Vec(sx, sy, 0.0));
+        viewer->checkVolumeRange(&*model.vbo);
+    }
+    for (zoltVolume& model : window.plate().volumes)
+        if (model.vbo->isOutOfRange()) {
+            state.SkipWithError("a column stands outside the bed");
+            return;
+        }
+    window.setThinOverhangWarningSuppressed(true);
+    viewer->update();
+    waitForFrame(viewer, 10000);
+
+    // The dialog's first paint is the user's first sight of it; Cancel then,
+    // so the slice ends at once.
+    struct FirstPaint : QObject {
+        QElapsedTimer sinceClick;
+        qint64 shownNs = -1;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            auto* dialog = qobject_cast<QProgressDialog*>(object);
+            if (dialog && event->type() == QEvent::Paint && shownNs < 0 && sinceClick.isValid()) {
+                shownNs = sinceClick.nsecsElapsed();
+                QTimer::singleShot(0, dialog, &QProgressDialog::cancel);
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    double shownSeconds = 0.0;
+    int nudges = 0;
+    for (auto _ : state) {
+        watch.shownNs = -1;
+        watch.sinceClick.start();
+        // Released over the button: the slice runs inside the click.
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          layerButton->mapTo(&window, layerButton->rect().center()));
+        if (watch.shownNs < 0) {
+            state.SkipWithError("no progress dialog");
+            break;
+        }
+        shownSeconds += watch.shownNs * 1e-9;
+        state.PauseTiming();
+        // Each click on a plate moved since the last: everything made afresh.
+        window.setNormalViewerModeForAction();
+        const double dx = (++nudges % 2) ? 0.5 : -0.5;
+        for (zoltVolume& model : window.plate().volumes) {
+            qglviewer::Frame& frame = model.vbo->getFrame();
+            frame.setPosition(frame.position() + qglviewer::Vec(dx, 0.0, 0.0));
+        }
+        viewer->update();
+        waitForFrame(viewer, 10000);
+        state.ResumeTiming();
+    }
+    qApp->removeEventFilter(&watch);
+    state.counters["dialog_shown_ms"] = 1000.0 * shownSeconds / double(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_ClickToSliceDialog)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

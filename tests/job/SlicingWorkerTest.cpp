@@ -17,7 +17,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -69,18 +73,34 @@ SlicingResult runOnWorker(CubeJob& cube, ProcessorWindow& window, int deadlineMs
     return result;
 }
 
+// A small picture, the way the window leaves it in the data folder.
+const QByteArray& smallPng()
+{
+    static const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    return png;
+}
+
+// The cube's file sliced in series with the small picture in its header.
+std::string serialFileWithPicture()
+{
+    if (!QDir().mkpath(QFileInfo(thumbnail()).path()))
+        return std::string();
+    testsupport::writeFile(thumbnail(), smallPng().toStdString());
+    CubeJob serial;
+    if (!serial.plate.loaded || runSlicing(serial.job) != SlicingResult::Done)
+        return std::string();
+    return testsupport::readFile(serial.job.finalPath);
+}
+
 TEST(SlicingWorker, WritesTheSerialFileWithThePictureDrawnMeanwhile)
 {
-    // A small picture, the way the window leaves it in the data folder.
-    const QByteArray png = QByteArray::fromBase64(
-        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(thumbnail()).path()));
-    testsupport::writeFile(thumbnail(), png.toStdString());
+    const QByteArray& png = smallPng();
     CubeJob serial;
     ASSERT_TRUE(serial.plate.loaded);
-    ASSERT_EQ(runSlicing(serial.job), SlicingResult::Done);
-    const std::string expected = testsupport::readFile(serial.job.finalPath);
+    const std::string expected = serialFileWithPicture();
     ASSERT_NE(expected.find(";IMAGE[1/"), std::string::npos);
+    ASSERT_EQ(runSlicing(serial.job), SlicingResult::Done);
 
     // The picture is missing when the job starts and written while it runs.
     QFile::remove(thumbnail());
@@ -114,6 +134,91 @@ TEST(SlicingWorker, WritesTheSerialFileWithThePictureDrawnMeanwhile)
     for (size_t i = 0; i < window.layers.size(); ++i)
         ASSERT_EQ(window.layers[i].size(), serial.plate.window.layers[i].size()) << "layer " << i;
     EXPECT_EQ(threaded.plate.config.imageText, serial.plate.config.imageText);
+}
+
+// A picture put off by its drawer (a big plate waits for the progress dialog)
+// is asked for once the job needs it, from the job's thread, and drawn on the
+// caller's: the file is the serial one all the same.
+TEST(SlicingWorker, APicturePutOffIsDrawnWhenTheJobAsks)
+{
+    const std::string expected = serialFileWithPicture();
+    ASSERT_NE(expected.find(";IMAGE[1/"), std::string::npos);
+    QFile::remove(thumbnail());
+    CubeJob threaded;
+    ASSERT_TRUE(threaded.plate.loaded);
+    ThumbnailGate gate;
+    threaded.readyForWorker(gate, thumbnail());
+    const Qt::HANDLE caller = QThread::currentThreadId();
+    std::atomic<int> asked {0};
+    std::atomic<bool> askedElsewhere {false};
+    QObject drawer;
+    gate.setWanted([&] {
+        ++asked;
+        askedElsewhere = QThread::currentThreadId() != caller;
+        QMetaObject::invokeMethod(&drawer, [&] {
+            testsupport::writeFile(thumbnail(), smallPng().toStdString());
+            gate.ready();
+        }, Qt::QueuedConnection);
+    });
+    fixtures::HeadlessWindow window;
+    bool reported = false;
+    const SlicingResult result = runOnWorker(threaded, window, 60000, [](SlicingWorker&) {}, &reported);
+    ASSERT_TRUE(reported);
+    ASSERT_EQ(result, SlicingResult::Done);
+    EXPECT_EQ(asked.load(), 1);
+    EXPECT_TRUE(askedElsewhere.load()) << "asked on the caller's thread, which would wait for itself";
+    EXPECT_TRUE(testsupport::readFile(threaded.job.finalPath) == expected) << "the file differs from the serial one";
+}
+
+// The caller's own steps run on the worker before the stages; a Cancel
+// pressed while they run ends the job there, as a stop in the first stage
+// does: no stage begun, no layer handed over, no file left, every model to be
+// made afresh, and the next run gives the serial file.
+TEST(SlicingWorker, CancelBeforeTheStagesEndsCleanly)
+{
+    CubeJob serial;
+    ASSERT_TRUE(serial.plate.loaded);
+    ASSERT_EQ(runSlicing(serial.job), SlicingResult::Done);
+    const std::string expected = testsupport::readFile(serial.job.finalPath);
+
+    CubeJob cube;
+    ASSERT_TRUE(cube.plate.loaded);
+    convertSlicingSettings(cube.job);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool preparing = false, released = false;
+    Qt::HANDLE preparedOn = nullptr;
+    cube.job.prepare = [&] {
+        std::unique_lock<std::mutex> held(lock);
+        preparedOn = QThread::currentThreadId();
+        preparing = true;
+        changed.notify_all();
+        changed.wait_for(held, std::chrono::seconds(30), [&] { return released; });
+    };
+    int stages = 0;
+    fixtures::HeadlessWindow window;
+    bool reported = false;
+    const SlicingResult result = runOnWorker(cube, window, 30000, [&](SlicingWorker& worker) {
+        QObject::connect(&worker, &SlicingWorker::stageBegun, [&stages] { ++stages; });
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait_for(held, std::chrono::seconds(30), [&] { return preparing; });
+        worker.cancel();
+        released = true;
+        changed.notify_all();
+    }, &reported);
+    ASSERT_TRUE(reported);
+    EXPECT_NE(preparedOn, QThread::currentThreadId()) << "the caller's steps ran on the caller's thread";
+    EXPECT_EQ(result, SlicingResult::Stopped);
+    EXPECT_EQ(stages, 0) << "a stage began after the cancel";
+    EXPECT_EQ(window.layerCount, 0u);
+    EXPECT_FALSE(QFile::exists(cube.job.finalPath));
+    EXPECT_FALSE(QFile::exists(cube.job.bodyPath));
+    for (const zoltVolume& model : cube.plate.plate.volumes)
+        EXPECT_TRUE(model.modified) << "a model kept work the cancelled run never did";
+
+    cube.job.prepare = nullptr;
+    ASSERT_EQ(runSlicing(cube.job), SlicingResult::Done);
+    EXPECT_TRUE(testsupport::readFile(cube.job.finalPath) == expected) << "the run after the cancel differs";
 }
 
 // Cancel while the job waits for a picture that never comes, and while it slices.
