@@ -47,7 +47,11 @@
 #include <mutex>
 #include <new>
 #include <omp.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -128,6 +132,8 @@ public:
             sigaddset(&m_signals, s);
         }
         pthread_sigmask(SIG_BLOCK, &m_signals, nullptr);
+        m_signalFd = signalfd(-1, &m_signals, SFD_CLOEXEC);
+        m_endFd = eventfd(0, EFD_CLOEXEC);
         m_watcher = std::thread([this] { watch(); });
     }
     ~SignalStop()
@@ -137,7 +143,14 @@ public:
             m_done = true;
         }
         m_wake.notify_all();
+        // Woken at once: the run's end must not wait for a polling tick.
+        const uint64_t one = 1;
+        if (m_endFd >= 0 && ::write(m_endFd, &one, sizeof one) < 0)
+            std::perror("slice_bench: waking the signal watcher");
         m_watcher.join();
+        for (int fd : {m_signalFd, m_endFd})
+            if (fd >= 0)
+                ::close(fd);
     }
     SignalStop(const SignalStop&) = delete;
     SignalStop& operator=(const SignalStop&) = delete;
@@ -155,6 +168,7 @@ public:
     }
 
 private:
+    // Only when the descriptors could not be made: the watcher looks this often.
     static constexpr auto kTick = std::chrono::milliseconds(100);
     static constexpr auto kDeadline = std::chrono::seconds(10);
 
@@ -166,10 +180,21 @@ private:
 
     void watch()
     {
-        const timespec tick {0, long(std::chrono::nanoseconds(kTick).count())};
         int taken = -1;
-        while (taken <= 0 && !done())
-            taken = sigtimedwait(&m_signals, nullptr, &tick);
+        if (m_signalFd >= 0 && m_endFd >= 0) {
+            pollfd watched[2] = {{m_signalFd, POLLIN, 0}, {m_endFd, POLLIN, 0}};
+            while (taken <= 0 && !done()) {
+                if (::poll(watched, 2, -1) <= 0 || !(watched[0].revents & POLLIN))
+                    continue;
+                signalfd_siginfo info {};
+                if (::read(m_signalFd, &info, sizeof info) == ssize_t(sizeof info))
+                    taken = int(info.ssi_signo);
+            }
+        } else {
+            const timespec tick {0, long(std::chrono::nanoseconds(kTick).count())};
+            while (taken <= 0 && !done())
+                taken = sigtimedwait(&m_signals, nullptr, &tick);
+        }
         if (taken <= 0)
             return;
         std::unique_lock<std::mutex> lock(m_lock);
@@ -192,6 +217,8 @@ private:
     ZOLTfffProcessor* m_processor = nullptr; // under m_lock
     std::condition_variable m_wake;
     bool m_done = false;
+    int m_signalFd = -1;
+    int m_endFd = -1;
     std::thread m_watcher;
 };
 
