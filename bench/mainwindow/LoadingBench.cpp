@@ -30,24 +30,9 @@ namespace {
 // The same closed UV sphere as the reader's benchmark, as binary STL.
 std::string writeSphere(const QString& folder, int64_t wanted)
 {
-    const uint32_t count = uint32_t(benchmodels::sphereTriangles(wanted));
     const std::string path = QDir(folder).filePath(QStringLiteral("sphere_%1.stl").arg(wanted)).toStdString();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    if (!benchmodels::writeSphereStl(path, wanted))
         return std::string();
-    std::string out(80, ' ');
-    out.append(reinterpret_cast<const char*>(&count), 4);
-    benchmodels::sphere(wanted, [&](const auto& a, const auto& b, const auto& c) {
-        const float rec[12] = {0, 0, 0, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
-        out.append(reinterpret_cast<const char*>(rec), sizeof rec);
-        out.append(2, '\0');
-        if (out.size() > (1u << 20)) {
-            std::fwrite(out.data(), 1, out.size(), f);
-            out.clear();
-        }
-    });
-    std::fwrite(out.data(), 1, out.size(), f);
-    std::fclose(f);
     return path;
 }
 

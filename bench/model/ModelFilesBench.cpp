@@ -224,21 +224,8 @@ std::string sphereFile(int64_t wanted, const std::string& kind)
             .toStdString();
     using Corner = std::array<float, 3>;
     if (kind == "binary.stl") {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::string out(80, ' ');
-        const uint32_t n = uint32_t(benchmodels::sphereTriangles(wanted));
-        out.append(reinterpret_cast<const char*>(&n), 4);
-        benchmodels::sphere(wanted, [&](const Corner& a, const Corner& b, const Corner& c) {
-            const float rec[12] = {0, 0, 0, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
-            out.append(reinterpret_cast<const char*>(rec), sizeof rec);
-            out.append(2, '\0');
-            if (out.size() > (1u << 20)) {
-                std::fwrite(out.data(), 1, out.size(), f);
-                out.clear();
-            }
-        });
-        std::fwrite(out.data(), 1, out.size(), f);
-        std::fclose(f);
+        if (!benchmodels::writeSphereStl(path, wanted))
+            return std::string();
         made[key] = path;
         return path;
     }

@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace benchmodels {
@@ -231,6 +233,29 @@ inline int64_t sphereTriangles(int64_t wanted)
     const int slices = int(std::sqrt(double(wanted)));
     const int stacks = int(wanted / (2 * slices)) + 1;
     return int64_t(slices) * (2 * stacks - 2);
+}
+
+// The sphere as binary STL at `path`, written in pieces of about a megabyte.
+inline bool writeSphereStl(const std::string& path, int64_t wanted)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::string out(80, ' ');
+    const uint32_t count = uint32_t(sphereTriangles(wanted));
+    out.append(reinterpret_cast<const char*>(&count), 4);
+    bool written = true;
+    sphere(wanted, [&](const auto& a, const auto& b, const auto& c) {
+        const float rec[12] = {0, 0, 0, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
+        out.append(reinterpret_cast<const char*>(rec), sizeof rec);
+        out.append(2, '\0');
+        if (out.size() > (1u << 20)) {
+            written = written && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+            out.clear();
+        }
+    });
+    written = written && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    return std::fclose(f) == 0 && written;
 }
 
 } // namespace benchmodels

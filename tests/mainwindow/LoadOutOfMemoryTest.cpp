@@ -93,13 +93,7 @@ protected:
     // The load command, its file dialog answered with `path`.
     bool loadByCommand(const QString& path)
     {
-        onNextModal(
-            [path](QWidget* modal) {
-                auto* files = qobject_cast<QFileDialog*>(modal);
-                ASSERT_NE(files, nullptr);
-                files->selectFile(path);
-            },
-            Qt::Key_Return);
+        answerFileDialog(path);
         const int before = int(window->plate().volumes.size());
         testing::internal::CaptureStdout();
         window->LoadModelFile();

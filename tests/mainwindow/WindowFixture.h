@@ -159,8 +159,8 @@ inline void answerSaveWith(RecordingPresenter& presenter, const QString& target)
         Qt::Key_Return);
 }
 
-// Opens the G-code file `path` through the load command's file dialog.
-inline void openGCodeByMenu(morvaP& window, const QString& path)
+// The next file dialog chooses `path`.
+inline void answerFileDialog(const QString& path)
 {
     onNextModal(
         [path](QWidget* modal) {
@@ -169,6 +169,12 @@ inline void openGCodeByMenu(morvaP& window, const QString& path)
             files->selectFile(path);
         },
         Qt::Key_Return);
+}
+
+// Opens the G-code file `path` through the load command's file dialog.
+inline void openGCodeByMenu(morvaP& window, const QString& path)
+{
+    answerFileDialog(path);
     window.LoadPathfromGCode();
 }
 
