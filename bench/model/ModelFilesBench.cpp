@@ -176,17 +176,16 @@ std::string fileFor(const std::string& kind)
     return path;
 }
 
-void load(benchmark::State& state, const std::string& kind)
+// One model file loaded again and again: time and how far the peak memory rose.
+void loadFile(benchmark::State& state, const std::string& path, int64_t triangles)
 {
-    const std::string path = fileFor(kind);
-    const Torus torus;
     std::size_t extra = 0;
     for (auto _ : state) {
         std::vector<zoltVolume> models;
         ModelIO io;
         bool ok = false;
         extra = benchsupport::quietPeakRssGrowth([&] { ok = io.loadModel(path.c_str(), models); });
-        if (!ok || models.size() != 1 || int64_t(models[0].faces.size()) != torus.triangles()) {
+        if (!ok || models.size() != 1 || int64_t(models[0].faces.size()) != triangles) {
             state.SkipWithError("load failed");
             break;
         }
@@ -194,10 +193,15 @@ void load(benchmark::State& state, const std::string& kind)
         models.clear();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * torus.triangles());
-    state.counters["triangles"] = double(torus.triangles());
+    state.SetItemsProcessed(state.iterations() * triangles);
+    state.counters["triangles"] = double(triangles);
     state.counters["load_peak_MB"] = double(extra) / (1024.0 * 1024.0);
     benchsupport::reportPeakRss(state);
+}
+
+void load(benchmark::State& state, const std::string& kind)
+{
+    loadFile(state, fileFor(kind), Torus().triangles());
 }
 
 void BM_LoadObj(benchmark::State& state) { load(state, "obj"); }
@@ -303,30 +307,11 @@ std::string sphereFile(int64_t wanted, const std::string& kind)
     return path;
 }
 
-// The same sphere from each file: time and how far the peak memory rose.
+// The same sphere from each file.
 void loadSphere(benchmark::State& state, const std::string& kind)
 {
     qputenv("XDG_DATA_HOME", folder().path().toUtf8());
-    const std::string path = sphereFile(state.range(0), kind);
-    const int64_t triangles = benchmodels::sphereTriangles(state.range(0));
-    std::size_t extra = 0;
-    for (auto _ : state) {
-        std::vector<zoltVolume> models;
-        ModelIO io;
-        bool ok = false;
-        extra = benchsupport::quietPeakRssGrowth([&] { ok = io.loadModel(path.c_str(), models); });
-        if (!ok || models.size() != 1 || int64_t(models[0].faces.size()) != triangles) {
-            state.SkipWithError("load failed");
-            break;
-        }
-        state.PauseTiming();
-        models.clear();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * triangles);
-    state.counters["triangles"] = double(triangles);
-    state.counters["load_peak_MB"] = double(extra) / (1024.0 * 1024.0);
-    benchsupport::reportPeakRss(state);
+    loadFile(state, sphereFile(state.range(0), kind), benchmodels::sphereTriangles(state.range(0)));
 }
 
 void BM_LoadSphereBinaryStl(benchmark::State& state) { loadSphere(state, "binary.stl"); }
