@@ -27,15 +27,6 @@ constexpr int kThumbnailDeadlineMs = 30000;
 namespace {
 SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error);
 
-// The plate's results go, and every model is marked changed so the next run
-// redoes all of its work.
-void dropResults(zoltDataStorage& plate)
-{
-    plate.clear();
-    for (zoltVolume& model : plate.volumes)
-        model.modified = true;
-}
-
 // Whatever the stages left half built is dropped with the results; the
 // models themselves stay.
 SlicingResult outOfMemory(const SlicingJob& job, QString* error)
@@ -48,7 +39,7 @@ SlicingResult outOfMemory(const SlicingJob& job, QString* error)
     // The final file is only ever replaced whole: what stands there stays.
     QFile::remove(job.bodyPath);
     if (job.plate)
-        dropResults(*job.plate);
+        job.plate->dropResults();
     return SlicingResult::OutOfMemory;
 }
 } // namespace
@@ -107,7 +98,7 @@ SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
     if (job.prepare)
         job.prepare();
     if (stopped()) {
-        dropResults(plate);
+        plate.dropResults();
         return SlicingResult::Stopped;
     }
     processor.setConfig(job.settings);
@@ -117,7 +108,7 @@ SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
     // ends early leaves what stands at its path (the user's own file, for the
     // benchmark) as it was.
     if (!processed) {
-        dropResults(plate);
+        plate.dropResults();
         return SlicingResult::Stopped;
     }
     if (stopped())

@@ -151,9 +151,7 @@ bool morvaP::EditSupport()
     } catch (const std::bad_alloc&) {
         // Whatever the run built half goes; the models stay, marked so the
         // next run builds everything again.
-        m_dataStorage.clear();
-        for (zoltVolume& model : m_dataStorage.volumes)
-            model.modified = true;
+        m_dataStorage.dropResults();
         m_dataStorage.supportChanged = true;
         m_processor.supportEditor.setZ(&m_dataStorage.support, 0);
         editingOutOfMemory();

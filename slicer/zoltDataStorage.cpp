@@ -36,6 +36,13 @@ void zoltDataStorage::clear()
     wipeTower.clear();
 }
 
+void zoltDataStorage::dropResults()
+{
+    clear();
+    for (zoltVolume& model : volumes)
+        model.modified = true;
+}
+
 bool zoltDataStorage::deleteVolume(int i)
 {
     auto it = walk(i);

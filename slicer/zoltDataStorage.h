@@ -32,6 +32,9 @@ public:
 
     // Drops the results of the last run that live here (not the models' layers).
     void clear();
+    // Drops those results and marks every model changed, so the next run
+    // redoes all of its work: what a stopped or failed run leaves.
+    void dropResults();
     bool deleteVolume(int i);
     bool deleteVolumeAll();
     // Carries display transforms into supportChanged and refreshes all bounds.
