@@ -26,7 +26,7 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-FilePtr openFile(const char* path, const char*, qint64& size)
+FilePtr openFile(const char* path, qint64& size)
 {
     struct stat st {};
     FilePtr f(profiles::openRegularFileStream(path));
@@ -39,13 +39,13 @@ FilePtr openFile(const char* path, const char*, qint64& size)
 // The start both STL readers share: null, with fail(reason, fatal) called,
 // when a cancel came first or the file cannot be read.
 template <class Fail>
-FilePtr openToLoad(const char* path, const char* mode, bool cancelled, qint64& size, Fail fail)
+FilePtr openToLoad(const char* path, bool cancelled, qint64& size, Fail fail)
 {
     if (cancelled) {
         fail("loading cancelled", true);
         return nullptr;
     }
-    FilePtr f = openFile(path, mode, size);
+    FilePtr f = openFile(path, size);
     if (!f)
         fail("the file cannot be read", false);
     return f;
@@ -92,7 +92,7 @@ VertexLine scanVertexLine(const std::string& line, FPoint3& p)
 bool ModelIO::isBinarySTL(const char* path)
 {
     qint64 size = 0;
-    FilePtr f = openFile(path, "rb", size);
+    FilePtr f = openFile(path, size);
     if (!f)
         return false;
     unsigned char head[84];
@@ -116,7 +116,7 @@ bool ModelIO::isBinarySTL(const char* path)
 bool ModelIO::loadVolumeSTL_binary_new(const char* path)
 {
     qint64 size = 0;
-    FilePtr f = openToLoad(path, "rb", cancelRequested, size,
+    FilePtr f = openToLoad(path, cancelRequested, size,
                            [this](const char* reason, bool fatal) { setFailure(reason, fatal); });
     if (!f)
         return false;
@@ -275,7 +275,7 @@ bool ModelIO::readAndWeldBinary(FILE* f, uint32_t count)
 bool ModelIO::loadVolumeSTL_ascii_new(const char* path)
 {
     qint64 size = 0;
-    FilePtr f = openToLoad(path, "r", cancelRequested, size,
+    FilePtr f = openToLoad(path, cancelRequested, size,
                            [this](const char* reason, bool fatal) { setFailure(reason, fatal); });
     if (!f)
         return false;
