@@ -9,15 +9,18 @@
 // needs for other work: beside two dozen busy processes a half-million
 // triangle plate took about 1.9 times as long spinning as sleeping. The
 // runtime reads its wait policy once, from the environment, while the shared
-// libraries initialise, which is before main and after anything the program
-// could set; it has no call to change it later. So when no policy is set, the
-// program starts itself again with the passive one: the cost is mapping the
-// libraries twice. A policy the user set is kept.
+// libraries initialise; it has no call to change it later. The environment
+// array the C library will read is the one the kernel laid out, which has no
+// room for another entry, so when no policy is set one entry nobody reads
+// before main (`_`, `OLDPWD`, `SHLVL`, `PWD`, `PATH`) is lent to the passive
+// policy while the libraries initialise, and given back before the program's
+// own code runs. Starting the program again with the policy added cost more:
+// a second mapping of every library, 17 ms of a 0.2 s slice. Only an
+// environment with none of those entries still starts again, once.
 //
-// Once the runtime has read it, the policy added leaves the environment: the
-// programs this one starts (the browser, the converters) get the user's as it
-// was. Under a debugger, strace or valgrind the program does not start again,
-// so the tool follows the run it was started for.
+// The programs this one starts (the browser, the converters) get the user's
+// environment as it was. Under a debugger, strace or valgrind the program
+// never starts again, so the tool follows the run it was started for.
 //
 // The allocator keeps its own defaults: the heap on huge pages, a larger top
 // pad, a higher mmap threshold and later trimming each cost memory and gained
@@ -37,6 +40,8 @@ constexpr char kStartedAgainName[] = "PLOVA_STARTED_AGAIN";
 char startedAgain[] = "PLOVA_STARTED_AGAIN=1";
 constexpr char kStartedAgainEntry[] = "PLOVA_STARTED_AGAIN=";
 char programPath[4096];
+// The entry lent to the policy; given back at the program's own initialisation.
+char* lentEntry = nullptr;
 char statusText[4096];
 
 bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
@@ -65,8 +70,12 @@ bool underATool(char** env)
     return *tracer >= '1' && *tracer <= '9';
 }
 
+// Entries no library of the programs reads while it initialises, in the
+// order they are lent.
+constexpr const char* kLendable[] = {"_=", "OLDPWD=", "SHLVL=", "PWD=", "PATH="};
+
 // No allocation here: the C library has not initialised yet.
-void startAgainWithPassiveWait(int argc, char** argv, char** env)
+void setPassiveWait(int argc, char** argv, char** env)
 {
     if (argc < 1 || !argv || !env)
         return;
@@ -75,6 +84,15 @@ void startAgainWithPassiveWait(int argc, char** argv, char** env)
         // Started again already, or the user chose a policy.
         if (startsWith(env[count], kStartedAgainEntry) || startsWith(env[count], "OMP_WAIT_POLICY="))
             return;
+    }
+    for (const char* name : kLendable) {
+        for (int i = 0; i < count; ++i) {
+            if (startsWith(env[i], name)) {
+                lentEntry = env[i];
+                env[i] = passive;
+                return;
+            }
+        }
     }
     if (underATool(env))
         return;
@@ -95,15 +113,27 @@ void startAgainWithPassiveWait(int argc, char** argv, char** env)
 
 void atProgramStart(int argc, char** argv, char** env)
 {
-    // An ignored signal stays ignored across the start again.
+    // An ignored signal stays ignored across a start again.
     std::signal(SIGXFSZ, SIG_IGN);
-    startAgainWithPassiveWait(argc, argv, env);
+    setPassiveWait(argc, argv, env);
 }
 
-// The runtime has read its policy by now; what the start again added is no
+// The runtime has read its policy by now; what was lent or added for it is no
 // business of the program or of what it starts.
-__attribute__((constructor)) void forgetStartAgain()
+__attribute__((constructor)) void forgetPassiveWait()
 {
+    if (lentEntry) {
+        // A library that set a variable while initialising moved the entries
+        // to an array of its own: the lent one is found by what it holds.
+        for (int i = 0; environ && environ[i]; ++i) {
+            if (environ[i] == passive) {
+                environ[i] = lentEntry;
+                break;
+            }
+        }
+        lentEntry = nullptr;
+        return;
+    }
     if (!getenv(kStartedAgainName))
         return;
     unsetenv(kPolicyName);

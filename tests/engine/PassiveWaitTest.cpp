@@ -3,9 +3,11 @@
 // while it loads how long an idle thread spins before it sleeps: 0 for the
 // passive policy, 300000 when none was set.
 //
-// They keep their own name through the start again, and what the start again
-// added is gone before the program runs: it and the programs it starts see
-// the user's environment as it was. Under a tracer they do not start again.
+// The policy borrows an entry of the environment while the libraries load;
+// only an environment with nothing to lend makes the program start again. It
+// keeps its own name through that, and what was lent or added is back or gone
+// before the program runs: it and the programs it starts see the user's
+// environment as it was. Under a tracer they do not start again.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,6 +50,7 @@ struct WaitCase {
     const char* program;
     const char* userPolicy; // nullptr: not set
     const char* expected;
+    bool nothingToLend = false; // an environment without PATH, PWD and the like
 };
 
 QString policyRead(const WaitCase& c)
@@ -56,8 +59,19 @@ QString policyRead(const WaitCase& c)
     QProcessEnvironment display;
     display.insert(QStringLiteral("OMP_DISPLAY_ENV"), QStringLiteral("verbose"));
     QProcess process;
-    if (!startProgram(process, home, c.program, "OMP_WAIT_POLICY", c.userPolicy, display))
+    if (c.nothingToLend) {
+        QProcessEnvironment bare = display;
+        bare.insert(QStringLiteral("HOME"), home.path());
+        bare.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(bare);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromLatin1(c.program),
+                      QStringList());
+        if (!process.waitForStarted(10000))
+            return QStringLiteral("not started");
+    } else if (!startProgram(process, home, c.program, "OMP_WAIT_POLICY", c.userPolicy, display)) {
         return QStringLiteral("not started");
+    }
     // The runtime prints its settings while it loads; the window itself is not needed.
     QByteArray out;
     while (!out.contains("GOMP_SPINCOUNT") && process.waitForReadyRead(10000))
@@ -107,6 +121,7 @@ Environments parseProbe(const QByteArray& out)
 struct UserEnvironment {
     const char* name;
     std::vector<std::pair<const char*, const char*>> set; // besides PATH
+    bool withPath = true;
 };
 
 } // namespace
@@ -119,10 +134,13 @@ TEST(ProgramStart, ChildrenGetTheUsersEnvironmentAsItWas)
         {"the policy", {{"OMP_WAIT_POLICY", "passive"}}},
         {"tunables", {{"GLIBC_TUNABLES", "glibc.malloc.mmap_max=65536:glibc.malloc.check=0"}}},
         {"empty tunables", {{"GLIBC_TUNABLES", ""}}},
+        {"a shell's", {{"_", "/usr/bin/start_probe"}, {"SHLVL", "2"}, {"PWD", "/tmp"}, {"OLDPWD", "/"}}},
+        {"nothing to lend", {{"LANG", "C"}}, false},
     };
     for (const UserEnvironment& c : cases) {
         QProcessEnvironment env;
-        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        if (c.withPath)
+            env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
         for (const auto& [name, value] : c.set)
             env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
         std::vector<std::string> user;
@@ -136,11 +154,13 @@ TEST(ProgramStart, ChildrenGetTheUsersEnvironmentAsItWas)
         ASSERT_TRUE(probe.waitForFinished(20000)) << c.name;
         ASSERT_EQ(probe.exitCode(), 0) << c.name << ": " << probe.readAllStandardError().constData();
         const Environments seen = parseProbe(probe.readAllStandardOutput());
-        // The start again happened and set the policy where the user had none.
+        // The kernel's environment holds the policy where the user set it, or
+        // where nothing could be lent and the program started again with it.
         const std::string passive = "OMP_WAIT_POLICY=passive";
-        const bool userPassive = !env.contains(QStringLiteral("OMP_WAIT_POLICY")) ||
-                                 env.value(QStringLiteral("OMP_WAIT_POLICY")) == QLatin1String("passive");
-        EXPECT_EQ(std::count(seen.started.begin(), seen.started.end(), passive), userPassive ? 1 : 0) << c.name;
+        const bool userPassive = env.value(QStringLiteral("OMP_WAIT_POLICY")) == QLatin1String("passive");
+        const bool startedAgain = !env.contains(QStringLiteral("OMP_WAIT_POLICY")) && !c.withPath;
+        EXPECT_EQ(std::count(seen.started.begin(), seen.started.end(), passive), userPassive || startedAgain ? 1 : 0)
+            << c.name;
         EXPECT_EQ(seen.own, user) << c.name;
         EXPECT_EQ(seen.child, user) << c.name;
         EXPECT_EQ(seen.name, "start_probe") << c.name;
@@ -211,8 +231,11 @@ TEST(PassiveWait, ProgramsStartWithSleepingThreadsUnlessTheUserChose)
         {"slice_bench", nullptr, "GOMP_SPINCOUNT = '0'"},
         {"mainwindow_loading_bench", nullptr, "GOMP_SPINCOUNT = '0'"},
         {"slice_bench", "active", "GOMP_SPINCOUNT = '30000000000'"},
+        {"slice_bench", nullptr, "GOMP_SPINCOUNT = '0'", true},
+        {"PlovaVorezov", nullptr, "GOMP_SPINCOUNT = '0'", true},
     };
     for (const WaitCase& c : cases)
         EXPECT_EQ(policyRead(c), QString::fromLatin1(c.expected))
-            << c.program << " with the user's policy " << (c.userPolicy ? c.userPolicy : "(none)");
+            << c.program << " with the user's policy " << (c.userPolicy ? c.userPolicy : "(none)")
+            << (c.nothingToLend ? ", nothing to lend" : "");
 }
