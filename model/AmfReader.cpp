@@ -121,19 +121,19 @@ int colourChannel(const char* text)
 struct ModelIO::AmfWalk {
     struct Volume {
         int materialId = -1;
-        QColor color; // invalid until the file gives one
+        ModelColor color; // invalid until the file gives one
         size_t faceEnd = 0;
     };
     struct Object {
         std::vector<FPoint3> points;
         std::vector<std::array<int64_t, 3>> triangles;
         std::vector<Volume> volumes;
-        QColor color;
+        ModelColor color;
     };
     struct Material {
         bool hasId = false;
         int id = 0;
-        QColor color = QColor(0, 0, 0, 255);
+        ModelColor color = ModelColor(0, 0, 0, 255);
     };
     std::vector<Object> objects;
     std::vector<Material> materials;
@@ -485,7 +485,7 @@ class AmfStreamWalk {
 public:
     enum class State { Streaming, AfterRoot, Unreadable, TooDeep };
 
-    AmfStreamWalk(ModelIO::AmfWalk& walk, QColor& workingColor)
+    AmfStreamWalk(ModelIO::AmfWalk& walk, ModelColor& workingColor)
         : m_walk(walk)
         , m_workingColor(workingColor)
     {
@@ -815,7 +815,7 @@ private:
         } else {
             // Channels carry over from one colour to the next; "b" stores it.
             if (!m_workingColor.isValid())
-                m_workingColor = QColor(0, 0, 0, 255);
+                m_workingColor = ModelColor(0, 0, 0, 255);
             const int channel = colourChannel(m_text.c_str());
             if (p == Tag::R)
                 m_workingColor.setRed(channel);
@@ -836,7 +836,7 @@ private:
     }
 
     ModelIO::AmfWalk& m_walk;
-    QColor& m_workingColor;
+    ModelColor& m_workingColor;
     QXmlStreamReader m_xml;
     State m_state = State::Streaming;
     QString m_refusal;
@@ -876,7 +876,7 @@ bool ModelIO::loadModelAMF(const char* path, std::vector<zoltVolume>& models)
     }
     AmfWalk walk;
     bool wholeDocument = false;
-    const QColor colourBefore = workingColor;
+    const ModelColor colourBefore = workingColor;
     if (!streamAMF(path, textPath.constData(), walk, wholeDocument)) {
         // "result.txt" holds a whole text or nothing.
         QFile::remove(text);
@@ -988,7 +988,7 @@ void ModelIO::parseXML(const TiXmlNode* node, unsigned depth, AmfWalk& walk)
         } else if (named(pp, "color") && (named(p, "r") || named(p, "g") || named(p, "b"))) {
             // Channels carry over from one colour to the next; "b" stores it.
             if (!workingColor.isValid())
-                workingColor = QColor(0, 0, 0, 255);
+                workingColor = ModelColor(0, 0, 0, 255);
             const int channel = colourChannel(value);
             if (p[0] == 'r')
                 workingColor.setRed(channel);
@@ -1077,7 +1077,7 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
     // Check every object before any model is made.
     for (size_t o = 0; o < walk.objects.size(); ++o) {
         AmfWalk::Object& object = walk.objects[o];
-        objectColors.append(object.color.isValid() ? object.color : QColor(255, 255, 255, 0));
+        objectColors.append(object.color.isValid() ? object.color : ModelColor(255, 255, 255, 0));
         const std::string name = "object " + std::to_string(o + 1);
         if (object.triangles.empty()) {
             setFailure(name + " has no triangle", true);
@@ -1134,10 +1134,10 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
             } else if (object.color.isValid()) {
                 m.color = object.color;
             } else {
-                m.color = QColor(255, 255, 255, 255);
+                m.color = ModelColor(255, 255, 255, 255);
                 for (const AmfWalk::Material& mat : walk.materials)
                     if (mat.hasId && mat.id == v.materialId) {
-                        m.color = QColor(mat.color.red(), mat.color.green(), mat.color.blue(), 255);
+                        m.color = ModelColor(mat.color.red(), mat.color.green(), mat.color.blue(), 255);
                         break;
                     }
             }

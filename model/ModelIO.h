@@ -5,7 +5,7 @@
 #include "model/VertexHash.h"
 #include "model/zoltVolume.h"
 
-#include <QColor>
+#include "model/ModelColor.h"
 #include <QObject>
 #include <QString>
 #include <cstdio>
@@ -130,9 +130,9 @@ public:
     int readingEnd = 80;
     int progressValue = 0;
     int progressShown = 0;
-    QList<QColor> materialColors;
-    QList<QColor> objectColors;
-    QColor workingColor;
+    QList<ModelColor> materialColors;
+    QList<ModelColor> objectColors;
+    ModelColor workingColor;
 
 signals:
     void fileMaxSize(int maximum);

@@ -92,7 +92,7 @@ bool ModelIO::writeVolumeAMF(const char* path, const std::list<zoltVolume>& mode
     WholeFile file(path);
     std::string& out = file.text();
     out += "<?xml version=\"1.0\"?>\n<amf>\n";
-    std::vector<QColor> colours;
+    std::vector<ModelColor> colours;
     for (const zoltVolume& model : models) {
         out += "  <object>\n    <mesh>\n      <vertices>\n";
         for (const FPoint3& w : model.vbo.get().placedPoints(model)) {

@@ -12,9 +12,12 @@ namespace {
 // has, so files written without the viewer hold the same points.
 class PlainDisplay final : public VolumeDisplay {
 public:
+    PlainDisplay() = default;
+    explicit PlainDisplay(const FPoint3& position) : m_position(position) {}
+
     std::unique_ptr<VolumeDisplay> clone() const override
     {
-        auto copy = std::make_unique<PlainDisplay>();
+        auto copy = std::make_unique<PlainDisplay>(m_position);
         copy->m_translated = m_translated;
         copy->m_rotated = m_rotated;
         copy->m_scaled = m_scaled;
@@ -23,6 +26,8 @@ public:
 
     void assign(const VolumeDisplay& other) override
     {
+        if (const auto* plain = dynamic_cast<const PlainDisplay*>(&other))
+            m_position = plain->m_position;
         m_volume = other.volume();
         m_translated = other.isTranslated();
         m_rotated = other.isRotated();
@@ -47,7 +52,9 @@ public:
     void clearTransformFlags() override { m_translated = m_rotated = m_scaled = false; }
 
     // Bound to `model`: its points around the centre of their box, in float.
-    // Otherwise the points as read. Both with the identity placement.
+    // Otherwise the points as read. Both moved by the position alone; a turn
+    // by the identity adds nothing to a finite point, not even a sign of zero
+    // the move would keep.
     std::vector<FPoint3> placedPoints(const zoltVolume& model) const override
     {
         std::vector<FPoint3> out;
@@ -72,8 +79,8 @@ public:
             double p[3];
             for (int k = 0; k < 3; ++k) {
                 const float c = m_volume == &model ? float(v.pointMM[k]) - centre[k] : float(v.pointMM[k]);
-                // The zero translation added: a -0.0 comes out as 0.0.
-                p[k] = double(c) + 0.0;
+                // Added even when zero: a -0.0 comes out as 0.0.
+                p[k] = double(c) + m_position[k];
             }
             out.emplace_back(p[0], p[1], p[2]);
         }
@@ -81,6 +88,7 @@ public:
     }
 
 private:
+    FPoint3 m_position{0.0, 0.0, 0.0};
     zoltVolume* m_volume = nullptr;
     bool m_translated = true;
     bool m_rotated = true;
@@ -99,6 +107,11 @@ void VolumeDisplay::setFactory(Factory factory)
 std::unique_ptr<VolumeDisplay> VolumeDisplay::makePlain()
 {
     return std::make_unique<PlainDisplay>();
+}
+
+std::unique_ptr<VolumeDisplay> VolumeDisplay::makePlainAt(const FPoint3& position)
+{
+    return std::make_unique<PlainDisplay>(position);
 }
 
 std::unique_ptr<VolumeDisplay> VolumeDisplay::make()

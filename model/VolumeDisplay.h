@@ -41,6 +41,9 @@ public:
     static std::unique_ptr<VolumeDisplay> make();
     // The one records get without a factory.
     static std::unique_ptr<VolumeDisplay> makePlain();
+    // A plain one moved by `position` millimetres, neither turned nor scaled:
+    // it places its points where a VboVolume at that position does.
+    static std::unique_ptr<VolumeDisplay> makePlainAt(const FPoint3& position);
 };
 
 // A record's display instance: owned, copied through the instance's own

@@ -6,7 +6,7 @@
 #include "model/zoltSlicer.h"
 #include "model/VolumeDisplay.h"
 
-#include <QColor>
+#include "model/ModelColor.h"
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -70,7 +70,7 @@ struct VolumeFace {
 
 struct VolumeMaterial {
     int32_t materialId = -1;
-    QColor color = QColor(0, 0, 0, 255);
+    ModelColor color = ModelColor(0, 0, 0, 255);
     int32_t faceEnd = 0;
 };
 

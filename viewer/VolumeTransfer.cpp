@@ -3,6 +3,7 @@
 
 #include "model/HugePages.h"
 #include "model/OctreeNode.h"
+#include "model/PlacedMesh.h"
 #include "model/zoltVolume.h"
 #include "slicer/zoltDataStorage.h"
 
@@ -24,33 +25,14 @@ int64_t transferDisplayToMesh(zoltVolume& model)
 
     const qglviewer::Quaternion turn = display.getFrame().orientation();
     const qglviewer::Vec position = display.getFrame().position();
-    // Every vertex on its own and a minimum: the same result on any number
-    // of threads.
     const bool parallel = count >= VboVolume::kParallelFrom;
-    int64_t lowest = std::numeric_limits<int64_t>::max();
-#pragma omp parallel for schedule(static) reduction(min : lowest) if (parallel)
+#pragma omp parallel for schedule(static) if (parallel)
     for (int64_t j = 0; j < count; ++j) {
         const QVector3D& p = scaled[size_t(j)];
         const qglviewer::Vec w = turn.rotate(qglviewer::Vec(double(p.x()), double(p.y()), double(p.z()))) + position;
         world[size_t(j)] = FPoint3(w.x, w.y, w.z);
-        const Point3 um = micrometrePoint(world[size_t(j)]);
-        model.vertices[size_t(j)].point = um;
-        lowest = std::min<int64_t>(lowest, um.z);
     }
-    // The lowest point itself, not a guess: a model floating a millimetre or
-    // more would otherwise be sliced in the air.
-    if (count == 0)
-        lowest = 0;
-    if (lowest != 0) {
-        std::printf("auto On Platform\n");
-#pragma omp parallel for schedule(static) if (parallel)
-        for (int64_t j = 0; j < count; ++j)
-            model.vertices[size_t(j)].point.z = static_cast<int32_t>(model.vertices[size_t(j)].point.z - lowest);
-    }
-    model.positionedBy = Point3(0, 0, 0);
-    model.min();
-    model.max();
-    return lowest;
+    return meshFromWorldPoints(model, count, parallel);
 }
 
 void transferPlate(zoltDataStorage& plate)

@@ -13,8 +13,9 @@
 #include "engine/GCodeExport.h"
 #include "engine/TextFormat.h"
 #include "job/SlicingRun.h"
-#include "viewer/VolumeTransfer.h"
 #include "model/ModelIO.h"
+#include "model/PlacedMesh.h"
+#include "model/VolumeDisplay.h"
 #include "profiles/MachineProfile.h"
 #include "profiles/PrinterModelFiles.h"
 #include "profiles/SliceProfile.h"
@@ -25,7 +26,6 @@
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
 #include "viewer/PrintableRoom.h"
-#include "viewer/VboVolume.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -387,11 +387,31 @@ void placeOnBed(zoltDataStorage& plate, const MachineProfile& machine)
     for (zoltVolume& model : plate.volumes) {
         // The display frame sits at the centre of the model's own box.
         const FPoint3 a = model.minF(), b = model.maxF();
-        model.vbo->getFrame().setPosition(
-            qglviewer::Vec((a.x + b.x) / 2.0 + shift[0], (a.y + b.y) / 2.0 + shift[1], (a.z + b.z) / 2.0));
-        transferDisplayToMesh(model);
+        std::unique_ptr<VolumeDisplay> placed =
+            VolumeDisplay::makePlainAt(FPoint3((a.x + b.x) / 2.0 + shift[0], (a.y + b.y) / 2.0 + shift[1], (a.z + b.z) / 2.0));
+        placed->setVolume(&model);
+        model.vbo.replace(std::move(placed));
+        meshFromPlacedPoints(model);
     }
     plate.updateDataChange();
+}
+
+// Least and greatest of the placed points, each coordinate rounded to float
+// after the comparison, which rounding keeps in order.
+void placedBox(const zoltVolume& model, QVector3D& lo, QVector3D& hi)
+{
+    const std::vector<FPoint3>& world = model.worldPoints;
+    if (world.empty())
+        return;
+    FPoint3 a = world.front(), b = world.front();
+    for (const FPoint3& p : world) {
+        for (int k = 0; k < 3; ++k) {
+            a[k] = std::min(a[k], p[k]);
+            b[k] = std::max(b[k], p[k]);
+        }
+    }
+    lo = QVector3D(float(a.x), float(a.y), float(a.z));
+    hi = QVector3D(float(b.x), float(b.y), float(b.z));
 }
 
 // The window refuses to slice a model outside the printable area (the machine
@@ -403,8 +423,9 @@ bool insidePrintableArea(const zoltDataStorage& plate, const QStringList& names,
     const placement::PrintableRoom room = placement::printableRoom(settings, machine);
     int i = 0;
     for (const zoltVolume& model : plate.volumes) {
+        // The placed box in float, as the window's view gives it.
         QVector3D lo, hi;
-        model.vbo->calc_min_max_real(lo, hi);
+        placedBox(model, lo, hi);
         hi.setZ(hi.z() - lo.z());
         lo.setZ(0.0f);
         if (!placement::boxInsideRoom(lo, hi, room)) {

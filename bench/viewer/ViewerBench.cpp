@@ -118,7 +118,7 @@ void addSheet(zoltDataStorage& plate, int triangles, double side, double cx, dou
             m.faces.push_back(a);
             m.faces.push_back(b);
         }
-    m.materials = {{0, QColor(230, 240, 50), int32_t(m.faces.size())}};
+    m.materials = {{0, ModelColor(230, 240, 50), int32_t(m.faces.size())}};
     m.init();
     m.vbo->getFrame().setPosition(qglviewer::Vec(cx, cy, 2.0));
 }
@@ -159,7 +159,7 @@ void addSphere(zoltDataStorage& plate, double r, int rings, int segments, double
             if (i + 1 < rings)
                 tri(at(i, j + 1), at(i + 1, j), at(i + 1, j + 1));
         }
-    m.materials = {{0, QColor(230, 240, 50), int32_t(m.faces.size())}};
+    m.materials = {{0, ModelColor(230, 240, 50), int32_t(m.faces.size())}};
     m.init();
     m.vbo->getFrame().setPosition(qglviewer::Vec(cx, cy, r));
 }

@@ -73,10 +73,10 @@ void expectTwoVolumes(Loaded& r)
     expectCube(m);
     ASSERT_EQ(m.materials.size(), 2u);
     EXPECT_EQ(m.materials[0].materialId, 1);
-    EXPECT_EQ(m.materials[0].color, QColor(255, 0, 0, 255));
+    EXPECT_EQ(m.materials[0].color, ModelColor(255, 0, 0, 255));
     EXPECT_EQ(m.materials[0].faceEnd, 6);
     EXPECT_EQ(m.materials[1].materialId, 2);
-    EXPECT_EQ(m.materials[1].color, QColor(0, 127, 255, 255));
+    EXPECT_EQ(m.materials[1].color, ModelColor(0, 127, 255, 255));
     EXPECT_EQ(m.materials[1].faceEnd, 12);
 }
 
@@ -155,9 +155,9 @@ TEST_F(ModelFiles, AmfObjectsBecomeModelsEachCheckedAndBoundedByUsedVertices)
     ASSERT_EQ(r.models.size(), 2u);
     for (zoltVolume& m : r.models)
         expectCube(m); // the second was turned the right way out
-    EXPECT_EQ(r.models[0].materials[0].color, QColor(0, 0, 255, 255)); // object colour over material colour
+    EXPECT_EQ(r.models[0].materials[0].color, ModelColor(0, 0, 255, 255)); // object colour over material colour
     EXPECT_EQ(r.models[1].materials[0].materialId, -1);
-    EXPECT_EQ(r.models[1].materials[0].color, QColor(255, 255, 255, 255));
+    EXPECT_EQ(r.models[1].materials[0].color, ModelColor(255, 255, 255, 255));
     EXPECT_EQ(r.models[1].materials[0].faceEnd, 12);
 }
 
@@ -173,9 +173,9 @@ TEST_F(ModelFiles, AmfColourChannelsCarryOverAndAreClamped)
     ASSERT_TRUE(r.ok) << r.out;
     const auto& mats = r.models[0].materials;
     ASSERT_EQ(mats.size(), 3u);
-    EXPECT_EQ(mats[0].color, QColor(127, 255, 0, 255));
-    EXPECT_EQ(mats[1].color, QColor(127, 63, 191, 255)); // red from the colour before
-    EXPECT_EQ(mats[2].color, QColor(0, 0, 0, 255));      // a material without colour
+    EXPECT_EQ(mats[0].color, ModelColor(127, 255, 0, 255));
+    EXPECT_EQ(mats[1].color, ModelColor(127, 63, 191, 255)); // red from the colour before
+    EXPECT_EQ(mats[2].color, ModelColor(0, 0, 0, 255));      // a material without colour
     EXPECT_EQ(std::vector<int>({mats[0].faceEnd, mats[1].faceEnd, mats[2].faceEnd}), std::vector<int>({4, 8, 12}));
 }
 

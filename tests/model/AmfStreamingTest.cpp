@@ -19,9 +19,9 @@ struct Read {
     bool ok = false;
     std::string reason;
     std::vector<zoltVolume> models;
-    QList<QColor> materialColors;
-    QList<QColor> objectColors;
-    QColor workingColor;
+    QList<ModelColor> materialColors;
+    QList<ModelColor> objectColors;
+    ModelColor workingColor;
     bool readWhole = false;
 };
 

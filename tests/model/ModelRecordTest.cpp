@@ -119,7 +119,7 @@ TEST(ModelRecord, DefaultsOfCompanionRecords)
 {
     const VolumeMaterial mat;
     EXPECT_EQ(mat.materialId, -1);
-    EXPECT_EQ(mat.color, QColor(0, 0, 0, 255));
+    EXPECT_EQ(mat.color, ModelColor(0, 0, 0, 255));
     EXPECT_EQ(mat.faceEnd, 0);
     const VolumeFace f;
     for (int k = 0; k < 3; ++k) {

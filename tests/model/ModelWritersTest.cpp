@@ -14,7 +14,7 @@ using namespace modelfixture;
 namespace {
 
 // Two regions of one material id: faces up to firstEnd, then up to secondEnd.
-std::vector<VolumeMaterial> twoRegions(int id, QColor first, int firstEnd, QColor second, int secondEnd)
+std::vector<VolumeMaterial> twoRegions(int id, ModelColor first, int firstEnd, ModelColor second, int secondEnd)
 {
     VolumeMaterial a;
     a.materialId = id;
@@ -37,7 +37,7 @@ void fillSmall(zoltVolume& m)
         m.faces.emplace_back();
         std::copy(t.begin(), t.end(), m.faces.back().vertexIndex);
     }
-    m.materials = twoRegions(5, QColor(255, 0, 0), 1, QColor(0, 0, 255), 3);
+    m.materials = twoRegions(5, ModelColor(255, 0, 0), 1, ModelColor(0, 0, 255), 3);
 }
 
 std::string vertexLines(double x, double y, double z)
@@ -153,7 +153,7 @@ TEST_F(Writers, AmfRoundTripKeepsFacesPlacedPositionsAndColours)
 {
     std::vector<zoltVolume> loaded;
     zoltVolume source = loadCube(loaded, path("cube.ply"));
-    source.materials = twoRegions(3, QColor(127, 64, 1), 5, QColor(0, 200, 255), 12);
+    source.materials = twoRegions(3, ModelColor(127, 64, 1), 5, ModelColor(0, 200, 255), 12);
 
     std::list<zoltVolume> plate(1, source);
     plate.front().init();
@@ -167,9 +167,9 @@ TEST_F(Writers, AmfRoundTripKeepsFacesPlacedPositionsAndColours)
     // Placed: centred on its bounds' centre (11, -4, 4), then moved by the frame.
     expectSameCorners(source, back, FPoint3(-11 + 5, 4 - 1, -4 + 0.25), 1e-6);
     ASSERT_EQ(back.materials.size(), 2u);
-    EXPECT_EQ(back.materials[0].color, QColor(127, 64, 1));
+    EXPECT_EQ(back.materials[0].color, ModelColor(127, 64, 1));
     EXPECT_EQ(back.materials[0].faceEnd, 5);
-    EXPECT_EQ(back.materials[1].color, QColor(0, 200, 255));
+    EXPECT_EQ(back.materials[1].color, ModelColor(0, 200, 255));
     EXPECT_EQ(back.materials[1].faceEnd, 12);
 }
 

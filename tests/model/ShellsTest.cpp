@@ -224,7 +224,7 @@ TEST(GetPart, TakesListedFacesInOrderWithMaterialAndPlacement)
     zoltVolume model = buildModel(cubeTriangles(FPoint3(0, 0, 0), 10));
     VolumeMaterial second;
     second.materialId = 4;
-    second.color = QColor(10, 200, 30);
+    second.color = ModelColor(10, 200, 30);
     second.faceEnd = 12;
     model.materials[0].faceEnd = 6;
     model.materials.push_back(second);
@@ -241,7 +241,7 @@ TEST(GetPart, TakesListedFacesInOrderWithMaterialAndPlacement)
     EXPECT_EQ(part.faces[0].vertexIndex[2], 2);
     ASSERT_EQ(part.materials.size(), 1u);
     EXPECT_EQ(part.materials[0].materialId, 4);
-    EXPECT_EQ(part.materials[0].color, QColor(10, 200, 30));
+    EXPECT_EQ(part.materials[0].color, ModelColor(10, 200, 30));
     EXPECT_EQ(part.materials[0].faceEnd, 2);
     EXPECT_EQ(part.vbo->getFrame().position(), model.vbo->getFrame().position());
     EXPECT_TRUE(part.worldPoints.empty());

@@ -124,7 +124,7 @@ TEST_P(StlFixtureLoad, LoadsWithExpectedMesh)
     ASSERT_EQ(m.materials.size(), 1u);
     EXPECT_EQ(m.materials[0].faceEnd, int(c.faces));
     EXPECT_EQ(m.materials[0].materialId, -1);
-    EXPECT_EQ(m.materials[0].color, QColor(0, 0, 0, 255));
+    EXPECT_EQ(m.materials[0].color, ModelColor(0, 0, 0, 255));
     EXPECT_EQ(ModelIO::hasHole(&r.models[0]), c.hole);
     EXPECT_EQ(r.out.find("has hole") != std::string::npos, c.hole) << r.out;
     EXPECT_NE(r.out.find("is loaded\n"), std::string::npos);

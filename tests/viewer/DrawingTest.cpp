@@ -74,8 +74,8 @@ struct DrawingTest : ViewerTest {
     {
         const int m = addModel({{0, 0, 0, 10, 10, 10}, {12, 0, 0, 10, 10, 10}, {24, 0, 0, 10, 10, 10}}, 105, 100);
         zoltVolume& model = *std::next(host.storage.volumes.begin(), m);
-        model.materials = {{firstMaterialId, QColor(255, 0, 0), 12}, {1, QColor(0, 255, 0), 24},
-                           {2, QColor(0, 0, 255), 36}};
+        model.materials = {{firstMaterialId, ModelColor(255, 0, 0), 12}, {1, ModelColor(0, 255, 0), 24},
+                           {2, ModelColor(0, 0, 255), 36}};
     }
     std::vector<QRgb> partColours(const QImage& image, const OffscreenTop& view)
     {

@@ -12,7 +12,7 @@ TEST_F(ViewerTest, HoverSignalsFollowThePointerAcrossModelAndParts)
     addCube(10, 40, 40);
     const int m = addModel({{0, 0, 0, 10, 10, 10}, {12, 0, 0, 10, 10, 10}, {24, 0, 0, 10, 10, 10}}, 120, 120);
     zoltVolume& model = *std::next(host.storage.volumes.begin(), m);
-    model.materials = {{0, QColor(255, 0, 0), 12}, {1, QColor(0, 255, 0), 24}, {2, QColor(0, 0, 255), 36}};
+    model.materials = {{0, ModelColor(255, 0, 0), 12}, {1, ModelColor(0, 255, 0), 24}, {2, ModelColor(0, 0, 255), 36}};
     viewer->selectVolume(-1);
     topView();
     std::vector<std::string> events;

@@ -66,7 +66,7 @@ int addThreePartModel(ViewerTest& t, double cx, double cy)
     const int i = t.addModel({{0, 0, 0, 10, 10, 10}, {12, 0, 0, 10, 10, 10}, {24, 0, 0, 10, 10, 10}}, cx, cy);
     zoltVolume& model = *std::next(t.host.storage.volumes.begin(), i);
     EXPECT_EQ(model.faces.size(), 36u);
-    model.materials = {{0, QColor(255, 0, 0), 12}, {1, QColor(0, 255, 0), 24}, {2, QColor(0, 0, 255), 36}};
+    model.materials = {{0, ModelColor(255, 0, 0), 12}, {1, ModelColor(0, 255, 0), 24}, {2, ModelColor(0, 0, 255), 36}};
     return i;
 }
 
