@@ -18,6 +18,21 @@ void adviseHugePages(const void* data, std::size_t bytes)
 #endif
 }
 
+void populatePagesAtOnce(const void* data, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::uintptr_t kPage = 4096;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kPage - 1);
+    // A kernel without the advice leaves the pages to be faulted later.
+    if (data && end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 void populatePages(const void* data, std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE

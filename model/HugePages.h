@@ -14,6 +14,11 @@ void adviseHugePages(const void* data, std::size_t bytes);
 // big table, that zeroing is a third of loading a large binary STL.
 void populatePages(const void* data, std::size_t bytes);
 
+// Faults in the whole pages of bytes at data in one call, on this thread.
+// A fresh page faulted on first touch costs about ten times as much as one
+// asked for in bulk: for buffers about to be written whole.
+void populatePagesAtOnce(const void* data, std::size_t bytes);
+
 // Reserves room for count elements and hints the new buffer. With populate,
 // the room is faulted in at once, in parallel: only for counts known to be
 // used, since it costs the memory whether it is filled or not.

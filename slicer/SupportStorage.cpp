@@ -9,6 +9,7 @@
 #include <omp.h>
 
 #include "engine/RegionFailure.h"
+#include "model/HugePages.h"
 #include "model/zoltVolume.h"
 #include "slicer/FileByRuns.h"
 #include "slicer/zoltDataStorage.h"
@@ -158,6 +159,17 @@ void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
     failure.rethrow();
 }
 
+// Empty cells, written whole at once: their pages are asked for in one go.
+template <class Cell>
+std::vector<Cell> emptyCells(size_t count)
+{
+    std::vector<Cell> cells;
+    cells.reserve(count);
+    populatePagesAtOnce(cells.data(), count * sizeof(Cell));
+    cells.resize(count);
+    return cells;
+}
+
 // Sizes the cell arrays; false (and no cells) when the size is absurd.
 bool allocateCells(SupportStorage& s, int64_t width, int64_t height)
 {
@@ -171,8 +183,9 @@ bool allocateCells(SupportStorage& s, int64_t width, int64_t height)
     s.gridHeight = int32_t(height);
     // Built empty rather than copied from an empty one: a copied bit vector
     // allocates even when empty, once per cell.
-    s.grid = std::vector<std::vector<SupportPoint>>(size_t(width * height));
-    s.enabled = std::vector<std::vector<bool>>(size_t(width * height));
+    const size_t cells = size_t(width * height);
+    s.grid = emptyCells<std::vector<SupportPoint>>(cells);
+    s.enabled = emptyCells<std::vector<bool>>(cells);
     return true;
 }
 

@@ -192,8 +192,9 @@ int ZOLTfffProcessor::bodyThreads(const std::list<zoltVolume>& volumes, int laye
     // grows with the threads times the layers' size. A layer's wall points
     // stand for its size: up to this many points times threads, plates of a
     // few thousand points a layer stayed within their memory, and plates of
-    // small layers keep every core for the time.
-    constexpr size_t kWallPointsAtOnce = 5000;
+    // small layers keep every core for the time. A plate of about a thousand
+    // points a layer gets every core of eight.
+    constexpr size_t kWallPointsAtOnce = 8000;
     constexpr int kFewest = 2;
     size_t points = 0;
     for (const zoltVolume& volume : volumes)
