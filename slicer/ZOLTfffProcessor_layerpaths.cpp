@@ -299,10 +299,15 @@ void ZOLTfffProcessor::planSupport(LayerContext& c, engine::GCodePlanner& gcodeL
     // The spans are built once per pass up the layers, on the grid as it
     // stands then: a pass starts at layer 0, and a height that does not rise
     // means a new pass whose grid may have been edited since.
-    SupportSpans& spans = *c.spans;
-    if (layerNr == 0 || !spans.builtFor(storage->support) || z <= spans.height())
-        spans = SupportSpans(storage->support);
-    engine::Polygons supportArea = SupportPolyGenerator(storage->support, z, spans).polygons;
+    // With no crossing enabled anywhere there is nothing to sweep: the spans
+    // are a walk over every cell of the grid, once for each run of layers.
+    engine::Polygons supportArea;
+    if (storage->support.supportNeeded) {
+        SupportSpans& spans = *c.spans;
+        if (layerNr == 0 || !spans.builtFor(storage->support) || z <= spans.height())
+            spans = SupportSpans(storage->support);
+        supportArea = SupportPolyGenerator(storage->support, z, spans).polygons;
+    }
     const clock_t generated = clock();
 
     // No support at this height leaves nothing to keep clear of the models.
