@@ -610,7 +610,12 @@ try {
         std::printf("infill pattern     : %d\n", pattern);
     }
     std::printf("peak memory        : %.1f MB\n", peakRssKiB() / 1024.0);
-    return 0;
+    // The run's memory goes back with the process at once: freed record by
+    // record it took a tenth as long again as a small plate's slice. Only the
+    // data folder is left to remove.
+    home.remove();
+    std::fflush(nullptr);
+    _exit(0);
 } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "slice_bench: not enough memory\n");
     return 1;
