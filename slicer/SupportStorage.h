@@ -11,11 +11,17 @@
 class zoltDataStorage;
 class zoltVolume;
 
+// The double first: 16 bytes a crossing rather than 24, and a plate holds
+// hundreds of thousands.
 struct SupportPoint {
-    int32_t z = 0;        // micrometres, mesh coordinates
+    SupportPoint() = default;
+    SupportPoint(int32_t z, double normalZ, bool flag) : normalZ(normalZ), z(z), flag(flag) {}
+
     double normalZ = 0.0; // z of the face's unit normal; NaN for a face without area
+    int32_t z = 0;        // micrometres, mesh coordinates
     bool flag = false;
 };
+static_assert(sizeof(SupportPoint) == 16, "a crossing packs into 16 bytes");
 
 class SupportStorage {
 public:
