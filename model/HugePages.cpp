@@ -4,14 +4,44 @@
 #include <cstdint>
 #include <sys/mman.h>
 
+namespace {
+
+constexpr std::uintptr_t kPage = 4096;
+constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+
+// The whole units of `unit` bytes inside bytes at data; empty when none.
+struct Span {
+    std::uintptr_t begin = 0, end = 0;
+    bool empty() const { return end <= begin; }
+};
+
+Span wholeUnits(const void* data, std::size_t bytes, std::uintptr_t unit)
+{
+    if (!data)
+        return {};
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data);
+    return {(at + unit - 1) & ~(unit - 1), (at + bytes) & ~(unit - 1)};
+}
+
+// A kernel without the advice leaves the pages to be faulted later.
+void populate(std::uintptr_t from, std::uintptr_t to)
+{
+#ifdef MADV_POPULATE_WRITE
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)to;
+#endif
+}
+
+} // namespace
+
 void adviseHugePages(const void* data, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
-    if (data && end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    const Span huge = wholeUnits(data, bytes, kHuge);
+    if (!huge.empty())
+        madvise(reinterpret_cast<void*>(huge.begin), huge.end - huge.begin, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)bytes;
@@ -20,41 +50,24 @@ void adviseHugePages(const void* data, std::size_t bytes)
 
 void populatePagesAtOnce(const void* data, std::size_t bytes)
 {
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::uintptr_t kPage = 4096;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kPage - 1);
-    // A kernel without the advice leaves the pages to be faulted later.
-    if (data && end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
+    const Span pages = wholeUnits(data, bytes, kPage);
+    if (!pages.empty())
+        populate(pages.begin, pages.end);
 }
 
 void populatePages(const void* data, std::size_t bytes)
 {
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::uintptr_t kChunk = std::uintptr_t(2) << 20;
-    if (!data || bytes < 4 * kChunk)
+    constexpr std::uintptr_t kChunk = kHuge;
+    if (bytes < 4 * kChunk)
         return;
     // Whole pages inside the buffer only: the edges are touched by their filler.
-    constexpr std::uintptr_t kPage = 4096;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kPage - 1);
-    if (end <= begin)
+    const Span pages = wholeUnits(data, bytes, kPage);
+    if (pages.empty())
         return;
-    const int64_t chunks = int64_t((end - begin + kChunk - 1) / kChunk);
-    // A kernel without the advice just leaves the pages to be faulted later.
+    const int64_t chunks = int64_t((pages.end - pages.begin + kChunk - 1) / kChunk);
 #pragma omp parallel for schedule(static)
     for (int64_t i = 0; i < chunks; ++i) {
-        const std::uintptr_t from = begin + std::uintptr_t(i) * kChunk;
-        const std::uintptr_t to = std::min(end, from + kChunk);
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+        const std::uintptr_t from = pages.begin + std::uintptr_t(i) * kChunk;
+        populate(from, std::min(pages.end, from + kChunk));
     }
-#else
-    (void)data;
-    (void)bytes;
-#endif
 }
