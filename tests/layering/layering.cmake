@@ -21,10 +21,10 @@ set(DISPLAY_LIBRARIES Qt5::Gui Qt5::Widgets Qt5::OpenGL OpenGL::GL OpenGL::GLU d
 # Includes that may point upwards, as "source>header". None: the display
 # instance a model record holds comes in through model/VolumeDisplay.h.
 set(LAYER_EXCEPTIONS "")
-# Display libraries a pipeline library may still link, as "library:link". The
-# model's material records keep their colours as QColor, a Qt GUI value type.
-# Libraries above one named here are checked for their own links.
-set(HEADLESS_ALLOWANCES "model:Qt5::Gui")
+# Display libraries a pipeline library may still link, as "library:link".
+# None: the model records keep their colours as plain values. Libraries above
+# one named here are checked for their own links.
+set(HEADLESS_ALLOWANCES "")
 set(HEADLESS_EXCEPTIONS)
 foreach(entry IN LISTS HEADLESS_ALLOWANCES)
   string(REGEX REPLACE ":.*" "" library "${entry}")
