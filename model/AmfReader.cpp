@@ -438,7 +438,9 @@ enum class Tag : uint8_t {
     Texture
 };
 
-Tag tagOf(const QStringRef& name)
+// For the stream's names and TinyXML's alike.
+template <class Name>
+Tag tagOf(const Name& name)
 {
     // The most frequent first.
     static const std::pair<QLatin1String, Tag> kTags[] = {
@@ -474,6 +476,58 @@ bool intAttribute(const QXmlStreamAttributes& attributes, QLatin1String name, in
         if (a.qualifiedName() == name)
             return std::sscanf(a.value().toUtf8().constData(), "%d", &value) == 1;
     return false;
+}
+
+// The text the walks keep: that of x, y and z in coordinates, v1, v2 and v3 in
+// a triangle, r, g and b in a colour. Other for the rest.
+Tag keptText(Tag element, Tag parent)
+{
+    const bool kept = (parent == Tag::Coordinates && (element == Tag::X || element == Tag::Y || element == Tag::Z))
+        || (parent == Tag::Triangle && (element == Tag::V1 || element == Tag::V2 || element == Tag::V3))
+        || (parent == Tag::Color && (element == Tag::R || element == Tag::G || element == Tag::B));
+    return kept ? element : Tag::Other;
+}
+
+// What a kept text does to the walk, for both walks; `owner` is the element
+// whose colour an r, g or b belongs to.
+void applyKeptText(ModelIO::AmfWalk& walk, ModelColor& workingColor, Tag kind, Tag owner, const char* text)
+{
+    ModelIO::AmfWalk::Object* o = walk.objects.empty() ? nullptr : &walk.objects.back();
+    if (kind == Tag::X || kind == Tag::Y || kind == Tag::Z) {
+        if (!o || o->points.empty())
+            return;
+        double v = 0.0;
+        if (!modeltext::wordToDouble(text, v))
+            v = 0.0;
+        o->points.back()[kind == Tag::X ? 0 : (kind == Tag::Y ? 1 : 2)] = v;
+    } else if (kind == Tag::V1 || kind == Tag::V2 || kind == Tag::V3) {
+        if (!o || o->triangles.empty())
+            return;
+        double v = 0.0;
+        int64_t corner = -1; // not a number: no vertex
+        if (modeltext::wordToDouble(text, v) && std::fabs(v) < 9.0e15)
+            corner = int64_t(v);
+        o->triangles.back()[kind == Tag::V1 ? 0 : (kind == Tag::V2 ? 1 : 2)] = corner;
+    } else if (kind == Tag::R || kind == Tag::G || kind == Tag::B) {
+        // Channels carry over from one colour to the next; "b" stores it.
+        if (!workingColor.isValid())
+            workingColor = ModelColor(0, 0, 0, 255);
+        const int channel = colourChannel(text);
+        if (kind == Tag::R)
+            workingColor.setRed(channel);
+        else if (kind == Tag::G)
+            workingColor.setGreen(channel);
+        else
+            workingColor.setBlue(channel);
+        if (kind == Tag::B) {
+            if (owner == Tag::Material && !walk.materials.empty())
+                walk.materials.back().color = workingColor;
+            else if (owner == Tag::Volume && o && !o->volumes.empty())
+                o->volumes.back().color = workingColor;
+            else if (owner == Tag::Object && o)
+                o->color = workingColor;
+        }
+    }
 }
 
 // Walks the XML as its pieces arrive, with the effects the whole-document walk
@@ -756,12 +810,7 @@ private:
         m_textKind = Tag::Other;
         if (!walking() || n < 2)
             return;
-        const Tag p = m_stack[n - 1], pp = m_stack[n - 2];
-        const bool kept = (pp == Tag::Coordinates && (p == Tag::X || p == Tag::Y || p == Tag::Z))
-            || (pp == Tag::Triangle && (p == Tag::V1 || p == Tag::V2 || p == Tag::V3))
-            || (pp == Tag::Color && (p == Tag::R || p == Tag::G || p == Tag::B));
-        if (kept)
-            m_textKind = p;
+        m_textKind = keptText(m_stack[n - 1], m_stack[n - 2]);
     }
 
     void appendText(const QStringRef& text)
@@ -795,44 +844,7 @@ private:
     void applyText()
     {
         const size_t n = m_stack.size();
-        const Tag p = m_stack[n - 1];
-        ModelIO::AmfWalk::Object* o = object();
-        if ((p == Tag::X || p == Tag::Y || p == Tag::Z)) {
-            if (!o || o->points.empty())
-                return;
-            double v = 0.0;
-            if (!modeltext::wordToDouble(m_text, v))
-                v = 0.0;
-            o->points.back()[p == Tag::X ? 0 : (p == Tag::Y ? 1 : 2)] = v;
-        } else if (p == Tag::V1 || p == Tag::V2 || p == Tag::V3) {
-            if (!o || o->triangles.empty())
-                return;
-            double v = 0.0;
-            int64_t corner = -1; // not a number: no vertex
-            if (modeltext::wordToDouble(m_text, v) && std::fabs(v) < 9.0e15)
-                corner = int64_t(v);
-            o->triangles.back()[p == Tag::V1 ? 0 : (p == Tag::V2 ? 1 : 2)] = corner;
-        } else {
-            // Channels carry over from one colour to the next; "b" stores it.
-            if (!m_workingColor.isValid())
-                m_workingColor = ModelColor(0, 0, 0, 255);
-            const int channel = colourChannel(m_text.c_str());
-            if (p == Tag::R)
-                m_workingColor.setRed(channel);
-            else if (p == Tag::G)
-                m_workingColor.setGreen(channel);
-            else
-                m_workingColor.setBlue(channel);
-            const Tag owner = n >= 3 ? m_stack[n - 3] : Tag::Other;
-            if (p == Tag::B) {
-                if (owner == Tag::Material && !m_walk.materials.empty())
-                    m_walk.materials.back().color = m_workingColor;
-                else if (owner == Tag::Volume && o && !o->volumes.empty())
-                    o->volumes.back().color = m_workingColor;
-                else if (owner == Tag::Object && o)
-                    o->color = m_workingColor;
-            }
-        }
+        applyKeptText(m_walk, m_workingColor, m_textKind, n >= 3 ? m_stack[n - 3] : Tag::Other, m_text.c_str());
     }
 
     ModelIO::AmfWalk& m_walk;
@@ -970,42 +982,9 @@ void ModelIO::parseXML(const TiXmlNode* node, unsigned depth, AmfWalk& walk)
         }
     } else if (node->Type() == TiXmlNode::TINYXML_TEXT) {
         const TiXmlNode* holder = node->Parent();
-        const char* p = parentName(node);
-        const char* pp = parentName(holder);
-        if (named(pp, "coordinates") && object && !object->points.empty()
-            && (named(p, "x") || named(p, "y") || named(p, "z"))) {
-            double v = 0.0;
-            if (!modeltext::wordToDouble(value, v))
-                v = 0.0;
-            object->points.back()[p[0] - 'x'] = v;
-        } else if (named(pp, "triangle") && object && !object->triangles.empty()
-                   && (named(p, "v1") || named(p, "v2") || named(p, "v3"))) {
-            double v = 0.0;
-            int64_t corner = -1; // not a number: no vertex
-            if (modeltext::wordToDouble(value, v) && std::fabs(v) < 9.0e15)
-                corner = int64_t(v);
-            object->triangles.back()[size_t(p[1] - '1')] = corner;
-        } else if (named(pp, "color") && (named(p, "r") || named(p, "g") || named(p, "b"))) {
-            // Channels carry over from one colour to the next; "b" stores it.
-            if (!workingColor.isValid())
-                workingColor = ModelColor(0, 0, 0, 255);
-            const int channel = colourChannel(value);
-            if (p[0] == 'r')
-                workingColor.setRed(channel);
-            else if (p[0] == 'g')
-                workingColor.setGreen(channel);
-            else
-                workingColor.setBlue(channel);
-            const char* owner = parentName(holder->Parent());
-            if (p[0] == 'b') {
-                if (named(owner, "material") && !walk.materials.empty())
-                    walk.materials.back().color = workingColor;
-                else if (named(owner, "volume") && object && !object->volumes.empty())
-                    object->volumes.back().color = workingColor;
-                else if (named(owner, "object") && object)
-                    object->color = workingColor;
-            }
-        }
+        const Tag kind = keptText(tagOf(QLatin1String(parentName(node))), tagOf(QLatin1String(parentName(holder))));
+        if (kind != Tag::Other)
+            applyKeptText(walk, workingColor, kind, tagOf(QLatin1String(parentName(holder->Parent()))), value);
     }
 
     if (node->Type() == TiXmlNode::TINYXML_ELEMENT && named(value, "texture"))
