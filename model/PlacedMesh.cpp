@@ -1,5 +1,6 @@
 #include "model/PlacedMesh.h"
 
+#include "model/VolumeDisplay.h"
 #include "model/zoltVolume.h"
 
 #include <algorithm>
@@ -7,17 +8,11 @@
 #include <limits>
 #include <vector>
 
-namespace {
-
-// Below this many vertices a loop stays on one thread.
-constexpr int64_t kParallelFrom = 16384;
-
-} // namespace
-
-int64_t meshFromWorldPoints(zoltVolume& model, int64_t count, bool parallel)
+int64_t meshFromWorldPoints(zoltVolume& model, int64_t count)
 {
     const std::vector<FPoint3>& world = model.worldPoints;
     count = std::clamp<int64_t>(count, 0, int64_t(std::min(world.size(), model.vertices.size())));
+    const bool parallel = count >= VolumeDisplay::kParallelFrom;
     int64_t lowest = std::numeric_limits<int64_t>::max();
 #pragma omp parallel for schedule(static) reduction(min : lowest) if (parallel)
     for (int64_t j = 0; j < count; ++j) {
@@ -47,5 +42,5 @@ int64_t meshFromPlacedPoints(zoltVolume& model)
     const int64_t count = int64_t(std::min(placed.size(), model.vertices.size()));
     placed.resize(model.vertices.size(), FPoint3(0.0, 0.0, 0.0));
     model.worldPoints = std::move(placed);
-    return meshFromWorldPoints(model, count, count >= kParallelFrom);
+    return meshFromWorldPoints(model, count);
 }

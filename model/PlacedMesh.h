@@ -10,8 +10,8 @@ class zoltVolume;
 // points (millimetres times 1000 truncated toward zero). A model not resting on
 // the plate is moved onto it by its true lowest micrometre z; the world points
 // keep their heights. Returns that lowest z (0 when it already rested on the
-// plate). Parallel or not, the result is the same.
-int64_t meshFromWorldPoints(zoltVolume& model, int64_t count, bool parallel);
+// plate). On all threads for a large mesh, with the same result.
+int64_t meshFromWorldPoints(zoltVolume& model, int64_t count);
 
 // The world points from the display instance's placed points, then the mesh as
 // above.

@@ -5,6 +5,7 @@
 // that stays where a fresh VboVolume starts (no move, turn or scale).
 #include "engine/Geometry.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,10 @@ class zoltVolume;
 
 class VolumeDisplay {
 public:
+    // Loops over a whole mesh's vertices or faces split over threads from
+    // this many elements on; below, waking the threads costs more than it saves.
+    static constexpr int64_t kParallelFrom = 16384;
+
     virtual ~VolumeDisplay() = default;
 
     // Copy construction: placement kept, no binding, no buffers.

@@ -23,9 +23,6 @@ class zoltVolume;
 // Every record made once this library is linked holds one of these.
 class VboVolume final : public VolumeDisplay {
 public:
-    // Loops over a whole mesh's vertices or faces split over threads from
-    // this many elements on; below, waking the threads costs more than it saves.
-    static constexpr int64_t kParallelFrom = 16384;
 
     explicit VboVolume(zoltVolume* model = nullptr);
     VboVolume(const VboVolume& other);

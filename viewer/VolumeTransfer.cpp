@@ -32,7 +32,7 @@ int64_t transferDisplayToMesh(zoltVolume& model)
         const qglviewer::Vec w = turn.rotate(qglviewer::Vec(double(p.x()), double(p.y()), double(p.z()))) + position;
         world[size_t(j)] = FPoint3(w.x, w.y, w.z);
     }
-    return meshFromWorldPoints(model, count, parallel);
+    return meshFromWorldPoints(model, count);
 }
 
 void transferPlate(zoltDataStorage& plate)
