@@ -6,6 +6,7 @@
 // held, seen at its very next look, lets it take no step past the one the
 // user acted in.
 #include "SliceHold.h"
+#include "common/WindowInput.h"
 #include "mainwindow/morvaP.h"
 
 #include <QCoreApplication>
@@ -59,6 +60,14 @@ public:
     bool stopReachedWhileHeld()
     {
         return QTest::qWaitFor([this] { return m_processor.stopRequested(); }, 20000) && holding();
+    }
+    // Called in `act`: the window's frame closed through the window system,
+    // then a wait, the slice held, until `asked` (the window's question). False
+    // when it was not asked while held; the wait is only a guard against a hang.
+    bool closeAskedWhileHeld(QWidget* window, const std::function<bool()>& asked)
+    {
+        windowinput::closeThroughWindowSystem(window);
+        return QTest::qWaitFor(asked, 20000) && holding();
     }
     // Holds the slice came to after the one the user acted in.
     int stepsAfterAct() const { return m_hold.taken() - m_actedIn; }

@@ -98,9 +98,7 @@ TEST_F(SliceInput, CloseAnsweredYesAsksAtOnceStopsTheSliceAndCloses)
     bool stopWhileHeld = false;
     presenter.answerYes();
     ActInStage user(*window, "Generating Inset..", [&](QProgressDialog*) {
-        closeThroughWindowSystem(window.get());
-        // Only a guard against a hang: the slice waits in its hold meanwhile.
-        askedWhileHeld = QTest::qWaitFor([&] { return !presenter.messages.empty(); }, 20000) && user.holding();
+        askedWhileHeld = user.closeAskedWhileHeld(window.get(), [&] { return !presenter.messages.empty(); });
         stopWhileHeld = user.stopReachedWhileHeld();
     });
     EXPECT_FALSE(slice());
@@ -118,8 +116,7 @@ TEST_F(SliceInput, CloseAnsweredNoLetsTheSliceEnd)
     bool askedWhileHeld = false;
     presenter.answerNo();
     ActInStage user(*window, "Generating Inset..", [&](QProgressDialog*) {
-        closeThroughWindowSystem(window.get());
-        askedWhileHeld = QTest::qWaitFor([&] { return !presenter.messages.empty(); }, 20000) && user.holding();
+        askedWhileHeld = user.closeAskedWhileHeld(window.get(), [&] { return !presenter.messages.empty(); });
     });
     EXPECT_TRUE(slice());
     ASSERT_TRUE(user.acted);

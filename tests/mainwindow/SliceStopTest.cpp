@@ -143,9 +143,7 @@ TEST_P(SliceStop, ClosingDuringTheSliceAsksStopsItAndCloses)
     bool stopWhileHeld = false;
     presenter.answerYes();
     ActInStage user(*window, "Generating polygons..", [&](QProgressDialog*) {
-        windowinput::closeThroughWindowSystem(window.get());
-        // Only a guard against a hang: the slice waits in its hold meanwhile.
-        askedWhileHeld = QTest::qWaitFor([&] { return !presenter.messages.empty(); }, 20000) && user.holding();
+        askedWhileHeld = user.closeAskedWhileHeld(window.get(), [&] { return !presenter.messages.empty(); });
         stopWhileHeld = user.stopReachedWhileHeld();
     });
     EXPECT_FALSE(slice());
