@@ -83,4 +83,28 @@ private:
     int m_actedIn = 0;
 };
 
+// The window's frame closed while the slice is held in `stage`, the question
+// answered Yes: what became of the slice, for the test to check.
+struct ClosedInStage {
+    bool sliced = false;         // Slice() said the slice was done
+    bool acted = false;          // the stage's dialog was found
+    bool askedWhileHeld = false; // the question came before the slice went on
+    bool stopWhileHeld = false;  // Yes stopped the held slice
+    int stepsAfterAct = -1;
+};
+
+inline ClosedInStage closeAnsweredYesInStage(morvaP& window, const QString& stage, const std::function<bool()>& asked,
+                                             const std::function<bool()>& slice)
+{
+    ClosedInStage run;
+    ActInStage user(window, stage, [&](QProgressDialog*) {
+        run.askedWhileHeld = user.closeAskedWhileHeld(&window, asked);
+        run.stopWhileHeld = user.stopReachedWhileHeld();
+    });
+    run.sliced = slice();
+    run.acted = user.acted;
+    run.stepsAfterAct = user.stepsAfterAct();
+    return run;
+}
+
 } // namespace windowtest

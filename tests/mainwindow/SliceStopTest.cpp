@@ -139,18 +139,14 @@ TEST_P(SliceStop, CancelEndsTheSliceAndKeepsThePlate)
 
 TEST_P(SliceStop, ClosingDuringTheSliceAsksStopsItAndCloses)
 {
-    bool askedWhileHeld = false;
-    bool stopWhileHeld = false;
     presenter.answerYes();
-    ActInStage user(*window, "Generating polygons..", [&](QProgressDialog*) {
-        askedWhileHeld = user.closeAskedWhileHeld(window.get(), [&] { return !presenter.messages.empty(); });
-        stopWhileHeld = user.stopReachedWhileHeld();
-    });
-    EXPECT_FALSE(slice());
-    ASSERT_TRUE(user.acted);
-    EXPECT_TRUE(askedWhileHeld) << "the close was not asked while the slice ran";
-    EXPECT_TRUE(stopWhileHeld) << "Yes did not stop the held slice";
-    EXPECT_EQ(user.stepsAfterAct(), 0) << "the slice went on past the step the close came in";
+    const ClosedInStage run = closeAnsweredYesInStage(
+        *window, "Generating polygons..", [&] { return !presenter.messages.empty(); }, [&] { return slice(); });
+    EXPECT_FALSE(run.sliced);
+    ASSERT_TRUE(run.acted);
+    EXPECT_TRUE(run.askedWhileHeld) << "the close was not asked while the slice ran";
+    EXPECT_TRUE(run.stopWhileHeld) << "Yes did not stop the held slice";
+    EXPECT_EQ(run.stepsAfterAct, 0) << "the slice went on past the step the close came in";
     ASSERT_WAIT_TRUE(!window->isVisible());
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgR"}) << "asked once, as always";
     EXPECT_EQ(window->plate().volumes.size(), models);
