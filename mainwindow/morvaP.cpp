@@ -250,9 +250,8 @@ void morvaP::closeEvent(QCloseEvent* e)
             m_sliceWorker->cancel();
         return;
     }
-    // Nothing is left to show the default printer's answer in.
-    if (m_startPrinterQuery)
-        m_startPrinterQuery->stop();
+    // Nothing is left to show a printer's answer in.
+    stopPrinterQuestions();
     e->accept();
 }
 

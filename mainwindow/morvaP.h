@@ -29,6 +29,7 @@ class AnalysisOverlay;
 class ProgressDialogSink;
 class SlicingWorker;
 class FilamentQuery;
+class PrinterQuestion;
 class IconDialog;
 class ModelMatchList;
 class MyPrinters;
@@ -227,12 +228,13 @@ public:
     void setPrintJob(printControl* job);
     void setThinOverhangWarningSuppressed(bool suppressed) { m_thinOverhangWarningOff = suppressed; }
 
-    // The default printer is asked on the side: the panel shows "No Info."
+    // The selected printer is asked on the side: the panel shows "No Info."
     // until it answers, and nothing after this long.
-    static constexpr int startPrinterQueryDeadlineMs = 15000;
-    // The printer's checks before a print end within this in all, however
-    // silent it is; the preparing notice shows once they have taken this long.
-    static constexpr int printCheckDeadlineMs = 7500;
+    static constexpr int printerQueryDeadlineMs = 15000;
+    // A printer question of the window is under way (the filament query or the page's port check).
+    bool printerQuestionPending() const;
+    // The preparing notice shows once the printer's checks before a print have
+    // taken this long; they end by PrintStartCheck::deadlineMs, however silent it is.
     static constexpr int printCheckQuietMs = 250;
 
 public slots:
@@ -496,8 +498,15 @@ private:
                        const QString& model);
     // The selected printer's filament list in the swatches, the material and the model colour.
     void showPrinterFilament();
-    // The default printer's query at start; stopped by another choice and when the window closes.
-    std::unique_ptr<FilamentQuery> m_startPrinterQuery;
+    // Asks the selected printer for its filament beside the window; the panel
+    // shows the placeholder until it answers.
+    void askSelectedPrinter();
+    // Ends the printer questions of the window; their answers are dropped.
+    void stopPrinterQuestions();
+    // The selected printer's filament query; stopped by another choice and when the window closes.
+    std::unique_ptr<FilamentQuery> m_printerQuery;
+    // The printer page command's port check.
+    std::unique_ptr<PrinterQuestion> m_pageCheck;
     // Counts choices: a late answer for an earlier one is dropped.
     quint64 m_printerSelection = 0;
 

@@ -16,6 +16,7 @@
 #include "printers/PrinterData.h"
 #include "printers/PrinterInfo.h"
 #include "printers/PrinterListFile.h"
+#include "printers/PrinterQuestion.h"
 #include "printers/PrinterPage.h"
 #include "printers/SearchWorker.h"
 #include "printers/control.h"
@@ -29,6 +30,9 @@ namespace {
 using namespace morvaP_messages;
 
 const char* const kMsgNotNetwork = QT_TRANSLATE_NOOP("morvaP", "MainMsgH");
+// The page command tries the printer's port this long; its question ends soon after.
+const int pageCheckConnectMs = 1000;
+const int pageCheckDeadlineMs = 3000;
 
 // The printer settings dialog as the printer code sees it.
 class MachineDialogSwitch : public PrinterModelSwitch {
@@ -55,8 +59,9 @@ void morvaP::startPrinters()
 
 void morvaP::stopPrinters()
 {
-    // Joined first: its answer would land in the records below.
-    m_startPrinterQuery.reset();
+    // Joined first: their answers would land in the records below.
+    m_printerQuery.reset();
+    m_pageCheck.reset();
     // Search workers outliving their dialog must not outlive the program's objects.
     discovery::stopAndJoinSearchWorkers(3000);
     if (m_printerInfo == m_ownPrinterInfo)
@@ -88,15 +93,25 @@ void morvaP::getDefaultPrinter()
     PrinterListRecord chosen;
     if (!printerlist::findDefault(printerlist::readRecords(printerlist::filePath()), &chosen))
         return;
-    if (!selectPrinter(chosen.connectionType, chosen.address, chosen.name, chosen.model))
+    getPrinterInfo(chosen.connectionType, chosen.address, chosen.name, chosen.model);
+}
+
+void morvaP::getPrinterInfo(QString connectionType, QString ip, QString printerName, QString model)
+{
+    if (!selectPrinter(connectionType, ip, printerName, model))
         return;
+    askSelectedPrinter();
+}
+
+void morvaP::askSelectedPrinter()
+{
     // A silent printer would hold the window for all its time-outs: it is asked
     // on the side while the panel shows the placeholder.
     m_printerInfo->filaments = {PrinterInfo::placeholder()};
     showPrinterFilament();
     const quint64 selection = m_printerSelection;
-    m_startPrinterQuery = std::make_unique<FilamentQuery>(
-        *m_printerData, startPrinterQueryDeadlineMs, this, [this, selection](const QList<FilamentInfo>& filaments) {
+    m_printerQuery = std::make_unique<FilamentQuery>(
+        *m_printerData, printerQueryDeadlineMs, this, [this, selection](const QList<FilamentInfo>& filaments) {
             if (selection != m_printerSelection || !m_printerInfo)
                 return;
             m_printerInfo->filaments = filaments;
@@ -104,12 +119,17 @@ void morvaP::getDefaultPrinter()
         });
 }
 
-void morvaP::getPrinterInfo(QString connectionType, QString ip, QString printerName, QString model)
+void morvaP::stopPrinterQuestions()
 {
-    if (!selectPrinter(connectionType, ip, printerName, model))
-        return;
-    m_printerInfo->setFilamentData(m_printerData);
-    showPrinterFilament();
+    if (m_printerQuery)
+        m_printerQuery->stop();
+    if (m_pageCheck)
+        m_pageCheck->stop();
+}
+
+bool morvaP::printerQuestionPending() const
+{
+    return (m_printerQuery && !m_printerQuery->finished()) || (m_pageCheck && !m_pageCheck->finished());
 }
 
 bool morvaP::selectPrinter(const QString& connectionType, const QString& ip, const QString& printerName,
@@ -118,8 +138,8 @@ bool morvaP::selectPrinter(const QString& connectionType, const QString& ip, con
     if (!m_printerData || !m_printerInfo)
         return false;
     ++m_printerSelection;
-    if (m_startPrinterQuery)
-        m_startPrinterQuery->stop();
+    if (m_printerQuery)
+        m_printerQuery->stop();
     m_printerData->connectionType = connectionType;
     m_printerData->printerName = printerName;
     m_printerData->ip = ip;
@@ -217,17 +237,28 @@ void morvaP::viewBrowser()
         showMessage(this, "morvaP", kMsgNotNetwork);
         return;
     }
-    control net(nullptr, m_interfaceSource ? m_interfaceSource : discovery::networkInterfaceSource());
+    const control net(nullptr, m_interfaceSource ? m_interfaceSource : discovery::networkInterfaceSource());
     if (!net.checkNetwork()) {
         showMessage(this, "morvaP", kMsgNoNetwork);
         return;
     }
-    // An address that is no printer address is as unreachable as a silent printer.
+    const QString shownName = textfitting::wholeText(ui.printerName).section(QLatin1Char('\n'), 0, 0);
     const QUrl page = discovery::printerPageUrl(address);
-    if (!page.isValid() || !net.checkConnection(address, 1000)) {
-        const QString shownName = textfitting::wholeText(ui.printerName).section(QLatin1Char('\n'), 0, 0);
-        showMessage(this, "morvaP", kMsgUnreachable, MsgAlert, BtnOk, {shownName, address});
+    const auto answer = [this, page, shownName, address](bool reached) {
+        // An address that is no printer address is as unreachable as a silent printer.
+        if (reached)
+            QDesktopServices::openUrl(page);
+        else
+            showMessage(this, "morvaP", kMsgUnreachable, MsgAlert, BtnOk, {shownName, address});
+    };
+    if (!page.isValid()) {
+        answer(false);
         return;
     }
-    QDesktopServices::openUrl(page);
+    // The port is tried beside the window; a newer command voids the older answer.
+    m_pageCheck = std::make_unique<PrinterQuestion>(
+        pageCheckDeadlineMs, this, [address, answer](const std::atomic<bool>& waitEnd) -> std::function<void()> {
+            const bool reached = control(&waitEnd).checkConnection(address, pageCheckConnectMs);
+            return [answer, reached] { answer(reached); };
+        });
 }

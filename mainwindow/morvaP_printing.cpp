@@ -8,6 +8,7 @@
 #include "dialogs/commonDialog.h"
 #include "job/GCodeFile.h"
 #include "printers/PrintStartCheck.h"
+#include "printers/SNMPMultiThread.h"
 #include "printers/PrinterData.h"
 #include "printers/control.h"
 #include "printers/printConfirm.h"
@@ -98,25 +99,31 @@ void morvaP::startPrint()
     PrintStartCheck::Answers printerAnswers;
     if (!askPrinterBeforePrint(printer, &printerAnswers))
         return;
-    if (!printerAnswers.reached) {
+    // A question left unanswered is told as a printer out of reach, never as
+    // a state, material or model it did not report.
+    const auto unreachable = [&] {
         if (network) {
             const QString shownName = textfitting::wholeText(ui.printerName).section(QLatin1Char('\n'), 0, 0);
             showMessage(this, "morvaP", kMsgUnreachable, MsgAlert, BtnOk, {shownName, printer.ip});
         } else {
             showMessage(this, "morvaP", kMsgNoUsbPrinter);
         }
+    };
+    if (!printerAnswers.reached || !printerAnswers.state) {
+        unreachable();
         return;
     }
-    // A USB printer that left a variable unanswered ends the command without a word.
-    if (!network && !printerAnswers.complete)
-        return;
-    if (const char* refusal = refusalForState(printerAnswers.state)) {
+    if (const char* refusal = refusalForState(*printerAnswers.state)) {
         showMessage(this, "morvaP", refusal);
         return;
     }
-    m_filamentRemains = printerAnswers.filamentRemains;
-    const QString printerMaterial = printerAnswers.material;
-    const QString printerModel = network ? printerAnswers.model : printer.model;
+    if (!printerAnswers.filamentRemains || !printerAnswers.material || (network && !printerAnswers.model)) {
+        unreachable();
+        return;
+    }
+    m_filamentRemains = *printerAnswers.filamentRemains;
+    const QString printerMaterial = *printerAnswers.material;
+    const QString printerModel = network ? *printerAnswers.model : printer.model;
     const bool fixedSizeQuestion = network;
 
     if (m_gcodeMode && jobMaterial == QLatin1String("NA")) {
@@ -189,7 +196,8 @@ bool morvaP::askPrinterBeforePrint(const PrinterData& printer, PrintStartCheck::
     QEventLoop waiting;
     QPointer<commonDialog> preparing;
     QObject relay; // the answer's receiver: what it has not delivered dies with it
-    PrintStartCheck check(printer, m_modelMatchList, m_interfaceSource, printCheckDeadlineMs, &relay, [&] {
+    PrintStartCheck check(printer, m_modelMatchList, m_interfaceSource,
+                          PrintStartCheck::deadlineMs(SNMPMultiThread::settings()), &relay, [&] {
         waiting.quit();
         if (preparing)
             preparing->done(QDialog::Accepted);

@@ -3,10 +3,9 @@
 #include "printers/PJLControl.h"
 #include "printers/control.h"
 
-#include <QMetaObject>
-#include <QObject>
 #include <QStringList>
 #include <climits>
+#include <thread>
 
 namespace {
 
@@ -17,66 +16,55 @@ int decimal(const QString& text)
     return ok ? value : 0;
 }
 
+const int connectMs = 1000;
+
 } // namespace
+
+int PrintStartCheck::deadlineMs(const SNMPMultiThread::Settings& snmp)
+{
+    return connectMs + 2 * snmp.giveUpMs() + 1000;
+}
 
 PrintStartCheck::PrintStartCheck(const PrinterData& printer, std::shared_ptr<ModelMatchList> list,
                                  const NetworkInterfaceSource* interfaces, int deadlineMs, QObject* receiver,
                                  std::function<void()> done)
-    : matchList(std::move(list)), interfaces(interfaces), deadline(deadlineMs, &waitEnd)
+    : matchList(std::move(list)), interfaces(interfaces),
+      question(deadlineMs, receiver, [this, printer, done](const std::atomic<bool>& waitEnd) {
+          if (printer.connectionType == QLatin1String("Network"))
+              askNetwork(printer.ip, waitEnd);
+          else if (printer.connectionType == QLatin1String("USB"))
+              askUsb(printer.ip, waitEnd);
+          return done;
+      })
 {
-    worker = std::thread(&PrintStartCheck::run, this, printer, receiver, std::move(done));
 }
 
-PrintStartCheck::~PrintStartCheck()
-{
-    stop();
-    if (worker.joinable())
-        worker.join();
-}
-
-void PrintStartCheck::stop()
-{
-    stopFlag.store(true, std::memory_order_release);
-    waitEnd.store(true, std::memory_order_release);
-    deadline.finish();
-}
-
-void PrintStartCheck::run(PrinterData printer, QObject* receiver, std::function<void()> done)
-{
-    if (printer.connectionType == QLatin1String("Network"))
-        askNetwork(printer.ip);
-    else if (printer.connectionType == QLatin1String("USB"))
-        askUsb(printer.ip);
-    deadline.finish();
-    ended.store(true, std::memory_order_release);
-    if (!stopFlag.load(std::memory_order_acquire) && receiver && done)
-        QMetaObject::invokeMethod(receiver, std::move(done), Qt::QueuedConnection);
-}
-
-void PrintStartCheck::askNetwork(const QString& address)
+void PrintStartCheck::askNetwork(const QString& address, const std::atomic<bool>& waitEnd)
 {
     const control query(&waitEnd, interfaces);
-    result.reached = query.checkConnection(address, 1000);
+    result.reached = query.checkConnection(address, connectMs);
     if (!result.reached)
         return;
-    result.state = query.getStatus(address);
+    result.state = query.askStatus(address);
     if (result.state != QLatin1String("3"))
         return;
     // Independent objects: asked at once, so a silent printer costs one time-out, not four.
-    int length = 0;
-    int used = 0;
-    std::thread askLength([&] { length = query.getFilaLength(address); });
-    std::thread askUsed([&] { used = query.getFilaUsed(address); });
-    std::thread askModel([&] { result.model = query.getModel(address, matchList.get()); });
-    result.material = query.getFilaMaterial(address);
+    std::optional<int> length;
+    std::optional<int> used;
+    std::thread askLength([&] { length = query.askFilaLength(address); });
+    std::thread askUsed([&] { used = query.askFilaUsed(address); });
+    std::thread askModel([&] { result.model = query.askModel(address, matchList.get()); });
+    result.material = query.askFilaMaterial(address);
     askLength.join();
     askUsed.join();
     askModel.join();
-    const long long remains = (long long)length - used;
-    result.filamentRemains = int(qBound<long long>(INT_MIN, remains, INT_MAX));
+    if (length && used) {
+        const long long remains = (long long)*length - *used;
+        result.filamentRemains = int(qBound<long long>(INT_MIN, remains, INT_MAX));
+    }
 }
 
-void PrintStartCheck::askUsb(const QString& serial)
+void PrintStartCheck::askUsb(const QString& serial, const std::atomic<bool>& waitEnd)
 {
     const PJLControl pjl(&waitEnd);
     PrinterInterface handle = pjl.getSelectPrinter(serial, false);
@@ -85,8 +73,8 @@ void PrintStartCheck::askUsb(const QString& serial)
         return;
     const QStringList answers =
         pjl.getPJLValue(handle, QStringList{"PRINTONLINE", "FILAMATERIAL", "FILAUSED", "FILALENGTH"});
-    result.complete = answers.size() >= 4;
-    if (!result.complete)
+    // A variable left unanswered leaves them all without a value.
+    if (answers.size() < 4)
         return;
     QString state = answers.at(0);
     if (state == QLatin1String("Y"))

@@ -4,15 +4,15 @@
 // of their own so the window keeps answering. The state comes first, as it
 // decides whether the rest matters; the rest is asked side by side. A stop or
 // the deadline ends every wait within about 100 ms, and what was not answered
-// by then reads as a silent printer's answer.
-#include "printers/DeadlineWatch.h"
+// by then has no value: silence never reads as a state, material or model.
 #include "printers/PrinterData.h"
+#include "printers/PrinterQuestion.h"
+#include "printers/SNMPMultiThread.h"
 
 #include <QString>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <optional>
 
 class ModelMatchList;
 class NetworkInterfaceSource;
@@ -23,42 +23,36 @@ public:
     struct Answers {
         // Network: the raw port took a connection. USB: the printer answered to its serial.
         bool reached = false;
-        // USB: all four PJL variables came back.
-        bool complete = false;
-        QString state;        // "3" is ready
-        int filamentRemains = 0;
-        QString material;
-        QString model;        // network: the printer's model folder; USB: empty
+        // Each has a value only when the printer answered it in time.
+        std::optional<QString> state;        // "3" is ready
+        std::optional<int> filamentRemains;
+        std::optional<QString> material;
+        std::optional<QString> model;        // network: the printer's model folder; USB: none asked
     };
+
+    // The longest the checks take on a printer that answers every question
+    // within the SNMP library's time-out and retries: the port, the state,
+    // then the rest side by side, and a second for the threads.
+    static int deadlineMs(const SNMPMultiThread::Settings& snmp);
 
     // Starts at once. `done` runs in `receiver`'s thread once the answers are
     // in (not after a stop). `receiver` must outlive this object.
     PrintStartCheck(const PrinterData& printer, std::shared_ptr<ModelMatchList> list,
                     const NetworkInterfaceSource* interfaces, int deadlineMs, QObject* receiver,
                     std::function<void()> done);
-    // Stops the checks and joins their threads.
-    ~PrintStartCheck();
 
-    void stop();
-    bool finished() const { return ended.load(std::memory_order_acquire); }
+    void stop() { question.stop(); }
+    bool finished() const { return question.finished(); }
     // Valid once finished.
     const Answers& answers() const { return result; }
 
-    PrintStartCheck(const PrintStartCheck&) = delete;
-    PrintStartCheck& operator=(const PrintStartCheck&) = delete;
-
 private:
-    void run(PrinterData printer, QObject* receiver, std::function<void()> done);
-    void askNetwork(const QString& address);
-    void askUsb(const QString& serial);
+    void askNetwork(const QString& address, const std::atomic<bool>& waitEnd);
+    void askUsb(const QString& serial, const std::atomic<bool>& waitEnd);
 
     std::shared_ptr<ModelMatchList> matchList;
     const NetworkInterfaceSource* interfaces;
     Answers result;
-    std::atomic<bool> stopFlag{false}; // the caller gave up: nothing is answered
-    std::atomic<bool> waitEnd{false};  // raised by a stop and by the deadline: every wait ends
-    std::atomic<bool> ended{false};
-    // Past it the printer counts as silent; this is no stop: the answers still go.
-    DeadlineWatch deadline;
-    std::thread worker;
+    // Last: its thread writes the members above.
+    PrinterQuestion question;
 };

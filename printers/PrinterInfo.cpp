@@ -3,6 +3,9 @@
 #include "printers/PJLControl.h"
 #include "printers/control.h"
 
+#include <optional>
+#include <thread>
+
 PrinterInfo::PrinterInfo() : printerData(new PrinterData)
 {
     filaments.append(placeholder());
@@ -22,17 +25,28 @@ bool PrinterInfo::setFilamentData(PrinterData* printer, const std::atomic<bool>*
 {
     filaments.clear();
     if (printer && printer->connectionType == QLatin1String("Network")) {
-        control network(stop);
+        const control network(stop);
         if (network.checkConnection(printer->ip, 1000)) {
-            const QString color = network.getFilaColor(printer->ip);
-            const int length = network.getFilaLength(printer->ip);
-            const int used = network.getFilaUsed(printer->ip);
-            const QString material = network.getFilaMaterial(printer->ip);
-            filaments.append(FilamentInfo(material, color, length, used));
-            return true;
+            // Independent objects: asked at once, so a silent printer costs one time-out, not four.
+            const QString address = printer->ip;
+            std::optional<QString> color;
+            std::optional<int> length;
+            std::optional<int> used;
+            std::thread askColor([&] { color = network.askFilaColor(address); });
+            std::thread askLength([&] { length = network.askFilaLength(address); });
+            std::thread askUsed([&] { used = network.askFilaUsed(address); });
+            const std::optional<QString> material = network.askFilaMaterial(address);
+            askColor.join();
+            askLength.join();
+            askUsed.join();
+            // Half an answer is none: silence never shows as a filament.
+            if (color && length && used && material) {
+                filaments.append(FilamentInfo(*material, *color, *length, *used));
+                return true;
+            }
         }
     } else if (printer && printer->connectionType == QLatin1String("USB")) {
-        PJLControl usbQuery;
+        const PJLControl usbQuery(stop);
         PrinterInterface handle = usbQuery.getSelectPrinter(printer->ip, false);
         if (handle.Get()) {
             filaments.append(usbQuery.getFilaInfo(handle));

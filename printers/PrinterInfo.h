@@ -12,8 +12,9 @@ public:
     ~PrinterInfo();
 
     // Asks the printer `printer` describes (over SNMP or PJL) and keeps one
-    // entry: its answers (true) or the placeholder when it could not be reached (false).
-    // `stop`, when given and raised, ends a network query within about 100 ms.
+    // entry: its answers (true) or the placeholder when it could not be reached
+    // or left a network question unanswered (false). `stop`, when given and
+    // raised, ends the query's waits within about 100 ms.
     bool setFilamentData(PrinterData* printer, const std::atomic<bool>* stop = nullptr);
     void filementClear();
     FilamentInfo getFilament(int index) const;

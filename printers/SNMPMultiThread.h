@@ -18,6 +18,8 @@ public:
         int port = 161;
         int timeoutMs = 1000;
         int retries = 5;
+        // How long one unanswered GET waits before the library gives it up.
+        int giveUpMs() const { return timeoutMs * (retries + 1); }
     };
     static Settings settings();
     static void setSettings(const Settings& settings);

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -81,25 +82,50 @@ QString control::getSnmp(const QString& ip, const QString& community, const QStr
 
 QString control::getSnmpValue(const QString& ip, const QString& oid, const QString& community) const
 {
-    QString result;
+    return askValue(ip, oid, community, stop).value_or(QString());
+}
+
+std::optional<QString> control::askSnmpValue(const QString& ip, const QString& oid) const
+{
+    return askValue(ip, oid, QLatin1String(community), stop);
+}
+
+std::optional<QString> control::askValue(const QString& ip, const QString& oid, const QString& community,
+                                         const std::atomic<bool>* stop)
+{
+    std::unique_ptr<SNMPMultiThread> query;
     try {
-        SNMPMultiThread query(ip.toUtf8().toStdString(), community.toUtf8().toStdString());
-        if (query.execute(oid.toUtf8().toStdString(), stop)) {
-            const std::string& answer = query.getResponse();
-            result = QString::fromUtf8(answer.data(), int(answer.size()));
-        }
+        query = std::make_unique<SNMPMultiThread>(ip.toUtf8().toStdString(), community.toUtf8().toStdString());
+        if (!query->execute(oid.toUtf8().toStdString(), stop))
+            return std::nullopt;
     } catch (...) {
         std::printf("exception received\n");
-        result.clear();
+        return std::nullopt;
     }
-    return result;
+    try {
+        const std::string& answer = query->getResponse();
+        return QString::fromUtf8(answer.data(), int(answer.size()));
+    } catch (...) {
+        // The printer answered that it has no such object.
+        std::printf("exception received\n");
+        return QString();
+    }
+}
+
+std::optional<bool> control::askTarvenMachine(const QString& ip) const
+{
+    const std::optional<QString> vendor = askSnmpValue(ip, QLatin1String(oidSysDescr));
+    if (!vendor || *vendor != tarvenIdentity)
+        return vendor ? std::optional<bool>(false) : std::nullopt;
+    const std::optional<QString> category = askSnmpValue(ip, QLatin1String(oidDeviceDescr));
+    if (!category)
+        return std::nullopt;
+    return *category == tarvenCategory;
 }
 
 bool control::checkTarvenMachine(const QString& ip) const
 {
-    if (getVendor(ip) != tarvenIdentity)
-        return false;
-    return getCategory(ip) == tarvenCategory;
+    return askTarvenMachine(ip).value_or(false);
 }
 
 QString control::getVendor(const QString& ip) const
@@ -117,12 +143,25 @@ QString control::getPrinterName(const QString& ip) const
     return getSnmpValue(ip, QLatin1String(oidPrinterName), QLatin1String(community));
 }
 
+std::optional<QString> control::askUserPrinterName(const QString& ip) const
+{
+    const std::optional<QString> name = askSnmpValue(ip, QLatin1String(oidSysName));
+    if (name && (name->isEmpty() || *name == QLatin1String("DEFAULT_PRODUCT_STRING")))
+        return askSnmpValue(ip, QLatin1String(oidPrinterName));
+    return name;
+}
+
 QString control::getUserPrinterName(const QString& ip) const
 {
-    const QString name = getSnmpValue(ip, QLatin1String(oidSysName), QLatin1String(community));
-    if (name.isEmpty() || name == QLatin1String("DEFAULT_PRODUCT_STRING"))
-        return getSnmpValue(ip, QLatin1String(oidPrinterName), QLatin1String(community));
-    return name;
+    return askUserPrinterName(ip).value_or(QString());
+}
+
+std::optional<QString> control::askModel(const QString& ip, const ModelMatchList* list) const
+{
+    const std::optional<QString> name = askSnmpValue(ip, QLatin1String(oidPrinterName));
+    if (!name)
+        return std::nullopt;
+    return getTLIModel(*name, list);
 }
 
 QString control::getModel(const QString& ip, const ModelMatchList* list) const
@@ -130,10 +169,17 @@ QString control::getModel(const QString& ip, const ModelMatchList* list) const
     return getTLIModel(getSnmpValue(ip, QLatin1String(oidPrinterName), QLatin1String(community)), list);
 }
 
+std::optional<QString> control::askStatus(const QString& ip) const
+{
+    const std::optional<QString> status = askSnmpValue(ip, QLatin1String(oidPrinterStatus));
+    if (status && status->isEmpty())
+        return QStringLiteral("2");
+    return status;
+}
+
 QString control::getStatus(const QString& ip) const
 {
-    const QString status = getSnmpValue(ip, QLatin1String(oidPrinterStatus), QLatin1String(community));
-    return status.isEmpty() ? QStringLiteral("2") : status;
+    return askStatus(ip).value_or(QStringLiteral("2"));
 }
 
 int control::getMemory(const QString& ip) const
@@ -141,24 +187,48 @@ int control::getMemory(const QString& ip) const
     return printerrules::number(getSnmpValue(ip, QLatin1String(oidMemory), QLatin1String(community)), 99999999);
 }
 
+std::optional<QString> control::askFilaColor(const QString& ip) const
+{
+    const std::optional<QString> color = askSnmpValue(ip, QLatin1String(oidFilaColor));
+    return color ? std::optional<QString>(printerrules::filamentColor(*color)) : std::nullopt;
+}
+
 QString control::getFilaColor(const QString& ip) const
 {
-    return printerrules::filamentColor(getSnmpValue(ip, QLatin1String(oidFilaColor), QLatin1String(community)));
+    return askFilaColor(ip).value_or(printerrules::filamentColor(QString()));
+}
+
+std::optional<int> control::askFilaLength(const QString& ip) const
+{
+    const std::optional<QString> length = askSnmpValue(ip, QLatin1String(oidFilaLength));
+    return length ? std::optional<int>(printerrules::number(*length, 0)) : std::nullopt;
 }
 
 int control::getFilaLength(const QString& ip) const
 {
-    return printerrules::number(getSnmpValue(ip, QLatin1String(oidFilaLength), QLatin1String(community)), 0);
+    return askFilaLength(ip).value_or(0);
+}
+
+std::optional<int> control::askFilaUsed(const QString& ip) const
+{
+    const std::optional<QString> used = askSnmpValue(ip, QLatin1String(oidFilaUsed));
+    return used ? std::optional<int>(printerrules::number(*used, 0)) : std::nullopt;
 }
 
 int control::getFilaUsed(const QString& ip) const
 {
-    return printerrules::number(getSnmpValue(ip, QLatin1String(oidFilaUsed), QLatin1String(community)), 0);
+    return askFilaUsed(ip).value_or(0);
+}
+
+std::optional<QString> control::askFilaMaterial(const QString& ip) const
+{
+    const std::optional<QString> material = askSnmpValue(ip, QLatin1String(oidFilaMaterial));
+    return material ? std::optional<QString>(printerrules::filamentMaterial(*material)) : std::nullopt;
 }
 
 QString control::getFilaMaterial(const QString& ip) const
 {
-    return printerrules::filamentMaterial(getSnmpValue(ip, QLatin1String(oidFilaMaterial), QLatin1String(community)));
+    return askFilaMaterial(ip).value_or(printerrules::filamentMaterial(QString()));
 }
 
 int control::getFilaRemains(const QString& ip) const

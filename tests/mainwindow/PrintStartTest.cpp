@@ -307,7 +307,8 @@ TEST_F(PrintStart, YesToTheOtherModelSwitchesThePrinterSettings)
     EXPECT_EQ(window->findChild<ProfileSettingMachineDlg*>()->getModel(), other);
 }
 
-TEST_F(PrintStart, UsbPrinterWithThreeAnswersEndsSilently)
+// A variable left unanswered is no answer: told as a printer not found, never as a state or material.
+TEST_F(PrintStart, UsbPrinterWithThreeAnswersIsToldAsNotFound)
 {
     FakeUsbBus bus;
     auto device = bus.addPrinter("SN1", "P1", "KV520");
@@ -319,7 +320,7 @@ TEST_F(PrintStart, UsbPrinterWithThreeAnswersEndsSilently)
     record.connectionType = QStringLiteral("USB");
     record.ip = QStringLiteral("SN1");
     window->startPrint();
-    EXPECT_TRUE(presenter.ids().isEmpty());
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgS"});
     EXPECT_TRUE(window->printJob() == nullptr);
 }
 
@@ -660,14 +661,13 @@ TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks
 }
 
 // A printer that answers its state, at once or only at the library's fifth
-// try, and nothing else. The other objects are asked side by side, and the
-// checks have an end of their own, before the library's give-up: asked one
-// after another, or waited for without end, they would last 25 or 11 s. Read
+// try, and nothing else. The other objects are asked side by side, and end at
+// the library's give-up: asked one after another, they would last 25 s. Read
 // in the tries the printer sees, never in time: answered at once, every
 // object is tried again and again side by side (one after another, the first
-// would take all the tries); answered late, the checks' end cuts every
-// object's tries short of the library's six. They end with today's refusal:
-// no material answer is an empty material, another material.
+// would take all the tries); answered late, no object is tried beyond the
+// library's six. Silence is told as a printer out of reach, never as another
+// material.
 struct SilenceCase {
     const char* name;
     int host;
@@ -720,10 +720,10 @@ TEST_P(PrintStartSilence, TheChecksEndSideBySideAndByTheirOwnEnd)
         if (answeredTry == 1)
             EXPECT_GE(object.second, 2) << object.first << " was not tried again beside the others";
         else
-            EXPECT_TRUE(object.second >= 1 && object.second < 6)
-                << object.first << " tried " << object.second << " times: not cut short by the checks' end";
+            EXPECT_TRUE(object.second >= 1 && object.second <= 6)
+                << object.first << " tried " << object.second << " times: past the library's give-up";
     }
-    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgK"});
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgJ"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, PrintStartSilence,

@@ -65,7 +65,13 @@ protected:
         for (int i = 0; i < 4; ++i)
             dialog->findChild<QLineEdit*>(QString("ip%1").arg(i))->setText(fields.value(i));
     }
-    void add() { dialog->findChild<QPushButton*>("buttonAdd")->click(); }
+    void add()
+    {
+        dialog->findChild<QPushButton*>("buttonAdd")->click();
+        settle();
+    }
+    // The printer is asked beside the dialog: waits for its answers to be taken.
+    void settle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->checking(); }, 60000)); }
 
     static SnmpAgent* printer;
     static SnmpAgent* stranger;
@@ -89,6 +95,7 @@ TEST_F(AddByAddress, LeadingZerosAreNormalisedAndThePrinterIsAdded)
     type(testnet::zeroPadded(testnet::address(5)).split(QLatin1Char('.')));
     dialog->findChild<QLineEdit*>("ip3")->setFocus();
     windowinput::keyThroughWindow(dialog->findChild<QLineEdit*>("ip3"), Qt::Key_Return);
+    settle();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("targetIP: " + testnet::address(5).toStdString() + "\n"), std::string::npos) << out;
     EXPECT_TRUE(presenter.messages.empty()) << presenter.ids().join(",").toStdString();

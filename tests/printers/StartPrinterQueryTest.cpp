@@ -210,15 +210,21 @@ TEST_F(StartPrinterQuery, TheNameFromTheListShowsAsWrittenInTheMessage)
 
     QString text;
     Qt::TextFormat format = Qt::AutoText;
-    QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] { return qobject_cast<commonDialog*>(QApplication::activeModalWidget()) != nullptr; }, 5000));
+    // The port is tried beside the window; the message follows its answer.
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
         auto* d = qobject_cast<commonDialog*>(QApplication::activeModalWidget());
+        if (!d || !text.isEmpty())
+            return;
         text = d->ui.Message->text();
         format = d->ui.Message->textFormat();
+        user.stop();
         windowinput::clickThroughWindow(d->ui.buttonOK);
     });
+    user.start();
     window->viewBrowser();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty() && !QApplication::activeModalWidget(); }, 10000));
     QCoreApplication::removeTranslator(&english);
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_TRUE(text.startsWith("Cannot connect to the printer " + name + " (" + printerAddress + ")"))
@@ -235,6 +241,8 @@ TEST_F(StartPrinterQuery, ThePrintersMaterialShowsAsWrittenInThePanel)
     FixedModel models;
     window->setPrinterModelSwitch(&models);
     window->getPrinterInfo("Network", printerAddress, "Lab", "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->printerQuestionPending(); }, 30000));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "<b>PLA</b><img src=x>");
     EXPECT_EQ(part<QLabel>(*window, "filaInfo")->textFormat(), Qt::PlainText);
 }

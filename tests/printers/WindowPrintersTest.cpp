@@ -120,6 +120,12 @@ protected:
         ASSERT_TRUE(port->listen(QHostAddress(address), 9100)) << address.toStdString();
         ports.emplace_back(port);
     }
+    // The printer questions run beside the window: waits for them and takes their answers.
+    static void settle(morvaP& w)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.printerQuestionPending(); }, 60000));
+        QCoreApplication::sendPostedEvents();
+    }
     int colouredSwatches(morvaP& w) const
     {
         int n = 0;
@@ -162,6 +168,7 @@ TEST_F(WindowPrinters, ANetworkPrintersFilamentColoursTheSwatchesAndTheModels)
     agent->setString(oids::filaMaterial, "PLA");
     CountingWindow& w = open();
     w.getPrinterInfo("Network", testnet::address(5), "<b>Lab</b>", "");
+    settle(w);
     EXPECT_EQ(colouredSwatches(w), 4);
     EXPECT_TRUE(part<QLabel>(w, "fila0")->styleSheet().contains("rgb(10,20,200)"));
     EXPECT_EQ(part<QLabel>(w, "filaInfo")->text(), "PLA");
@@ -171,6 +178,7 @@ TEST_F(WindowPrinters, ANetworkPrintersFilamentColoursTheSwatchesAndTheModels)
 
     agent->setString(oids::filaColor, "1,2");
     w.getPrinterInfo("Network", testnet::address(5), "Lab", "");
+    settle(w);
     EXPECT_EQ(part<Viewer>(w, "viewer")->defaultColor(), QColor(230, 240, 50));
     EXPECT_TRUE(part<QLabel>(w, "fila0")->styleSheet().contains("rgb(230,240,50)"));
 }
@@ -232,11 +240,14 @@ TEST_F(WindowPrinters, ThePrintersPageOpensOnlyForAReachableNetworkPrinter)
 
     w.getPrinterInfo("USB", "SN0042", "Desk", "");
     w.viewBrowser();
+    settle(w);
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgH"});
 
     presenter.messages.clear();
     w.getPrinterInfo("Network", testnet::address(6), "Shop", "");
+    settle(w);
     w.viewBrowser();
+    settle(w);
     ASSERT_EQ(presenter.ids(), QStringList{"MainMsgJ"});
     EXPECT_EQ(presenter.messages[0].context, "morvaP");
     EXPECT_EQ(presenter.messages[0].args, (QStringList{"Shop", testnet::address(6)}));
@@ -245,25 +256,32 @@ TEST_F(WindowPrinters, ThePrintersPageOpensOnlyForAReachableNetworkPrinter)
     presenter.messages.clear();
     const QString longName = QStringLiteral("KV630-LABORATORY-SECOND-FLOOR-ROOM-A1234");
     w.getPrinterInfo("Network", testnet::address(6), longName, "");
+    settle(w);
     w.viewBrowser();
+    settle(w);
     ASSERT_EQ(presenter.ids(), QStringList{"MainMsgJ"});
     EXPECT_EQ(presenter.messages[0].args, (QStringList{longName, testnet::address(6)}));
 
     presenter.messages.clear();
     w.getPrinterInfo("Network", testnet::address(5).section('.', 0, 2), "Odd", "");
+    settle(w);
     w.viewBrowser();
+    settle(w);
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgJ"});
 
     presenter.messages.clear();
     listenOnPrintPort(testnet::address(5));
     w.getPrinterInfo("Network", testnet::address(5), "Lab", "");
+    settle(w);
     w.viewBrowser();
+    settle(w);
     EXPECT_TRUE(presenter.messages.empty());
     EXPECT_EQ(pages.pages, QList<QUrl>{QUrl("http://" + testnet::address(5))});
 
     TableInterfaces none;
     discovery::setNetworkInterfaceSource(&none);
     w.viewBrowser();
+    settle(w);
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgI"});
 }
 
