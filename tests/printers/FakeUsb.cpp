@@ -1,5 +1,7 @@
 #include "FakeUsb.h"
 
+#include "AnswerGate.h"
+
 #include "printers/usb/USBConnection.h"
 
 #include <algorithm>
@@ -114,6 +116,43 @@ void FakeUsbPrinter::setReplyDelay(int ms)
 {
     std::lock_guard<std::mutex> lock(mutex);
     replyDelayMs = ms;
+}
+
+void FakeUsbPrinter::hold()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    holding = true;
+}
+
+void FakeUsbPrinter::release()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    holding = false;
+    changed.notify_all();
+}
+
+int FakeUsbPrinter::heldReads() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return holding && (!replies.empty() || !endlessReply.empty()) ? waitingReads : 0;
+}
+
+bool FakeUsbPrinter::waitUntilHeld(int count, int deadlineMs) const
+{
+    return waitUntil([this, count] { return heldReads() >= count; }, deadlineMs);
+}
+
+void FakeUsbPrinter::expireWaits()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    ++expiry;
+    changed.notify_all();
+}
+
+int FakeUsbPrinter::waitingTransfers() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return waiting;
 }
 
 void FakeUsbPrinter::setKeepWrites(bool keep)
@@ -246,16 +285,24 @@ usb::TransferStatus FakeUsbPrinter::waitFor(Ready ready, int timeoutMs, const st
                                             std::unique_lock<std::mutex>& lock)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const unsigned turned = expiry;
+    ++waiting;
+    usb::TransferStatus status = usb::TransferStatus::Completed;
     while (!ready()) {
-        if (cancel && cancel->load())
-            return usb::TransferStatus::Cancelled;
+        if (cancel && cancel->load()) {
+            status = usb::TransferStatus::Cancelled;
+            break;
+        }
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
-            return usb::TransferStatus::TimedOut;
+        if (now >= deadline || expiry != turned) {
+            status = usb::TransferStatus::TimedOut;
+            break;
+        }
         // Cancel is a plain flag: look at it every few milliseconds.
         changed.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(5)));
     }
-    return usb::TransferStatus::Completed;
+    --waiting;
+    return status;
 }
 
 usb::TransferResult FakeUsbPrinter::transfer(unsigned char endpoint, unsigned char* data, int length, int timeoutMs,
@@ -322,12 +369,15 @@ usb::TransferResult FakeUsbPrinter::read(unsigned char* data, int length, int ti
     ++reads;
     usb::TransferResult result;
     const auto start = std::chrono::steady_clock::now();
-    const auto delay = std::chrono::milliseconds(replyDelayMs);
+    const auto delay = std::chrono::milliseconds(replyDelayMs + answerDelayMs());
+    ++waitingReads;
     result.status = waitFor(
         [&] {
-            return (!replies.empty() || !endlessReply.empty()) && std::chrono::steady_clock::now() - start >= delay;
+            return !holding && (!replies.empty() || !endlessReply.empty())
+                && std::chrono::steady_clock::now() - start >= delay;
         },
         timeoutMs, cancel, lock);
+    --waitingReads;
     if (result.status != usb::TransferStatus::Completed)
         return result;
     std::string& next = replies.empty() ? endlessReply : replies.front();

@@ -45,6 +45,23 @@ public:
     // Endpoint resets fail, as on a device that went away.
     void setClearHaltRefused(bool refused);
 
+    // ---- holding answers and the clock (any time, from any thread)
+    // From now on reads get nothing, whatever the printer has to say; release()
+    // lets them take it and ends holding. PLOVA_TEST_ANSWER_DELAY_MS adds to
+    // the reply delay of every read.
+    void hold();
+    void release();
+    // Reads waiting now while held with a reply ready.
+    int heldReads() const;
+    // Waits (pumping Qt events on the application's thread) until at least
+    // `count` reads are held; false when the deadline passed first.
+    bool waitUntilHeld(int count, int deadlineMs = 60000) const;
+    // Turns the clock on: every transfer waiting now ends as timed out, as
+    // when its time-out has passed.
+    void expireWaits();
+    // Transfers waiting now (for a reply, an allowance or a release).
+    int waitingTransfers() const;
+
     // ---- what happened
     std::string written() const;
     long long writtenBytes() const;
@@ -90,6 +107,10 @@ private:
     int failCount = 0;
     bool clearHaltRefused = false;
     int replyDelayMs = 0;
+    bool holding = false;
+    int waitingReads = 0;
+    int waiting = 0;
+    unsigned expiry = 0;
     int clearHaltCount = 0;
     std::string writtenData;
     long long writtenCount = 0;
