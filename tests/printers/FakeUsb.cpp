@@ -155,6 +155,19 @@ int FakeUsbPrinter::waitingTransfers() const
     return waiting;
 }
 
+void FakeUsbPrinter::setSilentReadsTimeOut(bool atOnce)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    silentReadsTimeOut = atOnce;
+}
+
+void FakeUsbPrinter::setWaitsTimeOutAtOnce(bool atOnce)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    silentReadsTimeOut = atOnce;
+    stalledWritesTimeOut = atOnce;
+}
+
 void FakeUsbPrinter::setKeepWrites(bool keep)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -341,6 +354,10 @@ usb::TransferResult FakeUsbPrinter::write(const unsigned char* data, int length,
         if (accepted >= length)
             break;
         // Stalled; a raised allowance lets the same write go on.
+        if (stalledWritesTimeOut) {
+            result.status = usb::TransferStatus::TimedOut;
+            return result;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         result.status = waitFor([this] { return writeAllowance != 0; }, int(std::max<long long>(0, left.count())), cancel, lock);
         if (result.status != usb::TransferStatus::Completed)
@@ -370,6 +387,10 @@ usb::TransferResult FakeUsbPrinter::read(unsigned char* data, int length, int ti
     usb::TransferResult result;
     const auto start = std::chrono::steady_clock::now();
     const auto delay = std::chrono::milliseconds(replyDelayMs + answerDelayMs());
+    if (silentReadsTimeOut && !holding && replies.empty() && endlessReply.empty()) {
+        result.status = usb::TransferStatus::TimedOut;
+        return result;
+    }
     ++waitingReads;
     result.status = waitFor(
         [&] {
@@ -406,6 +427,7 @@ FakeUsbBus::~FakeUsbBus()
 std::shared_ptr<FakeUsbPrinter> FakeUsbBus::addPrinter(int vendorId, int productId)
 {
     auto printer = std::make_shared<FakeUsbPrinter>(vendorId, productId);
+    printer->setWaitsTimeOutAtOnce(waitsTimeOutAtOnce);
     std::lock_guard<std::mutex> lock(mutex);
     printers.push_back(printer);
     return printer;

@@ -61,6 +61,13 @@ public:
     void expireWaits();
     // Transfers waiting now (for a reply, an allowance or a release).
     int waitingTransfers() const;
+    // A read that finds nothing to hand out, and no hold, ends as timed out at
+    // once, as if its time-out had passed: the clock of a test whose asker
+    // writes, then reads (a reply comes only from a write).
+    void setSilentReadsTimeOut(bool atOnce);
+    // The same for reads, and a write the printer takes no more of (its
+    // allowance used up) ends as timed out at once too.
+    void setWaitsTimeOutAtOnce(bool atOnce);
 
     // ---- what happened
     std::string written() const;
@@ -108,6 +115,8 @@ private:
     bool clearHaltRefused = false;
     int replyDelayMs = 0;
     bool holding = false;
+    bool silentReadsTimeOut = false;
+    bool stalledWritesTimeOut = false;
     int waitingReads = 0;
     int waiting = 0;
     unsigned expiry = 0;
@@ -132,12 +141,15 @@ public:
     std::shared_ptr<FakeUsbPrinter> addPrinter(const std::string& serial, const std::string& name,
                                                const std::string& tli);
     void unplug(const std::shared_ptr<FakeUsbPrinter>& printer);
+    // FakeUsbPrinter::setWaitsTimeOutAtOnce for every printer added from now on.
+    void setWaitsTimeOutAtOnce(bool atOnce) { waitsTimeOutAtOnce = atOnce; }
 
     std::vector<std::unique_ptr<usb::Device>> devices() override;
 
 private:
     std::mutex mutex;
     std::vector<std::shared_ptr<FakeUsbPrinter>> printers;
+    bool waitsTimeOutAtOnce = false;
 };
 
 // Shortens the USB transfer limits for the life of the object.
