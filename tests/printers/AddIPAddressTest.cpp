@@ -76,7 +76,7 @@ protected:
     static SnmpAgent* printer;
     static SnmpAgent* stranger;
     static SnmpAgent* unknown;
-    SnmpSettingsScope settings{1000, 2};
+    SnmpSettingsScope settings; // the program's own give-up
     TableInterfaces interfaces = TableInterfaces::loopbackNetwork();
     std::vector<std::unique_ptr<QTcpServer>> ports;
     RecordingPresenter presenter;

@@ -181,7 +181,7 @@ TEST_F(ConverterMonitor, ClosingTheWindowDuringAConversionEndsTheConverter)
     dialog->show();
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->ui.textBrowser_status->toPlainText().contains("started"); },
-                                    10000));
+                                    120000));
         EXPECT_FALSE(dialog->ui.pushButton_processStart->isEnabled()) << "a second conversion cannot start";
         delete dialog.data();
     });
@@ -189,7 +189,8 @@ TEST_F(ConverterMonitor, ClosingTheWindowDuringAConversionEndsTheConverter)
     clock.start();
     convert(*dialog);
     EXPECT_TRUE(dialog.isNull());
-    EXPECT_LT(clock.elapsed(), 60000);
+    // Left alone, the converter runs ten minutes; ended, the wait is far shorter.
+    EXPECT_LT(clock.elapsed(), 300000);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
+#include <memory>
 #include <sys/select.h>
 
 namespace printerfixtures {
@@ -13,6 +14,19 @@ int forward(int operation, netsnmp_session* session, int, netsnmp_pdu* pdu, void
 {
     return static_cast<CraftedSnmpAgent*>(magic)->handle(operation, session, pdu);
 }
+
+// A reply waiting in the gate; one dropped unsent is freed with it.
+struct HeldReply {
+    explicit HeldReply(netsnmp_pdu* pdu) : pdu(pdu) {}
+    ~HeldReply()
+    {
+        if (pdu)
+            snmp_free_pdu(pdu);
+    }
+    HeldReply(const HeldReply&) = delete;
+    HeldReply& operator=(const HeldReply&) = delete;
+    netsnmp_pdu* pdu;
+};
 
 QString dottedName(const oid* name, size_t length)
 {
@@ -89,11 +103,16 @@ void CraftedSnmpAgent::run()
         FD_ZERO(&fds);
         timeval wait{0, 50000};
         snmp_sess_select_info(sessionHandle, &count, &fds, &wait, &block);
-        timeval step{0, 50000};
+        const long nextMs = long(gate.untilNext(std::chrono::milliseconds(50)).count());
+        timeval step{0, nextMs * 1000};
         const int ready = select(count, &fds, nullptr, nullptr, &step);
         if (ready > 0)
             snmp_sess_read(sessionHandle, &fds);
+        // Sent on this thread: the session is the library's single-session kind.
+        for (const AnswerGate::Answer& send : gate.due())
+            send();
     }
+    gate.drop();
 }
 
 int CraftedSnmpAgent::handle(int operation, void*, void* data)
@@ -142,8 +161,13 @@ int CraftedSnmpAgent::handle(int operation, void*, void* data)
             reply->variables = var;
         last = var;
     }
-    if (!snmp_sess_send(sessionHandle, reply))
-        snmp_free_pdu(reply);
+    void* session = sessionHandle;
+    auto owned = std::make_shared<HeldReply>(reply);
+    gate.answer([session, owned] {
+        // The library frees what it sent; a send that failed leaves it to us.
+        if (snmp_sess_send(session, owned->pdu))
+            owned->pdu = nullptr;
+    });
     return 1;
 }
 

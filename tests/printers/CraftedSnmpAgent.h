@@ -3,6 +3,8 @@
 // reply the test composes (other objects, thousands of values), or with
 // nothing at all. snmpd cannot be made to send such replies; the library
 // builds and sends them here, so they are well-formed on the wire.
+#include "AnswerGate.h"
+
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -37,6 +39,16 @@ public:
     // Replaces the composer (the next GET sees it).
     void setCompose(Compose c);
 
+    // From now on composed replies are kept; release() sends them and ends
+    // holding. A GET answered with no reply is not held.
+    void hold() { gate.hold(); }
+    void release() { gate.release(); }
+    int heldAnswers() const { return gate.held(); }
+    // Waits (pumping Qt events on the application's thread) until at least
+    // `count` replies are held; false when the deadline passed first.
+    bool waitUntilHeld(int count, int deadlineMs = 60000) const { return gate.waitUntilHeld(count, deadlineMs); }
+    AnswerGate& answers() { return gate; }
+
     // Library callback (public for the C callback that forwards here).
     int handle(int operation, void* session, void* pdu);
 
@@ -50,6 +62,7 @@ private:
     std::vector<QString> asked;
     std::atomic<int> received{0};
     std::atomic<bool> stopping{false};
+    AnswerGate gate;
     void* sessionHandle = nullptr;
     std::thread thread;
     QString errorText;

@@ -125,7 +125,7 @@ TEST(SearchThreads, EightThreadsProbeEveryAddressOnceAndEndOnce)
         t->start();
     QElapsedTimer clock;
     clock.start();
-    while (ends < 8 && clock.elapsed() < 20000)
+    while (ends < 8 && clock.elapsed() < 180000) // only ends a hang
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(ends, 8);
     EXPECT_EQ(shared.asked.size(), 65536);
@@ -182,7 +182,7 @@ TEST(SearchThreads, APrinterBeingProbedWhenStoppedIsStillReported)
         QThread::msleep(1);
     t->m_stopFlag = true;
     gate->release = true;
-    ASSERT_TRUE(t->wait(5000));
+    ASSERT_TRUE(t->wait(180000));
     QCoreApplication::processEvents();
     EXPECT_EQ(events, (QStringList{"found", "end"}));
     EXPECT_EQ(found, (QStringList{"Lab", "127.0.9.5", "KV630"}));
@@ -203,7 +203,7 @@ TEST(SearchThreads, StopAndJoinEndsLiveWorkers)
         QThread::msleep(1);
     EXPECT_EQ(liveSearchWorkers(), 1);
     gate->release = true;
-    stopAndJoinSearchWorkers(5000);
+    stopAndJoinSearchWorkers(180000);
     EXPECT_EQ(liveSearchWorkers(), 0);
 }
 

@@ -31,6 +31,11 @@ QStringList loopbackPlan(int start)
     return plan;
 }
 
+// Ends a wait only for what never comes: long enough for a machine whose every
+// core is busy, and for the program's own give-up (six seconds) on each silent
+// address of a worker's plan.
+const int longWaitMs = 180000;
+
 bool waitFor(const std::function<bool()>& done, int msecs)
 {
     QElapsedTimer clock;
@@ -71,16 +76,16 @@ protected:
     }
     void TearDown() override
     {
-        discovery::stopAndJoinSearchWorkers(10000);
+        discovery::stopAndJoinSearchWorkers(longWaitMs);
         discovery::setSearchPlanFactory(nullptr);
         discovery::setNetworkInterfaceSource(nullptr);
     }
 
     static SnmpAgent* family;
     static SnmpAgent* other;
-    // Silent addresses cost two waits each; an agent slowed by a busy machine
-    // still answers within them.
-    SnmpSettingsScope settings{400, 1};
+    // The program's own give-up: an agent slowed by a busy machine still
+    // answers within it, and silent addresses cost six waits of a second.
+    SnmpSettingsScope settings;
     TableInterfaces interfaces = TableInterfaces::loopbackNetwork();
     RecordingPresenter presenter;
     QWidget window;
@@ -119,12 +124,11 @@ TEST_F(NetworkSearch, FindsTheFamilyPrinterAndStopsTheSpinnerAfterEightEnds)
     ASSERT_TRUE(spinner->isAnimated());
     EXPECT_EQ(list->headerItem()->text(2), "IP");
 
-    ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() > 0; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() > 0; }, longWaitMs));
     if (spinner->isAnimated())
         testsupport::saveShot(dialog, "search_row_and_spinner", "discovery");
-    ASSERT_TRUE(waitFor([&] { return ends == 8; }, 30000)) << ends;
-    QTest::qWait(20);
-    EXPECT_FALSE(spinner->isAnimated());
+    ASSERT_TRUE(waitFor([&] { return ends == 8; }, longWaitMs)) << ends;
+    EXPECT_TRUE(waitFor([&] { return !spinner->isAnimated(); }, longWaitMs));
     ASSERT_EQ(list->topLevelItemCount(), 1);
     QTreeWidgetItem* row = list->topLevelItem(0);
     EXPECT_EQ(row->text(0), "Lab printer");
@@ -136,8 +140,8 @@ TEST_F(NetworkSearch, FindsTheFamilyPrinterAndStopsTheSpinnerAfterEightEnds)
     EXPECT_EQ(added.count, 1);
     EXPECT_EQ(added.values, (QStringList{"Network", "Lab printer", testnet::address(5), "KV520"}));
     EXPECT_TRUE(presenter.messages.empty());
-    EXPECT_TRUE(waitFor([&] { return alive.isNull(); }, 2000)) << "the dialog closes and goes";
-    EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, 5000)) << "ended workers are freed";
+    EXPECT_TRUE(waitFor([&] { return alive.isNull(); }, longWaitMs)) << "the dialog closes and goes";
+    EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, longWaitMs)) << "ended workers are freed";
 }
 
 TEST_F(NetworkSearch, NoModelRowAsksForTheDownloadPageAndEmitsNothing)
@@ -149,7 +153,7 @@ TEST_F(NetworkSearch, NoModelRowAsksForTheDownloadPageAndEmitsNothing)
     record(&dialog, &added);
     dialog.showAddNetPrinter();
     auto* list = dialog.findChild<QTreeWidget*>("machines");
-    ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() == 2; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() == 2; }, longWaitMs));
     QTreeWidgetItem* mystery = list->findItems("Mystery", Qt::MatchExactly).value(0);
     ASSERT_NE(mystery, nullptr);
     EXPECT_EQ(mystery->text(1), "No Model");
@@ -205,7 +209,7 @@ TEST_F(NetworkSearch, EscapeAndTheAddressLinkStopTheSearch)
         for (const auto& t : threads)
             if (t)
                 EXPECT_TRUE(t->m_stopFlag.load());
-        EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, 5000));
+        EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, longWaitMs));
     }
 }
 
@@ -235,33 +239,36 @@ TEST_F(NetworkSearch, AStoppedThreadStillReportsThePrinterItIdentified)
     QObject::connect(thread, &searchIPThread::gotMachine,
                      [&](QString n, QString a, QString m) { found << n << a << m; });
     thread->start();
-    ASSERT_TRUE(thread->wait(10000));
+    ASSERT_TRUE(thread->wait(longWaitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(found, (QStringList{"Lab printer", testnet::address(5), "KV520"}));
     EXPECT_FALSE(other->askedOids().contains(QString(oids::sysDescr).mid(0))) << "nothing after the stop";
     delete thread;
 }
 
+// A probe whose question is held: with a ten-minute give-up, only the stop
+// can end the worker.
 TEST_F(NetworkSearch, AStopEndsASilentProbeQuickly)
 {
-    SnmpSettingsScope defaults(1000, 5);
+    SnmpSettingsScope patient(100000, 5);
+    SnmpAgent holding(testnet::address(7));
+    ASSERT_TRUE(holding.start()) << holding.error().toStdString();
+    holding.hold();
     auto* thread = new searchIPThread(0, matchList());
     thread->setPlan({testnet::address(7), testnet::address(8)});
     thread->start();
-    QTest::qWait(150);
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(holding.waitUntilHeld(1));
     thread->m_stopFlag = true;
-    ASSERT_TRUE(thread->wait(5000));
-    EXPECT_LT(clock.elapsed(), 300);
+    ASSERT_TRUE(thread->wait(longWaitMs));
+    EXPECT_EQ(holding.askedOids().size(), 1) << "nothing asked after the stop";
     delete thread;
 }
 
 TEST(UsbSearch, ListsPrintersWithASerialNamedByTheirModelWhenUnnamed)
 {
     RecordingPresenter presenter;
-    UsbTimeoutScope limits(300, 150, 100);
     FakeUsbBus bus;
+    bus.setWaitsTimeOutAtOnce(true); // what a printer does not answer: the test turns the clock
     bus.addPrinter("SN0042", "", "KV-520");
     bus.addPrinter("", "Ghost", "KV-630");
     bus.addPrinter("SN0077", "Desk", "KV-999");
@@ -273,7 +280,7 @@ TEST(UsbSearch, ListsPrintersWithASerialNamedByTheirModelWhenUnnamed)
     auto* spinner = dialog.findChild<ProgressIndicator*>();
     EXPECT_EQ(list->headerItem()->text(2), "Serial");
     EXPECT_TRUE(dialog.searchThreads.isEmpty());
-    ASSERT_TRUE(waitFor([&] { return !spinner->isAnimated(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !spinner->isAnimated(); }, longWaitMs));
     ASSERT_EQ(list->topLevelItemCount(), 2) << "the printer without a serial is left out";
     EXPECT_EQ(list->topLevelItem(0)->text(0), "KV-520");
     EXPECT_EQ(list->topLevelItem(0)->text(1), "KV520");
@@ -286,7 +293,7 @@ TEST(UsbSearch, ListsPrintersWithASerialNamedByTheirModelWhenUnnamed)
     list->setCurrentItem(list->topLevelItem(0));
     dialog.findChild<QPushButton*>("buttonAdd")->click();
     EXPECT_EQ(added, (QStringList{"USB", "KV-520", "SN0042", "KV520"}));
-    EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, 5000));
+    EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, longWaitMs));
 }
 
 TEST(UsbSearch, NoPrinterEndsAtOnce)
@@ -295,9 +302,9 @@ TEST(UsbSearch, NoPrinterEndsAtOnce)
     AddMyPrinter dialog(nullptr, matchList());
     dialog.showAddUSBPrinter();
     auto* spinner = dialog.findChild<ProgressIndicator*>();
-    EXPECT_TRUE(waitFor([&] { return !spinner->isAnimated(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !spinner->isAnimated(); }, longWaitMs));
     EXPECT_EQ(dialog.findChild<QTreeWidget*>("machines")->topLevelItemCount(), 0);
-    EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, 5000));
+    EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, longWaitMs));
 }
 
 } // namespace

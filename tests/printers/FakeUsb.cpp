@@ -1,5 +1,7 @@
 #include "FakeUsb.h"
 
+#include "AnswerGate.h"
+
 #include "printers/usb/USBConnection.h"
 
 #include <algorithm>
@@ -114,6 +116,56 @@ void FakeUsbPrinter::setReplyDelay(int ms)
 {
     std::lock_guard<std::mutex> lock(mutex);
     replyDelayMs = ms;
+}
+
+void FakeUsbPrinter::hold()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    holding = true;
+}
+
+void FakeUsbPrinter::release()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    holding = false;
+    changed.notify_all();
+}
+
+int FakeUsbPrinter::heldReads() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return holding && (!replies.empty() || !endlessReply.empty()) ? waitingReads : 0;
+}
+
+bool FakeUsbPrinter::waitUntilHeld(int count, int deadlineMs) const
+{
+    return waitUntil([this, count] { return heldReads() >= count; }, deadlineMs);
+}
+
+void FakeUsbPrinter::expireWaits()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    ++expiry;
+    changed.notify_all();
+}
+
+int FakeUsbPrinter::waitingTransfers() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return waiting;
+}
+
+void FakeUsbPrinter::setSilentReadsTimeOut(bool atOnce)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    silentReadsTimeOut = atOnce;
+}
+
+void FakeUsbPrinter::setWaitsTimeOutAtOnce(bool atOnce)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    silentReadsTimeOut = atOnce;
+    stalledWritesTimeOut = atOnce;
 }
 
 void FakeUsbPrinter::setKeepWrites(bool keep)
@@ -246,16 +298,24 @@ usb::TransferStatus FakeUsbPrinter::waitFor(Ready ready, int timeoutMs, const st
                                             std::unique_lock<std::mutex>& lock)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const unsigned turned = expiry;
+    ++waiting;
+    usb::TransferStatus status = usb::TransferStatus::Completed;
     while (!ready()) {
-        if (cancel && cancel->load())
-            return usb::TransferStatus::Cancelled;
+        if (cancel && cancel->load()) {
+            status = usb::TransferStatus::Cancelled;
+            break;
+        }
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
-            return usb::TransferStatus::TimedOut;
+        if (now >= deadline || expiry != turned) {
+            status = usb::TransferStatus::TimedOut;
+            break;
+        }
         // Cancel is a plain flag: look at it every few milliseconds.
         changed.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(5)));
     }
-    return usb::TransferStatus::Completed;
+    --waiting;
+    return status;
 }
 
 usb::TransferResult FakeUsbPrinter::transfer(unsigned char endpoint, unsigned char* data, int length, int timeoutMs,
@@ -294,6 +354,10 @@ usb::TransferResult FakeUsbPrinter::write(const unsigned char* data, int length,
         if (accepted >= length)
             break;
         // Stalled; a raised allowance lets the same write go on.
+        if (stalledWritesTimeOut) {
+            result.status = usb::TransferStatus::TimedOut;
+            return result;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         result.status = waitFor([this] { return writeAllowance != 0; }, int(std::max<long long>(0, left.count())), cancel, lock);
         if (result.status != usb::TransferStatus::Completed)
@@ -322,12 +386,19 @@ usb::TransferResult FakeUsbPrinter::read(unsigned char* data, int length, int ti
     ++reads;
     usb::TransferResult result;
     const auto start = std::chrono::steady_clock::now();
-    const auto delay = std::chrono::milliseconds(replyDelayMs);
+    const auto delay = std::chrono::milliseconds(replyDelayMs + answerDelayMs());
+    if (silentReadsTimeOut && !holding && replies.empty() && endlessReply.empty()) {
+        result.status = usb::TransferStatus::TimedOut;
+        return result;
+    }
+    ++waitingReads;
     result.status = waitFor(
         [&] {
-            return (!replies.empty() || !endlessReply.empty()) && std::chrono::steady_clock::now() - start >= delay;
+            return !holding && (!replies.empty() || !endlessReply.empty())
+                && std::chrono::steady_clock::now() - start >= delay;
         },
         timeoutMs, cancel, lock);
+    --waitingReads;
     if (result.status != usb::TransferStatus::Completed)
         return result;
     std::string& next = replies.empty() ? endlessReply : replies.front();
@@ -356,6 +427,7 @@ FakeUsbBus::~FakeUsbBus()
 std::shared_ptr<FakeUsbPrinter> FakeUsbBus::addPrinter(int vendorId, int productId)
 {
     auto printer = std::make_shared<FakeUsbPrinter>(vendorId, productId);
+    printer->setWaitsTimeOutAtOnce(waitsTimeOutAtOnce);
     std::lock_guard<std::mutex> lock(mutex);
     printers.push_back(printer);
     return printer;

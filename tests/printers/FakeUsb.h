@@ -45,6 +45,30 @@ public:
     // Endpoint resets fail, as on a device that went away.
     void setClearHaltRefused(bool refused);
 
+    // ---- holding answers and the clock (any time, from any thread)
+    // From now on reads get nothing, whatever the printer has to say; release()
+    // lets them take it and ends holding. PLOVA_TEST_ANSWER_DELAY_MS adds to
+    // the reply delay of every read.
+    void hold();
+    void release();
+    // Reads waiting now while held with a reply ready.
+    int heldReads() const;
+    // Waits (pumping Qt events on the application's thread) until at least
+    // `count` reads are held; false when the deadline passed first.
+    bool waitUntilHeld(int count, int deadlineMs = 60000) const;
+    // Turns the clock on: every transfer waiting now ends as timed out, as
+    // when its time-out has passed.
+    void expireWaits();
+    // Transfers waiting now (for a reply, an allowance or a release).
+    int waitingTransfers() const;
+    // A read that finds nothing to hand out, and no hold, ends as timed out at
+    // once, as if its time-out had passed: the clock of a test whose asker
+    // writes, then reads (a reply comes only from a write).
+    void setSilentReadsTimeOut(bool atOnce);
+    // The same for reads, and a write the printer takes no more of (its
+    // allowance used up) ends as timed out at once too.
+    void setWaitsTimeOutAtOnce(bool atOnce);
+
     // ---- what happened
     std::string written() const;
     long long writtenBytes() const;
@@ -90,6 +114,12 @@ private:
     int failCount = 0;
     bool clearHaltRefused = false;
     int replyDelayMs = 0;
+    bool holding = false;
+    bool silentReadsTimeOut = false;
+    bool stalledWritesTimeOut = false;
+    int waitingReads = 0;
+    int waiting = 0;
+    unsigned expiry = 0;
     int clearHaltCount = 0;
     std::string writtenData;
     long long writtenCount = 0;
@@ -111,12 +141,15 @@ public:
     std::shared_ptr<FakeUsbPrinter> addPrinter(const std::string& serial, const std::string& name,
                                                const std::string& tli);
     void unplug(const std::shared_ptr<FakeUsbPrinter>& printer);
+    // FakeUsbPrinter::setWaitsTimeOutAtOnce for every printer added from now on.
+    void setWaitsTimeOutAtOnce(bool atOnce) { waitsTimeOutAtOnce = atOnce; }
 
     std::vector<std::unique_ptr<usb::Device>> devices() override;
 
 private:
     std::mutex mutex;
     std::vector<std::shared_ptr<FakeUsbPrinter>> printers;
+    bool waitsTimeOutAtOnce = false;
 };
 
 // Shortens the USB transfer limits for the life of the object.

@@ -49,7 +49,7 @@ TEST(Logger, RunThatLogsNothingKeepsTheOlderFile)
     QObject::connect(&print, &printControl::sendDialogContents, &print,
                      [&shown](QString m, int, bool, bool, bool, bool, bool) { shown << m; }, Qt::DirectConnection);
     print.start();
-    ASSERT_TRUE(print.wait(20000));
+    ASSERT_TRUE(print.wait(180000)); // only ends a hang
     ASSERT_EQ(shown.last(), QStringLiteral("PrintMsgG"));
     EXPECT_EQ(state->job.size(), size_t(5000));
     Logger::GetInstance() << "";

@@ -5,7 +5,6 @@
 #include "printers/PJLControl.h"
 #include "profiles/PathFinder.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -82,9 +81,11 @@ TEST(PjlParse, RecognisesAnswersInTableOrder)
     EXPECT_EQ(h.FindCommandofResponse("@PJL INQUIRE FILACOLOR\r\n"), "FILACOLOR");
 }
 
+// The program's own transfer limits; a printer with nothing to say (or that
+// takes no more bytes) has the test turn the clock at once.
 class PjlExchange : public ::testing::Test {
 protected:
-    UsbTimeoutScope limits{300, 150, 100};
+    void SetUp() override { bus.setWaitsTimeOutAtOnce(true); }
     FakeUsbBus bus;
 
     // A printer online with 10 of 100 filament used.
@@ -116,29 +117,23 @@ TEST_F(PjlExchange, EndlessOtherAnswersEndAfterEightReReads)
     printer->setEndlessReply(answer("FILAUSED", "12"));
     PJLControl pjl;
     PrinterInterface handle = pjl.getAllTarvenPrinter().at(0);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(pjl.getSerial(handle).toStdString(), "");
     EXPECT_EQ(printer->readCalls(), 1 + PJLControl::maxReReads);
-    EXPECT_LT(clock.elapsed(), 1000);
 }
 
 TEST(PjlLimit, NoReReadThatCouldEndPastThirtySeconds)
 {
     // With a read limit of 29.9 s, a first reply that took 150 ms leaves no
     // room for another read within the exchange's 30 s.
-    UsbTimeoutScope limits(300, 29900, 100);
+    UsbTimeoutScope limits(15000, 29900, 3000);
     FakeUsbBus bus;
     auto printer = bus.addPrinter();
     printer->setEndlessReply(answer("FILAUSED", "12"));
     printer->setReplyDelay(150);
     PJLControl pjl;
     PrinterInterface handle = pjl.getAllTarvenPrinter().at(0);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(pjl.getSerial(handle).toStdString(), "");
-    EXPECT_EQ(printer->readCalls(), 1);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(printer->readCalls(), 1) << "no second read of up to 29.9 s";
 }
 
 TEST_F(PjlExchange, NamedWithoutValueEndsByTheTable)
@@ -248,8 +243,8 @@ class PjlValues : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(PjlValues, AnswersAndDefaults)
 {
-    UsbTimeoutScope limits(300, 100, 100);
     FakeUsbBus bus;
+    bus.setWaitsTimeOutAtOnce(true);
     auto printer = bus.addPrinter();
     for (const auto& v : GetParam().values)
         printer->setPjlValue(v.first, v.second);

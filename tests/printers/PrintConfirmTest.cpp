@@ -119,8 +119,10 @@ TEST(WebBrowser, LoadsThePrintersRootPage)
 {
     webBrowser browser(testnet::address(3));
     EXPECT_EQ(browser.windowTitle(), "Web Monitoring");
-    QTest::qWait(100);
-    EXPECT_EQ(browser.findChild<QWebView*>("webView")->page()->mainFrame()->requestedUrl().toString(), "http://" + testnet::address(3) + "/");
+    QWebFrame* frame = browser.findChild<QWebView*>("webView")->page()->mainFrame();
+    const QString root = "http://" + testnet::address(3) + "/";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->requestedUrl().toString() == root; }, 60000));
+    EXPECT_EQ(frame->requestedUrl().toString(), root);
 }
 
 } // namespace

@@ -390,6 +390,14 @@ bool ScriptedChannel::WriteDataToPrinter(const char* data, int size, int* moved,
 
 int ScriptedChannel::ReadDataFromPrinter(char* buffer, int size, const std::atomic<bool>*)
 {
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->replies.empty())
+            return 0;
+    }
+    // A slow printer: every answer comes late by the run's delay.
+    if (printerfixtures::answerDelayMs() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(printerfixtures::answerDelayMs()));
     std::lock_guard<std::mutex> lock(state->mutex);
     if (state->replies.empty())
         return 0;

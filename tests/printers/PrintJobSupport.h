@@ -133,7 +133,8 @@ private:
 };
 
 // A USB channel of the family: answers PJL inquiries from a table, keeps the
-// job's bytes, and fails writes as scripted.
+// job's bytes, and fails writes as scripted. PLOVA_TEST_ANSWER_DELAY_MS delays
+// every answer it hands out.
 class ScriptedChannel : public Communication {
 public:
     struct State {

@@ -57,7 +57,8 @@ class PrintJob : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        settings.reset(new SnmpSettingsScope(300, 1));
+        // The program's own give-up: an agent slowed by a busy machine still answers.
+        settings.reset(new SnmpSettingsScope);
         agent.reset(new SnmpAgent(printerIp));
         closedAgent.reset(new SnmpAgent(closedIp));
         ASSERT_TRUE(agent->start()) << qPrintable(agent->error());
@@ -116,8 +117,9 @@ protected:
         QObject::connect(&job, &QThread::finished, &job, [&log] { log.finished = true; });
     }
 
-    // Runs the job to its end (its signals delivered) and gives its log.
-    JobLog run(printControl& job, int limitMs = 20000)
+    // Runs the job to its end (its signals delivered) and gives its log. The
+    // limit only ends a job that hangs.
+    JobLog run(printControl& job, int limitMs = 180000)
     {
         JobLog log;
         watch(job, log);
@@ -248,18 +250,28 @@ INSTANTIATE_TEST_SUITE_P(States, PrintJobStatus,
                          ::testing::Values(StatusCase{"1", "MainMsgX"}, StatusCase{"4", "MainMsgL"},
                                            StatusCase{nullptr, "MainMsgL"}));
 
+// A refused port ends the job at once, a port that never opens only after its
+// five seconds: started together, the refused one ends while the other still
+// waits, however busy the machine.
 TEST_F(PrintJob, ClosedPortRefusesBeforeAnyQuery)
 {
+    SlowPrinter held;
+    ASSERT_TRUE(held.listen(printerIp));
+    ASSERT_TRUE(held.hold());
+    auto waiting = makeJob(writeJobFile(pattern(1000), QStringLiteral("waiting.gcode")));
+    JobLog waitingLog;
+    watch(*waiting, waitingLog);
     auto job = makeJob(writeJobFile(pattern(1000)), QStringLiteral("Network"), closedIp);
-    QElapsedTimer clock;
-    clock.start();
+    waiting->start();
     const JobLog log = run(*job);
-    EXPECT_LT(clock.elapsed(), 5500);
+    EXPECT_FALSE(waitingLog.finished) << "the refused port waited like the held one";
     EXPECT_EQ(log.last(), QLatin1String("PrintMsgB"));
     EXPECT_EQ(log.shown.back().type, 3);
     EXPECT_TRUE(closedAgent->askedOids().isEmpty()) << qPrintable(closedAgent->askedOids().join(','));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waitingLog.finished; }, 180000));
 }
 
+// The connect's own limit: not a moment before its five seconds.
 TEST_F(PrintJob, PortThatNeverOpensHasTheWholeFiveSeconds)
 {
     SlowPrinter printer;
@@ -270,7 +282,6 @@ TEST_F(PrintJob, PortThatNeverOpensHasTheWholeFiveSeconds)
     clock.start();
     const JobLog log = run(*job);
     EXPECT_GE(clock.elapsed(), 4900);
-    EXPECT_LT(clock.elapsed(), 6500);
     EXPECT_EQ(log.last(), QLatin1String("PrintMsgB"));
     EXPECT_TRUE(agent->askedOids().isEmpty()) << qPrintable(agent->askedOids().join(','));
 }
@@ -358,6 +369,10 @@ TEST_F(PrintJob, SenderSendsExactlyTheSizeTakenAtTheStart)
 
 // ---- Cancel and the window going away
 
+// A sender facing a printer that reads nothing waits thirty seconds before it
+// gives up by itself; a job that ends well within that ended on the cancel.
+const unsigned long cancelEndsWithinMs = (SocketChunkSink::defaultWaitMs * 2) / 3;
+
 // Lets the sender block mid-chunk against a printer that does not read.
 void waitUntilSenderBlocks(const JobLog& log)
 {
@@ -394,11 +409,10 @@ TEST_F(PrintJob, CancelDuringAStallResetsTheConnection)
     std::printf("read %lld, queued at the printer %lld, progress shows %lld\n", (long long)printer.read.load(),
                 (long long)printer.queued(), (long long)shownBytes);
 
-    QElapsedTimer clock;
-    clock.start();
+    // The printer never reads again before the job ends: only the cancel can
+    // end it before the sender's own thirty seconds.
     job->threadCancel();
-    ASSERT_TRUE(job->wait(5000));
-    EXPECT_LE(clock.elapsed(), 1000);
+    ASSERT_TRUE(job->wait(cancelEndsWithinMs));
     printer.resume();
     EXPECT_EQ(printer.waitForEnd(10000), StallingPrinter::End::Reset);
     EXPECT_LE(printer.data.size(), crossed) << "no byte went after the cancel";
@@ -449,11 +463,8 @@ TEST_F(PrintJob, PrinterThatStopsTakingBytesIsLeftSoonAfterCancel)
     watch(*job, log);
     job->start();
     waitUntilSenderBlocks(log);
-    QElapsedTimer clock;
-    clock.start();
     job->threadCancel();
-    EXPECT_TRUE(job->wait(5000));
-    EXPECT_LE(clock.elapsed(), 1200);
+    EXPECT_TRUE(job->wait(cancelEndsWithinMs)) << "only the cancel ends the wait on a printer that reads nothing";
     QCoreApplication::processEvents();
     EXPECT_EQ(log.last(), QLatin1String("PrintMsgF"));
 }

@@ -103,9 +103,9 @@ TEST(UsbPrinterObjects, FinderSkipsNamelessPrinters)
 {
     FakeUsbBus bus;
     bus.addPrinter("SN1", "First", "KV520");
-    bus.addPrinter("SN2", "", "");
-    bus.addPrinter("SN3", "", "Third");
-    UsbTimeoutScope limits(1000, 300, 300); // the nameless one answers nothing
+    // The nameless one answers nothing: the test turns the clock on its reads.
+    bus.addPrinter("SN2", "", "")->setSilentReadsTimeOut(true);
+    bus.addPrinter("SN3", "", "Third")->setSilentReadsTimeOut(true);
     USBPrinterFinderThread finder;
     QStringList found;
     int ends = 0;
@@ -113,7 +113,7 @@ TEST(UsbPrinterObjects, FinderSkipsNamelessPrinters)
                      [&](QString name, QString serial) { found << name + "/" + serial; });
     QObject::connect(&finder, &USBPrinterFinderThread::stopProgress, &finder, [&] { ++ends; });
     finder.start();
-    ASSERT_TRUE(finder.wait(30000));
+    ASSERT_TRUE(finder.wait(180000));
     QCoreApplication::processEvents();
     EXPECT_EQ(found, (QStringList{"First/SN1", "Third/SN3"}));
     EXPECT_EQ(ends, 1);
@@ -122,18 +122,19 @@ TEST(UsbPrinterObjects, FinderSkipsNamelessPrinters)
 TEST(UsbPrinterObjects, StopDuringANameQueryEndsWithoutAnotherSignal)
 {
     FakeUsbBus bus;
-    bus.addPrinter("SN1", "First", "KV520")->setReplyDelay(3000);
+    auto first = bus.addPrinter("SN1", "First", "KV520");
+    first->hold();
     bus.addPrinter("SN2", "Second", "KV520");
-    UsbTimeoutScope limits(1000, 6000, 1000);
     int heard = 0;
     {
         USBPrinterFinderThread finder;
         QObject::connect(&finder, &USBPrinterFinderThread::USBPrinter, &finder, [&] { ++heard; });
         QObject::connect(&finder, &USBPrinterFinderThread::stopProgress, &finder, [&] { ++heard; });
         finder.start();
-        QTest::qWait(300);
+        // The first printer's name query is under way, its answer held.
+        ASSERT_TRUE(first->waitUntilHeld(1));
         finder.StopThread();
-        EXPECT_TRUE(finder.wait(10000));
+        EXPECT_TRUE(finder.wait(180000));
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(heard, 0);

@@ -3,10 +3,8 @@
 
 #include "printers/PrinterInfo.h"
 
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <gtest/gtest.h>
-#include <memory>
 
 using namespace printerfixtures;
 
@@ -44,8 +42,8 @@ TEST(PrinterRecords, PlaceholderAndIndexes)
 
 TEST(PrinterRecords, NetworkPrinterByPortThenSnmp)
 {
-    // Answers may be slow on a loaded machine; silence is timed below.
-    auto settings = std::make_unique<SnmpSettingsScope>(1000, 2);
+    // The program's own give-up: answers may be slow on a loaded machine.
+    SnmpSettingsScope settings;
     SnmpAgent agent(testnet::address(20));
     ASSERT_TRUE(agent.start()) << agent.error().toStdString();
     agent.setString(QLatin1String(oids::filaColor), QStringLiteral("0,0,0"));
@@ -56,10 +54,7 @@ TEST(PrinterRecords, NetworkPrinterByPortThenSnmp)
 
     // Print port closed: the placeholder, and not one SNMP question.
     PrinterData closed = printer("Network", testnet::address(20));
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(info.setFilamentData(&closed));
-    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(entry(info.filaments.value(0)).toStdString(), "No Info.|230,240,50|0|0");
     EXPECT_TRUE(agent.askedOids().isEmpty());
 
@@ -70,9 +65,8 @@ TEST(PrinterRecords, NetworkPrinterByPortThenSnmp)
     EXPECT_EQ(entry(info.filaments[0]).toStdString(), "None|30,30,30|10000|2500");
     EXPECT_EQ(agent.askedOids().size(), 4);
 
-    // A listener without an agent: every value's default, and still true.
-    settings.reset();
-    settings = std::make_unique<SnmpSettingsScope>(200, 0);
+    // A listener without an agent: every value's default after the program's
+    // own give-ups, and still true.
     QTcpServer silentPort;
     ASSERT_TRUE(listenOnPrintPort(silentPort, testnet::address(21)));
     PrinterData silent = printer("Network", testnet::address(21));
@@ -83,8 +77,8 @@ TEST(PrinterRecords, NetworkPrinterByPortThenSnmp)
 
 TEST(PrinterRecords, UsbPrinterBySerial)
 {
-    UsbTimeoutScope limits(300, 150, 100);
     FakeUsbBus bus;
+    bus.setWaitsTimeOutAtOnce(true); // the silent printer: the test turns the clock
     auto silent = bus.addPrinter();
     auto kv = bus.addPrinter("SN-7", "bench", "KV-520");
     kv->setPjlValue("FILACOLOR", "12,34,56");

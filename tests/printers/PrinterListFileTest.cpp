@@ -6,9 +6,10 @@
 
 #include <QDir>
 #include <QDateTime>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <future>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -176,6 +177,18 @@ QByteArray head(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
 }
 
+// Bytes this process has read through read() and its kind so far (Linux).
+long long bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 class ListLimits : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ListLimits, RefusedListsAreEmptyUntouchedAndSaidOnce)
@@ -186,13 +199,18 @@ TEST_P(ListLimits, RefusedListsAreEmptyUntouchedAndSaidOnce)
     const QFileInfo before(path);
     const QByteArray first = head(path);
 
-    QElapsedTimer clock;
-    clock.start();
+    // Held up by nothing (a pipe would keep it waiting) and never read whole:
+    // seen in what it read, not in how long that took.
     bool refused = !GetParam().refused;
     testing::internal::CaptureStderr();
-    const QVector<PrinterListRecord> list = readRecords(path, &refused);
+    const long long readBefore = bytesReadSoFar();
+    std::future<QVector<PrinterListRecord>> reading =
+        std::async(std::launch::async, [&] { return readRecords(path, &refused); });
+    ASSERT_EQ(reading.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "the reader waits";
+    const QVector<PrinterListRecord> list = reading.get();
+    const long long readBytes = bytesReadSoFar() - readBefore;
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_LT(clock.elapsed(), 1000) << "a list never holds up the start";
+    EXPECT_LE(readBytes, maxFileBytes + 65536) << "a list is read no further than its limit";
 
     EXPECT_EQ(list.size(), GetParam().records);
     EXPECT_EQ(refused, GetParam().refused);

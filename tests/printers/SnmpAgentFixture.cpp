@@ -7,9 +7,18 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace printerfixtures {
 
@@ -77,6 +86,20 @@ QString snmpdProgram()
     return QStandardPaths::findExecutable(QStringLiteral("snmpd"));
 }
 
+sockaddr_in udpAddress(const QString& address, int port)
+{
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(quint16(port));
+    ::inet_pton(AF_INET, address.toLatin1().constData(), &at.sin_addr);
+    return at;
+}
+
+bool sameClient(const sockaddr_in& a, const sockaddr_in& b)
+{
+    return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+}
+
 } // namespace
 
 SnmpAgent::SnmpAgent(const QString& address) : addr(address)
@@ -130,10 +153,10 @@ bool SnmpAgent::startOnce(bool* busy)
         }
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    QString conf;
-    // One line per address: snmpd cuts a long line, and the lines add up.
-    for (const QString& a : QStringList{addr} + moreAddresses)
-        conf += QStringLiteral("agentAddress udp:%1:%2\n").arg(a).arg(port);
+    // The relay takes the agent's addresses first: a busy one is found at once.
+    if (!startRelay(busy))
+        return false;
+    QString conf = QStringLiteral("agentAddress udp:%1:%2\n").arg(addr).arg(snmpdPort);
     conf += QStringLiteral("rocommunity zephyr 127.0.0.0/8\n");
     for (const char* object : servedObjects)
         conf += QStringLiteral("pass_persist %1 %2\n").arg(QLatin1String(object), script);
@@ -195,6 +218,7 @@ bool SnmpAgent::startOnce(bool* busy)
 
 void SnmpAgent::stop()
 {
+    stopRelay();
     if (!process)
         return;
     if (process->state() != QProcess::NotRunning) {
@@ -205,6 +229,109 @@ void SnmpAgent::stop()
         }
     }
     process.reset();
+}
+
+bool SnmpAgent::startRelay(bool* busy)
+{
+    for (const QString& a : QStringList{addr} + moreAddresses) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const sockaddr_in at = udpAddress(a, port);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+            const int error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            *busy = error == EADDRINUSE;
+            errorText = QStringLiteral("cannot listen on %1:%2: %3").arg(a).arg(port).arg(QString::fromLocal8Bit(std::strerror(error)));
+            stopRelay();
+            return false;
+        }
+        listeners.push_back(fd);
+    }
+    relayStopping = false;
+    relayThread = std::thread([this] { relay(); });
+    return true;
+}
+
+void SnmpAgent::stopRelay()
+{
+    relayStopping = true;
+    if (relayThread.joinable())
+        relayThread.join();
+    for (int fd : listeners)
+        ::close(fd);
+    listeners.clear();
+    gate.drop(); // what a stopped agent had not sent yet is gone with it
+}
+
+void SnmpAgent::relay()
+{
+    // One socket towards snmpd per client and agent address, so that an
+    // answer finds its way back to the question's sender.
+    struct Route {
+        int listener;
+        sockaddr_in client;
+        int upstream;
+        std::chrono::steady_clock::time_point used;
+    };
+    std::vector<Route> routes;
+    const sockaddr_in agentAt = udpAddress(addr, snmpdPort);
+    std::vector<char> buffer(65536);
+    while (!relayStopping) {
+        if (routes.size() > 256) {
+            auto oldest = std::min_element(routes.begin(), routes.end(),
+                                           [](const Route& a, const Route& b) { return a.used < b.used; });
+            ::close(oldest->upstream);
+            routes.erase(oldest);
+        }
+        std::vector<pollfd> watched;
+        for (int fd : listeners)
+            watched.push_back({fd, POLLIN, 0});
+        for (const Route& r : routes)
+            watched.push_back({r.upstream, POLLIN, 0});
+        ::poll(watched.data(), nfds_t(watched.size()), int(gate.untilNext(std::chrono::milliseconds(20)).count()));
+        const size_t served = routes.size();
+        for (size_t k = 0; k < watched.size(); ++k) {
+            if (!(watched[k].revents & POLLIN))
+                continue;
+            for (;;) {
+                sockaddr_in from{};
+                socklen_t length = sizeof from;
+                const ssize_t n = ::recvfrom(watched[k].fd, buffer.data(), buffer.size(), 0,
+                                             reinterpret_cast<sockaddr*>(&from), &length);
+                if (n < 0)
+                    break;
+                if (k < listeners.size()) {
+                    const int listener = watched[k].fd;
+                    auto route = std::find_if(routes.begin(), routes.end(), [&](const Route& r) {
+                        return r.listener == listener && sameClient(r.client, from);
+                    });
+                    if (route == routes.end()) {
+                        const int up = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                        if (up < 0)
+                            continue;
+                        ::connect(up, reinterpret_cast<const sockaddr*>(&agentAt), sizeof agentAt);
+                        routes.push_back({listener, from, up, {}});
+                        route = routes.end() - 1;
+                    }
+                    route->used = std::chrono::steady_clock::now();
+                    ::send(route->upstream, buffer.data(), size_t(n), 0);
+                } else if (k - listeners.size() < served) {
+                    const Route& r = routes[k - listeners.size()];
+                    const int listener = r.listener;
+                    const sockaddr_in client = r.client;
+                    const std::string datagram(buffer.data(), size_t(n));
+                    gate.answer([listener, client, datagram] {
+                        ::sendto(listener, datagram.data(), datagram.size(), 0,
+                                 reinterpret_cast<const sockaddr*>(&client), sizeof client);
+                    });
+                }
+            }
+        }
+        for (const AnswerGate::Answer& send : gate.due())
+            send();
+    }
+    for (const Route& r : routes)
+        ::close(r.upstream);
 }
 
 bool SnmpAgent::running() const

@@ -3,9 +3,18 @@
 // values file the test writes, and logging every object it was asked for.
 // No root needed: everything lives in a temporary folder per agent.
 //
+// The agent's address is a relay in the test's process, which hands each
+// question to snmpd (on a port of its own at the same address) and sends
+// snmpd's answer back through the agent's answer gate: so a test may hold the
+// answers and release them, and PLOVA_TEST_ANSWER_DELAY_MS delays them.
+// snmpd runs a pass_persist script in line and waits for it without a limit,
+// answering nothing else meanwhile: a script that held or slept would stall
+// every later question, and the client's repeats would queue behind it.
+//
 // Tests take their addresses from common/TestNet.h: every test process has a
 // loopback block of its own, so programs and whole suites run in parallel
 // without clashing.
+#include "AnswerGate.h"
 #include "common/TestNet.h"
 #include "printers/SNMPMultiThread.h"
 
@@ -14,8 +23,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace printerfixtures {
 
@@ -37,6 +49,8 @@ extern const char* const filaMaterial;   // 1.3.6.1.4.1.41987.3.4.0
 class SnmpAgent {
 public:
     static const int port = 16161;
+    // Where snmpd itself listens, at the agent's own address.
+    static const int snmpdPort = 16261;
 
     explicit SnmpAgent(const QString& address);
     ~SnmpAgent();
@@ -67,8 +81,23 @@ public:
     QStringList askedOids() const;
     void clearAsked();
 
+    // From now on snmpd's answers are kept: the questions still reach snmpd
+    // (askedOids lists them), nothing goes back.
+    void hold() { gate.hold(); }
+    // Kept answers go out and holding ends.
+    void release() { gate.release(); }
+    // Answers kept now; a client's repeat of a question is a question too.
+    int heldAnswers() const { return gate.held(); }
+    // Waits (pumping Qt events on the application's thread) until at least
+    // `count` answers are held; false when the deadline passed first.
+    bool waitUntilHeld(int count, int deadlineMs = 60000) const { return gate.waitUntilHeld(count, deadlineMs); }
+    AnswerGate& answers() { return gate; }
+
 private:
     bool startOnce(bool* busy);
+    bool startRelay(bool* busy);
+    void stopRelay();
+    void relay();
     void writeValues();
     QString dotted(const QString& oid) const;
 
@@ -78,6 +107,10 @@ private:
     std::unique_ptr<QProcess> process;
     std::map<QString, QString> values; // dotted oid -> "type value"
     QString errorText;
+    AnswerGate gate;
+    std::vector<int> listeners; // the agent's addresses, in the test's process
+    std::atomic<bool> relayStopping{false};
+    std::thread relayThread;
 };
 
 // Listens on the raw print port of a loopback address, waiting a little while
@@ -85,7 +118,9 @@ private:
 bool listenOnPrintPort(QTcpServer& server, const QString& address, int waitMs = 30000);
 
 // Points the SNMP queries at the agents' port with the given give-up time
-// for the life of the object.
+// for the life of the object. Tests keep the program's own give-up (the
+// defaults) or a longer one, never a shorter: a test that must see a give-up
+// holds the answer instead.
 class SnmpSettingsScope {
 public:
     explicit SnmpSettingsScope(int timeoutMs = 1000, int retries = 5);

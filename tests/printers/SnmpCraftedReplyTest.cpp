@@ -66,7 +66,7 @@ void PrintTo(const CraftedCase& c, std::ostream* os)
 
 class CraftedReply : public ::testing::TestWithParam<CraftedCase> {
 protected:
-    SnmpSettingsScope settings{1000, 1};
+    SnmpSettingsScope settings; // the program's own give-up
 };
 
 TEST_P(CraftedReply, OnlyTheAskedObjectAnswers)
@@ -207,9 +207,11 @@ void PrintTo(const SourceCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// A reply from elsewhere is no answer: the query gives up as the program
+// does on silence (six waits of a second), never earlier.
 class ReplySource : public ::testing::TestWithParam<SourceCase> {
 protected:
-    SnmpSettingsScope settings{300, 1};
+    SnmpSettingsScope settings;
 };
 
 TEST_P(ReplySource, OnlyTheAskedAddressAndPortAnswer)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -39,8 +40,8 @@ protected:
     }
 
     static SnmpAgent* agent;
-    // Generous: a loaded machine may answer slowly; nothing here times silence.
-    SnmpSettingsScope settings{1000, 2};
+    // The program's own give-up: a loaded machine may answer slowly.
+    SnmpSettingsScope settings;
 };
 
 SnmpAgent* SnmpQuery::agent = nullptr;
@@ -181,38 +182,48 @@ TEST_F(SnmpQuery, WrongCommunityGetsNothing)
     EXPECT_EQ(c.getSnmp(agentAddress, QStringLiteral("zephyr"), QLatin1String(oids::sysName)).toStdString(), "mine");
 }
 
-TEST(SnmpSilent, GivesUpAfterTheLibrarysTimeOrSoonAfterAStop)
+// An agent that takes every question and never answers: the give-up is the
+// program's own, seen in how often it asked, and a stop ends a wait that
+// would otherwise last ten minutes.
+TEST(SnmpSilent, GivesUpAfterTheLibrarysRepeatsOrOnAStop)
 {
-    SnmpSettingsScope settings(1000, 5);
-    control c;
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(c.getStatus(silentAddress).toStdString(), "2");
-    const qint64 full = clock.elapsed();
-    EXPECT_GE(full, 5500);
-    EXPECT_LE(full, 8000);
+    SnmpAgent agent(silentAddress);
+    ASSERT_TRUE(agent.start()) << agent.error().toStdString();
+    agent.setValue(QLatin1String(oids::printerStatus), QStringLiteral("integer"), QStringLiteral("3"));
+    agent.hold();
+    {
+        SnmpSettingsScope settings;
+        control c;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(c.getStatus(silentAddress).toStdString(), "2");
+        EXPECT_GE(clock.elapsed(), 5500) << "not before the library's six waits of a second";
+        EXPECT_TRUE(waitUntil([&] { return agent.askedOids().size() >= 6; }));
+        EXPECT_EQ(agent.askedOids().size(), 6) << "asked once and repeated five times";
+    }
 
+    SnmpSettingsScope patient(100000, 5);
+    agent.clearAsked();
     std::atomic<bool> stop{false};
     control stoppable(&stop);
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        stop = true;
-    });
-    clock.restart();
-    EXPECT_EQ(stoppable.getMemory(silentAddress), 99999999);
-    const qint64 stopped = clock.elapsed();
-    stopper.join();
-    EXPECT_GE(stopped, 180);
-    EXPECT_LE(stopped, 200 + 300);
+    const int heldBefore = agent.heldAnswers();
+    std::future<int> memory = std::async(std::launch::async, [&] { return stoppable.getMemory(silentAddress); });
+    ASSERT_TRUE(agent.waitUntilHeld(heldBefore + 1));
+    stop = true;
+    ASSERT_EQ(memory.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the stop ends the wait";
+    EXPECT_EQ(memory.get(), 99999999);
     // Once stopped, nothing more goes out.
-    clock.restart();
+    agent.clearAsked();
     EXPECT_EQ(stoppable.getFilaColor(silentAddress).toStdString(), "230,240,50");
-    EXPECT_LE(clock.elapsed(), 100);
+    agent.release();
+    SnmpSettingsScope settings;
+    EXPECT_EQ(control().getStatus(silentAddress).toStdString(), "3") << "the agent was there all along";
+    EXPECT_EQ(agent.askedOids(), QStringList{QLatin1String(oids::printerStatus)});
 }
 
 TEST(SnmpThreads, EightThreadsTwoAgentsOwnAnswers)
 {
-    SnmpSettingsScope settings(1000, 2);
+    SnmpSettingsScope settings;
     SnmpAgent first(testnet::address(2));
     SnmpAgent second(testnet::address(3));
     ASSERT_TRUE(first.start()) << first.error().toStdString();

@@ -14,6 +14,8 @@ class AsyncChannel : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The program's own limits; the test turns the clock on a stalled write.
+        bus.setWaitsTimeOutAtOnce(true);
         printer = bus.addPrinter();
         std::vector<PrinterInterface> list = USBDevicesFinder::GetAllAsyncDeviceConnected(0x5E2D, 0x7E14);
         ASSERT_EQ(list.size(), 1u);
@@ -22,7 +24,6 @@ protected:
         ASSERT_NE(channel, nullptr);
     }
 
-    UsbTimeoutScope limits{300, 150, 100};
     FakeUsbBus bus;
     std::shared_ptr<FakeUsbPrinter> printer;
     std::unique_ptr<PrinterInterface> handle;

@@ -1,3 +1,4 @@
+#include "AnswerGate.h"
 #include "FakeUsb.h"
 
 #include "printers/usb/Communication.h"
@@ -5,8 +6,8 @@
 #include "printers/usb/USBConnection.h"
 #include "printers/usb/USBDevicesFinder.h"
 
-#include <QElapsedTimer>
 #include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -129,71 +130,78 @@ TEST(UsbTransport, ChunksArriveInOrder)
     EXPECT_EQ(printer->written(), all);
 }
 
+// The fake's clock is the test's: a waiting transfer ends only when the test
+// turns it, or on a cancel, never by how long the machine took.
 TEST(UsbTransport, StalledWriteFailsThenFailsAtOnce)
 {
-    UsbTimeoutScope limits(300, 200, 100);
+    UsbTimeoutScope limits(600000, 600000, 600000); // the turned clock alone ends a wait
     FakeUsbBus bus;
     auto printer = bus.addPrinter();
     printer->setWriteAllowance(1000);
     PrinterInterface handle = USBDevicesFinder::GetAllDeviceConnected(vendor, product).at(0);
     const std::string chunk(4096, 'x');
-    QElapsedTimer clock;
-    clock.start();
     int moved = -1;
-    EXPECT_FALSE(handle->WriteDataToPrinter(chunk.data(), int(chunk.size()), &moved));
-    EXPECT_GE(clock.elapsed(), 250);
+    std::future<bool> write = std::async(std::launch::async, [&] {
+        return handle->WriteDataToPrinter(chunk.data(), int(chunk.size()), &moved);
+    });
+    ASSERT_TRUE(waitUntil([&] { return printer->waitingTransfers() == 1; }));
+    EXPECT_EQ(write.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "waits for its time-out";
+    printer->expireWaits();
+    EXPECT_FALSE(write.get());
     EXPECT_EQ(moved, 1000); // a partial write reports how far it got
     EXPECT_EQ(printer->claimedInterfaces(), 0); // the failed write closed the interface
 
+    // Closed: nothing reaches the device, so nothing waits.
     const int transfers = printer->writeCalls();
-    clock.restart();
+    const int reads = printer->readCalls();
     EXPECT_FALSE(handle->WriteDataToPrinter(chunk.data(), int(chunk.size()), &moved));
     EXPECT_EQ(moved, 0);
     char buffer[16];
     EXPECT_EQ(handle->ReadDataFromPrinter(buffer, sizeof buffer), 0);
-    EXPECT_LT(clock.elapsed(), 50);
     EXPECT_EQ(printer->writeCalls(), transfers);
+    EXPECT_EQ(printer->readCalls(), reads);
 }
 
 TEST(UsbTransport, CancelEndsAWriteAndReportsItsBytes)
 {
-    UsbTimeoutScope limits(10000, 200, 100);
+    // Longer than any wait here: only the cancel ends the stalled write.
+    UsbTimeoutScope limits(600000, 6000, 3000);
     FakeUsbBus bus;
     auto printer = bus.addPrinter();
     printer->setWriteAllowance(300);
     PrinterInterface handle = USBDevicesFinder::GetAllDeviceConnected(vendor, product).at(0);
     std::atomic<bool> cancel{false};
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        cancel = true;
-    });
-    QElapsedTimer clock;
-    clock.start();
     const std::string chunk(1000, 'c');
     int moved = -1;
-    EXPECT_FALSE(handle->WriteDataToPrinter(chunk.data(), int(chunk.size()), &moved, &cancel));
-    canceller.join();
-    EXPECT_LT(clock.elapsed(), 1000);
+    std::future<bool> write = std::async(std::launch::async, [&] {
+        return handle->WriteDataToPrinter(chunk.data(), int(chunk.size()), &moved, &cancel);
+    });
+    ASSERT_TRUE(waitUntil([&] { return printer->waitingTransfers() == 1; }));
+    cancel = true;
+    ASSERT_EQ(write.wait_for(std::chrono::seconds(180)), std::future_status::ready);
+    EXPECT_FALSE(write.get());
     EXPECT_EQ(moved, 300);
 }
 
 TEST(UsbTransport, SilentReadTimesOutAndTheNextReadStillWorks)
 {
-    UsbTimeoutScope limits(300, 200, 100);
+    UsbTimeoutScope limits(600000, 600000, 600000); // the turned clock alone ends a wait
     FakeUsbBus bus;
     auto printer = bus.addPrinter();
     PrinterInterface handle = USBDevicesFinder::GetAllDeviceConnected(vendor, product).at(0);
     char buffer[8];
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(handle->ReadDataFromPrinter(buffer, sizeof buffer), 0);
-    EXPECT_GE(clock.elapsed(), 180);
+    std::future<int> silent = std::async(std::launch::async, [&] { return handle->ReadDataFromPrinter(buffer, sizeof buffer); });
+    ASSERT_TRUE(waitUntil([&] { return printer->waitingTransfers() == 1; }));
+    EXPECT_EQ(silent.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "waits for its time-out";
+    printer->expireWaits();
+    EXPECT_EQ(silent.get(), 0);
     printer->queueReply("hello, printer");
     EXPECT_EQ(handle->ReadDataFromPrinter(buffer, sizeof buffer), 8);
     EXPECT_EQ(std::string(buffer, 8), "hello, p");
     EXPECT_EQ(handle->ReadDataFromPrinter(buffer, sizeof buffer), 6);
     // Draining ends at the first silent read.
     printer->queueReply("rest");
+    printer->setSilentReadsTimeOut(true);
     handle->ReadAllRemainDataFromPrinter(buffer, sizeof buffer);
     EXPECT_EQ(printer->readCalls(), 5);
 }
