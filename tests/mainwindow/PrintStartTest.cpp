@@ -730,6 +730,51 @@ INSTANTIATE_TEST_SUITE_P(Printers, PrintStartSilence,
                          ::testing::Values(SilenceCase{"stateAtOnce", 33, 1}, SilenceCase{"stateLate", 34, 5}),
                          [](const ::testing::TestParamInfo<SilenceCase>& info) { return std::string(info.param.name); });
 
+// A printer that answers each question only at the library's fifth try (as
+// one whose replies take five seconds, inside the library's six): its answers
+// are in before the checks' end, and with the profile's filament loaded it
+// gets the confirmation, not another material. Read in tries, never in time.
+TEST_F(PrintStart, AnswersAtTheLastTriesReachTheConfirmation)
+{
+    const QString lateIp = testnet::address(35);
+    Receiver port;
+    ASSERT_TRUE(port.listen(lateIp));
+    const int lastTry = 5;
+    const QString model = window->modelSetting();
+    std::mutex triesLock;
+    std::map<QString, int> tries; // per object
+    CraftedSnmpAgent late(lateIp, SnmpAgent::port, [&](const QString& asked) {
+        {
+            const std::lock_guard<std::mutex> hold(triesLock);
+            if (++tries[asked] < lastTry)
+                return std::vector<CraftedValue>{};
+        }
+        if (asked == QLatin1String(oids::printerStatus))
+            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("3")}};
+        if (asked == QLatin1String(oids::filaLength))
+            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("100")}};
+        if (asked == QLatin1String(oids::filaUsed))
+            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("40")}};
+        if (asked == QLatin1String(oids::filaMaterial))
+            return std::vector<CraftedValue>{{asked, 's', QStringLiteral("PLA")}};
+        return std::vector<CraftedValue>{{asked, 's', model}};
+    });
+    ASSERT_TRUE(late.start()) << qPrintable(late.error());
+    SnmpSettingsScope library(1000, 5);
+    addModel();
+    window->engineSettings().editSliceProfile().filament_material.value = 0; // PLA, as the printer holds
+    record.ip = lateIp;
+    expectConfirmation(false);
+    window->startPrint();
+    late.stop();
+    EXPECT_TRUE(presenter.ids().isEmpty()) << qPrintable(presenter.ids().join(','));
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(window->printerFilamentRemains(), 60);
+    const std::lock_guard<std::mutex> hold(triesLock);
+    for (const char* oid : {oids::printerStatus, oids::filaLength, oids::filaUsed, oids::filaMaterial, oids::printerName})
+        EXPECT_EQ(tries[QLatin1String(oid)], lastTry) << oid;
+}
+
 // Cancel on the progress window, Escape and its frame's close button, as the
 // window system delivers them, all stop the job: it ends at once, Print is
 // back, and the printer sees a reset and nothing more.

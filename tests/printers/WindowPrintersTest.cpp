@@ -1,12 +1,14 @@
 // Printer selection in the main window: the default printer at start, a
 // chosen printer's filament display and model switch, the printer dialogs
 // the window opens and the printer's page.
+#include "AnswerGate.h"
 #include "DiscoveryTestSupport.h"
 #include "FakeUsb.h"
 #include "SnmpAgentFixture.h"
 #include "common/FormPart.h"
 #include "common/WindowInput.h"
 #include "common/RecordingPresenter.h"
+#include "common/Shots.h"
 #include "common/TestSupport.h"
 #include "mainwindow/PrinterModelSwitch.h"
 #include "mainwindow/PrinterSelection.h"
@@ -25,6 +27,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -96,6 +99,7 @@ protected:
         listPath = printerlist::filePath();
         QDir().mkpath(QFileInfo(listPath).path());
         QFile::remove(listPath);
+        agent->release();
         agent->clearValues();
         discovery::setNetworkInterfaceSource(&interfaces);
     }
@@ -181,6 +185,88 @@ TEST_F(WindowPrinters, ANetworkPrintersFilamentColoursTheSwatchesAndTheModels)
     settle(w);
     EXPECT_EQ(part<Viewer>(w, "viewer")->defaultColor(), QColor(230, 240, 50));
     EXPECT_TRUE(part<QLabel>(w, "fila0")->styleSheet().contains("rgb(230,240,50)"));
+}
+
+// Ticks of a timer of the window's thread: true once `count` have come, so the
+// window's event loop turned meanwhile.
+bool eventLoopTurns(int count)
+{
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start();
+    return waitUntil([&] { return ticks >= count; });
+}
+
+// The printer restored at start and one chosen in the list with OK are asked
+// beside the window: it turns while the printer holds its answer, a newer
+// choice voids the older answer, and a released answer fills the panel.
+TEST_F(WindowPrinters, ChoicesAreAskedBesideTheWindowAndANewerOneVoidsTheOlder)
+{
+    // Patient: only a release or a stop can end a question within the test's waits.
+    SnmpSettingsScope patient(20000, 5);
+    listenOnPrintPort(testnet::address(5));
+    agent->setValue(oids::filaLength, "integer", "200");
+    agent->setValue(oids::filaUsed, "integer", "130");
+    agent->setString(oids::filaColor, "10,20,200");
+    agent->setString(oids::filaMaterial, "PLA");
+    testsupport::writeFile(listPath, ("Network\nLab\nKV520\n" + testnet::address(5) + "\nY\nUSB\nDesk\nKV520\nSN0042\nN\n").toStdString());
+    agent->hold();
+    CountingWindow& w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(agent->waitUntilHeld(1)) << "the restored printer is asked";
+    EXPECT_TRUE(eventLoopTurns(20));
+    EXPECT_TRUE(w.printerQuestionPending());
+    EXPECT_EQ(part<QLabel>(w, "filaInfo")->text(), "No Info.");
+    EXPECT_EQ(part<QTextBrowser>(w, "printerName")->toPlainText(), "Lab");
+
+    const auto chooseInList = [&](const QString& name) {
+        MyPrinters* dialog = w.showMyPrinters();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        auto* tree = dialog->findChild<QTreeWidget*>("myPrinters");
+        const QList<QTreeWidgetItem*> rows = tree->findItems(name, Qt::MatchExactly, 1);
+        ASSERT_EQ(rows.size(), 1);
+        windowinput::clickThroughWindow(tree->viewport(), tree->visualItemRect(rows[0]).topLeft() + QPoint(tree->columnViewportPosition(1) + 5, 5));
+        windowinput::clickThroughWindow(dialog->findChild<QPushButton*>("buttonOK"));
+    };
+    chooseInList("Desk");
+    EXPECT_EQ(part<QTextBrowser>(w, "printerName")->toPlainText(), "Desk");
+    ASSERT_TRUE(waitUntil([&] { return !w.printerQuestionPending(); })) << "the newer choice stopped the older question";
+    agent->release();
+    EXPECT_TRUE(eventLoopTurns(20));
+    EXPECT_EQ(part<QLabel>(w, "filaInfo")->text(), "No Info.") << "the older answer is void";
+    EXPECT_EQ(w.selectedPrinter()->ip, "SN0042");
+
+    agent->hold();
+    chooseInList("Lab");
+    ASSERT_TRUE(agent->waitUntilHeld(1));
+    EXPECT_TRUE(eventLoopTurns(20));
+    EXPECT_EQ(part<QLabel>(w, "filaInfo")->text(), "No Info.");
+    testsupport::saveShot(&w, "selection_asking", "printers");
+    agent->release();
+    ASSERT_TRUE(waitUntil([&] { return part<QLabel>(w, "filaInfo")->text() == "PLA"; }));
+    EXPECT_EQ(colouredSwatches(w), 4);
+    EXPECT_FALSE(w.printerQuestionPending());
+}
+
+// Closing the window as the user does ends a question the printer holds.
+TEST_F(WindowPrinters, ClosingTheWindowEndsAHeldQuestion)
+{
+    SnmpSettingsScope patient(20000, 5);
+    listenOnPrintPort(testnet::address(5));
+    agent->setString(oids::filaMaterial, "PLA");
+    CountingWindow& w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    agent->hold();
+    w.getPrinterInfo("Network", testnet::address(5), "Lab", "");
+    ASSERT_TRUE(agent->waitUntilHeld(1));
+    presenter.answerYes(); // "close the program?"
+    windowinput::closeThroughWindowSystem(&w);
+    // Patient settings: the library alone would keep asking far past this wait.
+    EXPECT_TRUE(waitUntil([&] { return !w.printerQuestionPending(); }));
+    EXPECT_FALSE(w.isVisible());
+    agent->release();
 }
 
 TEST_F(WindowPrinters, AnotherModelSwitchesAndSlicesInTheLayerView)
