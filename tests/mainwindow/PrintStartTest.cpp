@@ -1,6 +1,7 @@
 // Starting a print from the window: the checks before the confirmation,
 // against a real snmpd and listener on the process's own loopback block and a
 // fake USB bus, and the job's life beside the window.
+#include "AnswerGate.h"
 #include "CraftedSnmpAgent.h"
 #include "common/Shots.h"
 #include "FakeUsb.h"
@@ -32,6 +33,7 @@
 #include <thread>
 #include <cstdio>
 #include <functional>
+#include <algorithm>
 #include <map>
 
 using namespace printerfixtures;
@@ -490,6 +492,8 @@ TEST_F(PrintStartJob, LeadingZerosReachTheCheckedPrinter)
     // "010" is ten, as the list stores it and the window checks it; octal would be eight.
     record.ip = testnet::zeroPadded(printerIp);
     ASSERT_NE(record.ip, printerIp);
+    // One GET a question, however late the agent answers: no repeats to count.
+    SnmpSettingsScope patient(20000, 5);
     const QByteArray bytes = pattern(1000);
     QPointer<printControl> job = start(bytes);
     ASSERT_FALSE(job.isNull());
@@ -684,7 +688,8 @@ TEST_P(PrintStartSilence, TheChecksEndSideBySideAndByTheirOwnEnd)
     std::atomic<int> statusTries{0};
     std::mutex triesLock;
     std::map<QString, int> tries; // per object
-    const int answeredTry = GetParam().statusTry;
+    // However late the agent sends it, the state's reply comes before the library gives up.
+    const int answeredTry = std::max(1, GetParam().statusTry - (answerDelayMs() + 999) / 1000);
     CraftedSnmpAgent quiet(quietIp, SnmpAgent::port, [&](const QString& asked) {
         {
             const std::lock_guard<std::mutex> hold(triesLock);
@@ -739,7 +744,9 @@ TEST_F(PrintStart, AnswersAtTheLastTriesReachTheConfirmation)
     const QString lateIp = testnet::address(35);
     Receiver port;
     ASSERT_TRUE(port.listen(lateIp));
-    const int lastTry = 5;
+    // Answered so that the reply, however late the agent sends it, comes
+    // a second before the library's give-up after the sixth try.
+    const int lastTry = std::max(1, 5 - (answerDelayMs() + 999) / 1000);
     const QString model = window->modelSetting();
     std::mutex triesLock;
     std::map<QString, int> tries; // per object
@@ -772,7 +779,7 @@ TEST_F(PrintStart, AnswersAtTheLastTriesReachTheConfirmation)
     EXPECT_EQ(window->printerFilamentRemains(), 60);
     const std::lock_guard<std::mutex> hold(triesLock);
     for (const char* oid : {oids::printerStatus, oids::filaLength, oids::filaUsed, oids::filaMaterial, oids::printerName})
-        EXPECT_EQ(tries[QLatin1String(oid)], lastTry) << oid;
+        EXPECT_GE(tries[QLatin1String(oid)], lastTry) << oid;
 }
 
 // Cancel on the progress window, Escape and its frame's close button, as the

@@ -3,6 +3,7 @@
 // never answers is told as out of reach, not as another device.
 #include "AnswerGate.h"
 #include "DiscoveryTestSupport.h"
+#include "EventLoopTurns.h"
 #include "SnmpAgentFixture.h"
 #include "common/RecordingPresenter.h"
 #include "common/Shots.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -66,12 +66,7 @@ protected:
         windowinput::clickThroughWindow(dialog->findChild<QPushButton*>("buttonAdd"));
         if (!dialog->checking() || !agent->waitUntilHeld(1))
             return false;
-        int ticks = 0;
-        QTimer tick;
-        tick.setInterval(5);
-        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-        tick.start();
-        const bool turned = waitUntil([&] { return ticks >= 20; });
+        const bool turned = eventLoopTurns(20);
         const bool spinning = dialog->findChild<ProgressIndicator*>("busy")->isAnimated();
         EXPECT_TRUE(spinning);
         EXPECT_FALSE(dialog->findChild<QPushButton*>("buttonAdd")->isEnabled());

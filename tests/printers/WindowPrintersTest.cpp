@@ -2,6 +2,7 @@
 // chosen printer's filament display and model switch, the printer dialogs
 // the window opens and the printer's page.
 #include "AnswerGate.h"
+#include "EventLoopTurns.h"
 #include "DiscoveryTestSupport.h"
 #include "FakeUsb.h"
 #include "SnmpAgentFixture.h"
@@ -27,7 +28,6 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -185,18 +185,6 @@ TEST_F(WindowPrinters, ANetworkPrintersFilamentColoursTheSwatchesAndTheModels)
     settle(w);
     EXPECT_EQ(part<Viewer>(w, "viewer")->defaultColor(), QColor(230, 240, 50));
     EXPECT_TRUE(part<QLabel>(w, "fila0")->styleSheet().contains("rgb(230,240,50)"));
-}
-
-// Ticks of a timer of the window's thread: true once `count` have come, so the
-// window's event loop turned meanwhile.
-bool eventLoopTurns(int count)
-{
-    int ticks = 0;
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-    tick.start();
-    return waitUntil([&] { return ticks >= count; });
 }
 
 // The printer restored at start and one chosen in the list with OK are asked
