@@ -10,6 +10,7 @@
 #include "viewer/VboVolume.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -129,6 +130,8 @@ protected:
         });
         testing::internal::CaptureStdout();
         command();
+        // The page command tries the port beside the window: its message follows the answer.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && !QApplication::activeModalWidget(); }, 10000));
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(shown.contains(QStringLiteral("Cannot connect to the printer"))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(printer.ip)) << shown.toStdString();

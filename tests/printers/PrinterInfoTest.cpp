@@ -65,14 +65,14 @@ TEST(PrinterRecords, NetworkPrinterByPortThenSnmp)
     EXPECT_EQ(entry(info.filaments[0]).toStdString(), "None|30,30,30|10000|2500");
     EXPECT_EQ(agent.askedOids().size(), 4);
 
-    // A listener without an agent: every value's default after the program's
-    // own give-ups, and still true.
+    // A listener without an agent: no answer by the program's own give-ups is
+    // no filament, never an empty one: the placeholder, and false.
     QTcpServer silentPort;
     ASSERT_TRUE(listenOnPrintPort(silentPort, testnet::address(21)));
     PrinterData silent = printer("Network", testnet::address(21));
-    EXPECT_TRUE(info.setFilamentData(&silent));
+    EXPECT_FALSE(info.setFilamentData(&silent));
     ASSERT_EQ(info.filaments.size(), 1);
-    EXPECT_EQ(entry(info.filaments[0]).toStdString(), "|230,240,50|0|0");
+    EXPECT_EQ(entry(info.filaments[0]).toStdString(), "No Info.|230,240,50|0|0");
 }
 
 TEST(PrinterRecords, UsbPrinterBySerial)
