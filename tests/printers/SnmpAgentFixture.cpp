@@ -272,6 +272,7 @@ void SnmpAgent::relay()
         sockaddr_in client;
         int upstream;
         std::chrono::steady_clock::time_point used;
+        std::vector<std::string> asked; // every question seen, byte for byte
     };
     std::vector<Route> routes;
     const sockaddr_in agentAt = udpAddress(addr, snmpdPort);
@@ -310,10 +311,19 @@ void SnmpAgent::relay()
                         if (up < 0)
                             continue;
                         ::connect(up, reinterpret_cast<const sockaddr*>(&agentAt), sizeof agentAt);
-                        routes.push_back({listener, from, up, {}});
+                        routes.push_back({listener, from, up, {}, {}});
                         route = routes.end() - 1;
                     }
                     route->used = std::chrono::steady_clock::now();
+                    // The client's repeat of an unanswered question (the same
+                    // bytes, request id and all) stays here: snmpd's answer to
+                    // the first copy answers it, and snmpd sees each question once.
+                    std::string question(buffer.data(), size_t(n));
+                    if (std::find(route->asked.begin(), route->asked.end(), question) != route->asked.end()) {
+                        ++repeatCount;
+                        continue;
+                    }
+                    route->asked.push_back(std::move(question));
                     ::send(route->upstream, buffer.data(), size_t(n), 0);
                 } else if (k - listeners.size() < served) {
                     const Route& r = routes[k - listeners.size()];
