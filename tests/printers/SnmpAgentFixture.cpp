@@ -183,7 +183,8 @@ bool SnmpAgent::startOnce(bool* busy)
     process->start(program, {QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-c"), confPath,
                              QStringLiteral("-Lf"), logPath, QStringLiteral("-r"), QStringLiteral("-I"),
                              QStringLiteral("-smux")});
-    if (!process->waitForStarted(3000)) {
+    // Deadlines for a machine whose every core is busy: they end a hang only.
+    if (!process->waitForStarted(60000)) {
         errorText = QStringLiteral("snmpd did not start: ") + process->errorString();
         process.reset();
         return false;
@@ -191,7 +192,7 @@ bool SnmpAgent::startOnce(bool* busy)
     // snmpd logs its version once its ports are bound.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 5000) {
+    while (clock.elapsed() < 60000) {
         QFile log(logPath);
         if (log.open(QIODevice::ReadOnly)) {
             const QByteArray text = log.readAll();
@@ -211,7 +212,7 @@ bool SnmpAgent::startOnce(bool* busy)
         }
         QThread::msleep(10);
     }
-    errorText = QStringLiteral("snmpd not ready in 5 s");
+    errorText = QStringLiteral("snmpd not ready in a minute");
     stop();
     return false;
 }

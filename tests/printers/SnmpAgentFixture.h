@@ -56,7 +56,7 @@ public:
     ~SnmpAgent();
 
     // Writes the configuration and starts snmpd; false (with `error()`) when
-    // it is not answering within a few seconds. While the address is still
+    // it is not answering within a minute. While the address is still
     // held (an agent of the block's last owner going down), it waits up to
     // `busyWaitMs` for it.
     bool start(int busyWaitMs = 30000);
