@@ -106,7 +106,7 @@ TEST_P(AnalysisDialogClosing, ClosingAnyWayForgetsItAndEnablesTheMenus)
     window.show();
     ASSERT_TRUE(window.openAnalysis());
     QPointer<VolumeAnalysisDialog> dialog = window.dialog;
-    QTest::qWaitForWindowExposed(dialog);
+    QTest::qWaitForWindowExposed(dialog, 60000);
     switch (GetParam()) {
     case Closing::Done:
         windowinput::clickThroughWindow(dialog->ui.pushButton_done);
@@ -122,7 +122,7 @@ TEST_P(AnalysisDialogClosing, ClosingAnyWayForgetsItAndEnablesTheMenus)
         break;
     }
     // The window system's close request comes through the X server.
-    QTest::qWaitFor([&] { return window.menusEnabled; }, 3000);
+    QTest::qWaitFor([&] { return window.menusEnabled; }, 60000);
     EXPECT_TRUE(window.menusEnabled);
     EXPECT_TRUE(window.dialog.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -174,7 +174,7 @@ TEST(OrientationDialog, AnalyzeShowsPicturesBarsRanksAndTheBest)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->show();
-    QTest::qWaitForWindowExposed(dialog);
+    QTest::qWaitForWindowExposed(dialog, 60000);
     for (QPushButton* b : dialog->selectButtons)
         EXPECT_FALSE(b->isVisible());
     // Centred on the window, 30 px to the right.

@@ -73,7 +73,7 @@ TEST_P(OrientationPictures, EveryCandidateShowsTheModel)
 {
     morvaP& w = open();
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     const QString name = GetParam().name;
     const QString path = dir.filePath(name + ".stl");
     testsupport::writeFile(path, GetParam().bytes());
@@ -85,7 +85,7 @@ TEST_P(OrientationPictures, EveryCandidateShowsTheModel)
     part<QAction>(w, "actionOptimized_Direction")->trigger();
     QPointer<OptimizedDialog> dialog = w.orientationDialog();
     ASSERT_FALSE(dialog.isNull());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 60000));
     testing::internal::CaptureStdout();
     QTest::mouseClick(dialog->ui.pushButton_startOptimize, Qt::LeftButton);
     testing::internal::GetCapturedStdout();

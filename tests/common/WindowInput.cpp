@@ -66,7 +66,7 @@ void keyThroughWindow(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifi
     if (!window)
         return;
     // Keys go where the keyboard is: a user presses once the window has it.
-    if (!QTest::qWaitForWindowActive(window, 3000))
+    if (!QTest::qWaitForWindowActive(window, 60000))
         ADD_FAILURE() << "the window never got the keyboard";
     const QPointer<QWindow> target(window);
     QTest::keyPress(window, key, modifiers);
@@ -79,7 +79,7 @@ void typeThroughWindow(QWidget* widget, const QString& text)
     QWindow* window = windowOf(widget);
     if (!window)
         return;
-    if (!QTest::qWaitForWindowActive(window, 3000))
+    if (!QTest::qWaitForWindowActive(window, 60000))
         ADD_FAILURE() << "the window never got the keyboard";
     if (!widget->hasFocus())
         ADD_FAILURE() << "typed into a window whose focus is elsewhere";

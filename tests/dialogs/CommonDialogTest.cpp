@@ -57,7 +57,7 @@ TEST_P(Contents, ShowExactlyTheTypesIconTheButtonsAndTheSpinner)
     // A dialog that showed everything before must show only what this call asks.
     d.setDialogContents("first", 5, true, true, true, true, true);
     d.setDialogContents("A message", c.type, c.ok, c.cancel, c.yes, c.no, c.delay);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, 60000));
     const Shown s = shownBy(d);
     EXPECT_EQ(s.icon, QString(c.icon));
     EXPECT_EQ(s.ok, c.ok);
@@ -190,7 +190,7 @@ TEST(CommonDialog, ProgressShowsHalfAtOnce)
     commonDialog d(nullptr);
     d.resize(400, 160);
     d.setDialogContents("Sending", 5, false, true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, 60000));
     d.setProgressValue(50);
     EXPECT_EQ(d.ui.progressBar->value(), 50);
     // The bar is drawn filled on its left half only.

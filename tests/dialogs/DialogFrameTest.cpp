@@ -28,7 +28,7 @@ void drag(QWidget* w, QPoint local, QPoint global)
 void showAt(QWidget* w, QPoint pos)
 {
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 60000));
     w->move(pos);
     WAIT_EQ(w->pos(), pos);
 }
@@ -112,8 +112,12 @@ TEST_P(DragGuard, IgnoresStepsBeyond500Pixels)
     press(&dialog, pressAt, pressAt);
     const QPoint global(700, 650);
     drag(&dialog, pressAt + c.step, global);
-    QTest::qWait(50);
-    EXPECT_EQ(dialog.pos(), c.moves ? global - pressAt : QPoint(0, 0));
+    if (c.moves) {
+        WAIT_EQ(dialog.pos(), global - pressAt);
+    } else {
+        QTest::qWait(50);
+        EXPECT_EQ(dialog.pos(), QPoint(0, 0));
+    }
 }
 
 using D = DialogFrameOptions::Drag;
@@ -139,7 +143,7 @@ TEST(DialogFrame, CentresOverTheParentOnEveryShow)
     dialog.setFixedSize(300, 200);
     DialogFrame::install(&dialog, DialogFrameOptions::dialogFrame());
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     WAIT_EQ(dialog.pos(), QPoint(350, 250));
 
     // The user drags it away; shown again, it is back over the centre.
@@ -178,7 +182,7 @@ TEST_P(OntoTheScreen, MovesAsLittleAsPutsItWhollyOnTheScreen)
     dialog.setFixedSize(c.dialog);
     DialogFrame::install(&dialog, DialogFrameOptions::dialogFrame());
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     WAIT_EQ(dialog.pos(), c.expected);
 }
 
@@ -205,7 +209,7 @@ TEST(DialogFrame, OverAHiddenParentCentresOverItsShownOwner)
     message.setFixedSize(700, 150);
     DialogFrame::install(&message, DialogFrameOptions::dialogFrame());
     message.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&message));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&message, 60000));
     WAIT_EQ(message.pos(), QPoint(100 + 300 - 350, 100 + 200 - 75));
 }
 
@@ -233,7 +237,7 @@ TEST(DialogFrame, WithoutAParentKeepsQtsPlacement)
     QDialog plain;
     plain.setFixedSize(300, 200);
     plain.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain, 60000));
     const QPoint qtPlacement = plain.pos();
     plain.hide();
 
@@ -241,7 +245,7 @@ TEST(DialogFrame, WithoutAParentKeepsQtsPlacement)
     framed.setFixedSize(300, 200);
     DialogFrame::install(&framed, DialogFrameOptions::dialogFrame());
     framed.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&framed));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&framed, 60000));
     EXPECT_EQ(framed.pos(), qtPlacement);
 }
 
@@ -268,7 +272,7 @@ TEST_P(KeyVariants, ActAsTheirRowSays)
     int actions = 0;
     DialogFrame::install(&dialog, DialogFrameOptions::dialogFrame(c.keys, [&] { ++actions; }));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     dialog.setFocus();
     QTest::keyClick(&dialog, c.key, c.modifiers);
     QTest::qWait(20);
@@ -303,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
 bool activate(QWidget* w)
 {
     w->activateWindow();
-    return QTest::qWaitForWindowActive(w, 20000);
+    return QTest::qWaitForWindowActive(w, 60000);
 }
 
 struct ToolCase {
@@ -324,7 +328,7 @@ TEST_P(ToolWindow, HidesWhenAThirdWindowBecomesActive)
     tool.resize(150, 100);
     DialogFrame::install(&tool, DialogFrameOptions::toolWindowFrame());
     tool.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool, 60000));
     tool.move(450, 0);
     EXPECT_EQ(tool.pos(), QPoint(450, 0)); // placed by its owner, not centred
 

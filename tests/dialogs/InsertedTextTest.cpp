@@ -129,7 +129,7 @@ protected:
     void catchMessage(const QString& shot)
     {
         whenModal([this, shot](commonDialog* d) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(d, 60000));
             shown = d->ui.Message->text();
             font = d->ui.Message->font();
             testsupport::saveShot(d, shot, "dialogs");

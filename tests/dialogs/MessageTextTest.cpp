@@ -29,7 +29,7 @@ void whenModal(std::function<void(commonDialog*)> f)
             QTimer::singleShot(10, [f] { whenModal(f); });
             return;
         }
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d, 60000));
         f(d);
     });
 }
@@ -47,7 +47,7 @@ QString readOut(QLabel* label)
 bool shownSettled(commonDialog& d)
 {
     const QSize asked = d.size();
-    return QTest::qWaitForWindowExposed(&d) && QTest::qWaitFor([&] { return d.size() == asked; }, 5000);
+    return QTest::qWaitForWindowExposed(&d, 60000) && QTest::qWaitFor([&] { return d.size() == asked; }, 60000);
 }
 
 // The label's text wraps inside the room the layout gives it, and that room lies inside the dialog.
@@ -208,7 +208,7 @@ TEST(MessageFit, AGrownDialogStaysCentredOverItsParent)
     parent.resize(900, 700);
     parent.move(100, 50);
     parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent, 60000));
     commonDialog d(&parent);
     d.setDialogContents(manyWords(120), 1);
     ASSERT_TRUE(shownSettled(d));

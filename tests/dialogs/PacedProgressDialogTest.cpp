@@ -70,7 +70,7 @@ protected:
         m_atOnce = qgetenv("PLOVA_PROGRESS_AT_ONCE");
         qunsetenv("PLOVA_PROGRESS_AT_ONCE");
         parent.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent, 60000));
     }
     void TearDown() override
     {

@@ -28,7 +28,7 @@ TEST_P(QuestionShots, ShowTranslatedQuestionWithItsButtons)
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<commonDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d, 60000));
         text = d->ui.Message->text();
         yes = d->ui.buttonYes->text();
         no = d->ui.buttonNo->text();
@@ -54,7 +54,7 @@ TEST(QuestionShots, OtherTypesForTheDeveloper)
     QDir().mkpath(shots);
     commonDialog spinner(nullptr);
     spinner.setDialogContents("Preparing the print...", 0, false, false, false, false, true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&spinner));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&spinner, 60000));
     QTest::qWait(350);
     const QImage spun = spinner.grab().toImage();
     spun.save(shots + "/type0_spinner.png");
@@ -70,13 +70,13 @@ TEST(QuestionShots, OtherTypesForTheDeveloper)
     warning.setFixedSize(500, 180);
     warning.setCheckbox(true, "Do not show this message again", true);
     warning.setDialogContents("Some walls of the model are too thin to print well.\nThe model has overhangs that need support.", 2);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&warning));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&warning, 60000));
     warning.grab().save(shots + "/type2_checkbox.png");
 
     commonDialog bar(nullptr);
     bar.setDialogContents("Sending the file to the printer...", 5, false, true);
     bar.setProgressValue(50);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, 60000));
     bar.grab().save(shots + "/type5_progress.png");
 }
 

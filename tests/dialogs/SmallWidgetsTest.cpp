@@ -182,14 +182,14 @@ struct LabelWindow {
 TEST(LabelControl, PressDragOffReleaseEmitsOnce)
 {
     LabelWindow w;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window, 60000));
     EXPECT_EQ(w.clicksFor(QPoint(20, 20), QPoint(200, 150), QPoint(250, 180)), 1);
 }
 
 TEST(LabelControl, ReleaseWithoutPressOnItIsNotAClick)
 {
     LabelWindow w;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window, 60000));
     EXPECT_EQ(w.clicksFor(QPoint(250, 180), QPoint(20, 20), QPoint(20, 20)), 0);
 }
 
@@ -200,7 +200,7 @@ TEST(IconColorChange, ReportsEnterAndLeave)
     auto* button = new iconColorChange(&window);
     button->setGeometry(10, 10, 50, 30);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     QSignalSpy enter(button, &iconColorChange::iconEnterEvent);
     QSignalSpy leave(button, &iconColorChange::iconLeaveEvent);
     QEvent e(QEvent::Enter);

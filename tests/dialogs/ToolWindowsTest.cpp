@@ -29,7 +29,7 @@ bool sameOrientation(const qglviewer::Quaternion& a, const qglviewer::Quaternion
 void focusIn(QWidget* box)
 {
     box->window()->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(box->window()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(box->window(), 60000));
     box->setFocus();
 }
 
@@ -59,7 +59,7 @@ TEST_F(ToolWindowTest, MoveAppliesTypedDistancesAndClearsTheBoxes)
     addCube(20, 100, 100);
     MoveDialog dlg(viewer.get(), view.get());
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 60000));
     testsupport::saveShot(&dlg, "move", "toolwindows");
     EXPECT_EQ(dlg.windowTitle(), "Position");
     EXPECT_EQ(dlg.ui.doubleSpinBox_trans_x->decimals(), 1);
@@ -82,7 +82,7 @@ TEST_F(ToolWindowTest, MoveReturnInTheYBoxAppliesBothEscapeKeepsItOpen)
     addCube(20, 100, 100);
     MoveDialog dlg(viewer.get(), view.get());
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 60000));
     dlg.ui.doubleSpinBox_trans_x->setValue(12.5);
     focusIn(dlg.ui.doubleSpinBox_trans_y);
     dlg.ui.doubleSpinBox_trans_y->selectAll();
@@ -105,7 +105,7 @@ TEST_F(ToolWindowTest, MoveToCenterAndResetPosition)
     addCube(20, 40, 50);
     MoveDialog dlg(viewer.get(), view.get());
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 60000));
     windowinput::clickThroughWindow(dlg.ui.pushButton_bedcenter);
     QVector3D lo, hi;
     selected().calc_min_max_real(lo, hi);
@@ -125,7 +125,7 @@ TEST_F(ToolWindowTest, RotateBoxesTurnAboutWorldXThenY)
     addModel({{0, 0, 0, 30, 20, 10}}, 100, 100);
     RotationDialog dlg(viewer.get(), view.get());
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 60000));
     testsupport::saveShot(&dlg, "rotate", "toolwindows");
     EXPECT_EQ(dlg.windowTitle(), "Rotation");
     QDoubleSpinBox* x = dlg.ui.doubleSpinBox_rot_x;
@@ -159,7 +159,7 @@ TEST_F(ToolWindowTest, RotateFourQuarterTurnsReturnToTheStart)
     addModel({{0, 0, 0, 30, 20, 10}}, 100, 100);
     RotationDialog dlg(viewer.get(), view.get());
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 60000));
     const qglviewer::Quaternion start = selected().getFrame().orientation();
     QPushButton* const buttons[] = {dlg.ui.pushButton_axisXplus90, dlg.ui.pushButton_axisYplus90,
                                     dlg.ui.pushButton_axisZplus90};
@@ -178,7 +178,7 @@ TEST_F(ToolWindowTest, RotateLayFlatLeavesTheBoxesReturnAppliesEscapeStays)
     addModel({{0, 0, 0, 30, 20, 10}}, 100, 100);
     RotationDialog dlg(viewer.get(), view.get());
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 60000));
     dlg.ui.doubleSpinBox_rot_z->setValue(30);
     windowinput::clickThroughWindow(dlg.ui.pushButton_layFlat);
     EXPECT_EQ(dlg.ui.doubleSpinBox_rot_z->value(), 30.0);
@@ -205,7 +205,7 @@ TEST_F(ToolWindowTest, ScaleShowsFactorsSizesAndTheMillimetreRange)
     addModel({{0, 0, 0, 150, 80, 40}}, 100, 100);
     ScaleDialog dlg(viewer.get(), view.get());
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 60000));
     testsupport::saveShot(&dlg, "scale", "toolwindows");
     EXPECT_EQ(dlg.windowTitle(), "Scale");
     EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x->text(), "1.00");
@@ -229,7 +229,7 @@ TEST_P(ScaleUniform, TypingTwoInXScalesByTheCheckBox)
     addModel({{0, 0, 0, 150, 80, 40}}, 100, 100);
     ScaleDialog dlg(viewer.get(), view.get());
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 60000));
     dlg.ui.checkBox_uniform_scale->setChecked(GetParam().uniform);
     focusIn(dlg.ui.doubleSpinBox_scale_x);
     dlg.ui.doubleSpinBox_scale_x->selectAll();
@@ -250,7 +250,7 @@ TEST_F(ToolWindowTest, ScaleMillimetresFollowTheSelectionAndReset)
     addModel({{0, 0, 0, 50, 30, 20}}, 60, 60);
     ScaleDialog dlg(viewer.get(), view.get());
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 60000));
     dlg.ui.checkBox_uniform_scale->setChecked(false);
     dlg.ui.doubleSpinBox_scale_x_mm->setValue(100.0);
     EXPECT_EQ(dlg.ui.doubleSpinBox_scale_x->text(), "2.00");
@@ -280,7 +280,7 @@ TEST_F(ToolWindowTest, ScaleNoKeyPressesAButtonOrClosesIt)
     addModel({{0, 0, 0, 50, 30, 20}}, 60, 60);
     ScaleDialog dlg(viewer.get(), view.get());
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 60000));
     dlg.ui.doubleSpinBox_scale_x->setValue(3.0); // scales, so "Reset Scale" would show
     const QVector3D factors = selected().scaleFactors();
     focusIn(dlg.ui.doubleSpinBox_scale_y);
@@ -314,7 +314,7 @@ void runCopyDialog(QWidget* parent, MultiplyTarget* target, F act)
 {
     MultiplyDialog dlg(parent, target);
     QTimer::singleShot(0, &dlg, [&] {
-        QTest::qWaitForWindowExposed(&dlg);
+        QTest::qWaitForWindowExposed(&dlg, 60000);
         act(dlg);
         // Never hang the test when the act did not end it.
         QTimer::singleShot(2000, &dlg, [&] { dlg.done(-1); });
@@ -334,7 +334,7 @@ TEST(CopyDialog, OpensAtOneWithTheStandardRange)
     EXPECT_EQ(dlg.windowTitle(), "Selected model will be copied.");
     EXPECT_TRUE(dlg.ui.pushButton_ok->isDefault());
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 60000));
     testsupport::saveShot(&dlg, "copy", "toolwindows");
 }
 
@@ -399,7 +399,7 @@ TEST(CopyDialog, WithoutAWindowToCopyCopiesNothing)
     window.resize(600, 400);
     auto* plain = new QWidget(&window);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     for (QWidget* parent : {plain, static_cast<QWidget*>(nullptr)}) {
         bool hidden = false;
         runCopyDialog(parent, nullptr, [&hidden](MultiplyDialog& d) {

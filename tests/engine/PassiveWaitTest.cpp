@@ -43,7 +43,7 @@ bool startProgram(QProcess& process, const QTemporaryDir& home, const char* prog
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromLatin1(program),
                   QStringList());
-    return process.waitForStarted(10000);
+    return process.waitForStarted(120000);
 }
 
 struct WaitCase {
@@ -67,17 +67,17 @@ QString policyRead(const WaitCase& c)
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromLatin1(c.program),
                       QStringList());
-        if (!process.waitForStarted(10000))
+        if (!process.waitForStarted(120000))
             return QStringLiteral("not started");
     } else if (!startProgram(process, home, c.program, "OMP_WAIT_POLICY", c.userPolicy, display)) {
         return QStringLiteral("not started");
     }
     // The runtime prints its settings while it loads; the window itself is not needed.
     QByteArray out;
-    while (!out.contains("GOMP_SPINCOUNT") && process.waitForReadyRead(10000))
+    while (!out.contains("GOMP_SPINCOUNT") && process.waitForReadyRead(120000))
         out += process.readAll();
     process.kill();
-    process.waitForFinished(10000);
+    process.waitForFinished(120000);
     out += process.readAll();
     const int at = out.indexOf("GOMP_SPINCOUNT");
     if (at < 0)
@@ -151,7 +151,7 @@ TEST(ProgramStart, ChildrenGetTheUsersEnvironmentAsItWas)
         QProcess probe;
         probe.setProcessEnvironment(env);
         probe.start(programOfTheBuild("start_probe"), QStringList());
-        ASSERT_TRUE(probe.waitForFinished(20000)) << c.name;
+        ASSERT_TRUE(probe.waitForFinished(120000)) << c.name;
         ASSERT_EQ(probe.exitCode(), 0) << c.name << ": " << probe.readAllStandardError().constData();
         const Environments seen = parseProbe(probe.readAllStandardOutput());
         // The kernel's environment holds the policy where the user set it, or
@@ -196,7 +196,7 @@ TEST(ProgramStart, UnderATracerRunsAsStarted)
     bool ended = false;
     QElapsedTimer clock;
     clock.start();
-    while (!ended && clock.elapsed() < 20000) {
+    while (!ended && clock.elapsed() < 120000) { // only ends a hang
         drain();
         if (waitpid(child, &status, WNOHANG) != child) {
             usleep(1000);

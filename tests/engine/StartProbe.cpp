@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     print("own", own);
     QProcess child;
     child.start(QStringLiteral("/usr/bin/env"), {QStringLiteral("-0")});
-    if (!child.waitForFinished(10000) || child.exitCode() != 0)
+    if (!child.waitForFinished(120000) || child.exitCode() != 0)
         return 1;
     print("child", child.readAllStandardOutput());
     return 0;

@@ -23,7 +23,7 @@ TEST_P(ConverterClipping, ButtonsAndLabelsShowTheirWholeText)
 {
     PrintDialog dialog;
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     EXPECT_EQ(dialog.size(), QSize(558, 408));
     QTest::qWait(20);
     QDir().mkpath("/tmp/shots/polish");

@@ -101,7 +101,7 @@ TEST_F(ConverterMonitor, TenMegabytesOfMarkupShowAsTheirPlainTailWhileTheWindowR
 
     PrintDialog dialog;
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
 
     // The window's own timer, and whether the event loop ran between two reads
     // of the converter's output: a queued call made at one read has been

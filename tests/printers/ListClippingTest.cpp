@@ -35,7 +35,7 @@ TEST_P(ListClipping, ColumnTitlesAndTextsShowWhole)
 {
     MyPrinters dialog(nullptr, matchList());
     dialog.showMyPrinters();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     EXPECT_EQ(dialog.size(), QSize(540, 376));
     QTest::qWait(20);
     auto* list = dialog.findChild<QTreeWidget*>("myPrinters");

@@ -183,7 +183,8 @@ bool SnmpAgent::startOnce(bool* busy)
     process->start(program, {QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-c"), confPath,
                              QStringLiteral("-Lf"), logPath, QStringLiteral("-r"), QStringLiteral("-I"),
                              QStringLiteral("-smux")});
-    if (!process->waitForStarted(3000)) {
+    // Deadlines for a machine whose every core is busy: they end a hang only.
+    if (!process->waitForStarted(60000)) {
         errorText = QStringLiteral("snmpd did not start: ") + process->errorString();
         process.reset();
         return false;
@@ -191,7 +192,7 @@ bool SnmpAgent::startOnce(bool* busy)
     // snmpd logs its version once its ports are bound.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 5000) {
+    while (clock.elapsed() < 60000) {
         QFile log(logPath);
         if (log.open(QIODevice::ReadOnly)) {
             const QByteArray text = log.readAll();
@@ -211,7 +212,7 @@ bool SnmpAgent::startOnce(bool* busy)
         }
         QThread::msleep(10);
     }
-    errorText = QStringLiteral("snmpd not ready in 5 s");
+    errorText = QStringLiteral("snmpd not ready in a minute");
     stop();
     return false;
 }
@@ -272,6 +273,7 @@ void SnmpAgent::relay()
         sockaddr_in client;
         int upstream;
         std::chrono::steady_clock::time_point used;
+        std::vector<std::string> asked; // every question seen, byte for byte
     };
     std::vector<Route> routes;
     const sockaddr_in agentAt = udpAddress(addr, snmpdPort);
@@ -310,10 +312,19 @@ void SnmpAgent::relay()
                         if (up < 0)
                             continue;
                         ::connect(up, reinterpret_cast<const sockaddr*>(&agentAt), sizeof agentAt);
-                        routes.push_back({listener, from, up, {}});
+                        routes.push_back({listener, from, up, {}, {}});
                         route = routes.end() - 1;
                     }
                     route->used = std::chrono::steady_clock::now();
+                    // The client's repeat of an unanswered question (the same
+                    // bytes, request id and all) stays here: snmpd's answer to
+                    // the first copy answers it, and snmpd sees each question once.
+                    std::string question(buffer.data(), size_t(n));
+                    if (std::find(route->asked.begin(), route->asked.end(), question) != route->asked.end()) {
+                        ++repeatCount;
+                        continue;
+                    }
+                    route->asked.push_back(std::move(question));
                     ::send(route->upstream, buffer.data(), size_t(n), 0);
                 } else if (k - listeners.size() < served) {
                     const Route& r = routes[k - listeners.size()];

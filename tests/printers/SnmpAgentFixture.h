@@ -56,7 +56,7 @@ public:
     ~SnmpAgent();
 
     // Writes the configuration and starts snmpd; false (with `error()`) when
-    // it is not answering within a few seconds. While the address is still
+    // it is not answering within a minute. While the address is still
     // held (an agent of the block's last owner going down), it waits up to
     // `busyWaitMs` for it.
     bool start(int busyWaitMs = 30000);
@@ -86,8 +86,11 @@ public:
     void hold() { gate.hold(); }
     // Kept answers go out and holding ends.
     void release() { gate.release(); }
-    // Answers kept now; a client's repeat of a question is a question too.
+    // Answers kept now, one per question: a client's repeat of a question it
+    // has no answer to yet reaches neither snmpd nor the count.
     int heldAnswers() const { return gate.held(); }
+    // Repeats of questions since start: the client asked again for want of an answer.
+    int repeatedQuestions() const { return repeatCount.load(); }
     // Waits (pumping Qt events on the application's thread) until at least
     // `count` answers are held; false when the deadline passed first.
     bool waitUntilHeld(int count, int deadlineMs = 60000) const { return gate.waitUntilHeld(count, deadlineMs); }
@@ -110,6 +113,7 @@ private:
     AnswerGate gate;
     std::vector<int> listeners; // the agent's addresses, in the test's process
     std::atomic<bool> relayStopping{false};
+    std::atomic<int> repeatCount{0};
     std::thread relayThread;
 };
 

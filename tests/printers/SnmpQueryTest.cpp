@@ -198,8 +198,9 @@ TEST(SnmpSilent, GivesUpAfterTheLibrarysRepeatsOrOnAStop)
         clock.start();
         EXPECT_EQ(c.getStatus(silentAddress).toStdString(), "2");
         EXPECT_GE(clock.elapsed(), 5500) << "not before the library's six waits of a second";
-        EXPECT_TRUE(waitUntil([&] { return agent.askedOids().size() >= 6; }));
-        EXPECT_EQ(agent.askedOids().size(), 6) << "asked once and repeated five times";
+        EXPECT_EQ(agent.askedOids().size(), 1);
+        EXPECT_TRUE(waitUntil([&] { return agent.repeatedQuestions() >= 5; }));
+        EXPECT_EQ(agent.repeatedQuestions(), 5) << "asked once and repeated five times";
     }
 
     SnmpSettingsScope patient(100000, 5);

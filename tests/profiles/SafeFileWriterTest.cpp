@@ -275,7 +275,7 @@ TEST_P(WhatStandsAtThePath, IsReplacedOnlyWhenARegularFile)
     }
     int status = 0;
     pid_t done = 0;
-    for (int waited = 0; waited < 1000 && done == 0; ++waited) {
+    for (int waited = 0; waited < 12000 && done == 0; ++waited) { // two minutes: only a hang is left
         done = waitpid(child, &status, WNOHANG);
         if (done == 0)
             usleep(10000);
@@ -385,7 +385,7 @@ TEST(SafeFileWriter, HoldsNothingOfTheReplacedFile)
         return false;
     };
     bool held = true;
-    for (int waited = 0; waited < 500 && held; ++waited) {
+    for (int waited = 0; waited < 6000 && held; ++waited) {
         held = holdsOld();
         if (held)
             usleep(10000);

@@ -34,7 +34,7 @@ Outcome run(const QString& program, const QStringList& args, const QByteArray& i
     QProcess p;
     p.start(program, args);
     Outcome r;
-    if (!p.waitForStarted(10000))
+    if (!p.waitForStarted(120000))
         return r;
     if (!input.isEmpty())
         p.write(input);

@@ -60,7 +60,7 @@ protected:
     void expectWholeTexts(QWidget* dialog, const QString& name)
     {
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 60000));
         QTest::qWait(20);
         const QString shot = QString("%1_%2_%3dpi").arg(name, GetParam()).arg(dialog->logicalDpiX());
         QDir().mkpath("/tmp/shots/polish");

@@ -389,7 +389,7 @@ TEST_F(MachineDialog, CheckingTheCentreOptionWarns)
     auto dialog = open("KV520");
     dialog->LoadSettingValue();
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 60000));
     // The box has no text of its own: a click takes only on its indicator.
     QCheckBox* box = dialog->form().checkBox_machine_center_is_zero;
     QStyleOptionButton option;

@@ -74,7 +74,7 @@ protected:
         actions->ViewProfileSettingDlg();
         dialog->activateWindow();
         // Generous: a loaded machine can take seconds to hand a new window the focus.
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), 20000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), 60000));
     }
 
     template <typename W>

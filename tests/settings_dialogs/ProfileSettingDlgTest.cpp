@@ -612,7 +612,7 @@ TEST_F(ProfileSettingDlgValues, OpensCentredAndDragsByTheBody)
 {
     host.move(100, 80);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 60000));
     open();
     EXPECT_EQ(dialog->pos().x(), host.pos().x() + host.width() / 2 - dialog->width() / 2);
     EXPECT_EQ(dialog->pos().y(), host.pos().y() + host.height() / 2 - dialog->height() / 2);

@@ -10,7 +10,7 @@
 
 inline void saveShot(QWidget* widget, const QString& name)
 {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget, 60000));
     QTest::qWait(50);
     const QPixmap shot = widget->grab();
     ASSERT_FALSE(shot.isNull());

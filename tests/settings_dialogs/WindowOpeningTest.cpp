@@ -40,7 +40,7 @@ TEST_F(WindowOpening, EasyModeOpensWithApplyDisabled)
     morvaP& w = open();
     ASSERT_EQ(w.settingMode(), "easy");
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     windowinput::clickThroughWindow(part<QPushButton>(w, "settingIcon"));
     auto* dialog = w.findChild<ProfileSettingEasymodeDlg*>();
     ASSERT_NE(dialog, nullptr);

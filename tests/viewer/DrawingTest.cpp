@@ -333,7 +333,7 @@ TEST(OutlineShader, ABrokenProgramLeavesTheViewWithoutOutline)
     viewer.setHost(&host);
     viewer.resize(320, 240);
     viewer.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer, 60000));
     viewer.grabFramebuffer();
     ASSERT_TRUE(viewer.hasOutlineProgram());
 

@@ -151,7 +151,7 @@ TEST(LayerPathsBeforeTheView, AppearOnceTheViewShows)
     viewer.SetLayer(1);
     viewer.resize(400, 300);
     viewer.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer, 60000));
     viewer.TopView();
     const QImage frame = viewer.grabFramebuffer();
     EXPECT_TRUE(viewer.layerPaths().layer(0)->isUploaded());
@@ -212,7 +212,7 @@ TEST_F(ViewerTest, KeptLayerPictureEqualsAFreshDraw)
         fresh.setHost(&host);
         fresh.resize(viewer->size());
         fresh.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh, 60000));
         setUp(fresh);
         for (size_t j = 0; j <= k; ++j)
             steps[j].change(fresh);
@@ -280,7 +280,7 @@ TEST_F(ViewerTest, MovingCameraThinsLowerLayersTheRestedViewDrawsThemAll)
         viewer->setBedSize(210, 200, 195);
         viewer->resize(640, 480);
         viewer->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.get(), 60000));
         handOverLayers(viewer->layerPaths(), 0, 40, 0);
         viewer->SetLayer(c.slider);
         viewer->setVisualMoveLine(c.travel);
@@ -307,7 +307,7 @@ TEST_F(ViewerTest, MovingCameraThinsLowerLayersTheRestedViewDrawsThemAll)
             kept.push_back(i);
         Viewer fewer;
         freshView(fewer, kept, int(kept.size()), c.travel);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fewer));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fewer, 60000));
         ASSERT_EQ(fewer.layerPaths().lowerCount(int(kept.size())), keptLower);
         EXPECT_EQ(moving, fewer.grabFramebuffer()) << "the moving frame draws just the kept lower layers";
 
@@ -316,7 +316,7 @@ TEST_F(ViewerTest, MovingCameraThinsLowerLayersTheRestedViewDrawsThemAll)
         } else {
             QElapsedTimer waited;
             waited.start();
-            while (viewer->cameraMoving() && waited.elapsed() < 5000)
+            while (viewer->cameraMoving() && waited.elapsed() < 60000)
                 QTest::qWait(20);
         }
         ASSERT_FALSE(viewer->cameraMoving());
@@ -326,7 +326,7 @@ TEST_F(ViewerTest, MovingCameraThinsLowerLayersTheRestedViewDrawsThemAll)
             all[size_t(i)] = i;
         Viewer full;
         freshView(full, all, c.slider, c.travel);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&full));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&full, 60000));
         const QImage still = full.grabFramebuffer();
         EXPECT_EQ(lastFrame, still) << "the rested view draws every layer";
         EXPECT_EQ(moving != still, c.thinned);

@@ -136,7 +136,7 @@ struct ViewerTest : ::testing::Test {
         viewer->creatContextMenu();
         viewer->resize(640, 480);
         viewer->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.get(), 60000));
         render();
         ASSERT_TRUE(viewer->context() && viewer->context()->isValid()) << "no OpenGL context";
     }
