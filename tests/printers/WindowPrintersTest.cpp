@@ -5,6 +5,7 @@
 #include "EventLoopTurns.h"
 #include "DiscoveryTestSupport.h"
 #include "FakeUsb.h"
+#include "PrintJobSupport.h"
 #include "SnmpAgentFixture.h"
 #include "common/FormPart.h"
 #include "common/WindowInput.h"
@@ -28,6 +29,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -357,6 +359,38 @@ TEST_F(WindowPrinters, ThePrintersPageOpensOnlyForAReachableNetworkPrinter)
     w.viewBrowser();
     settle(w);
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgI"});
+}
+
+// The page command's port check runs beside the window: it turns while the
+// printer's port holds the connection, and a connection that never opens is
+// told as a printer out of reach.
+TEST_F(WindowPrinters, ThePageCommandTriesThePortBesideTheWindow)
+{
+    OpenedPages pages;
+    CountingWindow& w = open();
+    const QString address = testnet::address(8);
+    w.getPrinterInfo("Network", address, "Held", "");
+    settle(w); // nothing listened yet: refused at once
+    printjobtest::SlowPrinter port;
+    ASSERT_TRUE(port.listen(address));
+    ASSERT_TRUE(port.hold());
+    presenter.messages.clear();
+
+    int ticksWhilePending = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhilePending += w.printerQuestionPending(); });
+    tick.start();
+    w.viewBrowser();
+    EXPECT_TRUE(w.printerQuestionPending());
+    EXPECT_TRUE(presenter.messages.empty());
+    settle(w);
+    tick.stop();
+    port.release();
+    EXPECT_GE(ticksWhilePending, 2) << "the window's timers ran while the port was tried";
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsgJ"});
+    EXPECT_EQ(presenter.messages[0].args, (QStringList{"Held", address}));
+    EXPECT_TRUE(pages.pages.isEmpty());
 }
 
 TEST_F(WindowPrinters, WithoutAPrinterThePageCommandOpensTheList)
