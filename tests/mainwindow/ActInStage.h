@@ -83,6 +83,48 @@ private:
     int m_actedIn = 0;
 };
 
+// Runs `act` once, while the slice waits at the first look at the stop flag
+// of `stage` at `place` (a LookHold), as soon as the progress dialog shows;
+// the look then reads the flag. What the input did is read in looks.
+class ActAtLook {
+public:
+    ActAtLook(morvaP& window, const char* stage, const char* place, std::function<void(QProgressDialog*)> act)
+        : m_processor(window.processor()), m_hold(window.processor(), stage, place)
+    {
+        QObject::connect(&m_ticks, &QTimer::timeout, [this, &window, act] {
+            if (acted || !m_hold.holding())
+                return;
+            // Shown by its own timer while the slice waits; keys go to it
+            // once the window system has made it active.
+            QProgressDialog* dialog = shownProgress(window);
+            if (!dialog || !dialog->isActiveWindow())
+                return;
+            acted = true;
+            act(dialog);
+            heldThroughAct = m_hold.holding();
+            m_hold.release();
+        });
+        m_ticks.start(2);
+    }
+    // Called in `act`: waits, the slice held at the look, until the window
+    // has passed a stop on to it. The wait is only a guard against a hang.
+    bool stopReachedWhileHeld()
+    {
+        return QTest::qWaitFor([this] { return m_processor.stopRequested(); }, 20000) && m_hold.holding();
+    }
+    bool held() const { return m_hold.held(); }
+    // Looks at the stop flag after the stop reached the slice.
+    int looksAfterStop() const { return m_hold.looksAfterStop(); }
+
+    bool acted = false;
+    bool heldThroughAct = false;
+
+private:
+    const ZOLTfffProcessor& m_processor;
+    LookHold m_hold;
+    QTimer m_ticks;
+};
+
 // The window's frame closed while the slice is held in `stage`, the question
 // answered Yes: what became of the slice, for the test to check.
 struct ClosedInStage {

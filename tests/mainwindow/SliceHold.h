@@ -6,6 +6,7 @@
 #include <QObject>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 namespace windowtest {
@@ -71,6 +72,75 @@ private:
     int m_left;
     int m_held = 0;
     int m_holding = 0;
+};
+
+// Holds the slice at the stop look itself: the first look at the stop flag
+// of `stage` at `place` waits there until release(), before it reads the
+// flag, so a stop sent meanwhile is what that look sees. Every look after a
+// stop reached the processor is counted: the work a stage still does after
+// it. A hold never outlasts 30 s, so a test that fails to release ends anyway.
+class LookHold : public engine::StopWatcher {
+public:
+    LookHold(ZOLTfffProcessor& processor, const char* stage, const char* place)
+        : m_processor(processor), m_stage(stage), m_place(place)
+    {
+        processor.stopWatcher = this;
+    }
+    ~LookHold() override
+    {
+        release();
+        m_processor.stopWatcher = nullptr;
+    }
+    LookHold(const LookHold&) = delete;
+    LookHold& operator=(const LookHold&) = delete;
+
+    void look(const char* stage, const char* place) override
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (m_processor.stopRequested()) {
+            ++m_looksAfterStop;
+            return;
+        }
+        if (m_held || std::strcmp(stage, m_stage) != 0 || std::strcmp(place, m_place) != 0)
+            return;
+        m_held = m_holding = true;
+        m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return !m_holding; });
+        m_holding = false;
+    }
+
+    bool holding() const
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_holding;
+    }
+    bool held() const
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_held;
+    }
+    int looksAfterStop() const
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_looksAfterStop;
+    }
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_holding = false;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    ZOLTfffProcessor& m_processor;
+    const char* m_stage;
+    const char* m_place;
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_holding = false;
+    int m_looksAfterStop = 0;
 };
 
 } // namespace windowtest
