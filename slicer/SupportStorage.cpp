@@ -135,7 +135,15 @@ bool rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         for (uint32_t f = 0; f < count; f += runLength)
             runs.push_back(Run{m, f, std::min(count, f + runLength)});
     }
+    // Runs are walked twice, counted then placed. A run is walked whole or
+    // not at all, and once a stop is seen none is: so a run placed was
+    // counted whole, and no list outgrows its room.
+    std::atomic<bool> ended(false);
     auto walk = [&](int64_t r, const auto& emit) {
+        if (ended.load(std::memory_order_relaxed) || stop.requested("filing")) {
+            ended.store(true, std::memory_order_relaxed);
+            return;
+        }
         const Run& run = runs[size_t(r)];
         const zoltVolume& model = *models[run.model];
         for (uint32_t f = run.from; f < run.to; ++f) {
@@ -148,14 +156,13 @@ bool rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
     };
     std::vector<int64_t> firstOfBand;
     std::vector<Face> faces;
-    if (stop.requested("filing"))
-        return false;
     fileByRuns(int64_t(runs.size()), bands, walk, firstOfBand, [&faces](int64_t total) {
         faces.resize(size_t(total));
         return faces.data();
     });
+    if (ended.load())
+        return false;
     // Once one thread has seen the stop the others skip what is left unlooked.
-    std::atomic<bool> ended(false);
     engine::RegionFailure failure;
 #pragma omp parallel for schedule(dynamic, 1)
     for (int64_t b = 0; b < bands; ++b) failure.guard([&] {
