@@ -101,7 +101,7 @@ public:
                 return;
             acted = true;
             act(dialog);
-            heldThroughAct = m_hold.holding();
+            heldThroughAct = m_hold.holding() != 0;
             m_hold.release();
         });
         m_ticks.start(2);
@@ -110,7 +110,7 @@ public:
     // has passed a stop on to it. The wait is only a guard against a hang.
     bool stopReachedWhileHeld()
     {
-        return QTest::qWaitFor([this] { return m_processor.stopRequested(); }, 20000) && m_hold.holding();
+        return QTest::qWaitFor([this] { return m_processor.stopRequested(); }, 20000) && m_hold.holding() != 0;
     }
     bool held() const { return m_hold.held(); }
     // Looks at the stop flag after the stop reached the slice.
