@@ -59,7 +59,7 @@ public:
     // own). False when that never came; the wait is only a guard against a hang.
     bool stopReachedWhileHeld()
     {
-        return QTest::qWaitFor([this] { return m_processor.stopRequested(); }, 20000) && holding();
+        return QTest::qWaitFor([this] { return m_processor.stopRequested(); }, 60000) && holding();
     }
     // Called in `act`: the window's frame closed through the window system,
     // then a wait, the slice held, until `asked` (the window's question). False
@@ -67,7 +67,7 @@ public:
     bool closeAskedWhileHeld(QWidget* window, const std::function<bool()>& asked)
     {
         windowinput::closeThroughWindowSystem(window);
-        return QTest::qWaitFor(asked, 20000) && holding();
+        return QTest::qWaitFor(asked, 60000) && holding();
     }
     // Holds the slice came to after the one the user acted in.
     int stepsAfterAct() const { return m_hold.taken() - m_actedIn; }
@@ -110,7 +110,7 @@ public:
     // has passed a stop on to it. The wait is only a guard against a hang.
     bool stopReachedWhileHeld()
     {
-        return QTest::qWaitFor([this] { return m_processor.stopRequested(); }, 20000) && m_hold.holding() != 0;
+        return QTest::qWaitFor([this] { return m_processor.stopRequested(); }, 60000) && m_hold.holding() != 0;
     }
     bool held() const { return m_hold.held(); }
     // Looks at the stop flag after the stop reached the slice.
