@@ -30,10 +30,8 @@
 #include <QTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QPointer>
 #include <QOpenGLWidget>
 #include <QCoreApplication>
-#include <functional>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -84,18 +82,6 @@ public:
 // Often enough that Cancel is seen well within 100 ms.
 constexpr int kCancelLookMs = 20;
 
-// Up to this many triangles the plate's picture is drawn at once, beside the
-// worker's first steps: well within the progress dialog's delay on software GL.
-constexpr int64_t kPictureAtOnceFaces = 1000000;
-
-int64_t plateFaces(const zoltDataStorage& plate)
-{
-    int64_t faces = 0;
-    for (const zoltVolume& model : plate.volumes)
-        faces += int64_t(model.faces.size());
-    return faces;
-}
-
 // Every model's identity, size and display transform, whatever its change flags.
 std::vector<double> placementStamp(const zoltDataStorage& plate)
 {
@@ -134,38 +120,6 @@ void giveBackFreedHeap(QObject* context, QOpenGLWidget* view)
                              [context, trim] { QTimer::singleShot(0, context, trim); });
     QTimer::singleShot(kTrimLateMs, context, trim);
 }
-
-// Calls back once the dialog has painted itself: the user sees it by then.
-class DialogShown : public QObject {
-public:
-    DialogShown(QWidget* dialog, std::function<void()> shown)
-        : m_dialog(dialog)
-        , m_shown(std::move(shown))
-    {
-        if (m_dialog)
-            m_dialog->installEventFilter(this);
-    }
-    ~DialogShown() override
-    {
-        if (m_dialog)
-            m_dialog->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* target, QEvent* event) override
-    {
-        if (target == m_dialog && event->type() == QEvent::Paint && m_shown) {
-            const std::function<void()> shown = std::move(m_shown);
-            m_shown = nullptr;
-            shown();
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_dialog;
-    std::function<void()> m_shown;
-};
 
 // Numbers and texts of a key, each closed so no two sequences read alike.
 void addNumber(QByteArray& key, double value)
@@ -354,7 +308,6 @@ bool morvaP::Slice()
                 m_thumbnailPlate = pictureStamp();
             picture.ready();
         };
-        const bool pictureAtOnce = plateFaces(m_dataStorage) <= kPictureAtOnceFaces;
         SlicingWorker worker(job, *this);
         m_sliceWorker = &worker;
         QEventLoop wait;
@@ -374,18 +327,13 @@ bool morvaP::Slice()
             if (m_progressSink->wasCanceled())
                 worker.cancel();
         });
-        // Posted to the worker object: a call still queued when the run has
-        // ended goes with it.
-        picture.setWanted([&worker, &drawPicture] { QMetaObject::invokeMethod(&worker, drawPicture, Qt::QueuedConnection); });
-        // A big plate's picture takes longer on software GL than the dialog's
-        // delay: it waits until the dialog is on screen or the job asks for it.
-        DialogShown shown(m_progressSink->dialog(), [&worker, &drawPicture] {
-            QTimer::singleShot(0, &worker, drawPicture);
-        });
         worker.start();
         cancelWatch.start();
-        if (pictureAtOnce)
-            drawPicture();
+        // Drawn at once, beside the worker's first steps and before the
+        // dialog is up: drawn once the dialog showed, a big plate's picture
+        // held this thread, and the Cancel the dialog offers, for as long as
+        // software GL took (up to 0.7 s under load).
+        drawPicture();
         if (!ended)
             wait.exec();
         m_sliceWorker = nullptr;

@@ -9,6 +9,7 @@
 
 #include "engine/Geometry.h"
 #include "engine/Polygons.h"
+#include "engine/StopLook.h"
 #include "engine/SliceLayer.h"
 
 class zoltVolume;
@@ -77,7 +78,7 @@ public:
     // A set stop flag ends the run early, its layers half built: the run it
     // belongs to is being thrown away.
     void run(int initialZ, int layerThickness, bool keepOpenFaces, bool extensiveStitching, int fixHorrible,
-             bool freeSegments, const std::atomic<bool>* stop = nullptr);
+             bool freeSegments, const engine::Stop& stop = {});
     // The number of planes run() cuts the model into.
     static int32_t layerCountOf(const zoltVolume& model, int initialZ, int layerThickness);
     static void createLayerWithParts(SliceLayer& layer, SlicerLayer* slicerLayer, int fixHorrible);

@@ -23,10 +23,10 @@ void generateInsets(SliceLayerPart* part, int offset, int insetCount)
     }
 }
 
-void generateInsets(SliceLayer* layer, int offset, int insetCount, bool keepEmptyParts, const std::atomic<bool>* stop)
+void generateInsets(SliceLayer* layer, int offset, int insetCount, bool keepEmptyParts, const Stop& stop)
 {
     for (SliceLayerPart& part : layer->parts) {
-        if (stop && stop->load(std::memory_order_relaxed))
+        if (stop.requested("part"))
             return;
         generateInsets(&part, offset, insetCount);
     }

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "engine/SliceLayer.h"
+#include "engine/StopLook.h"
 
 namespace engine {
 
@@ -14,6 +15,6 @@ void generateInsets(SliceLayerPart* part, int offset, int insetCount);
 // unless keepEmptyParts. A set stop flag ends it between parts, the layer
 // left half done: the run it belongs to is being thrown away.
 void generateInsets(SliceLayer* layer, int offset, int insetCount, bool keepEmptyParts,
-                    const std::atomic<bool>* stop = nullptr);
+                    const Stop& stop = {});
 
 } // namespace engine

@@ -28,11 +28,6 @@ constexpr int64_t kEdgeCell = 4000;
 // Steps between looks at the stop flag.
 constexpr size_t kStopLook = 64;
 
-bool stopped(const std::atomic<bool>* stop)
-{
-    return stop && stop->load(std::memory_order_relaxed);
-}
-
 int64_t floorDiv(int64_t a, int64_t b)
 {
     int64_t q = a / b;
@@ -299,7 +294,7 @@ Bridge bridgeFrom(const Paths& loops, const IntPoint& a, const NearestLoop& ra, 
     return shorterBridge(a, ra, b, rb, walkLength);
 }
 
-void linkPieces(std::vector<Piece>& pieces, Paths& loops, const std::atomic<bool>* stop)
+void linkPieces(std::vector<Piece>& pieces, Paths& loops, const engine::Stop& stop)
 {
     EndGroups firsts;
     for (size_t k = 0; k < pieces.size(); ++k)
@@ -308,7 +303,7 @@ void linkPieces(std::vector<Piece>& pieces, Paths& loops, const std::atomic<bool
 
     const int64_t searchLimit = kLinkLimit - 1;
     for (size_t i = 0; i < pieces.size(); ++i) {
-        if (i % kStopLook == 0 && stopped(stop))
+        if (i % kStopLook == 0 && stop.requested("linking"))
             return;
         size_t nextJ = 0;
         while (!pieces[i].empty()) {
@@ -434,7 +429,7 @@ struct GapChoice {
 // costs every piece that pointed at a partner a new search.
 class GapCloser {
 public:
-    GapCloser(std::vector<Piece>& pieces, Paths& loops, const std::atomic<bool>* stop)
+    GapCloser(std::vector<Piece>& pieces, Paths& loops, const engine::Stop& stop)
         : pieces_(pieces), loops_(loops), stop_(stop), best_(pieces.size())
     {
         for (size_t k = 0; k < pieces.size(); ++k) {
@@ -444,7 +439,7 @@ public:
             lasts_.insert(pieces[k].last(), static_cast<int>(k));
         }
         for (size_t k = 0; k < pieces.size(); ++k) {
-            if (k % kStopLook == 0 && stopped(stop_))
+            if (k % kStopLook == 0 && stop_.requested("gap ends"))
                 return;
             if (!pieces[k].empty() && leads(static_cast<int>(k)))
                 refresh(static_cast<int>(k));
@@ -453,8 +448,8 @@ public:
 
     void run()
     {
-        for (size_t step = 1; !heap_.empty(); ++step) {
-            if (step % kStopLook == 0 && stopped(stop_))
+        for (size_t step = 0; !heap_.empty(); ++step) {
+            if (step % kStopLook == 0 && stop_.requested("gap closing"))
                 return;
             const Entry top = heap_.top();
             heap_.pop();
@@ -606,7 +601,7 @@ private:
 
     std::vector<Piece>& pieces_;
     Paths& loops_;
-    const std::atomic<bool>* stop_;
+    const engine::Stop stop_;
     EndGroups firsts_;
     EndGroups lasts_;
     std::vector<GapChoice> best_;
@@ -903,7 +898,7 @@ private:
 
 } // namespace
 
-void closeGaps(std::vector<Piece>& pieces, Paths& loops, const std::atomic<bool>* stop)
+void closeGaps(std::vector<Piece>& pieces, Paths& loops, const engine::Stop& stop)
 {
     GapCloser(pieces, loops, stop).run();
 }

@@ -5,6 +5,7 @@
 // through spatial indexes so thousands of open pieces stay fast.
 
 #include "clipper.hpp"
+#include "engine/StopLook.h"
 
 #include <atomic>
 #include <cstdint>
@@ -59,9 +60,9 @@ ClipperLib::Path walkLoop(const ClipperLib::Path& loop, int s, int t);
 // A set stop flag ends the two passes below early, leaving the pieces half
 // joined: the run they belong to is being abandoned.
 // Joins pieces whose ends are closer than 20 um; pieces closing onto themselves move to loops.
-void linkPieces(std::vector<Piece>& pieces, ClipperLib::Paths& loops, const std::atomic<bool>* stop = nullptr);
+void linkPieces(std::vector<Piece>& pieces, ClipperLib::Paths& loops, const engine::Stop& stop = {});
 // Closes the smallest gaps first while any pair of ends is closer than 10 mm.
-void closeGaps(std::vector<Piece>& pieces, ClipperLib::Paths& loops, const std::atomic<bool>* stop = nullptr);
+void closeGaps(std::vector<Piece>& pieces, ClipperLib::Paths& loops, const engine::Stop& stop = {});
 // Closes pieces along loops that already exist.
 void stitchPieces(std::vector<Piece>& pieces, ClipperLib::Paths& loops);
 

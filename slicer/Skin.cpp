@@ -118,12 +118,12 @@ void sparseOfPart(SliceLayerPart& part, const Polygons& inner, const Neighbours&
 // Skin and/or sparse area of every part of the layer; parts kept without
 // walls have nothing inside their walls to fill.
 void fillLayer(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount,
-               int infillOverlap, bool skins, bool sparse, const std::atomic<bool>* stop)
+               int infillOverlap, bool skins, bool sparse, const Stop& stop)
 {
     const Neighbours near(layers, layerNr, downSkinCount, upSkinCount);
     for (SliceLayerPart& part : layers[size_t(layerNr)].parts) {
         // A stopped run is thrown away: the parts left are never read.
-        if (stop && stop->load(std::memory_order_relaxed))
+        if (stop.requested("part"))
             return;
         if (skins) {
             part.skinOutline.clear();
@@ -148,16 +148,16 @@ void fillLayer(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkin
 void generateSkins(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount,
                    int infillOverlap)
 {
-    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap, true, false, nullptr);
+    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap, true, false, {});
 }
 
 void generateSparse(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount)
 {
-    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, 0, false, true, nullptr);
+    fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, 0, false, true, {});
 }
 
 void generateSkinsAndSparse(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkinCount, int upSkinCount,
-                            int infillOverlap, const std::atomic<bool>* stop)
+                            int infillOverlap, const Stop& stop)
 {
     // A part's skin reads only walls, so both may be made part by part.
     fillLayer(layerNr, layers, w, downSkinCount, upSkinCount, infillOverlap, true, true, stop);

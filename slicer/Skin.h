@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/SliceLayer.h"
+#include "engine/StopLook.h"
 
 class zoltVolume;
 
@@ -25,6 +26,6 @@ void generateSparse(int layerNr, std::vector<SliceLayer>& layers, int extrusionW
 // Both of the above on one layer, with the work they share done once; a set
 // stop flag ends it between parts.
 void generateSkinsAndSparse(int layerNr, std::vector<SliceLayer>& layers, int extrusionWidth, int downSkinCount,
-                            int upSkinCount, int infillOverlap, const std::atomic<bool>* stop = nullptr);
+                            int upSkinCount, int infillOverlap, const Stop& stop = {});
 
 } // namespace engine

@@ -80,8 +80,12 @@ int64_t cellColumn(const ClipperLib::IntPoint& origin, const Point3& p) { return
 // Cells get their crossings in model and face order. Threads own bands of
 // columns and each walks, in that order, the faces reaching its band, so every
 // cell's list is the one a single pass builds.
-void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
-                     const std::vector<const zoltVolume*>& models)
+// Faces rasterised between two looks at the stop on one thread.
+constexpr uint32_t kFacesPerLook = 4096;
+
+// False when stopped, the cells half filled.
+bool rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
+                     const std::vector<const zoltVolume*>& models, const engine::Stop& stop)
 {
     const int64_t width = s.gridWidth;
     const int64_t bandWidth = 8;
@@ -105,7 +109,10 @@ void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
     if (omp_get_max_threads() == 1) {
         // One thread needs no bands, nor their lists.
         for (const zoltVolume* model : models) {
+            uint32_t f = 0;
             for (const VolumeFace& face : model->faces) {
+                if (f++ % kFacesPerLook == 0 && stop.requested("faces"))
+                    return false;
                 int64_t lo = 0, hi = 0;
                 if (!columns(*model, face, lo, hi))
                     continue;
@@ -114,7 +121,7 @@ void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
                               model->vertices[v[2]].point, 0, width);
             }
         }
-        return;
+        return true;
     }
     // The faces of each band in order, counted and placed by runs of faces
     // on all threads.
@@ -128,7 +135,15 @@ void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         for (uint32_t f = 0; f < count; f += runLength)
             runs.push_back(Run{m, f, std::min(count, f + runLength)});
     }
+    // Runs are walked twice, counted then placed. A run is walked whole or
+    // not at all, and once a stop is seen none is: so a run placed was
+    // counted whole, and no list outgrows its room.
+    std::atomic<bool> ended(false);
     auto walk = [&](int64_t r, const auto& emit) {
+        if (ended.load(std::memory_order_relaxed) || stop.requested("filing")) {
+            ended.store(true, std::memory_order_relaxed);
+            return;
+        }
         const Run& run = runs[size_t(r)];
         const zoltVolume& model = *models[run.model];
         for (uint32_t f = run.from; f < run.to; ++f) {
@@ -145,11 +160,19 @@ void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         faces.resize(size_t(total));
         return faces.data();
     });
+    if (ended.load())
+        return false;
+    // Once one thread has seen the stop the others skip what is left unlooked.
     engine::RegionFailure failure;
 #pragma omp parallel for schedule(dynamic, 1)
     for (int64_t b = 0; b < bands; ++b) failure.guard([&] {
         const int64_t colFrom = b * bandWidth, colTo = std::min(width, colFrom + bandWidth);
         for (int64_t k = firstOfBand[size_t(b)]; k < firstOfBand[size_t(b) + 1]; ++k) {
+            if ((k - firstOfBand[size_t(b)]) % kFacesPerLook == 0 &&
+                (ended.load(std::memory_order_relaxed) || stop.requested("band"))) {
+                ended.store(true, std::memory_order_relaxed);
+                return;
+            }
             const zoltVolume& model = *models[faces[size_t(k)].model];
             const int32_t* v = model.faces[faces[size_t(k)].face].vertexIndex;
             rasteriseFace(s, origin, model.vertices[v[0]].point, model.vertices[v[1]].point,
@@ -157,6 +180,7 @@ void rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         }
     });
     failure.rethrow();
+    return !ended.load();
 }
 
 // Empty cells, written whole at once: their pages are asked for in one go.
@@ -192,14 +216,20 @@ bool allocateCells(SupportStorage& s, int64_t width, int64_t height)
 // Sorts every cell upward and sets the automatic enabled bits. The plate
 // build enables "everywhere" bits for any angle and "touching" bits only for
 // a positive one; the one-model build needs an angle of 0 or more for both.
-void sortAndEnable(SupportStorage& s, bool plateRules)
+// False when stopped, some cells left as they were.
+bool sortAndEnable(SupportStorage& s, bool plateRules, const engine::Stop& stop = {})
 {
     const double sinA = supportSin(s.angle);
     const int width = s.gridWidth, height = s.gridHeight;
+    std::atomic<bool> ended(false);
     // Cells are independent, so the order of work cannot change the result.
     engine::RegionFailure failure;
 #pragma omp parallel for schedule(dynamic, 16)
     for (int x = 0; x < width; ++x) failure.guard([&] {
+        if (ended.load(std::memory_order_relaxed) || stop.requested("column")) {
+            ended.store(true, std::memory_order_relaxed);
+            return;
+        }
         for (int y = 0; y < height; ++y) {
             const size_t i = size_t(x) + size_t(y) * size_t(width);
             std::vector<SupportPoint>& points = s.grid[i];
@@ -218,6 +248,7 @@ void sortAndEnable(SupportStorage& s, bool plateRules)
         }
     });
     failure.rethrow();
+    return !ended.load();
 }
 
 } // namespace
@@ -301,8 +332,19 @@ static void startBuild(SupportStorage& storage, const ClipperLib::IntPoint& orig
     storage.zDistance = zDistance;
 }
 
-void generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int angle, bool everywhere, int xyDistance,
-                         int zDistance)
+// What a stopped build leaves: no grid, nor the boxes and occupancy of one.
+static bool stopBuild(SupportStorage& storage)
+{
+    storage.clear();
+    storage.gridWidth = 0;
+    storage.gridHeight = 0;
+    storage.modelBoxes.clear();
+    storage.occupied.clear();
+    return false;
+}
+
+bool generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int angle, bool everywhere, int xyDistance,
+                         int zDistance, const engine::Stop& stop)
 {
     const Point3 lo = plate->modelMin;
     const Point3 hi = plate->modelMax;
@@ -329,15 +371,22 @@ void generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int an
         std::vector<const zoltVolume*> models;
         for (const zoltVolume& model : plate->volumes)
             models.push_back(&model);
-        rasteriseModels(storage, origin, models);
+        if (!rasteriseModels(storage, origin, models, stop))
+            return stopBuild(storage);
     }
 
-    sortAndEnable(storage, true);
+    if (!sortAndEnable(storage, true, stop))
+        return stopBuild(storage);
     // Worked out by rows on all threads into bytes: bits of one word must not
     // be written by two threads.
     std::vector<char> occupied(size_t(storage.gridWidth) * size_t(storage.gridHeight), 0);
+    std::atomic<bool> ended(false);
 #pragma omp parallel for schedule(dynamic, 16)
     for (int y = 0; y < storage.gridHeight; ++y) {
+        if (ended.load(std::memory_order_relaxed) || stop.requested("row")) {
+            ended.store(true, std::memory_order_relaxed);
+            continue;
+        }
         for (int x = 0; x < storage.gridWidth; ++x) {
             const size_t i = size_t(storage.cellIndex(x, y));
             bool on = !storage.grid[i].empty();
@@ -346,9 +395,12 @@ void generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int an
             occupied[i] = on ? 1 : 0;
         }
     }
+    if (ended.load())
+        return stopBuild(storage);
     storage.occupied.assign(occupied.begin(), occupied.end());
     storage.gridOffset.X += storage.gridScale / 2;
     storage.gridOffset.Y += storage.gridScale / 2;
+    return true;
 }
 
 void generateSupportGrid(SupportStorage& storage, zoltVolume* model, int angle, bool everywhere, int xyDistance,
@@ -359,7 +411,7 @@ void generateSupportGrid(SupportStorage& storage, zoltVolume* model, int angle, 
     const ClipperLib::IntPoint origin(lo.x, lo.y);
     startBuild(storage, origin, angle, everywhere, xyDistance, zDistance);
     if (allocateCells(storage, (int64_t(hi.x) - lo.x) / kCell + 1, (int64_t(hi.y) - lo.y) / kCell + 1))
-        rasteriseModels(storage, origin, {model});
+        rasteriseModels(storage, origin, {model}, {});
     sortAndEnable(storage, false);
     storage.gridOffset.X += storage.gridScale / 2;
     storage.gridOffset.Y += storage.gridScale / 2;

@@ -7,6 +7,7 @@
 
 #include "engine/Geometry.h"
 #include "engine/Polygons.h"
+#include "engine/StopLook.h"
 
 class zoltDataStorage;
 class zoltVolume;
@@ -59,9 +60,11 @@ int cmp_SupportPoint(const void* a, const void* b);
 bool facesDownBeyond(double normalZ, double sinAngle);
 double supportSin(int angle);
 
-// Rebuilds the grid of the whole plate from its models and bounds.
-void generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int angle, bool everywhere, int xyDistance,
-                         int zDistance);
+// Rebuilds the grid of the whole plate from its models and bounds. A stop
+// ends it early with no grid at all (false): a half-built one would pass for
+// the plate's.
+bool generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int angle, bool everywhere, int xyDistance,
+                         int zDistance, const engine::Stop& stop = {});
 // The grid of one model alone (no boxes, no occupancy).
 void generateSupportGrid(SupportStorage& storage, zoltVolume* model, int angle, bool everywhere, int xyDistance,
                          int zDistance);

@@ -82,7 +82,8 @@ bool ZOLTfffProcessor::processing(bool supportOnly)
     }
     m_stop.store(false);
     positioning();
-    supporting();
+    if (!supporting())
+        return false;
     if (supportOnly)
         return true;
 
@@ -93,7 +94,8 @@ bool ZOLTfffProcessor::processing(bool supportOnly)
     if (!slicing())
         return false;
     applyingRaftThickness();
-    generatingInsetFirstLayer();
+    if (!generatingInsetFirstLayer())
+        return false;
     if (!generatingInset(true))
         return false;
     if (!generatingSKinandSparse())
@@ -161,22 +163,27 @@ void ZOLTfffProcessor::positioning()
     std::printf("positioning time : %lfsec\n", secondsSince(start));
 }
 
-void ZOLTfffProcessor::supporting()
+bool ZOLTfffProcessor::supporting()
 {
     if (!storage || (!storage->supportChanged && !settingsChanged))
-        return;
+        return true;
     const std::clock_t start = std::clock();
     storage->updateDataChange();
-    generateSupportGrid(storage->support, storage, config.supportAngle, config.supportEverywhere != 0,
-                        config.supportXYDistance, config.supportZDistance);
+    if (!generateSupportGrid(storage->support, storage, config.supportAngle, config.supportEverywhere != 0,
+                             config.supportXYDistance, config.supportZDistance, stopLook(kSupportStage))) {
+        std::printf("supporting time : %lfsec\n", secondsSince(start));
+        return false;
+    }
     storage->supportChanged = false;
     supportEditor.setZ(&storage->support, storage->modelMax.z / 3);
     std::printf("supporting time : %lfsec\n", secondsSince(start));
+    return true;
 }
 
-bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::function<void(int)>& work,
-                                    bool begun)
+bool ZOLTfffProcessor::forEachLayer(const QString& label, const char* stage, int first,
+                                    const std::function<void(int)>& work, bool begun)
 {
+    const engine::Stop stop = stopLook(stage);
     ProgressSink* sink = window ? window->progressSink() : nullptr;
     QMetaObject::Connection link;
     if (sink) {
@@ -209,7 +216,8 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
         if (closed.load(std::memory_order_relaxed) || polled >= limit)
             return;
         while (polled < limit && !canceled) {
-            if ((sink && sink->wasCanceled()) || m_stop.load()) {
+            const bool cancelled = sink && sink->wasCanceled();
+            if (stop.requested("layer") || cancelled) {
                 std::printf("canceled while generating polygons!\n");
                 canceled = true;
             }
@@ -247,7 +255,8 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
             }
             int L = next.load();
             if (L < released.load()) {
-                if (next.compare_exchange_weak(L, L + 1))
+                // Layers released before a stop was seen are skipped once it is.
+                if (next.compare_exchange_weak(L, L + 1) && !m_stop.load(std::memory_order_relaxed))
                     failure.guard([&] { work(L); });
                 continue;
             }
@@ -279,7 +288,7 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, int first, const std::
     return !canceled;
 }
 
-bool ZOLTfffProcessor::forEachModelLayer(const QString& label, int first, const Repeats& repeats,
+bool ZOLTfffProcessor::forEachModelLayer(const QString& label, const char* stage, int first, const Repeats& repeats,
                                          const std::function<void(size_t, int)>& work,
                                          const std::function<void(size_t, int, int)>& take)
 {
@@ -292,7 +301,7 @@ bool ZOLTfffProcessor::forEachModelLayer(const QString& label, int first, const 
     };
     std::mutex lock;
     std::vector<Take> later; // takes whose source was still being worked
-    const bool finished = forEachLayer(label, first, [&](int L) {
+    const bool finished = forEachLayer(label, stage, first, [&](int L) {
         for (size_t m = 0; m < repeats.size(); ++m) {
             if (int(repeats[m].size()) <= L)
                 continue;
@@ -308,8 +317,9 @@ bool ZOLTfffProcessor::forEachModelLayer(const QString& label, int first, const 
             }
         }
     });
-    // Every source is done now: it was claimed before its copies.
-    const int n = int(later.size());
+    // Every source is done now: it was claimed before its copies. A stopped
+    // run is thrown away, copies and all.
+    const int n = m_stop.load() ? 0 : int(later.size());
     engine::RegionFailure failure(&m_stop);
 #pragma omp parallel for schedule(dynamic, 1) if (n > 1)
     for (int k = 0; k < n; ++k)
@@ -340,11 +350,12 @@ bool ZOLTfffProcessor::slicing()
         sink->begin(label, expected);
     }
     std::vector<zoltVolume*> models;
+    const engine::Stop loops = stopLook(kLoopsStage);
     for (zoltVolume& model : storage->volumes) {
-        if (m_stop.load())
+        if (loops.requested("model"))
             break;
         model.slicer.run(config.initialLayerThickness - config.layerThickness / 2, config.layerThickness,
-                         (fix & 0x10) != 0, (fix & 0x04) != 0, fix & 0x0B, true, &m_stop);
+                         (fix & 0x10) != 0, (fix & 0x04) != 0, fix & 0x0B, true, loops);
         model.layers.clear();
         model.layers.resize(model.slicer.layers.size());
         layerCount = std::max(layerCount, int(model.slicer.layers.size()));
@@ -358,7 +369,7 @@ bool ZOLTfffProcessor::slicing()
         return false;
     }
 
-    const bool done = forEachLayer(label, 0, [&](int L) {
+    const bool done = forEachLayer(label, kPartsStage, 0, [&](int L) {
         for (zoltVolume* model : models) {
             if (int(model->slicer.layers.size()) <= L)
                 continue;
@@ -395,14 +406,17 @@ void ZOLTfffProcessor::applyingRaftThickness()
     std::printf("applyingRaftThickness time : %lfsec\n", secondsSince(start));
 }
 
-void ZOLTfffProcessor::generatingInsetFirstLayer()
+bool ZOLTfffProcessor::generatingInsetFirstLayer()
 {
     const std::clock_t start = std::clock();
+    // One layer, but of every model: a plate of many islands makes it long.
+    const engine::Stop stop = stopLook(kFirstWallsStage);
     for (zoltVolume& model : storage->volumes) {
         if (!model.layers.empty())
-            engine::generateInsets(&model.layers[0], config.layer0extrusionWidth, config.insetCount, false);
+            engine::generateInsets(&model.layers[0], config.layer0extrusionWidth, config.insetCount, false, stop);
     }
     std::printf("generatingInsetFirstLayer time : %lfsec\n", secondsSince(start));
+    return !m_stop.load();
 }
 
 bool ZOLTfffProcessor::generatingInset(bool thinCheck)
@@ -441,9 +455,10 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
     // The thin test of a worked layer's parts is a task of its own, which a
     // thread with no layer left takes, so a heavy layer's walls and its test
     // need not follow each other on one thread. All tasks end with the layers.
+    const engine::Stop stop = stopLook(kWallsStage);
     auto work = [&](size_t m, int L) {
         SliceLayer& layer = models[m]->layers[size_t(L)];
-        engine::generateInsets(&layer, width, wallCount(L), config.simpleMode != 0, &m_stop);
+        engine::generateInsets(&layer, width, wallCount(L), config.simpleMode != 0, stop);
         if (!thinCheck)
             return;
         for (const SliceLayerPart& part : layer.parts) {
@@ -465,7 +480,7 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
         std::vector<SliceLayer>& layers = models[m]->layers;
         layers[size_t(L)].parts = layers[size_t(R)].parts;
     };
-    const bool done = forEachModelLayer(tr("Generating Inset.."), 1, repeats, work, take);
+    const bool done = forEachModelLayer(tr("Generating Inset.."), kWallsStage, 1, repeats, work, take);
     taskFailure.rethrow();
     thinPartFound = thinFound.load();
     std::printf("generatingInset time : %lfsec\n", secondsSince(start));
@@ -532,11 +547,12 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
     }
 
     // Hollow layers stay as they are, worked or taken.
+    const engine::Stop stop = stopLook(kSkinStage);
     auto work = [&](size_t m, int L) {
         if (hollow(L))
             return;
         const int width = L == 0 ? config.layer0extrusionWidth : config.extrusionWidth;
-        engine::generateSkinsAndSparse(L, models[m]->layers, width, down, up, config.infillOverlap, &m_stop);
+        engine::generateSkinsAndSparse(L, models[m]->layers, width, down, up, config.infillOverlap, stop);
     };
     auto take = [&](size_t m, int L, int R) {
         if (hollow(L))
@@ -550,7 +566,7 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
             to[k].sparseOutline = from[k].sparseOutline;
         }
     };
-    const bool done = forEachModelLayer(tr("Generating Skin.."), 0, repeats, work, take);
+    const bool done = forEachModelLayer(tr("Generating Skin.."), kSkinStage, 0, repeats, work, take);
     std::printf("generatingSKinandSparse time : %lfsec\n", secondsSince(start));
     return done;
 }

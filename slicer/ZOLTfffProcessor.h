@@ -14,6 +14,7 @@
 #include "engine/Geometry.h"
 #include "engine/GCodeExport.h"
 #include "engine/GCodePlanner.h"
+#include "engine/StopLook.h"
 #include "slicer/InfillVoxel.h"
 #include "slicer/SupportEditor.h"
 #include "slicer/SupportPolyGenerator.h"
@@ -51,6 +52,17 @@ public:
     bool overhangFound = false;
     bool raftPathShort = false;
     ProcessorWindow* window = nullptr; // not owned
+    // Sees every look of the stages at the stop flag; tests set it, to stop a
+    // stage at a chosen look. Not owned.
+    engine::StopWatcher* stopWatcher = nullptr;
+    // The stages as the watcher names them.
+    static constexpr const char* kSupportStage = "support";
+    static constexpr const char* kLoopsStage = "loop building";
+    static constexpr const char* kPartsStage = "parts";
+    static constexpr const char* kFirstWallsStage = "first layer walls";
+    static constexpr const char* kWallsStage = "walls";
+    static constexpr const char* kSkinStage = "skin";
+    static constexpr const char* kGCodeStage = "G-code";
     double supportClocks[5] = {0, 0, 0, 0, 0};
 
     void setConfig(ConfigSettings* newConfig);
@@ -59,8 +71,9 @@ public:
     void applyExporterSettings();
     bool processing(bool supportOnly);
     // Safe from any thread: the running stage stops at its next look at the
-    // flag (between parts and islands, inside loop building) and returns
-    // false as a cancelled stage does. Each run clears it when it starts.
+    // flag (between faces of the support grid, inside loop building, between
+    // parts and layers) and returns false as a cancelled stage does. Each run
+    // clears it when it starts.
     void requestStop() { m_stop.store(true, std::memory_order_relaxed); }
     // A stop was asked since the run began: what a caller that passes one on
     // can wait for.
@@ -68,10 +81,12 @@ public:
     // Reads a G-code file into the layer view and the window's print summary.
     bool loadPathfromGCode(const char* path);
     void positioning();
-    void supporting();
+    // False when stopped: the plate is left without a grid, and builds it
+    // again on the next run.
+    bool supporting();
     bool slicing();
     void applyingRaftThickness();
-    void generatingInsetFirstLayer();
+    bool generatingInsetFirstLayer();
     bool generatingInset(bool thinCheck);
     bool generatingSKinandSparse();
     bool generatingSkirtRaft();
@@ -100,6 +115,7 @@ signals:
 
 private:
     std::atomic<bool> m_stop{false};
+    engine::Stop stopLook(const char* stage) const { return engine::Stop(&m_stop, stopWatcher, stage); }
 
     // Runs work(L) for L = first .. layerCount - 1 under the progress display
     // with the cancel rule: the layer in hand when cancel is seen is still
@@ -107,14 +123,16 @@ private:
     // and progress stay in the calling thread. False when cancelled. Tasks
     // that work() starts (OpenMP) are all done when it returns.
     // With begun, the stage's display was begun already.
-    bool forEachLayer(const QString& label, int first, const std::function<void(int)>& work, bool begun = false);
+    // stage names the looks at the stop, one before each layer.
+    bool forEachLayer(const QString& label, const char* stage, int first, const std::function<void(int)>& work,
+                      bool begun = false);
     // Per model, per layer: the first layer of that model with the same
     // stage result (itself when none before it).
     using Repeats = std::vector<std::vector<int>>;
     // forEachLayer over each model's layers (as many as its repeats list):
     // work(model, L) for the first of its kind, otherwise take(model, L, R)
     // of the earlier result R once that is done.
-    bool forEachModelLayer(const QString& label, int first, const Repeats& repeats,
+    bool forEachModelLayer(const QString& label, const char* stage, int first, const Repeats& repeats,
                            const std::function<void(size_t, int)>& work,
                            const std::function<void(size_t, int, int)>& take);
     // Sparse fill and skin lines of one part. Their making depends on nothing

@@ -434,6 +434,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
     std::vector<Ahead> aheadOf(static_cast<size_t>(std::max(layerCount, 0)));
     std::vector<std::unique_ptr<BodyLayer>> layers(aheadOf.size());
     std::atomic<bool> stop{false};
+    const engine::Stop stopLayers = stopLook(kGCodeStage);
     // Every job counts here what it has done that the calling thread may wait
     // for; the calling thread waits for the count to move past what it saw
     // before it last looked, so no job's end goes unnoticed.
@@ -594,7 +595,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                         layers[size_t(taken)].reset();
                     }
                     ++taken;
-                    if ((sink && sink->wasCanceled()) || m_stop.load(std::memory_order_relaxed))
+                    const bool asked = sink && sink->wasCanceled();
+                    if (stopLayers.requested("layer") || asked)
                         cancelled = true;
                     else
                         emit updateProgressValue(layerNr);

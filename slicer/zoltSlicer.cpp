@@ -61,7 +61,7 @@ namespace {
 // of that face's cut in layer.segments, or -1.
 template <typename SegmentOf>
 void buildLoops(SlicerLayer& layer, zoltVolume* volume, bool keepOpenFaces, bool extensiveStitching,
-                bool freeSegments, SegmentOf segmentOf, const std::atomic<bool>* stop = nullptr)
+                bool freeSegments, SegmentOf segmentOf, const engine::Stop& stop = {})
 {
     std::vector<SlicerLayerSegment>& segments = layer.segments;
     engine::Polygons& polygons = layer.polygons;
@@ -192,7 +192,7 @@ int32_t zoltSlicer::layerCountOf(const zoltVolume& model, int initialZ, int laye
 }
 
 void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool extensiveStitching, int fixHorrible,
-                     bool freeSegments, const std::atomic<bool>* stop)
+                     bool freeSegments, const engine::Stop& stop)
 {
     (void)fixHorrible; // the union rules read it when the parts are built
     layers.clear();
@@ -259,6 +259,8 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
     // Each plane is independent, so the result is the same for any thread count.
     // Small meshes stay on this thread: waking a team costs more than their cut.
     const bool parallel = firstOfLayer[size_t(layerCount)] >= 20000;
+    // Once a stop is seen, the planes left are skipped without a look each.
+    std::atomic<bool> ended(false);
     engine::RegionFailure failure;
 #pragma omp parallel if (parallel)
     failure.guard([&] {
@@ -267,8 +269,10 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
         std::vector<int32_t> cutOf(static_cast<size_t>(faceCount), -1);
 #pragma omp for schedule(dynamic, 1) nowait
         for (int32_t n = 0; n < layerCount; ++n) failure.guard([&] {
-            if (stop && stop->load(std::memory_order_relaxed))
+            if (ended.load(std::memory_order_relaxed) || stop.requested("layer")) {
+                ended.store(true, std::memory_order_relaxed);
                 return;
+            }
             SlicerLayer& layer = layers[n];
             const int32_t z = layer.z;
             layer.segments.reserve(size_t(firstOfLayer[n + 1] - firstOfLayer[n]));

@@ -59,7 +59,7 @@ public:
     // own). False when that never came; the wait is only a guard against a hang.
     bool stopReachedWhileHeld()
     {
-        return QTest::qWaitFor([this] { return m_processor.stopRequested(); }, 20000) && holding();
+        return QTest::qWaitFor([this] { return m_processor.stopRequested(); }, 60000) && holding();
     }
     // Called in `act`: the window's frame closed through the window system,
     // then a wait, the slice held, until `asked` (the window's question). False
@@ -67,7 +67,7 @@ public:
     bool closeAskedWhileHeld(QWidget* window, const std::function<bool()>& asked)
     {
         windowinput::closeThroughWindowSystem(window);
-        return QTest::qWaitFor(asked, 20000) && holding();
+        return QTest::qWaitFor(asked, 60000) && holding();
     }
     // Holds the slice came to after the one the user acted in.
     int stepsAfterAct() const { return m_hold.taken() - m_actedIn; }
@@ -81,6 +81,48 @@ private:
     QTimer m_ticks;
     bool m_acting = false;
     int m_actedIn = 0;
+};
+
+// Runs `act` once, while the slice waits at the first look at the stop flag
+// of `stage` at `place` (a LookHold), as soon as the progress dialog shows;
+// the look then reads the flag. What the input did is read in looks.
+class ActAtLook {
+public:
+    ActAtLook(morvaP& window, const char* stage, const char* place, std::function<void(QProgressDialog*)> act)
+        : m_processor(window.processor()), m_hold(window.processor(), stage, place)
+    {
+        QObject::connect(&m_ticks, &QTimer::timeout, [this, &window, act] {
+            if (acted || !m_hold.holding())
+                return;
+            // Shown by its own timer while the slice waits; keys go to it
+            // once the window system has made it active.
+            QProgressDialog* dialog = shownProgress(window);
+            if (!dialog || !dialog->isActiveWindow())
+                return;
+            acted = true;
+            act(dialog);
+            heldThroughAct = m_hold.holding() != 0;
+            m_hold.release();
+        });
+        m_ticks.start(2);
+    }
+    // Called in `act`: waits, the slice held at the look, until the window
+    // has passed a stop on to it. The wait is only a guard against a hang.
+    bool stopReachedWhileHeld()
+    {
+        return QTest::qWaitFor([this] { return m_processor.stopRequested(); }, 60000) && m_hold.holding() != 0;
+    }
+    bool held() const { return m_hold.held(); }
+    // Looks at the stop flag after the stop reached the slice.
+    int looksAfterStop() const { return m_hold.looksAfterStop(); }
+
+    bool acted = false;
+    bool heldThroughAct = false;
+
+private:
+    const ZOLTfffProcessor& m_processor;
+    LookHold m_hold;
+    QTimer m_ticks;
 };
 
 // The window's frame closed while the slice is held in `stage`, the question

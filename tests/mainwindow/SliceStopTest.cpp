@@ -20,8 +20,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <functional>
+
+#include <omp.h>
 
 using namespace windowtest;
 using namespace loadingfixture;
@@ -151,6 +154,82 @@ TEST_P(SliceStop, ClosingDuringTheSliceAsksStopsItAndCloses)
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgR"}) << "asked once, as always";
     EXPECT_EQ(window->plate().volumes.size(), models);
 }
+
+// Cancel clicked or Escape pressed while the slice waits at one of the
+// places a stage looks for a stop: that very look sees it, and the stage
+// ends within a few looks of each thread, on plates where going on would
+// take thousands.
+struct LookInput {
+    const char* name;
+    const char* plate; // "RepeatedTriangles" or "SmallBoxes"
+    const char* stage;
+    const char* place;
+    bool escape;
+};
+
+class StopAtLook : public WindowTest, public ::testing::WithParamInterface<LookInput> {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        openShown();
+        const bool boxes = std::strcmp(GetParam().plate, "SmallBoxes") == 0;
+        const QString path = dir.filePath(QString(GetParam().plate) + ".stl");
+        testsupport::writeFile(path, boxes ? smallBoxes(20000) : repeatedTriangles(1000));
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(window->loadModelFile(path));
+        testing::internal::GetCapturedStdout();
+        models = window->plate().volumes.size();
+        ASSERT_GT(models, 0u);
+    }
+
+    QTemporaryDir dir;
+    size_t models = 0;
+};
+
+TEST_P(StopAtLook, TheLookSeesTheStopAndTheStageEnds)
+{
+    const LookInput& k = GetParam();
+    bool stopWhileHeld = false;
+    ActAtLook user(*window, k.stage, k.place, [&](QProgressDialog* dialog) {
+        if (k.escape)
+            windowinput::keyThroughWindow(dialog, Qt::Key_Escape);
+        else
+            windowinput::clickThroughWindow(dialog->findChild<QPushButton*>());
+        stopWhileHeld = user.stopReachedWhileHeld();
+    });
+    testing::internal::CaptureStdout();
+    const bool sliced = window->Slice();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(sliced);
+    ASSERT_TRUE(user.held()) << "the slice never looked for a stop at " << k.stage << "/" << k.place;
+    ASSERT_TRUE(user.acted) << "no progress dialog while the slice was held";
+    EXPECT_TRUE(stopWhileHeld) << "the input did not reach the held slice as a stop";
+    EXPECT_TRUE(user.heldThroughAct);
+    // Each thread at work sees the stop at its next look and unwinds through
+    // the looks of the calls it is in.
+    const int threads = std::max(omp_get_max_threads(), omp_get_num_procs());
+    EXPECT_LE(user.looksAfterStop(), 4 * threads) << "the stage went on after the stop";
+    EXPECT_TRUE(window->isNormalViewerMode());
+    EXPECT_EQ(window->plate().volumes.size(), models);
+    EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
+    EXPECT_EQ(shownProgress(*window), nullptr);
+    EXPECT_TRUE(window->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, StopAtLook,
+    ::testing::Values(
+        LookInput{"CancelInSupportGrid", "SmallBoxes", ZOLTfffProcessor::kSupportStage, "band", false},
+        LookInput{"EscapeInSupportSort", "SmallBoxes", ZOLTfffProcessor::kSupportStage, "column", true},
+        LookInput{"CancelInLoopLinking", "RepeatedTriangles", ZOLTfffProcessor::kLoopsStage, "linking", false},
+        LookInput{"EscapeInGapClosing", "RepeatedTriangles", ZOLTfffProcessor::kLoopsStage, "gap closing", true},
+        LookInput{"CancelInParts", "SmallBoxes", ZOLTfffProcessor::kPartsStage, "layer", false},
+        LookInput{"EscapeInFirstLayerWalls", "SmallBoxes", ZOLTfffProcessor::kFirstWallsStage, "part", true},
+        LookInput{"CancelInWalls", "SmallBoxes", ZOLTfffProcessor::kWallsStage, "part", false},
+        LookInput{"EscapeInSkin", "SmallBoxes", ZOLTfffProcessor::kSkinStage, "part", true},
+        LookInput{"CancelInGCode", "SmallBoxes", ZOLTfffProcessor::kGCodeStage, "layer", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Plates, SliceStop,
                          ::testing::Values(BusyPlate{"RepeatedTriangles", [] { return repeatedTriangles(1000); }},

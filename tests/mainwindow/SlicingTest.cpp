@@ -1,5 +1,6 @@
 // Slicing from the real window, the print summary, saving and the view modes,
 // under Xvfb with the recording presenter.
+#include "ActInStage.h"
 #include "LoadingFixtures.h"
 #include "ShowWatcher.h"
 #include "SliceHold.h"
@@ -16,6 +17,8 @@
 #include "printers/printControl.h"
 #include "viewer/VboEditPlane.h"
 #include "viewer/Viewer.h"
+
+#include <omp.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -357,28 +360,21 @@ TEST_F(Slicing, ASecondSliceAndPlateEditsDuringARunAreRefused)
     EXPECT_GT(layers(), 0);
 }
 
-// Cancel pressed while the worker slices ends the run soon, whatever stage it is in.
-TEST_F(Slicing, CancelEndsTheRunWithinADeadline)
+// Cancel pressed while the worker slices ends the run: pressed while the slice
+// waits at a look for the stop, that look sees it and the run goes no further.
+TEST_F(Slicing, CancelEndsTheRunAtTheLookItCameIn)
 {
     load(cube("cube.stl", 40.0));
-    QElapsedTimer sincePress;
-    // Pressed while the slice is held in its first stage: the dialog is there to press.
-    SliceHold hold(window->processor(), 1);
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        for (QProgressDialog* d : window->findChildren<QProgressDialog*>()) {
-            if (!sincePress.isValid() && d->isVisible() && hold.holding()) {
-                sincePress.start();
-                windowinput::clickThroughWindow(d->findChild<QPushButton*>());
-                hold.release();
-            }
-        }
+    bool stopWhileHeld = false;
+    ActAtLook user(*window, ZOLTfffProcessor::kPartsStage, "layer", [&](QProgressDialog* dialog) {
+        windowinput::clickThroughWindow(dialog->findChild<QPushButton*>());
+        stopWhileHeld = user.stopReachedWhileHeld();
     });
-    timer.start(1);
     EXPECT_FALSE(slice());
-    timer.stop();
-    ASSERT_TRUE(sincePress.isValid()) << "no progress dialog to cancel";
-    EXPECT_LT(sincePress.elapsed(), 1000);
+    ASSERT_TRUE(user.acted) << "no progress dialog to cancel";
+    EXPECT_TRUE(stopWhileHeld) << "Cancel did not reach the held slice";
+    // One team of threads unwinding: a few looks each at most.
+    EXPECT_LE(user.looksAfterStop(), 4 * std::max(omp_get_max_threads(), omp_get_num_procs()));
     EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
     EXPECT_FALSE(QFile::exists(window->jobState().slicedBodyFile));
     EXPECT_TRUE(window->isNormalViewerMode());

@@ -1,0 +1,176 @@
+// A stop sent at each place where a stage looks for it: the stage has to
+// end there, after a handful of further looks, whatever is left of its work.
+// The plate keeps every look busy: four hundred boxes (parts and walls by
+// the hundred on each layer), two thousand loose slanted triangles (open
+// pieces for loop building to link and close) and a finely cut sphere (tens
+// of thousands of faces for the support grid). Steps are counted, never time.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "ShippedPlate.h"
+#include "common/OmpThreads.h"
+#include "common/TestSupport.h"
+#include "engine/StopLook.h"
+
+namespace {
+
+using Stage = ZOLTfffProcessor;
+
+fixtures::Mesh busyPlate()
+{
+    std::vector<fixtures::Mesh> parts;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j)
+            parts.push_back(fixtures::box(i * 3000, j * 3000, 0, i * 3000 + 2000, j * 3000 + 2000, 4000));
+    fixtures::Mesh loose;
+    for (int k = 0; k < 2000; ++k) {
+        const int32_t x = 65000 + (k % 40) * 700, y = (k / 40) * 1100;
+        const int32_t at = int32_t(loose.points.size());
+        loose.points.emplace_back(x, y, 0);
+        loose.points.emplace_back(x + 500, y + 300, 4000);
+        loose.points.emplace_back(x + 100, y + 600, 4000);
+        loose.faces.push_back({at, at + 1, at + 2});
+    }
+    parts.push_back(loose);
+    parts.push_back(fixtures::sphere(30000, 80000, 12000, 12000, 100, 200));
+    return fixtures::joined(parts);
+}
+
+// Sends the stop at the nth look of one place, from another thread as the
+// window does, and counts every look from then on.
+class StopAtLook : public engine::StopWatcher {
+public:
+    StopAtLook(ZOLTfffProcessor& processor, const char* stage, const char* place, int nth)
+        : m_processor(processor), m_stage(stage), m_place(place), m_left(nth)
+    {
+    }
+    void look(const char* stage, const char* place) override
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (sent) {
+            ++after;
+            if (std::strcmp(stage, m_stage) != 0)
+                otherStage = std::string(stage) + "/" + place;
+            return;
+        }
+        if (std::strcmp(stage, m_stage) != 0 || std::strcmp(place, m_place) != 0 || --m_left > 0)
+            return;
+        std::thread([this] { m_processor.requestStop(); }).join();
+        sent = true;
+    }
+
+    bool sent = false;
+    int after = 0;          // looks after the one the stop was sent at
+    std::string otherStage; // a look of another stage after the stop
+
+private:
+    ZOLTfffProcessor& m_processor;
+    const char* m_stage;
+    const char* m_place;
+    int m_left;
+    std::mutex m_lock;
+};
+
+class BusyPlate : public fixtures::ShippedPlate {
+public:
+    BusyPlate() : ShippedPlate("KV520")
+    {
+        EXPECT_TRUE(loaded);
+        add(busyPlate());
+        convert(false, true);
+    }
+    // The stages and the body; false when either stopped.
+    bool slice()
+    {
+        if (!prepare())
+            return false;
+        // As the job does: the exporter starts each body afresh.
+        processor.gcode.clear();
+        processor.applyExporterSettings();
+        const QString path = dir.path() + "/body.gcode";
+        EXPECT_TRUE(processor.gcode.setFilename(path.toUtf8().constData()));
+        const bool written = processor.writeGCode(plate);
+        processor.gcode.close();
+        body = testsupport::readFile(path);
+        return written;
+    }
+    QTemporaryDir dir;
+    std::string body;
+};
+
+struct LookCase {
+    const char* name;
+    const char* stage;
+    const char* place;
+    int nth;
+    int threads;
+};
+
+class StopLook : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(StopLook, AStopSentAtTheLookEndsTheStageThere)
+{
+    const LookCase& k = GetParam();
+    testsupport::OmpThreads threads(k.threads);
+    BusyPlate p;
+    StopAtLook watcher(p.processor, k.stage, k.place, k.nth);
+    p.processor.stopWatcher = &watcher;
+    testing::internal::CaptureStdout();
+    const bool sliced = p.slice();
+    testing::internal::GetCapturedStdout();
+    p.processor.stopWatcher = nullptr;
+
+    ASSERT_TRUE(watcher.sent) << "the stage never came to look " << k.nth << " at " << k.place;
+    EXPECT_FALSE(sliced);
+    // Each thread at work sees the stop at its next look and unwinds through
+    // at most the looks of the calls it is in.
+    EXPECT_LE(watcher.after, 4 * k.threads) << "the stage went on after the stop";
+    EXPECT_EQ(watcher.otherStage, "") << "a later stage ran after the stop";
+    if (std::strcmp(k.stage, Stage::kSupportStage) == 0) {
+        EXPECT_FALSE(p.plate.support.generated) << "a half-built grid stood as the plate's";
+        EXPECT_EQ(p.plate.support.gridWidth, 0);
+    }
+
+    // Nothing of the stopped run is left to change the next one.
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(p.slice());
+    testing::internal::GetCapturedStdout();
+    const std::string again = p.body;
+    BusyPlate fresh;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(fresh.slice());
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(again == fresh.body) << "the run after a stop wrote another body than a fresh plate";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, StopLook,
+    ::testing::Values(LookCase{"SupportFacesOneThread", Stage::kSupportStage, "faces", 3, 1},
+                      LookCase{"SupportFiling", Stage::kSupportStage, "filing", 1, 4},
+                      LookCase{"SupportBands", Stage::kSupportStage, "band", 3, 4},
+                      LookCase{"SupportColumns", Stage::kSupportStage, "column", 5, 4},
+                      LookCase{"SupportRows", Stage::kSupportStage, "row", 5, 4},
+                      LookCase{"LoopsModel", Stage::kLoopsStage, "model", 1, 4},
+                      LookCase{"LoopsLayer", Stage::kLoopsStage, "layer", 3, 4},
+                      LookCase{"LoopsLinking", Stage::kLoopsStage, "linking", 3, 4},
+                      LookCase{"LoopsLinkingOneThread", Stage::kLoopsStage, "linking", 3, 1},
+                      LookCase{"LoopsGapEnds", Stage::kLoopsStage, "gap ends", 3, 4},
+                      LookCase{"LoopsGapClosing", Stage::kLoopsStage, "gap closing", 3, 4},
+                      LookCase{"Parts", Stage::kPartsStage, "layer", 3, 4},
+                      LookCase{"FirstLayerWalls", Stage::kFirstWallsStage, "part", 5, 4},
+                      LookCase{"WallsLayer", Stage::kWallsStage, "layer", 3, 4},
+                      LookCase{"WallsPart", Stage::kWallsStage, "part", 5, 4},
+                      LookCase{"WallsPartOneThread", Stage::kWallsStage, "part", 5, 1},
+                      LookCase{"SkinLayer", Stage::kSkinStage, "layer", 3, 4},
+                      LookCase{"SkinPart", Stage::kSkinStage, "part", 5, 4},
+                      LookCase{"GCodeLayer", Stage::kGCodeStage, "layer", 3, 4},
+                      LookCase{"GCodeLayerOneThread", Stage::kGCodeStage, "layer", 3, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
