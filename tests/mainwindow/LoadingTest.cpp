@@ -4,6 +4,7 @@
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
+#include "common/SocketFile.h"
 #include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 #include "viewer/VboVolume.h"
@@ -314,6 +315,23 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase {"gcodeWithoutPrintedMoves", "travel.gcode", ";LAYER:0\nG0 X10 Y10 Z0.2\nG0 X20 Y20\n",
                   "no printed move"}),
     [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+// A socket where a model file was expected: the window says what stands
+// there, not the system's "No such device or address".
+TEST_F(Loading, ADroppedSocketIsNotARegularFile)
+{
+    open();
+    ASSERT_TRUE(load(cube("kept.stl")));
+    presenter.messages.clear();
+    const QString socket = dir.filePath("socket.stl");
+    ASSERT_TRUE(testsupport::makeSocketFile(socket));
+    drop({socket});
+    ASSERT_EQ(presenter.messages.size(), 1u) << loadOutput;
+    EXPECT_EQ(presenter.messages[0].id, "MainMsg_LoadFailed");
+    EXPECT_EQ(presenter.messages[0].args,
+              (QStringList {"socket.stl", "the file cannot be opened: it is a socket, not a regular file"}));
+    EXPECT_EQ(count(), 1);
+}
 
 TEST_F(Loading, EachDroppedFileThatFailsIsNamedOnce)
 {
