@@ -15,4 +15,4 @@ app_test(loading_out_of_memory_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoadOutOfMemoryTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LoadingFixtures.h
          LIBS mainwindow Qt5::Test
          GUI)
-add_dependencies(loading_out_of_memory_test shipped_data)
+add_dependencies(loading_out_of_memory_test shipped_data translations)
