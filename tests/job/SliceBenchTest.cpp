@@ -14,7 +14,6 @@
 #include <array>
 #include <cmath>
 #include <csignal>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -573,6 +572,15 @@ protected:
         writeBinaryStl(path, t);
         return path;
     }
+    // The 20 mm cube, written as cube.stl.
+    QString writeCube()
+    {
+        std::vector<Tri> t;
+        addBox(t, 0, 0, 0, 20, 20, 20);
+        const QString path = dir.filePath("cube.stl");
+        writeBinaryStl(path, t);
+        return path;
+    }
     QString output()
     {
         const QString out = dir.filePath("out.gcode");
@@ -602,6 +610,21 @@ protected:
             said += run.readAllStandardOutput();
         }
         return said.contains(" is loaded\n");
+    }
+    // A run whose output (args[2]) is one of its inputs: refused before any
+    // model is read, saying so, and nothing left behind.
+    void expectRefusedAsAnInput(const QStringList& args,
+                                const QString& program = testsupport::binDir() + "/slice_bench")
+    {
+        QProcess run;
+        start(run, args, 8, program);
+        ASSERT_TRUE(run.waitForFinished(300000));
+        const std::string err = run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.exitCode(), 1) << err;
+        EXPECT_NE(err.find("slice_bench: the output " + args.at(2).toStdString() + " is the input "), std::string::npos)
+            << err;
+        EXPECT_EQ(run.readAllStandardOutput().toStdString().find("is loaded"), std::string::npos) << "a model was read";
+        EXPECT_EQ(leftInTemp(), QStringList());
     }
     QStringList leftInTemp() const
     {
@@ -676,10 +699,7 @@ INSTANTIATE_TEST_SUITE_P(Caps, SliceBenchUnderACap,
 // same file, is refused before anything is read: nothing is written.
 TEST_F(SliceBenchEnds, RefusesAnOutputThatIsAnInput)
 {
-    std::vector<Tri> t;
-    addBox(t, 0, 0, 0, 20, 20, 20);
-    const QString cube = dir.filePath("cube.stl");
-    writeBinaryStl(cube, t);
+    const QString cube = writeCube();
     const std::string cubeBytes = testsupport::readFile(cube);
     const QString profile = dir.filePath("mine.ini");
     testsupport::writeFile(profile, testsupport::readFile(QStringLiteral("%1/profile/KV520/profile_setting_value_PLA.ini")
@@ -705,26 +725,23 @@ TEST_F(SliceBenchEnds, RefusesAnOutputThatIsAnInput)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = besideTheOutput();
-        QProcess run;
-        start(run, QStringList {"KV520", "PLA", c.output} + c.inputs);
-        ASSERT_TRUE(run.waitForFinished(300000));
-        const std::string err = run.readAllStandardError().toStdString();
-        EXPECT_EQ(run.exitCode(), 1) << err;
-        EXPECT_NE(err.find("slice_bench: the output " + c.output.toStdString() + " is the input "), std::string::npos)
-            << err;
-        EXPECT_EQ(run.readAllStandardOutput().toStdString().find("is loaded"), std::string::npos) << "a model was read";
+        expectRefusedAsAnInput(QStringList {"KV520", "PLA", c.output} + c.inputs);
         EXPECT_EQ(testsupport::readFile(cube), cubeBytes);
         EXPECT_EQ(testsupport::readFile(profile), profileBytes);
         EXPECT_EQ(besideTheOutput(), before);
-        EXPECT_EQ(leftInTemp(), QStringList());
     }
 }
 
-// Ctrl-C, kill and a closed terminal stop the run under way: its files go,
-// the earlier job stays and the exit status is 128 + the signal.
+// Ctrl-C, kill, a closed terminal, Ctrl-\\ and the other signals that would
+// end the program stop the run under way: its files go, the earlier job stays
+// and the exit status is 128 + the signal. A crash or an abort still ends the
+// program as it would have, its data folder gone too.
 struct SignalCase {
     int signal;
-    const char* waitFor; // the file whose appearance shows the run under way
+    // What shows the run under way: "loaded", the run's own line that it has
+    // read its models; "folder", its data folder; or a file the run writes there.
+    const char* waitFor;
+    bool fatal = false; // the program dies of it rather than stopping
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os)
@@ -741,23 +758,30 @@ TEST_P(SliceBenchSignal, StopsAndLeavesNothingBehind)
     const QStringList before = besideTheOutput();
     QProcess run;
     start(run, {"KV520", "PLA", out, model}, 2);
-    // Under way: the run's data folder, or the body it writes there.
     const QString waitFor = QString::fromLatin1(GetParam().waitFor);
-    QDeadlineTimer patience(300000);
-    auto seen = [&] {
-        const QStringList folders = QDir(temp.path()).entryList({"qt_temp-*"}, QDir::Dirs);
-        if (folders.isEmpty())
-            return false;
-        return waitFor == "folder" || QFile::exists(QDir(temp.filePath(folders.first())).filePath(waitFor));
-    };
-    while (!seen() && run.state() == QProcess::Running && !patience.hasExpired())
-        QThread::msleep(5);
-    ASSERT_TRUE(seen()) << run.readAllStandardError().toStdString();
+    if (waitFor == "loaded") {
+        ASSERT_TRUE(loaded(run)) << run.readAllStandardError().toStdString();
+    } else {
+        QDeadlineTimer patience(300000);
+        auto seen = [&] {
+            const QStringList folders = QDir(temp.path()).entryList({"qt_temp-*"}, QDir::Dirs);
+            if (folders.isEmpty())
+                return false;
+            return waitFor == "folder" || QFile::exists(QDir(temp.filePath(folders.first())).filePath(waitFor));
+        };
+        while (!seen() && run.state() == QProcess::Running && !patience.hasExpired())
+            QThread::msleep(5);
+        ASSERT_TRUE(seen()) << run.readAllStandardError().toStdString();
+    }
     ASSERT_EQ(::kill(pid_t(run.processId()), GetParam().signal), 0);
     ASSERT_TRUE(run.waitForFinished(300000));
     const std::string err = run.readAllStandardError().toStdString();
-    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << err;
-    EXPECT_EQ(run.exitCode(), 128 + GetParam().signal) << err;
+    if (GetParam().fatal) {
+        EXPECT_EQ(run.exitStatus(), QProcess::CrashExit) << err;
+    } else {
+        ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << err;
+        EXPECT_EQ(run.exitCode(), 128 + GetParam().signal) << err;
+    }
     EXPECT_EQ(testsupport::readFile(out), earlier);
     EXPECT_EQ(besideTheOutput(), before);
     EXPECT_EQ(leftInTemp(), QStringList());
@@ -788,46 +812,6 @@ TEST_F(SliceBenchEnds, AHangUpIgnoredBeforeTheRunStaysIgnored)
     EXPECT_NE(testsupport::readFile(out).find(";LAYER:0\n"), std::string::npos);
     EXPECT_EQ(leftInTemp(), QStringList());
 }
-
-// Every signal that would end the program, sent once the run says it has
-// read its models: the run stops (or, for a crash, dies as it would have),
-// and its data folder goes in every case.
-struct StartedSignal {
-    int signal;
-    bool fatal; // the program dies of it rather than stopping
-};
-
-void PrintTo(const StartedSignal& c, std::ostream* os) { *os << strsignal(c.signal); }
-
-class SliceBenchSignalOnceStarted : public SliceBenchEnds, public ::testing::WithParamInterface<StartedSignal> {};
-
-TEST_P(SliceBenchSignalOnceStarted, LeavesNoTemporaryFolder)
-{
-    const QString model = sphere("sphere.stl", 700);
-    const QString out = output();
-    const QStringList before = besideTheOutput();
-    QProcess run;
-    start(run, {"KV520", "PLA", out, model}, 2);
-    ASSERT_TRUE(loaded(run)) << run.readAllStandardError().toStdString();
-    ASSERT_EQ(::kill(pid_t(run.processId()), GetParam().signal), 0);
-    ASSERT_TRUE(run.waitForFinished(300000));
-    const std::string err = run.readAllStandardError().toStdString();
-    if (GetParam().fatal) {
-        EXPECT_EQ(run.exitStatus(), QProcess::CrashExit) << err;
-    } else {
-        ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << err;
-        EXPECT_EQ(run.exitCode(), 128 + GetParam().signal) << err;
-    }
-    EXPECT_EQ(testsupport::readFile(out), earlier);
-    EXPECT_EQ(besideTheOutput(), before);
-    EXPECT_EQ(leftInTemp(), QStringList());
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, SliceBenchSignalOnceStarted,
-                         ::testing::Values(StartedSignal {SIGINT, false}, StartedSignal {SIGTERM, false},
-                                           StartedSignal {SIGHUP, false}, StartedSignal {SIGQUIT, false},
-                                           StartedSignal {SIGUSR1, false}, StartedSignal {SIGABRT, true},
-                                           StartedSignal {SIGSEGV, true}));
 
 // A child whose standard output is the write end of a pipe the test made, or
 // closed outright (-1).
@@ -883,10 +867,7 @@ class SliceBenchClosedOutput : public SliceBenchEnds, public ::testing::WithPara
 TEST_P(SliceBenchClosedOutput, NeverEndsTheRun)
 {
     const ClosedOutput& c = GetParam();
-    std::vector<Tri> t;
-    addBox(t, 0, 0, 0, 20, 20, 20);
-    const QString cube = dir.filePath("cube.stl");
-    writeBinaryStl(cube, t);
+    const QString cube = writeCube();
     const QString reference = dir.filePath("reference.gcode");
     {
         QProcess run;
@@ -929,14 +910,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosedOutput {"head -1", ClosedOutput::TakesSome, 0, false},
                       ClosedOutput {"closed outright", ClosedOutput::ClosedOutright, 0, false},
                       ClosedOutput {"G-code into a pipe gone before the run", ClosedOutput::GoneBefore, 0, true},
-                      ClosedOutput {"G-code into head -c 10", ClosedOutput::TakesSome, 10, true}),
-    [](const ::testing::TestParamInfo<ClosedOutput>& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+                      ClosedOutput {"G-code into head -c 10", ClosedOutput::TakesSome, 10, true}));
 
 // A socket or a folder named as a model, the profile or the output: refused
 // at once, saying it is not a regular file, on standard error.
@@ -954,10 +928,7 @@ class SliceBenchNotAFile : public SliceBenchEnds, public ::testing::WithParamInt
 TEST_P(SliceBenchNotAFile, IsRefusedWithTheReason)
 {
     const NotAFile& c = GetParam();
-    std::vector<Tri> t;
-    addBox(t, 0, 0, 0, 20, 20, 20);
-    QString model = dir.filePath("cube.stl");
-    writeBinaryStl(model, t);
+    QString model = writeCube();
     QString out = dir.filePath("out.gcode");
     QStringList more;
     const QString named = dir.filePath(c.role == NotAFile::Model ? "named.stl" : c.role == NotAFile::Profile ? "named.ini" : "named.gcode");
@@ -1023,10 +994,7 @@ protected:
 // of them, by any name, is refused as a model or the profile is.
 TEST_F(SliceBenchShippedFiles, RefusesAnOutputThatIsOne)
 {
-    std::vector<Tri> t;
-    addBox(t, 0, 0, 0, 20, 20, 20);
-    const QString cube = dir.filePath("cube.stl");
-    writeBinaryStl(cube, t);
+    const QString cube = writeCube();
     const QString mine = dir.filePath("mine.ini");
     testsupport::writeFile(mine, testsupport::readFile(folder + "/profile_setting_value_PLA.ini"));
     const QString material = folder + "/profile_setting_value_PLA.ini";
@@ -1052,16 +1020,8 @@ TEST_F(SliceBenchShippedFiles, RefusesAnOutputThatIsOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QProcess run;
-        start(run, QStringList {"KV630", "PLA", c.output, cube} + c.more, 8, program());
-        ASSERT_TRUE(run.waitForFinished(300000));
-        const std::string err = run.readAllStandardError().toStdString();
-        EXPECT_EQ(run.exitCode(), 1) << err;
-        EXPECT_NE(err.find("slice_bench: the output " + c.output.toStdString() + " is the input "), std::string::npos)
-            << err;
-        EXPECT_EQ(run.readAllStandardOutput().toStdString().find("is loaded"), std::string::npos) << "a model was read";
+        expectRefusedAsAnInput(QStringList {"KV630", "PLA", c.output, cube} + c.more, program());
         EXPECT_TRUE(shipped() == before) << "a shipped file changed";
-        EXPECT_EQ(leftInTemp(), QStringList());
     }
     // The printer's files as they were: the next run slices.
     QProcess run;
@@ -1071,10 +1031,13 @@ TEST_F(SliceBenchShippedFiles, RefusesAnOutputThatIsOne)
     EXPECT_NE(testsupport::readFile(dir.filePath("job.gcode")).find(";LAYER:0\n"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SliceBenchSignal,
-                         ::testing::Values(SignalCase {SIGINT, "folder"}, SignalCase {SIGTERM, "folder"},
-                                           SignalCase {SIGHUP, "folder"}, SignalCase {SIGINT, "job.tempGcod2"},
-                                           SignalCase {SIGTERM, "job.tempGcod2"},
-                                           SignalCase {SIGHUP, "job.tempGcod2"}));
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SliceBenchSignal,
+    ::testing::Values(SignalCase {SIGINT, "folder"}, SignalCase {SIGTERM, "folder"}, SignalCase {SIGHUP, "folder"},
+                      SignalCase {SIGINT, "job.tempGcod2"}, SignalCase {SIGTERM, "job.tempGcod2"},
+                      SignalCase {SIGHUP, "job.tempGcod2"}, SignalCase {SIGQUIT, "job.tempGcod2"},
+                      SignalCase {SIGINT, "loaded"}, SignalCase {SIGTERM, "loaded"}, SignalCase {SIGHUP, "loaded"},
+                      SignalCase {SIGQUIT, "loaded"}, SignalCase {SIGUSR1, "loaded"},
+                      SignalCase {SIGABRT, "loaded", true}, SignalCase {SIGSEGV, "loaded", true}));
 
 } // namespace

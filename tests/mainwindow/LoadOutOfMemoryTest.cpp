@@ -4,13 +4,11 @@
 // allocation made on another thread of an OpenMP region fails, as it would
 // under a cap on the address space; and it comes from a real cap.
 #include "LoadingFixtures.h"
+#include "MessageShot.h"
 #include "WindowFixture.h"
 #include "common/OmpThreads.h"
 
-#include <QDir>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -251,30 +249,16 @@ TEST_P(LoadOutOfMemoryMessage, InTheRealDialog)
     const QString boxes = manyBoxes();
 
     setMessagePresenter(nullptr);
-    QString shown;
-    bool errorIcon = false;
-    auto* timer = new QTimer(window.get());
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        auto* d = QApplication::activeModalWidget();
-        if (!d || d->objectName() != "commonDialog" || !d->isVisible())
-            return;
-        timer->stop();
-        shown = d->findChild<QLabel*>("Message")->text();
-        errorIcon = d->findChild<QPushButton*>("img_error")->isVisible();
-        QDir().mkpath("/tmp/shots/loading");
-        d->grab().save(QStringLiteral("/tmp/shots/loading/load-out-of-memory-%1.png").arg(GetParam().lang));
-        QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {},
-                          d->findChild<QPushButton*>("buttonOK")->mapTo(d, QPoint(4, 4)));
-    });
-    timer->start();
+    ShownMessage shown;
+    onNextMessageDialog(window.get(), &shown,
+                        QStringLiteral("/tmp/shots/loading/load-out-of-memory-%1.png").arg(GetParam().lang));
     {
         const Injection failing(0);
         EXPECT_FALSE(loadByCommand(boxes));
     }
     setMessagePresenter(&presenter);
-    EXPECT_EQ(shown, QString::fromUtf8(GetParam().text));
-    EXPECT_TRUE(errorIcon);
+    EXPECT_EQ(shown.text, QString::fromUtf8(GetParam().text));
+    EXPECT_TRUE(shown.errorIcon);
     EXPECT_EQ(window->plate().volumes.size(), 1u);
 }
 

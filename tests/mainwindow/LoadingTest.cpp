@@ -2,6 +2,7 @@
 // the real progress dialog; where they land, what is asked, which file names
 // the job; a dropped G-code file; the lay-flat run.
 #include "LoadingFixtures.h"
+#include "MessageShot.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
 #include "common/SocketFile.h"
@@ -363,26 +364,12 @@ TEST_F(Loading, FailedLoadMessageInTheRealDialog)
     storeValue("lang", "en");
     morvaP& w = open();
     setMessagePresenter(nullptr);
-    QString shown;
-    bool errorIcon = false;
-    auto* timer = new QTimer(&w);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        auto* d = QApplication::activeModalWidget();
-        if (!d || d->objectName() != "commonDialog" || !d->isVisible())
-            return;
-        timer->stop();
-        shown = d->findChild<QLabel*>("Message")->text();
-        errorIcon = d->findChild<QPushButton*>("img_error")->isVisible();
-        QDir().mkpath("/tmp/shots/loading");
-        d->grab().save("/tmp/shots/loading/load-failed.png");
-        d->findChild<QPushButton*>("buttonOK")->click();
-    });
-    timer->start();
+    ShownMessage shown;
+    onNextMessageDialog(&w, &shown, "/tmp/shots/loading/load-failed.png");
     EXPECT_FALSE(load(write("notes.stl", "These are my notes.\n")));
     setMessagePresenter(&presenter);
-    EXPECT_EQ(shown, "Cannot open notes.stl: no triangle found");
-    EXPECT_TRUE(errorIcon);
+    EXPECT_EQ(shown.text, "Cannot open notes.stl: no triangle found");
+    EXPECT_TRUE(shown.errorIcon);
 }
 
 // An ASCII STL of one triangle repeated: about 100 MB of it keeps the
