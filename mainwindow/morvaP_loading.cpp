@@ -29,6 +29,8 @@
 namespace {
 using namespace morvaP_messages;
 const char* const kMsgModelTooBig = QT_TRANSLATE_NOOP("morvaP", "MainMsg_Model");
+// Memory ran out while a file was read or its models placed: about loading, not slicing.
+const char* const kMsgLoadOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_LoadOutOfMemory");
 
 // Longest side a model may have before the window offers to scale it down.
 constexpr double kLargestSide = 500.0;
@@ -97,7 +99,7 @@ bool morvaP::loadModelFile(const QString& path)
     if (outOfMemory) {
         // The plate is as it was; the user may free memory and try again.
         std::vector<zoltVolume>().swap(models);
-        showMessage(this, "morvaP", kMsgOutOfMemory, MsgError, BtnOk);
+        showMessage(this, "morvaP", kMsgLoadOutOfMemory, MsgError, BtnOk, {QFileInfo(path).fileName()});
         return false;
     }
     if (!read) {
@@ -125,7 +127,7 @@ bool morvaP::loadModelFile(const QString& path)
         m_dataStorage.updateDataChange();
         ui.viewer->selectVolume(-1);
         ui.viewer->update();
-        showMessage(this, "morvaP", kMsgOutOfMemory, MsgError, BtnOk);
+        showMessage(this, "morvaP", kMsgLoadOutOfMemory, MsgError, BtnOk, {QFileInfo(path).fileName()});
         return false;
     }
     leaveGcodeViewing();

@@ -213,8 +213,9 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
             noMemory();
         if (m_failure.empty())
             m_failure = "the file could not be read";
-        std::printf("%s is not loaded: %s\n", path, m_failure.c_str());
+        // A refusal's reason goes where errors go; standard output keeps the progress lines.
         std::fflush(stdout);
+        std::fprintf(stderr, "%s is not loaded: %s\n", path, m_failure.c_str());
         return false;
     }
     return true;

@@ -27,7 +27,7 @@ public:
     ~ModelIO() override;
 
     // Appends the models read from path (UTF-8) to models; true on success.
-    // On failure nothing is appended and one diagnostic line is printed.
+    // On failure nothing is appended and one line on standard error says why.
     bool loadModel(const char* path, std::vector<zoltVolume>& models);
 
     static int stringcasecompare(const char* a, const char* b);

@@ -34,11 +34,21 @@ int refuse(std::string* why, std::string reason)
 
 } // namespace
 
+std::string notRegularFileReason(unsigned mode)
+{
+    return std::string("it is ") + kindOf(mode_t(mode)) + ", not a regular file";
+}
+
 int openRegularFile(const char* path, std::string* why)
 {
     if (!path || !*path)
         return refuse(why, "no file name");
-    // Not blocking: opening a pipe for reading would otherwise wait for a writer.
+    // Looked at before it is opened: a socket does not open at all ("No such
+    // device or address"), and opening a device may act on it.
+    struct stat status;
+    if (::stat(path, &status) == 0 && !S_ISREG(status.st_mode))
+        return refuse(why, notRegularFileReason(status.st_mode));
+    // Not blocking: a pipe put at the path since would otherwise wait for a writer.
     // Nor does a terminal that happens to be named become ours.
     int fd;
     do
@@ -46,7 +56,6 @@ int openRegularFile(const char* path, std::string* why)
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return refuse(why, std::strerror(errno));
-    struct stat status;
     if (::fstat(fd, &status) != 0) {
         const int error = errno;
         ::close(fd);
@@ -54,7 +63,7 @@ int openRegularFile(const char* path, std::string* why)
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(fd);
-        return refuse(why, std::string("it is ") + kindOf(status.st_mode) + ", not a regular file");
+        return refuse(why, notRegularFileReason(status.st_mode));
     }
     // Reads of a regular file never wait anyway; the flag goes so no reader sees EAGAIN.
     const int flags = ::fcntl(fd, F_GETFL);

@@ -14,12 +14,16 @@ class QFile;
 namespace profiles {
 
 // A descriptor open for reading on the regular file at `path`, or -1 with
-// `why` (when given) saying why: "it is a named pipe, not a regular file" or
-// the system's reason for a file that cannot be opened.
+// `why` (when given) saying why: "it is a named pipe, not a regular file"
+// (or a folder, a device, a socket) or the system's reason for a file that
+// cannot be opened.
 int openRegularFile(const char* path, std::string* why = nullptr);
 // The same as a binary stdio stream; null with `why` on failure.
 FILE* openRegularFileStream(const char* path, std::string* why = nullptr);
 // `file`, its name set, opened read-only on the regular file of that name.
 bool openRegularFile(QFile& file, QString* why = nullptr);
+// "it is a socket, not a regular file" and the like for what `mode` (from
+// stat) says stands at a path.
+std::string notRegularFileReason(unsigned mode);
 
 } // namespace profiles

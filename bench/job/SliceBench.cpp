@@ -4,11 +4,14 @@
 //
 // It runs with a private data folder (so no thumbnail and no stored settings
 // reach the header), prints the time of each step, the layer count and the
-// peak memory, and exits non-zero with a message on any failure. It refuses a
-// plate the window would refuse (a model outside the printable area), and the
+// peak memory, and exits non-zero with a message on standard error on any
+// failure. It refuses a plate the window would refuse (a model outside the
+// printable area) and an output that is one of the files it reads, and the
 // output file is replaced only by a whole job. Out of memory it says so and
-// exits 1; on SIGINT, SIGTERM or SIGHUP it stops, removes its temporary files
-// and exits with 128 + the signal; the output stays as it was in both.
+// exits 1; on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the like it stops, removes
+// its temporary files and exits with 128 + the signal; the output stays as it
+// was in both. A standard output nobody reads any more loses the timing lines,
+// not the job.
 #include "engine/ConfigSettings.h"
 #include "engine/GCodeExport.h"
 #include "engine/TextFormat.h"
@@ -17,7 +20,9 @@
 #include "model/PlacedMesh.h"
 #include "model/VolumeDisplay.h"
 #include "profiles/MachineProfile.h"
+#include "profiles/PathFinder.h"
 #include "profiles/PrinterModelFiles.h"
+#include "profiles/RegularFile.h"
 #include "profiles/SliceProfile.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ProgressSink.h"
@@ -38,12 +43,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
-#include <ftw.h>
 #include <mutex>
 #include <new>
 #include <omp.h>
@@ -75,23 +82,92 @@ long peakRssKiB()
     return 0;
 }
 
-// The run's data folder, in a plain buffer: the two ends that skip main's own
-// clean-up (the runtime ending the program, a signal not answered in time)
-// remove it from here, where memory may have run out.
+// The run's data folder, in a plain buffer: the ends that skip main's own
+// clean-up (the runtime ending the program, a signal not answered in time, a
+// fatal signal) remove it from here, where memory may have run out.
 char g_home[4096];
 // Set once main returns or throws: an exit before then is the runtime's.
 std::atomic<bool> g_mainDone {false};
 
-int removeOne(const char* path, const struct stat*, int, struct FTW*)
+// Removes `name` in the folder `at`, a folder with all it holds. System calls
+// alone, no allocation and no lock, so a signal handler may call it. Links are
+// removed, never followed.
+void removeTree(int at, const char* name, int depth) noexcept
 {
-    ::remove(path);
-    return 0; // on with the rest whatever this one did
+    if (::unlinkat(at, name, 0) == 0 || errno != EISDIR || depth > 8)
+        return;
+    const int folder = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    // Entries removed while the folder is read may hide others: read it again
+    // until a pass removes nothing.
+    for (bool removed = true; removed;) {
+        removed = false;
+        ::lseek(folder, 0, SEEK_SET);
+        alignas(dirent64) char entries[2048];
+        for (ssize_t n; (n = ::getdents64(folder, entries, sizeof entries)) > 0;) {
+            for (ssize_t offset = 0; offset < n;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
+                offset += entry->d_reclen;
+                const char* entryName = entry->d_name;
+                if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0)
+                    continue;
+                removeTree(folder, entryName, depth + 1);
+                struct stat gone;
+                removed |= ::fstatat(folder, entryName, &gone, AT_SYMLINK_NOFOLLOW) != 0;
+            }
+        }
+    }
+    ::close(folder);
+    ::unlinkat(at, name, AT_REMOVEDIR);
 }
 
 void removeTemporaries() noexcept
 {
+    const int saved = errno;
     if (g_home[0])
-        nftw(g_home, removeOne, 16, FTW_DEPTH | FTW_PHYS);
+        removeTree(AT_FDCWD, g_home, 0);
+    errno = saved;
+}
+
+// A crash or an abort still takes the data folder along; the signal then
+// ends the program as it would have.
+void whenFatal(int signal)
+{
+    static std::atomic<bool> once {false};
+    if (!once.exchange(true))
+        removeTemporaries();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void removeTemporariesOnFatalSignals()
+{
+    for (int s : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+        // A sanitizer's or a tool's own handler stays: its report matters more.
+        struct sigaction now {};
+        if (sigaction(s, nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction fatal {};
+        fatal.sa_handler = whenFatal;
+        sigemptyset(&fatal.sa_mask);
+        sigaction(s, &fatal, nullptr);
+    }
+}
+
+// Standard input, output and error closed when the run began: the first files
+// it opens would take their numbers, and the timing lines would go into them.
+void keepStandardStreamsOpen()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
 }
 
 // The OpenMP runtime ends the program with exit(1) when it cannot start a
@@ -112,18 +188,18 @@ struct MainDone {
     ~MainDone() { g_mainDone.store(true, std::memory_order_release); }
 };
 
-// SIGINT, SIGTERM and SIGHUP end the run as a cancel does: the stages stop at
-// their next look, the run's own clean-up removes its files and main exits
-// with 128 + the signal. Made before any other thread, so every thread
-// inherits the blocked signals and only the watcher takes them. A run that
-// does not come to a stop within the deadline is ended here, its data folder
-// removed first.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and the other signals that would end the
+// program end the run as a cancel does: the stages stop at their next look,
+// the run's own clean-up removes its files and main exits with 128 + the
+// signal. Made before any other thread, so every thread inherits the blocked
+// signals and only the watcher takes them. A run that does not come to a stop
+// within the deadline is ended here, its data folder removed first.
 class SignalStop {
 public:
     SignalStop()
     {
         sigemptyset(&m_signals);
-        for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU}) {
             // One ignored when the run began (nohup, a background job) stays ignored.
             struct sigaction now {};
             if (sigaction(s, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
@@ -299,25 +375,57 @@ int startThreads(int wanted)
     return team;
 }
 
-// Inputs and the output named alike, or one file by two names: the job would
-// be written over a model or the profile. False (with the clash) then.
+// What a path names: the file (device and inode) when there is one, and the
+// path cleaned, with its folder's links resolved, for a file not there yet.
+struct NamedFile {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    QString cleaned;
+
+    explicit NamedFile(const QString& path)
+    {
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+            exists = true;
+            device = status.st_dev;
+            inode = status.st_ino;
+        }
+        const QFileInfo info(path);
+        const QString folder = info.absoluteDir().canonicalPath();
+        cleaned = folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + '/' + info.fileName();
+    }
+    bool operator==(const NamedFile& other) const
+    {
+        return (exists && other.exists && device == other.device && inode == other.inode) || cleaned == other.cleaned;
+    }
+};
+
+// Inputs and the output named alike, or one file by two names (a hard or a
+// symbolic link): the job would be written over a model, the profile or a
+// shipped file every later run reads. False (with the clash) then.
 bool outputApartFromInputs(const QString& output, const QStringList& inputs, QString* clash)
 {
-    struct stat out {};
-    const QByteArray outName = QFile::encodeName(output);
-    const bool outExists = ::stat(outName.constData(), &out) == 0;
-    const QString outPath = QFileInfo(output).absoluteFilePath();
+    const NamedFile out(output);
     for (const QString& input : inputs) {
-        struct stat in {};
-        const bool same = QFileInfo(input).absoluteFilePath() == outPath
-                          || (outExists && ::stat(QFile::encodeName(input).constData(), &in) == 0
-                              && in.st_dev == out.st_dev && in.st_ino == out.st_ino);
-        if (same) {
+        if (NamedFile(input) == out) {
             *clash = input;
             return false;
         }
     }
     return true;
+}
+
+// What stands at the output and could take no job (a folder, a socket, a
+// block device), said before anything is read; empty when the output may be
+// written. A device or a pipe is written through, a regular file replaced.
+std::string outputRefusal(const QString& output)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(output).constData(), &status) != 0 || S_ISREG(status.st_mode)
+        || S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))
+        return std::string();
+    return profiles::notRegularFileReason(status.st_mode);
 }
 
 void printUsage(std::FILE* to)
@@ -447,8 +555,13 @@ bool insidePrintableArea(const zoltDataStorage& plate, const QStringList& names,
 // An allocation that fails anywhere ends the run with a line, not an abort.
 int main(int argc, char** argv)
 try {
+    keepStandardStreamsOpen();
+    // A reader of the output that went away (`| head`) fails the write that
+    // follows, which the run reports or, for a timing line, drops.
+    std::signal(SIGPIPE, SIG_IGN);
     const MainDone mainDone;
     SignalStop signalStop;
+    removeTemporariesOnFatalSignals();
     std::atexit(whenTheRuntimeEnds);
     // A data folder of its own: no thumbnail, no stored e-mail settings, nothing of the user's.
     QTemporaryDir home;
@@ -480,11 +593,28 @@ try {
     if (std::none_of(std::begin(kModels), std::end(kModels), [&](const char* m) { return printerModel == m; })
         || std::none_of(std::begin(kMaterials), std::end(kMaterials), [&](const char* m) { return material == m; }))
         return usage();
+    PrinterModelFiles files = PrinterModelFiles::shipped(printerModel);
+    const QString materialFile = files.filePath("profile_setting_value_" + material + ".ini");
+    if (profilePath.isEmpty())
+        files.profileFile = materialFile;
+    // Every file the run reads; the material's shipped profile even when
+    // another is given, as later runs read it.
+    QStringList inputs = modelFiles;
+    if (!profilePath.isEmpty())
+        inputs << profilePath;
+    inputs << files.filePath(QStringLiteral("machine_setting_value.ini"))
+           << files.filePath(QStringLiteral("profile_start_end_code.ini")) << materialFile
+           << PathFinder::PathInApplicationOwnDirectory(QStringLiteral("Config.xml"));
     QString clash;
-    if (!outputApartFromInputs(output, profilePath.isEmpty() ? modelFiles : modelFiles + QStringList(profilePath),
-                               &clash)) {
+    if (!outputApartFromInputs(output, inputs, &clash)) {
         std::fprintf(stderr, "slice_bench: the output %s is the input %s: refused, nothing was written\n",
                      output.toLocal8Bit().constData(), clash.toLocal8Bit().constData());
+        return 1;
+    }
+    const std::string unwritable = outputRefusal(output);
+    if (!unwritable.empty()) {
+        std::fprintf(stderr, "slice_bench: cannot write the output %s: %s; refused, nothing was written\n",
+                     output.toLocal8Bit().constData(), unwritable.c_str());
         return 1;
     }
     startThreads(omp_get_max_threads());
@@ -506,7 +636,8 @@ try {
         if (!reader.loadModel(QFile::encodeName(file).constData(), loaded)) {
             if (reader.failedForMemory())
                 throw std::bad_alloc();
-            std::fprintf(stderr, "slice_bench: cannot load %s\n", file.toLocal8Bit().constData());
+            std::fprintf(stderr, "slice_bench: cannot load %s: %s\n", file.toLocal8Bit().constData(),
+                         reader.failureReason().c_str());
             return 1;
         }
         for (zoltVolume& model : loaded) {
@@ -522,9 +653,6 @@ try {
 
     // Printer model switch: machine files and the slicing profile of the material.
     step.restart();
-    PrinterModelFiles files = PrinterModelFiles::shipped(printerModel);
-    if (profilePath.isEmpty())
-        files.profileFile = files.filePath("profile_setting_value_" + material + ".ini");
     MachineProfile machine;
     SliceProfile profile;
     QString failedFile;
@@ -628,5 +756,9 @@ try {
                  e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::not_enough_memory
                      ? "not enough memory"
                      : e.what());
+    return 1;
+} catch (const std::exception& e) {
+    // Caught, so the run's folder goes as on any other failure.
+    std::fprintf(stderr, "slice_bench: %s\n", e.what());
     return 1;
 }

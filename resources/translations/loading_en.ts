@@ -19,5 +19,9 @@
         <source>MainMsg_LoadFailed</source>
         <translation>Cannot open %1: %2</translation>
     </message>
+    <message>
+        <source>MainMsg_LoadOutOfMemory</source>
+        <translation>There is not enough memory to load %1. The models already on the plate are kept; close other programs or load a smaller model and try again.</translation>
+    </message>
 </context>
 </TS>

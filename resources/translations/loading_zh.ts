@@ -19,5 +19,9 @@
         <source>MainMsg_LoadFailed</source>
         <translation>无法打开文件 %1：%2</translation>
     </message>
+    <message>
+        <source>MainMsg_LoadOutOfMemory</source>
+        <translation>内存不足，无法加载文件 %1。平台上已有的模型均已保留；请关闭其他程序或加载较小的模型后重试。</translation>
+    </message>
 </context>
 </TS>

@@ -1,7 +1,8 @@
 // Runs the slicing benchmark program on a small corpus of models written here,
 // for every printer model: the whole road from model file to G-code file.
-#include "common/NotRegularFiles.h"
+#include "common/SocketFile.h"
 #include "common/TestSupport.h"
+#include "tests/model/ModelFileFixtures.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -15,7 +16,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -218,10 +222,35 @@ TEST_F(SliceBench, RefusesBadArgumentsAndFilesWithAMessage)
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("usage"), std::string::npos);
 
+    // The reason is on standard error; standard output keeps the progress lines.
     testsupport::writeFile(dir.filePath("broken.stl"), std::string(90, 'x'));
     r = sliceBench({"KV520", "PLA", dir.filePath("x.gcode"), dir.filePath("broken.stl")});
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_NE(r.err.find("cannot load"), std::string::npos);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("slice_bench: cannot load " + dir.filePath("broken.stl").toStdString() + ": no triangle found\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("no triangle found"), std::string::npos) << r.out;
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.gcode")));
+}
+
+// A zipped AMF that inflates far past its packed size is refused; its reason
+// is said where errors go, not among the progress lines.
+TEST_F(SliceBench, AZipBombSaysWhyOnStandardError)
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<amf unit=\"millimeter\">\n"
+        + std::string(size_t(16) << 20, ' ') + "</amf>\n";
+    const QString bomb = dir.filePath("bomb.amf");
+    modelfixture::writeZip(bomb, {{"bomb.amf", text}});
+    ASSERT_LT(QFileInfo(bomb).size(), qint64(text.size() / 200));
+    const RunResult r = sliceBench({"KV520", "PLA", dir.filePath("x.gcode"), bomb});
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string said = "slice_bench: cannot load " + bomb.toStdString() + ": ";
+    const size_t at = r.err.find(said);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::string reason = r.err.substr(at + said.size(), r.err.find('\n', at) - at - said.size());
+    EXPECT_GT(reason.size(), 10u) << r.err;
+    EXPECT_EQ(r.out.find(reason), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("not loaded"), std::string::npos) << r.out;
     EXPECT_FALSE(QFile::exists(dir.filePath("x.gcode")));
 }
 
@@ -543,20 +572,59 @@ protected:
         writeBinaryStl(path, t);
         return path;
     }
+    // The 20 mm cube, written as cube.stl.
+    QString writeCube()
+    {
+        std::vector<Tri> t;
+        addBox(t, 0, 0, 0, 20, 20, 20);
+        const QString path = dir.filePath("cube.stl");
+        writeBinaryStl(path, t);
+        return path;
+    }
     QString output()
     {
         const QString out = dir.filePath("out.gcode");
         testsupport::writeFile(out, earlier);
         return out;
     }
-    void start(QProcess& run, const QStringList& args, int threads = 8)
+    void start(QProcess& run, const QStringList& args, int threads = 8,
+               const QString& program = testsupport::binDir() + "/slice_bench")
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", temp.path());
         env.insert("OMP_NUM_THREADS", QString::number(threads));
         run.setProcessEnvironment(env);
-        run.start(testsupport::binDir() + "/slice_bench", args);
+        run.start(program, args);
         ASSERT_TRUE(run.waitForStarted(60000)) << run.errorString().toStdString();
+    }
+    // Waits until the run says on its standard output that it has read its
+    // models: its data folder and its signal handling stand by then.
+    static bool loaded(QProcess& run)
+    {
+        QByteArray said;
+        const QDeadlineTimer patience(300000);
+        while (!said.contains(" is loaded\n") && !patience.hasExpired()) {
+            if (run.state() != QProcess::Running && run.bytesAvailable() == 0)
+                return false;
+            run.waitForReadyRead(int(std::max<qint64>(patience.remainingTime(), 1)));
+            said += run.readAllStandardOutput();
+        }
+        return said.contains(" is loaded\n");
+    }
+    // A run whose output (args[2]) is one of its inputs: refused before any
+    // model is read, saying so, and nothing left behind.
+    void expectRefusedAsAnInput(const QStringList& args,
+                                const QString& program = testsupport::binDir() + "/slice_bench")
+    {
+        QProcess run;
+        start(run, args, 8, program);
+        ASSERT_TRUE(run.waitForFinished(300000));
+        const std::string err = run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.exitCode(), 1) << err;
+        EXPECT_NE(err.find("slice_bench: the output " + args.at(2).toStdString() + " is the input "), std::string::npos)
+            << err;
+        EXPECT_EQ(run.readAllStandardOutput().toStdString().find("is loaded"), std::string::npos) << "a model was read";
+        EXPECT_EQ(leftInTemp(), QStringList());
     }
     QStringList leftInTemp() const
     {
@@ -631,10 +699,7 @@ INSTANTIATE_TEST_SUITE_P(Caps, SliceBenchUnderACap,
 // same file, is refused before anything is read: nothing is written.
 TEST_F(SliceBenchEnds, RefusesAnOutputThatIsAnInput)
 {
-    std::vector<Tri> t;
-    addBox(t, 0, 0, 0, 20, 20, 20);
-    const QString cube = dir.filePath("cube.stl");
-    writeBinaryStl(cube, t);
+    const QString cube = writeCube();
     const std::string cubeBytes = testsupport::readFile(cube);
     const QString profile = dir.filePath("mine.ini");
     testsupport::writeFile(profile, testsupport::readFile(QStringLiteral("%1/profile/KV520/profile_setting_value_PLA.ini")
@@ -660,26 +725,23 @@ TEST_F(SliceBenchEnds, RefusesAnOutputThatIsAnInput)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = besideTheOutput();
-        QProcess run;
-        start(run, QStringList {"KV520", "PLA", c.output} + c.inputs);
-        ASSERT_TRUE(run.waitForFinished(300000));
-        const std::string err = run.readAllStandardError().toStdString();
-        EXPECT_EQ(run.exitCode(), 1) << err;
-        EXPECT_NE(err.find("slice_bench: the output " + c.output.toStdString() + " is the input "), std::string::npos)
-            << err;
-        EXPECT_EQ(run.readAllStandardOutput().toStdString().find("is loaded"), std::string::npos) << "a model was read";
+        expectRefusedAsAnInput(QStringList {"KV520", "PLA", c.output} + c.inputs);
         EXPECT_EQ(testsupport::readFile(cube), cubeBytes);
         EXPECT_EQ(testsupport::readFile(profile), profileBytes);
         EXPECT_EQ(besideTheOutput(), before);
-        EXPECT_EQ(leftInTemp(), QStringList());
     }
 }
 
-// Ctrl-C, kill and a closed terminal stop the run under way: its files go,
-// the earlier job stays and the exit status is 128 + the signal.
+// Ctrl-C, kill, a closed terminal, Ctrl-\\ and the other signals that would
+// end the program stop the run under way: its files go, the earlier job stays
+// and the exit status is 128 + the signal. A crash or an abort still ends the
+// program as it would have, its data folder gone too.
 struct SignalCase {
     int signal;
-    const char* waitFor; // the file whose appearance shows the run under way
+    // What shows the run under way: "loaded", the run's own line that it has
+    // read its models; "folder", its data folder; or a file the run writes there.
+    const char* waitFor;
+    bool fatal = false; // the program dies of it rather than stopping
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os)
@@ -696,23 +758,30 @@ TEST_P(SliceBenchSignal, StopsAndLeavesNothingBehind)
     const QStringList before = besideTheOutput();
     QProcess run;
     start(run, {"KV520", "PLA", out, model}, 2);
-    // Under way: the run's data folder, or the body it writes there.
     const QString waitFor = QString::fromLatin1(GetParam().waitFor);
-    QDeadlineTimer patience(300000);
-    auto seen = [&] {
-        const QStringList folders = QDir(temp.path()).entryList({"qt_temp-*"}, QDir::Dirs);
-        if (folders.isEmpty())
-            return false;
-        return waitFor == "folder" || QFile::exists(QDir(temp.filePath(folders.first())).filePath(waitFor));
-    };
-    while (!seen() && run.state() == QProcess::Running && !patience.hasExpired())
-        QThread::msleep(5);
-    ASSERT_TRUE(seen()) << run.readAllStandardError().toStdString();
+    if (waitFor == "loaded") {
+        ASSERT_TRUE(loaded(run)) << run.readAllStandardError().toStdString();
+    } else {
+        QDeadlineTimer patience(300000);
+        auto seen = [&] {
+            const QStringList folders = QDir(temp.path()).entryList({"qt_temp-*"}, QDir::Dirs);
+            if (folders.isEmpty())
+                return false;
+            return waitFor == "folder" || QFile::exists(QDir(temp.filePath(folders.first())).filePath(waitFor));
+        };
+        while (!seen() && run.state() == QProcess::Running && !patience.hasExpired())
+            QThread::msleep(5);
+        ASSERT_TRUE(seen()) << run.readAllStandardError().toStdString();
+    }
     ASSERT_EQ(::kill(pid_t(run.processId()), GetParam().signal), 0);
     ASSERT_TRUE(run.waitForFinished(300000));
     const std::string err = run.readAllStandardError().toStdString();
-    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << err;
-    EXPECT_EQ(run.exitCode(), 128 + GetParam().signal) << err;
+    if (GetParam().fatal) {
+        EXPECT_EQ(run.exitStatus(), QProcess::CrashExit) << err;
+    } else {
+        ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << err;
+        EXPECT_EQ(run.exitCode(), 128 + GetParam().signal) << err;
+    }
     EXPECT_EQ(testsupport::readFile(out), earlier);
     EXPECT_EQ(besideTheOutput(), before);
     EXPECT_EQ(leftInTemp(), QStringList());
@@ -744,10 +813,231 @@ TEST_F(SliceBenchEnds, AHangUpIgnoredBeforeTheRunStaysIgnored)
     EXPECT_EQ(leftInTemp(), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SliceBenchSignal,
-                         ::testing::Values(SignalCase {SIGINT, "folder"}, SignalCase {SIGTERM, "folder"},
-                                           SignalCase {SIGHUP, "folder"}, SignalCase {SIGINT, "job.tempGcod2"},
-                                           SignalCase {SIGTERM, "job.tempGcod2"},
-                                           SignalCase {SIGHUP, "job.tempGcod2"}));
+// A child whose standard output is the write end of a pipe the test made, or
+// closed outright (-1).
+class StdoutTo : public QProcess {
+public:
+    explicit StdoutTo(int fd) : m_fd(fd) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        if (m_fd >= 0)
+            ::dup2(m_fd, STDOUT_FILENO);
+        else
+            ::close(STDOUT_FILENO);
+    }
+
+private:
+    int m_fd;
+};
+
+// Reads `bytes` bytes, or up to the first line end when 0, from `fd` within the deadline.
+std::string readFromPipe(int fd, size_t bytes)
+{
+    std::string got;
+    const QDeadlineTimer patience(300000);
+    while (!patience.hasExpired() && (bytes ? got.size() < bytes : got.find('\n') == std::string::npos)) {
+        pollfd ready {fd, POLLIN, 0};
+        if (::poll(&ready, 1, int(std::max<qint64>(patience.remainingTime(), 1))) <= 0)
+            continue;
+        char c;
+        if (::read(fd, &c, 1) != 1)
+            break;
+        got += c;
+    }
+    return got;
+}
+
+// A standard output nobody reads any more (`| head -1`, a reader gone before
+// the run, or none at all) costs the timing lines, never the job: the run
+// ends as it would have and its G-code is the same. G-code written to that
+// standard output fails with a line on standard error, not a silent death.
+struct ClosedOutput {
+    const char* name;
+    enum { GoneBefore, TakesSome, ClosedOutright } reader;
+    size_t takes;      // with TakesSome: bytes read before the reader goes; 0 for one line
+    bool gcodeThrough; // the G-code goes to /dev/stdout
+};
+
+void PrintTo(const ClosedOutput& c, std::ostream* os) { *os << c.name; }
+
+class SliceBenchClosedOutput : public SliceBenchEnds, public ::testing::WithParamInterface<ClosedOutput> {};
+
+TEST_P(SliceBenchClosedOutput, NeverEndsTheRun)
+{
+    const ClosedOutput& c = GetParam();
+    const QString cube = writeCube();
+    const QString reference = dir.filePath("reference.gcode");
+    {
+        QProcess run;
+        start(run, {"KV520", "PLA", reference, cube});
+        ASSERT_TRUE(run.waitForFinished(300000));
+        ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    }
+    const QString out = c.gcodeThrough ? QStringLiteral("/dev/stdout") : output();
+
+    int ends[2] = {-1, -1};
+    if (c.reader != ClosedOutput::ClosedOutright)
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    if (c.reader == ClosedOutput::GoneBefore)
+        ::close(ends[0]);
+    StdoutTo run(ends[1]);
+    start(run, {"KV520", "PLA", out, cube});
+    if (ends[1] >= 0)
+        ::close(ends[1]);
+    if (c.reader == ClosedOutput::TakesSome) {
+        EXPECT_FALSE(readFromPipe(ends[0], c.takes).empty());
+        ::close(ends[0]);
+    }
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const std::string err = run.readAllStandardError().toStdString();
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << "killed: " << err;
+    if (c.gcodeThrough) {
+        EXPECT_EQ(run.exitCode(), 1) << err;
+        EXPECT_NE(err.find("slice_bench: slicing did not finish: cannot "), std::string::npos) << err;
+        EXPECT_NE(err.find("/dev/stdout"), std::string::npos) << err;
+    } else {
+        EXPECT_EQ(run.exitCode(), 0) << err;
+        EXPECT_TRUE(testsupport::readFile(out) == testsupport::readFile(reference)) << "not the same job";
+    }
+    EXPECT_EQ(leftInTemp(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, SliceBenchClosedOutput,
+    ::testing::Values(ClosedOutput {"gone before the run", ClosedOutput::GoneBefore, 0, false},
+                      ClosedOutput {"head -1", ClosedOutput::TakesSome, 0, false},
+                      ClosedOutput {"closed outright", ClosedOutput::ClosedOutright, 0, false},
+                      ClosedOutput {"G-code into a pipe gone before the run", ClosedOutput::GoneBefore, 0, true},
+                      ClosedOutput {"G-code into head -c 10", ClosedOutput::TakesSome, 10, true}));
+
+// A socket or a folder named as a model, the profile or the output: refused
+// at once, saying it is not a regular file, on standard error.
+struct NotAFile {
+    const char* name;
+    enum { Model, Profile, Output } role;
+    const char* kind;
+    const char* reason;
+};
+
+void PrintTo(const NotAFile& c, std::ostream* os) { *os << c.name; }
+
+class SliceBenchNotAFile : public SliceBenchEnds, public ::testing::WithParamInterface<NotAFile> {};
+
+TEST_P(SliceBenchNotAFile, IsRefusedWithTheReason)
+{
+    const NotAFile& c = GetParam();
+    QString model = writeCube();
+    QString out = dir.filePath("out.gcode");
+    QStringList more;
+    const QString named = dir.filePath(c.role == NotAFile::Model ? "named.stl" : c.role == NotAFile::Profile ? "named.ini" : "named.gcode");
+    ASSERT_TRUE(testsupport::makeNotRegularOrSocket(c.kind, named));
+    if (c.role == NotAFile::Model)
+        model = named;
+    else if (c.role == NotAFile::Profile)
+        more << "--profile" << named;
+    else
+        out = named;
+    QProcess run;
+    start(run, QStringList {"KV520", "PLA", out, model} + more);
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const std::string err = run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.exitCode(), 1) << err;
+    const std::string said = named.toStdString() + ": " + (c.role == NotAFile::Output ? "" : "the file cannot be opened: ")
+        + c.reason;
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+    EXPECT_EQ(err.find("No such device or address"), std::string::npos) << err;
+    EXPECT_EQ(run.readAllStandardOutput().toStdString().find("not a regular file"), std::string::npos);
+    if (c.role != NotAFile::Output)
+        EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(leftInTemp(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roles, SliceBenchNotAFile,
+    ::testing::Values(NotAFile {"a socket as the model", NotAFile::Model, "Socket", "it is a socket, not a regular file"},
+                      NotAFile {"a socket as the profile", NotAFile::Profile, "Socket", "it is a socket, not a regular file"},
+                      NotAFile {"a device as the profile", NotAFile::Profile, "Device", "it is a device, not a regular file"},
+                      NotAFile {"a socket as the output", NotAFile::Output, "Socket", "it is a socket, not a regular file"},
+                      NotAFile {"a folder as the output", NotAFile::Output, "Folder", "it is a folder, not a regular file"}),
+    [](const ::testing::TestParamInfo<NotAFile>& info) { return std::to_string(info.index); });
+
+// A copy of the program beside its own shipped files (one printer model), so
+// that a run writing over one spoils no other test's.
+class SliceBenchShippedFiles : public SliceBenchEnds {
+protected:
+    QTemporaryDir install;
+    const QString folder = install.filePath("profile/KV630");
+
+    void SetUp() override
+    {
+        const QString bin = testsupport::binDir();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::copy(bin + "/slice_bench", program()));
+        ASSERT_TRUE(QFile::copy(bin + "/Config.xml", install.filePath("Config.xml")));
+        for (const QString& name : QDir(bin + "/profile/KV630").entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(bin + "/profile/KV630/" + name, folder + "/" + name));
+    }
+    QString program() const { return install.filePath("slice_bench"); }
+    // Every shipped file of the copy, with its bytes.
+    std::map<QString, std::string> shipped() const
+    {
+        std::map<QString, std::string> files {{"Config.xml", testsupport::readFile(install.filePath("Config.xml"))}};
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            files[name] = testsupport::readFile(folder + "/" + name);
+        return files;
+    }
+};
+
+// The printer's own files are read by every later run: an output that is one
+// of them, by any name, is refused as a model or the profile is.
+TEST_F(SliceBenchShippedFiles, RefusesAnOutputThatIsOne)
+{
+    const QString cube = writeCube();
+    const QString mine = dir.filePath("mine.ini");
+    testsupport::writeFile(mine, testsupport::readFile(folder + "/profile_setting_value_PLA.ini"));
+    const QString material = folder + "/profile_setting_value_PLA.ini";
+    const QString machine = folder + "/machine_setting_value.ini";
+    const QString code = folder + "/profile_start_end_code.ini";
+    ASSERT_TRUE(QFile::link(machine, dir.filePath("soft.gcode")));
+    ASSERT_EQ(::link(QFile::encodeName(code).constData(), QFile::encodeName(dir.filePath("hard.gcode")).constData()), 0);
+    const std::map<QString, std::string> before = shipped();
+
+    const struct {
+        const char* name;
+        QString output;
+        QStringList more;
+    } cases[] = {
+        {"the material's profile", material, {}},
+        {"the material's profile, another given", material, {"--profile", mine}},
+        {"the machine file", machine, {}},
+        {"the start and end code", code, {}},
+        {"the configuration file", install.filePath("Config.xml"), {}},
+        {"a path through another folder", install.filePath("profile/../profile/KV630/machine_setting_value.ini"), {}},
+        {"a symbolic link to the machine file", dir.filePath("soft.gcode"), {}},
+        {"a hard link to the start and end code", dir.filePath("hard.gcode"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefusedAsAnInput(QStringList {"KV630", "PLA", c.output, cube} + c.more, program());
+        EXPECT_TRUE(shipped() == before) << "a shipped file changed";
+    }
+    // The printer's files as they were: the next run slices.
+    QProcess run;
+    start(run, {"KV630", "PLA", dir.filePath("job.gcode"), cube}, 8, program());
+    ASSERT_TRUE(run.waitForFinished(300000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_NE(testsupport::readFile(dir.filePath("job.gcode")).find(";LAYER:0\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SliceBenchSignal,
+    ::testing::Values(SignalCase {SIGINT, "folder"}, SignalCase {SIGTERM, "folder"}, SignalCase {SIGHUP, "folder"},
+                      SignalCase {SIGINT, "job.tempGcod2"}, SignalCase {SIGTERM, "job.tempGcod2"},
+                      SignalCase {SIGHUP, "job.tempGcod2"}, SignalCase {SIGQUIT, "job.tempGcod2"},
+                      SignalCase {SIGINT, "loaded"}, SignalCase {SIGTERM, "loaded"}, SignalCase {SIGHUP, "loaded"},
+                      SignalCase {SIGQUIT, "loaded"}, SignalCase {SIGUSR1, "loaded"},
+                      SignalCase {SIGABRT, "loaded", true}, SignalCase {SIGSEGV, "loaded", true}));
 
 } // namespace

@@ -1,3 +1,3 @@
-app_test(job_slice_bench_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SliceBenchTest.cpp LIBS job)
+app_test(job_slice_bench_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SliceBenchTest.cpp LIBS job deps::minizip)
 add_dependencies(job_slice_bench_test slice_bench)
 add_dependencies(job_slice_bench_test slice_bench_inputs)

@@ -1,18 +1,24 @@
-// Loading a model when memory runs out inside the loader's parallel work: the
-// window says so and the plate keeps what it held. The failure is injected:
-// while armed, the n-th allocation made on another thread of an OpenMP region
-// fails, as it would under a cap on the address space.
+// Loading a model when memory runs out: the window says that the file could
+// not be loaded for want of memory (not that a plate could not be sliced) and
+// the plate keeps what it held. The failure is injected: while armed, the n-th
+// allocation made on another thread of an OpenMP region fails, as it would
+// under a cap on the address space; and it comes from a real cap.
 #include "LoadingFixtures.h"
+#include "MessageShot.h"
 #include "WindowFixture.h"
 #include "common/OmpThreads.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <new>
 #include <omp.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -74,7 +80,7 @@ struct FailurePoint {
 
 void PrintTo(const FailurePoint& p, std::ostream* os) { *os << p.name; }
 
-class LoadOutOfMemory : public WindowTest, public ::testing::WithParamInterface<FailurePoint> {
+class LowMemoryLoading : public WindowTest {
 protected:
     QTemporaryDir dir;
 
@@ -103,6 +109,8 @@ protected:
     const zoltVolume& model(int i) { return *std::next(window->plate().volumes.begin(), i); }
 };
 
+class LoadOutOfMemory : public LowMemoryLoading, public ::testing::WithParamInterface<FailurePoint> {};
+
 TEST_P(LoadOutOfMemory, SaysSoAndKeepsThePlate)
 {
     testsupport::OmpThreads threads(4);
@@ -128,7 +136,10 @@ TEST_P(LoadOutOfMemory, SaysSoAndKeepsThePlate)
         EXPECT_GT(failing.counted(), std::min(total - 1, long(double(total) * GetParam().share)))
             << "the failure never came";
     }
-    EXPECT_EQ(presenter.ids(), QStringList {"MainMsg_OutOfMemory"});
+    EXPECT_EQ(presenter.ids(), QStringList {"MainMsg_LoadOutOfMemory"});
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages.front().args, QStringList {"boxes.stl"});
+    EXPECT_EQ(presenter.messages.front().type, MsgError);
     ASSERT_EQ(window->plate().volumes.size(), 1u);
     EXPECT_EQ(model(0).faces.size(), cubeFaces);
 
@@ -143,5 +154,122 @@ INSTANTIATE_TEST_SUITE_P(Points, LoadOutOfMemory,
                          ::testing::Values(FailurePoint {"first", 0.0}, FailurePoint {"quarter", 0.25},
                                            FailurePoint {"half", 0.5}, FailurePoint {"three quarters", 0.75},
                                            FailurePoint {"near the end", 0.99}));
+
+// The address space the process has mapped, in bytes, as the cap counts it.
+rlim_t mappedBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return rlim_t(std::atoll(line.c_str() + 7)) << 10;
+    return 0;
+}
+
+// Lowers the soft cap on the address space for its lifetime; the hard cap
+// stays, so the soft one goes back up.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_AS, &m_old);
+        const rlimit cap {std::min(bytes, m_old.rlim_max), m_old.rlim_max};
+        m_set = setrlimit(RLIMIT_AS, &cap) == 0;
+    }
+    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &m_old); }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old {};
+    bool m_set = false;
+};
+
+// A model of `triangles` triangles in a grid of boxes, far more than the cap
+// leaves room for.
+QString manyTriangles(const QTemporaryDir& dir, int triangles)
+{
+    std::vector<Box> boxes;
+    const int side = int(std::ceil(std::sqrt(triangles / 12.0)));
+    for (int i = 0; i < side && int(boxes.size()) * 12 < triangles; ++i)
+        for (int j = 0; j < side && int(boxes.size()) * 12 < triangles; ++j)
+            boxes.push_back({{i * 0.3, j * 0.3, 0}, {i * 0.3 + 0.2, j * 0.3 + 0.2, 0.2}});
+    const QString path = dir.filePath("three million.stl");
+    testsupport::writeFile(path, binaryStl(boxes));
+    return path;
+}
+
+// Under a real cap on the address space a three-million-triangle model does
+// not fit: the window says the file could not be loaded for want of memory,
+// keeps the plate, and loads again once the cap is gone.
+TEST_F(LowMemoryLoading, UnderACapOnTheAddressSpace)
+{
+    testsupport::OmpThreads threads(4);
+    openShown();
+    ASSERT_TRUE(loadByCommand(writeCube(dir, "cube.stl", 20.0)));
+    // Once on all threads first: their stacks and their own heaps are mapped
+    // before the cap, as in a window that has loaded before.
+    ASSERT_TRUE(loadByCommand(manyBoxes()));
+    window->DeleteVolume(1);
+    const QString big = manyTriangles(dir, 3000000);
+    presenter.messages.clear();
+    {
+        // The model needs several hundred megabytes; the cap leaves 160.
+        const AddressSpaceCap cap(mappedBytes() + (rlim_t(160) << 20));
+        ASSERT_TRUE(cap.set());
+        EXPECT_FALSE(loadByCommand(big));
+    }
+    EXPECT_EQ(presenter.ids(), QStringList {"MainMsg_LoadOutOfMemory"});
+    ASSERT_FALSE(presenter.messages.empty());
+    EXPECT_EQ(presenter.messages.front().args, QStringList {"three million.stl"});
+    ASSERT_EQ(window->plate().volumes.size(), 1u);
+    EXPECT_EQ(model(0).faces.size(), 12u);
+
+    presenter.messages.clear();
+    EXPECT_TRUE(loadByCommand(dir.filePath("boxes.stl")));
+    EXPECT_EQ(window->plate().volumes.size(), 2u);
+    EXPECT_TRUE(presenter.messages.empty()) << presenter.ids().join(' ').toStdString();
+}
+
+// The message as each language shows it in the program's own dialog.
+struct LanguageText {
+    const char* lang;
+    const char* text;
+};
+
+void PrintTo(const LanguageText& l, std::ostream* os) { *os << l.lang; }
+
+class LoadOutOfMemoryMessage : public LowMemoryLoading, public ::testing::WithParamInterface<LanguageText> {};
+
+TEST_P(LoadOutOfMemoryMessage, InTheRealDialog)
+{
+    testsupport::OmpThreads threads(4);
+    storeValue("lang", GetParam().lang);
+    openShown();
+    ASSERT_TRUE(loadByCommand(writeCube(dir, "cube.stl", 20.0)));
+    const QString boxes = manyBoxes();
+
+    setMessagePresenter(nullptr);
+    ShownMessage shown;
+    onNextMessageDialog(window.get(), &shown,
+                        QStringLiteral("/tmp/shots/loading/load-out-of-memory-%1.png").arg(GetParam().lang));
+    {
+        const Injection failing(0);
+        EXPECT_FALSE(loadByCommand(boxes));
+    }
+    setMessagePresenter(&presenter);
+    EXPECT_EQ(shown.text, QString::fromUtf8(GetParam().text));
+    EXPECT_TRUE(shown.errorIcon);
+    EXPECT_EQ(window->plate().volumes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, LoadOutOfMemoryMessage,
+    ::testing::Values(
+        LanguageText {"en", "There is not enough memory to load boxes.stl. The models already on the plate are kept; "
+                            "close other programs or load a smaller model and try again."},
+        LanguageText {"ko", "메모리가 부족하여 boxes.stl 파일을 불러올 수 없습니다. 플레이트에 있던 모델은 그대로 남아 "
+                            "있습니다. 다른 프로그램을 닫거나 더 작은 모델을 불러와 다시 시도하십시오."},
+        LanguageText {"zh", "内存不足，无法加载文件 boxes.stl。平台上已有的模型均已保留；请关闭其他程序或加载较小的模型后重试。"}),
+    [](const ::testing::TestParamInfo<LanguageText>& info) { return std::string(info.param.lang); });
 
 } // namespace

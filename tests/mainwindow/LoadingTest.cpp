@@ -2,8 +2,10 @@
 // the real progress dialog; where they land, what is asked, which file names
 // the job; a dropped G-code file; the lay-flat run.
 #include "LoadingFixtures.h"
+#include "MessageShot.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
+#include "common/SocketFile.h"
 #include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 #include "viewer/VboVolume.h"
@@ -315,6 +317,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "no printed move"}),
     [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
 
+// A socket where a model file was expected: the window says what stands
+// there, not the system's "No such device or address".
+TEST_F(Loading, ADroppedSocketIsNotARegularFile)
+{
+    open();
+    ASSERT_TRUE(load(cube("kept.stl")));
+    presenter.messages.clear();
+    const QString socket = dir.filePath("socket.stl");
+    ASSERT_TRUE(testsupport::makeSocketFile(socket));
+    drop({socket});
+    ASSERT_EQ(presenter.messages.size(), 1u) << loadOutput;
+    EXPECT_EQ(presenter.messages[0].id, "MainMsg_LoadFailed");
+    EXPECT_EQ(presenter.messages[0].args,
+              (QStringList {"socket.stl", "the file cannot be opened: it is a socket, not a regular file"}));
+    EXPECT_EQ(count(), 1);
+}
+
 TEST_F(Loading, EachDroppedFileThatFailsIsNamedOnce)
 {
     morvaP& w = open();
@@ -345,26 +364,12 @@ TEST_F(Loading, FailedLoadMessageInTheRealDialog)
     storeValue("lang", "en");
     morvaP& w = open();
     setMessagePresenter(nullptr);
-    QString shown;
-    bool errorIcon = false;
-    auto* timer = new QTimer(&w);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        auto* d = QApplication::activeModalWidget();
-        if (!d || d->objectName() != "commonDialog" || !d->isVisible())
-            return;
-        timer->stop();
-        shown = d->findChild<QLabel*>("Message")->text();
-        errorIcon = d->findChild<QPushButton*>("img_error")->isVisible();
-        QDir().mkpath("/tmp/shots/loading");
-        d->grab().save("/tmp/shots/loading/load-failed.png");
-        d->findChild<QPushButton*>("buttonOK")->click();
-    });
-    timer->start();
+    ShownMessage shown;
+    onNextMessageDialog(&w, &shown, "/tmp/shots/loading/load-failed.png");
     EXPECT_FALSE(load(write("notes.stl", "These are my notes.\n")));
     setMessagePresenter(&presenter);
-    EXPECT_EQ(shown, "Cannot open notes.stl: no triangle found");
-    EXPECT_TRUE(errorIcon);
+    EXPECT_EQ(shown.text, "Cannot open notes.stl: no triangle found");
+    EXPECT_TRUE(shown.errorIcon);
 }
 
 // An ASCII STL of one triangle repeated: about 100 MB of it keeps the

@@ -5,14 +5,14 @@ app_test(loading_transfer_test
          LIBS volume_transfer)
 
 app_test(loading_window_test
-         SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoadingTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LoadingFixtures.h
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoadingTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LoadingFixtures.h ${CMAKE_CURRENT_LIST_DIR}/MessageShot.h
          LIBS mainwindow Qt5::Test
          GUI)
 add_dependencies(loading_window_test shipped_data)
 # Out of memory inside the loader's parallel work: a program of its own, since
 # it replaces the allocation functions to make one fail.
 app_test(loading_out_of_memory_test
-         SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoadOutOfMemoryTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LoadingFixtures.h
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoadOutOfMemoryTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LoadingFixtures.h ${CMAKE_CURRENT_LIST_DIR}/MessageShot.h
          LIBS mainwindow Qt5::Test
          GUI)
-add_dependencies(loading_out_of_memory_test shipped_data)
+add_dependencies(loading_out_of_memory_test shipped_data translations)

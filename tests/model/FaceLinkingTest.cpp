@@ -353,13 +353,13 @@ TEST(RepeatedTriangles, CancelDuringLinkingStopsTheLoad)
     testing::internal::CaptureStderr();
     const bool ok = io.loadModel(path.toUtf8().constData(), models);
     const auto stopped = std::chrono::steady_clock::now();
-    testing::internal::GetCapturedStderr();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
     EXPECT_FALSE(ok);
     EXPECT_TRUE(models.empty());
     EXPECT_LT(stopped - asked, std::chrono::milliseconds(500));
     EXPECT_EQ(afterCancel, 0) << "linking went on after the cancel";
-    EXPECT_NE(out.find("loading cancelled"), std::string::npos) << out;
+    EXPECT_NE(err.find("loading cancelled"), std::string::npos) << err;
 }
 
 } // namespace

@@ -16,8 +16,10 @@ namespace modelfixture {
 
 struct Loaded {
     bool ok = false;
-    std::string out;
-    std::string failure; // the loader's reason for the user
+    std::string out;            // all the loader printed: standard output, then standard error
+    std::string standardOutput; // its progress lines alone
+    std::string err;            // its refusals alone
+    std::string failure;        // the loader's reason for the user
     std::vector<zoltVolume> models;
 };
 
@@ -37,8 +39,11 @@ protected:
         Loaded r;
         ModelIO io;
         ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         r.ok = io.loadModel(path(name).toUtf8().constData(), r.models);
-        r.out = ::testing::internal::GetCapturedStdout();
+        r.err = ::testing::internal::GetCapturedStderr();
+        r.standardOutput = ::testing::internal::GetCapturedStdout();
+        r.out = r.standardOutput + r.err;
         r.failure = io.failureReason();
         return r;
     }
@@ -55,9 +60,9 @@ protected:
                 io.LoadCancel();
         });
         std::vector<zoltVolume> models;
-        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         EXPECT_FALSE(io.loadModel(path(name).toUtf8().constData(), models));
-        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string out = ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(models.empty());
         EXPECT_GE(last, 30);
         EXPECT_LT(last, 80);

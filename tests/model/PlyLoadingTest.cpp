@@ -234,7 +234,7 @@ TEST_P(PlyBad, FailsWithItsReasonAndNoModel)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.models.empty());
     EXPECT_NE(r.out.find(GetParam().message), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("is not loaded: "), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("is not loaded: "), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out; // one line says why
 }
 

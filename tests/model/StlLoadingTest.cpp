@@ -5,7 +5,7 @@
 #include "tests/model/StlFixtures.h"
 
 #include "common/TestSupport.h"
-#include "common/NotRegularFiles.h"
+#include "common/SocketFile.h"
 #include "common/OmpThreads.h"
 
 #include <QDir>
@@ -112,9 +112,10 @@ TEST_P(StlFixtureLoad, LoadsWithExpectedMesh)
     ASSERT_EQ(r.ok, c.ok) << r.out;
     if (!c.ok) {
         EXPECT_TRUE(r.models.empty());
-        // One clear line, naming the file.
+        // One clear line, naming the file, where refusals go.
         EXPECT_EQ(countLines(r.out), 1) << r.out;
-        EXPECT_NE(r.out.find("is not loaded: "), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("is not loaded: "), std::string::npos) << r.out;
+        EXPECT_EQ(r.standardOutput, "");
         return;
     }
     ASSERT_EQ(r.models.size(), 1u);
@@ -443,14 +444,15 @@ TEST_F(StlLoading, AMissingPathFailsWithWrongFilePath)
 {
     LoadResult r = loadExisting("nothing-here.stl");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.out, "Wrong file path\n");
+    EXPECT_EQ(r.standardOutput, "Wrong file path\n");
+    EXPECT_NE(r.err.find("the file cannot be opened: No such file or directory"), std::string::npos) << r.err;
     EXPECT_EQ(r.failure, "the file cannot be opened: No such file or directory");
     EXPECT_TRUE(r.models.empty());
 }
 
-// Every model format, named by a user, where a pipe, a folder or a device
-// stands: refused at once with the reason, before any reader of the format
-// opens it (opening the pipe would wait for a writer).
+// Every model format, named by a user, where a pipe, a folder, a device or a
+// socket stands: refused at once with the reason, before any reader of the
+// format opens it (opening the pipe would wait for a writer).
 class NotRegularModel
     : public modelfixture::ModelFiles,
       public ::testing::WithParamInterface<std::tuple<const char*, testsupport::NotRegular>> {};
@@ -458,10 +460,11 @@ class NotRegularModel
 TEST_P(NotRegularModel, IsRefusedAtOnceWithTheReason)
 {
     const QString name = QString("named.") + std::get<0>(GetParam());
-    ASSERT_TRUE(testsupport::makeNotRegular(std::get<1>(GetParam()).kind, path(name)));
+    ASSERT_TRUE(testsupport::makeNotRegularOrSocket(std::get<1>(GetParam()).kind, path(name)));
     LoadResult r = loadExisting(name);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.out, "Wrong file path\n");
+    EXPECT_EQ(r.standardOutput, "Wrong file path\n");
+    EXPECT_NE(r.err.find(std::get<1>(GetParam()).reason), std::string::npos) << r.err;
     EXPECT_EQ(r.failure, std::string("the file cannot be opened: ") + std::get<1>(GetParam()).reason);
     EXPECT_TRUE(r.models.empty());
 }
@@ -469,7 +472,7 @@ TEST_P(NotRegularModel, IsRefusedAtOnceWithTheReason)
 INSTANTIATE_TEST_SUITE_P(
     Formats, NotRegularModel,
     ::testing::Combine(::testing::Values("stl", "STL", "obj", "ply", "amf"),
-                       ::testing::ValuesIn(testsupport::notRegularKinds())),
+                       ::testing::ValuesIn(testsupport::notRegularKindsAndSocket())),
     [](const ::testing::TestParamInfo<std::tuple<const char*, testsupport::NotRegular>>& info) {
         return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).kind;
     });
@@ -644,9 +647,9 @@ TEST_P(StlProgress, CancelWhileReadingOrLinkingLeavesNoModel)
             if (v >= cancelAt)
                 io.LoadCancel();
         });
-        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         EXPECT_FALSE(io.loadModel(path("row.stl").toUtf8().constData(), models));
-        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string out = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(models.size(), 1u) << "cancel at " << cancelAt;
         EXPECT_LT(last, 100);
         EXPECT_NE(out.find("cancelled"), std::string::npos) << out;
