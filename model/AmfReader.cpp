@@ -26,6 +26,7 @@
 #include <minizip/unzip.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <tinyxml.h>
@@ -108,7 +109,7 @@ bool named(const char* value, const char* name)
     return std::strcmp(value, name) == 0;
 }
 
-int colourChannel(const char* text)
+int colourChannel(std::string_view text)
 {
     double v = 0.0;
     if (!modeltext::wordToDouble(text, v) || !(v == v))
@@ -370,6 +371,10 @@ public:
             }
             m_carry.clear();
             locate(piece.data(), piece.size());
+            if (!m_wide) {
+                squeeze(piece, m_squeezed);
+                piece.swap(m_squeezed);
+            }
             return !piece.empty();
         }
         if (std::fwrite(m_raw.data(), 1, size_t(got), m_out.get()) != size_t(got)) {
@@ -383,9 +388,8 @@ public:
             locate(piece.data(), m_begun ? first : piece.size());
             piece.erase(0, m_begun ? first : piece.size());
         }
-        if (m_wide) {
-            locate(piece.data(), piece.size());
-        } else {
+        locate(piece.data(), piece.size());
+        if (!m_wide) {
             squeeze(piece, m_squeezed);
             piece.swap(m_squeezed);
         }
@@ -589,49 +593,50 @@ private:
     // first character, which changes no number, no blankness and no markup.
     // A run is held until the byte after it shows which. UTF-16 and UTF-32
     // text is left as it is, so that the lines and columns the parser gives
-    // with its reasons hold. Lines and columns are counted on the way.
+    // with its reasons hold.
     void squeeze(const std::string& text, std::string& out)
     {
         out.resize(text.size() + 1);
         char* to = out.data();
-        for (const char c : text) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            if (u <= ' ' && isXmlBlank(u)) {
-                if (c == '\n') {
-                    ++m_line;
-                    m_column = 1;
-                } else {
-                    ++m_column;
+        const char* d = text.data();
+        const size_t n = text.size();
+        size_t i = 0;
+        while (i < n) {
+            size_t j = i;
+            while (j < n && !isXmlBlank(static_cast<unsigned char>(d[j])))
+                ++j;
+            if (j > i) {
+                if (m_run) {
+                    if (!m_runAfterMarkup || d[i] != '<')
+                        *to++ = m_run;
+                    m_run = 0;
                 }
-                if (!m_run) {
-                    m_run = c;
-                    m_runAfterMarkup = m_afterMarkup;
-                }
-                continue;
+                std::memcpy(to, d + i, j - i);
+                to += j - i;
+                m_afterMarkup = d[j - 1] == '>';
             }
-            m_column += (u & 0xC0) != 0x80 ? 1 : 0;
-            if (m_run) {
-                if (!m_runAfterMarkup || c != '<')
-                    *to++ = m_run;
-                m_run = 0;
+            if (j < n && !m_run) {
+                m_run = d[j];
+                m_runAfterMarkup = m_afterMarkup;
             }
-            *to++ = c;
-            m_afterMarkup = c == '>';
+            while (j < n && isXmlBlank(static_cast<unsigned char>(d[j])))
+                ++j;
+            i = j;
         }
         out.resize(size_t(to - out.data()));
     }
 
     void locate(const char* text, size_t size)
     {
-        for (size_t i = 0; i < size; ++i) {
-            const unsigned char u = static_cast<unsigned char>(text[i]);
-            if (u == '\n') {
-                ++m_line;
-                m_column = 1;
-            } else {
-                m_column += (u & 0xC0) != 0x80 ? 1 : 0;
-            }
+        const int64_t breaks = std::count(text, text + size, '\n');
+        size_t from = 0;
+        if (breaks > 0) {
+            m_line += breaks;
+            m_column = 1;
+            from = size_t(static_cast<const char*>(memrchr(text, '\n', size)) - text) + 1;
         }
+        for (size_t i = from; i < size; ++i)
+            m_column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 ? 1 : 0;
     }
 
     struct Encoded {
@@ -811,7 +816,7 @@ Tag keptText(Tag element, Tag parent)
 
 // What a kept text does to the walk, for both walks; `owner` is the element
 // whose colour an r, g or b belongs to.
-void applyKeptText(ModelIO::AmfWalk& walk, ModelColor& workingColor, Tag kind, Tag owner, const char* text)
+void applyKeptText(ModelIO::AmfWalk& walk, ModelColor& workingColor, Tag kind, Tag owner, std::string_view text)
 {
     ModelIO::AmfWalk::Object* o = walk.objects.empty() ? nullptr : &walk.objects.back();
     if (kind == Tag::X || kind == Tag::Y || kind == Tag::Z) {
@@ -824,10 +829,20 @@ void applyKeptText(ModelIO::AmfWalk& walk, ModelColor& workingColor, Tag kind, T
     } else if (kind == Tag::V1 || kind == Tag::V2 || kind == Tag::V3) {
         if (!o || o->triangles.empty())
             return;
-        double v = 0.0;
-        int64_t corner = -1; // not a number: no vertex
-        if (modeltext::wordToDouble(text, v) && std::fabs(v) < 9.0e15)
-            corner = int64_t(v);
+        // Plain digits, as nearly every corner is written, are the number
+        // they read as.
+        int64_t corner = 0;
+        const bool digits = !text.empty() && text.size() <= 15
+            && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digits) {
+            for (char c : text)
+                corner = corner * 10 + (c - '0');
+        } else {
+            double v = 0.0;
+            corner = -1; // not a number: no vertex
+            if (modeltext::wordToDouble(text, v) && std::fabs(v) < 9.0e15)
+                corner = int64_t(v);
+        }
         o->triangles.back()[kind == Tag::V1 ? 0 : (kind == Tag::V2 ? 1 : 2)] = corner;
     } else if (kind == Tag::R || kind == Tag::G || kind == Tag::B) {
         // Channels carry over from one colour to the next; "b" stores it.
@@ -1173,12 +1188,14 @@ private:
             return;
         // Numbers are read from the front; leading blanks are skipped there
         // too, and a character beyond ASCII ends a number as its bytes did.
-        for (size_t i = 0; i < size; ++i) {
-            const unsigned char c = static_cast<unsigned char>(text[i]);
-            if (m_text.empty() && isXmlBlank(c))
-                continue;
-            m_text.push_back(c < 0x80 ? char(c) : '\x80');
-        }
+        size_t i = 0;
+        while (m_text.empty() && i < size && isXmlBlank(static_cast<unsigned char>(text[i])))
+            ++i;
+        const size_t from = m_text.size();
+        m_text.append(text + i, size - i);
+        for (size_t k = from; k < m_text.size(); ++k)
+            if (static_cast<unsigned char>(m_text[k]) >= 0x80)
+                m_text[k] = '\x80';
     }
 
     void endText()
@@ -1192,7 +1209,7 @@ private:
         if (!walking() || m_textKind == Tag::Other)
             return;
         const size_t n = m_stack.size();
-        applyKeptText(m_walk, m_workingColor, m_textKind, n >= 3 ? m_stack[n - 3] : Tag::Other, m_text.c_str());
+        applyKeptText(m_walk, m_workingColor, m_textKind, n >= 3 ? m_stack[n - 3] : Tag::Other, m_text);
     }
 
     ModelIO::AmfWalk& m_walk;
