@@ -765,20 +765,14 @@ enum class Tag : uint8_t {
 // For the stream's names and TinyXML's alike.
 Tag tagOf(const char* name)
 {
+    if (name[0] && !name[1]) {
+        static const char kLetters[] = "xyzrgb";
+        static const Tag kLetterTags[] = {Tag::X, Tag::Y, Tag::Z, Tag::R, Tag::G, Tag::B};
+        const char* at = std::strchr(kLetters, name[0]);
+        return at ? kLetterTags[at - kLetters] : Tag::Other;
+    }
     auto is = [name](const char* text) { return std::strcmp(name + 1, text + 1) == 0; };
     switch (name[0]) {
-    case 'x':
-        return name[1] ? Tag::Other : Tag::X;
-    case 'y':
-        return name[1] ? Tag::Other : Tag::Y;
-    case 'z':
-        return name[1] ? Tag::Other : Tag::Z;
-    case 'r':
-        return name[1] ? Tag::Other : Tag::R;
-    case 'g':
-        return name[1] ? Tag::Other : Tag::G;
-    case 'b':
-        return name[1] ? Tag::Other : Tag::B;
     case 'v':
         if (name[1] >= '1' && name[1] <= '3' && !name[2])
             return name[1] == '1' ? Tag::V1 : (name[1] == '2' ? Tag::V2 : Tag::V3);

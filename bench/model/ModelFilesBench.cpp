@@ -334,24 +334,30 @@ void BM_LoadSphereAmfWindows1252(benchmark::State& state) { loadSphere(state, "w
 void BM_LoadSphereAmfLatin1Byte(benchmark::State& state) { loadSphere(state, "latin1.amf"); }
 void BM_LoadSphereAmfCommentAfterRoot(benchmark::State& state) { loadSphere(state, "comment.amf"); }
 
-// The plain sphere cut at 90 %: refused where the text ends, not read again.
-void BM_RefuseCutSphereAmf(benchmark::State& state)
+// A file loaded again and again that must be refused with the given words
+// in its reason: time and how far the peak memory rose.
+void refuseFile(benchmark::State& state, const std::string& path, const char* reason)
 {
-    qputenv("XDG_DATA_HOME", folder().path().toUtf8());
-    const std::string path = sphereFile(state.range(0), "cut.amf");
     std::size_t extra = 0;
     for (auto _ : state) {
         std::vector<zoltVolume> models;
         ModelIO io;
         bool ok = true;
         extra = benchsupport::quietPeakRssGrowth([&] { ok = io.loadModel(path.c_str(), models); });
-        if (ok || io.failureReason().find("the text ends at line") == std::string::npos) {
-            state.SkipWithError("not refused where it ends");
+        if (ok || io.failureReason().find(reason) == std::string::npos) {
+            state.SkipWithError((std::string("not refused with \"") + reason + "\"").c_str());
             break;
         }
     }
     state.counters["load_peak_MB"] = double(extra) / (1024.0 * 1024.0);
     benchsupport::reportPeakRss(state);
+}
+
+// The plain sphere cut at 90 %: refused where the text ends, not read again.
+void BM_RefuseCutSphereAmf(benchmark::State& state)
+{
+    qputenv("XDG_DATA_HOME", folder().path().toUtf8());
+    refuseFile(state, sphereFile(state.range(0), "cut.amf"), "the text ends at line");
 }
 
 // One GiB of zeros packed into about one MiB: refused once it inflates past
@@ -370,19 +376,7 @@ void BM_RefuseInflatingAmf(benchmark::State& state)
         zipCloseFileInZip(zf);
         zipClose(zf, nullptr);
     }
-    std::size_t extra = 0;
-    for (auto _ : state) {
-        std::vector<zoltVolume> models;
-        ModelIO io;
-        bool ok = true;
-        extra = benchsupport::quietPeakRssGrowth([&] { ok = io.loadModel(path.c_str(), models); });
-        if (ok || io.failureReason().find("inflates past") == std::string::npos) {
-            state.SkipWithError("not refused for its inflation");
-            break;
-        }
-    }
-    state.counters["load_peak_MB"] = double(extra) / (1024.0 * 1024.0);
-    benchsupport::reportPeakRss(state);
+    refuseFile(state, path, "inflates past");
 }
 
 } // namespace
