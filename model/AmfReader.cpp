@@ -1,8 +1,9 @@
-// AMF, plain XML or zipped. The text is walked as it streams from the file or
-// from the archive entry inflating piece by piece, and copied on its way to
-// "result.txt" in the data folder; each object becomes one model and each
-// volume one material record. Text the stream reader refuses and TinyXML may
-// still take is read whole from "result.txt", as every AMF file once was.
+// AMF, plain XML or zipped. The text is walked with expat as it streams from
+// the file or from the archive entry inflating piece by piece, and copied on
+// its way to "result.txt" in the data folder; each object becomes one model
+// and each volume one material record. A text that ends inside its root is
+// refused there; other text expat refuses and TinyXML may still take is read
+// whole from "result.txt", as every AMF file once was.
 #include "model/HugePages.h"
 #include "model/ModelIO.h"
 #include "model/TextNumbers.h"
@@ -299,6 +300,19 @@ int utf8Sequence(const unsigned char* p, size_t available)
     return need;
 }
 
+// Where the run of ASCII bytes from b[i] ends, b[n] at the latest.
+size_t asciiRunEnd(const unsigned char* b, size_t i, size_t n)
+{
+    for (uint64_t word = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&word, b + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (i < n && b[i] < 0x80)
+        ++i;
+    return i;
+}
+
 void appendLatin1(unsigned char c, std::string& out)
 {
     out.push_back(char(0xC0 | (c >> 6)));
@@ -489,6 +503,9 @@ private:
             return 0;
         }
         m_decoding = Decoding::Table;
+        m_asciiAsItIs = true;
+        for (int b = 0; b < 128; ++b)
+            m_asciiAsItIs = m_asciiAsItIs && whole[b].unicode() == ushort(b);
         for (int b = 0; b < 256; ++b) {
             const QByteArray utf8 = QString(whole[b]).toUtf8();
             m_table[size_t(b)].size = uint8_t(utf8.size());
@@ -509,13 +526,20 @@ private:
         case Decoding::Utf8:
             decodeUtf8(reinterpret_cast<const unsigned char*>(bytes), size, out);
             break;
-        case Decoding::Table:
+        case Decoding::Table: {
+            const auto* b = reinterpret_cast<const unsigned char*>(bytes);
             out.reserve(size + size / 8);
-            for (size_t i = 0; i < size; ++i) {
-                const Encoded& e = m_table[static_cast<unsigned char>(bytes[i])];
-                out.append(e.bytes, e.size);
+            for (size_t i = 0; i < size;) {
+                const size_t ascii = m_asciiAsItIs ? asciiRunEnd(b, i, size) : i;
+                out.append(bytes + i, ascii - i);
+                if (ascii < size) {
+                    const Encoded& e = m_table[b[ascii]];
+                    out.append(e.bytes, e.size);
+                }
+                i = ascii + 1;
             }
             break;
+        }
         case Decoding::Codec:
             out = m_decoder->toUnicode(bytes, int(size)).toUtf8().toStdString();
             break;
@@ -552,9 +576,7 @@ private:
         }
         while (i < n) {
             if (b[i] < 0x80) {
-                size_t j = i + 1;
-                while (j < n && b[j] < 0x80)
-                    ++j;
+                const size_t j = asciiRunEnd(b, i, n);
                 out.append(reinterpret_cast<const char*>(b + i), j - i);
                 i = j;
                 continue;
@@ -656,6 +678,7 @@ private:
     bool m_leftToTinyXml = false;
     Decoding m_decoding = Decoding::Utf8;
     std::array<Encoded, 256> m_table {};
+    bool m_asciiAsItIs = false; // the table leaves ASCII as it is
     std::unique_ptr<QTextDecoder> m_decoder;
     std::string m_carry; // a UTF-8 sequence the piece's end cut
     std::string m_squeezed;
