@@ -384,11 +384,7 @@ public:
                 appendLatin1(static_cast<unsigned char>(m_carry[k]), piece);
             }
             m_carry.clear();
-            locate(piece.data(), piece.size());
-            if (!m_wide) {
-                squeeze(piece, m_squeezed);
-                piece.swap(m_squeezed);
-            }
+            finishPiece(piece);
             return !piece.empty();
         }
         if (std::fwrite(m_raw.data(), 1, size_t(got), m_out.get()) != size_t(got)) {
@@ -402,11 +398,7 @@ public:
             locate(piece.data(), m_begun ? first : piece.size());
             piece.erase(0, m_begun ? first : piece.size());
         }
-        locate(piece.data(), piece.size());
-        if (!m_wide) {
-            squeeze(piece, m_squeezed);
-            piece.swap(m_squeezed);
-        }
+        finishPiece(piece);
         return true;
     }
 
@@ -415,6 +407,8 @@ public:
     bool wide() const { return m_wide; }
     // Bytes that are not UTF-8 where TinyXML read UTF-8 otherwise.
     bool leftToTinyXml() const { return m_leftToTinyXml; }
+    // Whether TinyXML read this text as UTF-8; known with the first piece.
+    bool readsAsTinyXmlUtf8() const { return m_tinyUtf8; }
     // Where the text read so far ends: line and column from 1, and its bytes.
     int64_t line() const { return m_line; }
     int64_t column() const { return m_column; }
@@ -461,10 +455,11 @@ private:
             else if (z0 && z1 && z2 && !z3)
                 wide = "UTF-32BE";
         }
-        if (wide) {
+        QTextCodec* wideCodec = wide ? QTextCodec::codecForName(wide) : nullptr;
+        if (wideCodec) {
             m_wide = true;
             m_decoding = Decoding::Codec;
-            m_decoder.reset(QTextCodec::codecForName(wide)->makeDecoder(QTextCodec::IgnoreHeader));
+            m_decoder.reset(wideCodec->makeDecoder(QTextCodec::IgnoreHeader));
             return mark;
         }
         if (mark) {
@@ -608,6 +603,15 @@ private:
         for (size_t k = 1; k < std::min(length, available); ++k)
             if (p[k] < 0x80 && !std::isalnum(p[k]) && p[k] != ' ')
                 m_leftToTinyXml = true;
+    }
+
+    void finishPiece(std::string& piece)
+    {
+        locate(piece.data(), piece.size());
+        if (!m_wide) {
+            squeeze(piece, m_squeezed);
+            piece.swap(m_squeezed);
+        }
     }
 
     // Whitespace runs only slow the parser down: a run between two pieces of
@@ -915,6 +919,9 @@ public:
 
     State state() const { return m_state; }
     const std::string& refusal() const { return m_refusal; }
+    // Whether TinyXML read the text as UTF-8, where it skipped byte-order
+    // marks with the blanks at a text's start.
+    void setSkipsMarks(bool skips) { m_skipsMarks = skips; }
 
     // Hands the next piece to the parser and walks what it completes.
     void feed(const std::string& piece)
@@ -1181,15 +1188,42 @@ private:
         if (!m_inCdata) {
             if (!m_inText)
                 openText();
+            if (m_textStarting) {
+                const size_t skipped = leadingSkip(text, size);
+                text += skipped;
+                size -= skipped;
+                if (size == 0)
+                    return;
+                m_textStarting = false;
+            }
             for (size_t i = 0; m_textBlank && i < size; ++i)
                 m_textBlank = isXmlBlank(static_cast<unsigned char>(text[i]));
         }
         appendText(text, size);
     }
 
+    // What TinyXML skipped at a text node's start: blanks and, reading
+    // UTF-8, the byte-order mark and the two non-characters after it.
+    size_t leadingSkip(const char* text, size_t size) const
+    {
+        size_t i = 0;
+        for (;;) {
+            if (i < size && isXmlBlank(static_cast<unsigned char>(text[i]))) {
+                ++i;
+            } else if (m_skipsMarks && size - i >= 3 && text[i] == '\xEF'
+                       && ((text[i + 1] == '\xBB' && text[i + 2] == '\xBF')
+                           || (text[i + 1] == '\xBF' && (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')))) {
+                i += 3;
+            } else {
+                return i;
+            }
+        }
+    }
+
     void openText()
     {
         m_inText = true;
+        m_textStarting = true;
         m_textBlank = true;
         m_text.clear();
         const size_t n = m_stack.size();
@@ -1241,6 +1275,8 @@ private:
     bool m_nodeTooDeep = false;
     bool m_inText = false;
     bool m_inCdata = false;
+    bool m_textStarting = false; // nothing but what TinyXML skipped read yet
+    bool m_skipsMarks = false;
     bool m_textBlank = true;
     Tag m_textKind = Tag::Other;
     std::string m_text;
@@ -1308,6 +1344,7 @@ bool ModelIO::streamAMF(const char* path, const char* textPath, AmfWalk& walk, b
                 setFailure("loading cancelled", true);
                 return false;
             }
+            stream.setSkipsMarks(pieces.readsAsTinyXmlUtf8());
             stream.feed(piece);
             if (stream.state() == AmfStreamWalk::State::TooDeep) {
                 setFailure("the XML nests deeper than " + std::to_string(kDeepestNesting) + " elements", true);

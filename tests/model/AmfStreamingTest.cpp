@@ -238,6 +238,12 @@ std::vector<TextCase> textCases()
                                   "<?xml version=\"1.0\" encoding=\"x-no-such-encoding\"?>\n<amf>\n"),
          false},
         {"wide_encoding_declared_on_bytes", cube("", "", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<amf>\n"), false},
+        // TinyXML reading UTF-8 skipped byte-order marks with the blanks at a
+        // text's start, and only there.
+        {"mark_before_corner", firstV1("<v1>\xEF\xBB\xBF""0</v1>"), false},
+        {"mark_alone_dropped", firstV1("<v1>\xEF\xBB\xBF</v1>"), false},
+        {"mark_in_cdata_kept", firstV1("<v1><![CDATA[\xEF\xBB\xBF""0]]></v1>"), false},
+        {"mark_kept_without_declaration", firstX("<x>\xEF\xBB\xBF""5</x>", cube("", "", "<amf>\n")), false},
         {"comments_then_words_after_root", cube() + "<!-- a -->\n<!-- b -->words <object/>", false},
         {"instruction_after_root", cube() + "<?pi x?>", true},
         {"comment_after_root_never_closed", cube() + "<!-- never closed", true},
@@ -633,6 +639,47 @@ TEST_F(ModelFiles, AmfCutInsideACharacterGivesItsColumn)
     const Read r = readAmf(path("m.amf"), true);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.reason, "not readable XML: the text ends at " + endOf(cut) + " before its root element is closed");
+}
+
+// Texts damaged at random (a fixed sequence): each reads as the whole-document
+// read does, or is refused as cut where TinyXML refuses it too. With and
+// without a declaration, and declared in another encoding.
+TEST_F(ModelFiles, AmfRandomlyDamagedReadsAsTheWholeDocumentRead)
+{
+    const std::string inside = colour("0.5", "0.5", "0.5") + "<metadata>W\xC3\xBC</metadata><!-- c --><![CDATA[1]]>";
+    const std::vector<std::string> texts = {
+        cube(inside), cube(inside, "", "<amf>\n"),
+        cube(inside, "", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<amf>\n"),
+        cube(inside, "", "<?xml version=\"1.0\"?>\n<amf>\n")};
+    const std::vector<std::string> junk = {"<", "&", ">", "\"", "x", "\x80", "<!--", "]]>", "-->", "\xE9", "\xC3",
+                                           "\xF0", " ", "\n", "/", "?>", "<?", "<!", "'", "=", "&#", ";",
+                                           std::string(1, '\0'), "</amf>", "<object>", "\xEF\xBB\xBF"};
+    uint32_t seed = 7;
+    auto below = [&seed](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return size_t(seed >> 8) % n;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::string text = texts[size_t(round) % texts.size()];
+        for (size_t edits = 1 + below(3); edits > 0; --edits) {
+            const size_t at = below(text.size());
+            const std::string& j = junk[below(junk.size())];
+            if (below(2))
+                text.replace(at, 1, j);
+            else
+                text.insert(at, j);
+        }
+        if (below(4) == 0)
+            text.resize(1 + below(text.size()));
+        SCOPED_TRACE("round " + std::to_string(round));
+        testsupport::writeFile(path("m.amf"), text);
+        const Read streamed = readAmf(path("m.amf"), true);
+        const Read whole = readAmf(path("m.amf"), false);
+        if (readsCut(streamed))
+            EXPECT_FALSE(whole.ok);
+        else
+            expectSameRead(streamed, whole);
+    }
 }
 
 } // namespace amf_streaming
