@@ -1,8 +1,8 @@
-// AMF, plain XML or zipped. The text is walked with expat as it streams from
+// AMF, plain XML or zipped. The text is walked with libxml2 as it streams from
 // the file or from the archive entry inflating piece by piece, and copied on
 // its way to "result.txt" in the data folder; each object becomes one model
 // and each volume one material record. A text that ends inside its root is
-// refused there; other text expat refuses and TinyXML may still take is read
+// refused there; other text libxml2 refuses and TinyXML may still take is read
 // whole from "result.txt", as every AMF file once was.
 #include "model/HugePages.h"
 #include "model/ModelIO.h"
@@ -17,11 +17,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <expat.h>
 #include <limits>
 #include <memory>
 #include <minizip/unzip.h>
@@ -818,10 +819,10 @@ Tag tagOf(const char* name)
 }
 
 // TinyXML's reading of an integer attribute, so ids read as they always have;
-// the attributes come as name and value pairs.
+// the attributes come as name and value pairs, or none at all.
 bool intAttribute(const char** attributes, const char* name, int& value)
 {
-    for (; attributes[0]; attributes += 2)
+    for (; attributes && attributes[0]; attributes += 2)
         if (std::strcmp(attributes[0], name) == 0)
             return std::sscanf(attributes[1], "%d", &value) == 1;
     return false;
@@ -890,7 +891,7 @@ void applyKeptText(ModelIO::AmfWalk& walk, ModelColor& workingColor, Tag kind, T
 // Walks the XML as its pieces arrive, with the effects the whole-document walk
 // (ModelIO::parseXML) has on the same text: a text node is the text between
 // two pieces of markup, dropped when blank, and a CDATA section is one of its
-// own. Text that expat refuses, or whose reading by TinyXML may differ
+// own. Text that libxml2 refuses, or whose reading by TinyXML may differ
 // (declared entities, markup after the root), is left to the whole-document
 // read; a text that ends inside the root is cut, which no reader takes.
 class AmfStreamWalk {
@@ -900,22 +901,50 @@ public:
     AmfStreamWalk(ModelIO::AmfWalk& walk, ModelColor& workingColor)
         : m_walk(walk)
         , m_workingColor(workingColor)
-        , m_parser(XML_ParserCreate("UTF-8")) // the pieces are UTF-8 whatever the declaration says
     {
+        xmlInitParser();
+        xmlSAXHandler sax {};
+        sax.startElement = &AmfStreamWalk::onStart;
+        sax.endElement = &AmfStreamWalk::onEnd;
+        sax.characters = &AmfStreamWalk::onText;
+        sax.ignorableWhitespace = &AmfStreamWalk::onText;
+        sax.cdataBlock = &AmfStreamWalk::onCdata;
+        sax.comment = &AmfStreamWalk::onComment;
+        sax.processingInstruction = &AmfStreamWalk::onInstruction;
+        // Declared entities and attribute defaults, which TinyXML leaves alone.
+        sax.entityDecl = [](void* data, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+            self(data).refuseDeclaration();
+        };
+        sax.attributeDecl = [](void* data, const xmlChar*, const xmlChar*, int, int, const xmlChar*,
+                               xmlEnumerationPtr tree) {
+            xmlFreeEnumeration(tree);
+            self(data).refuseDeclaration();
+        };
+        sax.elementDecl = [](void* data, const xmlChar*, int, xmlElementContentPtr) { self(data).refuseDeclaration(); };
+        sax.notationDecl = [](void* data, const xmlChar*, const xmlChar*, const xmlChar*) {
+            self(data).refuseDeclaration();
+        };
+        sax.unparsedEntityDecl = [](void* data, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
+            self(data).refuseDeclaration();
+        };
+        sax.reference = [](void* data, const xmlChar*) {
+            if (self(data).m_state == State::Streaming)
+                self(data).refuse("an unresolved entity");
+        };
+        // Its reasons are read from the context, never printed.
+        sax.warning = &AmfStreamWalk::silent;
+        sax.error = &AmfStreamWalk::silent;
+        sax.fatalError = &AmfStreamWalk::silent;
+        m_parser = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
         if (!m_parser)
             throw std::bad_alloc();
-        XML_SetUserData(m_parser, this);
-        XML_SetElementHandler(m_parser, &AmfStreamWalk::onStart, &AmfStreamWalk::onEnd);
-        XML_SetCharacterDataHandler(m_parser, &AmfStreamWalk::onText);
-        XML_SetCdataSectionHandler(m_parser, &AmfStreamWalk::onCdataStart, &AmfStreamWalk::onCdataEnd);
-        XML_SetCommentHandler(m_parser, &AmfStreamWalk::onComment);
-        XML_SetProcessingInstructionHandler(m_parser, &AmfStreamWalk::onInstruction);
-        XML_SetStartDoctypeDeclHandler(m_parser, &AmfStreamWalk::onDocumentType);
-        XML_SetSkippedEntityHandler(m_parser, &AmfStreamWalk::onSkippedEntity);
+        // The pieces are UTF-8 whatever the declaration says.
+        xmlCtxtUseOptions(m_parser, XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC | XML_PARSE_NONET);
+        xmlSwitchEncoding(m_parser, XML_CHAR_ENCODING_UTF8);
     }
     AmfStreamWalk(const AmfStreamWalk&) = delete;
     AmfStreamWalk& operator=(const AmfStreamWalk&) = delete;
-    ~AmfStreamWalk() { XML_ParserFree(m_parser); }
+    ~AmfStreamWalk() { xmlFreeParserCtxt(m_parser); }
 
     State state() const { return m_state; }
     const std::string& refusal() const { return m_refusal; }
@@ -932,32 +961,28 @@ public:
         }
         if (m_state != State::Streaming || piece.empty())
             return;
-        const int64_t pieceStart = m_fed;
-        m_fed += int64_t(piece.size());
-        if (XML_Parse(m_parser, piece.data(), int(piece.size()), XML_FALSE) == XML_STATUS_OK)
-            return;
-        if (m_state == State::AfterRoot) {
-            const size_t at = size_t(std::clamp<int64_t>(m_rootEnd - pieceStart, 0, int64_t(piece.size())));
-            afterRoot(piece.data() + at, piece.size() - at);
-        } else if (m_state == State::Streaming) {
+        const int failed = xmlParseChunk(m_parser, piece.data(), int(piece.size()), 0);
+        if (m_state == State::Streaming && (failed || !m_parser->wellFormed))
             refuse(parserError());
-        }
     }
 
     // At the end of the text.
     void end()
     {
         if (m_state == State::Streaming) {
-            const bool parsed = XML_Parse(m_parser, nullptr, 0, XML_TRUE) == XML_STATUS_OK;
+            const int failed = xmlParseChunk(m_parser, nullptr, 0, 1);
             if (m_state == State::Streaming) {
-                const XML_Error e = XML_GetErrorCode(m_parser);
-                const bool open = !m_stack.empty()
-                    && (parsed || e == XML_ERROR_NO_ELEMENTS || e == XML_ERROR_UNCLOSED_TOKEN
-                        || e == XML_ERROR_PARTIAL_CHAR || e == XML_ERROR_UNCLOSED_CDATA_SECTION);
-                if (open)
+                // Cut when what the parser could not take is one piece of
+                // markup or text the end broke off; damage before it is
+                // left to the whole-document read.
+                const xmlParserInputPtr in = m_parser->input;
+                const char* rest = in && in->cur ? text(in->cur) : nullptr;
+                const size_t left = rest ? size_t(in->end - in->cur) : 0;
+                const bool broken = rest && (left == 0 || !std::memchr(rest + 1, '<', left - 1));
+                if (!m_stack.empty() && broken)
                     m_state = State::Cut;
                 else
-                    refuse(parsed ? std::string("the text holds no root element") : parserError());
+                    refuse(failed || !m_parser->wellFormed ? parserError() : std::string("the text holds no root element"));
             }
         }
         if (m_state == State::AfterRoot && (m_tailComment || !m_tailHeld.empty()))
@@ -969,29 +994,31 @@ public:
 
 private:
     static AmfStreamWalk& self(void* data) { return *static_cast<AmfStreamWalk*>(data); }
+    static const char* text(const xmlChar* t) { return reinterpret_cast<const char*>(t); }
+    static void silent(void*, const char*, ...) {}
 
-    static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes)
+    static void onStart(void* data, const xmlChar* name, const xmlChar** attributes)
     {
         AmfStreamWalk& w = self(data);
         if (w.m_state == State::Streaming && w.deepChecked(false))
-            w.startElement(name, attributes);
+            w.startElement(text(name), reinterpret_cast<const char**>(attributes));
     }
 
-    static void XMLCALL onEnd(void* data, const XML_Char*)
+    static void onEnd(void* data, const xmlChar*)
     {
         AmfStreamWalk& w = self(data);
         if (w.m_state == State::Streaming && w.deepChecked(true))
             w.endElement();
     }
 
-    static void XMLCALL onText(void* data, const XML_Char* text, int size)
+    static void onText(void* data, const xmlChar* characters, int size)
     {
         AmfStreamWalk& w = self(data);
         if (w.m_state == State::Streaming && w.deepChecked(false))
-            w.characters(text, size_t(size));
+            w.characters(text(characters), size_t(size));
     }
 
-    static void XMLCALL onCdataStart(void* data)
+    static void onCdata(void* data, const xmlChar* characters, int size)
     {
         AmfStreamWalk& w = self(data);
         if (w.m_state != State::Streaming || !w.deepChecked(false))
@@ -999,19 +1026,13 @@ private:
         w.endText();
         w.openText();
         w.m_inCdata = true;
-    }
-
-    static void XMLCALL onCdataEnd(void* data)
-    {
-        AmfStreamWalk& w = self(data);
-        if (w.m_state != State::Streaming)
-            return;
+        w.appendText(text(characters), size_t(size));
         w.m_textBlank = false; // a CDATA section is a node even when blank
         w.endText();
         w.m_inCdata = false;
     }
 
-    static void XMLCALL onComment(void* data, const XML_Char*)
+    static void onComment(void* data, const xmlChar*)
     {
         AmfStreamWalk& w = self(data);
         if (w.m_state != State::Streaming || !w.deepChecked(false))
@@ -1020,49 +1041,47 @@ private:
         w.node();
     }
 
-    static void XMLCALL onInstruction(void* data, const XML_Char*, const XML_Char*) { onComment(data, nullptr); }
+    static void onInstruction(void* data, const xmlChar*, const xmlChar*) { onComment(data, nullptr); }
 
-    static void XMLCALL onDocumentType(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int internal)
+    void refuseDeclaration()
     {
-        // Declared entities and attribute defaults, which TinyXML leaves alone.
-        if (internal && self(data).m_state == State::Streaming)
-            self(data).refuse("a document type with declarations");
-    }
-
-    static void XMLCALL onSkippedEntity(void* data, const XML_Char*, int)
-    {
-        if (self(data).m_state == State::Streaming)
-            self(data).refuse("an unresolved entity");
+        if (m_state == State::Streaming)
+            refuse("a document type with declarations");
     }
 
     std::string parserError() const
     {
-        return std::string(XML_ErrorString(XML_GetErrorCode(m_parser))) + " (line "
-            + std::to_string(XML_GetCurrentLineNumber(m_parser)) + ", column "
-            + std::to_string(XML_GetCurrentColumnNumber(m_parser) + 1) + ")";
+        const xmlError* e = xmlCtxtGetLastError(m_parser);
+        // Its own words for a mismatch name the start tag's line, which it
+        // does not keep here.
+        std::string why = e && e->code == XML_ERR_TAG_NAME_MISMATCH ? "mismatched tag"
+                                                                    : (e && e->message ? e->message : "not well-formed");
+        while (!why.empty() && isXmlBlank(static_cast<unsigned char>(why.back())))
+            why.pop_back();
+        return e ? why + " (line " + std::to_string(e->line) + ", column " + std::to_string(e->int2) + ")" : why;
     }
 
     void refuse(const std::string& why)
     {
         if (m_state == State::Streaming)
-            XML_StopParser(m_parser, XML_FALSE);
+            xmlStopParser(m_parser);
         m_state = State::Unreadable;
         m_refusal = why;
     }
 
     // Only an empty element may stand one below the deepest: the next event
-    // after its start is its end, which expat gives no bytes of its own.
+    // after its start is its end, two bytes on ("/>").
     bool deepChecked(bool isEnd)
     {
         if (m_deepElement < 0)
             return true;
-        if (isEnd && XML_GetCurrentByteIndex(m_parser) == m_deepElement && XML_GetCurrentByteCount(m_parser) == 0) {
+        if (isEnd && xmlByteConsumed(m_parser) == m_deepElement + 2) {
             m_deepElement = -1;
             node();
             return true;
         }
         m_state = State::TooDeep;
-        XML_StopParser(m_parser, XML_FALSE);
+        xmlStopParser(m_parser);
         return false;
     }
 
@@ -1132,7 +1151,7 @@ private:
     {
         endText();
         if (m_stack.size() >= size_t(kDeepestNesting)) {
-            m_deepElement = XML_GetCurrentByteIndex(m_parser) + XML_GetCurrentByteCount(m_parser);
+            m_deepElement = xmlByteConsumed(m_parser);
             m_stack.push_back(Tag::Other);
             return;
         }
@@ -1175,11 +1194,14 @@ private:
             m_textureDepth = 0;
         m_stack.pop_back();
         if (m_stack.empty()) {
-            // The root's end: expat goes no further, what follows is read
-            // here as TinyXML read it.
+            // The root's end: the parser goes no further, what follows (the
+            // rest of what it was given, then the next pieces) is read here
+            // as TinyXML read it.
             m_state = State::AfterRoot;
-            m_rootEnd = XML_GetCurrentByteIndex(m_parser) + XML_GetCurrentByteCount(m_parser);
-            XML_StopParser(m_parser, XML_FALSE);
+            const xmlParserInputPtr in = m_parser->input;
+            const std::string rest(text(in->cur), size_t(in->end - in->cur));
+            xmlStopParser(m_parser);
+            afterRoot(rest.data(), rest.size());
         }
     }
 
@@ -1265,12 +1287,12 @@ private:
 
     ModelIO::AmfWalk& m_walk;
     ModelColor& m_workingColor;
-    XML_Parser m_parser;
+    xmlParserCtxtPtr m_parser = nullptr;
     State m_state = State::Streaming;
     std::string m_refusal;
     std::vector<Tag> m_stack;
     size_t m_textureDepth = 0; // the open texture element's depth, 0 outside one
-    int64_t m_deepElement = -1; // where the start of an element below the deepest ends
+    int64_t m_deepElement = -1; // where the start of an element below the deepest stands
     bool m_stopped = false;
     bool m_nodeTooDeep = false;
     bool m_inText = false;
@@ -1280,8 +1302,6 @@ private:
     bool m_textBlank = true;
     Tag m_textKind = Tag::Other;
     std::string m_text;
-    int64_t m_fed = 0; // bytes handed to the parser
-    int64_t m_rootEnd = 0; // where the root's end tag ends in them
     // After the root.
     bool m_tailComment = false;
     bool m_tailIgnored = false;

@@ -560,10 +560,10 @@ TEST_P(AmfWide, ReadsAsItsUtf8Twin)
     const size_t at = damaged.find("</q>");
     const std::string before = damaged.substr(0, at);
     const size_t lineStart = before.rfind('\n') + 1;
-    // The parser points at the end tag's name.
+    // The parser points just past the end tag.
     EXPECT_EQ(refused.reason, "not readable XML: mismatched tag (line "
                                   + std::to_string(std::count(before.begin(), before.end(), '\n') + 1) + ", column "
-                                  + std::to_string(at + 2 - lineStart + 1) + ")");
+                                  + std::to_string(at + 4 - lineStart + 1) + ")");
 
     const std::string cut = text.substr(0, text.size() * 9 / 10);
     const std::string bytes = wide(cut, c.unit, c.littleEndian, c.mark);
