@@ -902,7 +902,9 @@ public:
         : m_walk(walk)
         , m_workingColor(workingColor)
     {
-        xmlInitParser();
+        // Once, whichever thread reads first.
+        static const bool initialised = (xmlInitParser(), true);
+        (void)initialised;
         xmlSAXHandler sax {};
         sax.startElement = &AmfStreamWalk::onStart;
         sax.endElement = &AmfStreamWalk::onEnd;
