@@ -11,6 +11,9 @@ add_library(deps::clipper ALIAS PkgConfig::POLYCLIPPING)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 add_library(deps::minizip ALIAS PkgConfig::MINIZIP)
 
+pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+add_library(deps::libxml2 ALIAS PkgConfig::LIBXML2)
+
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 add_library(deps::usb ALIAS PkgConfig::LIBUSB)
 

@@ -1,8 +1,10 @@
-// AMF, plain XML or zipped. The text is walked as it streams from the file or
-// from the archive entry inflating piece by piece, and copied on its way to
-// "result.txt" in the data folder; each object becomes one model and each
-// volume one material record. Text the stream reader refuses and TinyXML may
-// still take is read whole from "result.txt", as every AMF file once was.
+// AMF, plain XML or zipped. The text is walked with libxml2 as it streams from
+// the file or from the archive entry inflating piece by piece, and copied on
+// its way to "result.txt" in the data folder; each object becomes one model
+// and each volume one material record. A text that ends inside its root is
+// refused there; other text libxml2 refuses and TinyXML may still take is read
+// whole from "result.txt", as every AMF file once was.
+#include "model/HugePages.h"
 #include "model/ModelIO.h"
 #include "model/TextNumbers.h"
 
@@ -11,9 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
+#include <QTextCodec>
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -23,6 +28,7 @@
 #include <minizip/unzip.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <tinyxml.h>
@@ -105,7 +111,7 @@ bool named(const char* value, const char* name)
     return std::strcmp(value, name) == 0;
 }
 
-int colourChannel(const char* text)
+int colourChannel(std::string_view text)
 {
     double v = 0.0;
     if (!modeltext::wordToDouble(text, v) || !(v == v))
@@ -256,13 +262,99 @@ private:
     int64_t m_total = 0;
 };
 
-bool isXmlBlank(ushort c)
+bool isXmlBlank(unsigned c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The text piece by piece: read or inflated from the source, copied to
-// "result.txt" and squeezed for the stream reader.
+// A valid UTF-8 sequence's length at p, 0 when the bytes at hand begin one
+// that goes on past them, -1 when none begins there.
+int utf8Sequence(const unsigned char* p, size_t available)
+{
+    const unsigned c = p[0];
+    int need = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        need = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        need = 3;
+        if (c == 0xE0)
+            low = 0xA0; // no overlong form
+        else if (c == 0xED)
+            high = 0x9F; // no surrogate
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        need = 4;
+        if (c == 0xF0)
+            low = 0x90;
+        else if (c == 0xF4)
+            high = 0x8F; // nothing past U+10FFFF
+    } else {
+        return -1;
+    }
+    for (int k = 1; k < need; ++k) {
+        if (size_t(k) >= available)
+            return 0;
+        const unsigned d = p[k];
+        if (d < (k == 1 ? low : 0x80) || d > (k == 1 ? high : 0xBF))
+            return -1;
+    }
+    return need;
+}
+
+// Where the run of ASCII bytes from b[i] ends, b[n] at the latest.
+size_t asciiRunEnd(const unsigned char* b, size_t i, size_t n)
+{
+    for (uint64_t word = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&word, b + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (i < n && b[i] < 0x80)
+        ++i;
+    return i;
+}
+
+void appendLatin1(unsigned char c, std::string& out)
+{
+    out.push_back(char(0xC0 | (c >> 6)));
+    out.push_back(char(0x80 | (c & 0x3F)));
+}
+
+// The encoding named by the XML declaration at the text's start, "" when it
+// names none; declared tells whether there is a declaration at all.
+std::string declaredEncoding(const char* bytes, size_t size, bool& declared)
+{
+    const std::string head(bytes, std::min(size, size_t(1024)));
+    size_t i = head.find_first_not_of(" \t\r\n");
+    declared = i != std::string::npos && head.compare(i, 5, "<?xml") == 0 && i + 5 < head.size()
+        && isXmlBlank(static_cast<unsigned char>(head[i + 5]));
+    const size_t end = declared ? head.find("?>", i) : std::string::npos;
+    size_t at = head.find("encoding", i);
+    if (end == std::string::npos || at == std::string::npos || at > end)
+        return std::string();
+    at = head.find_first_not_of(" \t\r\n", at + 8);
+    if (at >= end || head[at] != '=')
+        return std::string();
+    at = head.find_first_not_of(" \t\r\n", at + 1);
+    if (at >= end || (head[at] != '"' && head[at] != '\''))
+        return std::string();
+    const size_t close = head.find(head[at], at + 1);
+    return close > end ? std::string() : head.substr(at + 1, close - at - 1);
+}
+
+// How many bytes TinyXML takes for a character starting with byte c when it
+// reads UTF-8.
+size_t tinyXmlLength(unsigned c)
+{
+    return c >= 0xF5 ? 1 : (c >= 0xF0 ? 4 : (c >= 0xE0 ? 3 : (c >= 0xC2 ? 2 : 1)));
+}
+
+// The text piece by piece as UTF-8, for the parser: read or inflated from the
+// source and copied as it is to "result.txt". UTF-16 and UTF-32 are known by
+// their byte-order mark or their first character; other text is decoded as
+// its declaration says, and UTF-8 text (declared or not) reads a byte that is
+// not part of a UTF-8 sequence as Latin-1, as TinyXML took such bytes. Blanks
+// before the first markup are dropped, as TinyXML skipped them.
 class AmfPieces {
 public:
     AmfPieces(AmfSource& source, FilePtr out)
@@ -272,29 +364,60 @@ public:
     {
     }
 
-    // The next squeezed piece (it may be empty); false at the end of the
-    // text or on a failure, which failure() then tells.
+    // The next piece (it may be empty); false at the end of the text or on a
+    // failure, which failure() then tells.
     bool next(std::string& piece)
     {
         piece.clear();
+        if (m_ended)
+            return false;
         const int64_t got = m_source.read(m_raw.data(), m_raw.size(), m_failure);
         if (got < 0)
             return false;
         if (got == 0) {
+            m_ended = true;
             finish();
-            return false;
+            if (!m_failure.empty())
+                return false;
+            // A sequence cut by the text's end.
+            for (size_t k = 0; k < m_carry.size(); ++k) {
+                swallowed(reinterpret_cast<const unsigned char*>(m_carry.data()) + k, m_carry.size() - k);
+                appendLatin1(static_cast<unsigned char>(m_carry[k]), piece);
+            }
+            m_carry.clear();
+            finishPiece(piece);
+            return !piece.empty();
         }
         if (std::fwrite(m_raw.data(), 1, size_t(got), m_out.get()) != size_t(got)) {
             m_failure = "\"result.txt\" cannot be written";
             return false;
         }
-        squeeze(m_raw.data(), size_t(got), piece);
+        decode(m_raw.data(), size_t(got), piece);
+        if (!m_begun) {
+            const size_t first = piece.find_first_not_of(" \t\r\n");
+            m_begun = first != std::string::npos;
+            locate(piece.data(), m_begun ? first : piece.size());
+            piece.erase(0, m_begun ? first : piece.size());
+        }
+        finishPiece(piece);
         return true;
     }
 
     const std::string& failure() const { return m_failure; }
+    // UTF-16 or UTF-32, which TinyXML never read.
+    bool wide() const { return m_wide; }
+    // Bytes that are not UTF-8 where TinyXML read UTF-8 otherwise.
+    bool leftToTinyXml() const { return m_leftToTinyXml; }
+    // Whether TinyXML read this text as UTF-8; known with the first piece.
+    bool readsAsTinyXmlUtf8() const { return m_tinyUtf8; }
+    // Where the text read so far ends: line and column from 1, and its bytes.
+    int64_t line() const { return m_line; }
+    int64_t column() const { return m_column; }
+    int64_t bytes() const { return m_source.total(); }
 
 private:
+    enum class Decoding { Utf8, Table, Codec };
+
     void finish()
     {
         if (!m_source.close(m_failure))
@@ -306,43 +429,271 @@ private:
             m_failure = "nothing was extracted from the zip archive";
     }
 
-    // Whitespace runs only slow the stream reader down: a run between two
-    // pieces of markup is at most the end of a text node, and any other
-    // shrinks to its first character, which changes no number, no blankness
-    // and no markup. A run is held until the byte after it shows which.
-    void squeeze(const char* bytes, size_t size, std::string& out)
+    // The decoding, from the first piece.
+    size_t start(const char* bytes, size_t size)
     {
-        out.clear();
-        for (size_t i = 0; i < size; ++i) {
-            const char c = bytes[i];
-            if (isXmlBlank(static_cast<unsigned char>(c))) {
-                if (!m_run) {
-                    m_run = c;
-                    m_runAfterMarkup = m_afterMarkup;
+        const auto* u = reinterpret_cast<const unsigned char*>(bytes);
+        auto begins = [&](const char* mark, size_t n) { return size >= n && std::memcmp(bytes, mark, n) == 0; };
+        const char* wide = nullptr;
+        size_t mark = 0;
+        if (begins("\xEF\xBB\xBF", 3)) {
+            mark = 3;
+        } else if (begins("\xFF\xFE\0\0", 4) || begins("\0\0\xFE\xFF", 4)) {
+            wide = u[0] ? "UTF-32LE" : "UTF-32BE";
+            mark = 4;
+        } else if (begins("\xFF\xFE", 2) || begins("\xFE\xFF", 2)) {
+            wide = u[0] == 0xFF ? "UTF-16LE" : "UTF-16BE";
+            mark = 2;
+        } else if (size >= 4) {
+            // Without a mark, by where the zero bytes of "<" stand.
+            const bool z0 = !u[0], z1 = !u[1], z2 = !u[2], z3 = !u[3];
+            if (!z0 && z1 && !z2 && z3)
+                wide = "UTF-16LE";
+            else if (z0 && !z1 && z2 && !z3)
+                wide = "UTF-16BE";
+            else if (!z0 && z1 && z2 && z3)
+                wide = "UTF-32LE";
+            else if (z0 && z1 && z2 && !z3)
+                wide = "UTF-32BE";
+        }
+        QTextCodec* wideCodec = wide ? QTextCodec::codecForName(wide) : nullptr;
+        if (wideCodec) {
+            m_wide = true;
+            m_decoding = Decoding::Codec;
+            m_decoder.reset(wideCodec->makeDecoder(QTextCodec::IgnoreHeader));
+            return mark;
+        }
+        if (mark) {
+            m_tinyUtf8 = true;
+            return mark;
+        }
+        bool declared = false;
+        const std::string name = declaredEncoding(bytes, size, declared);
+        const QByteArray upper = QByteArray(name.c_str()).toUpper();
+        m_tinyUtf8 = declared && (name.empty() || upper.startsWith("UTF-8") || upper.startsWith("UTF8"));
+        if (name.empty())
+            return 0;
+        QTextCodec* codec = QTextCodec::codecForName(QByteArray(name.c_str()));
+        if (codec) {
+            const int mib = codec->mibEnum();
+            // UTF-8, or a wide encoding declared in text the bytes show is
+            // not wide.
+            if (mib == 106 || (mib >= 1013 && mib <= 1019))
+                return 0;
+        }
+        // An encoding Qt does not know is read as Latin-1, as TinyXML read it.
+        if (!codec)
+            codec = QTextCodec::codecForMib(4);
+        QByteArray all(256, '\0');
+        for (int b = 0; b < 256; ++b)
+            all[b] = char(b);
+        const QString whole = codec->toUnicode(all);
+        bool single = whole.size() == 256;
+        for (int b = 0; b < 256 && single; ++b) {
+            const QString one = codec->toUnicode(all.constData() + b, 1);
+            single = one.size() == 1 && one[0] == whole[b] && !whole[b].isSurrogate();
+        }
+        if (!single) {
+            m_decoding = Decoding::Codec;
+            m_decoder.reset(codec->makeDecoder());
+            return 0;
+        }
+        m_decoding = Decoding::Table;
+        m_asciiAsItIs = true;
+        for (int b = 0; b < 128; ++b)
+            m_asciiAsItIs = m_asciiAsItIs && whole[b].unicode() == ushort(b);
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray utf8 = QString(whole[b]).toUtf8();
+            m_table[size_t(b)].size = uint8_t(utf8.size());
+            std::memcpy(m_table[size_t(b)].bytes, utf8.constData(), size_t(utf8.size()));
+        }
+        return 0;
+    }
+
+    void decode(const char* bytes, size_t size, std::string& out)
+    {
+        if (!m_started) {
+            m_started = true;
+            const size_t mark = start(bytes, size);
+            bytes += mark;
+            size -= mark;
+        }
+        switch (m_decoding) {
+        case Decoding::Utf8:
+            decodeUtf8(reinterpret_cast<const unsigned char*>(bytes), size, out);
+            break;
+        case Decoding::Table: {
+            const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+            out.reserve(size + size / 8);
+            for (size_t i = 0; i < size;) {
+                const size_t ascii = m_asciiAsItIs ? asciiRunEnd(b, i, size) : i;
+                out.append(bytes + i, ascii - i);
+                if (ascii < size) {
+                    const Encoded& e = m_table[b[ascii]];
+                    out.append(e.bytes, e.size);
                 }
-                continue;
+                i = ascii + 1;
             }
-            if (m_run) {
-                if (!m_runAfterMarkup || c != '<')
-                    out.push_back(m_run);
-                m_run = 0;
-            }
-            out.push_back(c);
-            m_afterMarkup = c == '>';
+            break;
+        }
+        case Decoding::Codec:
+            out = m_decoder->toUnicode(bytes, int(size)).toUtf8().toStdString();
+            break;
         }
     }
+
+    void decodeUtf8(const unsigned char* b, size_t n, std::string& out)
+    {
+        out.reserve(n + 8);
+        size_t i = 0;
+        if (!m_carry.empty()) {
+            // The sequence begun at the last piece's end, with what follows.
+            std::string head;
+            head.swap(m_carry);
+            const size_t carried = head.size();
+            const size_t taken = std::min(n, size_t(4));
+            head.append(reinterpret_cast<const char*>(b), taken);
+            const auto* h = reinterpret_cast<const unsigned char*>(head.data());
+            size_t k = 0;
+            while (k < carried) {
+                const int length = utf8Sequence(h + k, head.size() - k);
+                if (length > 0) {
+                    out.append(head, k, size_t(length));
+                    k += size_t(length);
+                } else if (length == 0) {
+                    m_carry = head.substr(k); // the piece was shorter still
+                    return;
+                } else {
+                    swallowed(h + k, head.size() - k);
+                    appendLatin1(h[k++], out);
+                }
+            }
+            i = k - carried;
+        }
+        while (i < n) {
+            if (b[i] < 0x80) {
+                const size_t j = asciiRunEnd(b, i, n);
+                out.append(reinterpret_cast<const char*>(b + i), j - i);
+                i = j;
+                continue;
+            }
+            const int length = utf8Sequence(b + i, n - i);
+            if (length > 0) {
+                out.append(reinterpret_cast<const char*>(b + i), size_t(length));
+                i += size_t(length);
+            } else if (length == 0 || (m_tinyUtf8 && n - i < tinyXmlLength(b[i]))) {
+                m_carry.assign(reinterpret_cast<const char*>(b + i), n - i);
+                return;
+            } else {
+                swallowed(b + i, n - i);
+                appendLatin1(b[i++], out);
+            }
+        }
+    }
+
+    // TinyXML reading UTF-8 takes a lead byte's whole length whatever
+    // follows it: where that swallows markup, it reads the text otherwise,
+    // and the text is left to it.
+    void swallowed(const unsigned char* p, size_t available)
+    {
+        if (!m_tinyUtf8)
+            return;
+        const size_t length = tinyXmlLength(p[0]);
+        if (available < length)
+            m_leftToTinyXml = true;
+        for (size_t k = 1; k < std::min(length, available); ++k)
+            if (p[k] < 0x80 && !std::isalnum(p[k]) && p[k] != ' ')
+                m_leftToTinyXml = true;
+    }
+
+    void finishPiece(std::string& piece)
+    {
+        locate(piece.data(), piece.size());
+        if (!m_wide) {
+            squeeze(piece, m_squeezed);
+            piece.swap(m_squeezed);
+        }
+    }
+
+    // Whitespace runs only slow the parser down: a run between two pieces of
+    // markup is at most the end of a text node, and any other shrinks to its
+    // first character, which changes no number, no blankness and no markup.
+    // A run is held until the byte after it shows which. UTF-16 and UTF-32
+    // text is left as it is, so that the lines and columns the parser gives
+    // with its reasons hold.
+    void squeeze(const std::string& text, std::string& out)
+    {
+        out.resize(text.size() + 1);
+        char* to = out.data();
+        const char* d = text.data();
+        const size_t n = text.size();
+        size_t i = 0;
+        while (i < n) {
+            size_t j = i;
+            while (j < n && !isXmlBlank(static_cast<unsigned char>(d[j])))
+                ++j;
+            if (j > i) {
+                if (m_run) {
+                    if (!m_runAfterMarkup || d[i] != '<')
+                        *to++ = m_run;
+                    m_run = 0;
+                }
+                std::memcpy(to, d + i, j - i);
+                to += j - i;
+                m_afterMarkup = d[j - 1] == '>';
+            }
+            if (j < n && !m_run) {
+                m_run = d[j];
+                m_runAfterMarkup = m_afterMarkup;
+            }
+            while (j < n && isXmlBlank(static_cast<unsigned char>(d[j])))
+                ++j;
+            i = j;
+        }
+        out.resize(size_t(to - out.data()));
+    }
+
+    void locate(const char* text, size_t size)
+    {
+        const int64_t breaks = std::count(text, text + size, '\n');
+        size_t from = 0;
+        if (breaks > 0) {
+            m_line += breaks;
+            m_column = 1;
+            from = size_t(static_cast<const char*>(memrchr(text, '\n', size)) - text) + 1;
+        }
+        for (size_t i = from; i < size; ++i)
+            m_column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 ? 1 : 0;
+    }
+
+    struct Encoded {
+        char bytes[4];
+        uint8_t size = 0;
+    };
 
     AmfSource& m_source;
     FilePtr m_out;
     std::vector<char> m_raw;
     std::string m_failure;
+    bool m_ended = false;
+    bool m_started = false;
+    bool m_begun = false; // past the blanks before the first markup
+    bool m_wide = false;
+    bool m_tinyUtf8 = false; // TinyXML read this text as UTF-8
+    bool m_leftToTinyXml = false;
+    Decoding m_decoding = Decoding::Utf8;
+    std::array<Encoded, 256> m_table {};
+    bool m_asciiAsItIs = false; // the table leaves ASCII as it is
+    std::unique_ptr<QTextDecoder> m_decoder;
+    std::string m_carry; // a UTF-8 sequence the piece's end cut
+    std::string m_squeezed;
     char m_run = 0; // the first character of a held whitespace run
     bool m_runAfterMarkup = false;
     bool m_afterMarkup = false;
+    int64_t m_line = 1;
+    int64_t m_column = 1;
 };
 
-// AmfPieces on a thread of its own, a few pieces ahead of the parse; in this
-// thread when no other can start. The pieces arrive in order either way.
 class PieceReader {
 public:
     explicit PieceReader(AmfPieces& pieces)
@@ -433,53 +784,50 @@ private:
 };
 
 // The elements the walk acts on; names match exactly, case and prefix included.
+// The elements the walk acts on; names match exactly, case and prefix included.
 enum class Tag : uint8_t {
     Other, Object, Material, Vertices, Vertex, Coordinates, X, Y, Z, Triangle, V1, V2, V3, Volume, Color, R, G, B,
     Texture
 };
 
 // For the stream's names and TinyXML's alike.
-template <class Name>
-Tag tagOf(const Name& name)
+Tag tagOf(const char* name)
 {
-    // The most frequent first.
-    static const std::pair<QLatin1String, Tag> kTags[] = {
-        {QLatin1String("x"), Tag::X},
-        {QLatin1String("y"), Tag::Y},
-        {QLatin1String("z"), Tag::Z},
-        {QLatin1String("v1"), Tag::V1},
-        {QLatin1String("v2"), Tag::V2},
-        {QLatin1String("v3"), Tag::V3},
-        {QLatin1String("r"), Tag::R},
-        {QLatin1String("g"), Tag::G},
-        {QLatin1String("b"), Tag::B},
-        {QLatin1String("vertex"), Tag::Vertex},
-        {QLatin1String("coordinates"), Tag::Coordinates},
-        {QLatin1String("triangle"), Tag::Triangle},
-        {QLatin1String("vertices"), Tag::Vertices},
-        {QLatin1String("volume"), Tag::Volume},
-        {QLatin1String("object"), Tag::Object},
-        {QLatin1String("material"), Tag::Material},
-        {QLatin1String("color"), Tag::Color},
-        {QLatin1String("texture"), Tag::Texture},
-    };
-    for (const auto& [text, tag] : kTags)
-        if (name == text)
-            return tag;
-    return Tag::Other;
+    if (name[0] && !name[1]) {
+        static const char kLetters[] = "xyzrgb";
+        static const Tag kLetterTags[] = {Tag::X, Tag::Y, Tag::Z, Tag::R, Tag::G, Tag::B};
+        const char* at = std::strchr(kLetters, name[0]);
+        return at ? kLetterTags[at - kLetters] : Tag::Other;
+    }
+    auto is = [name](const char* text) { return std::strcmp(name + 1, text + 1) == 0; };
+    switch (name[0]) {
+    case 'v':
+        if (name[1] >= '1' && name[1] <= '3' && !name[2])
+            return name[1] == '1' ? Tag::V1 : (name[1] == '2' ? Tag::V2 : Tag::V3);
+        return is("vertex") ? Tag::Vertex : (is("vertices") ? Tag::Vertices : (is("volume") ? Tag::Volume : Tag::Other));
+    case 'c':
+        return is("coordinates") ? Tag::Coordinates : (is("color") ? Tag::Color : Tag::Other);
+    case 't':
+        return is("triangle") ? Tag::Triangle : (is("texture") ? Tag::Texture : Tag::Other);
+    case 'o':
+        return is("object") ? Tag::Object : Tag::Other;
+    case 'm':
+        return is("material") ? Tag::Material : Tag::Other;
+    default:
+        return Tag::Other;
+    }
 }
 
-// TinyXML's reading of an integer attribute, so ids read as they always have.
-bool intAttribute(const QXmlStreamAttributes& attributes, QLatin1String name, int& value)
+// TinyXML's reading of an integer attribute, so ids read as they always have;
+// the attributes come as name and value pairs, or none at all.
+bool intAttribute(const char** attributes, const char* name, int& value)
 {
-    for (const QXmlStreamAttribute& a : attributes)
-        if (a.qualifiedName() == name)
-            return std::sscanf(a.value().toUtf8().constData(), "%d", &value) == 1;
+    for (; attributes && attributes[0]; attributes += 2)
+        if (std::strcmp(attributes[0], name) == 0)
+            return std::sscanf(attributes[1], "%d", &value) == 1;
     return false;
 }
 
-// The text the walks keep: that of x, y and z in coordinates, v1, v2 and v3 in
-// a triangle, r, g and b in a colour. Other for the rest.
 Tag keptText(Tag element, Tag parent)
 {
     const bool kept = (parent == Tag::Coordinates && (element == Tag::X || element == Tag::Y || element == Tag::Z))
@@ -490,7 +838,7 @@ Tag keptText(Tag element, Tag parent)
 
 // What a kept text does to the walk, for both walks; `owner` is the element
 // whose colour an r, g or b belongs to.
-void applyKeptText(ModelIO::AmfWalk& walk, ModelColor& workingColor, Tag kind, Tag owner, const char* text)
+void applyKeptText(ModelIO::AmfWalk& walk, ModelColor& workingColor, Tag kind, Tag owner, std::string_view text)
 {
     ModelIO::AmfWalk::Object* o = walk.objects.empty() ? nullptr : &walk.objects.back();
     if (kind == Tag::X || kind == Tag::Y || kind == Tag::Z) {
@@ -503,10 +851,20 @@ void applyKeptText(ModelIO::AmfWalk& walk, ModelColor& workingColor, Tag kind, T
     } else if (kind == Tag::V1 || kind == Tag::V2 || kind == Tag::V3) {
         if (!o || o->triangles.empty())
             return;
-        double v = 0.0;
-        int64_t corner = -1; // not a number: no vertex
-        if (modeltext::wordToDouble(text, v) && std::fabs(v) < 9.0e15)
-            corner = int64_t(v);
+        // Plain digits, as nearly every corner is written, are the number
+        // they read as.
+        int64_t corner = 0;
+        const bool digits = !text.empty() && text.size() <= 15
+            && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digits) {
+            for (char c : text)
+                corner = corner * 10 + (c - '0');
+        } else {
+            double v = 0.0;
+            corner = -1; // not a number: no vertex
+            if (modeltext::wordToDouble(text, v) && std::fabs(v) < 9.0e15)
+                corner = int64_t(v);
+        }
         o->triangles.back()[kind == Tag::V1 ? 0 : (kind == Tag::V2 ? 1 : 2)] = corner;
     } else if (kind == Tag::R || kind == Tag::G || kind == Tag::B) {
         // Channels carry over from one colour to the next; "b" stores it.
@@ -533,159 +891,248 @@ void applyKeptText(ModelIO::AmfWalk& walk, ModelColor& workingColor, Tag kind, T
 // Walks the XML as its pieces arrive, with the effects the whole-document walk
 // (ModelIO::parseXML) has on the same text: a text node is the text between
 // two pieces of markup, dropped when blank, and a CDATA section is one of its
-// own. Text that QXmlStreamReader refuses, or whose reading by TinyXML may
-// differ (declared entities, a second root), is left to the whole-document read.
+// own. Text that libxml2 refuses, or whose reading by TinyXML may differ
+// (declared entities, markup after the root), is left to the whole-document
+// read; a text that ends inside the root is cut, which no reader takes.
 class AmfStreamWalk {
 public:
-    enum class State { Streaming, AfterRoot, Unreadable, TooDeep };
+    enum class State { Streaming, AfterRoot, Unreadable, Cut, TooDeep };
 
     AmfStreamWalk(ModelIO::AmfWalk& walk, ModelColor& workingColor)
         : m_walk(walk)
         , m_workingColor(workingColor)
     {
-        m_xml.setNamespaceProcessing(false);
+        // Once, whichever thread reads first.
+        static const bool initialised = (xmlInitParser(), true);
+        (void)initialised;
+        xmlSAXHandler sax {};
+        sax.startElement = &AmfStreamWalk::onStart;
+        sax.endElement = &AmfStreamWalk::onEnd;
+        sax.characters = &AmfStreamWalk::onText;
+        sax.ignorableWhitespace = &AmfStreamWalk::onText;
+        sax.cdataBlock = &AmfStreamWalk::onCdata;
+        sax.comment = &AmfStreamWalk::onComment;
+        sax.processingInstruction = &AmfStreamWalk::onInstruction;
+        // Declared entities and attribute defaults, which TinyXML leaves alone.
+        sax.entityDecl = [](void* data, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+            self(data).refuseDeclaration();
+        };
+        sax.attributeDecl = [](void* data, const xmlChar*, const xmlChar*, int, int, const xmlChar*,
+                               xmlEnumerationPtr tree) {
+            xmlFreeEnumeration(tree);
+            self(data).refuseDeclaration();
+        };
+        sax.elementDecl = [](void* data, const xmlChar*, int, xmlElementContentPtr) { self(data).refuseDeclaration(); };
+        sax.notationDecl = [](void* data, const xmlChar*, const xmlChar*, const xmlChar*) {
+            self(data).refuseDeclaration();
+        };
+        sax.unparsedEntityDecl = [](void* data, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
+            self(data).refuseDeclaration();
+        };
+        sax.reference = [](void* data, const xmlChar*) {
+            if (self(data).m_state == State::Streaming)
+                self(data).refuse("an unresolved entity");
+        };
+        // Its reasons are read from the context, never printed.
+        sax.warning = &AmfStreamWalk::silent;
+        sax.error = &AmfStreamWalk::silent;
+        sax.fatalError = &AmfStreamWalk::silent;
+        m_parser = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
+        if (!m_parser)
+            throw std::bad_alloc();
+        // The pieces are UTF-8 whatever the declaration says.
+        xmlCtxtUseOptions(m_parser, XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC | XML_PARSE_NONET);
+        xmlSwitchEncoding(m_parser, XML_CHAR_ENCODING_UTF8);
     }
+    AmfStreamWalk(const AmfStreamWalk&) = delete;
+    AmfStreamWalk& operator=(const AmfStreamWalk&) = delete;
+    ~AmfStreamWalk() { xmlFreeParserCtxt(m_parser); }
 
     State state() const { return m_state; }
-    const QString& refusal() const { return m_refusal; }
+    const std::string& refusal() const { return m_refusal; }
+    // Whether TinyXML read the text as UTF-8, where it skipped byte-order
+    // marks with the blanks at a text's start.
+    void setSkipsMarks(bool skips) { m_skipsMarks = skips; }
 
-    // Hands the next piece, its whitespace already squeezed, to the reader
-    // and walks what it completes.
+    // Hands the next piece to the parser and walks what it completes.
     void feed(const std::string& piece)
     {
         if (m_state == State::AfterRoot) {
-            if (!allBlank(piece.data(), piece.size()))
-                refuse(QStringLiteral("content after the root element"));
+            afterRoot(piece.data(), piece.size());
             return;
         }
         if (m_state != State::Streaming || piece.empty())
             return;
-        size_t skip = 0;
-        if (m_bytesFed == 0) {
-            // UTF-16 and UTF-32 text, which TinyXML never read.
-            const auto* u = reinterpret_cast<const unsigned char*>(piece.data());
-            const bool wideMark = piece.size() >= 2 && ((u[0] == 0xFE && u[1] == 0xFF) || (u[0] == 0xFF && u[1] == 0xFE));
-            if (wideMark || std::memchr(piece.data(), 0, std::min<size_t>(piece.size(), 4))) {
-                refuse(QStringLiteral("not UTF-8 text"));
-                return;
-            }
-            if (piece.compare(0, 3, "\xEF\xBB\xBF") == 0)
-                skip = m_byteOrderMark = 3;
-        }
-        m_unitsBeforeLast = m_units;
-        m_bytesBeforeLast = m_bytesFed;
-        m_units += utf16Units(piece.data() + skip, piece.size() - skip);
-        m_bytesFed += int64_t(piece.size());
-        m_last = piece;
-        m_xml.addData(QByteArray(piece.data(), int(piece.size())));
-        pump();
+        const int failed = xmlParseChunk(m_parser, piece.data(), int(piece.size()), 0);
+        if (m_state == State::Streaming && (failed || !m_parser->wellFormed))
+            refuse(parserError());
     }
 
     // At the end of the text.
     void end()
     {
-        if (m_state == State::Streaming)
-            refuse(m_xml.hasError() ? m_xml.errorString() : QStringLiteral("the text ends inside the root element"));
+        if (m_state == State::Streaming) {
+            const int failed = xmlParseChunk(m_parser, nullptr, 0, 1);
+            if (m_state == State::Streaming) {
+                // Cut when what the parser could not take is one piece of
+                // markup or text the end broke off; damage before it is
+                // left to the whole-document read.
+                const xmlParserInputPtr in = m_parser->input;
+                const char* rest = in && in->cur ? text(in->cur) : nullptr;
+                const size_t left = rest ? size_t(in->end - in->cur) : 0;
+                const bool broken = rest && (left == 0 || !std::memchr(rest + 1, '<', left - 1));
+                if (!m_stack.empty() && broken)
+                    m_state = State::Cut;
+                else
+                    refuse(failed || !m_parser->wellFormed ? parserError() : std::string("the text holds no root element"));
+            }
+        }
+        if (m_state == State::AfterRoot && (m_tailComment || !m_tailHeld.empty()))
+            refuse("markup after the root element that does not end");
     }
 
     // A node under the deepest element stopped the walk.
     bool nodeTooDeep() const { return m_nodeTooDeep; }
 
 private:
-    static int64_t utf16Units(const char* bytes, size_t size)
+    static AmfStreamWalk& self(void* data) { return *static_cast<AmfStreamWalk*>(data); }
+    static const char* text(const xmlChar* t) { return reinterpret_cast<const char*>(t); }
+    static void silent(void*, const char*, ...) {}
+
+    static void onStart(void* data, const xmlChar* name, const xmlChar** attributes)
     {
-        // One unit per character, two beyond the basic plane; the stream
-        // reader has checked the sequences.
-        int64_t units = 0;
-        for (size_t i = 0; i < size; ++i) {
-            const unsigned char c = static_cast<unsigned char>(bytes[i]);
-            units += ((c & 0xC0) != 0x80 ? 1 : 0) + (c >= 0xF0 ? 1 : 0);
-        }
-        return units;
+        AmfStreamWalk& w = self(data);
+        if (w.m_state == State::Streaming && w.deepChecked(false))
+            w.startElement(text(name), reinterpret_cast<const char**>(attributes));
     }
 
-    static bool allBlank(const char* bytes, size_t size)
+    static void onEnd(void* data, const xmlChar*)
     {
-        for (size_t i = 0; i < size; ++i)
-            if (!isXmlBlank(static_cast<unsigned char>(bytes[i])))
-                return false;
-        return true;
+        AmfStreamWalk& w = self(data);
+        if (w.m_state == State::Streaming && w.deepChecked(true))
+            w.endElement();
     }
 
-    void refuse(const QString& why)
+    static void onText(void* data, const xmlChar* characters, int size)
     {
+        AmfStreamWalk& w = self(data);
+        if (w.m_state == State::Streaming && w.deepChecked(false))
+            w.characters(text(characters), size_t(size));
+    }
+
+    static void onCdata(void* data, const xmlChar* characters, int size)
+    {
+        AmfStreamWalk& w = self(data);
+        if (w.m_state != State::Streaming || !w.deepChecked(false))
+            return;
+        w.endText();
+        w.openText();
+        w.m_inCdata = true;
+        w.appendText(text(characters), size_t(size));
+        w.m_textBlank = false; // a CDATA section is a node even when blank
+        w.endText();
+        w.m_inCdata = false;
+    }
+
+    static void onComment(void* data, const xmlChar*)
+    {
+        AmfStreamWalk& w = self(data);
+        if (w.m_state != State::Streaming || !w.deepChecked(false))
+            return;
+        w.endText();
+        w.node();
+    }
+
+    static void onInstruction(void* data, const xmlChar*, const xmlChar*) { onComment(data, nullptr); }
+
+    void refuseDeclaration()
+    {
+        if (m_state == State::Streaming)
+            refuse("a document type with declarations");
+    }
+
+    std::string parserError() const
+    {
+        const xmlError* e = xmlCtxtGetLastError(m_parser);
+        // Its own words for a mismatch name the start tag's line, which it
+        // does not keep here.
+        std::string why = e && e->code == XML_ERR_TAG_NAME_MISMATCH ? "mismatched tag"
+                                                                    : (e && e->message ? e->message : "not well-formed");
+        while (!why.empty() && isXmlBlank(static_cast<unsigned char>(why.back())))
+            why.pop_back();
+        return e ? why + " (line " + std::to_string(e->line) + ", column " + std::to_string(e->int2) + ")" : why;
+    }
+
+    void refuse(const std::string& why)
+    {
+        if (m_state == State::Streaming)
+            xmlStopParser(m_parser);
         m_state = State::Unreadable;
         m_refusal = why;
     }
 
-    void pump()
+    // Only an empty element may stand one below the deepest: the next event
+    // after its start is its end, two bytes on ("/>").
+    bool deepChecked(bool isEnd)
     {
-        while (m_state == State::Streaming) {
-            const QXmlStreamReader::TokenType token = m_xml.readNext();
-            if (token == QXmlStreamReader::Invalid) {
-                if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-                    refuse(m_xml.errorString());
-                return; // otherwise it waits for the next piece
-            }
-            if (m_deepElement >= 0) {
-                // Only an empty element may stand one below the deepest: it
-                // ends where it starts.
-                if (token != QXmlStreamReader::EndElement || m_xml.characterOffset() != m_deepElement) {
-                    m_state = State::TooDeep;
-                    return;
-                }
-                m_deepElement = -1;
-                node();
-            }
-            switch (token) {
-            case QXmlStreamReader::Invalid:
-                return;
-            case QXmlStreamReader::StartDocument:
-                startDocument();
-                break;
-            case QXmlStreamReader::DTD:
-                // Declared entities and attribute defaults, which TinyXML
-                // leaves alone.
-                if (m_xml.text().contains(QLatin1Char('[')))
-                    refuse(QStringLiteral("a document type with declarations"));
-                break;
-            case QXmlStreamReader::StartElement:
-                startElement();
-                break;
-            case QXmlStreamReader::EndElement:
-                endElement();
-                break;
-            case QXmlStreamReader::Characters:
-                characters();
-                break;
-            case QXmlStreamReader::Comment:
-            case QXmlStreamReader::ProcessingInstruction:
-                endText();
-                node();
-                break;
-            case QXmlStreamReader::EntityReference:
-                refuse(QStringLiteral("an unresolved entity"));
-                break;
-            case QXmlStreamReader::NoToken:
-            case QXmlStreamReader::EndDocument:
-                return;
-            }
+        if (m_deepElement < 0)
+            return true;
+        if (isEnd && xmlByteConsumed(m_parser) == m_deepElement + 2) {
+            m_deepElement = -1;
+            node();
+            return true;
         }
+        m_state = State::TooDeep;
+        xmlStopParser(m_parser);
+        return false;
     }
 
-    void startDocument()
+    // What follows the root, as TinyXML read it: blanks and whole comments
+    // are nodes of no effect, and at a character that starts no markup it
+    // stopped reading. Other markup is left to the whole-document read.
+    void afterRoot(const char* bytes, size_t size)
     {
-        // The root's end is found in the bytes by counting what the decoder
-        // made of them: known for UTF-8 and Latin-1 only.
-        const QString encoding = m_xml.documentEncoding().toString().toLower();
-        if (encoding.isEmpty() || encoding == QLatin1String("utf-8") || encoding == QLatin1String("utf8"))
+        if (m_state != State::AfterRoot || m_tailIgnored)
             return;
-        if (encoding == QLatin1String("iso-8859-1") || encoding == QLatin1String("latin1")
-            || encoding == QLatin1String("us-ascii")) {
-            m_singleByte = true;
-            return;
+        std::string s;
+        s.swap(m_tailHeld);
+        s.append(bytes, size);
+        size_t i = 0;
+        while (i < s.size()) {
+            if (m_tailComment) {
+                const size_t close = s.find("-->", i);
+                if (close == std::string::npos) {
+                    m_tailHeld = s.substr(std::max(i, s.size() - std::min(s.size(), size_t(2))));
+                    return;
+                }
+                m_tailComment = false;
+                i = close + 3;
+                continue;
+            }
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            if (isXmlBlank(c) || c == '\v' || c == '\f') {
+                ++i;
+                continue;
+            }
+            if (c >= 0x80) {
+                refuse("content after the root element");
+                return;
+            }
+            if (c != '<') {
+                m_tailIgnored = true;
+                return;
+            }
+            if (s.size() - i < 4) {
+                m_tailHeld = s.substr(i);
+                return;
+            }
+            if (s.compare(i, 4, "<!--") != 0) {
+                refuse("markup after the root element");
+                return;
+            }
+            m_tailComment = true;
+            i += 4;
         }
-        refuse(QStringLiteral("text in ") + encoding);
     }
 
     ModelIO::AmfWalk::Object* object() { return m_walk.objects.empty() ? nullptr : &m_walk.objects.back(); }
@@ -702,15 +1149,15 @@ private:
 
     bool walking() const { return !m_stopped && m_textureDepth == 0; }
 
-    void startElement()
+    void startElement(const char* name, const char** attributes)
     {
         endText();
         if (m_stack.size() >= size_t(kDeepestNesting)) {
-            m_deepElement = m_xml.characterOffset();
+            m_deepElement = xmlByteConsumed(m_parser);
             m_stack.push_back(Tag::Other);
             return;
         }
-        const Tag tag = tagOf(m_xml.qualifiedName());
+        const Tag tag = tagOf(name);
         const Tag parent = m_stack.empty() ? Tag::Other : m_stack.back();
         m_stack.push_back(tag);
         if (!walking())
@@ -724,7 +1171,7 @@ private:
             m_walk.objects.emplace_back();
         } else if (tag == Tag::Material) {
             ModelIO::AmfWalk::Material m;
-            m.hasId = intAttribute(m_xml.attributes(), QLatin1String("id"), m.id);
+            m.hasId = intAttribute(attributes, "id", m.id);
             m_walk.materials.push_back(m);
         } else if (!o) {
             // Mesh elements before the first object belong to nothing.
@@ -736,7 +1183,7 @@ private:
             if (!o->volumes.empty())
                 o->volumes.back().faceEnd = o->triangles.size();
             ModelIO::AmfWalk::Volume v;
-            if (!intAttribute(m_xml.attributes(), QLatin1String("materialid"), v.materialId))
+            if (!intAttribute(attributes, "materialid", v.materialId))
                 v.materialId = -1;
             o->volumes.push_back(v);
         }
@@ -748,62 +1195,59 @@ private:
         if (m_textureDepth == m_stack.size())
             m_textureDepth = 0;
         m_stack.pop_back();
-        if (m_stack.empty())
-            rootEnded();
+        if (m_stack.empty()) {
+            // The root's end: the parser goes no further, what follows (the
+            // rest of what it was given, then the next pieces) is read here
+            // as TinyXML read it.
+            m_state = State::AfterRoot;
+            const xmlParserInputPtr in = m_parser->input;
+            const std::string rest(text(in->cur), size_t(in->end - in->cur));
+            xmlStopParser(m_parser);
+            afterRoot(rest.data(), rest.size());
+        }
     }
 
-    // The stream reader ends the document with its root; TinyXML went on, so
-    // what follows must be blank.
-    void rootEnded()
+    void characters(const char* text, size_t size)
     {
-        const int64_t offset = m_xml.characterOffset();
-        const bool first = m_bytesBeforeLast == 0;
+        if (!m_inCdata) {
+            if (!m_inText)
+                openText();
+            if (m_textStarting) {
+                const size_t skipped = leadingSkip(text, size);
+                text += skipped;
+                size -= skipped;
+                if (size == 0)
+                    return;
+                m_textStarting = false;
+            }
+            for (size_t i = 0; m_textBlank && i < size; ++i)
+                m_textBlank = isXmlBlank(static_cast<unsigned char>(text[i]));
+        }
+        appendText(text, size);
+    }
+
+    // What TinyXML skipped at a text node's start: blanks and, reading
+    // UTF-8, the byte-order mark and the two non-characters after it.
+    size_t leadingSkip(const char* text, size_t size) const
+    {
         size_t i = 0;
-        int64_t at = 0;
-        if (m_singleByte) {
-            at = m_bytesBeforeLast;
-        } else {
-            at = m_unitsBeforeLast;
-            i = first ? m_byteOrderMark : 0;
+        for (;;) {
+            if (i < size && isXmlBlank(static_cast<unsigned char>(text[i]))) {
+                ++i;
+            } else if (m_skipsMarks && size - i >= 3 && text[i] == '\xEF'
+                       && ((text[i + 1] == '\xBB' && text[i + 2] == '\xBF')
+                           || (text[i + 1] == '\xBF' && (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')))) {
+                i += 3;
+            } else {
+                return i;
+            }
         }
-        for (; i < m_last.size() && at < offset; ++i) {
-            const unsigned char c = static_cast<unsigned char>(m_last[i]);
-            at += m_singleByte ? 1 : ((c & 0xC0) != 0x80 ? 1 : 0) + (c >= 0xF0 ? 1 : 0);
-        }
-        if (at != offset) {
-            refuse(QStringLiteral("the root's end is not where it was expected"));
-            return;
-        }
-        m_state = State::AfterRoot;
-        if (!allBlank(m_last.data() + i, m_last.size() - i))
-            refuse(QStringLiteral("content after the root element"));
-    }
-
-    void characters()
-    {
-        const QStringRef text = m_xml.text();
-        if (m_xml.isCDATA()) {
-            endText();
-            openText();
-            appendText(text);
-            m_textBlank = false; // a CDATA section is a node even when blank
-            endText();
-            return;
-        }
-        if (!m_inText)
-            openText();
-        if (m_textBlank && !m_xml.isWhitespace())
-            for (QChar c : text)
-                if (!isXmlBlank(c.unicode())) {
-                    m_textBlank = false;
-                    break;
-                }
-        appendText(text);
     }
 
     void openText()
     {
         m_inText = true;
+        m_textStarting = true;
         m_textBlank = true;
         m_text.clear();
         const size_t n = m_stack.size();
@@ -813,18 +1257,20 @@ private:
         m_textKind = keptText(m_stack[n - 1], m_stack[n - 2]);
     }
 
-    void appendText(const QStringRef& text)
+    void appendText(const char* text, size_t size)
     {
         if (m_textKind == Tag::Other)
             return;
         // Numbers are read from the front; leading blanks are skipped there
         // too, and a character beyond ASCII ends a number as its bytes did.
-        for (QChar c : text) {
-            const ushort u = c.unicode();
-            if (m_text.empty() && isXmlBlank(u))
-                continue;
-            m_text.push_back(u < 0x80 ? char(u) : '\x80');
-        }
+        size_t i = 0;
+        while (m_text.empty() && i < size && isXmlBlank(static_cast<unsigned char>(text[i])))
+            ++i;
+        const size_t from = m_text.size();
+        m_text.append(text + i, size - i);
+        for (size_t k = from; k < m_text.size(); ++k)
+            if (static_cast<unsigned char>(m_text[k]) >= 0x80)
+                m_text[k] = '\x80';
     }
 
     void endText()
@@ -837,38 +1283,31 @@ private:
         node();
         if (!walking() || m_textKind == Tag::Other)
             return;
-        applyText();
-    }
-
-    // The text node's effect, as parseXML has it.
-    void applyText()
-    {
         const size_t n = m_stack.size();
-        applyKeptText(m_walk, m_workingColor, m_textKind, n >= 3 ? m_stack[n - 3] : Tag::Other, m_text.c_str());
+        applyKeptText(m_walk, m_workingColor, m_textKind, n >= 3 ? m_stack[n - 3] : Tag::Other, m_text);
     }
 
     ModelIO::AmfWalk& m_walk;
     ModelColor& m_workingColor;
-    QXmlStreamReader m_xml;
+    xmlParserCtxtPtr m_parser = nullptr;
     State m_state = State::Streaming;
-    QString m_refusal;
+    std::string m_refusal;
     std::vector<Tag> m_stack;
     size_t m_textureDepth = 0; // the open texture element's depth, 0 outside one
-    int64_t m_deepElement = -1; // where an element below the deepest started
+    int64_t m_deepElement = -1; // where the start of an element below the deepest stands
     bool m_stopped = false;
     bool m_nodeTooDeep = false;
     bool m_inText = false;
+    bool m_inCdata = false;
+    bool m_textStarting = false; // nothing but what TinyXML skipped read yet
+    bool m_skipsMarks = false;
     bool m_textBlank = true;
     Tag m_textKind = Tag::Other;
     std::string m_text;
-    // Where the bytes handed on stand in what the decoder made of them.
-    bool m_singleByte = false;
-    size_t m_byteOrderMark = 0;
-    int64_t m_units = 0;
-    int64_t m_unitsBeforeLast = 0;
-    int64_t m_bytesFed = 0;
-    int64_t m_bytesBeforeLast = 0;
-    std::string m_last;
+    // After the root.
+    bool m_tailComment = false;
+    bool m_tailIgnored = false;
+    std::string m_tailHeld; // markup a piece's end cut
 };
 
 } // namespace
@@ -890,8 +1329,10 @@ bool ModelIO::loadModelAMF(const char* path, std::vector<zoltVolume>& models)
     bool wholeDocument = false;
     const ModelColor colourBefore = workingColor;
     if (!streamAMF(path, textPath.constData(), walk, wholeDocument)) {
-        // "result.txt" holds a whole text or nothing.
+        // "result.txt" holds a whole text or nothing; a text refused before
+        // its end leaves the colour as a whole read would, untouched.
         QFile::remove(text);
+        workingColor = colourBefore;
         return false;
     }
     if (wholeDocument) {
@@ -925,6 +1366,7 @@ bool ModelIO::streamAMF(const char* path, const char* textPath, AmfWalk& walk, b
                 setFailure("loading cancelled", true);
                 return false;
             }
+            stream.setSkipsMarks(pieces.readsAsTinyXmlUtf8());
             stream.feed(piece);
             if (stream.state() == AmfStreamWalk::State::TooDeep) {
                 setFailure("the XML nests deeper than " + std::to_string(kDeepestNesting) + " elements", true);
@@ -938,12 +1380,36 @@ bool ModelIO::streamAMF(const char* path, const char* textPath, AmfWalk& walk, b
         return false;
     }
     stream.end();
-    if (stream.state() == AmfStreamWalk::State::Unreadable) {
-        std::fprintf(stderr, "%s: read whole, the stream reader refused it: %s\n", path, qPrintable(stream.refusal()));
+    if (pieces.leftToTinyXml()) {
+        std::fprintf(stderr, "%s: read whole, its bytes that are not UTF-8 swallow markup\n", path);
         wholeDocument = true;
-    } else if (stream.nodeTooDeep()) {
-        walk.tooDeep = true;
+        return true;
     }
+    switch (stream.state()) {
+    case AmfStreamWalk::State::TooDeep:
+        setFailure("the XML nests deeper than " + std::to_string(kDeepestNesting) + " elements", true);
+        return false;
+    case AmfStreamWalk::State::Cut:
+        setFailure("not readable XML: the text ends at line " + std::to_string(pieces.line()) + ", column "
+                       + std::to_string(pieces.column()) + " (byte " + std::to_string(pieces.bytes())
+                       + ") before its root element is closed",
+                   true);
+        return false;
+    case AmfStreamWalk::State::Unreadable:
+        // TinyXML may still take it, but never read UTF-16 or UTF-32.
+        if (pieces.wide()) {
+            setFailure("not readable XML: " + stream.refusal(), true);
+            return false;
+        }
+        std::fprintf(stderr, "%s: read whole, the stream reader refused it: %s\n", path, stream.refusal().c_str());
+        wholeDocument = true;
+        return true;
+    case AmfStreamWalk::State::Streaming:
+    case AmfStreamWalk::State::AfterRoot:
+        break;
+    }
+    if (stream.nodeTooDeep())
+        walk.tooDeep = true;
     return true;
 }
 
@@ -982,9 +1448,9 @@ void ModelIO::parseXML(const TiXmlNode* node, unsigned depth, AmfWalk& walk)
         }
     } else if (node->Type() == TiXmlNode::TINYXML_TEXT) {
         const TiXmlNode* holder = node->Parent();
-        const Tag kind = keptText(tagOf(QLatin1String(parentName(node))), tagOf(QLatin1String(parentName(holder))));
+        const Tag kind = keptText(tagOf(parentName(node)), tagOf(parentName(holder)));
         if (kind != Tag::Other)
-            applyKeptText(walk, workingColor, kind, tagOf(QLatin1String(parentName(holder->Parent()))), value);
+            applyKeptText(walk, workingColor, kind, tagOf(parentName(holder->Parent())), value);
     }
 
     if (node->Type() == TiXmlNode::TINYXML_ELEMENT && named(value, "texture"))
@@ -1083,16 +1549,24 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
         currentVolume = &model;
 
         // Only vertices that a triangle uses join the model, so a stray
-        // vertex can never widen its bounds.
+        // vertex can never widen its bounds; they are numbered in the order
+        // the triangles first use them, and their face lists are sized by
+        // finishIndexed.
         std::vector<int32_t> renumber(object.points.size(), -1);
+        size_t used = 0;
         for (const auto& t : object.triangles)
             for (int64_t corner : t)
-                if (renumber[size_t(corner)] == -1) {
+                if (renumber[size_t(corner)] == -1)
+                    renumber[size_t(corner)] = int32_t(used++);
+        reserveHuge(model.vertices, used, true);
+        reserveHuge(model.faces, object.triangles.size(), true);
+        for (const auto& t : object.triangles)
+            for (int64_t corner : t)
+                if (size_t(renumber[size_t(corner)]) == model.vertices.size()) {
                     const FPoint3& p = object.points[size_t(corner)];
                     if (!acceptPoint(p, ("object " + std::to_string(o + 1) + ", vertex " + std::to_string(corner)).c_str()))
                         return false;
-                    renumber[size_t(corner)] = int32_t(model.vertices.size());
-                    model.vertices.emplace_back(p);
+                    model.vertices.emplace_back(p, micrometrePoint(p));
                 }
         model.faces.resize(object.triangles.size());
         for (size_t t = 0; t < object.triangles.size(); ++t)

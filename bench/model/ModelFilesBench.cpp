@@ -1,7 +1,9 @@
 // Loading a one-million-triangle model from OBJ, binary PLY and zipped AMF,
 // generated here: time, triangles per second and peak memory. Then a sphere
-// as AMF beside its binary STL twin, and a packed AMF that inflates a
-// thousandfold, refused as it inflates.
+// as AMF beside its binary STL twin, also declared windows-1252, with a
+// Latin-1 byte and no declaration, with a comment after its root, and cut at
+// 90 % (refused where it ends); and a packed AMF that inflates a thousandfold,
+// refused as it inflates.
 #include "model/ModelIO.h"
 #include "support/BenchModels.h"
 #include "support/BenchSupport.h"
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <unordered_map>
 #include <zip.h>
 
@@ -271,7 +274,13 @@ std::string sphereFile(int64_t wanted, const std::string& kind)
             std::fwrite(text.data(), 1, text.size(), f);
     });
     std::string& s = out.text();
-    s += "<?xml version=\"1.0\"?>\n<amf>\n  <object>\n    <mesh>\n      <vertices>\n";
+    if (kind == "windows-1252.amf")
+        s += "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<amf>\n  <metadata type=\"name\">Kugel \x80</metadata>\n";
+    else if (kind == "latin1.amf")
+        s += "<amf>\n  <metadata type=\"name\">W\xFC""rfel</metadata>\n";
+    else
+        s += "<?xml version=\"1.0\"?>\n<amf>\n";
+    s += "  <object>\n    <mesh>\n      <vertices>\n";
     for (const Corner& p : points) {
         s += "        <vertex>\n          <coordinates>\n";
         for (int k = 0; k < 3; ++k) {
@@ -296,11 +305,15 @@ std::string sphereFile(int64_t wanted, const std::string& kind)
         out.spill();
     }
     s += "      </volume>\n    </mesh>\n  </object>\n</amf>\n";
+    if (kind == "comment.amf")
+        s += "<!-- written by hand -->\n";
     out.spill(true);
     if (zf) {
         zipCloseFileInZip(zf);
         zipClose(zf, nullptr);
     } else {
+        if (kind == "cut.amf" && (std::fflush(f) != 0 || ftruncate(fileno(f), ftell(f) / 10 * 9) != 0))
+            return std::string();
         std::fclose(f);
     }
     made[key] = path;
@@ -317,6 +330,35 @@ void loadSphere(benchmark::State& state, const std::string& kind)
 void BM_LoadSphereBinaryStl(benchmark::State& state) { loadSphere(state, "binary.stl"); }
 void BM_LoadSphereAmf(benchmark::State& state) { loadSphere(state, "plain.amf"); }
 void BM_LoadSphereZippedAmf(benchmark::State& state) { loadSphere(state, "zipped.amf"); }
+void BM_LoadSphereAmfWindows1252(benchmark::State& state) { loadSphere(state, "windows-1252.amf"); }
+void BM_LoadSphereAmfLatin1Byte(benchmark::State& state) { loadSphere(state, "latin1.amf"); }
+void BM_LoadSphereAmfCommentAfterRoot(benchmark::State& state) { loadSphere(state, "comment.amf"); }
+
+// A file loaded again and again that must be refused with the given words
+// in its reason: time and how far the peak memory rose.
+void refuseFile(benchmark::State& state, const std::string& path, const char* reason)
+{
+    std::size_t extra = 0;
+    for (auto _ : state) {
+        std::vector<zoltVolume> models;
+        ModelIO io;
+        bool ok = true;
+        extra = benchsupport::quietPeakRssGrowth([&] { ok = io.loadModel(path.c_str(), models); });
+        if (ok || io.failureReason().find(reason) == std::string::npos) {
+            state.SkipWithError((std::string("not refused with \"") + reason + "\"").c_str());
+            break;
+        }
+    }
+    state.counters["load_peak_MB"] = double(extra) / (1024.0 * 1024.0);
+    benchsupport::reportPeakRss(state);
+}
+
+// The plain sphere cut at 90 %: refused where the text ends, not read again.
+void BM_RefuseCutSphereAmf(benchmark::State& state)
+{
+    qputenv("XDG_DATA_HOME", folder().path().toUtf8());
+    refuseFile(state, sphereFile(state.range(0), "cut.amf"), "the text ends at line");
+}
 
 // One GiB of zeros packed into about one MiB: refused once it inflates past
 // its bound, not after inflating whole.
@@ -334,19 +376,7 @@ void BM_RefuseInflatingAmf(benchmark::State& state)
         zipCloseFileInZip(zf);
         zipClose(zf, nullptr);
     }
-    std::size_t extra = 0;
-    for (auto _ : state) {
-        std::vector<zoltVolume> models;
-        ModelIO io;
-        bool ok = true;
-        extra = benchsupport::quietPeakRssGrowth([&] { ok = io.loadModel(path.c_str(), models); });
-        if (ok || io.failureReason().find("inflates past") == std::string::npos) {
-            state.SkipWithError("not refused for its inflation");
-            break;
-        }
-    }
-    state.counters["load_peak_MB"] = double(extra) / (1024.0 * 1024.0);
-    benchsupport::reportPeakRss(state);
+    refuseFile(state, path, "inflates past");
 }
 
 } // namespace
@@ -354,6 +384,10 @@ void BM_RefuseInflatingAmf(benchmark::State& state)
 BENCHMARK(BM_LoadSphereBinaryStl)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadSphereAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadSphereZippedAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadSphereAmfWindows1252)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadSphereAmfLatin1Byte)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadSphereAmfCommentAfterRoot)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RefuseCutSphereAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefuseInflatingAmf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadObj)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadBinaryPly)->Unit(benchmark::kMillisecond)->Iterations(1);

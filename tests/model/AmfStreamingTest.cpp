@@ -211,16 +211,42 @@ std::vector<TextCase> textCases()
         {"undeclared_entity", cube("<metadata>a&nbsp;b</metadata>"), true},
         {"unquoted_attribute", cube("", "", "<amf unit=mm>"), true},
         {"second_root", cube() + cube("", "", "<amf>"), true},
-        {"text_after_root", cube() + "trailing words", true},
-        {"comment_after_root", cube() + "<!-- written by hand -->\n", true},
-        {"zero_bytes_after_root", cube() + std::string(3, '\0'), true},
-        {"latin1_undeclared", cube("<metadata>W\xFC""rfel</metadata>"), true},
-        {"other_encoding", cube("", "", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<amf>\n"), true},
+        {"text_after_root", cube() + "trailing words", false},
+        {"comment_after_root", cube() + "<!-- written by hand -->\n", false},
+        {"zero_bytes_after_root", cube() + std::string(3, '\0'), false},
+        {"latin1_undeclared", cube("<metadata>W\xFC""rfel</metadata>"), false},
+        {"other_encoding", cube("", "", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<amf>\n"), false},
         {"declared_entity",
          firstX("<x>&ten;</x>", cube("", "", "<?xml version=\"1.0\"?>\n<!DOCTYPE amf [<!ENTITY ten \"10\">]>\n<amf>\n")),
          true},
-        {"declaration_after_blank", "  " + cube(), true},
-        {"unclosed", "<?xml version=\"1.0\"?><amf><object>", true},
+        {"declaration_after_blank", "  " + cube(), false},
+        {"latin1_without_declaration", cube("<metadata>W\xFC""rfel</metadata>", "", "<amf>\n"), false},
+        {"latin1_without_encoding", cube("<metadata>W\xFC""rfel</metadata>", "", "<?xml version=\"1.0\"?>\n<amf>\n"),
+         false},
+        {"latin1_ends_number", firstX("<x>1\xB5""5</x>"), false},
+        {"broken_sequences", cube("<metadata>\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82x \xF0\x9F""ab</metadata>"), false},
+        // TinyXML reading UTF-8 swallows the "</" after a lead byte.
+        {"broken_sequence_swallowing_markup", cube("<metadata>Caf\xE9</metadata>"), true},
+        {"broken_sequence_without_declaration", cube("<metadata>Caf\xE9</metadata>", "", "<amf>\n"), false},
+        {"windows_1252_euro", cube("<metadata>5 \x80 \x81</metadata>", "",
+                                   "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<amf>\n"),
+         false},
+        {"shift_jis", cube("<metadata>\x83\x4C\x83\x85\x81\x5B\x83\x75</metadata>", "",
+                           "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<amf>\n"),
+         false},
+        {"unknown_encoding", cube("<metadata>W\xFC""rfel</metadata>", "",
+                                  "<?xml version=\"1.0\" encoding=\"x-no-such-encoding\"?>\n<amf>\n"),
+         false},
+        {"wide_encoding_declared_on_bytes", cube("", "", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<amf>\n"), false},
+        // TinyXML reading UTF-8 skipped byte-order marks with the blanks at a
+        // text's start, and only there.
+        {"mark_before_corner", firstV1("<v1>\xEF\xBB\xBF""0</v1>"), false},
+        {"mark_alone_dropped", firstV1("<v1>\xEF\xBB\xBF</v1>"), false},
+        {"mark_in_cdata_kept", firstV1("<v1><![CDATA[\xEF\xBB\xBF""0]]></v1>"), false},
+        {"mark_kept_without_declaration", firstX("<x>\xEF\xBB\xBF""5</x>", cube("", "", "<amf>\n")), false},
+        {"comments_then_words_after_root", cube() + "<!-- a -->\n<!-- b -->words <object/>", false},
+        {"instruction_after_root", cube() + "<?pi x?>", true},
+        {"comment_after_root_never_closed", cube() + "<!-- never closed", true},
         {"empty_text", " ", true},
     };
 }
@@ -239,17 +265,51 @@ TEST_P(AmfStreamed, ReadsAsTheWholeDocumentReadDoes)
 INSTANTIATE_TEST_SUITE_P(Texts, AmfStreamed, ::testing::ValuesIn(textCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Where a text ends, as the cut reason gives it: line and column from 1,
+// and its bytes.
+std::string endOf(const std::string& text)
+{
+    const size_t lastBreak = text.rfind('\n');
+    const size_t column = text.size() - (lastBreak == std::string::npos ? 0 : lastBreak + 1) + 1;
+    return "line " + std::to_string(std::count(text.begin(), text.end(), '\n') + 1) + ", column "
+        + std::to_string(column) + " (byte " + std::to_string(text.size()) + ")";
+}
+
+bool readsCut(const Read& r)
+{
+    return r.reason.rfind("not readable XML: the text ends at line ", 0) == 0;
+}
+
+// A text that ends inside its root is refused where the stream finds it, with
+// where it ends, and never read whole; TinyXML refuses it too. Any other
+// damage reads as the whole-document read does.
 TEST_F(ModelFiles, AmfStreamedCutOrDamagedAnywhereReadsAsTheWholeDocumentRead)
 {
     const std::string text = cube(colour("0.5", "0.5", "0.5"));
+    const size_t rootOpen = text.find("<amf") + text.substr(text.find("<amf")).find('>') + 1;
     for (size_t at = 1; at < text.size(); at += 29) {
         SCOPED_TRACE("at byte " + std::to_string(at));
         std::vector<std::string> forms = {text.substr(0, at)};
         for (const char* junk : {"<", "&", ">", "\"", "x", "\x80", "<!--", "]]>"})
             forms.push_back(std::string(text).replace(at, 1, junk));
-        for (const std::string& form : forms) {
+        for (size_t f = 0; f < forms.size(); ++f) {
+            const std::string& form = forms[f];
             testsupport::writeFile(path("m.amf"), form);
-            expectSameRead(readAmf(path("m.amf"), true), readAmf(path("m.amf"), false));
+            const Read streamed = readAmf(path("m.amf"), true);
+            const Read whole = readAmf(path("m.amf"), false);
+            if (f == 0 && at >= rootOpen) {
+                EXPECT_EQ(streamed.reason,
+                          "not readable XML: the text ends at " + endOf(form) + " before its root element is closed");
+            }
+            if (readsCut(streamed)) {
+                EXPECT_FALSE(streamed.ok);
+                EXPECT_FALSE(streamed.readWhole);
+                EXPECT_TRUE(streamed.models.empty());
+                EXPECT_EQ(streamed.workingColor, whole.workingColor);
+                EXPECT_FALSE(whole.ok) << "TinyXML read a text the stream found cut: " << form;
+            } else {
+                expectSameRead(streamed, whole);
+            }
         }
     }
 }
@@ -441,6 +501,185 @@ TEST_F(ModelFiles, AmfPackedEntryWithinItsBoundLoads)
     ASSERT_TRUE(r.ok) << r.out;
     ASSERT_EQ(r.models.size(), 1u);
     expectCube(r.models[0]);
+}
+
+// The text in UTF-16 or UTF-32, with or without a byte-order mark.
+std::string wide(const std::string& ascii, int unit, bool littleEndian, bool mark)
+{
+    std::string out;
+    auto put = [&](char c) {
+        for (int i = 0; i < unit; ++i) {
+            const bool low = littleEndian ? i == 0 : i == unit - 1;
+            out.push_back(low ? c : '\0');
+        }
+    };
+    if (mark) {
+        if (unit == 2)
+            out = littleEndian ? std::string("\xFF\xFE", 2) : std::string("\xFE\xFF", 2);
+        else
+            out = littleEndian ? std::string("\xFF\xFE\0\0", 4) : std::string("\0\0\xFE\xFF", 4);
+    }
+    for (char c : ascii)
+        put(c);
+    return out;
+}
+
+struct WideCase {
+    const char* name;
+    int unit;
+    bool littleEndian;
+    bool mark;
+};
+
+void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
+
+class AmfWide : public ModelFiles, public ::testing::WithParamInterface<WideCase> {};
+
+// UTF-16 and UTF-32 read as their UTF-8 twin does, never through TinyXML,
+// which cannot; damage in them is refused with the parser's reason and where
+// it stands, and a cut text with where it ends.
+TEST_P(AmfWide, ReadsAsItsUtf8Twin)
+{
+    const WideCase& c = GetParam();
+    const std::string text = cube("<metadata>pi</metadata>");
+    testsupport::writeFile(path("twin.amf"), text);
+    const Read twin = readAmf(path("twin.amf"), false);
+    ASSERT_TRUE(twin.ok) << twin.reason;
+    testsupport::writeFile(path("m.amf"), wide(text, c.unit, c.littleEndian, c.mark));
+    const Read read = readAmf(path("m.amf"), true);
+    EXPECT_FALSE(read.readWhole);
+    expectSameRead(read, twin);
+
+    std::string damaged = text;
+    damaged.replace(damaged.find("</y>"), 4, "</q>");
+    testsupport::writeFile(path("m.amf"), wide(damaged, c.unit, c.littleEndian, c.mark));
+    const Read refused = readAmf(path("m.amf"), true);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.readWhole);
+    EXPECT_TRUE(refused.models.empty());
+    const size_t at = damaged.find("</q>");
+    const std::string before = damaged.substr(0, at);
+    const size_t lineStart = before.rfind('\n') + 1;
+    // The parser points just past the end tag.
+    EXPECT_EQ(refused.reason, "not readable XML: mismatched tag (line "
+                                  + std::to_string(std::count(before.begin(), before.end(), '\n') + 1) + ", column "
+                                  + std::to_string(at + 4 - lineStart + 1) + ")");
+
+    const std::string cut = text.substr(0, text.size() * 9 / 10);
+    const std::string bytes = wide(cut, c.unit, c.littleEndian, c.mark);
+    testsupport::writeFile(path("m.amf"), bytes);
+    const Read ended = readAmf(path("m.amf"), true);
+    EXPECT_FALSE(ended.ok);
+    EXPECT_FALSE(ended.readWhole);
+    const std::string end = endOf(cut);
+    EXPECT_EQ(ended.reason, "not readable XML: the text ends at " + end.substr(0, end.find(" (byte")) + " (byte "
+                                + std::to_string(bytes.size()) + ") before its root element is closed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, AmfWide,
+                         ::testing::Values(WideCase {"utf16le_marked", 2, true, true},
+                                           WideCase {"utf16be_marked", 2, false, true},
+                                           WideCase {"utf16le", 2, true, false},
+                                           WideCase {"utf16be", 2, false, false},
+                                           WideCase {"utf32le_marked", 4, true, true},
+                                           WideCase {"utf32be", 4, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CutCase {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class AmfCut : public ModelFiles, public ::testing::WithParamInterface<CutCase> {};
+
+// A text that ends inside its root is refused as soon as the stream ends,
+// with where it ends, and is never read again whole; "result.txt" is gone.
+TEST_P(AmfCut, IsRefusedWithWhereItEnds)
+{
+    const std::string& text = GetParam().text;
+    testsupport::writeFile(path("m.amf"), text);
+    const Read r = readAmf(path("m.amf"), true);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.readWhole);
+    EXPECT_TRUE(r.models.empty());
+    EXPECT_EQ(r.workingColor, ModelColor());
+    EXPECT_EQ(r.reason, "not readable XML: the text ends at " + endOf(text) + " before its root element is closed");
+    EXPECT_FALSE(QFile::exists(PathFinder::FilePathInApplictionDataLocationDirectory("result.txt")));
+    EXPECT_FALSE(readAmf(path("m.amf"), false).ok);
+}
+
+std::vector<CutCase> cutCases()
+{
+    const std::string text = cube();
+    const std::string head = text.substr(0, text.find("<triangle>"));
+    return {
+        {"unclosed", "<?xml version=\"1.0\"?><amf><object>"},
+        {"in_a_number", text.substr(0, text.find("</v2>"))},
+        {"in_a_tag", head + "<trian"},
+        {"in_an_end_tag", text.substr(0, text.size() - 3)},
+        {"in_a_comment", head + "<!-- never closed"},
+        {"in_a_cdata_section", head + "<![CDATA[1"},
+        {"in_an_attribute", head + "<volume materialid=\"1"},
+        {"at_ninety_percent", text.substr(0, text.size() * 9 / 10)},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, AmfCut, ::testing::ValuesIn(cutCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A multi-byte character cut by the text's end, in text without a
+// declaration, is read as Latin-1: each of its bytes counts as a column.
+TEST_F(ModelFiles, AmfCutInsideACharacterGivesItsColumn)
+{
+    const std::string text = cube("", "", "<amf>\n");
+    const std::string cut = text.substr(0, text.find("<triangle>")) + "<metadata>W\xC3";
+    testsupport::writeFile(path("m.amf"), cut);
+    const Read r = readAmf(path("m.amf"), true);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.reason, "not readable XML: the text ends at " + endOf(cut) + " before its root element is closed");
+}
+
+// Texts damaged at random (a fixed sequence): each reads as the whole-document
+// read does, or is refused as cut where TinyXML refuses it too. With and
+// without a declaration, and declared in another encoding.
+TEST_F(ModelFiles, AmfRandomlyDamagedReadsAsTheWholeDocumentRead)
+{
+    const std::string inside = colour("0.5", "0.5", "0.5") + "<metadata>W\xC3\xBC</metadata><!-- c --><![CDATA[1]]>";
+    const std::vector<std::string> texts = {
+        cube(inside), cube(inside, "", "<amf>\n"),
+        cube(inside, "", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<amf>\n"),
+        cube(inside, "", "<?xml version=\"1.0\"?>\n<amf>\n")};
+    const std::vector<std::string> junk = {"<", "&", ">", "\"", "x", "\x80", "<!--", "]]>", "-->", "\xE9", "\xC3",
+                                           "\xF0", " ", "\n", "/", "?>", "<?", "<!", "'", "=", "&#", ";",
+                                           std::string(1, '\0'), "</amf>", "<object>", "\xEF\xBB\xBF"};
+    uint32_t seed = 7;
+    auto below = [&seed](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return size_t(seed >> 8) % n;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::string text = texts[size_t(round) % texts.size()];
+        for (size_t edits = 1 + below(3); edits > 0; --edits) {
+            const size_t at = below(text.size());
+            const std::string& j = junk[below(junk.size())];
+            if (below(2))
+                text.replace(at, 1, j);
+            else
+                text.insert(at, j);
+        }
+        if (below(4) == 0)
+            text.resize(1 + below(text.size()));
+        SCOPED_TRACE("round " + std::to_string(round));
+        testsupport::writeFile(path("m.amf"), text);
+        const Read streamed = readAmf(path("m.amf"), true);
+        const Read whole = readAmf(path("m.amf"), false);
+        if (readsCut(streamed))
+            EXPECT_FALSE(whole.ok);
+        else
+            expectSameRead(streamed, whole);
+    }
 }
 
 } // namespace amf_streaming
