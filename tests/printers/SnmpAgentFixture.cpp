@@ -154,7 +154,7 @@ bool SnmpAgent::startOnce(bool* busy)
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     // The relay takes the agent's addresses first: a busy one is found at once.
-    if (!startRelay(busy))
+    if (!bindRelay(busy))
         return false;
     QString conf = QStringLiteral("agentAddress udp:%1:%2\n").arg(addr).arg(snmpdPort);
     conf += QStringLiteral("rocommunity zephyr 127.0.0.0/8\n");
@@ -196,8 +196,13 @@ bool SnmpAgent::startOnce(bool* busy)
         QFile log(logPath);
         if (log.open(QIODevice::ReadOnly)) {
             const QByteArray text = log.readAll();
-            if (text.contains("NET-SNMP version"))
+            if (text.contains("NET-SNMP version")) {
+                // Questions that came meanwhile wait at the agent's address:
+                // none goes to snmpd before it listens.
+                relayStopping = false;
+                relayThread = std::thread([this] { relay(); });
                 return true;
+            }
             if (text.contains("Error opening specified endpoint")) {
                 *busy = true;
                 errorText = QString::fromLocal8Bit(text);
@@ -232,7 +237,7 @@ void SnmpAgent::stop()
     process.reset();
 }
 
-bool SnmpAgent::startRelay(bool* busy)
+bool SnmpAgent::bindRelay(bool* busy)
 {
     for (const QString& a : QStringList{addr} + moreAddresses) {
         const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -248,8 +253,6 @@ bool SnmpAgent::startRelay(bool* busy)
         }
         listeners.push_back(fd);
     }
-    relayStopping = false;
-    relayThread = std::thread([this] { relay(); });
     return true;
 }
 
@@ -324,8 +327,8 @@ void SnmpAgent::relay()
                         ++repeatCount;
                         continue;
                     }
-                    route->asked.push_back(std::move(question));
-                    ::send(route->upstream, buffer.data(), size_t(n), 0);
+                    if (::send(route->upstream, buffer.data(), size_t(n), 0) == n)
+                        route->asked.push_back(std::move(question));
                 } else if (k - listeners.size() < served) {
                     const Route& r = routes[k - listeners.size()];
                     const int listener = r.listener;

@@ -98,7 +98,7 @@ public:
 
 private:
     bool startOnce(bool* busy);
-    bool startRelay(bool* busy);
+    bool bindRelay(bool* busy);
     void stopRelay();
     void relay();
     void writeValues();
