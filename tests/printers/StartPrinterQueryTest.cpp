@@ -3,6 +3,7 @@
 // window's end stops the query. And a printer's name with markup reaches the
 // message dialog as plain text.
 #include "DiscoveryTestSupport.h"
+#include "EventLoopTurns.h"
 #include "SnmpAgentFixture.h"
 #include "common/FormPart.h"
 #include "common/WindowInput.h"
@@ -17,8 +18,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <QElapsedTimer>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTest>
@@ -44,6 +50,13 @@ public:
     }
     void release() { socket.close(); }
     bool asked() { return socket.hasPendingDatagrams(); }
+    // Drops the questions so far, so that asked() tells of the next one.
+    void forget()
+    {
+        char byte;
+        while (socket.hasPendingDatagrams())
+            socket.readDatagram(&byte, 1);
+    }
 
 private:
     QUdpSocket socket;
@@ -66,7 +79,7 @@ protected:
         testing::internal::CaptureStdout();
         auto first = std::make_unique<morvaP>();
         first->show();
-        const bool exposed = QTest::qWaitForWindowExposed(first.get());
+        const bool exposed = QTest::qWaitForWindowExposed(first.get(), 60000);
         first.reset();
         if (!exposed)
             std::fprintf(stderr, "the first window was never exposed\n");
@@ -90,26 +103,16 @@ protected:
     {
         testsupport::writeFile(listPath, ("Network\n" + name + "\nKV520\n" + printerAddress + "\nY\n").toStdString());
     }
-    // Built and shown; the time until its first frame is on screen.
-    qint64 openWindow()
+    // Built and shown; `watch`, when given, sees the window's events from the start.
+    void openWindow(QObject* watch = nullptr)
     {
-        QElapsedTimer clock;
-        clock.start();
         testing::internal::CaptureStdout();
         window = std::make_unique<morvaP>();
         testing::internal::GetCapturedStdout();
+        if (watch)
+            window->installEventFilter(watch);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return clock.elapsed();
-    }
-    // How long a timer due now waits for the event loop.
-    static qint64 eventLoopDelay()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        bool fired = false;
-        QTimer::singleShot(0, [&] { fired = true; });
-        return QTest::qWaitFor([&] { return fired; }, 5000) ? clock.elapsed() : 5000;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
     }
 
     TableInterfaces interfaces = TableInterfaces::loopbackNetwork();
@@ -118,57 +121,88 @@ protected:
     std::unique_ptr<morvaP> window;
 };
 
+// Counts the window's frames painted while its printer question is still open.
+class FramesWhileAsking : public QObject {
+public:
+    explicit FramesWhileAsking(const std::unique_ptr<morvaP>& window) : window(window) {}
+    std::atomic<int> frames{0};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched == window.get() && window->printerQuestionPending())
+            ++frames;
+        return false;
+    }
+
+private:
+    const std::unique_ptr<morvaP>& window;
+};
+
 TEST_F(StartPrinterQuery, ASilentPrinterLeavesTheWindowAnswering)
 {
-    // The library's own give-up: 6 s for each of the four GETs.
-    SnmpSettingsScope settings(1000, 5);
-    SilentAgent agent;
-    ASSERT_TRUE(agent.bind());
+    // Patient enough that only the window's own deadline could end the
+    // question: a window held by it would paint its first frame only after.
+    SnmpSettingsScope patient(20000, 5);
+    SnmpAgent agent(printerAddress);
+    agent.setString(oids::filaMaterial, "PLA");
+    ASSERT_TRUE(agent.start()) << agent.error().toStdString();
+    agent.hold();
     listDefault("Lab");
 
-    const qint64 firstFrame = openWindow();
-    std::printf("first frame after %lld ms\n", static_cast<long long>(firstFrame));
-    // A window held by the query would wait the library's 6 s; the limits leave
-    // room for a loaded test machine.
-    EXPECT_LT(firstFrame, 3000) << "the window's first frame";
-    EXPECT_LT(eventLoopDelay(), 1000) << "the window answers";
+    FramesWhileAsking frames(window);
+    openWindow(&frames);
+    ASSERT_TRUE(agent.waitUntilHeld(1)) << "the query runs meanwhile";
+    EXPECT_TRUE(waitUntil([&] { return frames.frames > 0; })) << "the window's first frame, while the answer is held";
+    EXPECT_TRUE(eventLoopTurns(3)) << "the window answers";
+    EXPECT_TRUE(window->printerQuestionPending());
     EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
     EXPECT_EQ(part<QTextBrowser>(*window, "printerName")->toPlainText(), "Lab");
     EXPECT_EQ(window->selectedPrinter()->ip, printerAddress);
-    QTest::qWait(300);
     QDir().mkpath(shots);
     window->grab().save(shots + "/start_silent_printer.png");
-    EXPECT_TRUE(agent.asked()) << "the query runs meanwhile";
-    EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
 
-    // Closing stops the query at once instead of waiting out the time-outs.
-    QElapsedTimer clock;
-    clock.start();
+    // Closing stops the query instead of waiting out the time-outs (minutes
+    // here): a close still waiting after the guard's three minutes fails.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool closed = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (!changed.wait_for(held, std::chrono::minutes(3), [&] { return closed; })) {
+            std::fprintf(stderr, "closing the window waited out the printer's time-outs\n");
+            std::_Exit(1);
+        }
+    });
     window.reset();
-    EXPECT_LT(clock.elapsed(), 1000);
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        closed = true;
+    }
+    changed.notify_all();
+    guard.join();
+    agent.release();
 }
 
 TEST_F(StartPrinterQuery, ADelayedAgentFillsThePanelWhenItAnswers)
 {
-    // Long enough that one GET outlasts the agent's late start.
-    SnmpSettingsScope settings(500, 30);
-    SilentAgent silent;
-    ASSERT_TRUE(silent.bind());
-    listDefault("Lab");
-    openWindow();
-    EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
-
-    QTest::qWait(1000);
-    EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
-    silent.release();
+    // Patient: the held question is not asked again or given up meanwhile.
+    SnmpSettingsScope patient(20000, 5);
     SnmpAgent agent(printerAddress);
     agent.setValue(oids::filaLength, "integer", "200");
     agent.setValue(oids::filaUsed, "integer", "130");
     agent.setString(oids::filaColor, "10,20,200");
     agent.setString(oids::filaMaterial, "PLA");
     ASSERT_TRUE(agent.start()) << agent.error().toStdString();
+    agent.hold();
+    listDefault("Lab");
+    openWindow();
+    ASSERT_TRUE(agent.waitUntilHeld(1));
+    EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
+    EXPECT_TRUE(window->printerQuestionPending());
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return part<QLabel>(*window, "filaInfo")->text() == "PLA"; }, 14000))
+    agent.release();
+    EXPECT_TRUE(waitUntil([&] { return part<QLabel>(*window, "filaInfo")->text() == "PLA"; }, 180000))
         << part<QLabel>(*window, "filaInfo")->text().toStdString();
     EXPECT_TRUE(part<QLabel>(*window, "fila3")->styleSheet().contains("rgb(10,20,200)"));
     EXPECT_TRUE(part<QLabel>(*window, "fila4")->styleSheet().contains("208, 208, 208"));
@@ -179,20 +213,23 @@ TEST_F(StartPrinterQuery, ADelayedAgentFillsThePanelWhenItAnswers)
 
 TEST_F(StartPrinterQuery, ANewerChoiceIsNotOverwrittenByTheLateAnswer)
 {
-    SnmpSettingsScope settings(500, 30);
-    SilentAgent silent;
-    ASSERT_TRUE(silent.bind());
+    SnmpSettingsScope patient(20000, 5);
+    SnmpAgent agent(printerAddress);
+    agent.setString(oids::filaMaterial, "PLA");
+    ASSERT_TRUE(agent.start()) << agent.error().toStdString();
+    agent.hold();
     listDefault("Lab");
     openWindow();
+    ASSERT_TRUE(agent.waitUntilHeld(1));
     FixedModel models;
     window->setPrinterModelSwitch(&models);
     window->getPrinterInfo("USB", "SN0042", "Desk", "");
 
-    silent.release();
-    SnmpAgent agent(printerAddress);
-    agent.setString(oids::filaMaterial, "PLA");
-    ASSERT_TRUE(agent.start()) << agent.error().toStdString();
-    QTest::qWait(2000);
+    // The old question's answer goes out now; every question has ended and
+    // its answer, if any, has been delivered before the panel is looked at.
+    agent.release();
+    EXPECT_TRUE(waitUntil([&] { return agent.heldAnswers() == 0 && !window->printerQuestionPending(); }, 180000));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
     EXPECT_EQ(part<QTextBrowser>(*window, "printerName")->toPlainText(), "Desk");
     EXPECT_EQ(window->selectedPrinter()->ip, "SN0042");
@@ -224,7 +261,7 @@ TEST_F(StartPrinterQuery, TheNameFromTheListShowsAsWrittenInTheMessage)
     });
     user.start();
     window->viewBrowser();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty() && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty() && !QApplication::activeModalWidget(); }, 180000));
     QCoreApplication::removeTranslator(&english);
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_TRUE(text.startsWith("Cannot connect to the printer " + name + " (" + printerAddress + ")"))
@@ -233,7 +270,7 @@ TEST_F(StartPrinterQuery, TheNameFromTheListShowsAsWrittenInTheMessage)
 
 TEST_F(StartPrinterQuery, ThePrintersMaterialShowsAsWrittenInThePanel)
 {
-    SnmpSettingsScope settings(1000, 2);
+    SnmpSettingsScope settings;
     SnmpAgent agent(printerAddress);
     agent.setString(oids::filaMaterial, "<b>PLA</b><img src=x>");
     ASSERT_TRUE(agent.start()) << agent.error().toStdString();
@@ -241,7 +278,7 @@ TEST_F(StartPrinterQuery, ThePrintersMaterialShowsAsWrittenInThePanel)
     FixedModel models;
     window->setPrinterModelSwitch(&models);
     window->getPrinterInfo("Network", printerAddress, "Lab", "");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->printerQuestionPending(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->printerQuestionPending(); }, 180000));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "<b>PLA</b><img src=x>");
     EXPECT_EQ(part<QLabel>(*window, "filaInfo")->textFormat(), Qt::PlainText);
@@ -250,7 +287,9 @@ TEST_F(StartPrinterQuery, ThePrintersMaterialShowsAsWrittenInThePanel)
 // The query on its own: its deadline and its stop.
 TEST(FilamentQueryAlone, EndsAtItsDeadlineOrAtAStopWithoutAnswering)
 {
-    SnmpSettingsScope settings(1000, 5);
+    // Ten minutes before a silent printer is given up: within the waits'
+    // three minutes only the deadline or the stop can end a query.
+    SnmpSettingsScope patient(100000, 5);
     QTcpServer port;
     ASSERT_TRUE(listenOnPrintPort(port, printerAddress));
     SilentAgent agent;
@@ -261,23 +300,20 @@ TEST(FilamentQueryAlone, EndsAtItsDeadlineOrAtAStopWithoutAnswering)
     QObject receiver;
     int answers = 0;
 
-    QElapsedTimer clock;
-    clock.start();
     {
         FilamentQuery query(printer, 300, &receiver, [&](const QList<FilamentInfo>&) { ++answers; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return query.finished(); }, 5000));
-        EXPECT_LT(clock.elapsed(), 1500) << "the deadline ends it";
+        EXPECT_TRUE(waitUntil([&] { return query.finished(); }, 180000)) << "the deadline ends it";
     }
-    clock.restart();
+    agent.forget();
     {
-        FilamentQuery query(printer, 60000, &receiver, [&](const QList<FilamentInfo>&) { ++answers; });
-        QTest::qWait(200);
+        FilamentQuery query(printer, 3600000, &receiver, [&](const QList<FilamentInfo>&) { ++answers; });
+        ASSERT_TRUE(waitUntil([&] { return agent.asked(); }, 180000));
         EXPECT_FALSE(query.finished());
         query.stop();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return query.finished(); }, 5000));
-        EXPECT_LT(clock.elapsed(), 1500) << "the stop ends it";
+        EXPECT_TRUE(waitUntil([&] { return query.finished(); }, 180000)) << "the stop ends it";
     }
-    QTest::qWait(50);
+    // Joined: an answer posted before the end would be waiting now.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(answers, 0);
 
     // An unreachable printer answers at once: the placeholder.
@@ -285,7 +321,7 @@ TEST(FilamentQueryAlone, EndsAtItsDeadlineOrAtAStopWithoutAnswering)
     QList<FilamentInfo> got;
     {
         FilamentQuery query(printer, 60000, &receiver, [&](const QList<FilamentInfo>& f) { got = f; ++answers; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers == 1; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return answers == 1; }, 180000));
     }
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0].filaMaterial, "No Info.");
