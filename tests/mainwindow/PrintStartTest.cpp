@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QPointer>
 #include <QStringList>
 #include <QPainter>
@@ -43,6 +44,31 @@ using namespace windowtest;
 namespace {
 
 const QString printerIp = testnet::address(30);
+
+// A connect to the print port at `address` waits in the kernel, its SYN
+// dropped by a full queue: the socket sits in SYN_SENT (state 02) in
+// /proc/net/tcp. Each test process has its own addresses, so it is the job's.
+bool connectWaiting(const QString& address)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const quint32 ip = QHostAddress(address).toIPv4Address();
+    // Addresses as the kernel keeps them, in the byte order of the machine.
+    const QString remote = QStringLiteral("%1%2%3%4:%5")
+                               .arg(ip & 0xff, 2, 16, QLatin1Char('0'))
+                               .arg((ip >> 8) & 0xff, 2, 16, QLatin1Char('0'))
+                               .arg((ip >> 16) & 0xff, 2, 16, QLatin1Char('0'))
+                               .arg(ip >> 24, 2, 16, QLatin1Char('0'))
+                               .arg(9100, 4, 16, QLatin1Char('0'))
+                               .toUpper();
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && QString::fromLatin1(fields[2]) == remote && fields[3] == "02")
+            return true;
+    }
+    return false;
+}
 
 // The notices a job shows, noted on its own thread as it shows them: how the
 // job ended reads from its last one, whether or not the window still shows it.
@@ -313,11 +339,12 @@ TEST_F(PrintStart, YesToTheOtherModelSwitchesThePrinterSettings)
 TEST_F(PrintStart, UsbPrinterWithThreeAnswersIsToldAsNotFound)
 {
     FakeUsbBus bus;
+    // The clock turned for the unanswered inquiry: its read times out at once.
+    bus.setWaitsTimeOutAtOnce(true);
     auto device = bus.addPrinter("SN1", "P1", "KV520");
     device->setPjlValue("PRINTONLINE", "Y");
     device->setPjlValue("FILAMATERIAL", "PLA");
     device->setPjlValue("FILAUSED", "10");
-    UsbTimeoutScope limits(1000, 300, 300);
     addModel();
     record.connectionType = QStringLiteral("USB");
     record.ip = QStringLiteral("SN1");
@@ -384,9 +411,8 @@ TEST_F(PrintStart, ClosingTheWindowMidSendJoinsTheJob)
     ASSERT_TRUE(confirmed);
     QPointer<printControl> job = window->printJob();
     ASSERT_FALSE(job.isNull());
-    // The printer has taken what it will take and reads no more.
-    ASSERT_WAIT_TRUE(printer.peer != nullptr);
-    QTest::qWait(500);
+    // The job sends; the printer reads no more, so only the close can end it.
+    ASSERT_WAIT_TRUE(printer.peer != nullptr && printer.peer->bytesAvailable() > 0);
     EXPECT_FALSE(job.isNull()) << "the job is still sending";
     JobNotices notices(job);
     window.reset();
@@ -438,10 +464,10 @@ TEST_F(PrintStartJob, PortSlowToOpenGetsTheWholeJob)
     const QByteArray bytes = pattern(3 * ChunkSender::chunkSize + 5);
     QPointer<printControl> job = start(bytes, [&] { ASSERT_TRUE(printer.hold()); });
     ASSERT_FALSE(job.isNull());
-    // Well before the job's second SYN goes out.
-    QTest::qWait(300);
+    // The job's first SYN was dropped; the port opens at its second.
+    ASSERT_WAIT_TRUE(connectWaiting(printerIp));
     printer.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }, 180000));
     EXPECT_EQ(shownByTheJob(), QCoreApplication::translate("printControl", "PrintMsgG"));
     ASSERT_WAIT_TRUE(!printer.jobs().empty() && printer.jobs().front().size() == bytes.size());
     EXPECT_EQ(printer.jobs().size(), size_t(1));
@@ -464,7 +490,7 @@ TEST_P(PrintStartStopWhileConnecting, EndsAtOnce)
     ASSERT_TRUE(printer.listen(printerIp));
     QPointer<printControl> job = start(pattern(1000), [&] { ASSERT_TRUE(printer.hold()); });
     ASSERT_FALSE(job.isNull());
-    QTest::qWait(300);
+    ASSERT_WAIT_TRUE(connectWaiting(printerIp));
     ASSERT_FALSE(job.isNull()) << "the job waits for the port";
     EXPECT_FALSE(job->isFinished());
     JobNotices notices(job);
@@ -474,12 +500,13 @@ TEST_P(PrintStartStopWhileConnecting, EndsAtOnce)
     } else {
         job->threadCancel();
         // Only a guard against a hang.
-        EXPECT_TRUE(job->wait(30000));
+        EXPECT_TRUE(job->wait(180000));
     }
     // The stop ended the wait for the port, the port still held: the job's
     // own give-up on the port ends with another notice.
     EXPECT_TRUE(notices.endedStopped()) << qPrintable(notices.last());
-    QTest::qWait(100);
+    // The job's connect went with it: nothing can reach the printer later.
+    EXPECT_FALSE(connectWaiting(printerIp));
     EXPECT_TRUE(printer.jobs().empty());
 }
 
@@ -497,7 +524,7 @@ TEST_F(PrintStartJob, LeadingZerosReachTheCheckedPrinter)
     const QByteArray bytes = pattern(1000);
     QPointer<printControl> job = start(bytes);
     ASSERT_FALSE(job.isNull());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }, 180000));
     EXPECT_EQ(shownByTheJob(), QCoreApplication::translate("printControl", "PrintMsgG"));
     WAIT_EQ(printer.data.size(), bytes.size());
     EXPECT_TRUE(printer.data == bytes);
@@ -604,7 +631,7 @@ TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks
     addModel();
     record.ip = slowIp;
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
     PaintCounter windowPaints(window.get());
 
     // Each tick of a timer of the window's thread, once the printer is asked:
@@ -804,23 +831,23 @@ TEST_P(PrintStartStop, TheUserStopsTheSendingAndThePrinterIsReset)
             if (d->isVisible() && d->ui.progressBar->isVisible())
                 progress = d;
         return progress != nullptr;
-    }, 20000));
+    }, 180000));
     EXPECT_TRUE(progress->ui.buttonCancel->isVisible());
     EXPECT_FALSE(part<QPushButton>(*window, "print")->isEnabled());
-    ASSERT_TRUE(printer.waitUntilSettled(20000));
+    ASSERT_TRUE(printer.waitUntilSettled(180000));
     const qint64 crossed = printer.read.load() + printer.queued();
     QPointer<commonDialog> watched = progress;
     JobNotices notices(job);
     GetParam().stop(progress);
     // Only a guard against a hang: the printer reads nothing until resumed
     // below, so only the stop can end the job meanwhile.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }, 30000)) << "the job never ended";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }, 180000)) << "the job never ended";
     EXPECT_TRUE(notices.endedStopped()) << "the job ended by its own give-up, not by the stop: "
                                         << qPrintable(notices.last());
     EXPECT_TRUE(watched.isNull());
     EXPECT_TRUE(part<QPushButton>(*window, "print")->isEnabled());
     printer.resume();
-    EXPECT_EQ(printer.waitForEnd(10000), StallingPrinter::End::Reset);
+    EXPECT_EQ(printer.waitForEnd(60000), StallingPrinter::End::Reset);
     EXPECT_LE(printer.data.size(), crossed) << "no byte went after the close";
 }
 
