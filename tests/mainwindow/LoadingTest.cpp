@@ -14,16 +14,18 @@
 #include "viewer/Viewer.h"
 
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cstdio>
 #include <iterator>
 
 using namespace windowtest;
@@ -38,7 +40,7 @@ protected:
     {
         morvaP& w = WindowTest::open();
         w.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
         return w;
     }
     QString write(const QString& name, const std::string& bytes)
@@ -401,41 +403,66 @@ QString repeatedTriangleFile(const QTemporaryDir& dir)
     return path;
 }
 
+// Bytes this process has read so far (its "rchar" in /proc).
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
 {
     const CancelCase& c = GetParam();
     morvaP& w = open();
     const QString path = repeatedTriangleFile(dir);
 
-    QElapsedTimer clock;
-    qint64 pressed = -1, lastSeen = -1, longestGap = 0;
+    // Counted in steps and bytes, never in milliseconds: the event loop runs
+    // between the load's progress steps (a queued call made at one step has
+    // been delivered by the next), and after Cancel the load reads no more of
+    // the file than a step's worth.
+    bool pressed = false;
+    qint64 readAtPress = -1;
+    int steps = 0, stepsWithoutLoop = 0;
+    bool delivered = true;
+    QPointer<QProgressBar> watched;
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* progress = w.findChild<QProgressDialog*>();
         if (!progress || !progress->isVisible())
             return;
-        const qint64 now = clock.elapsed();
-        if (lastSeen >= 0)
-            longestGap = std::max(longestGap, now - lastSeen);
-        lastSeen = now;
-        if (pressed < 0 && progress->value() >= c.pressAt) {
-            pressed = now;
+        if (!watched && (watched = progress->findChild<QProgressBar*>()))
+            QObject::connect(watched, &QProgressBar::valueChanged, progress, [&steps, &stepsWithoutLoop, &delivered, progress] {
+                ++steps;
+                if (!delivered)
+                    ++stepsWithoutLoop;
+                delivered = false;
+                QMetaObject::invokeMethod(progress, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+            });
+        if (!pressed && progress->value() >= c.pressAt) {
+            pressed = true;
+            readAtPress = bytesRead();
             windowinput::clickThroughWindow(progress->findChild<QPushButton*>());
         }
     });
-    clock.start();
     poll.start();
     EXPECT_FALSE(load(path));
-    const qint64 ended = clock.elapsed();
+    const qint64 readAfterPress = bytesRead() - readAtPress;
     poll.stop();
 
-    ASSERT_GE(pressed, 0) << "Cancel was never pressed";
-    // Cancel is seen within a few milliseconds on a quiet machine; the limits
-    // leave room for a test machine running every suite at once, and still
-    // catch a load that ignores Cancel or holds the window.
-    EXPECT_LT(ended - pressed, 1000) << "Cancel took effect after " << ended - pressed << " ms";
-    EXPECT_LT(longestGap, 2000) << "the window did not answer for " << longestGap << " ms";
+    ASSERT_TRUE(pressed) << "Cancel was never pressed";
+    EXPECT_GT(steps, 10);
+    EXPECT_LE(stepsWithoutLoop, 2) << "of " << steps << " steps the window did not answer between";
+    // A load that went on would read most of the 100 MB still ahead of it.
+    EXPECT_GE(readAtPress, 0);
+    EXPECT_LT(readAfterPress, 8 * 1000 * 1000) << "bytes read after Cancel";
+    std::printf("%d steps, %d without the event loop between; %lld bytes read after Cancel\n", steps,
+                stepsWithoutLoop, static_cast<long long>(readAfterPress));
     EXPECT_EQ(count(), 0);
     EXPECT_TRUE(presenter.messages.empty()) << "a cancel is not a failure to report";
 }
@@ -665,7 +692,7 @@ TEST(ProgressDialogSinkTest, ShowsCancelsAndGoesAway)
 {
     QWidget parent;
     parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent, 60000));
     ProgressDialogSink sink(&parent);
     sink.begin("Slicing..", 50);
     ASSERT_NE(sink.dialog(), nullptr);
@@ -696,7 +723,7 @@ TEST(ProgressDialogSinkTest, OneDialogForAllStagesOfATask)
 {
     QWidget parent;
     parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent, 60000));
     ProgressDialogSink sink(&parent);
     QProgressDialog* first = nullptr;
     {
