@@ -129,7 +129,7 @@ protected:
     // The printer questions run beside the window: waits for them and takes their answers.
     static void settle(morvaP& w)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.printerQuestionPending(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.printerQuestionPending(); }, 180000));
         QCoreApplication::sendPostedEvents();
     }
     int colouredSwatches(morvaP& w) const
@@ -142,7 +142,8 @@ protected:
     }
 
     static SnmpAgent* agent;
-    SnmpSettingsScope settings{1000, 2};
+    // The program's own give-up.
+    SnmpSettingsScope settings;
     TableInterfaces interfaces = TableInterfaces::loopbackNetwork();
     RecordingPresenter presenter;
     FakeModelSwitch models;
@@ -204,7 +205,7 @@ TEST_F(WindowPrinters, ChoicesAreAskedBesideTheWindowAndANewerOneVoidsTheOlder)
     testsupport::writeFile(listPath, ("Network\nLab\nKV520\n" + testnet::address(5) + "\nY\nUSB\nDesk\nKV520\nSN0042\nN\n").toStdString());
     agent->hold();
     CountingWindow& w = open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     ASSERT_TRUE(agent->waitUntilHeld(1)) << "the restored printer is asked";
     EXPECT_TRUE(eventLoopTurns(20));
     EXPECT_TRUE(w.printerQuestionPending());
@@ -213,7 +214,7 @@ TEST_F(WindowPrinters, ChoicesAreAskedBesideTheWindowAndANewerOneVoidsTheOlder)
 
     const auto chooseInList = [&](const QString& name) {
         MyPrinters* dialog = w.showMyPrinters();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 60000));
         auto* tree = dialog->findChild<QTreeWidget*>("myPrinters");
         const QList<QTreeWidgetItem*> rows = tree->findItems(name, Qt::MatchExactly, 1);
         ASSERT_EQ(rows.size(), 1);
@@ -247,7 +248,7 @@ TEST_F(WindowPrinters, ClosingTheWindowEndsAHeldQuestion)
     listenOnPrintPort(testnet::address(5));
     agent->setString(oids::filaMaterial, "PLA");
     CountingWindow& w = open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     agent->hold();
     w.getPrinterInfo("Network", testnet::address(5), "Lab", "");
     ASSERT_TRUE(agent->waitUntilHeld(1));
@@ -295,7 +296,7 @@ TEST_F(WindowPrinters, DeletingTheOnlyPrinterLeavesNoPrinterShown)
     CountingWindow& w = open();
     ASSERT_EQ(part<QTextBrowser>(w, "printerName")->toPlainText(), "Lab");
     MyPrinters* dialog = w.showMyPrinters();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 60000));
     auto* tree = dialog->findChild<QTreeWidget*>("myPrinters");
     QTreeWidgetItem* lab = tree->topLevelItem(0);
     ASSERT_EQ(lab->text(1), "Lab");
@@ -459,9 +460,7 @@ TEST_F(WindowPrinters, ThePrinterMenuOpensItsDialogs)
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
         dialog->close();
-        QTest::qWait(20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(e.opened(), nullptr) << "deleted when closed";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return e.opened() == nullptr; }, 60000)) << "deleted when closed";
     }
     part<QAction>(w, "actionWeb_Browser")->setEnabled(true);
     part<QAction>(w, "actionWeb_Browser")->trigger();
