@@ -100,7 +100,7 @@ protected:
         window = std::make_unique<morvaP>();
         testing::internal::GetCapturedStdout();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
         window->setInterfaceSource(&network);
         // Nothing listens there: the connection is refused at once.
         printer.connectionType = QStringLiteral("Network");

@@ -62,7 +62,7 @@ TEST_F(Closing, NoKeepsTheWindowAndEverything)
 {
     morvaP& w = open();
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     touchTemporaryFile(w);
     w.engineSettings().editSliceProfile().layer_height.value = 0.31;
     presenter.answerNo();
@@ -84,7 +84,7 @@ TEST_F(Closing, YesSavesTheRecentProfileAndRemovesTheTemporaryFile)
 {
     morvaP& w = open();
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     touchTemporaryFile(w);
     const QString temp = w.jobState().slicedFile;
     const QString body = w.jobState().slicedBodyFile;

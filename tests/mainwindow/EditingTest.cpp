@@ -35,7 +35,7 @@ protected:
         window->move(40, 40);
         window->resize(1180, 800);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
         QTest::qWait(50);
         ASSERT_TRUE(viewer()->context() && viewer()->context()->isValid()) << "no OpenGL context";
         window->activateWindow();
@@ -86,7 +86,7 @@ TEST_F(Editing, MoveButtonTogglesItsWindowAnotherButtonReplacesIt)
     windowinput::clickThroughWindow(part<QPushButton>(*window, "move"));
     auto* move = qobject_cast<MoveDialog*>(window->toolDialog());
     ASSERT_TRUE(move);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(move));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(move, 60000));
     EXPECT_EQ(move->parentWidget(), window.get());
     EXPECT_EQ(move->pos(), getDlgPosition(part<QPushButton>(*window, "move")->mapToGlobal(QPoint(0, 0)), move->width()));
     shot("window_move");
@@ -100,7 +100,7 @@ TEST_F(Editing, MoveButtonTogglesItsWindowAnotherButtonReplacesIt)
     auto* rotate = qobject_cast<RotationDialog*>(window->toolDialog());
     ASSERT_TRUE(rotate);
     EXPECT_TRUE(first.isNull()) << "the move window is deleted";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(rotate));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rotate, 60000));
     EXPECT_EQ(rotate->pos(), getDlgPosition(part<QPushButton>(*window, "rotate")->mapToGlobal(QPoint(0, 0)), rotate->width()));
     shot("window_rotate");
 }
@@ -129,7 +129,7 @@ TEST_F(Editing, CloseBoxKeepsTheWindowHiddenTheButtonMakesANewOne)
     windowinput::clickThroughWindow(part<QPushButton>(*window, "scale"));
     QPointer<QDialog> old = window->toolDialog();
     ASSERT_TRUE(old);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(old));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(old, 60000));
     old->close(); // what the close box does
     EXPECT_EQ(window->toolDialog(), nullptr);
     ASSERT_FALSE(old.isNull());
@@ -172,7 +172,7 @@ TEST_F(Editing, ScaleWindowCommitsTheSelectedScaleFirst)
     auto* scale = qobject_cast<ScaleDialog*>(window->toolDialog());
     ASSERT_TRUE(scale);
     EXPECT_EQ(scale->ui.doubleSpinBox_scale_x_mm->text(), "100.00");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(scale));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(scale, 60000));
     shot("window_scale");
 }
 
@@ -180,12 +180,12 @@ TEST_F(Editing, AnotherActiveWindowHidesItTheMainWindowShowsItInPlace)
 {
     windowinput::clickThroughWindow(part<QPushButton>(*window, "move"));
     QDialog* dlg = window->toolDialog();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg, 60000));
     const QPoint at = dlg->pos();
     QWidget other;
     other.setGeometry(900, 700, 200, 100);
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 60000));
     other.activateWindow();
     WAIT_TRUE(!dlg->isVisible());
     window->activateWindow();

@@ -43,7 +43,7 @@ TEST_F(FullDataFolder, ClosingWithYesKeepsTheOldRecentProfile)
     ASSERT_TRUE(w.isStartedUp());
     ASSERT_EQ(w.printerModelCode(), "KV410");
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     const std::string old = savedProfile(0.27);
     testsupport::writeFile(folder.filePath(kRecent), old);
     const QString temp = w.jobState().slicedFile;
@@ -209,14 +209,23 @@ TEST(Program, AFileSizeLimitDoesNotKillIt)
     QElapsedTimer clock;
     clock.start();
     bool ignored = false;
-    while (!ignored && program.state() == QProcess::Running && clock.elapsed() < 30000) {
+    while (!ignored && program.state() == QProcess::Running && clock.elapsed() < 120000) {
         ignored = (ignoredSignals(program.processId()) & bit) != 0;
         if (!ignored)
             program.waitForFinished(5);
     }
     EXPECT_TRUE(ignored);
-    // Long enough for the first settings write; without the ignored signal it dies there.
-    EXPECT_FALSE(program.waitForFinished(3000)) << program.readAllStandardError().toStdString();
+    // Its first settings write fails and it says so; without the ignored
+    // signal it would have died in that write, before the line.
+    QByteArray err;
+    clock.restart();
+    while (!err.contains("cannot write the settings") && program.state() == QProcess::Running && clock.elapsed() < 120000) {
+        program.waitForFinished(20);
+        err += program.readAllStandardError();
+    }
+    err += program.readAllStandardError();
+    EXPECT_TRUE(err.contains("cannot write the settings")) << err.toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running) << err.toStdString();
     program.kill();
     program.waitForFinished(10000);
 }

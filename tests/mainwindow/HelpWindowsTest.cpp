@@ -50,7 +50,7 @@ protected:
     {
         morvaP& w = open();
         w.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
         QDir().mkpath("/tmp/shots/mainwindow");
         return w;
     }

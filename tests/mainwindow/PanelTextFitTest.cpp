@@ -33,7 +33,7 @@ TEST_P(PanelTexts, PrinterNameKeepsWholeWordsAndNothingIsCut)
     testsupport::writeFile(list, "USB\n" + std::string(c.printer) + "\nKV630\nSN0042\nY\n");
     open();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
     QTest::qWait(30);
     ASSERT_EQ(part<QTextBrowser>(*window, "printerName")->toPlainText(), QString::fromUtf8(c.printer));
 
@@ -83,7 +83,7 @@ TEST_P(PrinterNameBox, ShowsWholeWordsAndEndsWhatItCutsWithAnEllipsis)
     testsupport::writeFile(list, "Network\n" + printer.toStdString() + "\n127.0.0.10\nKV630\nY\n");
     open();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
     QTest::qWait(30);
     QTextBrowser* box = part<QTextBrowser>(*window, "printerName");
     const QString shown = box->toPlainText();

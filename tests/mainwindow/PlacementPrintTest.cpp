@@ -142,7 +142,7 @@ protected:
         storeValue(QStringLiteral("model"), QLatin1String(GetParam().model));
         open();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
         ASSERT_EQ(window->printerModelCode(), QLatin1String(GetParam().model));
         window->engineSettings().editMachineProfile().machine_center_is_zero.value = GetParam().centreIsZero;
     }

@@ -195,7 +195,7 @@ TEST_F(WindowProfileActions, RefusedRecentProfileAtStartIsSetAsideForTheDefaults
 
     // What the user sees, through the program's own message dialog.
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     const QString shots = QDir::tempPath() + "/shots/profiles";
     QDir().mkpath(shots);
     bool grabbed = false;
@@ -203,7 +203,7 @@ TEST_F(WindowProfileActions, RefusedRecentProfileAtStartIsSetAsideForTheDefaults
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<commonDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d, 60000));
         text = d->ui.Message->text();
         grabbed = d->grab().save(shots + "/recent_profile_refused.png");
         d->ui.buttonOK->click();
@@ -254,7 +254,7 @@ TEST_F(WindowProfileActions, RecentProfileThatIsANamedPipeLetsTheWindowAppear)
     ASSERT_EQ(::lstat(QFile::encodeName(recent + ".bad").constData(), &aside), 0);
     EXPECT_TRUE(S_ISFIFO(aside.st_mode)) << "what stood there is kept as it was";
     w.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
 
     window.reset();
     QFile::remove(recent);

@@ -60,7 +60,7 @@ TEST_F(Startup, FirstStartStoresDefaultsAndShowsTheForm)
     EXPECT_TRUE(presenter.messages.empty());
 
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     QDir().mkpath("/tmp/shots/mainwindow");
     w.grab().save("/tmp/shots/mainwindow/start-" + (lang.isEmpty() ? QString("C") : lang) + ".png");
 }

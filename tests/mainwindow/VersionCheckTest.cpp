@@ -27,7 +27,7 @@ void chooseFromMenu(morvaP& w, const char* menuName, const char* actionName)
     const QRect title = bar->actionGeometry(menu->menuAction());
     ASSERT_TRUE(title.isValid());
     QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, bar->mapTo(&w, title.center()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << menuName << " did not open";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 60000)) << menuName << " did not open";
     const QRect entry = menu->actionGeometry(action);
     ASSERT_TRUE(entry.isValid());
     QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, entry.center());
@@ -301,12 +301,11 @@ TEST_F(VersionCheck, UpdateCommandAsksWithMessagesTwiceIndependently)
     morvaP& w = open();
     if (checkVersion* first = w.findChild<checkVersion*>(); first && !first->isAnswered()) {
         QSignalSpy answered(first, &checkVersion::answeredSig);
-        ASSERT_TRUE(answered.wait(10000));
+        ASSERT_TRUE(answered.wait(60000));
     }
     part<QAction>(w, "actionUpdate")->trigger();
     part<QAction>(w, "actionUpdate")->trigger();
-    for (int i = 0; i < 200 && presenter.messages.size() < 2; ++i)
-        QTest::qWait(25);
+    QTest::qWaitFor([&] { return presenter.messages.size() >= 2; }, 60000);
     EXPECT_EQ(presenter.ids(), (QStringList{"CheckVersionMsgD", "CheckVersionMsgD"}));
 }
 

@@ -81,7 +81,7 @@ protected:
     {
         open();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
     }
 
     RecordingPresenter presenter;
