@@ -23,6 +23,7 @@
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
 #include "viewer/Viewer.h"
 
+#include <algorithm>
 #include <QDesktopServices>
 #include <QLabel>
 
@@ -47,6 +48,15 @@ private:
 };
 
 } // namespace
+
+namespace {
+int queryDeadlineMs = morvaP::printerQueryDeadlineMs;
+} // namespace
+
+void morvaP::setPrinterQueryDeadline(int ms)
+{
+    queryDeadlineMs = std::max(ms, printerQueryDeadlineMs);
+}
 
 void morvaP::startPrinters()
 {
@@ -111,7 +121,7 @@ void morvaP::askSelectedPrinter()
     showPrinterFilament();
     const quint64 selection = m_printerSelection;
     m_printerQuery = std::make_unique<FilamentQuery>(
-        *m_printerData, printerQueryDeadlineMs, this, [this, selection](const QList<FilamentInfo>& filaments) {
+        *m_printerData, queryDeadlineMs, this, [this, selection](const QList<FilamentInfo>& filaments) {
             if (selection != m_printerSelection || !m_printerInfo)
                 return;
             m_printerInfo->filaments = filaments;

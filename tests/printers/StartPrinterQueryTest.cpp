@@ -121,6 +121,15 @@ protected:
     std::unique_ptr<morvaP> window;
 };
 
+// The window's question deadline, an hour for the windows built meanwhile:
+// with a patient give-up, only an answer or a stop ends the question within
+// the test's waits.
+class LongQueryDeadline {
+public:
+    LongQueryDeadline() { morvaP::setPrinterQueryDeadline(3600 * 1000); }
+    ~LongQueryDeadline() { morvaP::setPrinterQueryDeadline(morvaP::printerQueryDeadlineMs); }
+};
+
 // Counts the window's frames painted while its printer question is still open.
 class FramesWhileAsking : public QObject {
 public:
@@ -141,9 +150,10 @@ private:
 
 TEST_F(StartPrinterQuery, ASilentPrinterLeavesTheWindowAnswering)
 {
-    // Patient enough that only the window's own deadline could end the
-    // question: a window held by it would paint its first frame only after.
-    SnmpSettingsScope patient(20000, 5);
+    // Ten minutes a GET, an hour for the question: a window held by the
+    // question would paint its first frame only after it had ended.
+    SnmpSettingsScope patient(100000, 5);
+    LongQueryDeadline hour;
     SnmpAgent agent(printerAddress);
     agent.setString(oids::filaMaterial, "PLA");
     ASSERT_TRUE(agent.start()) << agent.error().toStdString();
@@ -162,8 +172,8 @@ TEST_F(StartPrinterQuery, ASilentPrinterLeavesTheWindowAnswering)
     QDir().mkpath(shots);
     window->grab().save(shots + "/start_silent_printer.png");
 
-    // Closing stops the query instead of waiting out the time-outs (minutes
-    // here): a close still waiting after the guard's three minutes fails.
+    // Closing stops the query instead of waiting out the time-outs (ten
+    // minutes here): a close still waiting after three minutes fails.
     std::mutex lock;
     std::condition_variable changed;
     bool closed = false;
@@ -188,6 +198,7 @@ TEST_F(StartPrinterQuery, ADelayedAgentFillsThePanelWhenItAnswers)
 {
     // Patient: the held question is not asked again or given up meanwhile.
     SnmpSettingsScope patient(20000, 5);
+    LongQueryDeadline hour;
     SnmpAgent agent(printerAddress);
     agent.setValue(oids::filaLength, "integer", "200");
     agent.setValue(oids::filaUsed, "integer", "130");
@@ -214,6 +225,7 @@ TEST_F(StartPrinterQuery, ADelayedAgentFillsThePanelWhenItAnswers)
 TEST_F(StartPrinterQuery, ANewerChoiceIsNotOverwrittenByTheLateAnswer)
 {
     SnmpSettingsScope patient(20000, 5);
+    LongQueryDeadline hour;
     SnmpAgent agent(printerAddress);
     agent.setString(oids::filaMaterial, "PLA");
     ASSERT_TRUE(agent.start()) << agent.error().toStdString();
