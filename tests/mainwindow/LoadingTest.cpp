@@ -6,6 +6,7 @@
 #include "WindowFixture.h"
 #include "common/FormPart.h"
 #include "common/SocketFile.h"
+#include "common/TestSupport.h"
 #include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 #include "viewer/VboVolume.h"
@@ -403,18 +404,6 @@ QString repeatedTriangleFile(const QTemporaryDir& dir)
     return path;
 }
 
-// Bytes this process has read so far (its "rchar" in /proc).
-qint64 bytesRead()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
-
 TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
 {
     const CancelCase& c = GetParam();
@@ -446,13 +435,13 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
             });
         if (!pressed && progress->value() >= c.pressAt) {
             pressed = true;
-            readAtPress = bytesRead();
+            readAtPress = testsupport::bytesReadSoFar();
             windowinput::clickThroughWindow(progress->findChild<QPushButton*>());
         }
     });
     poll.start();
     EXPECT_FALSE(load(path));
-    const qint64 readAfterPress = bytesRead() - readAtPress;
+    const qint64 readAfterPress = testsupport::bytesReadSoFar() - readAtPress;
     poll.stop();
 
     ASSERT_TRUE(pressed) << "Cancel was never pressed";

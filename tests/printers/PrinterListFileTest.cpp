@@ -177,18 +177,6 @@ QByteArray head(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
 }
 
-// Bytes this process has read through read() and its kind so far (Linux).
-long long bytesReadSoFar()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
-
 class ListLimits : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ListLimits, RefusedListsAreEmptyUntouchedAndSaidOnce)
@@ -203,12 +191,12 @@ TEST_P(ListLimits, RefusedListsAreEmptyUntouchedAndSaidOnce)
     // seen in what it read, not in how long that took.
     bool refused = !GetParam().refused;
     testing::internal::CaptureStderr();
-    const long long readBefore = bytesReadSoFar();
+    const long long readBefore = testsupport::bytesReadSoFar();
     std::future<QVector<PrinterListRecord>> reading =
         std::async(std::launch::async, [&] { return readRecords(path, &refused); });
     ASSERT_EQ(reading.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "the reader waits";
     const QVector<PrinterListRecord> list = reading.get();
-    const long long readBytes = bytesReadSoFar() - readBefore;
+    const long long readBytes = testsupport::bytesReadSoFar() - readBefore;
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_LE(readBytes, maxFileBytes + 65536) << "a list is read no further than its limit";
 
