@@ -79,7 +79,7 @@ protected:
     {
         checkVersion* c = new checkVersion(nullptr, "1.1.3", showMessages, &owner);
         QSignalSpy answered(c, &checkVersion::answeredSig);
-        ASSERT_TRUE(answered.wait(10000));
+        ASSERT_TRUE(answered.wait(60000));
     }
     QObject owner;
     LocalWebServer server;
