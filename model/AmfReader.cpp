@@ -404,8 +404,9 @@ public:
     }
 
     const std::string& failure() const { return m_failure; }
-    // UTF-16 or UTF-32, which TinyXML never read.
+    // UTF-16 or UTF-32, which TinyXML never read; known with the first piece.
     bool wide() const { return m_wide; }
+    const char* wideName() const { return m_wideName; }
     // Bytes that are not UTF-8 where TinyXML read UTF-8 otherwise.
     bool leftToTinyXml() const { return m_leftToTinyXml; }
     // Whether TinyXML read this text as UTF-8; known with the first piece.
@@ -459,6 +460,7 @@ private:
         QTextCodec* wideCodec = wide ? QTextCodec::codecForName(wide) : nullptr;
         if (wideCodec) {
             m_wide = true;
+            m_wideName = wide;
             m_decoding = Decoding::Codec;
             m_decoder.reset(wideCodec->makeDecoder(QTextCodec::IgnoreHeader));
             return mark;
@@ -679,6 +681,7 @@ private:
     bool m_started = false;
     bool m_begun = false; // past the blanks before the first markup
     bool m_wide = false;
+    const char* m_wideName = "";
     bool m_tinyUtf8 = false; // TinyXML read this text as UTF-8
     bool m_leftToTinyXml = false;
     Decoding m_decoding = Decoding::Utf8;
@@ -1366,6 +1369,13 @@ bool ModelIO::streamAMF(const char* path, const char* textPath, AmfWalk& walk, b
                 setFailure("loading cancelled", true);
                 return false;
             }
+            // Such a file was never read; it is told as what it is, not as broken XML.
+            if (pieces.wide()) {
+                setFailure(std::string("the text is ") + pieces.wideName()
+                               + ", which is not read: AMF files are read as UTF-8 or a single-byte encoding",
+                           true);
+                return false;
+            }
             stream.setSkipsMarks(pieces.readsAsTinyXmlUtf8());
             stream.feed(piece);
             if (stream.state() == AmfStreamWalk::State::TooDeep) {
@@ -1396,11 +1406,7 @@ bool ModelIO::streamAMF(const char* path, const char* textPath, AmfWalk& walk, b
                    true);
         return false;
     case AmfStreamWalk::State::Unreadable:
-        // TinyXML may still take it, but never read UTF-16 or UTF-32.
-        if (pieces.wide()) {
-            setFailure("not readable XML: " + stream.refusal(), true);
-            return false;
-        }
+        // TinyXML may still take it.
         std::fprintf(stderr, "%s: read whole, the stream reader refused it: %s\n", path, stream.refusal().c_str());
         wholeDocument = true;
         return true;

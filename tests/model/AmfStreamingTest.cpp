@@ -535,45 +535,25 @@ void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
 
 class AmfWide : public ModelFiles, public ::testing::WithParamInterface<WideCase> {};
 
-// UTF-16 and UTF-32 read as their UTF-8 twin does, never through TinyXML,
-// which cannot; damage in them is refused with the parser's reason and where
-// it stands, and a cut text with where it ends.
-TEST_P(AmfWide, ReadsAsItsUtf8Twin)
+// UTF-16 and UTF-32 were never read: they are refused as what they are,
+// whole, damaged or cut, and never handed to the lenient whole-text read.
+TEST_P(AmfWide, RefusedAsSuch)
 {
     const WideCase& c = GetParam();
+    const std::string name = std::string(c.unit == 2 ? "UTF-16" : "UTF-32") + (c.littleEndian ? "LE" : "BE");
+    const std::string reason
+        = "the text is " + name + ", which is not read: AMF files are read as UTF-8 or a single-byte encoding";
     const std::string text = cube("<metadata>pi</metadata>");
-    testsupport::writeFile(path("twin.amf"), text);
-    const Read twin = readAmf(path("twin.amf"), false);
-    ASSERT_TRUE(twin.ok) << twin.reason;
-    testsupport::writeFile(path("m.amf"), wide(text, c.unit, c.littleEndian, c.mark));
-    const Read read = readAmf(path("m.amf"), true);
-    EXPECT_FALSE(read.readWhole);
-    expectSameRead(read, twin);
-
     std::string damaged = text;
     damaged.replace(damaged.find("</y>"), 4, "</q>");
-    testsupport::writeFile(path("m.amf"), wide(damaged, c.unit, c.littleEndian, c.mark));
-    const Read refused = readAmf(path("m.amf"), true);
-    EXPECT_FALSE(refused.ok);
-    EXPECT_FALSE(refused.readWhole);
-    EXPECT_TRUE(refused.models.empty());
-    const size_t at = damaged.find("</q>");
-    const std::string before = damaged.substr(0, at);
-    const size_t lineStart = before.rfind('\n') + 1;
-    // The parser points just past the end tag.
-    EXPECT_EQ(refused.reason, "not readable XML: mismatched tag (line "
-                                  + std::to_string(std::count(before.begin(), before.end(), '\n') + 1) + ", column "
-                                  + std::to_string(at + 4 - lineStart + 1) + ")");
-
-    const std::string cut = text.substr(0, text.size() * 9 / 10);
-    const std::string bytes = wide(cut, c.unit, c.littleEndian, c.mark);
-    testsupport::writeFile(path("m.amf"), bytes);
-    const Read ended = readAmf(path("m.amf"), true);
-    EXPECT_FALSE(ended.ok);
-    EXPECT_FALSE(ended.readWhole);
-    const std::string end = endOf(cut);
-    EXPECT_EQ(ended.reason, "not readable XML: the text ends at " + end.substr(0, end.find(" (byte")) + " (byte "
-                                + std::to_string(bytes.size()) + ") before its root element is closed");
+    for (const std::string& form : {text, damaged, text.substr(0, text.size() * 9 / 10)}) {
+        testsupport::writeFile(path("m.amf"), wide(form, c.unit, c.littleEndian, c.mark));
+        const Read refused = readAmf(path("m.amf"), true);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_FALSE(refused.readWhole);
+        EXPECT_TRUE(refused.models.empty());
+        EXPECT_EQ(refused.reason, reason);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, AmfWide,
