@@ -195,9 +195,14 @@ bool morvaP::askPrinterBeforePrint(const PrinterData& printer, PrintStartCheck::
     // preparing notice with its spinner and Cancel.
     QEventLoop waiting;
     QPointer<commonDialog> preparing;
+    // Set where the answer is delivered, on this thread: the worker's own
+    // "finished" may still read false after its answer has already run here,
+    // and a notice put up then would wait for an answer that has come.
+    bool delivered = false;
     QObject relay; // the answer's receiver: what it has not delivered dies with it
     PrintStartCheck check(printer, m_modelMatchList, m_interfaceSource,
                           PrintStartCheck::deadlineMs(SNMPMultiThread::settings()), &relay, [&] {
+        delivered = true;
         waiting.quit();
         if (preparing)
             preparing->done(QDialog::Accepted);
@@ -205,13 +210,13 @@ bool morvaP::askPrinterBeforePrint(const PrinterData& printer, PrintStartCheck::
     QTimer::singleShot(printCheckQuietMs, &waiting, &QEventLoop::quit);
     // No input meanwhile: the window must not change under the checks.
     waiting.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!check.finished()) {
+    if (!delivered) {
         commonDialog dialog(this);
         preparing = &dialog;
         dialog.setDialogContents(translateMessage(QStringLiteral("printControl"), QStringLiteral("PrintMsgA")),
                                  MsgPlain, false, true, false, false, true);
         // Answered while the notice was being put up, or by closing it.
-        const bool answered = check.finished() || dialog.exec() == QDialog::Accepted;
+        const bool answered = delivered || dialog.exec() == QDialog::Accepted;
         preparing = nullptr;
         if (!answered) {
             // Cancel, or the notice closed by its frame: the command ends here.
