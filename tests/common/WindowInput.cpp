@@ -1,5 +1,6 @@
 #include "common/WindowInput.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QString>
 #include <QTest>
@@ -91,6 +92,11 @@ void closeThroughWindowSystem(QWidget* widget)
 {
     if (!windowOf(widget))
         return;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        ADD_FAILURE() << "the close request goes through X, but the windows are on "
+                      << qPrintable(QGuiApplication::platformName());
+        return;
+    }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         ADD_FAILURE() << "no X server to send the close request through";

@@ -30,8 +30,15 @@ int main(int argc, char** argv)
         setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
         setenv("XDG_CACHE_HOME", (std::string(home) + "/.cache").c_str(), 1);
     }
+#ifdef TEST_MAIN_GUI
+    // Window tests send input through the X server: run alone, they use the
+    // display, and fail without one.
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+#else
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#endif
 
     TestApp app(argc, argv);
 #ifdef TEST_MAIN_GUI

@@ -675,7 +675,7 @@ TEST_F(Opening, ASavedJobReopensWithItsLayersAndSavesAsItIs)
     QFile::remove(window->jobState().slicedFile);
     const QString target = dir.filePath("again.gcode");
     presenter.answerYes();
-    onNextModal([&](QWidget* modal) { qobject_cast<QFileDialog*>(modal)->selectFile(target); }, Qt::Key_Return);
+    onNextModal([&](QWidget* modal) { chooseFile(qobject_cast<QFileDialog*>(modal), target); }, Qt::Key_Return);
     window->SaveGCode();
     QFile a(job), b(target);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));

@@ -11,6 +11,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
@@ -141,6 +143,19 @@ void onNextModal(Check check, Qt::Key key = Qt::Key_Escape)
     timer->start();
 }
 
+// Chooses `path` in a file dialog as typed into its name field. selectFile()
+// leaves the field alone once it has the keyboard (the user may be typing),
+// and a slow machine may only get to the dialog after it is active; Return
+// on an empty field then chooses nothing and the dialog stays open.
+inline void chooseFile(QFileDialog* files, const QString& path)
+{
+    ASSERT_NE(files, nullptr) << "the modal is not a file dialog";
+    files->selectFile(path);
+    if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(QFileInfo(path).fileName());
+    EXPECT_EQ(files->selectedFiles(), QStringList{QFileInfo(path).absoluteFilePath()});
+}
+
 // Answers the save confirmation with Yes and the file dialog with `target`;
 // the dialog asks before replacing a file that exists.
 inline void answerSaveWith(RecordingPresenter& presenter, const QString& target)
@@ -149,9 +164,7 @@ inline void answerSaveWith(RecordingPresenter& presenter, const QString& target)
     presenter.answerYes();
     onNextModal(
         [target, replacing](QWidget* modal) {
-            auto* files = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(files, nullptr);
-            files->selectFile(target);
+            chooseFile(qobject_cast<QFileDialog*>(modal), target);
             if (replacing)
                 onNextModal([](QWidget* question) { EXPECT_NE(qobject_cast<QMessageBox*>(question), nullptr); },
                             Qt::Key_Y);
@@ -163,11 +176,7 @@ inline void answerSaveWith(RecordingPresenter& presenter, const QString& target)
 inline void answerFileDialog(const QString& path)
 {
     onNextModal(
-        [path](QWidget* modal) {
-            auto* files = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(files, nullptr);
-            files->selectFile(path);
-        },
+        [path](QWidget* modal) { chooseFile(qobject_cast<QFileDialog*>(modal), path); },
         Qt::Key_Return);
 }
 
