@@ -171,6 +171,10 @@ bool ZOLTfffProcessor::supporting()
     storage->updateDataChange();
     if (!generateSupportGrid(storage->support, storage, config.supportAngle, config.supportEverywhere != 0,
                              config.supportXYDistance, config.supportZDistance, stopLook(kSupportStage))) {
+        // Kept owed: a build asked for by the settings alone would otherwise
+        // be skipped next time, the settings then matching, and the plate
+        // sliced without a grid.
+        storage->supportChanged = true;
         std::printf("supporting time : %lfsec\n", secondsSince(start));
         return false;
     }

@@ -149,6 +149,51 @@ TEST_P(StopLook, AStopSentAtTheLookEndsTheStageThere)
     EXPECT_TRUE(again == fresh.body) << "the run after a stop wrote another body than a fresh plate";
 }
 
+// A grid rebuilt for a new support angle alone, the plate unchanged, and
+// stopped: the next run with that angle builds the grid again, as the first
+// run with it would.
+class OverhangPlate : public fixtures::ShippedPlate {
+public:
+    OverhangPlate() : ShippedPlate("KV520")
+    {
+        EXPECT_TRUE(loaded);
+        add(fixtures::sphere(0, 0, 10000, 10000, 24, 48));
+        convert(false, true);
+    }
+    bool slice()
+    {
+        testing::internal::CaptureStdout();
+        const bool done = prepare();
+        testing::internal::GetCapturedStdout();
+        return done;
+    }
+};
+
+TEST(StopLookSupport, AGridStoppedAfterASettingsChangeIsBuiltOnTheNextRun)
+{
+    testsupport::OmpThreads threads(2);
+    OverhangPlate p;
+    ASSERT_TRUE(p.slice());
+    ASSERT_TRUE(p.plate.support.generated);
+    p.config.supportAngle += 10;
+    StopAtLook watcher(p.processor, Stage::kSupportStage, "column", 1);
+    p.processor.stopWatcher = &watcher;
+    EXPECT_FALSE(p.slice());
+    p.processor.stopWatcher = nullptr;
+    ASSERT_TRUE(watcher.sent);
+    EXPECT_FALSE(p.plate.support.generated);
+
+    ASSERT_TRUE(p.slice());
+    EXPECT_TRUE(p.plate.support.generated) << "the plate was sliced without its grid";
+    OverhangPlate fresh;
+    fresh.config.supportAngle = p.config.supportAngle;
+    ASSERT_TRUE(fresh.slice());
+    EXPECT_EQ(p.plate.support.gridWidth, fresh.plate.support.gridWidth);
+    EXPECT_EQ(p.plate.support.angle, fresh.plate.support.angle);
+    EXPECT_EQ(p.plate.support.occupied, fresh.plate.support.occupied);
+    EXPECT_TRUE(p.plate.support.enabled == fresh.plate.support.enabled) << "another grid than the angle gives";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Looks, StopLook,
     ::testing::Values(LookCase{"SupportFacesOneThread", Stage::kSupportStage, "faces", 3, 1},
