@@ -215,12 +215,30 @@ PrinterData PJLControl::getPrinterInfo(PrinterInterface printer, const ModelMatc
     return data;
 }
 
+namespace {
+
+FilamentInfo filament(const QString& color, const QString& material, const QString& used, const QString& length)
+{
+    return FilamentInfo(printerrules::filamentMaterial(material), printerrules::filamentColor(color),
+                        printerrules::number(length, 0), printerrules::number(used, 0));
+}
+
+} // namespace
+
 FilamentInfo PJLControl::getFilaInfo(PrinterInterface printer) const
 {
     const QString color = getPJLValue(printer, QStringLiteral("FILACOLOR"));
     const QString material = getPJLValue(printer, QStringLiteral("FILAMATERIAL"));
     const QString used = getPJLValue(printer, QStringLiteral("FILAUSED"));
     const QString length = getPJLValue(printer, QStringLiteral("FILALENGTH"));
-    return FilamentInfo(printerrules::filamentMaterial(material), printerrules::filamentColor(color),
-                        printerrules::number(length, 0), printerrules::number(used, 0));
+    return filament(color, material, used, length);
+}
+
+std::optional<FilamentInfo> PJLControl::askFilaInfo(PrinterInterface printer) const
+{
+    // An empty reply is no reply: the list leaves it out.
+    const QStringList answers = getPJLValue(printer, QStringList{"FILACOLOR", "FILAMATERIAL", "FILAUSED", "FILALENGTH"});
+    if (answers.size() < 4)
+        return std::nullopt;
+    return filament(answers.at(0), answers.at(1), answers.at(2), answers.at(3));
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
     QString getTLIModel(const QString& text, const ModelMatchList* list) const;
     PrinterData getPrinterInfo(PrinterInterface printer, const ModelMatchList* list) const;
     FilamentInfo getFilaInfo(PrinterInterface printer) const;
+    // The filament when the printer answers all four of its variables; nothing otherwise.
+    std::optional<FilamentInfo> askFilaInfo(PrinterInterface printer) const;
 
     // The request bytes for one variable.
     static std::string inquiry(const QString& name);

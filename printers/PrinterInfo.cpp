@@ -48,8 +48,9 @@ bool PrinterInfo::setFilamentData(PrinterData* printer, const std::atomic<bool>*
     } else if (printer && printer->connectionType == QLatin1String("USB")) {
         const PJLControl usbQuery(stop);
         PrinterInterface handle = usbQuery.getSelectPrinter(printer->ip, false);
-        if (handle.Get()) {
-            filaments.append(usbQuery.getFilaInfo(handle));
+        // As on the network: a variable left unanswered shows no filament.
+        if (const std::optional<FilamentInfo> filament = handle.Get() ? usbQuery.askFilaInfo(handle) : std::nullopt) {
+            filaments.append(*filament);
             return true;
         }
     }

@@ -92,7 +92,13 @@ TEST(PrinterRecords, UsbPrinterBySerial)
     EXPECT_EQ(entry(info.filaments[0]).toStdString(), "PLA|12,34,56|70|7");
     EXPECT_EQ(kv->closes(), kv->opens()); // the handle is released afterwards
 
-    for (const char* serial : {"SN-8", ""}) {
+    // A printer that leaves one variable unanswered shows no filament, as
+    // one that answers none.
+    auto partial = bus.addPrinter("SN-9", "bench", "KV-520");
+    partial->setPjlValue("FILACOLOR", "12,34,56");
+    partial->setPjlValue("FILAMATERIAL", "PLA");
+    partial->setPjlValue("FILAUSED", "7");
+    for (const char* serial : {"SN-8", "", "SN-9"}) {
         PrinterData missing = printer("USB", serial);
         EXPECT_FALSE(info.setFilamentData(&missing)) << serial;
         EXPECT_EQ(entry(info.filaments.value(0)).toStdString(), "No Info.|230,240,50|0|0");
