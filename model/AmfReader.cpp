@@ -53,8 +53,20 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-// The deepest element nesting of an XML text, counted up to limit + 1.
-int nestingDepth(const std::string& text, int limit)
+size_t tinyXmlLength(unsigned c);
+
+bool tinyXmlBlank(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// The deepest element nesting of an XML text, counted up to limit + 1. Read
+// as TinyXML reads it when utf8 is set: in text and attribute values a lead
+// byte takes its whole length whatever follows; and, with declarations set,
+// a declaration's version, encoding and standalone values are read to their
+// closing quote. Either can put markup TinyXML parses where a plain scan
+// sees a quoted value or a comment.
+int nestingDepth(const std::string& text, int limit, bool utf8, bool declarations)
 {
     int depth = 0;
     int deepest = 0;
@@ -63,12 +75,69 @@ int nestingDepth(const std::string& text, int limit)
         const size_t at = text.find(end, from);
         return at == std::string::npos ? n : at + std::strlen(end);
     };
+    auto step = [&](size_t at) { return utf8 ? tinyXmlLength(static_cast<unsigned char>(text[at])) : size_t(1); };
+    auto pastQuoted = [&](size_t quote) {
+        size_t k = quote + 1;
+        while (k < n && text[k] != text[quote])
+            k += step(k);
+        return k < n ? k + 1 : n;
+    };
+    auto skipBlanks = [&](size_t k) {
+        for (;;) {
+            if (k < n && tinyXmlBlank(text[k]))
+                ++k;
+            else if (utf8 && k + 3 <= n && text[k] == '\xEF'
+                     && ((text[k + 1] == '\xBB' && text[k + 2] == '\xBF')
+                         || (text[k + 1] == '\xBF' && (text[k + 2] == '\xBE' || text[k + 2] == '\xBF'))))
+                k += 3;
+            else
+                return k;
+        }
+    };
+    auto startsWith = [&](size_t k, const char* word) {
+        for (; *word; ++word, ++k)
+            if (k >= n || std::tolower(static_cast<unsigned char>(text[k])) != *word)
+                return false;
+        return true;
+    };
+    // Past a declaration; n where TinyXML stops reading.
+    auto pastDeclaration = [&](size_t k) {
+        for (k += 5; k < n;) {
+            if (text[k] == '>')
+                return k + 1;
+            k = skipBlanks(k);
+            if (!startsWith(k, "version") && !startsWith(k, "encoding") && !startsWith(k, "standalone")) {
+                while (k < n && text[k] != '>' && !tinyXmlBlank(text[k]))
+                    ++k;
+                continue;
+            }
+            while (k < n
+                   && (static_cast<unsigned char>(text[k]) >= 127 || std::isalnum(static_cast<unsigned char>(text[k]))
+                       || std::strchr("_-.:", text[k])))
+                ++k;
+            k = skipBlanks(k);
+            if (k >= n || text[k] != '=')
+                return n;
+            k = skipBlanks(k + 1);
+            if (k < n && (text[k] == '"' || text[k] == '\'')) {
+                k = pastQuoted(k);
+                continue;
+            }
+            for (; k < n && !tinyXmlBlank(text[k]) && text[k] != '/' && text[k] != '>'; ++k)
+                if (text[k] == '"' || text[k] == '\'')
+                    return n;
+        }
+        return n;
+    };
     size_t i = 0;
     while (i < n && deepest <= limit) {
-        i = text.find('<', i);
-        if (i == std::string::npos)
+        while (i < n && text[i] != '<')
+            i = utf8 ? i + step(i) : std::min(n, text.find('<', i));
+        if (i >= n)
             break;
-        if (text.compare(i, 4, "<!--") == 0) {
+        if (declarations && startsWith(i, "<?xml")) {
+            i = pastDeclaration(i);
+        } else if (text.compare(i, 4, "<!--") == 0) {
             i = skipTo(i + 4, "-->");
         } else if (text.compare(i, 9, "<![CDATA[") == 0) {
             i = skipTo(i + 9, "]]>");
@@ -81,22 +150,36 @@ int nestingDepth(const std::string& text, int limit)
             // An opening tag: find its end outside quoted attribute values.
             size_t j = i + 1;
             char quote = 0;
-            for (; j < n; ++j) {
+            while (j < n) {
                 const char c = text[j];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
+                if (quote && c != quote) {
+                    j += step(j);
+                    continue;
                 }
+                if (quote)
+                    quote = 0;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+                ++j;
             }
+            j = std::min(j, n);
             if (j >= n || text[j - 1] != '/')
                 deepest = std::max(deepest, ++depth);
             i = j + 1;
         }
     }
+    return deepest;
+}
+
+// The deepest nesting TinyXML can reach, whichever way it reads the text.
+int nestingDepth(const std::string& text, int limit)
+{
+    int deepest = 0;
+    for (const auto& [utf8, declarations] : {std::pair(false, false), std::pair(false, true), std::pair(true, true)})
+        if (deepest <= limit)
+            deepest = std::max(deepest, nestingDepth(text, limit, utf8, declarations));
     return deepest;
 }
 

@@ -198,8 +198,10 @@ std::vector<BadCase> badCases()
         return text.replace(text.find("<triangle>"), 0, triangle);
     };
     std::string deep = "<?xml version=\"1.0\"?><amf>";
+    std::string opens;
     for (int i = 0; i < 100000; ++i)
-        deep += "<a>";
+        opens += "<a>";
+    deep += opens;
     AmfObject empty;
     empty.points = cubePoints();
     return {
@@ -219,6 +221,12 @@ std::vector<BadCase> badCases()
         {"no_object", plain("<?xml version=\"1.0\"?><amf><material id=\"1\"/></amf>"), "no object found"},
         {"object_without_triangles", plain("<amf>" + amfObject(empty) + "</amf>"), "object 1 has no triangle"},
         {"too_deep", plain(deep), "nests deeper than 256"},
+        // Markup TinyXML goes on to parse behind a quote it reads past: a
+        // declaration's quoted version, a quote a UTF-8 lead byte swallows.
+        {"too_deep_behind_declaration_quote", plain("<?xml version=\"><!--\"?><amf>" + opens + "-->"),
+         "nests deeper than 256"},
+        {"too_deep_behind_swallowed_quote",
+         plain("<?xml version=\"1.0\"?><amf><x a=\"\xE9\" b='\">" + opens + "'>"), "nests deeper than 256"},
         {"not_xml", plain("<?xml version=\"1.0\"?><amf><object>"), "not readable XML"},
         {"empty_text", plain(" "), "not readable XML"},
         {"damaged_zip", plain(std::string("PK\x03\x04", 4) + std::string(200, '\x11')), "not a readable zip archive"},
