@@ -1568,8 +1568,11 @@ bool ModelIO::loadVolumeAMF(const char* textPath, std::vector<zoltVolume>& model
                 setFailure("the XML text is larger than 2 GiB", true);
                 return false;
             }
-            text.resize(size_t(st.st_size));
-            if (std::fread(text.data(), 1, text.size(), f.get()) != text.size()) {
+            // TinyXML takes a lead byte's whole length even where the text
+            // ends inside it: zeros after the text stop it there.
+            const size_t size = size_t(st.st_size);
+            text.assign(size + 3, '\0');
+            if (std::fread(text.data(), 1, size, f.get()) != size) {
                 setFailure("\"result.txt\" cannot be read", true);
                 return false;
             }

@@ -228,6 +228,9 @@ std::vector<BadCase> badCases()
         {"too_deep_behind_swallowed_quote",
          plain("<?xml version=\"1.0\"?><amf><x a=\"\xE9\" b='\">" + opens + "'>"), "nests deeper than 256"},
         {"not_xml", plain("<?xml version=\"1.0\"?><amf><object>"), "not readable XML"},
+        // TinyXML steps a lead byte's whole length, past the text's end.
+        {"cut_after_lead_byte", plain("<?xml version=\"1.0\"?><amf><object>ab\xF0"), "not readable XML"},
+        {"cut_after_lead_byte_in_value", plain("<?xml version=\"1.0\"?><amf><object a=\"\xF0"), "not readable XML"},
         {"empty_text", plain(" "), "not readable XML"},
         {"damaged_zip", plain(std::string("PK\x03\x04", 4) + std::string(200, '\x11')), "not a readable zip archive"},
         {"zip_without_entries", [](const QString& p) { writeZip(p, {}); }, "zip archive"},
