@@ -1032,7 +1032,14 @@ public:
     }
     AmfStreamWalk(const AmfStreamWalk&) = delete;
     AmfStreamWalk& operator=(const AmfStreamWalk&) = delete;
-    ~AmfStreamWalk() { xmlFreeParserCtxt(m_parser); }
+    ~AmfStreamWalk()
+    {
+        // An entity declaration, refused as it is, still lands in a document
+        // libxml2 makes for it and leaves to its caller.
+        if (m_parser->myDoc)
+            xmlFreeDoc(m_parser->myDoc);
+        xmlFreeParserCtxt(m_parser);
+    }
 
     State state() const { return m_state; }
     const std::string& refusal() const { return m_refusal; }

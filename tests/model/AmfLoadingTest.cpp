@@ -5,7 +5,11 @@
 #include "profiles/PathFinder.h"
 
 #include <QFile>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <libxml/xmlmemory.h>
 
 using namespace modelfixture;
 
@@ -277,6 +281,60 @@ TEST_F(ModelFiles, AmfLoadsAfterExistingModelsAndKeepsThemOnFailure)
     ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(models.size(), 3u);
     EXPECT_EQ(models[2].faces.size(), 12u);
+}
+
+// libxml2's blocks, counted while a test holds its allocation hooks.
+std::atomic<long> xmlBlocks {0};
+
+void* countedMalloc(size_t size)
+{
+    void* p = std::malloc(size);
+    xmlBlocks += p ? 1 : 0;
+    return p;
+}
+
+void* countedRealloc(void* p, size_t size)
+{
+    void* q = std::realloc(p, size);
+    xmlBlocks += !p && q ? 1 : 0;
+    return q;
+}
+
+void countedFree(void* p)
+{
+    xmlBlocks -= p ? 1 : 0;
+    std::free(p);
+}
+
+char* countedStrdup(const char* s)
+{
+    char* d = strdup(s);
+    xmlBlocks += d ? 1 : 0;
+    return d;
+}
+
+// A text with declarations is refused by the stream reader, which stops at the
+// first; what libxml2 built of it must go with the parser.
+TEST_F(ModelFiles, AmfDeclarationsLeaveNoLibxml2Memory)
+{
+    xmlFreeFunc oldFree = nullptr;
+    xmlMallocFunc oldMalloc = nullptr;
+    xmlReallocFunc oldRealloc = nullptr;
+    xmlStrdupFunc oldStrdup = nullptr;
+    ASSERT_EQ(xmlMemGet(&oldFree, &oldMalloc, &oldRealloc, &oldStrdup), 0);
+    ASSERT_EQ(xmlMemSetup(countedFree, countedMalloc, countedRealloc, countedStrdup), 0);
+    for (const char* declaration :
+         {"<!ENTITY ten \"10\">", "<!ENTITY pic SYSTEM \"pic.png\" NDATA png>", "<!ENTITY % p \"x\">",
+          "<!ATTLIST amf unit CDATA \"mm\">", "<!ELEMENT amf ANY>"}) {
+        SCOPED_TRACE(declaration);
+        std::string text = twoVolumes();
+        text.insert(text.find('\n') + 1, std::string("<!DOCTYPE amf [") + declaration + "]>\n");
+        load("d.amf", text); // libxml2's first use sets up what it keeps
+        const long before = xmlBlocks;
+        load("d.amf", text);
+        EXPECT_EQ(xmlBlocks - before, 0);
+    }
+    xmlMemSetup(oldFree, oldMalloc, oldRealloc, oldStrdup);
 }
 
 } // namespace amf_loading
