@@ -1593,9 +1593,11 @@ bool ModelIO::loadVolumeAMF(const char* textPath, std::vector<zoltVolume>& model
         std::string().swap(text);
         if (doc.Error()) {
             std::printf("Failed to parse file \"%s\"\n", textPath);
-            setFailure(std::string("not readable XML: ") + doc.ErrorDesc() + " (line " + std::to_string(doc.ErrorRow())
-                           + ")",
-                       true);
+            // Row 0 is an error TinyXML could not place.
+            std::string where;
+            if (doc.ErrorRow() > 0)
+                where = " (line " + std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol()) + ")";
+            setFailure(std::string("not readable XML: ") + doc.ErrorDesc() + where, true);
             return false;
         }
         parseXML(&doc, 0, walk);

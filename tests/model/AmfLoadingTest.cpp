@@ -232,6 +232,9 @@ std::vector<BadCase> badCases()
         {"too_deep_behind_swallowed_quote",
          plain("<?xml version=\"1.0\"?><amf><x a=\"\xE9\" b='\">" + opens + "'>"), "nests deeper than 256"},
         {"not_xml", plain("<?xml version=\"1.0\"?><amf><object>"), "not readable XML"},
+        // Where TinyXML found the "=" missing.
+        {"attribute_without_value", plain("<amf>\n  <object a=\"1\" b>\n</amf>\n"),
+         "not readable XML: Error reading Attributes. (line 2, column 18)"},
         // TinyXML steps a lead byte's whole length, past the text's end.
         {"cut_after_lead_byte", plain("<?xml version=\"1.0\"?><amf><object>ab\xF0"), "not readable XML"},
         {"cut_after_lead_byte_in_value", plain("<?xml version=\"1.0\"?><amf><object a=\"\xF0"), "not readable XML"},
