@@ -205,6 +205,18 @@ int colourChannel(std::string_view text)
     return scaled < 0 ? 0 : (scaled > 255 ? 255 : int(scaled));
 }
 
+// Millimetres per unit the root's unit attribute names; a unit it does not
+// know is taken for millimetres, as every file was read before.
+double millimetresPerUnit(const char* unit)
+{
+    static const std::pair<const char*, double> kUnits[] = {
+        {"inch", 25.4}, {"feet", 304.8}, {"meter", 1000.0}, {"micron", 0.001}};
+    for (const auto& [name, millimetres] : kUnits)
+        if (unit && std::strcmp(unit, name) == 0)
+            return millimetres;
+    return 1.0;
+}
+
 } // namespace
 
 struct ModelIO::AmfWalk {
@@ -226,6 +238,7 @@ struct ModelIO::AmfWalk {
     };
     std::vector<Object> objects;
     std::vector<Material> materials;
+    double millimetresPerUnit = 1.0; // from the root's unit
     bool tooDeep = false;
 };
 
@@ -904,14 +917,20 @@ Tag tagOf(const char* name)
     }
 }
 
+const char* textAttribute(const char** attributes, const char* name)
+{
+    for (; attributes && attributes[0]; attributes += 2)
+        if (std::strcmp(attributes[0], name) == 0)
+            return attributes[1];
+    return nullptr;
+}
+
 // TinyXML's reading of an integer attribute, so ids read as they always have;
 // the attributes come as name and value pairs, or none at all.
 bool intAttribute(const char** attributes, const char* name, int& value)
 {
-    for (; attributes && attributes[0]; attributes += 2)
-        if (std::strcmp(attributes[0], name) == 0)
-            return std::sscanf(attributes[1], "%d", &value) == 1;
-    return false;
+    const char* text = textAttribute(attributes, name);
+    return text && std::sscanf(text, "%d", &value) == 1;
 }
 
 Tag keptText(Tag element, Tag parent)
@@ -1245,6 +1264,8 @@ private:
     void startElement(const char* name, const char** attributes)
     {
         endText();
+        if (m_stack.empty() && std::strcmp(name, "amf") == 0)
+            m_walk.millimetresPerUnit = millimetresPerUnit(textAttribute(attributes, "unit"));
         if (m_stack.size() >= size_t(kDeepestNesting)) {
             m_deepElement = xmlByteConsumed(m_parser);
             m_stack.push_back(Tag::Other);
@@ -1522,6 +1543,8 @@ void ModelIO::parseXML(const TiXmlNode* node, unsigned depth, AmfWalk& walk)
 
     if (node->Type() == TiXmlNode::TINYXML_ELEMENT) {
         const TiXmlElement* element = node->ToElement();
+        if (node->Parent() && node->Parent()->Type() == TiXmlNode::TINYXML_DOCUMENT && named(value, "amf"))
+            walk.millimetresPerUnit = millimetresPerUnit(element->Attribute("unit"));
         if (named(value, "object")) {
             walk.objects.emplace_back();
         } else if (named(value, "material")) {
@@ -1664,7 +1687,7 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
         for (const auto& t : object.triangles)
             for (int64_t corner : t)
                 if (size_t(renumber[size_t(corner)]) == model.vertices.size()) {
-                    const FPoint3& p = object.points[size_t(corner)];
+                    const FPoint3 p = object.points[size_t(corner)] * walk.millimetresPerUnit;
                     if (!acceptPoint(p, ("object " + std::to_string(o + 1) + ", vertex " + std::to_string(corner)).c_str()))
                         return false;
                     model.vertices.emplace_back(p, micrometrePoint(p));

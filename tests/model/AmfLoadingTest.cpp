@@ -5,6 +5,7 @@
 #include "profiles/PathFinder.h"
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -284,6 +285,32 @@ TEST_F(ModelFiles, AmfLoadsAfterExistingModelsAndKeepsThemOnFailure)
     ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(models.size(), 3u);
     EXPECT_EQ(models[2].faces.size(), 12u);
+}
+
+// The root's unit gives the coordinates' length, read as a stream or whole.
+TEST_F(ModelFiles, AmfCoordinatesAreTakenInTheFilesUnit)
+{
+    const std::vector<std::pair<std::string, double>> units = {
+        {"", 1.0},         {" unit=\"millimeter\"", 1.0}, {" unit=\"inch\"", 25.4},   {" unit=\"feet\"", 304.8},
+        {" unit=\"meter\"", 1000.0}, {" unit=\"micron\"", 0.001},  {" unit=\"mm\"", 1.0}};
+    AmfObject o;
+    o.points = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+    o.volumes = {{"", "", {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}}};
+    for (const auto& [unit, millimetres] : units) {
+        for (const std::string& metadata : {std::string(), std::string("<metadata>a&nbsp;b</metadata>")}) {
+            SCOPED_TRACE(unit + (metadata.empty() ? "" : ", read whole"));
+            std::string text = "<?xml version=\"1.0\"?>\n<amf" + unit + ">\n" + amfObject(o) + "</amf>\n";
+            text.insert(text.find("<mesh>"), metadata);
+            Loaded r = load("u.amf", text);
+            ASSERT_TRUE(r.ok) << r.out;
+            EXPECT_EQ(r.err.find("read whole") != std::string::npos, !metadata.empty()) << r.err;
+            ASSERT_EQ(r.models.size(), 1u);
+            double top = 0.0;
+            for (const VolumeVertex& v : r.models[0].vertices)
+                top = std::max({top, v.pointMM.x, v.pointMM.y, v.pointMM.z});
+            EXPECT_DOUBLE_EQ(top, 2.0 * millimetres);
+        }
+    }
 }
 
 // libxml2's blocks, counted while a test holds its allocation hooks.
