@@ -60,17 +60,21 @@ bool tinyXmlBlank(char c)
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-// The deepest element nesting of an XML text, counted up to limit + 1. Read
-// as TinyXML reads it when utf8 is set: in text and attribute values a lead
-// byte takes its whole length whatever follows; and, with declarations set,
-// a declaration's version, encoding and standalone values are read to their
-// closing quote. Either can put markup TinyXML parses where a plain scan
+// The deepest element nesting of an XML text, counted up to limit + 1. With
+// asTinyXml set it is read as TinyXML reads it: a declaration's version,
+// encoding and standalone values are read to their closing quote, and once
+// a byte-order mark or the first declaration outside the root makes it read
+// UTF-8, a lead byte in text and attribute values takes its whole length
+// whatever follows. Either can put markup TinyXML parses where a plain scan
 // sees a quoted value or a comment.
-int nestingDepth(const std::string& text, int limit, bool utf8, bool declarations)
+int nestingDepth(const std::string& text, int limit, bool asTinyXml)
 {
     int depth = 0;
     int deepest = 0;
     const size_t n = text.size();
+    bool utf8 = asTinyXml && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    bool encodingKnown = utf8;
+    std::string encoding; // the last declaration's
     auto skipTo = [&](size_t from, const char* end) {
         const size_t at = text.find(end, from);
         return at == std::string::npos ? n : at + std::strlen(end);
@@ -100,8 +104,9 @@ int nestingDepth(const std::string& text, int limit, bool utf8, bool declaration
                 return false;
         return true;
     };
-    // Past a declaration; n where TinyXML stops reading.
+    // Past a declaration, its encoding noted; n where TinyXML stops reading.
     auto pastDeclaration = [&](size_t k) {
+        encoding.clear();
         for (k += 5; k < n;) {
             if (text[k] == '>')
                 return k + 1;
@@ -111,6 +116,7 @@ int nestingDepth(const std::string& text, int limit, bool utf8, bool declaration
                     ++k;
                 continue;
             }
+            const bool isEncoding = startsWith(k, "encoding");
             while (k < n
                    && (static_cast<unsigned char>(text[k]) >= 127 || std::isalnum(static_cast<unsigned char>(text[k]))
                        || std::strchr("_-.:", text[k])))
@@ -119,13 +125,18 @@ int nestingDepth(const std::string& text, int limit, bool utf8, bool declaration
             if (k >= n || text[k] != '=')
                 return n;
             k = skipBlanks(k + 1);
+            const size_t value = k;
             if (k < n && (text[k] == '"' || text[k] == '\'')) {
                 k = pastQuoted(k);
+                if (isEncoding)
+                    encoding = text.substr(value + 1, k - value - 2);
                 continue;
             }
             for (; k < n && !tinyXmlBlank(text[k]) && text[k] != '/' && text[k] != '>'; ++k)
                 if (text[k] == '"' || text[k] == '\'')
                     return n;
+            if (isEncoding)
+                encoding = text.substr(value, k - value);
         }
         return n;
     };
@@ -135,8 +146,15 @@ int nestingDepth(const std::string& text, int limit, bool utf8, bool declaration
             i = utf8 ? i + step(i) : std::min(n, text.find('<', i));
         if (i >= n)
             break;
-        if (declarations && startsWith(i, "<?xml")) {
+        if (asTinyXml && startsWith(i, "<?xml")) {
             i = pastDeclaration(i);
+            if (depth == 0 && !encodingKnown) {
+                // As TinyXML names it: blank, "UTF-8" or "UTF8" at its start.
+                encodingKnown = true;
+                std::transform(encoding.begin(), encoding.end(), encoding.begin(),
+                               [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+                utf8 = encoding.empty() || encoding.rfind("utf-8", 0) == 0 || encoding.rfind("utf8", 0) == 0;
+            }
         } else if (text.compare(i, 4, "<!--") == 0) {
             i = skipTo(i + 4, "-->");
         } else if (text.compare(i, 9, "<![CDATA[") == 0) {
@@ -173,14 +191,11 @@ int nestingDepth(const std::string& text, int limit, bool utf8, bool declaration
     return deepest;
 }
 
-// The deepest nesting TinyXML can reach, whichever way it reads the text.
+// The deepest nesting TinyXML can reach, counted both ways.
 int nestingDepth(const std::string& text, int limit)
 {
-    int deepest = 0;
-    for (const auto& [utf8, declarations] : {std::pair(false, false), std::pair(false, true), std::pair(true, true)})
-        if (deepest <= limit)
-            deepest = std::max(deepest, nestingDepth(text, limit, utf8, declarations));
-    return deepest;
+    const int plain = nestingDepth(text, limit, false);
+    return plain > limit ? plain : std::max(plain, nestingDepth(text, limit, true));
 }
 
 const char* parentName(const TiXmlNode* node)

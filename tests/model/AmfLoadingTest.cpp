@@ -105,8 +105,16 @@ std::vector<AmfCase> goodCases()
     std::string crlf;
     for (char c : twoVolumes())
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    // Read whole (the undeclared entity), as Latin-1: no byte swallows the
+    // markup after it.
+    std::string latin1Names = "<metadata>a&nbsp;b</metadata>";
+    for (int i = 0; i < 300; ++i)
+        latin1Names += "<metadata>Caf\xE9</metadata><metadata>\xE9<x/></metadata>";
+    std::string latin1 = twoVolumes(latin1Names);
+    latin1.replace(latin1.find("UTF-8"), 5, "ISO-8859-1");
     return {
         {"plain", plain(twoVolumes())},
+        {"latin1_read_whole", plain(latin1)},
         {"no_declaration", plain(bare)},
         {"byte_order_mark", plain("\xEF\xBB\xBF" + twoVolumes())},
         {"crlf", plain(crlf)},
