@@ -65,8 +65,9 @@ bool tinyXmlBlank(char c)
 // encoding and standalone values are read to their closing quote, and once
 // a byte-order mark or the first declaration outside the root makes it read
 // UTF-8, a lead byte in text and attribute values takes its whole length
-// whatever follows. Either can put markup TinyXML parses where a plain scan
-// sees a quoted value or a comment.
+// whatever follows; and a numeric character reference may run far. Any of
+// these can put markup TinyXML parses where a plain scan sees a quoted value
+// or a comment.
 int nestingDepth(const std::string& text, int limit, bool asTinyXml)
 {
     int depth = 0;
@@ -79,11 +80,30 @@ int nestingDepth(const std::string& text, int limit, bool asTinyXml)
         const size_t at = text.find(end, from);
         return at == std::string::npos ? n : at + std::strlen(end);
     };
-    auto step = [&](size_t at) { return utf8 ? tinyXmlLength(static_cast<unsigned char>(text[at])) : size_t(1); };
+    // Past one character of text or of an attribute value. A numeric
+    // reference runs to the next ";" wherever that is, as long as the
+    // characters before it back to the last "x" (or "#") are its digits.
+    auto advance = [&](size_t at) {
+        if (asTinyXml && text[at] == '&' && at + 2 < n && text[at + 1] == '#') {
+            const bool hex = text[at + 2] == 'x';
+            const size_t semicolon = text.find(';', at + (hex ? 3 : 2));
+            if (semicolon == std::string::npos)
+                return at + 1;
+            size_t q = semicolon - 1;
+            for (;; --q) {
+                const char c = text[q];
+                if (c == (hex ? 'x' : '#'))
+                    return semicolon + 1;
+                if (!(c >= '0' && c <= '9') && !(hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))))
+                    return at + 1;
+            }
+        }
+        return at + (utf8 ? tinyXmlLength(static_cast<unsigned char>(text[at])) : size_t(1));
+    };
     auto pastQuoted = [&](size_t quote) {
         size_t k = quote + 1;
         while (k < n && text[k] != text[quote])
-            k += step(k);
+            k = advance(k);
         return k < n ? k + 1 : n;
     };
     auto skipBlanks = [&](size_t k) {
@@ -143,7 +163,7 @@ int nestingDepth(const std::string& text, int limit, bool asTinyXml)
     size_t i = 0;
     while (i < n && deepest <= limit) {
         while (i < n && text[i] != '<')
-            i = utf8 ? i + step(i) : std::min(n, text.find('<', i));
+            i = asTinyXml ? advance(i) : std::min(n, text.find('<', i));
         if (i >= n)
             break;
         if (asTinyXml && startsWith(i, "<?xml")) {
@@ -171,7 +191,7 @@ int nestingDepth(const std::string& text, int limit, bool asTinyXml)
             while (j < n) {
                 const char c = text[j];
                 if (quote && c != quote) {
-                    j += step(j);
+                    j = advance(j);
                     continue;
                 }
                 if (quote)

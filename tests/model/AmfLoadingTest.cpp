@@ -240,6 +240,9 @@ std::vector<BadCase> badCases()
          "nests deeper than 256"},
         {"too_deep_behind_swallowed_quote",
          plain("<?xml version=\"1.0\"?><amf><x a=\"\xE9\" b='\">" + opens + "'>"), "nests deeper than 256"},
+        // TinyXML takes "&#x" up to the next ";" as one reference.
+        {"too_deep_behind_character_reference", plain("<?xml version=\"1.0\"?><amf>&#x<b a='x;" + opens),
+         "nests deeper than 256"},
         {"not_xml", plain("<?xml version=\"1.0\"?><amf><object>"), "not readable XML"},
         // Where TinyXML found the "=" missing.
         {"attribute_without_value", plain("<amf>\n  <object a=\"1\" b>\n</amf>\n"),
