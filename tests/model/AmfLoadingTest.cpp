@@ -11,6 +11,8 @@
 #include <cstring>
 #include <functional>
 #include <libxml/xmlmemory.h>
+#include <random>
+#include <tinyxml.h>
 
 using namespace modelfixture;
 
@@ -296,6 +298,58 @@ TEST_F(ModelFiles, AmfLoadsAfterExistingModelsAndKeepsThemOnFailure)
     ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(models.size(), 3u);
     EXPECT_EQ(models[2].faces.size(), 12u);
+}
+
+// How deep TinyXML nested the elements it read, an empty one not counted.
+int tinyXmlDepth(const TiXmlNode* root)
+{
+    int deepest = 0;
+    std::vector<std::pair<const TiXmlNode*, int>> open {{root, 0}};
+    while (!open.empty()) {
+        const auto [node, depth] = open.back();
+        open.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling())
+            open.push_back({c, depth + (c->Type() == TiXmlNode::TINYXML_ELEMENT && c->FirstChild() ? 1 : 0)});
+    }
+    return deepest;
+}
+
+// Texts of deep nesting behind pieces that read otherwise to TinyXML than to
+// a plain scan (quotes, lead bytes, references, declarations, comments):
+// wherever TinyXML nests past the bound, the read refuses the text before
+// TinyXML walks it.
+TEST_F(ModelFiles, AmfNestingCheckNeverFallsShortOfTinyXml)
+{
+    const std::vector<std::string> pieces = {
+        "<a>", "<a>", "<a>", "</a>", "<a/>", "</", ">", "/>", "=", " ", "x", "1", "\"", "'", "<b x=\"", "<b x='",
+        "\xE9", "\xF0", "\xC3", "\xEF\xBB\xBF", "&#x", "&#", ";", "#;", "x;", "<!--", "-->", "<![CDATA[", "]]>",
+        "<!", "<?", "?>", "<?xml?>", "<?xml version=\"", "<?XML version='", "<?xml encoding='latin1'?>"};
+    std::mt19937 random(7);
+    int deep = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int around = 1 + int(random() % 12);
+        for (int k = 0; k < around; ++k)
+            text += pieces[random() % pieces.size()];
+        for (int k = 0; k < 270; ++k)
+            text += random() % 40 == 0 ? "<a>" + pieces[random() % pieces.size()] : "<a>";
+        for (int k = 0; k < around; ++k)
+            text += pieces[random() % pieces.size()];
+        TiXmlDocument doc;
+        doc.Parse((text + std::string(3, '\0')).c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+        if (tinyXmlDepth(&doc) <= 256)
+            continue;
+        ++deep;
+        testsupport::writeFile(path("deep.txt"), text);
+        ModelIO io;
+        std::vector<zoltVolume> models;
+        ::testing::internal::CaptureStdout();
+        io.loadVolumeAMF(path("deep.txt").toUtf8().constData(), models);
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(io.failureReason().find("nests deeper than 256"), std::string::npos) << text;
+    }
+    EXPECT_GT(deep, 200);
 }
 
 // The root's unit gives the coordinates' length, read as a stream or whole.
