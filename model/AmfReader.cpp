@@ -65,9 +65,9 @@ bool tinyXmlBlank(char c)
 // encoding and standalone values are read to their closing quote, and once
 // a byte-order mark or the first declaration outside the root makes it read
 // UTF-8, a lead byte in text and attribute values takes its whole length
-// whatever follows; and a numeric character reference may run far. Any of
-// these can put markup TinyXML parses where a plain scan sees a quoted value
-// or a comment.
+// whatever follows; a numeric character reference may run far; and a "<"
+// that starts no name is read to the next ">". Any of these can put markup
+// TinyXML parses where a plain scan sees a quoted value or a comment.
 int nestingDepth(const std::string& text, int limit, bool asTinyXml)
 {
     int depth = 0;
@@ -123,6 +123,10 @@ int nestingDepth(const std::string& text, int limit, bool asTinyXml)
             if (k >= n || std::tolower(static_cast<unsigned char>(text[k])) != *word)
                 return false;
         return true;
+    };
+    auto startsName = [&](size_t k) {
+        const unsigned char c = k < n ? static_cast<unsigned char>(text[k]) : 0;
+        return c >= 127 || std::isalpha(c) || c == '_';
     };
     // Past a declaration, its encoding noted; n where TinyXML stops reading.
     auto pastDeclaration = [&](size_t k) {
@@ -184,6 +188,8 @@ int nestingDepth(const std::string& text, int limit, bool asTinyXml)
         } else if (i + 1 < n && text[i + 1] == '/') {
             depth = depth > 0 ? depth - 1 : 0;
             i = skipTo(i + 2, ">");
+        } else if (asTinyXml && !startsName(i + 1)) {
+            i = skipTo(i + 1, ">"); // not an element to TinyXML
         } else {
             // An opening tag: find its end outside quoted attribute values.
             size_t j = i + 1;

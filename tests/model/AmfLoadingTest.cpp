@@ -242,6 +242,9 @@ std::vector<BadCase> badCases()
          "nests deeper than 256"},
         {"too_deep_behind_swallowed_quote",
          plain("<?xml version=\"1.0\"?><amf><x a=\"\xE9\" b='\">" + opens + "'>"), "nests deeper than 256"},
+        // TinyXML reads a "<" that starts no name to the next ">".
+        {"too_deep_behind_unknown_markup", plain("<?xml version=\"1.0\"?><amf>< '>" + opens + "'"),
+         "nests deeper than 256"},
         // TinyXML takes "&#x" up to the next ";" as one reference.
         {"too_deep_behind_character_reference", plain("<?xml version=\"1.0\"?><amf>&#x<b a='x;" + opens),
          "nests deeper than 256"},
@@ -324,7 +327,7 @@ TEST_F(ModelFiles, AmfNestingCheckNeverFallsShortOfTinyXml)
     const std::vector<std::string> pieces = {
         "<a>", "<a>", "<a>", "</a>", "<a/>", "</", ">", "/>", "=", " ", "x", "1", "\"", "'", "<b x=\"", "<b x='",
         "\xE9", "\xF0", "\xC3", "\xEF\xBB\xBF", "&#x", "&#", ";", "#;", "x;", "<!--", "-->", "<![CDATA[", "]]>",
-        "<!", "<?", "?>", "<?xml?>", "<?xml version=\"", "<?XML version='", "<?xml encoding='latin1'?>"};
+        "<!", "<?", "< ", "<1", "?>", "<?xml?>", "<?xml version=\"", "<?XML version='", "<?xml encoding='latin1'?>"};
     std::mt19937 random(7);
     int deep = 0;
     for (int round = 0; round < 20000; ++round) {
