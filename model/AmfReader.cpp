@@ -53,22 +53,133 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-// The deepest element nesting of an XML text, counted up to limit + 1.
-int nestingDepth(const std::string& text, int limit)
+size_t tinyXmlLength(unsigned c);
+
+bool tinyXmlBlank(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// The deepest element nesting of an XML text, counted up to limit + 1. With
+// asTinyXml set it is read as TinyXML reads it: a declaration's version,
+// encoding and standalone values are read to their closing quote, and once
+// a byte-order mark or the first declaration outside the root makes it read
+// UTF-8, a lead byte in text and attribute values takes its whole length
+// whatever follows; a numeric character reference may run far; and a "<"
+// that starts no name is read to the next ">". Any of these can put markup
+// TinyXML parses where a plain scan sees a quoted value or a comment.
+int nestingDepth(const std::string& text, int limit, bool asTinyXml)
 {
     int depth = 0;
     int deepest = 0;
     const size_t n = text.size();
+    bool utf8 = asTinyXml && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    bool encodingKnown = utf8;
+    std::string encoding; // the last declaration's
     auto skipTo = [&](size_t from, const char* end) {
         const size_t at = text.find(end, from);
         return at == std::string::npos ? n : at + std::strlen(end);
     };
+    // Past one character of text or of an attribute value. A numeric
+    // reference runs to the next ";" wherever that is, as long as the
+    // characters before it back to the last "x" (or "#") are its digits.
+    auto advance = [&](size_t at) {
+        if (asTinyXml && text[at] == '&' && at + 2 < n && text[at + 1] == '#') {
+            const bool hex = text[at + 2] == 'x';
+            const size_t semicolon = text.find(';', at + (hex ? 3 : 2));
+            if (semicolon == std::string::npos)
+                return at + 1;
+            size_t q = semicolon - 1;
+            for (;; --q) {
+                const char c = text[q];
+                if (c == (hex ? 'x' : '#'))
+                    return semicolon + 1;
+                if (!(c >= '0' && c <= '9') && !(hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))))
+                    return at + 1;
+            }
+        }
+        return at + (utf8 ? tinyXmlLength(static_cast<unsigned char>(text[at])) : size_t(1));
+    };
+    auto pastQuoted = [&](size_t quote) {
+        size_t k = quote + 1;
+        while (k < n && text[k] != text[quote])
+            k = advance(k);
+        return k < n ? k + 1 : n;
+    };
+    auto skipBlanks = [&](size_t k) {
+        for (;;) {
+            if (k < n && tinyXmlBlank(text[k]))
+                ++k;
+            else if (utf8 && k + 3 <= n && text[k] == '\xEF'
+                     && ((text[k + 1] == '\xBB' && text[k + 2] == '\xBF')
+                         || (text[k + 1] == '\xBF' && (text[k + 2] == '\xBE' || text[k + 2] == '\xBF'))))
+                k += 3;
+            else
+                return k;
+        }
+    };
+    auto startsWith = [&](size_t k, const char* word) {
+        for (; *word; ++word, ++k)
+            if (k >= n || std::tolower(static_cast<unsigned char>(text[k])) != *word)
+                return false;
+        return true;
+    };
+    auto startsName = [&](size_t k) {
+        const unsigned char c = k < n ? static_cast<unsigned char>(text[k]) : 0;
+        return c >= 127 || std::isalpha(c) || c == '_';
+    };
+    // Past a declaration, its encoding noted; n where TinyXML stops reading.
+    auto pastDeclaration = [&](size_t k) {
+        encoding.clear();
+        for (k += 5; k < n;) {
+            if (text[k] == '>')
+                return k + 1;
+            k = skipBlanks(k);
+            if (!startsWith(k, "version") && !startsWith(k, "encoding") && !startsWith(k, "standalone")) {
+                while (k < n && text[k] != '>' && !tinyXmlBlank(text[k]))
+                    ++k;
+                continue;
+            }
+            const bool isEncoding = startsWith(k, "encoding");
+            while (k < n
+                   && (static_cast<unsigned char>(text[k]) >= 127 || std::isalnum(static_cast<unsigned char>(text[k]))
+                       || std::strchr("_-.:", text[k])))
+                ++k;
+            k = skipBlanks(k);
+            if (k >= n || text[k] != '=')
+                return n;
+            k = skipBlanks(k + 1);
+            const size_t value = k;
+            if (k < n && (text[k] == '"' || text[k] == '\'')) {
+                k = pastQuoted(k);
+                if (isEncoding)
+                    encoding = text.substr(value + 1, k - value - 2);
+                continue;
+            }
+            for (; k < n && !tinyXmlBlank(text[k]) && text[k] != '/' && text[k] != '>'; ++k)
+                if (text[k] == '"' || text[k] == '\'')
+                    return n;
+            if (isEncoding)
+                encoding = text.substr(value, k - value);
+        }
+        return n;
+    };
     size_t i = 0;
     while (i < n && deepest <= limit) {
-        i = text.find('<', i);
-        if (i == std::string::npos)
+        while (i < n && text[i] != '<')
+            i = asTinyXml ? advance(i) : std::min(n, text.find('<', i));
+        if (i >= n)
             break;
-        if (text.compare(i, 4, "<!--") == 0) {
+        if (asTinyXml && startsWith(i, "<?xml")) {
+            i = pastDeclaration(i);
+            if (depth == 0 && !encodingKnown) {
+                // As TinyXML names it: blank, "UTF-8" or "UTF8" at its start.
+                encodingKnown = true;
+                std::transform(encoding.begin(), encoding.end(), encoding.begin(),
+                               [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+                utf8 = encoding.empty() || encoding.rfind("utf-8", 0) == 0 || encoding.rfind("utf8", 0) == 0;
+            }
+        } else if (text.compare(i, 4, "<!--") == 0) {
             i = skipTo(i + 4, "-->");
         } else if (text.compare(i, 9, "<![CDATA[") == 0) {
             i = skipTo(i + 9, "]]>");
@@ -77,27 +188,40 @@ int nestingDepth(const std::string& text, int limit)
         } else if (i + 1 < n && text[i + 1] == '/') {
             depth = depth > 0 ? depth - 1 : 0;
             i = skipTo(i + 2, ">");
+        } else if (asTinyXml && !startsName(i + 1)) {
+            i = skipTo(i + 1, ">"); // not an element to TinyXML
         } else {
             // An opening tag: find its end outside quoted attribute values.
             size_t j = i + 1;
             char quote = 0;
-            for (; j < n; ++j) {
+            while (j < n) {
                 const char c = text[j];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
+                if (quote && c != quote) {
+                    j = advance(j);
+                    continue;
                 }
+                if (quote)
+                    quote = 0;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+                ++j;
             }
+            j = std::min(j, n);
             if (j >= n || text[j - 1] != '/')
                 deepest = std::max(deepest, ++depth);
             i = j + 1;
         }
     }
     return deepest;
+}
+
+// The deepest nesting TinyXML can reach, counted both ways.
+int nestingDepth(const std::string& text, int limit)
+{
+    const int plain = nestingDepth(text, limit, false);
+    return plain > limit ? plain : std::max(plain, nestingDepth(text, limit, true));
 }
 
 const char* parentName(const TiXmlNode* node)
@@ -122,6 +246,18 @@ int colourChannel(std::string_view text)
     return scaled < 0 ? 0 : (scaled > 255 ? 255 : int(scaled));
 }
 
+// Millimetres per unit the root's unit attribute names; a unit it does not
+// know is taken for millimetres, as every file was read before.
+double millimetresPerUnit(const char* unit)
+{
+    static const std::pair<const char*, double> kUnits[] = {
+        {"inch", 25.4}, {"feet", 304.8}, {"meter", 1000.0}, {"micron", 0.001}};
+    for (const auto& [name, millimetres] : kUnits)
+        if (unit && std::strcmp(unit, name) == 0)
+            return millimetres;
+    return 1.0;
+}
+
 } // namespace
 
 struct ModelIO::AmfWalk {
@@ -143,6 +279,7 @@ struct ModelIO::AmfWalk {
     };
     std::vector<Object> objects;
     std::vector<Material> materials;
+    double millimetresPerUnit = 1.0; // from the root's unit
     bool tooDeep = false;
 };
 
@@ -821,14 +958,20 @@ Tag tagOf(const char* name)
     }
 }
 
+const char* textAttribute(const char** attributes, const char* name)
+{
+    for (; attributes && attributes[0]; attributes += 2)
+        if (std::strcmp(attributes[0], name) == 0)
+            return attributes[1];
+    return nullptr;
+}
+
 // TinyXML's reading of an integer attribute, so ids read as they always have;
 // the attributes come as name and value pairs, or none at all.
 bool intAttribute(const char** attributes, const char* name, int& value)
 {
-    for (; attributes && attributes[0]; attributes += 2)
-        if (std::strcmp(attributes[0], name) == 0)
-            return std::sscanf(attributes[1], "%d", &value) == 1;
-    return false;
+    const char* text = textAttribute(attributes, name);
+    return text && std::sscanf(text, "%d", &value) == 1;
 }
 
 Tag keptText(Tag element, Tag parent)
@@ -949,7 +1092,14 @@ public:
     }
     AmfStreamWalk(const AmfStreamWalk&) = delete;
     AmfStreamWalk& operator=(const AmfStreamWalk&) = delete;
-    ~AmfStreamWalk() { xmlFreeParserCtxt(m_parser); }
+    ~AmfStreamWalk()
+    {
+        // An entity declaration, refused as it is, still lands in a document
+        // libxml2 makes for it and leaves to its caller.
+        if (m_parser->myDoc)
+            xmlFreeDoc(m_parser->myDoc);
+        xmlFreeParserCtxt(m_parser);
+    }
 
     State state() const { return m_state; }
     const std::string& refusal() const { return m_refusal; }
@@ -1155,6 +1305,8 @@ private:
     void startElement(const char* name, const char** attributes)
     {
         endText();
+        if (m_stack.empty() && std::strcmp(name, "amf") == 0)
+            m_walk.millimetresPerUnit = millimetresPerUnit(textAttribute(attributes, "unit"));
         if (m_stack.size() >= size_t(kDeepestNesting)) {
             m_deepElement = xmlByteConsumed(m_parser);
             m_stack.push_back(Tag::Other);
@@ -1432,6 +1584,8 @@ void ModelIO::parseXML(const TiXmlNode* node, unsigned depth, AmfWalk& walk)
 
     if (node->Type() == TiXmlNode::TINYXML_ELEMENT) {
         const TiXmlElement* element = node->ToElement();
+        if (node->Parent() && node->Parent()->Type() == TiXmlNode::TINYXML_DOCUMENT && named(value, "amf"))
+            walk.millimetresPerUnit = millimetresPerUnit(element->Attribute("unit"));
         if (named(value, "object")) {
             walk.objects.emplace_back();
         } else if (named(value, "material")) {
@@ -1485,8 +1639,11 @@ bool ModelIO::loadVolumeAMF(const char* textPath, std::vector<zoltVolume>& model
                 setFailure("the XML text is larger than 2 GiB", true);
                 return false;
             }
-            text.resize(size_t(st.st_size));
-            if (std::fread(text.data(), 1, text.size(), f.get()) != text.size()) {
+            // TinyXML takes a lead byte's whole length even where the text
+            // ends inside it: zeros after the text stop it there.
+            const size_t size = size_t(st.st_size);
+            text.assign(size + 3, '\0');
+            if (std::fread(text.data(), 1, size, f.get()) != size) {
                 setFailure("\"result.txt\" cannot be read", true);
                 return false;
             }
@@ -1500,9 +1657,11 @@ bool ModelIO::loadVolumeAMF(const char* textPath, std::vector<zoltVolume>& model
         std::string().swap(text);
         if (doc.Error()) {
             std::printf("Failed to parse file \"%s\"\n", textPath);
-            setFailure(std::string("not readable XML: ") + doc.ErrorDesc() + " (line " + std::to_string(doc.ErrorRow())
-                           + ")",
-                       true);
+            // Row 0 is an error TinyXML could not place.
+            std::string where;
+            if (doc.ErrorRow() > 0)
+                where = " (line " + std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol()) + ")";
+            setFailure(std::string("not readable XML: ") + doc.ErrorDesc() + where, true);
             return false;
         }
         parseXML(&doc, 0, walk);
@@ -1569,7 +1728,7 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
         for (const auto& t : object.triangles)
             for (int64_t corner : t)
                 if (size_t(renumber[size_t(corner)]) == model.vertices.size()) {
-                    const FPoint3& p = object.points[size_t(corner)];
+                    const FPoint3 p = object.points[size_t(corner)] * walk.millimetresPerUnit;
                     if (!acceptPoint(p, ("object " + std::to_string(o + 1) + ", vertex " + std::to_string(corner)).c_str()))
                         return false;
                     model.vertices.emplace_back(p, micrometrePoint(p));

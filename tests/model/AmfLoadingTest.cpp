@@ -5,7 +5,14 @@
 #include "profiles/PathFinder.h"
 
 #include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <libxml/xmlmemory.h>
+#include <random>
+#include <tinyxml.h>
 
 using namespace modelfixture;
 
@@ -100,8 +107,16 @@ std::vector<AmfCase> goodCases()
     std::string crlf;
     for (char c : twoVolumes())
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    // Read whole (the undeclared entity), as Latin-1: no byte swallows the
+    // markup after it.
+    std::string latin1Names = "<metadata>a&nbsp;b</metadata>";
+    for (int i = 0; i < 300; ++i)
+        latin1Names += "<metadata>Caf\xE9</metadata><metadata>\xE9<x/></metadata>";
+    std::string latin1 = twoVolumes(latin1Names);
+    latin1.replace(latin1.find("UTF-8"), 5, "ISO-8859-1");
     return {
         {"plain", plain(twoVolumes())},
+        {"latin1_read_whole", plain(latin1)},
         {"no_declaration", plain(bare)},
         {"byte_order_mark", plain("\xEF\xBB\xBF" + twoVolumes())},
         {"crlf", plain(crlf)},
@@ -198,8 +213,10 @@ std::vector<BadCase> badCases()
         return text.replace(text.find("<triangle>"), 0, triangle);
     };
     std::string deep = "<?xml version=\"1.0\"?><amf>";
+    std::string opens;
     for (int i = 0; i < 100000; ++i)
-        deep += "<a>";
+        opens += "<a>";
+    deep += opens;
     AmfObject empty;
     empty.points = cubePoints();
     return {
@@ -219,7 +236,25 @@ std::vector<BadCase> badCases()
         {"no_object", plain("<?xml version=\"1.0\"?><amf><material id=\"1\"/></amf>"), "no object found"},
         {"object_without_triangles", plain("<amf>" + amfObject(empty) + "</amf>"), "object 1 has no triangle"},
         {"too_deep", plain(deep), "nests deeper than 256"},
+        // Markup TinyXML goes on to parse behind a quote it reads past: a
+        // declaration's quoted version, a quote a UTF-8 lead byte swallows.
+        {"too_deep_behind_declaration_quote", plain("<?xml version=\"><!--\"?><amf>" + opens + "-->"),
+         "nests deeper than 256"},
+        {"too_deep_behind_swallowed_quote",
+         plain("<?xml version=\"1.0\"?><amf><x a=\"\xE9\" b='\">" + opens + "'>"), "nests deeper than 256"},
+        // TinyXML reads a "<" that starts no name to the next ">".
+        {"too_deep_behind_unknown_markup", plain("<?xml version=\"1.0\"?><amf>< '>" + opens + "'"),
+         "nests deeper than 256"},
+        // TinyXML takes "&#x" up to the next ";" as one reference.
+        {"too_deep_behind_character_reference", plain("<?xml version=\"1.0\"?><amf>&#x<b a='x;" + opens),
+         "nests deeper than 256"},
         {"not_xml", plain("<?xml version=\"1.0\"?><amf><object>"), "not readable XML"},
+        // Where TinyXML found the "=" missing.
+        {"attribute_without_value", plain("<amf>\n  <object a=\"1\" b>\n</amf>\n"),
+         "not readable XML: Error reading Attributes. (line 2, column 18)"},
+        // TinyXML steps a lead byte's whole length, past the text's end.
+        {"cut_after_lead_byte", plain("<?xml version=\"1.0\"?><amf><object>ab\xF0"), "not readable XML"},
+        {"cut_after_lead_byte_in_value", plain("<?xml version=\"1.0\"?><amf><object a=\"\xF0"), "not readable XML"},
         {"empty_text", plain(" "), "not readable XML"},
         {"damaged_zip", plain(std::string("PK\x03\x04", 4) + std::string(200, '\x11')), "not a readable zip archive"},
         {"zip_without_entries", [](const QString& p) { writeZip(p, {}); }, "zip archive"},
@@ -266,6 +301,138 @@ TEST_F(ModelFiles, AmfLoadsAfterExistingModelsAndKeepsThemOnFailure)
     ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(models.size(), 3u);
     EXPECT_EQ(models[2].faces.size(), 12u);
+}
+
+// How deep TinyXML nested the elements it read, an empty one not counted.
+int tinyXmlDepth(const TiXmlNode* root)
+{
+    int deepest = 0;
+    std::vector<std::pair<const TiXmlNode*, int>> open {{root, 0}};
+    while (!open.empty()) {
+        const auto [node, depth] = open.back();
+        open.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling())
+            open.push_back({c, depth + (c->Type() == TiXmlNode::TINYXML_ELEMENT && c->FirstChild() ? 1 : 0)});
+    }
+    return deepest;
+}
+
+// Texts of deep nesting behind pieces that read otherwise to TinyXML than to
+// a plain scan (quotes, lead bytes, references, declarations, comments):
+// wherever TinyXML nests past the bound, the read refuses the text before
+// TinyXML walks it.
+TEST_F(ModelFiles, AmfNestingCheckNeverFallsShortOfTinyXml)
+{
+    const std::vector<std::string> pieces = {
+        "<a>", "<a>", "<a>", "</a>", "<a/>", "</", ">", "/>", "=", " ", "x", "1", "\"", "'", "<b x=\"", "<b x='",
+        "\xE9", "\xF0", "\xC3", "\xEF\xBB\xBF", "&#x", "&#", ";", "#;", "x;", "<!--", "-->", "<![CDATA[", "]]>",
+        "<!", "<?", "< ", "<1", "?>", "<?xml?>", "<?xml version=\"", "<?XML version='", "<?xml encoding='latin1'?>"};
+    std::mt19937 random(7);
+    int deep = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int around = 1 + int(random() % 12);
+        for (int k = 0; k < around; ++k)
+            text += pieces[random() % pieces.size()];
+        for (int k = 0; k < 270; ++k)
+            text += random() % 40 == 0 ? "<a>" + pieces[random() % pieces.size()] : "<a>";
+        for (int k = 0; k < around; ++k)
+            text += pieces[random() % pieces.size()];
+        TiXmlDocument doc;
+        doc.Parse((text + std::string(3, '\0')).c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+        if (tinyXmlDepth(&doc) <= 256)
+            continue;
+        ++deep;
+        testsupport::writeFile(path("deep.txt"), text);
+        ModelIO io;
+        std::vector<zoltVolume> models;
+        ::testing::internal::CaptureStdout();
+        io.loadVolumeAMF(path("deep.txt").toUtf8().constData(), models);
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(io.failureReason().find("nests deeper than 256"), std::string::npos) << text;
+    }
+    EXPECT_GT(deep, 200);
+}
+
+// The root's unit gives the coordinates' length, read as a stream or whole.
+TEST_F(ModelFiles, AmfCoordinatesAreTakenInTheFilesUnit)
+{
+    const std::vector<std::pair<std::string, double>> units = {
+        {"", 1.0},         {" unit=\"millimeter\"", 1.0}, {" unit=\"inch\"", 25.4},   {" unit=\"feet\"", 304.8},
+        {" unit=\"meter\"", 1000.0}, {" unit=\"micron\"", 0.001},  {" unit=\"mm\"", 1.0}};
+    AmfObject o;
+    o.points = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+    o.volumes = {{"", "", {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}}};
+    for (const auto& [unit, millimetres] : units) {
+        for (const std::string& metadata : {std::string(), std::string("<metadata>a&nbsp;b</metadata>")}) {
+            SCOPED_TRACE(unit + (metadata.empty() ? "" : ", read whole"));
+            std::string text = "<?xml version=\"1.0\"?>\n<amf" + unit + ">\n" + amfObject(o) + "</amf>\n";
+            text.insert(text.find("<mesh>"), metadata);
+            Loaded r = load("u.amf", text);
+            ASSERT_TRUE(r.ok) << r.out;
+            EXPECT_EQ(r.err.find("read whole") != std::string::npos, !metadata.empty()) << r.err;
+            ASSERT_EQ(r.models.size(), 1u);
+            double top = 0.0;
+            for (const VolumeVertex& v : r.models[0].vertices)
+                top = std::max({top, v.pointMM.x, v.pointMM.y, v.pointMM.z});
+            EXPECT_DOUBLE_EQ(top, 2.0 * millimetres);
+        }
+    }
+}
+
+// libxml2's blocks, counted while a test holds its allocation hooks.
+std::atomic<long> xmlBlocks {0};
+
+void* countedMalloc(size_t size)
+{
+    void* p = std::malloc(size);
+    xmlBlocks += p ? 1 : 0;
+    return p;
+}
+
+void* countedRealloc(void* p, size_t size)
+{
+    void* q = std::realloc(p, size);
+    xmlBlocks += !p && q ? 1 : 0;
+    return q;
+}
+
+void countedFree(void* p)
+{
+    xmlBlocks -= p ? 1 : 0;
+    std::free(p);
+}
+
+char* countedStrdup(const char* s)
+{
+    char* d = strdup(s);
+    xmlBlocks += d ? 1 : 0;
+    return d;
+}
+
+// A text with declarations is refused by the stream reader, which stops at the
+// first; what libxml2 built of it must go with the parser.
+TEST_F(ModelFiles, AmfDeclarationsLeaveNoLibxml2Memory)
+{
+    xmlFreeFunc oldFree = nullptr;
+    xmlMallocFunc oldMalloc = nullptr;
+    xmlReallocFunc oldRealloc = nullptr;
+    xmlStrdupFunc oldStrdup = nullptr;
+    ASSERT_EQ(xmlMemGet(&oldFree, &oldMalloc, &oldRealloc, &oldStrdup), 0);
+    ASSERT_EQ(xmlMemSetup(countedFree, countedMalloc, countedRealloc, countedStrdup), 0);
+    for (const char* declaration :
+         {"<!ENTITY ten \"10\">", "<!ENTITY pic SYSTEM \"pic.png\" NDATA png>", "<!ENTITY % p \"x\">",
+          "<!ATTLIST amf unit CDATA \"mm\">", "<!ELEMENT amf ANY>"}) {
+        SCOPED_TRACE(declaration);
+        std::string text = twoVolumes();
+        text.insert(text.find('\n') + 1, std::string("<!DOCTYPE amf [") + declaration + "]>\n");
+        load("d.amf", text); // libxml2's first use sets up what it keeps
+        const long before = xmlBlocks;
+        load("d.amf", text);
+        EXPECT_EQ(xmlBlocks - before, 0);
+    }
+    xmlMemSetup(oldFree, oldMalloc, oldRealloc, oldStrdup);
 }
 
 } // namespace amf_loading
