@@ -40,4 +40,27 @@ private:
     const char* m_stage = "";
 };
 
+// A stop shared by the threads of one parallel loop: once one of them has
+// seen it, the others skip what is left without a look each.
+class SharedStop {
+public:
+    explicit SharedStop(const Stop& stop) : m_stop(stop) {}
+
+    // One look, or none once the loop has ended: true from then on.
+    bool seen(const char* place)
+    {
+        if (m_ended.load(std::memory_order_relaxed) || m_stop.requested(place)) {
+            m_ended.store(true, std::memory_order_relaxed);
+            return true;
+        }
+        return false;
+    }
+    // Some thread saw the stop; read once the loop's threads are done.
+    bool ended() const { return m_ended.load(); }
+
+private:
+    const Stop m_stop;
+    std::atomic<bool> m_ended{false};
+};
+
 } // namespace engine

@@ -138,12 +138,10 @@ bool rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
     // Runs are walked twice, counted then placed. A run is walked whole or
     // not at all, and once a stop is seen none is: so a run placed was
     // counted whole, and no list outgrows its room.
-    std::atomic<bool> ended(false);
+    engine::SharedStop stopped(stop);
     auto walk = [&](int64_t r, const auto& emit) {
-        if (ended.load(std::memory_order_relaxed) || stop.requested("filing")) {
-            ended.store(true, std::memory_order_relaxed);
+        if (stopped.seen("filing"))
             return;
-        }
         const Run& run = runs[size_t(r)];
         const zoltVolume& model = *models[run.model];
         for (uint32_t f = run.from; f < run.to; ++f) {
@@ -160,19 +158,15 @@ bool rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         faces.resize(size_t(total));
         return faces.data();
     });
-    if (ended.load())
+    if (stopped.ended())
         return false;
-    // Once one thread has seen the stop the others skip what is left unlooked.
     engine::RegionFailure failure;
 #pragma omp parallel for schedule(dynamic, 1)
     for (int64_t b = 0; b < bands; ++b) failure.guard([&] {
         const int64_t colFrom = b * bandWidth, colTo = std::min(width, colFrom + bandWidth);
         for (int64_t k = firstOfBand[size_t(b)]; k < firstOfBand[size_t(b) + 1]; ++k) {
-            if ((k - firstOfBand[size_t(b)]) % kFacesPerLook == 0 &&
-                (ended.load(std::memory_order_relaxed) || stop.requested("band"))) {
-                ended.store(true, std::memory_order_relaxed);
+            if ((k - firstOfBand[size_t(b)]) % kFacesPerLook == 0 && stopped.seen("band"))
                 return;
-            }
             const zoltVolume& model = *models[faces[size_t(k)].model];
             const int32_t* v = model.faces[faces[size_t(k)].face].vertexIndex;
             rasteriseFace(s, origin, model.vertices[v[0]].point, model.vertices[v[1]].point,
@@ -180,7 +174,7 @@ bool rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         }
     });
     failure.rethrow();
-    return !ended.load();
+    return !stopped.ended();
 }
 
 // Empty cells, written whole at once: their pages are asked for in one go.
@@ -221,15 +215,13 @@ bool sortAndEnable(SupportStorage& s, bool plateRules, const engine::Stop& stop 
 {
     const double sinA = supportSin(s.angle);
     const int width = s.gridWidth, height = s.gridHeight;
-    std::atomic<bool> ended(false);
+    engine::SharedStop stopped(stop);
     // Cells are independent, so the order of work cannot change the result.
     engine::RegionFailure failure;
 #pragma omp parallel for schedule(dynamic, 16)
     for (int x = 0; x < width; ++x) failure.guard([&] {
-        if (ended.load(std::memory_order_relaxed) || stop.requested("column")) {
-            ended.store(true, std::memory_order_relaxed);
+        if (stopped.seen("column"))
             return;
-        }
         for (int y = 0; y < height; ++y) {
             const size_t i = size_t(x) + size_t(y) * size_t(width);
             std::vector<SupportPoint>& points = s.grid[i];
@@ -248,7 +240,7 @@ bool sortAndEnable(SupportStorage& s, bool plateRules, const engine::Stop& stop 
         }
     });
     failure.rethrow();
-    return !ended.load();
+    return !stopped.ended();
 }
 
 } // namespace
@@ -380,13 +372,11 @@ bool generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int an
     // Worked out by rows on all threads into bytes: bits of one word must not
     // be written by two threads.
     std::vector<char> occupied(size_t(storage.gridWidth) * size_t(storage.gridHeight), 0);
-    std::atomic<bool> ended(false);
+    engine::SharedStop stopped(stop);
 #pragma omp parallel for schedule(dynamic, 16)
     for (int y = 0; y < storage.gridHeight; ++y) {
-        if (ended.load(std::memory_order_relaxed) || stop.requested("row")) {
-            ended.store(true, std::memory_order_relaxed);
+        if (stopped.seen("row"))
             continue;
-        }
         for (int x = 0; x < storage.gridWidth; ++x) {
             const size_t i = size_t(storage.cellIndex(x, y));
             bool on = !storage.grid[i].empty();
@@ -395,7 +385,7 @@ bool generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int an
             occupied[i] = on ? 1 : 0;
         }
     }
-    if (ended.load())
+    if (stopped.ended())
         return stopBuild(storage);
     storage.occupied.assign(occupied.begin(), occupied.end());
     storage.gridOffset.X += storage.gridScale / 2;

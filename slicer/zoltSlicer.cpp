@@ -259,8 +259,7 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
     // Each plane is independent, so the result is the same for any thread count.
     // Small meshes stay on this thread: waking a team costs more than their cut.
     const bool parallel = firstOfLayer[size_t(layerCount)] >= 20000;
-    // Once a stop is seen, the planes left are skipped without a look each.
-    std::atomic<bool> ended(false);
+    engine::SharedStop stopped(stop);
     engine::RegionFailure failure;
 #pragma omp parallel if (parallel)
     failure.guard([&] {
@@ -269,10 +268,8 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
         std::vector<int32_t> cutOf(static_cast<size_t>(faceCount), -1);
 #pragma omp for schedule(dynamic, 1) nowait
         for (int32_t n = 0; n < layerCount; ++n) failure.guard([&] {
-            if (ended.load(std::memory_order_relaxed) || stop.requested("layer")) {
-                ended.store(true, std::memory_order_relaxed);
+            if (stopped.seen("layer"))
                 return;
-            }
             SlicerLayer& layer = layers[n];
             const int32_t z = layer.z;
             layer.segments.reserve(size_t(firstOfLayer[n + 1] - firstOfLayer[n]));
