@@ -7,6 +7,7 @@
 #include "profiles/SliceProfile.h"
 
 #include "common/FullFolder.h"
+#include "common/SocketFile.h"
 #include "common/TestSupport.h"
 
 #include "engine/ConfigSettings.h"
@@ -21,10 +22,8 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,20 +197,6 @@ bool makeNullDevice(const QString& path)
            (::geteuid() != 0 && ::symlink("/dev/null", nameOf(path).constData()) == 0);
 }
 
-bool makeSocket(const QString& path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = nameOf(path);
-    if (fd < 0 || size_t(name.size()) >= sizeof(address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(fd);
-    return bound;
-}
-
 const Target kTargets[] = {
     {"nothing", [](const QDir&, const QString&, int*) { return true; }, true, S_IFREG, "new"},
     {"a file", [](const QDir&, const QString& path, int*) { return makeOld(path); }, true, S_IFREG, "new"},
@@ -243,7 +228,7 @@ const Target kTargets[] = {
                 ::link(nameOf(dir.filePath("other.gcode")).constData(), nameOf(path).constData()) == 0;
      },
      true, S_IFREG, "new", 0, 0, "other.gcode", true},
-    {"a socket", [](const QDir&, const QString& path, int*) { return makeSocket(path); }, false, S_IFSOCK, nullptr},
+    {"a socket", [](const QDir&, const QString& path, int*) { return testsupport::makeSocketFile(path); }, false, S_IFSOCK, nullptr},
     {"a folder", [](const QDir& dir, const QString&, int*) { return dir.mkdir(QStringLiteral("kept.gcode")); },
      false, S_IFDIR, nullptr},
 };
