@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-class TiXmlNode;
-
 // Reads one line of any length into line; a CR or an LF ends it and is not
 // kept, and a last line without a line end is delivered too. Returns
 // line.c_str(), or null once the file yields no further byte.
@@ -52,14 +50,10 @@ public:
     struct PlyHeader;
 
     // AMF, plain or zipped; appends one model per object. The text is walked
-    // as it streams in and copied to "result.txt" on the way.
+    // as it streams in, and kept nowhere.
     bool loadModelAMF(const char* path, std::vector<zoltVolume>& models);
     static bool isZippedAMF(const char* path);
-    // The whole-document read of an AMF text with TinyXML: the reader of text
-    // the stream reader refuses, where TinyXML is more lenient.
-    bool loadVolumeAMF(const char* textPath, std::vector<zoltVolume>& models);
     struct AmfWalk;
-    void parseXML(const TiXmlNode* node, unsigned depth, AmfWalk& walk);
 
     // Writers: the whole file or, on any failure, nothing under path.
     static bool writeVolumeAMF(const char* path, const std::list<zoltVolume>& models);
@@ -176,9 +170,9 @@ protected:
     bool readAndWeldBinary(FILE* f, uint32_t count);
 
 private:
-    // Streams the AMF text at path into walk and "result.txt"; false with the
-    // failure set. wholeDocument tells that the text must be read whole.
-    bool streamAMF(const char* path, const char* textPath, AmfWalk& walk, bool& wholeDocument);
+    enum class AmfRead { Read, Failed, AgainAsLatin1 };
+    // One pass of the AMF text at path into walk; Failed with the failure set.
+    AmfRead readAMF(const char* path, bool asLatin1, AmfWalk& walk);
     // One model per walked object, each checked before any is made.
     bool buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models);
 

@@ -2,8 +2,9 @@
 // generated here: time, triangles per second and peak memory. Then a sphere
 // as AMF beside its binary STL twin, also declared windows-1252, with a
 // Latin-1 byte and no declaration, with a comment after its root, and cut at
-// 90 % (refused where it ends); and a packed AMF that inflates a thousandfold,
-// refused as it inflates.
+// 90 % (refused where it ends); a packed AMF that inflates a thousandfold,
+// refused as it inflates; and an AMF of 100,000 volumes with and without
+// 100,000 materials, whose colours are found by id.
 #include "model/ModelIO.h"
 #include "support/BenchModels.h"
 #include "support/BenchSupport.h"
@@ -211,8 +212,6 @@ void BM_LoadObj(benchmark::State& state) { load(state, "obj"); }
 void BM_LoadBinaryPly(benchmark::State& state) { load(state, "ply"); }
 void BM_LoadZippedAmf(benchmark::State& state)
 {
-    // "result.txt" goes to the data folder: keep it in the temporary one.
-    qputenv("XDG_DATA_HOME", folder().path().toUtf8());
     load(state, "amf");
 }
 
@@ -323,7 +322,6 @@ std::string sphereFile(int64_t wanted, const std::string& kind)
 // The same sphere from each file.
 void loadSphere(benchmark::State& state, const std::string& kind)
 {
-    qputenv("XDG_DATA_HOME", folder().path().toUtf8());
     loadFile(state, sphereFile(state.range(0), kind), benchmodels::sphereTriangles(state.range(0)));
 }
 
@@ -356,15 +354,13 @@ void refuseFile(benchmark::State& state, const std::string& path, const char* re
 // The plain sphere cut at 90 %: refused where the text ends, not read again.
 void BM_RefuseCutSphereAmf(benchmark::State& state)
 {
-    qputenv("XDG_DATA_HOME", folder().path().toUtf8());
-    refuseFile(state, sphereFile(state.range(0), "cut.amf"), "the text ends at line");
+    refuseFile(state, sphereFile(state.range(0), "cut.amf"), "the text ends before its root element is closed");
 }
 
 // One GiB of zeros packed into about one MiB: refused once it inflates past
 // its bound, not after inflating whole.
 void BM_RefuseInflatingAmf(benchmark::State& state)
 {
-    qputenv("XDG_DATA_HOME", folder().path().toUtf8());
     const std::string path = QDir(folder().path()).filePath("inflating.amf").toStdString();
     {
         zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
@@ -379,8 +375,71 @@ void BM_RefuseInflatingAmf(benchmark::State& state)
     refuseFile(state, path, "inflates past");
 }
 
+// One object of `volumes` tetrahedra, each a volume of its own material;
+// `materials` materials (0 or as many as volumes) give their colours, listed
+// last first so no id is found where a scan would start.
+void BM_LoadAmfMaterials(benchmark::State& state)
+{
+    const int volumes = 100000;
+    const int materials = int(state.range(0));
+    const std::string path
+        = QDir(folder().path()).filePath(QString("materials_%1.amf").arg(materials)).toStdString();
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        Chunks out([&](const std::string& s) { std::fwrite(s.data(), 1, s.size(), f); });
+        std::string& s = out.text();
+        s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<amf unit=\"millimeter\">\n";
+        for (int m = materials - 1; m >= 0; --m) {
+            s += " <material id=\"" + std::to_string(m) + "\"><color><r>0.5</r><g>0.25</g><b>"
+                + std::to_string(m % 100) + "e-2</b></color></material>\n";
+            out.spill();
+        }
+        s += " <object id=\"0\">\n  <mesh>\n   <vertices>\n";
+        const double corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int v = 0; v < volumes; ++v) {
+            for (const auto& c : corners)
+                s += "    <vertex><coordinates><x>" + std::to_string(c[0] + 2 * (v % 300)) + "</x><y>"
+                    + std::to_string(c[1] + 2 * (v / 300)) + "</y><z>" + std::to_string(c[2]) + "</z></coordinates></vertex>\n";
+            out.spill();
+        }
+        s += "   </vertices>\n";
+        const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+        for (int v = 0; v < volumes; ++v) {
+            s += "   <volume materialid=\"" + std::to_string(v) + "\">\n";
+            for (const auto& t : faces)
+                s += "    <triangle><v1>" + std::to_string(4 * v + t[0]) + "</v1><v2>" + std::to_string(4 * v + t[1])
+                    + "</v2><v3>" + std::to_string(4 * v + t[2]) + "</v3></triangle>\n";
+            s += "   </volume>\n";
+            out.spill();
+        }
+        s += "  </mesh>\n </object>\n</amf>\n";
+        out.spill(true);
+        std::fclose(f);
+    }
+    for (auto _ : state) {
+        std::vector<zoltVolume> models;
+        ModelIO io;
+        bool ok = false;
+        {
+            benchsupport::QuietStdout quiet;
+            ok = io.loadModel(path.c_str(), models);
+        }
+        if (!ok || models.size() != 1 || models[0].materials.size() != size_t(volumes)
+            || (materials > 0 && models[0].materials.back().color != ModelColor(127, 63, 255 * 99 / 100, 255))) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        state.PauseTiming();
+        models.clear();
+        state.ResumeTiming();
+    }
+    state.counters["volumes"] = volumes;
+    state.counters["materials"] = materials;
+}
+
 } // namespace
 
+BENCHMARK(BM_LoadAmfMaterials)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadSphereBinaryStl)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadSphereAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadSphereZippedAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,10 +1,13 @@
 // AMF files, plain and zipped: volumes become material regions with their
-// colours; broken files fail and never load an earlier file's text.
+// colours; broken files fail and never load an earlier file's text; no text,
+// however deep or strange, takes the reader down.
 #include "tests/model/ModelFileFixtures.h"
 
 #include "profiles/PathFinder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -12,7 +15,6 @@
 #include <functional>
 #include <libxml/xmlmemory.h>
 #include <random>
-#include <tinyxml.h>
 
 using namespace modelfixture;
 
@@ -87,9 +89,10 @@ void expectTwoVolumes(Loaded& r)
     EXPECT_EQ(m.materials[1].faceEnd, 12);
 }
 
-QString resultText()
+// What the data folder holds: a read leaves nothing there.
+QStringList dataFolder()
 {
-    return PathFinder::FilePathInApplictionDataLocationDirectory("result.txt");
+    return QDir(PathFinder::FilePathInApplictionDataLocationDirectory(QString())).entryList(QDir::Files);
 }
 
 struct AmfCase {
@@ -107,16 +110,20 @@ std::vector<AmfCase> goodCases()
     std::string crlf;
     for (char c : twoVolumes())
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    // Read whole (the undeclared entity), as Latin-1: no byte swallows the
-    // markup after it.
-    std::string latin1Names = "<metadata>a&nbsp;b</metadata>";
+    // Names in Latin-1, declared so or said to be UTF-8.
+    std::string latin1Names;
     for (int i = 0; i < 300; ++i)
         latin1Names += "<metadata>Caf\xE9</metadata><metadata>\xE9<x/></metadata>";
     std::string latin1 = twoVolumes(latin1Names);
     latin1.replace(latin1.find("UTF-8"), 5, "ISO-8859-1");
+    // What the program writes: any name, escaped.
+    const std::string written = twoVolumes("<metadata type=\"name\">Tom &amp; Jerry &lt;3 &quot;W\xC3\xBC""rfel&quot; "
+                                           "&apos;\xE4\xB8\xAD&apos;</metadata>");
     return {
         {"plain", plain(twoVolumes())},
-        {"latin1_read_whole", plain(latin1)},
+        {"names_as_written", plain(written)},
+        {"latin1_declared", plain(latin1)},
+        {"latin1_said_to_be_utf8", plain(twoVolumes(latin1Names))},
         {"no_declaration", plain(bare)},
         {"byte_order_mark", plain("\xEF\xBB\xBF" + twoVolumes())},
         {"crlf", plain(crlf)},
@@ -133,11 +140,10 @@ class AmfGood : public ModelFiles, public ::testing::WithParamInterface<AmfCase>
 TEST_P(AmfGood, LoadsOneModelWithTwoColouredRegions)
 {
     GetParam().write(path("cube.amf"));
+    const QStringList before = dataFolder();
     Loaded r = loadExisting("cube.amf");
     expectTwoVolumes(r);
-    // The text went through the data folder.
-    const std::string text = testsupport::readFile(resultText());
-    EXPECT_NE(text.find("<material id=\"2\">"), std::string::npos);
+    EXPECT_EQ(dataFolder(), before) << "the text went through the data folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, AmfGood, ::testing::ValuesIn(goodCases()),
@@ -236,23 +242,10 @@ std::vector<BadCase> badCases()
         {"no_object", plain("<?xml version=\"1.0\"?><amf><material id=\"1\"/></amf>"), "no object found"},
         {"object_without_triangles", plain("<amf>" + amfObject(empty) + "</amf>"), "object 1 has no triangle"},
         {"too_deep", plain(deep), "nests deeper than 256"},
-        // Markup TinyXML goes on to parse behind a quote it reads past: a
-        // declaration's quoted version, a quote a UTF-8 lead byte swallows.
-        {"too_deep_behind_declaration_quote", plain("<?xml version=\"><!--\"?><amf>" + opens + "-->"),
-         "nests deeper than 256"},
-        {"too_deep_behind_swallowed_quote",
-         plain("<?xml version=\"1.0\"?><amf><x a=\"\xE9\" b='\">" + opens + "'>"), "nests deeper than 256"},
-        // TinyXML reads a "<" that starts no name to the next ">".
-        {"too_deep_behind_unknown_markup", plain("<?xml version=\"1.0\"?><amf>< '>" + opens + "'"),
-         "nests deeper than 256"},
-        // TinyXML takes "&#x" up to the next ";" as one reference.
-        {"too_deep_behind_character_reference", plain("<?xml version=\"1.0\"?><amf>&#x<b a='x;" + opens),
-         "nests deeper than 256"},
         {"not_xml", plain("<?xml version=\"1.0\"?><amf><object>"), "not readable XML"},
-        // Where TinyXML found the "=" missing.
+        // Where libxml2 found the "=" missing.
         {"attribute_without_value", plain("<amf>\n  <object a=\"1\" b>\n</amf>\n"),
-         "not readable XML: Error reading Attributes. (line 2, column 18)"},
-        // TinyXML steps a lead byte's whole length, past the text's end.
+         "not readable XML: Specification mandates value for attribute b (line 2, column 18)"},
         {"cut_after_lead_byte", plain("<?xml version=\"1.0\"?><amf><object>ab\xF0"), "not readable XML"},
         {"cut_after_lead_byte_in_value", plain("<?xml version=\"1.0\"?><amf><object a=\"\xF0"), "not readable XML"},
         {"empty_text", plain(" "), "not readable XML"},
@@ -280,12 +273,10 @@ TEST_F(ModelFiles, AmfFailedExtractionNeverLoadsTheEarlierFile)
 {
     Loaded good = load("good.amf", twoVolumes());
     ASSERT_TRUE(good.ok) << good.out;
-    ASSERT_TRUE(QFile::exists(resultText()));
     for (const std::string& broken : {std::string("PK\x03\x04 broken", 11), std::string("PK")}) {
         Loaded r = load("broken.amf", broken);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.models.empty());
-        EXPECT_FALSE(QFile::exists(resultText()));
     }
 }
 
@@ -303,59 +294,100 @@ TEST_F(ModelFiles, AmfLoadsAfterExistingModelsAndKeepsThemOnFailure)
     EXPECT_EQ(models[2].faces.size(), 12u);
 }
 
-// How deep TinyXML nested the elements it read, an empty one not counted.
-int tinyXmlDepth(const TiXmlNode* root)
+// Every construct that can hide markup from a reader, or show it markup
+// where there is none: declarations and their encoding values, character
+// references, comments, CDATA, processing instructions, document types,
+// quotes, stray "<" and "&", bytes that are not UTF-8 and byte-order marks.
+const std::vector<std::string>& markupConstructs()
 {
-    int deepest = 0;
-    std::vector<std::pair<const TiXmlNode*, int>> open {{root, 0}};
-    while (!open.empty()) {
-        const auto [node, depth] = open.back();
-        open.pop_back();
-        deepest = std::max(deepest, depth);
-        for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling())
-            open.push_back({c, depth + (c->Type() == TiXmlNode::TINYXML_ELEMENT && c->FirstChild() ? 1 : 0)});
-    }
-    return deepest;
+    static const std::vector<std::string> constructs = {
+        "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml encoding='utf-8 '?>",
+        "<?xml version=\"1.0\" encoding=\"UTF8\"?>", "<?xml version=\"1.0\" encoding=\"&#85;TF-8\"?>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>",
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>",
+        "<?xml version=\"1.0\" encoding=\"x-none\"?>", "<?xml version=\"1.0\" encoding=\"\"?>",
+        "<?xml version=\"><!--\"?>", "<?XML version='", "<?xml version=\"", "<?xml?>",
+        "&#60;", "&#x3C;", "&#x", "&#", "&#x<b a='x;", "&#1114112;", ";", "#;",
+        "<!--", "-->", "<!-- c -->", "--",
+        "<![CDATA[", "]]>", "<![CDATA[<a>]]>",
+        "<?pi ", "?>", "<?pi <a>?>",
+        "<!DOCTYPE amf [", "]>", "<!DOCTYPE amf [<!ENTITY e \"<a>\">]>", "<!DOCTYPE amf SYSTEM \"a.dtd\">",
+        "<!ELEMENT a ((((((((b))))))))>", "<!ATTLIST amf u CDATA \"<a>\">", "<!",
+        "\"", "'", "<b x=\"", "<b x='", "=",
+        "<", "&", "< ", "<1", "&amp", "&e;",
+        "\xE9", "\xF0", "\xC3", "\x80", "\x81", "\xFF", "\xFE",
+        "\xEF\xBB\xBF", "\xFF\xFE", std::string(1, '\0'),
+        "<a>", "</a>", "<a/>", "</", ">", "/>", " ", "x", "1"};
+    return constructs;
 }
 
-// Texts of deep nesting behind pieces that read otherwise to TinyXML than to
-// a plain scan (quotes, lead bytes, references, declarations, comments):
-// wherever TinyXML nests past the bound, the read refuses the text before
-// TinyXML walks it.
-TEST_F(ModelFiles, AmfNestingCheckNeverFallsShortOfTinyXml)
+// Reads the file on a thread with a small stack: a reader that recursed per
+// element would overflow it long before the deepest text ends.
+Loaded onSmallStack(const std::function<Loaded()>& load)
 {
-    const std::vector<std::string> pieces = {
-        "<a>", "<a>", "<a>", "</a>", "<a/>", "</", ">", "/>", "=", " ", "x", "1", "\"", "'", "<b x=\"", "<b x='",
-        "\xE9", "\xF0", "\xC3", "\xEF\xBB\xBF", "&#x", "&#", ";", "#;", "x;", "<!--", "-->", "<![CDATA[", "]]>",
-        "<!", "<?", "< ", "<1", "?>", "<?xml?>", "<?xml version=\"", "<?XML version='", "<?xml encoding='latin1'?>"};
+    Loaded r;
+    std::unique_ptr<QThread> thread(QThread::create([&] { r = load(); }));
+    thread->setStackSize(1 << 20);
+    thread->start();
+    thread->wait();
+    return r;
+}
+
+// Deep texts built from the constructs at random (a fixed sequence): none
+// takes the reader down or lets it walk past its bound, each is refused with
+// its reason, and deep plain nesting behind constructs that close is refused
+// as too deep, whatever the declared encoding.
+TEST_F(ModelFiles, AmfNoDeepTextTakesTheReaderDown)
+{
+    const std::vector<std::string>& constructs = markupConstructs();
+    const std::vector<std::string> prologs = {
+        "", "\xEF\xBB\xBF", "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>",
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>",
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "<?xml version=\"1.0\" encoding=\"x-none\"?>",
+        "<?xml version=\"1.0\"?><!DOCTYPE amf [<!ENTITY e \"<a>\"><!ELEMENT a ((b))>]><!-- c --><?pi x?>"};
+    const std::vector<std::string> closed = {"<!-- <a> -->", "<![CDATA[<a>]]>", "<?pi <a>?>", "&#60;", "&amp;", "&lt;",
+                                             "\xE9", "\xC3\xA9", "'", "\"", ">", "\xEF\xBB\xBF", "<a/>"};
     std::mt19937 random(7);
-    int deep = 0;
-    for (int round = 0; round < 20000; ++round) {
+    auto pick = [&random](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    int tooDeep = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const bool plain = round % 3 == 0;
+        const int depth = round % 50 == 0 ? 100000 : 257 + int(random() % 300);
         std::string text;
-        const int around = 1 + int(random() % 12);
-        for (int k = 0; k < around; ++k)
-            text += pieces[random() % pieces.size()];
-        for (int k = 0; k < 270; ++k)
-            text += random() % 40 == 0 ? "<a>" + pieces[random() % pieces.size()] : "<a>";
-        for (int k = 0; k < around; ++k)
-            text += pieces[random() % pieces.size()];
-        TiXmlDocument doc;
-        doc.Parse((text + std::string(3, '\0')).c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-        if (tinyXmlDepth(&doc) <= 256)
-            continue;
-        ++deep;
-        testsupport::writeFile(path("deep.txt"), text);
-        ModelIO io;
-        std::vector<zoltVolume> models;
-        ::testing::internal::CaptureStdout();
-        io.loadVolumeAMF(path("deep.txt").toUtf8().constData(), models);
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_NE(io.failureReason().find("nests deeper than 256"), std::string::npos) << text;
+        if (plain) {
+            text = pick(prologs) + "<amf>";
+            for (int k = 0; k < depth; ++k)
+                text += random() % 8 == 0 ? "<a>" + pick(closed) : std::string("<a>");
+        } else {
+            for (int k = 1 + int(random() % 8); k > 0; --k)
+                text += pick(constructs);
+            for (int k = 0; k < depth; ++k)
+                text += random() % 20 == 0 ? "<a>" + pick(constructs) : std::string("<a>");
+            for (int k = 1 + int(random() % 8); k > 0; --k)
+                text += pick(constructs);
+        }
+        if (round % 7 == 0) {
+            // A content model nested as deep, which the document type's reader parses.
+            std::string model = "<!DOCTYPE a [<!ELEMENT a ";
+            for (int k = 0; k < depth; ++k)
+                model += random() % 20 == 0 ? "(" + pick(constructs) : std::string("(");
+            text = model + text;
+        }
+        testsupport::writeFile(path("deep.amf"), text);
+        const Loaded r = onSmallStack([this] { return loadExisting("deep.amf"); });
+        ASSERT_FALSE(r.ok) << text.substr(0, 400);
+        ASSERT_FALSE(r.failure.empty()) << text.substr(0, 400);
+        const bool deep = r.failure == "the XML nests deeper than 256 elements";
+        tooDeep += deep ? 1 : 0;
+        if (plain && round % 7 != 0)
+            ASSERT_TRUE(deep) << r.failure << "\n" << text.substr(0, 400);
     }
-    EXPECT_GT(deep, 200);
+    EXPECT_GT(tooDeep, 400);
 }
 
-// The root's unit gives the coordinates' length, read as a stream or whole.
+// The root's unit gives the coordinates' length, read as the text stands or
+// read again as Latin-1.
 TEST_F(ModelFiles, AmfCoordinatesAreTakenInTheFilesUnit)
 {
     const std::vector<std::pair<std::string, double>> units = {
@@ -365,13 +397,13 @@ TEST_F(ModelFiles, AmfCoordinatesAreTakenInTheFilesUnit)
     o.points = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
     o.volumes = {{"", "", {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}}};
     for (const auto& [unit, millimetres] : units) {
-        for (const std::string& metadata : {std::string(), std::string("<metadata>a&nbsp;b</metadata>")}) {
-            SCOPED_TRACE(unit + (metadata.empty() ? "" : ", read whole"));
+        for (const std::string& metadata : {std::string(), std::string("<metadata>Caf\xE9</metadata>")}) {
+            SCOPED_TRACE(unit + (metadata.empty() ? "" : ", read again"));
             std::string text = "<?xml version=\"1.0\"?>\n<amf" + unit + ">\n" + amfObject(o) + "</amf>\n";
             text.insert(text.find("<mesh>"), metadata);
             Loaded r = load("u.amf", text);
             ASSERT_TRUE(r.ok) << r.out;
-            EXPECT_EQ(r.err.find("read whole") != std::string::npos, !metadata.empty()) << r.err;
+            EXPECT_EQ(r.err.find("read again as Latin-1") != std::string::npos, !metadata.empty()) << r.err;
             ASSERT_EQ(r.models.size(), 1u);
             double top = 0.0;
             for (const VolumeVertex& v : r.models[0].vertices)
@@ -411,8 +443,8 @@ char* countedStrdup(const char* s)
     return d;
 }
 
-// A text with declarations is refused by the stream reader, which stops at the
-// first; what libxml2 built of it must go with the parser.
+// A document type's declarations are read for nothing; what libxml2 built
+// of them must go with the parser.
 TEST_F(ModelFiles, AmfDeclarationsLeaveNoLibxml2Memory)
 {
     xmlFreeFunc oldFree = nullptr;

@@ -1,9 +1,7 @@
-// AMF read as a stream: the same models, colours and reasons as the
-// whole-document read of the same text, a mesh equal to its STL twin, and a
-// packed entry refused once it inflates past its bound.
+// AMF texts as they are written: each reads as its plain twin or is refused
+// with its reason, a mesh equal to its STL twin, wide encodings and cut texts
+// refused as such, and a packed entry refused once it inflates past its bound.
 #include "tests/model/ModelFileFixtures.h"
-
-#include "profiles/PathFinder.h"
 
 #include <QFile>
 #include <cmath>
@@ -22,21 +20,20 @@ struct Read {
     QList<ModelColor> materialColors;
     QList<ModelColor> objectColors;
     ModelColor workingColor;
-    bool readWhole = false;
+    bool readAgain = false; // read a second time as Latin-1
 };
 
-// The streamed read (with its fallback) or the whole-document read of the
-// text at path, without the loader's later checks.
-Read readAmf(const QString& path, bool streamed)
+// The AMF read of the text at path, without the loader's later checks.
+Read readAmf(const QString& path)
 {
     Read r;
     ModelIO io;
     const QByteArray p = path.toUtf8();
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    r.ok = streamed ? io.loadModelAMF(p.constData(), r.models) : io.loadVolumeAMF(p.constData(), r.models);
+    r.ok = io.loadModelAMF(p.constData(), r.models);
     ::testing::internal::GetCapturedStdout();
-    r.readWhole = ::testing::internal::GetCapturedStderr().find("read whole") != std::string::npos;
+    r.readAgain = ::testing::internal::GetCapturedStderr().find("read again as Latin-1") != std::string::npos;
     r.reason = io.failureReason();
     r.materialColors = io.materialColors;
     r.objectColors = io.objectColors;
@@ -68,16 +65,16 @@ void expectSameModel(const zoltVolume& a, const zoltVolume& b, bool sameMaterial
     }
 }
 
-void expectSameRead(const Read& streamed, const Read& whole)
+void expectSameRead(const Read& a, const Read& b)
 {
-    EXPECT_EQ(streamed.ok, whole.ok);
-    EXPECT_EQ(streamed.reason, whole.reason);
-    EXPECT_EQ(streamed.materialColors, whole.materialColors);
-    EXPECT_EQ(streamed.objectColors, whole.objectColors);
-    EXPECT_EQ(streamed.workingColor, whole.workingColor);
-    ASSERT_EQ(streamed.models.size(), whole.models.size());
-    for (size_t i = 0; i < streamed.models.size(); ++i)
-        expectSameModel(streamed.models[i], whole.models[i]);
+    EXPECT_EQ(a.ok, b.ok);
+    EXPECT_EQ(a.reason, b.reason);
+    EXPECT_EQ(a.materialColors, b.materialColors);
+    EXPECT_EQ(a.objectColors, b.objectColors);
+    EXPECT_EQ(a.workingColor, b.workingColor);
+    ASSERT_EQ(a.models.size(), b.models.size());
+    for (size_t i = 0; i < a.models.size(); ++i)
+        expectSameModel(a.models[i], b.models[i]);
 }
 
 std::string num6(double v)
@@ -140,10 +137,14 @@ std::string nested(int depth, const std::string& inner)
     return open + inner + close;
 }
 
+// A text and what it reads as: the same as a plain text (`same`), or a
+// refusal whose reason holds `refused`.
 struct TextCase {
     const char* name;
     std::string text;
-    bool readWhole; // text the stream reader leaves to TinyXML
+    std::string same;
+    std::string refused;
+    bool readAgain = false; // as Latin-1, once the text as it stands did not read
 };
 
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
@@ -152,172 +153,166 @@ std::vector<TextCase> textCases()
 {
     std::string bare = cube();
     bare.erase(0, bare.find('\n') + 1);
+    const std::string undeclared = cube("", "", "<amf>\n");
     std::string crlf;
     for (char c : cube())
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    std::string twoObjects = cube();
-    const size_t object = twoObjects.find("  <object");
-    twoObjects.insert(twoObjects.find("</amf>"),
-                      twoObjects.substr(object, twoObjects.find("</object>") + 10 - object));
     const std::string texture = "<texture id=\"3\"><color><r>0.9</r><g>0.9</g><b>0.9</b></color>"
                                 "<vertices><vertex><coordinates><x>99</x></coordinates></vertex></vertices>"
                                 "<object/><triangle><v1>0</v1></triangle><texture><b>1</b></texture></texture>";
+    const std::string name = "<metadata type=\"name\">W\xFC""rfel</metadata>";
+    auto declared = [](const char* encoding) {
+        return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n<amf>\n";
+    };
     return {
-        {"plain", cube(), false},
-        {"no_declaration", bare, false},
-        {"byte_order_mark", "\xEF\xBB\xBF" + cube(), false},
-        {"crlf", crlf, false},
-        {"two_objects", twoObjects, false},
-        {"texture_skipped", cube(texture, texture), false},
-        {"colour_carries_over", cube("<color><g>0.25</g><b>0.75</b></color>"), false},
-        {"colour_without_blue_not_stored", cube("<color><r>0.5</r></color>"), false},
+        {"no_declaration", bare, cube(), ""},
+        {"byte_order_mark", "\xEF\xBB\xBF" + cube(), cube(), ""},
+        {"blanks_before_declaration", "  \n" + cube(), cube(), ""},
+        {"crlf", crlf, cube(), ""},
+        {"texture_skipped", cube(texture, texture), cube(), ""},
+        // The red a colour leaves out is the one read last, the object's.
+        {"colour_carries_over", cube("<color><g>0.25</g><b>0.75</b></color>"),
+         cube("<color><r>0</r><g>0.25</g><b>0.75</b></color>"), ""},
+        {"colour_without_blue_not_stored", cube("<color><r>0.5</r></color>"), cube(), ""},
         {"elements_before_any_object",
          cube("", "", "<amf><volume materialid=\"3\"/><vertex><coordinates><x>99</x></coordinates></vertex>"
                       "<triangle><v1>0</v1></triangle><color><b>1</b></color>\n"),
-         false},
-        {"comment_splits_text", firstX("<x>1<!-- c -->2</x>"), false},
-        {"cdata_is_a_node", firstX("<x>1<![CDATA[2]]></x>"), false},
-        {"empty_cdata_corner", firstV1("<v1><![CDATA[]]></v1>"), false},
-        {"blank_corner_dropped", firstV1("<v1> \n\t</v1>"), false},
-        {"blank_reference_dropped", firstV1("<v1>&#32;</v1>"), false},
-        {"references_in_number", firstX("<x> &#x31;&#48;.5</x>"), false},
-        {"processing_instruction_splits_text", firstV1("<v1>7<?pi x?>0</v1>"), false},
-        {"corner_text_after_child", firstV1("<v1>9<q/>0</v1>"), false},
-        {"unicode_ends_number", firstX("<x>10\xC2\xA0""5</x>"), false},
-        {"garbage_coordinate", firstX("<x>abc</x>"), false},
-        {"overflowing_coordinate", firstX("<x>1e400</x>"), false},
-        {"overflowing_corner", firstV1("<v1>1e400</v1>"), false},
-        {"fractional_corner", firstV1("<v1>0.9</v1>"), false},
-        {"negative_fraction_corner", firstV1("<v1>-0.5</v1>"), false},
-        {"corner_beyond_vertices", firstV1("<v1>8</v1>"), false},
-        {"missing_corner", firstV1(""), false},
-        {"id_attributes_as_tinyxml_reads_them",
+         undeclared, ""},
+        // A number is its element's character data and CDATA joined.
+        {"comment_inside_number", firstX("<x>1<!-- c -->2</x>"), firstX("<x>12</x>"), ""},
+        {"cdata_inside_number", firstX("<x>1<![CDATA[2]]></x>"), firstX("<x>12</x>"), ""},
+        {"instruction_inside_corner", firstV1("<v1>0<?pi x?>1</v1>"), firstV1("<v1>01</v1>"), ""},
+        {"element_inside_corner", firstV1("<v1>0<q>7</q>1</v1>"), firstV1("<v1>01</v1>"), ""},
+        {"references_in_number", firstX("<x> &#x31;&#48;.5</x>"), firstX("<x>10.5</x>"), ""},
+        {"unicode_ends_number", firstX("<x>10\xC2\xA0""5</x>"), firstX("<x>10</x>"), ""},
+        {"latin1_ends_number", firstX("<x>1\xB5""5</x>"), firstX("<x>1</x>"), "", true},
+        {"garbage_coordinate", firstX("<x>abc</x>"), firstX("<x>0</x>"), ""},
+        {"fractional_corner", firstV1("<v1>0.9</v1>"), firstV1("<v1>0</v1>"), ""},
+        {"negative_fraction_corner", firstV1("<v1>-0.5</v1>"), firstV1("<v1>0</v1>"), ""},
+        {"overflowing_coordinate", firstX("<x>1e400</x>"), "", "coordinate not finite or too large (object 1, vertex 0)"},
+        {"overflowing_corner", firstV1("<v1>1e400</v1>"), "", "object 1, triangle 1: corner -1 is not one of its"},
+        {"corner_beyond_vertices", firstV1("<v1>8</v1>"), "", "object 1, triangle 1: corner 8 is not one of its 8"},
+        {"missing_corner", firstV1(""), "", "object 1, triangle 1: a corner is missing"},
+        {"blank_corner", firstV1("<v1> \n\t</v1>"), "", "a corner is missing"},
+        {"empty_cdata_corner", firstV1("<v1><![CDATA[]]></v1>"), "", "a corner is missing"},
+        {"blank_reference_corner", firstV1("<v1>&#32;</v1>"), "", "a corner is missing"},
+        {"mark_in_corner", firstV1("<v1>\xEF\xBB\xBF""0</v1>"), "", "corner -1 is not one of its"},
+        {"id_attributes_read_from_their_start",
          cube("", "<material id=\" 2x\"><color><r>0</r><g>1</g><b>0</b></color></material>"
                   "<material id=\"&#50;\"/><material id=\"z\"/>"),
-         false},
-        {"prefixed_names_match_nothing", cube("<p:color><r>1</r><g>1</g><b>1</b></p:color>", "<a:object/>"), false},
-        {"multibyte_text", cube("<metadata type=\"name\">W\xC3\xBC""rfel \xF0\x9F\x98\x80</metadata>"), false},
-        {"latin1_declared", cube("<metadata>W\xFC""rfel</metadata>", "",
-                                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<amf>\n"),
-         false},
-        {"external_document_type", cube("", "", "<!DOCTYPE amf SYSTEM \"amf.dtd\">\n<amf>\n"), false},
-        {"text_under_deepest_element", cube(nested(252, "text")), false},
-        {"comment_under_deepest_element", cube(nested(252, "<!-- c -->")), false},
-        {"deepest_element_empty", cube(nested(252, "")), false},
-        {"element_too_deep", cube(nested(252, "<e/>")), false},
-        {"no_object", "<?xml version=\"1.0\"?><amf><material id=\"1\"/></amf>", false},
-        {"object_without_triangles", "<amf><object><mesh><vertices/></mesh></object></amf>", false},
-        // Text TinyXML reads and the stream reader refuses.
-        {"undeclared_entity", cube("<metadata>a&nbsp;b</metadata>"), true},
-        {"unquoted_attribute", cube("", "", "<amf unit=mm>"), true},
-        {"second_root", cube() + cube("", "", "<amf>"), true},
-        {"text_after_root", cube() + "trailing words", false},
-        {"comment_after_root", cube() + "<!-- written by hand -->\n", false},
-        {"zero_bytes_after_root", cube() + std::string(3, '\0'), false},
-        {"latin1_undeclared", cube("<metadata>W\xFC""rfel</metadata>"), false},
-        {"other_encoding", cube("", "", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<amf>\n"), false},
-        {"declared_entity",
-         firstX("<x>&ten;</x>", cube("", "", "<?xml version=\"1.0\"?>\n<!DOCTYPE amf [<!ENTITY ten \"10\">]>\n<amf>\n")),
-         true},
-        {"declaration_after_blank", "  " + cube(), false},
-        {"latin1_without_declaration", cube("<metadata>W\xFC""rfel</metadata>", "", "<amf>\n"), false},
-        {"latin1_without_encoding", cube("<metadata>W\xFC""rfel</metadata>", "", "<?xml version=\"1.0\"?>\n<amf>\n"),
-         false},
-        {"latin1_ends_number", firstX("<x>1\xB5""5</x>"), false},
-        {"broken_sequences", cube("<metadata>\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82x \xF0\x9F""ab</metadata>"), false},
-        // TinyXML reading UTF-8 swallows the "</" after a lead byte.
-        {"broken_sequence_swallowing_markup", cube("<metadata>Caf\xE9</metadata>"), true},
-        {"broken_sequence_without_declaration", cube("<metadata>Caf\xE9</metadata>", "", "<amf>\n"), false},
-        {"windows_1252_euro", cube("<metadata>5 \x80 \x81</metadata>", "",
-                                   "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<amf>\n"),
-         false},
-        {"shift_jis", cube("<metadata>\x83\x4C\x83\x85\x81\x5B\x83\x75</metadata>", "",
-                           "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<amf>\n"),
-         false},
-        {"unknown_encoding", cube("<metadata>W\xFC""rfel</metadata>", "",
-                                  "<?xml version=\"1.0\" encoding=\"x-no-such-encoding\"?>\n<amf>\n"),
-         false},
-        {"wide_encoding_declared_on_bytes", cube("", "", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<amf>\n"), false},
-        // TinyXML reading UTF-8 skipped byte-order marks with the blanks at a
-        // text's start, and only there.
-        {"mark_before_corner", firstV1("<v1>\xEF\xBB\xBF""0</v1>"), false},
-        {"mark_alone_dropped", firstV1("<v1>\xEF\xBB\xBF</v1>"), false},
-        {"mark_in_cdata_kept", firstV1("<v1><![CDATA[\xEF\xBB\xBF""0]]></v1>"), false},
-        {"mark_kept_without_declaration", firstX("<x>\xEF\xBB\xBF""5</x>", cube("", "", "<amf>\n")), false},
-        {"comments_then_words_after_root", cube() + "<!-- a -->\n<!-- b -->words <object/>", false},
-        {"instruction_after_root", cube() + "<?pi x?>", true},
-        {"comment_after_root_never_closed", cube() + "<!-- never closed", true},
-        {"empty_text", " ", true},
+         cube("", "<material id=\"2\"><color><r>0</r><g>1</g><b>0</b></color></material>"
+                  "<material id=\"2\"/><material/>"),
+         ""},
+        {"prefixed_names_match_nothing", cube("<p:color><r>1</r><g>1</g><b>1</b></p:color>", "<a:object/>"), cube(), ""},
+        {"external_document_type", cube("", "", "<!DOCTYPE amf SYSTEM \"amf.dtd\">\n<amf>\n"), undeclared, ""},
+        {"declarations_read_for_nothing",
+         cube("", "", "<!DOCTYPE amf [<!ENTITY ten \"10\"><!ATTLIST amf unit CDATA \"inch\">]>\n<amf>\n"), undeclared,
+         ""},
+        {"text_under_deepest_element", cube(nested(252, "text")), cube(), ""},
+        {"deepest_element_empty", cube(nested(252, "")), cube(), ""},
+        {"element_too_deep", cube(nested(252, "<e/>")), "", "the XML nests deeper than 256 elements"},
+        {"no_object", "<?xml version=\"1.0\"?><amf><material id=\"1\"/></amf>", "", "no object found"},
+        {"object_without_triangles", "<amf><object><mesh><vertices/></mesh></object></amf>", "",
+         "object 1 has no triangle"},
+        // What follows the root is not read.
+        {"second_root", cube() + cube("", "", "<amf>"), cube(), ""},
+        {"text_after_root", cube() + "trailing words", cube(), ""},
+        {"comment_after_root", cube() + "<!-- written by hand -->\n", cube(), ""},
+        {"comment_after_root_never_closed", cube() + "<!-- never closed", cube(), ""},
+        {"instruction_after_root", cube() + "<?pi x?>", cube(), ""},
+        {"zero_bytes_after_root", cube() + std::string(3, '\0'), cube(), ""},
+        // Encodings: as declared, and read again as Latin-1 where the bytes
+        // are not what the text says or the name is of no known encoding.
+        {"utf8_names", cube("<metadata type=\"name\">W\xC3\xBC""rfel \xF0\x9F\x98\x80</metadata>"), cube(), ""},
+        {"latin1_declared", cube(name, "", declared("ISO-8859-1")), undeclared, ""},
+        {"windows_1252_declared", cube("<metadata>5 \x80</metadata>", "", declared("windows-1252")), undeclared, ""},
+        {"windows_1252_unassigned_byte", cube("<metadata>5 \x80 \x81</metadata>", "", declared("windows-1252")),
+         undeclared, "", true},
+        {"shift_jis", cube("<metadata>\x83\x4C\x83\x85\x81\x5B\x83\x75</metadata>", "", declared("Shift_JIS")),
+         undeclared, ""},
+        {"latin1_undeclared", cube(name), cube(), "", true},
+        {"latin1_without_declaration", cube(name, "", "<amf>\n"), undeclared, "", true},
+        {"latin1_without_encoding", cube(name, "", "<?xml version=\"1.0\"?>\n<amf>\n"), undeclared, "", true},
+        {"latin1_after_mark", "\xEF\xBB\xBF" + cube(name), cube(), "", true},
+        {"broken_sequences", cube("<metadata>\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82x \xF0\x9F""ab</metadata>"),
+         cube(), "", true},
+        {"unknown_encoding", cube(name, "", declared("x-no-such-encoding")), undeclared, "", true},
+        {"wide_encoding_declared_on_bytes", cube("", "", declared("UTF-16")), undeclared, "", true},
+        // Refused, with libxml2's reason and where it found it.
+        {"undeclared_entity", cube("<metadata>a&nbsp;b</metadata>"), "",
+         "not readable XML: Entity 'nbsp' not defined (line 17, column 18)"},
+        {"declared_entity_not_read",
+         firstX("<x>&ten;</x>", cube("", "", "<!DOCTYPE amf [<!ENTITY ten \"10\">]>\n<amf>\n")), "",
+         "not readable XML: Entity 'ten' not defined (line "},
+        {"entity_of_external_document_type",
+         firstX("<x>&ten;</x>", cube("", "", "<!DOCTYPE amf SYSTEM \"amf.dtd\">\n<amf>\n")), "",
+         "the entity &ten; is declared outside the file"},
+        {"unquoted_attribute", cube("", "", "<amf unit=mm>"), "", "not readable XML: Specification mandates value for attribute mm (line 1, column 13)"},
+        {"mismatched_tag", firstX("<x>1</y>"), "", "not readable XML: mismatched tag (line 7, column 38)"},
+        {"control_character", cube("<metadata>\x01</metadata>"), "",
+         "not readable XML: PCDATA invalid Char value 1 (line 17, column 11)"},
+        {"control_character_after_latin1", cube(name + "<metadata>\x01</metadata>"), "",
+         "not readable XML: PCDATA invalid Char value 1 (line 17, column 50)", true},
+        {"empty_text", " ", "", "not readable XML: the text holds no root element"},
+        {"declaration_alone", "<?xml version=\"1.0\"?>\n<!-- c -->", "", "not readable XML: the text holds no root element"},
     };
 }
 
-class AmfStreamed : public ModelFiles, public ::testing::WithParamInterface<TextCase> {};
+class AmfText : public ModelFiles, public ::testing::WithParamInterface<TextCase> {};
 
-TEST_P(AmfStreamed, ReadsAsTheWholeDocumentReadDoes)
+TEST_P(AmfText, ReadsAsItsPlainTwinOrIsRefusedWithItsReason)
 {
-    testsupport::writeFile(path("m.amf"), GetParam().text);
-    const Read whole = readAmf(path("m.amf"), false);
-    const Read streamed = readAmf(path("m.amf"), true);
-    expectSameRead(streamed, whole);
-    EXPECT_EQ(streamed.readWhole, GetParam().readWhole);
+    const TextCase& c = GetParam();
+    testsupport::writeFile(path("m.amf"), c.text);
+    const Read r = readAmf(path("m.amf"));
+    EXPECT_EQ(r.readAgain, c.readAgain);
+    if (c.refused.empty()) {
+        ASSERT_TRUE(r.ok) << r.reason;
+        testsupport::writeFile(path("twin.amf"), c.same);
+        const Read twin = readAmf(path("twin.amf"));
+        EXPECT_FALSE(twin.readAgain);
+        expectSameRead(r, twin);
+    } else {
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.reason.find(c.refused), std::string::npos) << r.reason;
+        // A text refused as it is read leaves the colour it found.
+        if (r.reason.rfind("not readable XML: ", 0) == 0 || r.reason.find("nests deeper") != std::string::npos)
+            EXPECT_EQ(r.workingColor, ModelColor());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, AmfStreamed, ::testing::ValuesIn(textCases()),
+INSTANTIATE_TEST_SUITE_P(Texts, AmfText, ::testing::ValuesIn(textCases()),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Where a text ends, as the cut reason gives it: line and column from 1,
-// and its bytes.
-std::string endOf(const std::string& text)
-{
-    const size_t lastBreak = text.rfind('\n');
-    const size_t column = text.size() - (lastBreak == std::string::npos ? 0 : lastBreak + 1) + 1;
-    return "line " + std::to_string(std::count(text.begin(), text.end(), '\n') + 1) + ", column "
-        + std::to_string(column) + " (byte " + std::to_string(text.size()) + ")";
-}
 
 bool readsCut(const Read& r)
 {
-    return r.reason.rfind("not readable XML: the text ends at line ", 0) == 0;
+    return r.reason.rfind("not readable XML: the text ends before its root element is closed", 0) == 0;
 }
 
-// A text that ends inside its root is refused where the stream finds it, with
-// where it ends, and never read whole; TinyXML refuses it too. Any other
-// damage reads as the whole-document read does.
-TEST_F(ModelFiles, AmfStreamedCutOrDamagedAnywhereReadsAsTheWholeDocumentRead)
+// A text cut anywhere after its root opens is refused as cut, never read
+// again; before that, it is refused with libxml2's reason.
+TEST_F(ModelFiles, AmfCutAnywhereIsRefused)
 {
-    const std::string text = cube(colour("0.5", "0.5", "0.5"));
+    const std::string text = cube(colour("0.5", "0.5", "0.5") + "<metadata>W\xFC""rfel</metadata>");
     const size_t rootOpen = text.find("<amf") + text.substr(text.find("<amf")).find('>') + 1;
-    for (size_t at = 1; at < text.size(); at += 29) {
-        SCOPED_TRACE("at byte " + std::to_string(at));
-        std::vector<std::string> forms = {text.substr(0, at)};
-        for (const char* junk : {"<", "&", ">", "\"", "x", "\x80", "<!--", "]]>"})
-            forms.push_back(std::string(text).replace(at, 1, junk));
-        for (size_t f = 0; f < forms.size(); ++f) {
-            const std::string& form = forms[f];
-            testsupport::writeFile(path("m.amf"), form);
-            const Read streamed = readAmf(path("m.amf"), true);
-            const Read whole = readAmf(path("m.amf"), false);
-            if (f == 0 && at >= rootOpen) {
-                EXPECT_EQ(streamed.reason,
-                          "not readable XML: the text ends at " + endOf(form) + " before its root element is closed");
-            }
-            if (readsCut(streamed)) {
-                EXPECT_FALSE(streamed.ok);
-                EXPECT_FALSE(streamed.readWhole);
-                EXPECT_TRUE(streamed.models.empty());
-                EXPECT_EQ(streamed.workingColor, whole.workingColor);
-                EXPECT_FALSE(whole.ok) << "TinyXML read a text the stream found cut: " << form;
-            } else {
-                expectSameRead(streamed, whole);
-            }
-        }
+    for (size_t at = 1; at < text.size(); at += 7) {
+        SCOPED_TRACE("cut at byte " + std::to_string(at));
+        testsupport::writeFile(path("m.amf"), text.substr(0, at));
+        const Read r = readAmf(path("m.amf"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.models.empty());
+        EXPECT_EQ(r.workingColor, ModelColor());
+        if (at >= rootOpen)
+            EXPECT_TRUE(readsCut(r)) << r.reason;
+        else
+            EXPECT_EQ(r.reason.rfind("not readable XML: ", 0), 0u) << r.reason;
     }
 }
 
 // Text of several pieces, with or without a byte-order mark: a character of
 // four bytes and the root's end at every place around a piece's end, with and
 // without a second root after it.
-TEST_F(ModelFiles, AmfStreamedFindsTheRootEndAcrossPieces)
+TEST_F(ModelFiles, AmfFindsTheRootEndAcrossPieces)
 {
     const size_t piece = size_t(1) << 16;
     for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
@@ -329,11 +324,12 @@ TEST_F(ModelFiles, AmfStreamedFindsTheRootEndAcrossPieces)
             // before the second piece's end to 20 after it.
             const std::string text = withPadding(2 * piece - withPadding(0).size() + 1 - 20 + shift);
             SCOPED_TRACE("root end at " + std::to_string(text.size() - 1) + (mark.empty() ? "" : " after a mark"));
+            testsupport::writeFile(path("twin.amf"), text);
+            const Read twin = readAmf(path("twin.amf"));
+            ASSERT_TRUE(twin.ok) << twin.reason;
             for (const std::string& after : {std::string("\n"), std::string(" <amf><object/></amf>")}) {
                 testsupport::writeFile(path("m.amf"), text + after);
-                const Read streamed = readAmf(path("m.amf"), true);
-                expectSameRead(streamed, readAmf(path("m.amf"), false));
-                EXPECT_EQ(streamed.readWhole, after.size() > 1);
+                expectSameRead(readAmf(path("m.amf")), twin);
             }
         }
     }
@@ -429,7 +425,6 @@ TEST_F(ModelFiles, AmfAndItsStlTwinLoadTheSameModel)
         EXPECT_EQ(a.models[0].max(), stl.models[0].max());
         ASSERT_EQ(a.models[0].materials.size(), 1u);
         EXPECT_EQ(a.models[0].materials[0].faceEnd, int32_t(mesh.tris.size()));
-        EXPECT_EQ(testsupport::readFile(PathFinder::FilePathInApplictionDataLocationDirectory("result.txt")), text);
     }
 }
 
@@ -480,7 +475,6 @@ TEST_F(ModelFiles, AmfPackedEntryInflatingPastItsBoundIsRefusedThere)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.models.empty());
     EXPECT_NE(r.out.find("the zipped file inflates past 100 times its packed size"), std::string::npos) << r.out;
-    EXPECT_FALSE(QFile::exists(PathFinder::FilePathInApplictionDataLocationDirectory("result.txt")));
 }
 
 TEST_F(ModelFiles, AmfPackedEntryWithinItsBoundLoads)
@@ -536,7 +530,7 @@ void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
 class AmfWide : public ModelFiles, public ::testing::WithParamInterface<WideCase> {};
 
 // UTF-16 and UTF-32 were never read: they are refused as what they are,
-// whole, damaged or cut, and never handed to the lenient whole-text read.
+// whole, damaged or cut, and never read again as Latin-1.
 TEST_P(AmfWide, RefusedAsSuch)
 {
     const WideCase& c = GetParam();
@@ -548,9 +542,9 @@ TEST_P(AmfWide, RefusedAsSuch)
     damaged.replace(damaged.find("</y>"), 4, "</q>");
     for (const std::string& form : {text, damaged, text.substr(0, text.size() * 9 / 10)}) {
         testsupport::writeFile(path("m.amf"), wide(form, c.unit, c.littleEndian, c.mark));
-        const Read refused = readAmf(path("m.amf"), true);
+        const Read refused = readAmf(path("m.amf"));
         EXPECT_FALSE(refused.ok);
-        EXPECT_FALSE(refused.readWhole);
+        EXPECT_FALSE(refused.readAgain);
         EXPECT_TRUE(refused.models.empty());
         EXPECT_EQ(refused.reason, reason);
     }
@@ -574,20 +568,19 @@ void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
 class AmfCut : public ModelFiles, public ::testing::WithParamInterface<CutCase> {};
 
-// A text that ends inside its root is refused as soon as the stream ends,
-// with where it ends, and is never read again whole; "result.txt" is gone.
+// A text that ends inside its root is refused as soon as the text ends,
+// with where libxml2 found it, and is never read again.
 TEST_P(AmfCut, IsRefusedWithWhereItEnds)
 {
     const std::string& text = GetParam().text;
     testsupport::writeFile(path("m.amf"), text);
-    const Read r = readAmf(path("m.amf"), true);
+    const Read r = readAmf(path("m.amf"));
     EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.readWhole);
+    EXPECT_FALSE(r.readAgain);
     EXPECT_TRUE(r.models.empty());
     EXPECT_EQ(r.workingColor, ModelColor());
-    EXPECT_EQ(r.reason, "not readable XML: the text ends at " + endOf(text) + " before its root element is closed");
-    EXPECT_FALSE(QFile::exists(PathFinder::FilePathInApplictionDataLocationDirectory("result.txt")));
-    EXPECT_FALSE(readAmf(path("m.amf"), false).ok);
+    EXPECT_TRUE(readsCut(r)) << r.reason;
+    EXPECT_NE(r.reason.find(" (line "), std::string::npos) << r.reason;
 }
 
 std::vector<CutCase> cutCases()
@@ -603,28 +596,17 @@ std::vector<CutCase> cutCases()
         {"in_a_cdata_section", head + "<![CDATA[1"},
         {"in_an_attribute", head + "<volume materialid=\"1"},
         {"at_ninety_percent", text.substr(0, text.size() * 9 / 10)},
+        {"in_a_character", head + "<metadata>W\xC3"},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, AmfCut, ::testing::ValuesIn(cutCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A multi-byte character cut by the text's end, in text without a
-// declaration, is read as Latin-1: each of its bytes counts as a column.
-TEST_F(ModelFiles, AmfCutInsideACharacterGivesItsColumn)
-{
-    const std::string text = cube("", "", "<amf>\n");
-    const std::string cut = text.substr(0, text.find("<triangle>")) + "<metadata>W\xC3";
-    testsupport::writeFile(path("m.amf"), cut);
-    const Read r = readAmf(path("m.amf"), true);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.reason, "not readable XML: the text ends at " + endOf(cut) + " before its root element is closed");
-}
-
-// Texts damaged at random (a fixed sequence): each reads as the whole-document
-// read does, or is refused as cut where TinyXML refuses it too. With and
-// without a declaration, and declared in another encoding.
-TEST_F(ModelFiles, AmfRandomlyDamagedReadsAsTheWholeDocumentRead)
+// Texts damaged at random (a fixed sequence), with and without a declaration
+// and declared in another encoding: each loads, or is refused with its
+// reason, an XML one with where libxml2 found it and the colour as it was.
+TEST_F(ModelFiles, AmfRandomlyDamagedLoadsOrSaysWhy)
 {
     const std::string inside = colour("0.5", "0.5", "0.5") + "<metadata>W\xC3\xBC</metadata><!-- c --><![CDATA[1]]>";
     const std::vector<std::string> texts = {
@@ -639,6 +621,7 @@ TEST_F(ModelFiles, AmfRandomlyDamagedReadsAsTheWholeDocumentRead)
         seed = seed * 1103515245u + 12345u;
         return size_t(seed >> 8) % n;
     };
+    int loaded = 0, refused = 0;
     for (int round = 0; round < 400; ++round) {
         std::string text = texts[size_t(round) % texts.size()];
         for (size_t edits = 1 + below(3); edits > 0; --edits) {
@@ -653,13 +636,22 @@ TEST_F(ModelFiles, AmfRandomlyDamagedReadsAsTheWholeDocumentRead)
             text.resize(1 + below(text.size()));
         SCOPED_TRACE("round " + std::to_string(round));
         testsupport::writeFile(path("m.amf"), text);
-        const Read streamed = readAmf(path("m.amf"), true);
-        const Read whole = readAmf(path("m.amf"), false);
-        if (readsCut(streamed))
-            EXPECT_FALSE(whole.ok);
-        else
-            expectSameRead(streamed, whole);
+        const Read r = readAmf(path("m.amf"));
+        if (r.ok) {
+            ++loaded;
+            EXPECT_FALSE(r.models.empty());
+            continue;
+        }
+        ++refused;
+        ASSERT_FALSE(r.reason.empty());
+        if (r.reason.rfind("not readable XML: ", 0) == 0) {
+            EXPECT_EQ(r.workingColor, ModelColor());
+            if (r.reason.find("holds no root element") == std::string::npos)
+                EXPECT_NE(r.reason.find(" (line "), std::string::npos) << r.reason;
+        }
     }
+    EXPECT_GT(loaded, 20);
+    EXPECT_GT(refused, 100);
 }
 
 } // namespace amf_streaming
