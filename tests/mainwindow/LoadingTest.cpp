@@ -375,12 +375,13 @@ TEST_F(Loading, FailedLoadMessageInTheRealDialog)
     EXPECT_TRUE(shown.errorIcon);
 }
 
-// An ASCII STL of one triangle repeated: about 100 MB of it keeps the
-// window answering and Cancel stops it at once, while the file is read and
-// while its faces are linked.
+// An ASCII STL or an AMF of one triangle repeated: about 100 MB of it keeps
+// the window answering and Cancel stops it at once, while the file is read
+// and while its faces are linked, leaving the plate as it was.
 struct CancelCase {
     const char* name;
     int pressAt; // progress value at which Cancel is pressed
+    QString (*file)(const QTemporaryDir& dir);
 };
 
 void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
@@ -404,17 +405,38 @@ QString repeatedTriangleFile(const QTemporaryDir& dir)
     return path;
 }
 
+QString repeatedTriangleAmf(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath("repeated.amf");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<amf unit=\"millimeter\">\n<object id=\"0\"><mesh>\n"
+            "<vertices><vertex><coordinates><x>0</x><y>0</y><z>0</z></coordinates></vertex>\n"
+            "<vertex><coordinates><x>10</x><y>0</y><z>0</z></coordinates></vertex>\n"
+            "<vertex><coordinates><x>0</x><y>10</y><z>0</z></coordinates></vertex></vertices>\n<volume>\n");
+    QByteArray chunk;
+    for (int i = 0; i < 10000; ++i)
+        chunk += "<triangle><v1>0</v1><v2>1</v2><v3>2</v3></triangle>\n";
+    while (f.size() < 100 * 1000 * 1000)
+        f.write(chunk);
+    f.write("</volume></mesh></object>\n</amf>\n");
+    return path;
+}
+
 TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
 {
     const CancelCase& c = GetParam();
     morvaP& w = open();
-    const QString path = repeatedTriangleFile(dir);
+    ASSERT_TRUE(load(cube("kept.stl")));
+    const QVector3D kept = position(0);
+    const QString path = c.file(dir);
 
     // Counted in steps and bytes, never in milliseconds: the event loop runs
     // between the load's progress steps (a queued call made at one step has
     // been delivered by the next), and after Cancel the load reads no more of
     // the file than a step's worth.
     bool pressed = false;
+    int valueAtPress = -1;
     qint64 readAtPress = -1;
     int steps = 0, stepsWithoutLoop = 0;
     bool delivered = true;
@@ -435,6 +457,9 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
             });
         if (!pressed && progress->value() >= c.pressAt) {
             pressed = true;
+            valueAtPress = progress->value();
+            QDir().mkpath("/tmp/shots/loading");
+            progress->grab().save(QString("/tmp/shots/loading/cancel-%1.png").arg(c.name));
             readAtPress = testsupport::bytesReadSoFar();
             windowinput::clickThroughWindow(progress->findChild<QPushButton*>());
         }
@@ -445,6 +470,8 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     poll.stop();
 
     ASSERT_TRUE(pressed) << "Cancel was never pressed";
+    // Pressed in the phase meant: the reader reports each step as it gets there.
+    EXPECT_LT(valueAtPress, c.pressAt + 10);
     EXPECT_GT(steps, 10);
     EXPECT_LE(stepsWithoutLoop, 2) << "of " << steps << " steps the window did not answer between";
     // A load that went on would read most of the 100 MB still ahead of it.
@@ -452,12 +479,17 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     EXPECT_LT(readAfterPress, 8 * 1000 * 1000) << "bytes read after Cancel";
     std::printf("%d steps, %d without the event loop between; %lld bytes read after Cancel\n", steps,
                 stepsWithoutLoop, static_cast<long long>(readAfterPress));
-    EXPECT_EQ(count(), 0);
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(model(0).faces.size(), 12u);
+    EXPECT_EQ(position(0), kept);
     EXPECT_TRUE(presenter.messages.empty()) << "a cancel is not a failure to report";
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, LoadingCancel,
-                         ::testing::Values(CancelCase {"whileReading", 30}, CancelCase {"whileLinking", 85}),
+                         ::testing::Values(CancelCase {"whileReading", 30, repeatedTriangleFile},
+                                           CancelCase {"whileLinking", 85, repeatedTriangleFile},
+                                           CancelCase {"amfWhileReading", 30, repeatedTriangleAmf},
+                                           CancelCase {"amfWhileLinking", 85, repeatedTriangleAmf}),
                          [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 // Cancel clicked, or Escape, on the loading dialog as a user gives them.
