@@ -11,8 +11,8 @@ using namespace modelfixture;
 
 namespace amf_two_programs {
 
-// A strip of `triangles` triangles, with a Latin-1 name after the mesh that
-// makes the text read a second time.
+// A strip of `triangles` triangles, and a processing instruction after the
+// root element.
 std::string strip(int triangles)
 {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<amf unit=\"millimeter\">\n<object id=\"1\"><mesh><vertices>\n";
@@ -23,13 +23,13 @@ std::string strip(int triangles)
     for (int t = 0; t < triangles; ++t)
         s += "<triangle><v1>" + std::to_string(t) + "</v1><v2>" + std::to_string(t + 1 + t % 2) + "</v2><v3>"
             + std::to_string(t + 2 - t % 2) + "</v3></triangle>\n";
-    return s + "</volume></mesh></object>\n<metadata type=\"name\">Caf\xE9</metadata>\n</amf>\n";
+    return s + "</volume></mesh></object>\n</amf>\n<?editor saved?>\n";
 }
 
 TEST_F(ModelFiles, AmfTwoProgramsSharingADataFolderEachLoadTheirOwnModel)
 {
     const int times = 20;
-    const std::vector<int> triangles = {60000, 12};
+    const std::vector<int> triangles = {60000, 30000};
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
@@ -50,12 +50,13 @@ TEST_F(ModelFiles, AmfTwoProgramsSharingADataFolderEachLoadTheirOwnModel)
         // A hang guard only.
         ASSERT_TRUE(program.waitForFinished(600000)) << program.errorString().toStdString();
         EXPECT_EQ(program.exitCode(), 0);
-        QStringList counts;
+        std::string counts, expected;
         for (const QString& line : QString::fromUtf8(program.readAllStandardOutput()).split('\n'))
             if (line.startsWith("triangles: "))
-                counts << line.mid(11);
-        EXPECT_EQ(counts, QStringList(QVector<QString>(times, QString::number(triangles[p])).toList()))
-            << "program " << p;
+                counts += line.mid(11).toStdString() + " ";
+        for (int i = 0; i < times; ++i)
+            expected += std::to_string(triangles[p]) + " ";
+        EXPECT_EQ(counts, expected) << "program " << p;
     }
 }
 
