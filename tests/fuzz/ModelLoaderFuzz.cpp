@@ -21,8 +21,6 @@ const std::string& workFolder()
         std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/model-fuzz-XXXXXX";
         if (!mkdtemp(t.data()))
             std::abort();
-        // The AMF reader's "result.txt" goes to the data folder: keep it here.
-        setenv("XDG_DATA_HOME", t.c_str(), 1);
         return t;
     }();
     return folder;
