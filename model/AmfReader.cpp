@@ -95,17 +95,49 @@ const char* wideEncoding(const unsigned char* b, size_t n)
     return nullptr;
 }
 
-bool hasByteBeyondAscii(const char* bytes, size_t size)
+// How much of b[0, n) is UTF-8: up to the first byte that begins no valid
+// sequence, or to a sequence the end cuts (cut set).
+size_t utf8Length(const unsigned char* b, size_t n, bool& cut)
 {
-    uint64_t any = 0;
+    cut = false;
     size_t i = 0;
-    for (uint64_t word = 0; i + 8 <= size; i += 8) {
-        std::memcpy(&word, bytes + i, 8);
-        any |= word;
+    while (i < n) {
+        for (uint64_t word = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&word, b + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+        }
+        while (i < n && b[i] < 0x80)
+            ++i;
+        if (i == n)
+            break;
+        const unsigned c = b[i];
+        size_t need = 0;
+        unsigned low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            need = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            need = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;  // no overlong form
+            high = c == 0xED ? 0x9F : 0xBF; // no surrogate
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            need = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
+        } else {
+            return i;
+        }
+        for (size_t k = 1; k < need; ++k) {
+            if (i + k >= n) {
+                cut = true;
+                return i;
+            }
+            if (b[i + k] < (k == 1 ? low : 0x80) || b[i + k] > (k == 1 ? high : 0xBF))
+                return i;
+        }
+        i += need;
     }
-    for (; i < size; ++i)
-        any |= static_cast<unsigned char>(bytes[i]);
-    return (any & 0x8080808080808080ull) != 0;
+    return n;
 }
 
 } // namespace
@@ -365,9 +397,12 @@ void applyKeptText(ModelIO::AmfWalk& walk, ModelColor& workingColor, Tag kind, T
     }
 }
 
+// A declared encoding that is unknown, or that the bytes break (libxml2 then
+// halts with no reason of its own).
 bool isEncodingFailure(int code)
 {
-    return code == XML_ERR_UNKNOWN_ENCODING || code == XML_ERR_UNSUPPORTED_ENCODING || code == XML_ERR_INVALID_ENCODING;
+    return code == XML_ERR_UNKNOWN_ENCODING || code == XML_ERR_UNSUPPORTED_ENCODING || code == XML_ERR_INVALID_ENCODING
+        || code == XML_PARSER_EOF;
 }
 
 // libxml2's push parser over the text's pieces, walking its events into the
@@ -424,12 +459,22 @@ public:
 
     State state() const { return m_state; }
     const std::string& reason() const { return m_reason; }
+    // Whether the text reaches the parser as it is: UTF-8, said or not.
+    bool readsUtf8() const { return m_parser->input && m_parser->input->buf && !m_parser->input->buf->encoder; }
+    int line() const { return m_parser->input ? m_parser->input->line : 0; }
+    // What has not been parsed yet, and all that follows, is Latin-1.
+    void readLatin1From()
+    {
+        xmlSwitchToEncoding(m_parser, xmlFindCharEncodingHandler("ISO-8859-1"));
+        // Where it looked for the end of a piece of markup no longer holds.
+        m_parser->checkIndex = 0;
+    }
     // libxml2's code for the refusal, 0 when it is the walk's own.
     int code() const { return m_code; }
 
     void feed(const char* bytes, size_t size)
     {
-        if (m_state != State::Reading)
+        if (m_state != State::Reading || size == 0)
             return;
         const int failed = xmlParseChunk(m_parser, bytes, int(size), 0);
         if (m_state == State::Reading && (failed || !m_parser->wellFormed))
@@ -658,30 +703,27 @@ ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk
     }
     const QuietGenericErrors quiet;
     AmfParse parse(walk, workingColor, asLatin1);
-    std::vector<char> piece(kPieceSize);
+    // A character the piece's end cuts goes to the parser with the next piece.
+    std::vector<char> piece(kPieceSize + 4);
+    size_t held = 0;
     bool first = true;
     bool begun = false;
-    bool beyondAscii = false;
+    // Text that says UTF-8, or nothing, is checked as it goes: where it stops
+    // being UTF-8, the rest is read as Latin-1, as other programs wrote it.
+    bool checking = !asLatin1;
     while (parse.state() == AmfParse::State::Reading) {
         if (cancelRequested) {
             setFailure("loading cancelled", true);
             return AmfRead::Failed;
         }
-        const int64_t got = source.read(piece.data(), piece.size(), why);
+        const int64_t got = source.read(piece.data() + held, kPieceSize, why);
         if (got < 0) {
             setFailure(why, true);
             return AmfRead::Failed;
         }
-        if (got == 0) {
-            if (!source.close(why)) {
-                setFailure(why, true);
-                return AmfRead::Failed;
-            }
-            parse.end();
-            break;
-        }
         const char* bytes = piece.data();
-        size_t size = size_t(got);
+        size_t size = held + size_t(got);
+        held = 0;
         if (first) {
             first = false;
             // Such a file was never read; it is told as what it is, not as broken XML.
@@ -705,9 +747,36 @@ ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk
             }
             begun = size > 0;
         }
-        beyondAscii = beyondAscii || hasByteBeyondAscii(bytes, size);
+        checking = checking && parse.readsUtf8();
+        if (checking) {
+            bool cut = false;
+            const size_t valid = utf8Length(reinterpret_cast<const unsigned char*>(bytes), size, cut);
+            if (cut && got > 0) {
+                held = size - valid;
+                size = valid;
+            } else if (valid < size) {
+                // The declaration before it may name another encoding.
+                parse.feed(bytes, valid);
+                if (parse.readsUtf8()) {
+                    std::fprintf(stderr, "%s: not UTF-8 from about line %d on, read as Latin-1 from there\n", path,
+                                 parse.line());
+                    parse.readLatin1From();
+                }
+                checking = false;
+                bytes += valid;
+                size -= valid;
+            }
+        }
         parse.feed(bytes, size);
+        std::memmove(piece.data(), bytes + size, held);
         updateReadProgress(source.position());
+        if (got == 0) {
+            if (!source.close(why)) {
+                setFailure(why, true);
+                return AmfRead::Failed;
+            }
+            parse.end();
+        }
     }
     switch (parse.state()) {
     case AmfParse::State::Done:
@@ -716,7 +785,7 @@ ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk
         setFailure("the XML nests deeper than " + std::to_string(kDeepestNesting) + " elements", true);
         return AmfRead::Failed;
     case AmfParse::State::Refused:
-        if (!asLatin1 && (beyondAscii || isEncodingFailure(parse.code()))) {
+        if (!asLatin1 && isEncodingFailure(parse.code())) {
             std::fprintf(stderr, "%s: read again as Latin-1; as it stands: %s\n", path, parse.reason().c_str());
             return AmfRead::AgainAsLatin1;
         }

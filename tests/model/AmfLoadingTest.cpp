@@ -386,8 +386,8 @@ TEST_F(ModelFiles, AmfNoDeepTextTakesTheReaderDown)
     EXPECT_GT(tooDeep, 400);
 }
 
-// The root's unit gives the coordinates' length, read as the text stands or
-// read again as Latin-1.
+// The root's unit gives the coordinates' length, in UTF-8 or read on as
+// Latin-1.
 TEST_F(ModelFiles, AmfCoordinatesAreTakenInTheFilesUnit)
 {
     const std::vector<std::pair<std::string, double>> units = {
@@ -403,7 +403,7 @@ TEST_F(ModelFiles, AmfCoordinatesAreTakenInTheFilesUnit)
             text.insert(text.find("<mesh>"), metadata);
             Loaded r = load("u.amf", text);
             ASSERT_TRUE(r.ok) << r.out;
-            EXPECT_EQ(r.err.find("read again as Latin-1") != std::string::npos, !metadata.empty()) << r.err;
+            EXPECT_EQ(r.err.find("read as Latin-1") != std::string::npos, !metadata.empty()) << r.err;
             ASSERT_EQ(r.models.size(), 1u);
             double top = 0.0;
             for (const VolumeVertex& v : r.models[0].vertices)

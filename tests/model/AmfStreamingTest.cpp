@@ -144,7 +144,7 @@ struct TextCase {
     std::string text;
     std::string same;
     std::string refused;
-    bool readAgain = false; // as Latin-1, once the text as it stands did not read
+    bool readAgain = false; // as Latin-1, once the text as its declaration names it did not read
 };
 
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
@@ -185,7 +185,7 @@ std::vector<TextCase> textCases()
         {"element_inside_corner", firstV1("<v1>0<q>7</q>1</v1>"), firstV1("<v1>01</v1>"), ""},
         {"references_in_number", firstX("<x> &#x31;&#48;.5</x>"), firstX("<x>10.5</x>"), ""},
         {"unicode_ends_number", firstX("<x>10\xC2\xA0""5</x>"), firstX("<x>10</x>"), ""},
-        {"latin1_ends_number", firstX("<x>1\xB5""5</x>"), firstX("<x>1</x>"), "", true},
+        {"latin1_ends_number", firstX("<x>1\xB5""5</x>"), firstX("<x>1</x>"), ""},
         {"garbage_coordinate", firstX("<x>abc</x>"), firstX("<x>0</x>"), ""},
         {"fractional_corner", firstV1("<v1>0.9</v1>"), firstV1("<v1>0</v1>"), ""},
         {"negative_fraction_corner", firstV1("<v1>-0.5</v1>"), firstV1("<v1>0</v1>"), ""},
@@ -221,8 +221,10 @@ std::vector<TextCase> textCases()
         {"comment_after_root_never_closed", cube() + "<!-- never closed", cube(), ""},
         {"instruction_after_root", cube() + "<?pi x?>", cube(), ""},
         {"zero_bytes_after_root", cube() + std::string(3, '\0'), cube(), ""},
-        // Encodings: as declared, and read again as Latin-1 where the bytes
-        // are not what the text says or the name is of no known encoding.
+        // Encodings: as declared; text said to be UTF-8, or said nothing of,
+        // read on as Latin-1 where it stops being UTF-8; and read again as
+        // Latin-1 where the bytes break the encoding named, or the name is of
+        // no known encoding.
         {"utf8_names", cube("<metadata type=\"name\">W\xC3\xBC""rfel \xF0\x9F\x98\x80</metadata>"), cube(), ""},
         {"latin1_declared", cube(name, "", declared("ISO-8859-1")), undeclared, ""},
         {"windows_1252_declared", cube("<metadata>5 \x80</metadata>", "", declared("windows-1252")), undeclared, ""},
@@ -230,12 +232,13 @@ std::vector<TextCase> textCases()
          undeclared, "", true},
         {"shift_jis", cube("<metadata>\x83\x4C\x83\x85\x81\x5B\x83\x75</metadata>", "", declared("Shift_JIS")),
          undeclared, ""},
-        {"latin1_undeclared", cube(name), cube(), "", true},
-        {"latin1_without_declaration", cube(name, "", "<amf>\n"), undeclared, "", true},
-        {"latin1_without_encoding", cube(name, "", "<?xml version=\"1.0\"?>\n<amf>\n"), undeclared, "", true},
-        {"latin1_after_mark", "\xEF\xBB\xBF" + cube(name), cube(), "", true},
+        {"latin1_undeclared", cube(name), cube(), ""},
+        {"latin1_without_declaration", cube(name, "", "<amf>\n"), undeclared, ""},
+        {"latin1_without_encoding", cube(name, "", "<?xml version=\"1.0\"?>\n<amf>\n"), undeclared, ""},
+        {"latin1_after_mark", "\xEF\xBB\xBF" + cube(name), cube(), ""},
+        {"latin1_after_utf8", cube("<metadata>\xC3\xBC</metadata>" + name), cube(), ""},
         {"broken_sequences", cube("<metadata>\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82x \xF0\x9F""ab</metadata>"),
-         cube(), "", true},
+         cube(), ""},
         {"unknown_encoding", cube(name, "", declared("x-no-such-encoding")), undeclared, "", true},
         {"wide_encoding_declared_on_bytes", cube("", "", declared("UTF-16")), undeclared, "", true},
         // Refused, with libxml2's reason and where it found it.
@@ -252,7 +255,7 @@ std::vector<TextCase> textCases()
         {"control_character", cube("<metadata>\x01</metadata>"), "",
          "not readable XML: PCDATA invalid Char value 1 (line 17, column 11)"},
         {"control_character_after_latin1", cube(name + "<metadata>\x01</metadata>"), "",
-         "not readable XML: PCDATA invalid Char value 1 (line 17, column 50)", true},
+         "not readable XML: PCDATA invalid Char value 1 (line 17, column 50)"},
         {"empty_text", " ", "", "not readable XML: the text holds no root element"},
         {"declaration_alone", "<?xml version=\"1.0\"?>\n<!-- c -->", "", "not readable XML: the text holds no root element"},
     };
@@ -332,6 +335,26 @@ TEST_F(ModelFiles, AmfFindsTheRootEndAcrossPieces)
                 expectSameRead(readAmf(path("m.amf")), twin);
             }
         }
+    }
+}
+
+// Text that stops being UTF-8 at every place around a piece's end, after a
+// character of two bytes that the end may cut: read on as Latin-1, the same
+// model as its plain twin.
+TEST_F(ModelFiles, AmfTurnsLatin1AcrossPieces)
+{
+    const size_t piece = size_t(1) << 16;
+    testsupport::writeFile(path("twin.amf"), cube());
+    const Read twin = readAmf(path("twin.amf"));
+    ASSERT_TRUE(twin.ok) << twin.reason;
+    auto withPadding = [](size_t n) { return cube("<metadata>" + std::string(n, 'a') + "\xC3\xBC\xFC</metadata>"); };
+    const size_t before = withPadding(0).find("\xFC");
+    for (size_t shift = 0; shift < 8; ++shift) {
+        // The Latin-1 byte from 4 bytes before the first piece's end to 4 after.
+        const std::string text = withPadding(piece - before - 4 + shift);
+        SCOPED_TRACE("Latin-1 byte at " + std::to_string(text.find("\xFC")));
+        testsupport::writeFile(path("m.amf"), text);
+        expectSameRead(readAmf(path("m.amf")), twin);
     }
 }
 
