@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <minizip/unzip.h>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>

@@ -124,6 +124,9 @@ std::vector<AmfCase> goodCases()
         {"names_as_written", plain(written)},
         {"latin1_declared", plain(latin1)},
         {"latin1_said_to_be_utf8", plain(twoVolumes(latin1Names))},
+        // The first material of an id gives its colour.
+        {"second_material_of_an_id", plain(std::string(twoVolumes()).insert(twoVolumes().rfind("</amf>"),
+                                                                            "<material id=\"1\">" + colour("0", "0", "1") + "</material>"))},
         {"no_declaration", plain(bare)},
         {"byte_order_mark", plain("\xEF\xBB\xBF" + twoVolumes())},
         {"crlf", plain(crlf)},
