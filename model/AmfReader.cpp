@@ -680,8 +680,8 @@ bool ModelIO::loadModelAMF(const char* path, std::vector<zoltVolume>& models)
     AmfWalk walk;
     AmfRead read = readAMF(path, false, walk);
     if (read == AmfRead::AgainAsLatin1) {
-        // Other programs wrote names in Latin-1 or windows-1252 into texts
-        // that say UTF-8 or nothing, or named an encoding no reader knows.
+        // Other programs wrote names in windows-1252 under declarations of an
+        // encoding no reader knows, or of one the bytes then break.
         walk = AmfWalk();
         workingColor = colourBefore;
         progressShown = 0; // read again from the start
