@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -260,8 +261,10 @@ bool SafeFileWriter::write(const char* data, qint64 size)
             fail(QStringLiteral("the file is not open"));
         return false;
     }
-    // A pipe whose reader left fails the write; so may a file (a FUSE file system).
-    const NoPipeSignal quiet;
+    // A pipe whose reader left fails the write instead of ending the program.
+    std::optional<NoPipeSignal> quiet;
+    if (m_through)
+        quiet.emplace();
     for (qint64 done = 0; done < size;) {
         const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
         if (n < 0 && errno == EINTR)

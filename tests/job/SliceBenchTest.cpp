@@ -1264,7 +1264,7 @@ TEST_P(SliceBenchLastStep, EndsAsTheOutputStands)
     if (c.newJob)
         EXPECT_NE(job.find(";LAYER:0\n"), std::string::npos);
     else
-        EXPECT_EQ(job, earlier);
+        EXPECT_TRUE(job == earlier) << "the earlier job was replaced";
     EXPECT_EQ(besideTheOutput(), before) << "a temporary was left";
     EXPECT_EQ(leftInTemp(), QStringList());
 }
