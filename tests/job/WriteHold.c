@@ -81,44 +81,46 @@ static int opening(const char* path, int flags)
         }                                                                                                              \
     } while (0)
 
+/* The real call `symbol`, an open() for folder NO_FOLDER, an openat() else. */
+#define NO_FOLDER (-1000)
+static int forwardOpen(const char* symbol, int folder, const char* path, int flags, mode_t mode)
+{
+    if (!opening(path, flags))
+        return -1;
+    if (folder == NO_FOLDER) {
+        int (*real)(const char*, int, ...) = dlsym(RTLD_NEXT, symbol);
+        return real(path, flags, mode);
+    }
+    int (*real)(int, const char*, int, ...) = dlsym(RTLD_NEXT, symbol);
+    return real(folder, path, flags, mode);
+}
+
 int open(const char* path, int flags, ...)
 {
     mode_t mode = 0;
     MODE_OF(flags, mode);
-    if (!opening(path, flags))
-        return -1;
-    int (*real)(const char*, int, ...) = dlsym(RTLD_NEXT, "open");
-    return real(path, flags, mode);
+    return forwardOpen("open", NO_FOLDER, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
 {
     mode_t mode = 0;
     MODE_OF(flags, mode);
-    if (!opening(path, flags))
-        return -1;
-    int (*real)(const char*, int, ...) = dlsym(RTLD_NEXT, "open64");
-    return real(path, flags, mode);
+    return forwardOpen("open64", NO_FOLDER, path, flags, mode);
 }
 
 int openat(int folder, const char* path, int flags, ...)
 {
     mode_t mode = 0;
     MODE_OF(flags, mode);
-    if (!opening(path, flags))
-        return -1;
-    int (*real)(int, const char*, int, ...) = dlsym(RTLD_NEXT, "openat");
-    return real(folder, path, flags, mode);
+    return forwardOpen("openat", folder, path, flags, mode);
 }
 
 int openat64(int folder, const char* path, int flags, ...)
 {
     mode_t mode = 0;
     MODE_OF(flags, mode);
-    if (!opening(path, flags))
-        return -1;
-    int (*real)(int, const char*, int, ...) = dlsym(RTLD_NEXT, "openat64");
-    return real(folder, path, flags, mode);
+    return forwardOpen("openat64", folder, path, flags, mode);
 }
 
 int fsync(int fd)
