@@ -224,6 +224,13 @@ std::string headerSummary(const GCodeFileInputs& in)
 bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const QString& finalPath,
                        QString* error, const std::atomic<bool>* stop)
 {
+    return assembleGCodeFile(in, bodyPath, FilePlace(finalPath), error, stop);
+}
+
+bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const FilePlace& finalPlace,
+                       QString* error, const std::atomic<bool>* stop)
+{
+    const QString finalPath = finalPlace.path();
     auto stopped = [stop] { return stop && stop->load(std::memory_order_acquire); };
     auto fail = [error](const QString& why) {
         std::fprintf(stderr, "G-code file: %s\n", why.toLocal8Bit().constData());
@@ -236,7 +243,7 @@ bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const
     if (!body.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read the body file %1: %2").arg(bodyPath, body.errorString()));
 
-    SafeFileWriter out(finalPath);
+    SafeFileWriter out(finalPlace);
     if (!out.open())
         return fail(QStringLiteral("cannot create %1: %2").arg(finalPath, out.errorString()));
 
@@ -263,7 +270,11 @@ bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const
         out.cancel();
         return fail(QStringLiteral("stopped"));
     }
-    if (!ok || !out.commit())
+    // The stop is looked at once more after the flush, just before the file goes in place.
+    if (!ok || !out.commit(stop)) {
+        if (ok && stopped())
+            return fail(QStringLiteral("stopped"));
         return fail(QStringLiteral("cannot write %1: %2").arg(finalPath, out.errorString()));
+    }
     return true;
 }

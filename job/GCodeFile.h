@@ -3,6 +3,7 @@
 // Functions of their inputs, so the window's slicing run, the benchmark and the
 // tests assemble the same bytes.
 #include "engine/Geometry.h"
+#include "profiles/FilePlace.h"
 
 #include <QString>
 #include <atomic>
@@ -56,4 +57,7 @@ std::string headerSummary(const GCodeFileInputs& in);
 // cannot be written whole, or when stop (set from any thread) is seen before
 // the file is put in place; finalPath is then left as it was.
 bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const QString& finalPath,
+                       QString* error = nullptr, const std::atomic<bool>* stop = nullptr);
+// The same into a place fixed earlier, when the output was checked.
+bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const FilePlace& finalPlace,
                        QString* error = nullptr, const std::atomic<bool>* stop = nullptr);

@@ -158,7 +158,9 @@ SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
     inputs.filamentUsed = processor.gcode.getTotalFilamentUsed(0);
     inputs.plateSize = plate.modelSize;
     QString why;
-    const bool assembled = assembleGCodeFile(inputs, job.bodyPath, job.finalPath, &why, job.stop);
+    const bool assembled =
+        assembleGCodeFile(inputs, job.bodyPath, job.finalPlace.isOpen() ? job.finalPlace : FilePlace(job.finalPath),
+                          &why, job.stop);
     QFile::remove(job.bodyPath);
     t.assemble = clock.nsecsElapsed() * 1e-9;
     if (!assembled && stopped())

@@ -2,6 +2,8 @@
 // One slicing run without the window: convert the profiles, run the processor's
 // stages, write the body, assemble the final G-code file. The window's Slice
 // and the slicing benchmark both go through here.
+#include "profiles/FilePlace.h"
+
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -23,6 +25,9 @@ struct SlicingJob {
     QString currentFilePath;              // feeds the file name lines
     QString bodyPath;                     // temporary body, removed at the end
     QString finalPath;                    // the finished job file, replaced only by a whole one
+    // When opened, the final file goes here instead of finalPath: a place
+    // fixed when the output was checked, not looked up again at the end.
+    FilePlace finalPlace;
     // When set, the plate picture is drawn while the job runs: the final file
     // waits for it and takes its image lines from thumbnailPath then.
     ThumbnailGate* thumbnail = nullptr;

@@ -5,19 +5,21 @@
 namespace discovery {
 
 namespace {
-// The SNMP probe: the stop flag cuts the identity check short; a printer that
-// already answered as one of the family is named without it.
+// The SNMP probe: each question is cut short by the flag it is given.
 class ControlProbe : public PrinterProbe {
 public:
     bool isFamilyPrinter(const QString& address, const std::atomic<bool>* stop) override
     {
         return control(stop).checkTarvenMachine(address);
     }
-    QString printerName(const QString& address) override { return net.getUserPrinterName(address); }
-    QString printerModel(const QString& address, ModelMatchList* list) override { return net.getModel(address, list); }
-
-private:
-    control net;
+    QString printerName(const QString& address, const std::atomic<bool>* stop) override
+    {
+        return control(stop).getUserPrinterName(address);
+    }
+    QString printerModel(const QString& address, ModelMatchList* list, const std::atomic<bool>* stop) override
+    {
+        return control(stop).getModel(address, list);
+    }
 };
 } // namespace
 

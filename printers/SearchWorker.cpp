@@ -1,5 +1,6 @@
 #include "printers/SearchWorker.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -59,12 +60,16 @@ void stopAndJoinSearchWorkers(int msecs)
         QMutexLocker lock(&registryMutex());
         workers = registry().values();
     }
-    for (SearchWorker* worker : workers)
+    for (SearchWorker* worker : workers) {
+        worker->m_abandonFlag = true;
         worker->m_stopFlag = true;
+    }
+    // One deadline for them all: they stop together, not one after another.
+    const QDeadlineTimer deadline(msecs);
     for (SearchWorker* worker : workers) {
         // A worker still running after its deadline is left alone: destroying a
         // running thread would abort the program.
-        if (worker->wait(static_cast<unsigned long>(msecs)))
+        if (worker->wait(deadline))
             delete worker;
     }
 }

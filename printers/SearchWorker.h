@@ -15,10 +15,11 @@ namespace discovery {
 class PrinterProbe {
 public:
     virtual ~PrinterProbe() = default;
-    // Is this host one of the family's printers? May give up early once *stop is set.
+    // Every question gives up early once *stop is set, answering as a silent
+    // printer would. Is this host one of the family's printers?
     virtual bool isFamilyPrinter(const QString& address, const std::atomic<bool>* stop) = 0;
-    virtual QString printerName(const QString& address) = 0;
-    virtual QString printerModel(const QString& address, ModelMatchList* list) = 0;
+    virtual QString printerName(const QString& address, const std::atomic<bool>* stop) = 0;
+    virtual QString printerModel(const QString& address, ModelMatchList* list, const std::atomic<bool>* stop) = 0;
 };
 
 // Makes each network thread's probe; tests replace it, null restores the
@@ -35,6 +36,9 @@ public:
 
     // The stop request: set by the dialog, read by the worker after every probe.
     std::atomic<bool> m_stopFlag{false};
+    // The program ends: every question gives up at once, even those naming a
+    // printer already found.
+    std::atomic<bool> m_abandonFlag{false};
 
 signals:
     void gotMachine(QString name, QString address, QString model);
@@ -45,8 +49,8 @@ protected:
     std::shared_ptr<ModelMatchList> modelMatchList;
 };
 
-// Sets every live worker's stop flag and waits for each at most `msecs`;
-// workers that ended are freed. The window calls it when it goes.
+// Sets every live worker's stop and abandon flags and waits at most `msecs`
+// for them all; workers that ended are freed. The window calls it when it goes.
 void stopAndJoinSearchWorkers(int msecs);
 // Workers alive now (for tests).
 int liveSearchWorkers();

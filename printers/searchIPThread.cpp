@@ -26,10 +26,11 @@ void searchIPThread::run()
         plan = discovery::programSearchPlan(m_localAddress, startIndex);
     for (const QString& address : plan) {
         // Once a host answered as a family printer it is named and reported
-        // even when a stop came meanwhile: the user may be waiting for it.
+        // even when the dialog's stop came meanwhile: the user may be waiting
+        // for it. The program's end cuts that short too.
         if (probe->isFamilyPrinter(address, &m_stopFlag)) {
-            const QString name = probe->printerName(address);
-            const QString model = probe->printerModel(address, modelMatchList.get());
+            const QString name = probe->printerName(address, &m_abandonFlag);
+            const QString model = probe->printerModel(address, modelMatchList.get(), &m_abandonFlag);
             emit gotMachine(name, address, model);
         }
         if (m_stopFlag)

@@ -3,11 +3,14 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
+#include <optional>
+#include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -20,6 +23,9 @@ QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 // Written through rather than replaced: /dev/null, a terminal, a pipe someone reads.
 bool writtenThrough(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
 
+// A file system without O_TMPFILE says so in one of these ways.
+bool noUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
 QString leftAsItStands(const QString& path, mode_t mode)
 {
     const char* kind = S_ISDIR(mode)    ? "a folder"
@@ -29,11 +35,11 @@ QString leftAsItStands(const QString& path, mode_t mode)
     return QStringLiteral("%1 is %2; it is left as it stands").arg(path, QLatin1String(kind));
 }
 
-// The regular file now at path, held open; -1 when there is none.
-int openReplaced(const QByteArray& name)
+// The regular file now at the place, held open; -1 when there is none.
+int openReplaced(const FilePlace& place)
 {
     // Never waits on a pipe or a device that came to stand where the file goes.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::openat(place.folder(), place.name().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
     struct stat status;
@@ -96,13 +102,53 @@ void letGo(int fd)
     }
 }
 
+// Named temporaries of the live writers, in plain memory for the ends that
+// skip the writers' clean-up. A slot is free (0), being filled (1) or named (2).
+struct NamedTemporary {
+    std::atomic<int> state {0};
+    int folder = -1;
+    char name[NAME_MAX + 1] = {};
+};
+NamedTemporary g_named[16];
+
+int registerNamed(int folder, const QByteArray& name)
+{
+    if (name.size() > NAME_MAX)
+        return -1;
+    for (int i = 0; i < int(sizeof g_named / sizeof g_named[0]); ++i) {
+        int expected = 0;
+        if (!g_named[i].state.compare_exchange_strong(expected, 1))
+            continue;
+        g_named[i].folder = folder;
+        std::memcpy(g_named[i].name, name.constData(), size_t(name.size()) + 1);
+        g_named[i].state.store(2, std::memory_order_release);
+        return i;
+    }
+    return -1;
+}
+
+void unregisterNamed(int slot)
+{
+    if (slot >= 0)
+        g_named[slot].state.store(0, std::memory_order_release);
+}
+
+// "<name>.XXXXXX", cut to fit a file name.
+QByteArray temporaryName(const QByteArray& name)
+{
+    static thread_local std::mt19937 random {std::random_device {}()};
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray out = name.left(NAME_MAX - 8) + '.';
+    for (int i = 0; i < 6; ++i)
+        out += kLetters[random() % (sizeof kLetters - 1)];
+    return out;
+}
+
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const QString& path) : m_path(path), m_file(path)
-{
-    // Never write straight into the old file, even where the folder forbids a temporary.
-    m_file.setDirectWriteFallback(false);
-}
+SafeFileWriter::SafeFileWriter(const QString& path) : m_place(path) {}
+
+SafeFileWriter::SafeFileWriter(const FilePlace& place) : m_place(place) {}
 
 SafeFileWriter::~SafeFileWriter()
 {
@@ -110,39 +156,93 @@ SafeFileWriter::~SafeFileWriter()
         cancel();
 }
 
+void SafeFileWriter::removeNamedTemporaries() noexcept
+{
+    const int saved = errno;
+    for (NamedTemporary& named : g_named)
+        if (named.state.load(std::memory_order_acquire) == 2)
+            ::unlinkat(named.folder, named.name, 0);
+    errno = saved;
+}
+
 bool SafeFileWriter::open()
 {
-    const QByteArray name = QFile::encodeName(m_path);
-    struct stat standing;
-    if (::stat(name.constData(), &standing) == 0 && !S_ISREG(standing.st_mode)) {
-        if (writtenThrough(standing.st_mode))
-            return openThrough(name);
-        fail(leftAsItStands(m_path, standing.st_mode));
+    QString why;
+    if (!m_place.open(&why)) {
+        fail(why);
         m_done = true;
         return false;
     }
-    // Unbuffered: with a buffer, QSaveFile::commit() misses a failure of the
-    // last write and renames a short file over the old one.
-    if (m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    struct stat standing;
+    const bool exists = ::fstatat(m_place.folder(), m_place.name().constData(), &standing, 0) == 0;
+    if (exists && !S_ISREG(standing.st_mode)) {
+        if (writtenThrough(standing.st_mode))
+            return openThrough();
+        fail(leftAsItStands(path(), standing.st_mode));
+        m_done = true;
+        return false;
+    }
+    // Writes go straight to the file, each checked: nothing waits in a buffer
+    // to fail unseen after the rename.
+    if (openTemporary(exists ? standing.st_mode & 07777 : 0666, exists))
         return true;
-    fail(m_file.errorString());
     m_done = true;
     return false;
 }
 
-bool SafeFileWriter::openThrough(const QByteArray& name)
+bool SafeFileWriter::openTemporary(mode_t mode, bool exactMode)
+{
+    const int folder = m_place.folder();
+    // Unnamed where the file system allows: nothing is left behind whatever ends the program.
+    m_fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (m_fd < 0 && !noUnnamedFiles(errno)) {
+        fail(QStringLiteral("cannot create a file beside %1: %2").arg(path(), lastError()));
+        return false;
+    }
+    if (m_fd < 0) {
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            m_temporary = temporaryName(m_place.name());
+            // Named before the file exists: an end meanwhile still finds it.
+            m_registered = registerNamed(folder, m_temporary);
+            m_fd = ::openat(folder, m_temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW,
+                            mode);
+            if (m_fd < 0) {
+                const int error = errno;
+                unregisterNamed(m_registered);
+                m_registered = -1;
+                m_temporary.clear();
+                if (error != EEXIST) {
+                    errno = error;
+                    break;
+                }
+            }
+        }
+        if (m_fd < 0) {
+            fail(QStringLiteral("cannot create a file beside %1: %2").arg(path(), lastError()));
+            return false;
+        }
+    }
+    // The mode of the file replaced, not the one the umask leaves.
+    if (exactMode && ::fchmod(m_fd, mode) != 0) {
+        // Kept as the umask made it.
+    }
+    return true;
+}
+
+bool SafeFileWriter::openThrough()
 {
     // Without waiting: a pipe nobody reads refuses at once instead of holding the program.
-    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::openat(m_place.folder(), m_place.name().constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat opened;
     if (fd < 0) {
-        fail(errno == ENXIO ? QStringLiteral("nothing reads from %1").arg(m_path) : lastError());
+        fail(errno == ENXIO ? QStringLiteral("nothing reads from %1").arg(path()) : lastError());
     } else if (::fstat(fd, &opened) != 0 || !writtenThrough(opened.st_mode)) {
-        fail(QStringLiteral("%1 changed while it was opened").arg(m_path));
+        fail(QStringLiteral("%1 changed while it was opened").arg(path()));
     } else {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
-            m_through = fd;
+            m_fd = fd;
+            m_through = true;
             return true;
         }
         fail(lastError());
@@ -155,30 +255,17 @@ bool SafeFileWriter::openThrough(const QByteArray& name)
 
 bool SafeFileWriter::write(const char* data, qint64 size)
 {
-    if (m_failed || (m_through < 0 && !m_file.isOpen())) {
+    if (m_failed || m_fd < 0 || m_done) {
         if (!m_failed)
             fail(QStringLiteral("the file is not open"));
         return false;
     }
-    if (m_through >= 0)
-        return writeThrough(data, size);
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 n = m_file.write(data + done, size - done);
-        if (n <= 0) {
-            fail(m_file.errorString());
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
-bool SafeFileWriter::writeThrough(const char* data, qint64 size)
-{
-    const NoPipeSignal quiet;
+    // A pipe whose reader left fails the write instead of ending the program.
+    std::optional<NoPipeSignal> quiet;
+    if (m_through)
+        quiet.emplace();
     for (qint64 done = 0; done < size;) {
-        const ssize_t n = ::write(m_through, data + done, size_t(size - done));
+        const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -190,62 +277,102 @@ bool SafeFileWriter::writeThrough(const char* data, qint64 size)
     return true;
 }
 
-bool SafeFileWriter::commit()
+bool SafeFileWriter::commit(const std::atomic<bool>* stop)
 {
     if (m_done)
         return false;
-    if (m_failed || (m_through < 0 && !m_file.isOpen())) {
+    if (m_failed || m_fd < 0) {
         cancel();
         return false;
     }
-    return m_through >= 0 ? commitThrough() : commitReplacing();
+    return m_through ? commitThrough() : commitReplacing(stop);
 }
 
 bool SafeFileWriter::commitThrough()
 {
     m_done = true;
     // A pipe or a terminal has nothing to flush; a device that has reports its errors here.
-    bool ok = ::fsync(m_through) == 0 || errno == EINVAL || errno == EROFS;
+    bool ok = ::fsync(m_fd) == 0 || errno == EINVAL || errno == EROFS;
     if (!ok)
         fail(lastError());
-    if (::close(m_through) != 0 && errno != EINTR && ok) {
+    if (::close(m_fd) != 0 && errno != EINTR && ok) {
         ok = false;
         fail(lastError());
     }
-    m_through = -1;
+    m_fd = -1;
     return ok;
 }
 
-bool SafeFileWriter::commitReplacing()
+bool SafeFileWriter::nameTemporary()
+{
+    if (!m_temporary.isEmpty())
+        return true;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryName(m_place.name());
+        m_registered = registerNamed(m_place.folder(), name);
+        if (::linkat(AT_FDCWD, self.constData(), m_place.folder(), name.constData(), AT_SYMLINK_FOLLOW) == 0
+            || ::linkat(m_fd, "", m_place.folder(), name.constData(), AT_EMPTY_PATH) == 0) {
+            m_temporary = name;
+            return true;
+        }
+        const int error = errno;
+        unregisterNamed(m_registered);
+        m_registered = -1;
+        if (error != EEXIST) {
+            errno = error;
+            break;
+        }
+    }
+    fail(QStringLiteral("cannot name the file beside %1: %2").arg(path(), lastError()));
+    return false;
+}
+
+bool SafeFileWriter::commitReplacing(const std::atomic<bool>* stop)
 {
     // A delayed block allocation or a network file system may only fail here.
-    if (::fsync(m_file.handle()) != 0 && errno != EINVAL) {
+    if (::fsync(m_fd) != 0 && errno != EINVAL) {
         fail(lastError());
         cancel();
         return false;
     }
-    // What stands at the path now, not at open(), is what the rename would replace.
-    const QByteArray name = QFile::encodeName(m_path);
+    if (stop && stop->load(std::memory_order_acquire)) {
+        fail(QStringLiteral("stopped"));
+        cancel();
+        return false;
+    }
+    // What stands at the place now, not at open(), is what the rename would replace.
+    const int folder = m_place.folder();
+    const char* name = m_place.name().constData();
     struct stat standing;
-    const bool exists = ::stat(name.constData(), &standing) == 0;
+    const bool exists = ::fstatat(folder, name, &standing, 0) == 0;
     if (exists && !S_ISREG(standing.st_mode)) {
-        fail(leftAsItStands(m_path, standing.st_mode));
+        fail(leftAsItStands(path(), standing.st_mode));
         cancel();
         return false;
     }
     if (exists)
-        keepOwner(m_file.handle(), standing);
+        keepOwner(m_fd, standing);
+    if (!nameTemporary()) {
+        cancel();
+        return false;
+    }
     m_done = true;
     // The file replaced is let go once the new one is in place, off this
     // thread: freeing a large file's blocks takes about as long as writing them.
-    const int replaced = exists ? openReplaced(name) : -1;
-    const bool committed = m_file.commit();
-    letGo(replaced);
-    if (!committed) {
-        fail(m_file.errorString());
-        return false;
+    const int replaced = exists ? openReplaced(m_place) : -1;
+    const bool renamed = ::renameat(folder, m_temporary.constData(), folder, name) == 0;
+    if (!renamed) {
+        fail(lastError());
+        ::unlinkat(folder, m_temporary.constData(), 0);
     }
-    return true;
+    unregisterNamed(m_registered);
+    m_registered = -1;
+    m_temporary.clear();
+    ::close(m_fd);
+    m_fd = -1;
+    letGo(replaced);
+    return renamed;
 }
 
 void SafeFileWriter::cancel()
@@ -253,19 +380,19 @@ void SafeFileWriter::cancel()
     if (m_done)
         return;
     m_done = true;
-    if (m_through >= 0) {
-        ::close(m_through);
-        m_through = -1;
-        return;
-    }
-    if (!m_file.isOpen())
-        return;
-    const QString why = m_error;
-    m_file.cancelWriting();
-    // commit() after cancelWriting() removes the temporary at once, not when the object dies.
-    m_file.commit();
-    if (!why.isEmpty())
-        m_error = why;
+    dropTemporary();
+}
+
+void SafeFileWriter::dropTemporary()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.isEmpty())
+        ::unlinkat(m_place.folder(), m_temporary.constData(), 0);
+    unregisterNamed(m_registered);
+    m_registered = -1;
+    m_temporary.clear();
 }
 
 void SafeFileWriter::fail(const QString& why)

@@ -9,14 +9,20 @@
 // written through as it stands (a slice timed into /dev/null); a pipe nobody
 // reads, a block device, a socket or a folder is refused with the reason.
 // Replacing one name of a hard-linked file leaves its other names the old file.
+//
+// The temporary file and the rename go through the folder held open by a
+// FilePlace: a place opened before the writer leaves no path to change.
+#include "profiles/FilePlace.h"
+
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
+#include <atomic>
 #include <string>
 
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(const QString& path);
+    explicit SafeFileWriter(const FilePlace& place);
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
@@ -28,27 +34,38 @@ public:
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
     bool write(const std::string& bytes) { return write(bytes.data(), static_cast<qint64>(bytes.size())); }
     // Puts the file in place once it is flushed to the disk; false (and the
-    // temporary removed) when anything before failed or the flush fails.
-    bool commit();
+    // temporary removed) when anything before failed, the flush fails, or
+    // `stop` is set when the file is flushed, just before it goes in place.
+    bool commit(const std::atomic<bool>* stop = nullptr);
     // Removes the temporary file; the old file stays.
     void cancel();
 
     // Why the last step failed, for a developer.
     QString errorString() const { return m_error; }
-    QString path() const { return m_path; }
+    QString path() const { return m_place.path(); }
+
+    // Removes the named temporary files of every writer in the process. System
+    // calls only, so an end that skips the writers' own clean-up (a signal
+    // handler, a forced exit) may call it; unnamed ones go with the process.
+    static void removeNamedTemporaries() noexcept;
 
 private:
-    bool openThrough(const QByteArray& name);
-    bool writeThrough(const char* data, qint64 size);
+    bool openThrough();
+    bool openTemporary(mode_t mode, bool exactMode);
+    bool nameTemporary();
     bool commitThrough();
-    bool commitReplacing();
+    bool commitReplacing(const std::atomic<bool>* stop);
+    void dropTemporary();
     void fail(const QString& why);
 
-    QString m_path;
-    QSaveFile m_file;
+    FilePlace m_place;
     QString m_error;
-    // The device or pipe written through; -1 while the file goes by a temporary.
-    int m_through = -1;
+    // The device or pipe written through, or the temporary file; -1 before open.
+    int m_fd = -1;
+    bool m_through = false;
+    // The temporary's name in the folder, empty while it has none (O_TMPFILE).
+    QByteArray m_temporary;
+    int m_registered = -1;
     bool m_failed = false;
     bool m_done = false;
 };

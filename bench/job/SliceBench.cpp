@@ -6,12 +6,14 @@
 // reach the header), prints the time of each step, the layer count and the
 // peak memory, and exits non-zero with a message on standard error on any
 // failure. It refuses a plate the window would refuse (a model outside the
-// printable area) and an output that is one of the files it reads, and the
-// output file is replaced only by a whole job. Out of memory it says so and
-// exits 1; on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the like it stops, removes
-// its temporary files and exits with 128 + the signal; the output stays as it
-// was in both. A standard output nobody reads any more loses the timing lines,
-// not the job.
+// printable area), an output that is one of the files it reads, lies in the
+// program's shipped data or is one of its programs, and the output file is
+// replaced only by a whole job, in the folder checked at the start. Out of
+// memory it says so and exits 1; on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the
+// like it stops, removes its temporary files and exits with 128 + the signal;
+// the output stays as it was in both. A signal that comes once the new job is
+// in place ends the run as done (exit 0), saying so. A standard output nobody
+// reads any more loses the timing lines, not the job.
 #include "engine/ConfigSettings.h"
 #include "engine/GCodeExport.h"
 #include "engine/TextFormat.h"
@@ -20,9 +22,11 @@
 #include "model/PlacedMesh.h"
 #include "model/VolumeDisplay.h"
 #include "profiles/MachineProfile.h"
+#include "profiles/FilePlace.h"
 #include "profiles/PathFinder.h"
 #include "profiles/PrinterModelFiles.h"
 #include "profiles/RegularFile.h"
+#include "profiles/SafeFileWriter.h"
 #include "profiles/SliceProfile.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ProgressSink.h"
@@ -88,6 +92,8 @@ long peakRssKiB()
 char g_home[4096];
 // Set once main returns or throws: an exit before then is the runtime's.
 std::atomic<bool> g_mainDone {false};
+// Set once the new job stands at the output: a forced end after it is a success.
+std::atomic<bool> g_jobInPlace {false};
 
 // Removes `name` in the folder `at`, a folder with all it holds. System calls
 // alone, no allocation and no lock, so a signal handler may call it. Links are
@@ -127,6 +133,8 @@ void removeTemporaries() noexcept
     const int saved = errno;
     if (g_home[0])
         removeTree(AT_FDCWD, g_home, 0);
+    // The writer's temporary beside the output, where it has a name.
+    SafeFileWriter::removeNamedTemporaries();
     errno = saved;
 }
 
@@ -155,19 +163,61 @@ void removeTemporariesOnFatalSignals()
     }
 }
 
+// The pipe standing in for each standard stream closed when the run began;
+// st_ino 0 for one that was open.
+struct stat g_closedStream[3];
+
 // Standard input, output and error closed when the run began: the first files
 // it opens would take their numbers, and the timing lines would go into them.
+// Each gets an end of a pipe whose other end is closed, so that a job sent to
+// it (/dev/stdout) is known for one that would go nowhere.
 void keepStandardStreamsOpen()
 {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0 && null != fd) {
-            ::dup2(null, fd);
-            ::close(null);
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0 && null != fd) {
+                ::dup2(null, fd);
+                ::close(null);
+            }
+            continue;
         }
+        const int kept = fd == STDIN_FILENO ? ends[0] : ends[1];
+        const int other = fd == STDIN_FILENO ? ends[1] : ends[0];
+        if (kept != fd) {
+            ::dup2(kept, fd);
+            ::close(kept);
+        } else {
+            ::fcntl(fd, F_SETFD, 0);
+        }
+        if (other != fd)
+            ::close(other);
+        ::fstat(fd, &g_closedStream[fd]);
     }
+}
+
+// A standard stream named as the output that cannot take the job: closed when
+// the run began, or open for reading only. Empty when the output is none of them.
+std::string standardStreamRefusal(const QString& output)
+{
+    struct stat named {};
+    if (::stat(QFile::encodeName(output).constData(), &named) != 0)
+        return std::string();
+    static const char* const kNames[] = {"input", "output", "error"};
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        const struct stat& closed = g_closedStream[fd];
+        if (closed.st_ino != 0 && closed.st_ino == named.st_ino && closed.st_dev == named.st_dev)
+            return std::string("it is standard ") + kNames[fd] + ", which was closed when the run began";
+        struct stat open {};
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (fd != STDIN_FILENO && flags >= 0 && (flags & O_ACCMODE) == O_RDONLY && ::fstat(fd, &open) == 0
+            && open.st_ino == named.st_ino && open.st_dev == named.st_dev)
+            return std::string("it is standard ") + kNames[fd] + ", which is open for reading only";
+    }
+    return std::string();
 }
 
 // The OpenMP runtime ends the program with exit(1) when it cannot start a
@@ -277,12 +327,15 @@ private:
         m_stop.store(true);
         if (m_processor)
             m_processor->requestStop();
+        // Said at once: whoever sent it learns that it was taken.
+        std::fprintf(stderr, "slice_bench: %s: stopping\n", strsignal(taken));
         if (m_wake.wait_for(lock, kDeadline, [this] { return m_done; }))
             return;
-        std::fprintf(stderr, "slice_bench: did not stop within %d s of the signal\n",
-                     int(std::chrono::seconds(kDeadline).count()));
+        const bool inPlace = g_jobInPlace.load(std::memory_order_acquire);
+        std::fprintf(stderr, "slice_bench: did not stop within %d s of the signal%s\n",
+                     int(std::chrono::seconds(kDeadline).count()), inPlace ? "; the new job is in place" : "");
         removeTemporaries();
-        _exit(128 + taken);
+        _exit(inPlace ? 0 : 128 + taken);
     }
 
     sigset_t m_signals;
@@ -426,6 +479,76 @@ std::string outputRefusal(const QString& output)
         || S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))
         return std::string();
     return profiles::notRegularFileReason(status.st_mode);
+}
+
+// The program's shipped data beside it, read by every later run and by the
+// window: the printer folders, the translations and the shaders, and the
+// configuration file.
+const char* const kShippedFolders[] = {"profile", "languages", "shader"};
+const char* const kShippedFiles[] = {"Config.xml"};
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Why the job may not go to `place`: into the program's shipped data or over
+// one of its programs, whether or not this run reads the file. Empty when it
+// may. Folders are compared as they are open, by device and inode, so no other
+// name of one (a link, a bind mount, "..") slips through.
+std::string ownFilesRefusal(const FilePlace& place)
+{
+    struct stat program {};
+    struct stat standing {};
+    const bool exists = ::fstatat(place.folder(), place.name().constData(), &standing, 0) == 0;
+    if (exists && ::stat("/proc/self/exe", &program) == 0 && sameFile(program, standing))
+        return "it is this program";
+    const int app = ::open(QFile::encodeName(QCoreApplication::applicationDirPath()).constData(),
+                           O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat appFolder {};
+    if (app < 0 || ::fstat(app, &appFolder) != 0) {
+        if (app >= 0)
+            ::close(app);
+        return "the program's own folder cannot be looked at";
+    }
+    std::vector<std::pair<struct stat, const char*>> shipped;
+    for (const char* name : kShippedFolders) {
+        struct stat folder {};
+        if (::fstatat(app, name, &folder, 0) == 0 && S_ISDIR(folder.st_mode))
+            shipped.emplace_back(folder, name);
+    }
+    ::close(app);
+
+    struct stat folder {};
+    if (::fstat(place.folder(), &folder) != 0)
+        return "its folder cannot be looked at";
+    const QByteArray& name = place.name();
+    if (sameFile(folder, appFolder)) {
+        for (const char* file : kShippedFiles)
+            if (name == file)
+                return std::string("it is the program's shipped ") + file;
+        for (const char* shippedFolder : kShippedFolders)
+            if (name == shippedFolder)
+                return std::string("it is the program's shipped ") + shippedFolder + " folder";
+        if (exists && S_ISREG(standing.st_mode) && (standing.st_mode & 0111))
+            return "it is one of the program's own programs";
+    }
+    // Up from the output's folder to the root, looking for a shipped folder.
+    int at = ::fcntl(place.folder(), F_DUPFD_CLOEXEC, 3);
+    std::string refusal;
+    for (int depth = 0; at >= 0 && depth < 4096 && refusal.empty(); ++depth) {
+        for (const auto& [shippedFolder, shippedName] : shipped)
+            if (sameFile(folder, shippedFolder))
+                refusal = std::string("it lies in the program's shipped ") + shippedName + " folder";
+        const int up = ::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        struct stat parent {};
+        const bool climbed = up >= 0 && ::fstat(up, &parent) == 0 && !sameFile(parent, folder);
+        ::close(at);
+        at = up;
+        if (!climbed)
+            break;
+        folder = parent;
+    }
+    if (at >= 0)
+        ::close(at);
+    return refusal;
 }
 
 void printUsage(std::FILE* to)
@@ -611,7 +734,16 @@ try {
                      output.toLocal8Bit().constData(), clash.toLocal8Bit().constData());
         return 1;
     }
-    const std::string unwritable = outputRefusal(output);
+    std::string unwritable = outputRefusal(output);
+    if (unwritable.empty())
+        unwritable = standardStreamRefusal(output);
+    // The folder is held from here on: the job goes where it is checked now.
+    FilePlace place(output);
+    QString placeError;
+    if (unwritable.empty() && !place.open(&placeError))
+        unwritable = placeError.toStdString();
+    if (unwritable.empty())
+        unwritable = ownFilesRefusal(place);
     if (!unwritable.empty()) {
         std::fprintf(stderr, "slice_bench: cannot write the output %s: %s; refused, nothing was written\n",
                      output.toLocal8Bit().constData(), unwritable.c_str());
@@ -693,6 +825,7 @@ try {
     job.currentFilePath = modelFiles.first();
     job.bodyPath = home.filePath(QStringLiteral("job.tempGcod2"));
     job.finalPath = output;
+    job.finalPlace = place;
     job.stop = &signalStop.stop();
 
     SlicingTimes times;
@@ -706,8 +839,18 @@ try {
     }
     QString error;
     const SlicingResult result = runConvertedSlicing(job, &times, &error);
-    if (stoppedBySignal())
+    if (result == SlicingResult::Done)
+        g_jobInPlace.store(true, std::memory_order_release);
+    if (stoppedBySignal()) {
+        // The job went in place before the stop was seen: the run is done.
+        if (result == SlicingResult::Done) {
+            std::fprintf(stderr, "slice_bench: the new job was in place when %s came; it stays\n",
+                         strsignal(signalStop.signal()));
+            return 0;
+        }
+        std::fprintf(stderr, "slice_bench: stopped by %s; the output stays as it was\n", strsignal(signalStop.signal()));
         return 128 + signalStop.signal();
+    }
     if (result == SlicingResult::OutOfMemory)
         throw std::bad_alloc();
     if (result != SlicingResult::Done) {

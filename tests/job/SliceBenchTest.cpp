@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -22,6 +23,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -858,6 +860,8 @@ struct ClosedOutput {
     enum { GoneBefore, TakesSome, ClosedOutright } reader;
     size_t takes;      // with TakesSome: bytes read before the reader goes; 0 for one line
     bool gcodeThrough; // the G-code goes to /dev/stdout
+    // With gcodeThrough: what standard error says.
+    const char* said = "slice_bench: slicing did not finish: cannot ";
 };
 
 void PrintTo(const ClosedOutput& c, std::ostream* os) { *os << c.name; }
@@ -895,7 +899,7 @@ TEST_P(SliceBenchClosedOutput, NeverEndsTheRun)
     ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << "killed: " << err;
     if (c.gcodeThrough) {
         EXPECT_EQ(run.exitCode(), 1) << err;
-        EXPECT_NE(err.find("slice_bench: slicing did not finish: cannot "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
         EXPECT_NE(err.find("/dev/stdout"), std::string::npos) << err;
     } else {
         EXPECT_EQ(run.exitCode(), 0) << err;
@@ -910,7 +914,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosedOutput {"head -1", ClosedOutput::TakesSome, 0, false},
                       ClosedOutput {"closed outright", ClosedOutput::ClosedOutright, 0, false},
                       ClosedOutput {"G-code into a pipe gone before the run", ClosedOutput::GoneBefore, 0, true},
-                      ClosedOutput {"G-code into head -c 10", ClosedOutput::TakesSome, 10, true}));
+                      ClosedOutput {"G-code into head -c 10", ClosedOutput::TakesSome, 10, true},
+                      ClosedOutput {"G-code into a closed standard output", ClosedOutput::ClosedOutright, 0, true,
+                                    "slice_bench: cannot write the output /dev/stdout: it is standard output, which "
+                                    "was closed when the run began; refused"}));
 
 // A socket or a folder named as a model, the profile or the output: refused
 // at once, saying it is not a regular file, on standard error.
@@ -963,8 +970,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NotAFile {"a folder as the output", NotAFile::Output, "Folder", "it is a folder, not a regular file"}),
     [](const ::testing::TestParamInfo<NotAFile>& info) { return std::to_string(info.index); });
 
-// A copy of the program beside its own shipped files (one printer model), so
-// that a run writing over one spoils no other test's.
+// A copy of the program beside its own shipped files (every printer folder,
+// the translations and the shaders) and another of its programs, so that a
+// run writing over one spoils no other test's.
 class SliceBenchShippedFiles : public SliceBenchEnds {
 protected:
     QTemporaryDir install;
@@ -973,13 +981,36 @@ protected:
     void SetUp() override
     {
         const QString bin = testsupport::binDir();
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(QFile::copy(bin + "/slice_bench", program()));
+        for (const char* program : {"slice_bench", "slice_bench_inputs"}) {
+            ASSERT_TRUE(QFile::copy(bin + "/" + program, install.filePath(program)));
+            ASSERT_TRUE(QFile::setPermissions(install.filePath(program), QFile::permissions(bin + "/" + program)));
+        }
         ASSERT_TRUE(QFile::copy(bin + "/Config.xml", install.filePath("Config.xml")));
-        for (const QString& name : QDir(bin + "/profile/KV630").entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(bin + "/profile/KV630/" + name, folder + "/" + name));
+        for (const char* shipped : {"profile", "languages", "shader"}) {
+            QDirIterator files(bin + "/" + shipped, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString from = files.next();
+                const QString to = install.filePath(QDir(bin).relativeFilePath(from));
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()));
+                ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
+            }
+        }
+        ASSERT_TRUE(QFile::exists(install.filePath("languages/morvap_en.qm")));
+        ASSERT_TRUE(QFile::exists(install.filePath("shader/outline.frag")));
+        ASSERT_TRUE(QFile::exists(install.filePath("profile/KV520/machine_setting_value.ini")));
     }
     QString program() const { return install.filePath("slice_bench"); }
+    // Every file of the copy, the programs too, with its bytes.
+    std::map<QString, std::string> installed() const
+    {
+        std::map<QString, std::string> files;
+        QDirIterator all(install.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (all.hasNext()) {
+            const QString path = all.next();
+            files[QDir(install.path()).relativeFilePath(path)] = testsupport::readFile(path);
+        }
+        return files;
+    }
     // Every shipped file of the copy, with its bytes.
     std::map<QString, std::string> shipped() const
     {
@@ -1030,6 +1061,225 @@ TEST_F(SliceBenchShippedFiles, RefusesAnOutputThatIsOne)
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
     EXPECT_NE(testsupport::readFile(dir.filePath("job.gcode")).find(";LAYER:0\n"), std::string::npos);
 }
+
+// The program's shipped data and its programs, whether or not the run reads
+// the file, by any name: refused before anything is read, saying why.
+TEST_F(SliceBenchShippedFiles, RefusesAnOutputInItsDataOrOverItsPrograms)
+{
+    const QString cube = writeCube();
+    ASSERT_TRUE(QFile::link(folder, dir.filePath("linked")));
+    const std::map<QString, std::string> before = installed();
+    const struct {
+        const char* name;
+        QString output;
+        const char* reason;
+    } cases[] = {
+        {"the ABS profile while slicing PLA", folder + "/profile_setting_value_ABS.ini", "shipped profile folder"},
+        {"an easy-mode profile", folder + "/profile_setting_easy_standard_PLA.ini", "shipped profile folder"},
+        {"the model list", folder + "/list.ini", "shipped profile folder"},
+        {"another printer's machine file", install.filePath("profile/KV520/machine_setting_value.ini"),
+         "shipped profile folder"},
+        {"a new file in the printer's folder", folder + "/job.gcode", "shipped profile folder"},
+        {"a new file through a link to that folder", dir.filePath("linked/job.gcode"), "shipped profile folder"},
+        {"a translation", install.filePath("languages/morvap_ko.qm"), "shipped languages folder"},
+        {"a shader", install.filePath("shader/outline.frag"), "shipped shader folder"},
+        {"the shader folder itself", install.filePath("shader"), "it is a folder"},
+        {"the program", program(), "it is this program"},
+        {"the program as /proc/self/exe", "/proc/self/exe", "it is this program"},
+        {"another program beside it", install.filePath("slice_bench_inputs"), "one of the program's own programs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess run;
+        start(run, {"KV630", "PLA", c.output, cube}, 8, program());
+        ASSERT_TRUE(run.waitForFinished(300000));
+        const std::string err = run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.exitCode(), 1) << err;
+        EXPECT_NE(err.find("slice_bench: cannot write the output " + c.output.toStdString() + ": "), std::string::npos)
+            << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_NE(err.find("; refused, nothing was written"), std::string::npos) << err;
+        EXPECT_EQ(run.readAllStandardOutput().toStdString().find("is loaded"), std::string::npos) << "a model was read";
+        EXPECT_TRUE(installed() == before) << "a file of the program changed";
+        EXPECT_EQ(leftInTemp(), QStringList());
+    }
+}
+
+// slice_bench with the write hold preloaded: it stops at the step asked for
+// until the test lets it go on.
+class HeldRun : public QProcess {
+public:
+    HeldRun() { m_ready = ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_ends) == 0; }
+    ~HeldRun() override
+    {
+        if (state() != QProcess::NotRunning) {
+            kill();
+            waitForFinished(60000);
+        }
+        for (int fd : m_ends)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool ready() const { return m_ready; }
+    // What the child needs to find the hold.
+    static void prepare(QProcessEnvironment& env)
+    {
+        env.insert("LD_PRELOAD", WRITE_HOLD_LIBRARY);
+        env.insert("WRITE_HOLD_FD", "3");
+    }
+    // Waits until the run stands at `step`; false when it ended first.
+    bool reached(const char* step)
+    {
+        std::string line;
+        const QDeadlineTimer patience(300000); // only a hang is that slow
+        while (!patience.hasExpired()) {
+            pollfd ready {m_ends[0], POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            char c;
+            if (::read(m_ends[0], &c, 1) != 1)
+                return false;
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line == step)
+                return true;
+            line.clear();
+        }
+        return false;
+    }
+    void letGo()
+    {
+        const char go = 1;
+        ASSERT_EQ(::write(m_ends[0], &go, 1), 1);
+    }
+    // Reads standard error until it holds `text`; all of it read so far.
+    std::string waitForError(const std::string& text)
+    {
+        const QDeadlineTimer patience(300000);
+        while (m_err.find(text) == std::string::npos && !patience.hasExpired() && state() == QProcess::Running) {
+            waitForReadyRead(100);
+            m_err += readAllStandardError().toStdString();
+        }
+        return m_err;
+    }
+    std::string err()
+    {
+        m_err += readAllStandardError().toStdString();
+        return m_err;
+    }
+
+protected:
+    void setupChildProcess() override { ::dup2(m_ends[1], 3); }
+
+private:
+    int m_ends[2] = {-1, -1};
+    bool m_ready = false;
+    std::string m_err;
+};
+
+// The output's folder swapped for a link into the printer's folder while the
+// run reads its model: the job still goes to the folder that was checked.
+TEST_F(SliceBenchShippedFiles, AFolderSwappedDuringTheRunDoesNotMoveTheJob)
+{
+    const QString cube = writeCube();
+    const QString outFolder = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(outFolder));
+    const QString out = outFolder + "/job.gcode";
+    testsupport::writeFile(out, earlier);
+    const std::map<QString, std::string> before = installed();
+
+    HeldRun run;
+    ASSERT_TRUE(run.ready());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", temp.path());
+    HeldRun::prepare(env);
+    env.insert("WRITE_HOLD_OPEN", cube);
+    run.setProcessEnvironment(env);
+    run.start(program(), {"KV630", "PLA", out, cube});
+    ASSERT_TRUE(run.waitForStarted(60000));
+    ASSERT_TRUE(run.reached("open")) << run.err();
+    ASSERT_TRUE(QDir().rename(outFolder, dir.filePath("moved")));
+    ASSERT_TRUE(QFile::link(folder, outFolder));
+    run.letGo();
+    ASSERT_TRUE(run.waitForFinished(300000));
+    EXPECT_EQ(run.exitCode(), 0) << run.err();
+    EXPECT_TRUE(installed() == before) << "the job went into the printer's folder";
+    EXPECT_NE(testsupport::readFile(dir.filePath("moved/job.gcode")).find(";LAYER:0\n"), std::string::npos);
+    EXPECT_EQ(QDir(dir.filePath("moved")).entryList(QDir::Files | QDir::Hidden), QStringList {"job.gcode"});
+    EXPECT_EQ(leftInTemp(), QStringList());
+}
+
+// A signal during the last steps: before the new job is in place the earlier
+// one stays and the run ends stopped; once it is in place the run ends as
+// done and says so. A flush that never ends is cut by the program after its
+// ten seconds, its temporary removed even where it has a name.
+struct LastStep {
+    const char* name;
+    const char* holdAt;   // "fsync": the job flushed, not in place; "renamed": in place
+    bool noUnnamedFiles;  // the file system has no O_TMPFILE
+    bool hangs;           // the step is never let go
+    int exitCode;
+    bool newJob;
+    const char* said;
+};
+
+void PrintTo(const LastStep& c, std::ostream* os) { *os << c.name; }
+
+class SliceBenchLastStep : public SliceBenchEnds, public ::testing::WithParamInterface<LastStep> {};
+
+TEST_P(SliceBenchLastStep, EndsAsTheOutputStands)
+{
+    const LastStep& c = GetParam();
+    const QString cube = writeCube();
+    const QString out = output();
+    const QStringList before = besideTheOutput();
+    HeldRun run;
+    ASSERT_TRUE(run.ready());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", temp.path());
+    HeldRun::prepare(env);
+    env.insert("WRITE_HOLD_DIR", QDir(dir.path()).canonicalPath());
+    env.insert("WRITE_HOLD_AT", c.holdAt);
+    if (c.noUnnamedFiles)
+        env.insert("WRITE_HOLD_NO_TMPFILE", "1");
+    run.setProcessEnvironment(env);
+    run.start(testsupport::binDir() + "/slice_bench", {"KV520", "PLA", out, cube});
+    ASSERT_TRUE(run.waitForStarted(60000));
+    ASSERT_TRUE(run.reached(c.holdAt)) << run.err();
+    if (c.noUnnamedFiles)
+        EXPECT_EQ(besideTheOutput().size(), before.size() + 1) << "the temporary has a name";
+    ASSERT_EQ(::kill(pid_t(run.processId()), SIGTERM), 0);
+    // Taken by the run before it goes on: the step's outcome is then certain.
+    run.waitForError("slice_bench: Terminated: stopping\n");
+    if (!c.hangs)
+        run.letGo();
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const std::string err = run.err();
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(run.exitCode(), c.exitCode) << err;
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    const std::string job = testsupport::readFile(out);
+    if (c.newJob)
+        EXPECT_NE(job.find(";LAYER:0\n"), std::string::npos);
+    else
+        EXPECT_TRUE(job == earlier) << "the earlier job was replaced";
+    EXPECT_EQ(besideTheOutput(), before) << "a temporary was left";
+    EXPECT_EQ(leftInTemp(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SliceBenchLastStep,
+    ::testing::Values(LastStep {"flushed, not in place", "fsync", false, false, 128 + SIGTERM, false,
+                                "slice_bench: stopped by Terminated; the output stays as it was"},
+                      LastStep {"flushed without O_TMPFILE", "fsync", true, false, 128 + SIGTERM, false,
+                                "slice_bench: stopped by Terminated"},
+                      LastStep {"in place", "renamed", false, false, 0, true,
+                                "slice_bench: the new job was in place when Terminated came; it stays"},
+                      LastStep {"a flush that hangs, without O_TMPFILE", "fsync", true, true, 128 + SIGTERM, false,
+                                "slice_bench: did not stop within 10 s of the signal"}),
+    [](const ::testing::TestParamInfo<LastStep>& info) { return std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, SliceBenchSignal,

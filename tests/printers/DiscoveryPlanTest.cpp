@@ -100,8 +100,8 @@ public:
         shared->asked << address;
         return shared->family.contains(address);
     }
-    QString printerName(const QString& address) override { return "name of " + address; }
-    QString printerModel(const QString&, ModelMatchList*) override { return "KV520"; }
+    QString printerName(const QString& address, const std::atomic<bool>*) override { return "name of " + address; }
+    QString printerModel(const QString&, ModelMatchList*, const std::atomic<bool>*) override { return "KV520"; }
     Shared* shared;
 };
 
@@ -158,8 +158,8 @@ public:
         return true;
     }
     Gate* gate;
-    QString printerName(const QString&) override { return "Lab"; }
-    QString printerModel(const QString&, ModelMatchList*) override { return "KV630"; }
+    QString printerName(const QString&, const std::atomic<bool>*) override { return "Lab"; }
+    QString printerModel(const QString&, ModelMatchList*, const std::atomic<bool>*) override { return "KV630"; }
 };
 
 TEST(SearchThreads, APrinterBeingProbedWhenStoppedIsStillReported)

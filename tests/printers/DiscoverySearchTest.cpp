@@ -224,8 +224,11 @@ public:
         *stopFlag = true;
         return yes;
     }
-    QString printerName(const QString& a) override { return real->printerName(a); }
-    QString printerModel(const QString& a, ModelMatchList* l) override { return real->printerModel(a, l); }
+    QString printerName(const QString& a, const std::atomic<bool>* stop) override { return real->printerName(a, stop); }
+    QString printerModel(const QString& a, ModelMatchList* l, const std::atomic<bool>* stop) override
+    {
+        return real->printerModel(a, l, stop);
+    }
     std::atomic<bool>* stopFlag;
     std::unique_ptr<discovery::PrinterProbe> real;
 };
@@ -261,6 +264,58 @@ TEST_F(NetworkSearch, AStopEndsASilentProbeQuickly)
     thread->m_stopFlag = true;
     ASSERT_TRUE(thread->wait(longWaitMs));
     EXPECT_EQ(holding.askedOids().size(), 1) << "nothing asked after the stop";
+    delete thread;
+}
+
+// A printer that answers who it is and then nothing more: the agent holds
+// every answer from the name question on.
+class SilentAfterIdentity : public discovery::PrinterProbe {
+public:
+    explicit SilentAfterIdentity(SnmpAgent* agent) : agent(agent), real(discovery::makePrinterProbe()) {}
+    bool isFamilyPrinter(const QString& a, const std::atomic<bool>* stop) override
+    {
+        const bool yes = real->isFamilyPrinter(a, stop);
+        agent->hold();
+        return yes;
+    }
+    QString printerName(const QString& a, const std::atomic<bool>* stop) override { return real->printerName(a, stop); }
+    QString printerModel(const QString& a, ModelMatchList* l, const std::atomic<bool>* stop) override
+    {
+        return real->printerModel(a, l, stop);
+    }
+    SnmpAgent* agent;
+    std::unique_ptr<discovery::PrinterProbe> real;
+};
+
+// The program's end cuts even the naming of a printer already found. With a
+// give-up of 100 s a try, only the stop ends the worker within the bound.
+TEST_F(NetworkSearch, TheProgramsEndCutsANameThatNeverComes)
+{
+    SnmpSettingsScope patient(100000, 5);
+    QPointer<searchIPThread> thread = new searchIPThread(0, matchList());
+    thread->setPlan({testnet::address(5), testnet::address(9)});
+    thread->setProbe(std::make_unique<SilentAfterIdentity>(family));
+    QStringList found;
+    QObject::connect(thread, &searchIPThread::gotMachine,
+                     [&](QString n, QString a, QString m) { found << n << a << m; });
+    thread->start();
+    ASSERT_TRUE(family->waitUntilHeld(1, longWaitMs));
+    ASSERT_EQ(family->askedOids().value(2), QString(oids::sysName));
+
+    QElapsedTimer clock;
+    clock.start();
+    // The window's own bound is 3 s; this one only ends a hang.
+    discovery::stopAndJoinSearchWorkers(60000);
+    std::printf("the stuck search ended %lld ms after the stop\n", static_cast<long long>(clock.elapsed()));
+    const bool ended = discovery::liveSearchWorkers() == 0;
+    family->release();
+    EXPECT_TRUE(ended) << "the name question did not see the stop";
+    if (thread)
+        ASSERT_TRUE(thread->wait(longWaitMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(family->askedOids().size(), 3) << "nothing asked after the stop";
+    EXPECT_EQ(found, (QStringList{"", testnet::address(5), "No Model"}));
+    EXPECT_TRUE(other->askedOids().isEmpty()) << "no address after the stop";
     delete thread;
 }
 
