@@ -92,6 +92,7 @@ SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
     ZOLTfffProcessor& processor = *job.processor;
     zoltDataStorage& plate = *job.plate;
     QElapsedTimer clock;
+    processor.beginRun();
 
     auto stopped = [&job] { return job.stop && job.stop->load(std::memory_order_acquire); };
     clock.start();
