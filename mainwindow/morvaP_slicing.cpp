@@ -82,6 +82,9 @@ public:
 
 // Often enough that Cancel is seen well within 100 ms.
 constexpr int kCancelLookMs = 20;
+// The slicing dialog, and the Cancel it offers, are up well within half a
+// second of the click, on a busy machine too.
+constexpr int kSliceDialogAfterMs = 250;
 
 // Every model's identity, size and display transform, whatever its change flags.
 std::vector<double> placementStamp(const zoltDataStorage& plate)
@@ -293,7 +296,7 @@ bool morvaP::Slice()
     {
         const SliceRunGuard guard(*this);
         progressSink();
-        const ProgressDialogSink::Task oneDialog(*m_progressSink);
+        const ProgressDialogSink::Task oneDialog(*m_progressSink, kSliceDialogAfterMs);
         // The dialog's delay runs from the click, not from the first stage,
         // which on a big plate begins well after it.
         m_progressSink->begin(QCoreApplication::translate("ZOLTfffProcessor", "Generating polygons.."), 0);
