@@ -92,6 +92,7 @@ SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
     ZOLTfffProcessor& processor = *job.processor;
     zoltDataStorage& plate = *job.plate;
     QElapsedTimer clock;
+    processor.beginRun();
 
     auto stopped = [&job] { return job.stop && job.stop->load(std::memory_order_acquire); };
     clock.start();
@@ -139,7 +140,7 @@ SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
 
     clock.restart();
     if (job.thumbnail) {
-        // Drawn meanwhile on the window's thread; a picture that never comes
+        // Drawn meanwhile on a thread of its own; a picture that never comes
         // leaves the header without one, as a failed drawing always has.
         const ThumbnailGate::Wait waited = job.thumbnail->wait(kThumbnailDeadlineMs);
         if (waited == ThumbnailGate::Wait::Cancelled) {

@@ -29,9 +29,6 @@ public:
 
     void begin(const QString& label, int maximum) override
     {
-        // A Cancel pressed before the run cleared the processor's flag.
-        if (m_worker.m_cancelled.load() && m_worker.m_job.processor)
-            m_worker.m_job.processor->requestStop();
         m_last = -1;
         m_maximum = maximum;
         m_clock.invalidate();

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QPushButton>
+#include <algorithm>
 
-PacedProgressDialog* createProgressDialog(QWidget* parent, const QString& title, const QString& label)
+PacedProgressDialog* createProgressDialog(QWidget* parent, const QString& title, const QString& label,
+                                          PacedProgressDialog::Pace pace)
 {
-    auto* dialog = new PacedProgressDialog(parent);
+    auto* dialog = new PacedProgressDialog(parent, pace);
     dialog->setRange(0, 100);
     dialog->setLabelText(label);
     // The dialog's own button, relabelled: a button of ours would add a second
@@ -38,7 +40,10 @@ void ProgressDialogSink::begin(const QString& label, int maximum)
         m_dialog->setValue(0);
     } else {
         close();
-        m_dialog = createProgressDialog(m_parent, label, label);
+        PacedProgressDialog::Pace pace = PacedProgressDialog::windowPace();
+        if (m_inTask && m_taskShowAfterMs >= 0)
+            pace.showAfterMs = std::min(pace.showAfterMs, m_taskShowAfterMs);
+        m_dialog = createProgressDialog(m_parent, label, label, pace);
     }
     m_dialog->setMaximum(maximum > 0 ? maximum : 100);
 }
@@ -69,15 +74,17 @@ void ProgressDialogSink::close()
     m_dialog = nullptr;
 }
 
-ProgressDialogSink::Task::Task(ProgressDialogSink& sink)
+ProgressDialogSink::Task::Task(ProgressDialogSink& sink, int showAfterMs)
     : m_sink(sink)
 {
     m_sink.close();
     m_sink.m_inTask = true;
+    m_sink.m_taskShowAfterMs = showAfterMs;
 }
 
 ProgressDialogSink::Task::~Task()
 {
     m_sink.m_inTask = false;
+    m_sink.m_taskShowAfterMs = -1;
     m_sink.close();
 }

@@ -13,7 +13,8 @@ class QWidget;
 
 // Built at value 0; `title` names the window, `label` is the first text.
 // Steps go to PacedProgressDialog::step. The caller owns it.
-PacedProgressDialog* createProgressDialog(QWidget* parent, const QString& title, const QString& label);
+PacedProgressDialog* createProgressDialog(QWidget* parent, const QString& title, const QString& label,
+                                          PacedProgressDialog::Pace pace = PacedProgressDialog::windowPace());
 
 class ProgressDialogSink : public ProgressSink {
 public:
@@ -30,10 +31,11 @@ public:
     QProgressDialog* dialog() const { return m_dialog; }
 
     // One dialog for all the stages of a task: their begin and end relabel
-    // it, and it is shown once the whole task has run long, not each stage.
+    // it, and it is shown once the whole task has run long, not each stage:
+    // after showAfterMs when given and sooner than the window's pace.
     class Task {
     public:
-        explicit Task(ProgressDialogSink& sink);
+        explicit Task(ProgressDialogSink& sink, int showAfterMs = -1);
         ~Task();
         Task(const Task&) = delete;
         Task& operator=(const Task&) = delete;
@@ -48,4 +50,5 @@ private:
     QWidget* m_parent;
     QPointer<PacedProgressDialog> m_dialog;
     bool m_inTask = false;
+    int m_taskShowAfterMs = -1;
 };

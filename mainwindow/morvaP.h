@@ -21,7 +21,9 @@
 #include <QPointer>
 #include <QString>
 #include <QTranslator>
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -227,6 +229,9 @@ public:
     void setInterfaceSource(const NetworkInterfaceSource* source) { m_interfaceSource = source; }
     void setPrintJob(printControl* job);
     void setThinOverhangWarningSuppressed(bool suppressed) { m_thinOverhangWarningOff = suppressed; }
+    // Runs on the thumbnail's thread before each drawing, given its stop
+    // flag; a test holds the drawing there.
+    void setThumbnailHold(std::function<void(const std::atomic<bool>&)> hold) { m_thumbnailHold = std::move(hold); }
 
     // The selected printer is asked on the side: the panel shows "No Info."
     // until it answers, and nothing after this long.
@@ -441,6 +446,7 @@ private:
     // that writes the meshes.
     std::vector<double> m_transferredPlate;
     std::vector<double> m_thumbnailPlate;
+    std::function<void(const std::atomic<bool>&)> m_thumbnailHold;
     // jobInputs() of the last slice that ended well; empty after any other end.
     QByteArray m_slicedFrom;
     // A slice runs on its worker: the window's event loop runs meanwhile and

@@ -17,6 +17,7 @@
 #include "slicer/SupportStorage.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/zoltDataStorage.h"
+#include "viewer/PictureThread.h"
 #include "viewer/Viewer.h"
 #include "viewer/VboVolume.h"
 
@@ -81,6 +82,9 @@ public:
 
 // Often enough that Cancel is seen well within 100 ms.
 constexpr int kCancelLookMs = 20;
+// The slicing dialog, and the Cancel it offers, are up well within half a
+// second of the click, on a busy machine too.
+constexpr int kSliceDialogAfterMs = 250;
 
 // Every model's identity, size and display transform, whatever its change flags.
 std::vector<double> placementStamp(const zoltDataStorage& plate)
@@ -292,22 +296,11 @@ bool morvaP::Slice()
     {
         const SliceRunGuard guard(*this);
         progressSink();
-        const ProgressDialogSink::Task oneDialog(*m_progressSink);
+        const ProgressDialogSink::Task oneDialog(*m_progressSink, kSliceDialogAfterMs);
         // The dialog's delay runs from the click, not from the first stage,
         // which on a big plate begins well after it.
         m_progressSink->begin(QCoreApplication::translate("ZOLTfffProcessor", "Generating polygons.."), 0);
         bool ended = false;
-        bool pictureDrawn = false;
-        // The view draws only the models' display copies: it may paint meanwhile.
-        const auto drawPicture = [&] {
-            if (!drawThumbnail || pictureDrawn || ended)
-                return;
-            pictureDrawn = true;
-            m_thumbnailPlate.clear();
-            if (ui.viewer->saveThumbnail())
-                m_thumbnailPlate = pictureStamp();
-            picture.ready();
-        };
         SlicingWorker worker(job, *this);
         m_sliceWorker = &worker;
         QEventLoop wait;
@@ -327,15 +320,21 @@ bool morvaP::Slice()
             if (m_progressSink->wasCanceled())
                 worker.cancel();
         });
+        // Drawn beside the worker on a thread of its own: drawn on this one,
+        // a big plate's picture held the dialog and its Cancel back for as
+        // long as software GL took. The view draws only the models' display
+        // copies, which the run leaves as they are.
+        std::unique_ptr<PictureThread> drawing;
+        if (drawThumbnail) {
+            m_thumbnailPlate.clear();
+            drawing = std::make_unique<PictureThread>(ui.viewer->platePicture(), thumbnail, picture, m_thumbnailHold);
+        }
         worker.start();
         cancelWatch.start();
-        // Drawn at once, beside the worker's first steps and before the
-        // dialog is up: drawn once the dialog showed, a big plate's picture
-        // held this thread, and the Cancel the dialog offers, for as long as
-        // software GL took (up to 0.7 s under load).
-        drawPicture();
         if (!ended)
             wait.exec();
+        if (drawing && drawing->finish())
+            m_thumbnailPlate = pictureStamp();
         m_sliceWorker = nullptr;
     }
     std::printf("processing time : %lf sec\n", double(std::clock() - start) / CLOCKS_PER_SEC);

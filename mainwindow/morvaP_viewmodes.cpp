@@ -131,6 +131,7 @@ bool morvaP::EditSupport()
         return false;
     if (!modelsInsideBed())
         return false;
+    m_processor.beginRun();
     update_VBO_to_Volume_All();
     m_processor.setConfig(&m_settings.recordWithStartEndCode());
     try {

@@ -80,7 +80,6 @@ bool ZOLTfffProcessor::processing(bool supportOnly)
         std::fprintf(stderr, "processing without a plate store\n");
         return false;
     }
-    m_stop.store(false);
     positioning();
     if (!supporting())
         return false;

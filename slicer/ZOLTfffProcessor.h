@@ -72,9 +72,12 @@ public:
     bool processing(bool supportOnly);
     // Safe from any thread: the running stage stops at its next look at the
     // flag (between faces of the support grid, inside loop building, between
-    // parts and layers) and returns false as a cancelled stage does. Each run
-    // clears it when it starts.
+    // parts and layers) and returns false as a cancelled stage does.
     void requestStop() { m_stop.store(true, std::memory_order_relaxed); }
+    // A run begins: a stop asked for an earlier one is forgotten. Called
+    // where the run starts, before anything looks at the flag: a stop asked
+    // at any moment after it ends this run.
+    void beginRun() { m_stop.store(false); }
     // A stop was asked since the run began: what a caller that passes one on
     // can wait for.
     bool stopRequested() const { return m_stop.load(std::memory_order_relaxed); }

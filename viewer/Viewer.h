@@ -7,6 +7,7 @@
 #include "viewer/VboEditPlane.h"
 #include "viewer/LayerViewCache.h"
 #include "viewer/VboPath.h"
+#include "viewer/PlatePicture.h"
 #include "viewer/PrintableRoom.h"
 
 #include <QGLViewer/qglviewer.h>
@@ -197,6 +198,9 @@ public:
     // picture is left behind then).
     bool saveThumbnail();
     QImage saveThumbnail_SelectedVolume();
+    // The plate's thumbnail as the plate stands, to be drawn on any thread
+    // while the plate stays as it is.
+    PlatePicture platePicture();
 
 signals:
     void VolumeSelected();

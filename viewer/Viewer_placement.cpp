@@ -7,16 +7,14 @@
 #include "model/zoltVolume.h"
 #include "profiles/PathFinder.h"
 #include "profiles/EngineSettings.h"
-#include "profiles/SafeFileWriter.h"
 #include "slicer/zoltDataStorage.h"
 #include "viewer/ConvexHull2D.h"
 #include "viewer/PlacementMath.h"
+#include "viewer/PlatePicture.h"
 #include "viewer/ViewerHost.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <QBuffer>
-#include <QFile>
 #include <QGLViewer/camera.h>
 #include <QImage>
 #include <QMouseEvent>
@@ -556,32 +554,16 @@ QImage Viewer::renderThumbnail(const std::vector<VboVolume*>& models, int w, int
 {
     if (models.empty() || !context())
         return QImage();
-    QVector3D lo, hi;
-    models[0]->calc_min_max_real(lo, hi);
-    for (size_t i = 1; i < models.size(); ++i) {
-        QVector3D a, b;
-        a = models[i]->getMin();
-        b = models[i]->getMax();
-        models[i]->calc_min_max_real(a, b);
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], a[k]);
-            hi[k] = std::max(hi[k], b[k]);
-        }
-    }
-    const QVector3D half = (hi - lo) * 0.5f, centre = (hi + lo) * 0.5f;
-    const double radius = half.length();
-    QVector3D dir(0.0f, 1.0f, -0.5f);
-    dir.normalize();
-    const QVector3D up = QVector3D::crossProduct(QVector3D(1, 0, 0), dir);
-    const double distance = radius * 3.2;
-    const QVector3D eye = centre - dir * float(distance);
+    const ThumbnailCamera camera = ThumbnailCamera::framing({models.begin(), models.end()});
+    const QVector3D &eye = camera.eye, &centre = camera.centre, &up = camera.up;
 
     return renderOffscreen(w, h, true, [&] {
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_PROJECTION);
-        gluPerspective(45.0, double(w) / double(h), 0.1, std::max(1.0, 10.0 * distance));
+        gluPerspective(ThumbnailCamera::kFieldOfViewDegrees, double(w) / double(h), ThumbnailCamera::kNear,
+                       camera.farPlane());
         glMatrixMode(GL_MODELVIEW);
         const GLfloat ambient[4] = {0, 0, 0, 1}, diffuse[4] = {1, 1, 1, 1}, specular[4] = {1, 1, 1, 1},
                       position[4] = {0, 0, 1, 1};
@@ -605,25 +587,17 @@ bool Viewer::saveThumbnail()
 {
     if (modelCount() == 0)
         return false;
-    const QString path = PathFinder::FilePathInApplictionDataLocationDirectory(QStringLiteral("Thumbnail.png"));
-    // A picture of an earlier job must never reach this job's header.
-    QFile::remove(path);
-    std::vector<VboVolume*> models;
-    for (zoltVolume& model : m_host->plate().volumes)
-        models.push_back(&*model.vbo);
-    const QImage image = renderThumbnail(models, 300, 360);
-    if (image.isNull()) {
-        std::fprintf(stderr, "thumbnail not rendered\n");
-        return false;
+    return platePicture().save(PathFinder::FilePathInApplictionDataLocationDirectory(QStringLiteral("Thumbnail.png")));
+}
+
+PlatePicture Viewer::platePicture()
+{
+    std::vector<const VboVolume*> models;
+    if (m_host) {
+        for (zoltVolume& model : m_host->plate().volumes)
+            models.push_back(&*model.vbo);
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    QString why;
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || !writeFileSafely(path, png, &why)) {
-        std::fprintf(stderr, "thumbnail not written: %s %s\n", qPrintable(path), qPrintable(why));
-        return false;
-    }
-    return true;
+    return PlatePicture(models, m_colorDefault);
 }
 
 QImage Viewer::saveThumbnail_SelectedVolume()

@@ -117,6 +117,31 @@ TEST_F(SlicingRun, CancelledStageClearsResultsAndMarksModels)
         EXPECT_TRUE(model.modified);
 }
 
+// A stop that reaches the processor once the run has begun but before its
+// stages look (the window's Cancel while the settings are taken over) ends
+// the run before any stage: cleared as the stages began, it was lost, and the
+// support step, which shows no progress of its own, ran to its end.
+TEST_F(SlicingRun, AStopBeforeTheStagesLookEndsTheRun)
+{
+    struct Stages : ProgressSink {
+        QStringList begun;
+        void begin(const QString& label, int) override { begun << label; }
+        void setValue(int) override {}
+        bool wasCanceled() const override { return false; }
+        void end() override {}
+    } stages;
+    plate.window.progress = &stages;
+    testsupport::writeFile(job.finalPath, "earlier job\n");
+    job.prepare = [this] { plate.processor.requestStop(); };
+    EXPECT_EQ(runSlicing(job), SlicingResult::Stopped);
+    EXPECT_EQ(stages.begun.join(", ").toStdString(), "") << "stages ran after the stop";
+    EXPECT_TRUE(testsupport::readFile(job.finalPath) == "earlier job\n") << "the run wrote a job";
+
+    // The next run begins afresh.
+    job.prepare = nullptr;
+    EXPECT_EQ(runSlicing(job), SlicingResult::Done);
+}
+
 TEST_F(SlicingRun, BodyWriteFailureIsReportedAndTheEarlierFileKept)
 {
     // The body opens but every write fails, as on a full disk.

@@ -2,7 +2,9 @@
 // window system delivers them: to the window first, past the application's
 // event filters and shortcuts. The slice is held on its worker at each layer
 // step, so the input lands in the stage it is meant for however fast the
-// slice runs, and a stop shows in the steps the slice takes after it.
+// slice runs, and a stop shows in the steps the slice takes after it. The
+// plate's picture for the header is drawn on a thread of its own: the
+// dialog and its input work while that drawing is held.
 #include "LoadingFixtures.h"
 #include "ActInStage.h"
 #include "WindowFixture.h"
@@ -16,7 +18,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace windowtest;
 using namespace loadingfixture;
@@ -89,6 +94,66 @@ INSTANTIATE_TEST_SUITE_P(
                       StageInput{"CancelInGCode", "Generating GCode..", false},
                       StageInput{"EscapeInGCode", "Generating GCode..", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Holds the picture's thread before it draws, until the thread's own stop
+// comes; gives up after a minute, a guard against a hang only.
+struct PictureHold {
+    void hold(const std::atomic<bool>& stop)
+    {
+        holding = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!stop.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        stopSeen = stop.load();
+        holding = false;
+    }
+    std::atomic<bool> holding {false};
+    std::atomic<bool> stopSeen {false};
+};
+
+class WhileDrawing : public SliceInput, public ::testing::WithParamInterface<StageInput> {};
+
+TEST_P(WhileDrawing, TheDialogShowsAndItsInputEndsTheRun)
+{
+    PictureHold picture;
+    window->setThumbnailHold([&picture](const std::atomic<bool>& stop) { picture.hold(stop); });
+    bool acted = false, heldAtAct = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = shownProgress(*window);
+        if (acted || !picture.holding || !dialog || !dialog->isActiveWindow())
+            return;
+        acted = true;
+        heldAtAct = picture.holding;
+        if (GetParam().escape)
+            keyThroughWindow(dialog, Qt::Key_Escape);
+        else
+            clickThroughWindow(dialog->findChild<QPushButton*>());
+    });
+    user.start(2);
+    const bool sliced = slice();
+    user.stop();
+
+    EXPECT_FALSE(sliced) << "the run went on to its end";
+    ASSERT_TRUE(acted) << "no progress dialog while the picture was drawn";
+    EXPECT_TRUE(heldAtAct);
+    EXPECT_TRUE(picture.stopSeen) << "the drawing was not stopped with the run";
+    EXPECT_EQ(shownProgress(*window), nullptr);
+    EXPECT_TRUE(window->isNormalViewerMode());
+    EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
+
+    // Let go, the next run draws the picture into the header.
+    window->setThumbnailHold({});
+    ASSERT_TRUE(slice());
+    QFile job(window->jobState().slicedFile);
+    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(job.readAll().contains("\n;IMAGE[1/")) << "no picture in the header";
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, WhileDrawing,
+                         ::testing::Values(StageInput{"CancelWhileDrawing", "", false},
+                                           StageInput{"EscapeWhileDrawing", "", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The frame's close button while the slice is held: the question comes before
 // the slice goes on, and Yes stops it at its next look.

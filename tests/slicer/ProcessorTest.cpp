@@ -78,6 +78,7 @@ protected:
     // What the window does before every run.
     bool run(ConfigSettings config, bool supportOnly, std::string* out = nullptr)
     {
+        processor.beginRun();
         plate.updateDataChange();
         processor.setConfig(&config);
         ::testing::internal::CaptureStdout();

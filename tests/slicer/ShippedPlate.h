@@ -88,6 +88,7 @@ public:
     // What the window does before writing: settings, bounds, the stages.
     bool prepare()
     {
+        processor.beginRun();
         processor.setConfig(&config);
         plate.updateDataChange();
         return processor.processing(false);
