@@ -228,12 +228,6 @@ public:
     void setPrintJob(printControl* job);
     void setThinOverhangWarningSuppressed(bool suppressed) { m_thinOverhangWarningOff = suppressed; }
 
-    // The selected printer is asked on the side: the panel shows "No Info."
-    // until it answers, and nothing after this long.
-    static constexpr int printerQueryDeadlineMs = 15000;
-    // For windows built after it: a test that must tell a stop from the
-    // deadline makes it longer. Never shorter than the default.
-    static void setPrinterQueryDeadline(int ms);
     // A printer question of the window is under way (the filament query or the page's port check).
     bool printerQuestionPending() const;
     // The preparing notice shows once the printer's checks before a print have

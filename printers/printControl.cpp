@@ -1,5 +1,7 @@
 #include "printers/printControl.h"
 
+#include "dialogs/InsertedText.h"
+#include "dialogs/MessagePresenter.h"
 #include "printers/ChunkSender.h"
 #include "profiles/RegularFile.h"
 #include "printers/PJLControl.h"
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QTcpSocket>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -198,11 +201,18 @@ bool printControl::fileToNetworkPrinter(const QString& filePath, const QString& 
     }
     // Every end but the whole job resets the connection: the printer must not
     // take what it got for a complete job.
-    const QString status = query.getStatus(host);
+    const std::optional<QString> status = query.askStatus(host);
     if (endedByCancel(&socket))
         return false;
-    if (status != QLatin1String("3")) {
-        show(status == QLatin1String("1") ? QT_TR_NOOP("MainMsgX") : QT_TR_NOOP("MainMsgL"), 2, true);
+    // Silence is no state: the printer is out of reach, as the window's checks tell it.
+    if (!status) {
+        emit sendDialogContents(fillMessageArgs(tr(QT_TR_NOOP("MainMsgJ")), isolatedTexts({m_printerName, address})),
+                                2, true, false, false, false, false);
+        printsocket::reset(socket);
+        return false;
+    }
+    if (*status != QLatin1String("3")) {
+        show(*status == QLatin1String("1") ? QT_TR_NOOP("MainMsgX") : QT_TR_NOOP("MainMsgL"), 2, true);
         printsocket::reset(socket);
         return false;
     }

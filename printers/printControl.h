@@ -21,6 +21,7 @@ public:
     QObject* m_mainWindow = nullptr;
     QString m_connectionType; // "Network" or "USB"
     QString m_printerAddress; // IPv4 address or USB serial number
+    QString m_printerName;    // as the window shows it, for the message of a printer out of reach
     QString m_gcodeFilePath;
     QString m_filePath;
     std::atomic<float> m_filamentNeeded{0.0f}; // metres

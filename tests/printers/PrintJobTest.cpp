@@ -4,6 +4,7 @@
 #include "PrintJobSupport.h"
 #include "SnmpAgentFixture.h"
 #include "dialogs/GuiWait.h"
+#include "dialogs/MessagePresenter.h"
 #include "dialogs/commonDialog.h"
 #include "printers/ChunkSender.h"
 #include "printers/printControl.h"
@@ -247,8 +248,30 @@ TEST_P(PrintJobStatus, OnlyAnIdlePrinterGetsTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PrintJobStatus,
-                         ::testing::Values(StatusCase{"1", "MainMsgX"}, StatusCase{"4", "MainMsgL"},
-                                           StatusCase{nullptr, "MainMsgL"}));
+                         ::testing::Values(StatusCase{"1", "MainMsgX"}, StatusCase{"4", "MainMsgL"}));
+
+// A printer that leaves its state unanswered is out of reach, never "not
+// ready": told as the window's checks before the print tell it, naming the
+// printer as the window shows it.
+TEST_F(PrintJob, SilentPrinterIsOutOfReachAsAtThePrintStart)
+{
+    QTranslator english;
+    ASSERT_TRUE(english.load(testsupport::binDir() + QStringLiteral("/languages/morvap_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    const QString outOfReach = fillMessageArgs(QCoreApplication::translate("morvaP", "MainMsgJ"),
+                                               {QStringLiteral("Office"), silentIp});
+    Receiver printer;
+    const bool listening = printer.listen(silentIp);
+    auto job = makeJob(writeJobFile(pattern(1000)), QStringLiteral("Network"), silentIp);
+    job->m_printerName = QStringLiteral("Office");
+    const JobLog log = run(*job);
+    QCoreApplication::removeTranslator(&english);
+    ASSERT_TRUE(listening);
+    EXPECT_TRUE(outOfReach.contains(QStringLiteral("Office"))) << qPrintable(outOfReach);
+    EXPECT_EQ(log.last(), outOfReach) << qPrintable(log.last());
+    EXPECT_EQ(log.shown.back().type, 2);
+    EXPECT_EQ(printer.received, 0);
+}
 
 // A refused port ends the job at once, a port that never opens only after its
 // five seconds: started together, the refused one ends while the other still
