@@ -18,7 +18,6 @@
 namespace {
 
 const int windowPollUs = 10000;
-const int connectMs = 5000;
 
 // Whole megabytes, as the printer reports its free memory.
 qint64 wholeMegabytes(qint64 bytes)
@@ -188,7 +187,7 @@ bool printControl::fileToNetworkPrinter(const QString& filePath, const QString& 
     // The address the window checked: "010" is ten, never octal eight.
     const QString host = printerrules::canonicalAddress(address);
     QTcpSocket socket;
-    const printsocket::Connect connection = printsocket::connectWithin(socket, host, control::printPort, connectMs, [this] {
+    const printsocket::Connect connection = printsocket::connectWithin(socket, host, control::printPort, connectLimitMs, [this] {
         return m_cancelFlag.load(std::memory_order_acquire) || windowGone.load(std::memory_order_acquire);
     });
     if (connection == printsocket::Connect::Stopped) {

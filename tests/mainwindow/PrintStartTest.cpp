@@ -618,7 +618,7 @@ TEST_F(PrintStartJob, LeadingZerosReachTheCheckedPrinter)
     record.ip = testnet::zeroPadded(printerIp);
     ASSERT_NE(record.ip, printerIp);
     // One GET a question, however late the agent answers: no repeats to count.
-    SnmpSettingsScope patient(20000, 5);
+    SnmpSettingsScope patient(100000, 5);
     const QByteArray bytes = pattern(1000);
     QPointer<printControl> job = start(bytes);
     ASSERT_FALSE(job.isNull());
@@ -725,7 +725,9 @@ TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks
         HeldPrinter& printer;
         ~LetGo() { printer.release(); }
     } letGo{held};
-    SnmpSettingsScope patient(1000, 5);
+    // The library waits far beyond the test for the held answer: only the
+    // Cancel, never its give-up, can end the checks.
+    SnmpSettingsScope patient(100000, 5);
     addModel();
     record.ip = slowIp;
     window->show();

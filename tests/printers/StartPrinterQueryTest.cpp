@@ -152,10 +152,11 @@ TEST_F(StartPrinterQuery, ASilentPrinterLeavesTheWindowAnswering)
     listDefault("Lab");
 
     FramesWhileAsking frames(window);
+    LoopWatch watch([&] { return agent.heldAnswers() > 0; }, [&] { agent.release(); });
     openWindow(&frames);
     ASSERT_TRUE(agent.waitUntilHeld(1)) << "the query runs meanwhile";
     EXPECT_TRUE(waitUntil([&] { return frames.frames > 0; })) << "the window's first frame, while the answer is held";
-    EXPECT_TRUE(eventLoopTurns(3)) << "the window answers";
+    EXPECT_TRUE(watch.turnsFree(3)) << "the window answers, never waiting in a loop of its own";
     EXPECT_TRUE(window->printerQuestionPending());
     EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
     EXPECT_EQ(part<QTextBrowser>(*window, "printerName")->toPlainText(), "Lab");
