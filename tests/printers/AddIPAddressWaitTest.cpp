@@ -3,7 +3,7 @@
 // never answers is told as out of reach, not as another device.
 #include "AnswerGate.h"
 #include "DiscoveryTestSupport.h"
-#include "EventLoopTurns.h"
+#include "LoopWatch.h"
 #include "SnmpAgentFixture.h"
 #include "common/RecordingPresenter.h"
 #include "common/Shots.h"

@@ -3,7 +3,7 @@
 // window's end stops the query. And a printer's name with markup reaches the
 // message dialog as plain text.
 #include "DiscoveryTestSupport.h"
-#include "EventLoopTurns.h"
+#include "LoopWatch.h"
 #include "SnmpAgentFixture.h"
 #include "common/FormPart.h"
 #include "common/WindowInput.h"

@@ -2,7 +2,7 @@
 // chosen printer's filament display and model switch, the printer dialogs
 // the window opens and the printer's page.
 #include "AnswerGate.h"
-#include "EventLoopTurns.h"
+#include "LoopWatch.h"
 #include "DiscoveryTestSupport.h"
 #include "FakeUsb.h"
 #include "PrintJobSupport.h"
