@@ -364,6 +364,20 @@ private:
     QTimer timer;
 };
 
+// What a ready printer of `model` answers to `asked`, with PLA loaded and 60 left.
+std::vector<CraftedValue> readyPrinterAnswer(const QString& asked, const QString& model)
+{
+    if (asked == QLatin1String(oids::printerStatus))
+        return {{asked, 'i', QStringLiteral("3")}};
+    if (asked == QLatin1String(oids::filaLength))
+        return {{asked, 'i', QStringLiteral("100")}};
+    if (asked == QLatin1String(oids::filaUsed))
+        return {{asked, 'i', QStringLiteral("40")}};
+    if (asked == QLatin1String(oids::filaMaterial))
+        return {{asked, 's', QStringLiteral("PLA")}};
+    return {{asked, 's', model}};
+}
+
 struct UnansweredCase {
     const char* name;
     const char* question; // the object or PJL variable left unanswered
@@ -386,15 +400,7 @@ TEST_P(PrintStartUnansweredNetwork, IsAPrinterOutOfReach)
     CraftedSnmpAgent printer(ip, SnmpAgent::port, [&](const QString& asked) {
         if (asked == silent)
             return std::vector<CraftedValue>{};
-        if (asked == QLatin1String(oids::printerStatus))
-            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("3")}};
-        if (asked == QLatin1String(oids::filaLength))
-            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("100")}};
-        if (asked == QLatin1String(oids::filaUsed))
-            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("40")}};
-        if (asked == QLatin1String(oids::filaMaterial))
-            return std::vector<CraftedValue>{{asked, 's', QStringLiteral("PLA")}};
-        return std::vector<CraftedValue>{{asked, 's', model}};
+        return readyPrinterAnswer(asked, model);
     });
     ASSERT_TRUE(printer.start()) << qPrintable(printer.error());
     addModel();
@@ -883,15 +889,7 @@ TEST_F(PrintStart, AnswersAtTheLastTriesReachTheConfirmation)
             if (++tries[asked] < lastTry)
                 return std::vector<CraftedValue>{};
         }
-        if (asked == QLatin1String(oids::printerStatus))
-            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("3")}};
-        if (asked == QLatin1String(oids::filaLength))
-            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("100")}};
-        if (asked == QLatin1String(oids::filaUsed))
-            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("40")}};
-        if (asked == QLatin1String(oids::filaMaterial))
-            return std::vector<CraftedValue>{{asked, 's', QStringLiteral("PLA")}};
-        return std::vector<CraftedValue>{{asked, 's', model}};
+        return readyPrinterAnswer(asked, model);
     });
     ASSERT_TRUE(late.start()) << qPrintable(late.error());
     SnmpSettingsScope library(1000, 5);
