@@ -113,8 +113,9 @@ void morvaP::askSelectedPrinter()
     m_printerInfo->filaments = {PrinterInfo::placeholder()};
     showPrinterFilament();
     const quint64 selection = m_printerSelection;
+    const int deadlineMs = FilamentQuery::deadlineMs(SNMPMultiThread::settings());
     m_printerQuery = std::make_unique<FilamentQuery>(
-        *m_printerData, FilamentQuery::deadlineMs(SNMPMultiThread::settings()), this, [this, selection](const QList<FilamentInfo>& filaments) {
+        *m_printerData, deadlineMs, this, [this, selection](const QList<FilamentInfo>& filaments) {
             if (selection != m_printerSelection || !m_printerInfo)
                 return;
             m_printerInfo->filaments = filaments;
