@@ -383,6 +383,11 @@ struct UnansweredCase {
     const char* question; // the object or PJL variable left unanswered
 };
 
+void PrintTo(const UnansweredCase& unanswered, std::ostream* out)
+{
+    *out << unanswered.name << " (" << unanswered.question << ")";
+}
+
 std::string unansweredName(const ::testing::TestParamInfo<UnansweredCase>& info)
 {
     return info.param.name;
