@@ -233,12 +233,6 @@ public:
     // flag; a test holds the drawing there.
     void setThumbnailHold(std::function<void(const std::atomic<bool>&)> hold) { m_thumbnailHold = std::move(hold); }
 
-    // The selected printer is asked on the side: the panel shows "No Info."
-    // until it answers, and nothing after this long.
-    static constexpr int printerQueryDeadlineMs = 15000;
-    // For windows built after it: a test that must tell a stop from the
-    // deadline makes it longer. Never shorter than the default.
-    static void setPrinterQueryDeadline(int ms);
     // A printer question of the window is under way (the filament query or the page's port check).
     bool printerQuestionPending() const;
     // The preparing notice shows once the printer's checks before a print have

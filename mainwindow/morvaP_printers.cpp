@@ -18,6 +18,7 @@
 #include "printers/PrinterListFile.h"
 #include "printers/PrinterQuestion.h"
 #include "printers/PrinterPage.h"
+#include "printers/SNMPMultiThread.h"
 #include "printers/SearchWorker.h"
 #include "printers/control.h"
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
@@ -48,15 +49,6 @@ private:
 };
 
 } // namespace
-
-namespace {
-int queryDeadlineMs = morvaP::printerQueryDeadlineMs;
-} // namespace
-
-void morvaP::setPrinterQueryDeadline(int ms)
-{
-    queryDeadlineMs = std::max(ms, printerQueryDeadlineMs);
-}
 
 void morvaP::startPrinters()
 {
@@ -116,12 +108,14 @@ void morvaP::getPrinterInfo(QString connectionType, QString ip, QString printerN
 void morvaP::askSelectedPrinter()
 {
     // A silent printer would hold the window for all its time-outs: it is asked
-    // on the side while the panel shows the placeholder.
+    // on the side while the panel shows the placeholder, and past the
+    // question's deadline nothing changes it.
     m_printerInfo->filaments = {PrinterInfo::placeholder()};
     showPrinterFilament();
     const quint64 selection = m_printerSelection;
+    const int deadlineMs = FilamentQuery::deadlineMs(SNMPMultiThread::settings());
     m_printerQuery = std::make_unique<FilamentQuery>(
-        *m_printerData, queryDeadlineMs, this, [this, selection](const QList<FilamentInfo>& filaments) {
+        *m_printerData, deadlineMs, this, [this, selection](const QList<FilamentInfo>& filaments) {
             if (selection != m_printerSelection || !m_printerInfo)
                 return;
             m_printerInfo->filaments = filaments;

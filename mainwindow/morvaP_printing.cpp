@@ -99,11 +99,12 @@ void morvaP::startPrint()
     PrintStartCheck::Answers printerAnswers;
     if (!askPrinterBeforePrint(printer, &printerAnswers))
         return;
+    // The printer's name as the window shows it, in the message of a printer out of reach.
+    const QString shownName = textfitting::wholeText(ui.printerName).section(QLatin1Char('\n'), 0, 0);
     // A question left unanswered is told as a printer out of reach, never as
     // a state, material or model it did not report.
     const auto unreachable = [&] {
         if (network) {
-            const QString shownName = textfitting::wholeText(ui.printerName).section(QLatin1Char('\n'), 0, 0);
             showMessage(this, "morvaP", kMsgUnreachable, MsgAlert, BtnOk, {shownName, printer.ip});
         } else {
             showMessage(this, "morvaP", kMsgNoUsbPrinter);
@@ -177,6 +178,7 @@ void morvaP::startPrint()
 
     job->m_connectionType = printer.connectionType;
     job->m_printerAddress = printer.ip;
+    job->m_printerName = shownName;
     job->m_gcodeFilePath = m_currentFilePath;
     job->m_filePath = m_tempGcodeFile;
     // The job slices first unless the layer view shows the job as it stands.

@@ -56,7 +56,7 @@ int AddIPAddress::questionDeadlineMs()
     return connectMs + 5 * SNMPMultiThread::settings().giveUpMs() + 1000;
 }
 
-bool AddIPAddress::checkIPAddress()
+bool AddIPAddress::startAskingPrinter()
 {
     if (question)
         return true;
@@ -143,11 +143,9 @@ void AddIPAddress::takeAnswers(const QString& address, const Answers& answers)
         printerModel = *answers.model;
         userPrinterName = *answers.name;
         showMyPrinters();
-        emit checkEnded();
         return;
     }
     ui->ip0->setFocus();
-    emit checkEnded();
 }
 
 void AddIPAddress::endQuestion()
@@ -163,7 +161,7 @@ void AddIPAddress::clickAdd()
 {
     if (question)
         return;
-    if (!checkIPAddress())
+    if (!startAskingPrinter())
         ui->ip0->setFocus();
 }
 
@@ -175,7 +173,6 @@ void AddIPAddress::clickCancel()
     }
     endQuestion();
     ui->ip0->setFocus();
-    emit checkEnded();
 }
 
 void AddIPAddress::closeEvent(QCloseEvent* event)

@@ -27,13 +27,13 @@ public:
 signals:
     void sigAddMyPrinter(QString connectionType, QString printerName, QString IP, QString model);
     void sigShowMyPrt();
-    // The printer's answers were taken (added, refused or told missing).
-    void checkEnded();
 
 public slots:
     void initForm();
-    // Checks the fields and starts asking the printer; false when the fields refuse.
-    bool checkIPAddress();
+    // Checks the network and the fields and, when they pass, starts asking the
+    // printer beside the dialog; its answers decide later whether it is added.
+    // True while the printer is being asked.
+    bool startAskingPrinter();
     void clickAdd();
     // While the printer is asked: ends the question, keeping the address typed. Otherwise closes.
     void clickCancel();

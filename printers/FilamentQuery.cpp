@@ -2,6 +2,12 @@
 
 #include "printers/PrinterInfo.h"
 
+int FilamentQuery::deadlineMs(const SNMPMultiThread::Settings& snmp)
+{
+    // The port check of PrinterInfo::setFilamentData takes up to a second.
+    return 1000 + 2 * snmp.giveUpMs() + 1000;
+}
+
 FilamentQuery::FilamentQuery(const PrinterData& printer, int deadlineMs, QObject* receiver, Answer answer)
     : question(deadlineMs, receiver, [printer, answer](const std::atomic<bool>& waitEnd) -> std::function<void()> {
           PrinterData asked = printer;

@@ -6,6 +6,7 @@
 #include "printers/FilamentInfo.h"
 #include "printers/PrinterData.h"
 #include "printers/PrinterQuestion.h"
+#include "printers/SNMPMultiThread.h"
 
 #include <QList>
 #include <functional>
@@ -20,6 +21,11 @@ public:
     // filament list (the placeholder entry when it could not be reached or
     // left a question unanswered). `receiver` must outlive this object.
     FilamentQuery(const PrinterData& printer, int deadlineMs, QObject* receiver, Answer answer);
+
+    // The longest the query takes on a printer that answers within the SNMP
+    // library's time-out and retries: the port, the four objects side by
+    // side, and a give-up more for the threads on a busy machine.
+    static int deadlineMs(const SNMPMultiThread::Settings& snmp);
 
     // Raises the stop flag and returns at once: nothing is answered after it.
     void stop() { question.stop(); }

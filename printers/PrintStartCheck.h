@@ -42,8 +42,7 @@ public:
                     std::function<void()> done);
 
     void stop() { question.stop(); }
-    bool finished() const { return question.finished(); }
-    // Valid once finished.
+    // Valid once `done` has run.
     const Answers& answers() const { return result; }
 
 private:

@@ -1,5 +1,7 @@
 #include "printers/printControl.h"
 
+#include "dialogs/InsertedText.h"
+#include "dialogs/MessagePresenter.h"
 #include "printers/ChunkSender.h"
 #include "profiles/RegularFile.h"
 #include "printers/PJLControl.h"
@@ -11,11 +13,11 @@
 #include <QFileInfo>
 #include <QTcpSocket>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 const int windowPollUs = 10000;
-const int connectMs = 5000;
 
 // Whole megabytes, as the printer reports its free memory.
 qint64 wholeMegabytes(qint64 bytes)
@@ -185,7 +187,7 @@ bool printControl::fileToNetworkPrinter(const QString& filePath, const QString& 
     // The address the window checked: "010" is ten, never octal eight.
     const QString host = printerrules::canonicalAddress(address);
     QTcpSocket socket;
-    const printsocket::Connect connection = printsocket::connectWithin(socket, host, control::printPort, connectMs, [this] {
+    const printsocket::Connect connection = printsocket::connectWithin(socket, host, control::printPort, connectLimitMs, [this] {
         return m_cancelFlag.load(std::memory_order_acquire) || windowGone.load(std::memory_order_acquire);
     });
     if (connection == printsocket::Connect::Stopped) {
@@ -198,11 +200,18 @@ bool printControl::fileToNetworkPrinter(const QString& filePath, const QString& 
     }
     // Every end but the whole job resets the connection: the printer must not
     // take what it got for a complete job.
-    const QString status = query.getStatus(host);
+    const std::optional<QString> status = query.askStatus(host);
     if (endedByCancel(&socket))
         return false;
-    if (status != QLatin1String("3")) {
-        show(status == QLatin1String("1") ? QT_TR_NOOP("MainMsgX") : QT_TR_NOOP("MainMsgL"), 2, true);
+    // Silence is no state: the printer is out of reach, as the window's checks tell it.
+    if (!status) {
+        emit sendDialogContents(fillMessageArgs(tr(QT_TR_NOOP("MainMsgJ")), isolatedTexts({m_printerName, address})),
+                                2, true, false, false, false, false);
+        printsocket::reset(socket);
+        return false;
+    }
+    if (*status != QLatin1String("3")) {
+        show(*status == QLatin1String("1") ? QT_TR_NOOP("MainMsgX") : QT_TR_NOOP("MainMsgL"), 2, true);
         printsocket::reset(socket);
         return false;
     }

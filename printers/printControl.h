@@ -21,6 +21,7 @@ public:
     QObject* m_mainWindow = nullptr;
     QString m_connectionType; // "Network" or "USB"
     QString m_printerAddress; // IPv4 address or USB serial number
+    QString m_printerName;    // as the window shows it, for the message of a printer out of reach
     QString m_gcodeFilePath;
     QString m_filePath;
     std::atomic<float> m_filamentNeeded{0.0f}; // metres
@@ -46,6 +47,10 @@ public:
     // printer lookup by serial number.
     void setInterfaceSource(const NetworkInterfaceSource* source) { interfaces = source; }
     void setUsbFinder(std::function<PrinterInterface(const QString& serial)> finder) { usbFinder = std::move(finder); }
+    // How long the job waits for the printer's port to open; a test that
+    // must not race that limit lengthens it.
+    static const int defaultConnectMs = 5000;
+    void setConnectLimit(int ms) { connectLimitMs = ms; }
 
     bool fileControl(const QString& filePath);
     bool fileToNetworkPrinter(const QString& filePath, const QString& address);
@@ -84,4 +89,5 @@ private:
     std::atomic<bool> windowGone{false};
     const NetworkInterfaceSource* interfaces = nullptr;
     std::function<PrinterInterface(const QString&)> usbFinder;
+    int connectLimitMs = defaultConnectMs;
 };

@@ -9,6 +9,8 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
 # OpenGL tests need a display: a private Xvfb with Mesa's software renderer.
+# --timeout is every test's hang guard, except where a program sets its own
+# (tests/CMakeLists.txt); long programs run as several entries.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest -j "$JOBS" --output-on-failure --timeout 900
 
 # The fuzz targets need clang with its sanitizers: a second, small build of

@@ -1291,6 +1291,10 @@
         <translation>This computer is not connected to a network.</translation>
     </message>
     <message>
+        <source>MainMsgJ</source>
+        <translation>Cannot connect to the printer %1 (%2). Check that it is switched on and connected to the network.</translation>
+    </message>
+    <message>
         <source>MainMsgL</source>
         <translation>The printer is not ready to print.</translation>
     </message>

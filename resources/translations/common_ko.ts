@@ -1291,6 +1291,10 @@
         <translation>이 컴퓨터가 네트워크에 연결되어 있지 않습니다.</translation>
     </message>
     <message>
+        <source>MainMsgJ</source>
+        <translation>프린터 %1 (%2)에 연결할 수 없습니다. 프린터가 켜져 있고 네트워크에 연결되어 있는지 확인하십시오.</translation>
+    </message>
+    <message>
         <source>MainMsgL</source>
         <translation>프린터가 출력할 준비가 되어 있지 않습니다.</translation>
     </message>

@@ -1291,6 +1291,10 @@
         <translation>此电脑未连接网络。</translation>
     </message>
     <message>
+        <source>MainMsgJ</source>
+        <translation>无法连接打印机 %1 (%2)。请确认打印机已开机并已连接网络。</translation>
+    </message>
+    <message>
         <source>MainMsgL</source>
         <translation>打印机尚未准备好打印。</translation>
     </message>

@@ -10,7 +10,10 @@ server=$!
 stop() { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$dir"; }
 trap stop EXIT
 trap 'exit 143' TERM INT
-if ! read -r -t 30 display <"$dir/ready"; then
+# No clock of its own: a loaded machine may take long to start Xvfb, and the
+# test command's hang guard ends a start that never comes. An Xvfb that exits
+# closes the pipe, which ends the wait at once.
+if ! read -r display <"$dir/ready"; then
   cat "$dir/log" >&2
   echo "own-display: Xvfb did not start" >&2
   exit 1

@@ -131,7 +131,8 @@ protected:
         testing::internal::CaptureStdout();
         command();
         // The page command tries the port beside the window: its message follows the answer.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && !QApplication::activeModalWidget(); }, 10000));
+        // Only a hang guard: the port's second and the message's close are all it waits for.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && !QApplication::activeModalWidget(); }, 180000));
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(shown.contains(QStringLiteral("Cannot connect to the printer"))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(printer.ip)) << shown.toStdString();

@@ -335,23 +335,132 @@ TEST_F(PrintStart, YesToTheOtherModelSwitchesThePrinterSettings)
     EXPECT_EQ(window->findChild<ProfileSettingMachineDlg*>()->getModel(), other);
 }
 
-// A variable left unanswered is no answer: told as a printer not found, never as a state or material.
-TEST_F(PrintStart, UsbPrinterWithThreeAnswersIsToldAsNotFound)
+// ---- one question left unanswered at the print start
+//
+// Every other question answers as a ready printer of the window's model with
+// the profile's material would; the one left unanswered is no answer, told as
+// a printer out of reach: never as another state ("MainMsgL"), material
+// ("MainMsgK") or model ("MainMsg_DiffrentModel"). The library's give-up on
+// the silent question is what is tested: its real six seconds end it.
+// Notes a confirmation that shows and answers it No while it lives, so that
+// a check that lets a silent printer through ends instead of waiting; unlike
+// onNextModal, nothing of it outlives the test.
+class ConfirmationWatch {
+public:
+    ConfirmationWatch()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* confirm = qobject_cast<printConfirm*>(QApplication::activeModalWidget())) {
+                shown = true;
+                confirm->clickNo();
+            }
+        });
+        timer.start();
+    }
+    bool shown = false;
+
+private:
+    QTimer timer;
+};
+
+// What a ready printer of `model` answers to `asked`, with PLA loaded and 60 left.
+std::vector<CraftedValue> readyPrinterAnswer(const QString& asked, const QString& model)
+{
+    if (asked == QLatin1String(oids::printerStatus))
+        return {{asked, 'i', QStringLiteral("3")}};
+    if (asked == QLatin1String(oids::filaLength))
+        return {{asked, 'i', QStringLiteral("100")}};
+    if (asked == QLatin1String(oids::filaUsed))
+        return {{asked, 'i', QStringLiteral("40")}};
+    if (asked == QLatin1String(oids::filaMaterial))
+        return {{asked, 's', QStringLiteral("PLA")}};
+    return {{asked, 's', model}};
+}
+
+struct UnansweredCase {
+    const char* name;
+    const char* question; // the object or PJL variable left unanswered
+};
+
+void PrintTo(const UnansweredCase& unanswered, std::ostream* out)
+{
+    *out << unanswered.name << " (" << unanswered.question << ")";
+}
+
+std::string unansweredName(const ::testing::TestParamInfo<UnansweredCase>& info)
+{
+    return info.param.name;
+}
+
+class PrintStartUnansweredNetwork : public PrintStart, public ::testing::WithParamInterface<UnansweredCase> {};
+
+TEST_P(PrintStartUnansweredNetwork, IsAPrinterOutOfReach)
+{
+    const QString ip = testnet::address(36);
+    Receiver port;
+    ASSERT_TRUE(port.listen(ip));
+    const QString model = window->modelSetting();
+    const QString silent = QLatin1String(GetParam().question);
+    CraftedSnmpAgent printer(ip, SnmpAgent::port, [&](const QString& asked) {
+        if (asked == silent)
+            return std::vector<CraftedValue>{};
+        return readyPrinterAnswer(asked, model);
+    });
+    ASSERT_TRUE(printer.start()) << qPrintable(printer.error());
+    addModel();
+    window->engineSettings().editSliceProfile().filament_material.value = 0; // PLA, as the printer holds
+    record.ip = ip;
+    part<QTextBrowser>(*window, "printerName")->setPlainText(QStringLiteral("Office"));
+    ConfirmationWatch confirmation;
+    window->startPrint();
+    const std::vector<QString> asked = printer.askedOids();
+    printer.stop();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), silent), asked.end()) << "the silent object was asked";
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsgJ"}) << qPrintable(presenter.ids().join(','));
+    EXPECT_EQ(presenter.messages[0].args, (QStringList{"Office", ip}));
+    EXPECT_FALSE(confirmation.shown);
+    EXPECT_TRUE(window->printJob() == nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, PrintStartUnansweredNetwork,
+                         ::testing::Values(UnansweredCase{"State", oids::printerStatus},
+                                           UnansweredCase{"FilamentLength", oids::filaLength},
+                                           UnansweredCase{"FilamentUsed", oids::filaUsed},
+                                           UnansweredCase{"Material", oids::filaMaterial},
+                                           UnansweredCase{"Model", oids::printerName}),
+                         unansweredName);
+
+// A USB printer's model is the list's, never asked.
+class PrintStartUnansweredUsb : public PrintStart, public ::testing::WithParamInterface<UnansweredCase> {};
+
+TEST_P(PrintStartUnansweredUsb, IsAPrinterNotFound)
 {
     FakeUsbBus bus;
     // The clock turned for the unanswered inquiry: its read times out at once.
     bus.setWaitsTimeOutAtOnce(true);
-    auto device = bus.addPrinter("SN1", "P1", "KV520");
-    device->setPjlValue("PRINTONLINE", "Y");
-    device->setPjlValue("FILAMATERIAL", "PLA");
-    device->setPjlValue("FILAUSED", "10");
+    auto device = bus.addPrinter("SN1", "P1", window->modelSetting().toStdString());
+    for (const auto& variable : std::map<std::string, std::string>{
+             {"PRINTONLINE", "Y"}, {"FILAMATERIAL", "PLA"}, {"FILAUSED", "40"}, {"FILALENGTH", "100"}})
+        if (variable.first != GetParam().question)
+            device->setPjlValue(variable.first, variable.second);
     addModel();
+    window->engineSettings().editSliceProfile().filament_material.value = 0; // PLA, as the printer holds
     record.connectionType = QStringLiteral("USB");
     record.ip = QStringLiteral("SN1");
+    ConfirmationWatch confirmation;
     window->startPrint();
-    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgS"});
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgS"}) << qPrintable(presenter.ids().join(','));
+    EXPECT_FALSE(confirmation.shown);
     EXPECT_TRUE(window->printJob() == nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Questions, PrintStartUnansweredUsb,
+                         ::testing::Values(UnansweredCase{"State", "PRINTONLINE"},
+                                           UnansweredCase{"FilamentLength", "FILALENGTH"},
+                                           UnansweredCase{"FilamentUsed", "FILAUSED"},
+                                           UnansweredCase{"Material", "FILAMATERIAL"}),
+                         unansweredName);
 
 TEST_F(PrintStart, OneJobAtATimeAndClosingJoinsIt)
 {
@@ -520,7 +629,7 @@ TEST_F(PrintStartJob, LeadingZerosReachTheCheckedPrinter)
     record.ip = testnet::zeroPadded(printerIp);
     ASSERT_NE(record.ip, printerIp);
     // One GET a question, however late the agent answers: no repeats to count.
-    SnmpSettingsScope patient(20000, 5);
+    SnmpSettingsScope patient(100000, 5);
     const QByteArray bytes = pattern(1000);
     QPointer<printControl> job = start(bytes);
     ASSERT_FALSE(job.isNull());
@@ -627,7 +736,9 @@ TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks
         HeldPrinter& printer;
         ~LetGo() { printer.release(); }
     } letGo{held};
-    SnmpSettingsScope patient(1000, 5);
+    // The library waits far beyond the test for the held answer: only the
+    // Cancel, never its give-up, can end the checks.
+    SnmpSettingsScope patient(100000, 5);
     addModel();
     record.ip = slowIp;
     window->show();
@@ -783,15 +894,7 @@ TEST_F(PrintStart, AnswersAtTheLastTriesReachTheConfirmation)
             if (++tries[asked] < lastTry)
                 return std::vector<CraftedValue>{};
         }
-        if (asked == QLatin1String(oids::printerStatus))
-            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("3")}};
-        if (asked == QLatin1String(oids::filaLength))
-            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("100")}};
-        if (asked == QLatin1String(oids::filaUsed))
-            return std::vector<CraftedValue>{{asked, 'i', QStringLiteral("40")}};
-        if (asked == QLatin1String(oids::filaMaterial))
-            return std::vector<CraftedValue>{{asked, 's', QStringLiteral("PLA")}};
-        return std::vector<CraftedValue>{{asked, 's', model}};
+        return readyPrinterAnswer(asked, model);
     });
     ASSERT_TRUE(late.start()) << qPrintable(late.error());
     SnmpSettingsScope library(1000, 5);

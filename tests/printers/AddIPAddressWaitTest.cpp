@@ -3,7 +3,7 @@
 // never answers is told as out of reach, not as another device.
 #include "AnswerGate.h"
 #include "DiscoveryTestSupport.h"
-#include "EventLoopTurns.h"
+#include "LoopWatch.h"
 #include "SnmpAgentFixture.h"
 #include "common/RecordingPresenter.h"
 #include "common/Shots.h"
@@ -58,15 +58,20 @@ protected:
         discovery::setNetworkInterfaceSource(nullptr);
     }
     // Add clicked as the user does, the printer holding its answers: true once
-    // its first answer is held and the dialog's event loop has turned 20 times
-    // meanwhile, the spinner turning and Add off.
-    bool addWhileHeld()
+    // its first answer is held and the dialog's thread has turned 20 times
+    // meanwhile outside any event loop of the dialog's own, the spinner
+    // turning and Add off. Where the library's give-up is what is tested,
+    // `turns` false looks only at the question under way, before it can come.
+    bool addWhileHeld(bool turns = true)
     {
         agent->hold();
+        LoopWatch watch([this] { return agent->heldAnswers() > 0; }, [] { agent->release(); });
         windowinput::clickThroughWindow(dialog->findChild<QPushButton*>("buttonAdd"));
         if (!dialog->checking() || !agent->waitUntilHeld(1))
             return false;
-        const bool turned = eventLoopTurns(20);
+        if (!turns)
+            return dialog->checking();
+        const bool turned = watch.turnsFree(20);
         const bool spinning = dialog->findChild<ProgressIndicator*>("busy")->isAnimated();
         EXPECT_TRUE(spinning);
         EXPECT_FALSE(dialog->findChild<QPushButton*>("buttonAdd")->isEnabled());
@@ -86,7 +91,7 @@ SnmpAgent* AddByAddressWait::agent = nullptr;
 TEST_F(AddByAddressWait, TheAnswerHeldAndReleasedAddsThePrinter)
 {
     // Patient: only the release can end the wait.
-    SnmpSettingsScope patient(20000, 5);
+    SnmpSettingsScope patient(100000, 5);
     ASSERT_TRUE(addWhileHeld());
     testsupport::saveShot(dialog, "add_ip_asking", "printers");
     EXPECT_TRUE(added.isEmpty());
@@ -110,7 +115,7 @@ class AddByAddressEnd : public AddByAddressWait, public ::testing::WithParamInte
 
 TEST_P(AddByAddressEnd, EndsTheQuestionAndTheLateAnswerIsVoid)
 {
-    SnmpSettingsScope patient(20000, 5);
+    SnmpSettingsScope patient(100000, 5);
     ASSERT_TRUE(addWhileHeld());
     GetParam().end(dialog);
     // Patient settings: only the stop can end the question within the wait.
@@ -145,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AddByAddressWait, AnAnswerThatNeverComesIsToldAsUnreachable)
 {
     SnmpSettingsScope programs;
-    ASSERT_TRUE(addWhileHeld());
+    ASSERT_TRUE(addWhileHeld(false));
     ASSERT_TRUE(waitUntil([&] { return !dialog->checking(); }));
     EXPECT_EQ(presenter.ids(), QStringList{"AddIPAddressMsgC"});
     EXPECT_TRUE(added.isEmpty());

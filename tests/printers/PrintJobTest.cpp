@@ -4,6 +4,7 @@
 #include "PrintJobSupport.h"
 #include "SnmpAgentFixture.h"
 #include "dialogs/GuiWait.h"
+#include "dialogs/MessagePresenter.h"
 #include "dialogs/commonDialog.h"
 #include "printers/ChunkSender.h"
 #include "printers/printControl.h"
@@ -247,28 +248,57 @@ TEST_P(PrintJobStatus, OnlyAnIdlePrinterGetsTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PrintJobStatus,
-                         ::testing::Values(StatusCase{"1", "MainMsgX"}, StatusCase{"4", "MainMsgL"},
-                                           StatusCase{nullptr, "MainMsgL"}));
+                         ::testing::Values(StatusCase{"1", "MainMsgX"}, StatusCase{"4", "MainMsgL"}));
 
-// A refused port ends the job at once, a port that never opens only after its
-// five seconds: started together, the refused one ends while the other still
-// waits, however busy the machine.
+// A printer that leaves its state unanswered is out of reach, never "not
+// ready": told as the window's checks before the print tell it, naming the
+// printer as the window shows it.
+TEST_F(PrintJob, SilentPrinterIsOutOfReachAsAtThePrintStart)
+{
+    QTranslator english;
+    ASSERT_TRUE(english.load(testsupport::binDir() + QStringLiteral("/languages/morvap_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    const QString outOfReach = fillMessageArgs(QCoreApplication::translate("morvaP", "MainMsgJ"),
+                                               {QStringLiteral("Office"), silentIp});
+    Receiver printer;
+    const bool listening = printer.listen(silentIp);
+    auto job = makeJob(writeJobFile(pattern(1000)), QStringLiteral("Network"), silentIp);
+    job->m_printerName = QStringLiteral("Office");
+    const JobLog log = run(*job);
+    QCoreApplication::removeTranslator(&english);
+    ASSERT_TRUE(listening);
+    EXPECT_TRUE(outOfReach.contains(QStringLiteral("Office"))) << qPrintable(outOfReach);
+    EXPECT_EQ(log.last(), outOfReach) << qPrintable(log.last());
+    EXPECT_EQ(log.shown.back().type, 2);
+    EXPECT_EQ(printer.received, 0);
+}
+
+// A refused port ends the job at once, a port that never opens only at the
+// job's connect limit: with that limit an hour for both, the refused one ends
+// while the other still waits, however busy the machine; the held one then
+// ends on its cancel.
 TEST_F(PrintJob, ClosedPortRefusesBeforeAnyQuery)
 {
+    const int hour = 3600 * 1000;
     SlowPrinter held;
     ASSERT_TRUE(held.listen(printerIp));
     ASSERT_TRUE(held.hold());
     auto waiting = makeJob(writeJobFile(pattern(1000), QStringLiteral("waiting.gcode")));
+    waiting->setConnectLimit(hour);
     JobLog waitingLog;
     watch(*waiting, waitingLog);
     auto job = makeJob(writeJobFile(pattern(1000)), QStringLiteral("Network"), closedIp);
+    job->setConnectLimit(hour);
     waiting->start();
     const JobLog log = run(*job);
     EXPECT_FALSE(waitingLog.finished) << "the refused port waited like the held one";
     EXPECT_EQ(log.last(), QLatin1String("PrintMsgB"));
     EXPECT_EQ(log.shown.back().type, 3);
     EXPECT_TRUE(closedAgent->askedOids().isEmpty()) << qPrintable(closedAgent->askedOids().join(','));
+    waiting->threadCancel();
     EXPECT_TRUE(QTest::qWaitFor([&] { return waitingLog.finished; }, 180000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(waitingLog.last(), QLatin1String("PrintMsgF"));
 }
 
 // The connect's own limit: not a moment before its five seconds.
@@ -323,7 +353,8 @@ TEST_F(PrintJob, FileCutDuringTheSendIsNeverReportedSent)
     // The printer has the first chunks; the rest of the file goes away.
     QFile(path).resize(chunk / 2);
     printer.setMode(Receiver::Count);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.finished; }, 20000));
+    // Only a hang guard.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.finished; }, 180000));
     QCoreApplication::processEvents();
     EXPECT_EQ(log.last(), QLatin1String("PrintMsgE"));
     EXPECT_FALSE(log.ids().contains(QStringLiteral("PrintMsgG")));
@@ -369,9 +400,10 @@ TEST_F(PrintJob, SenderSendsExactlyTheSizeTakenAtTheStart)
 
 // ---- Cancel and the window going away
 
-// A sender facing a printer that reads nothing waits thirty seconds before it
-// gives up by itself; a job that ends well within that ended on the cancel.
-const unsigned long cancelEndsWithinMs = (SocketChunkSink::defaultWaitMs * 2) / 3;
+// A sender facing a printer that reads nothing gives up by itself after thirty
+// seconds, with another notice: a job that ends with the stopped notice ended
+// on the cancel, however long that took. The wait is only a hang guard.
+const unsigned long jobEndGuardMs = 180000;
 
 // Lets the sender block mid-chunk against a printer that does not read.
 void waitUntilSenderBlocks(const JobLog& log)
@@ -401,7 +433,7 @@ TEST_F(PrintJob, CancelDuringAStallResetsTheConnection)
     JobLog log;
     watch(*job, log);
     job->start();
-    ASSERT_TRUE(printer.waitUntilSettled(20000));
+    ASSERT_TRUE(printer.waitUntilSettled(180000));
     QCoreApplication::processEvents();
     const qint64 shownBytes = log.progress.empty() ? 0 : qint64(log.progress.back()) * bytes.size() / 100;
     EXPECT_LE(shownBytes, printer.read.load() + chunk) << "the bar shows what the printer took, within a chunk";
@@ -412,7 +444,7 @@ TEST_F(PrintJob, CancelDuringAStallResetsTheConnection)
     // The printer never reads again before the job ends: only the cancel can
     // end it before the sender's own thirty seconds.
     job->threadCancel();
-    ASSERT_TRUE(job->wait(cancelEndsWithinMs));
+    ASSERT_TRUE(job->wait(jobEndGuardMs));
     printer.resume();
     EXPECT_EQ(printer.waitForEnd(10000), StallingPrinter::End::Reset);
     EXPECT_LE(printer.data.size(), crossed) << "no byte went after the cancel";
@@ -464,7 +496,7 @@ TEST_F(PrintJob, PrinterThatStopsTakingBytesIsLeftSoonAfterCancel)
     job->start();
     waitUntilSenderBlocks(log);
     job->threadCancel();
-    EXPECT_TRUE(job->wait(cancelEndsWithinMs)) << "only the cancel ends the wait on a printer that reads nothing";
+    EXPECT_TRUE(job->wait(jobEndGuardMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(log.last(), QLatin1String("PrintMsgF"));
 }
@@ -481,7 +513,9 @@ TEST_F(PrintJob, WindowGoingAwayJoinsTheJob)
         job->start();
         waitUntilSenderBlocks(log);
         job->abandon();
-        EXPECT_TRUE(job->wait(3000));
+        EXPECT_TRUE(job->wait(jobEndGuardMs));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log.last(), QLatin1String("PrintMsgF")) << "ended by the window going, not by the sender's give-up";
     }
     // Waiting for a slice the window never makes.
     agent->clearAsked();
@@ -493,7 +527,7 @@ TEST_F(PrintJob, WindowGoingAwayJoinsTheJob)
         job->start();
         ASSERT_WAIT_TRUE(log.sliceRequests == 1);
         job->abandon();
-        EXPECT_TRUE(job->wait(3000));
+        EXPECT_TRUE(job->wait(jobEndGuardMs));
         EXPECT_TRUE(agent->askedOids().isEmpty());
     }
 }

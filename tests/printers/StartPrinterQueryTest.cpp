@@ -3,7 +3,7 @@
 // window's end stops the query. And a printer's name with markup reaches the
 // message dialog as plain text.
 #include "DiscoveryTestSupport.h"
-#include "EventLoopTurns.h"
+#include "LoopWatch.h"
 #include "SnmpAgentFixture.h"
 #include "common/FormPart.h"
 #include "common/WindowInput.h"
@@ -121,15 +121,6 @@ protected:
     std::unique_ptr<morvaP> window;
 };
 
-// The window's question deadline, an hour for the windows built meanwhile:
-// with a patient give-up, only an answer or a stop ends the question within
-// the test's waits.
-class LongQueryDeadline {
-public:
-    LongQueryDeadline() { morvaP::setPrinterQueryDeadline(3600 * 1000); }
-    ~LongQueryDeadline() { morvaP::setPrinterQueryDeadline(morvaP::printerQueryDeadlineMs); }
-};
-
 // Counts the window's frames painted while its printer question is still open.
 class FramesWhileAsking : public QObject {
 public:
@@ -150,10 +141,10 @@ private:
 
 TEST_F(StartPrinterQuery, ASilentPrinterLeavesTheWindowAnswering)
 {
-    // Ten minutes a GET, an hour for the question: a window held by the
-    // question would paint its first frame only after it had ended.
+    // Ten minutes a GET, and the window's question deadline follows (twenty
+    // minutes): a window held by the question would paint its first frame
+    // only after it had ended.
     SnmpSettingsScope patient(100000, 5);
-    LongQueryDeadline hour;
     SnmpAgent agent(printerAddress);
     agent.setString(oids::filaMaterial, "PLA");
     ASSERT_TRUE(agent.start()) << agent.error().toStdString();
@@ -161,10 +152,11 @@ TEST_F(StartPrinterQuery, ASilentPrinterLeavesTheWindowAnswering)
     listDefault("Lab");
 
     FramesWhileAsking frames(window);
+    LoopWatch watch([&] { return agent.heldAnswers() > 0; }, [&] { agent.release(); });
     openWindow(&frames);
     ASSERT_TRUE(agent.waitUntilHeld(1)) << "the query runs meanwhile";
     EXPECT_TRUE(waitUntil([&] { return frames.frames > 0; })) << "the window's first frame, while the answer is held";
-    EXPECT_TRUE(eventLoopTurns(3)) << "the window answers";
+    EXPECT_TRUE(watch.turnsFree(3)) << "the window answers, never waiting in a loop of its own";
     EXPECT_TRUE(window->printerQuestionPending());
     EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
     EXPECT_EQ(part<QTextBrowser>(*window, "printerName")->toPlainText(), "Lab");
@@ -196,9 +188,10 @@ TEST_F(StartPrinterQuery, ASilentPrinterLeavesTheWindowAnswering)
 
 TEST_F(StartPrinterQuery, ADelayedAgentFillsThePanelWhenItAnswers)
 {
-    // Patient: the held question is not asked again or given up meanwhile.
-    SnmpSettingsScope patient(20000, 5);
-    LongQueryDeadline hour;
+    // Patient: the held question is not asked again or given up meanwhile,
+    // and the window's question deadline, which follows the give-up, lies far
+    // beyond the test's waits.
+    SnmpSettingsScope patient(100000, 5);
     SnmpAgent agent(printerAddress);
     agent.setValue(oids::filaLength, "integer", "200");
     agent.setValue(oids::filaUsed, "integer", "130");
@@ -224,8 +217,7 @@ TEST_F(StartPrinterQuery, ADelayedAgentFillsThePanelWhenItAnswers)
 
 TEST_F(StartPrinterQuery, ANewerChoiceIsNotOverwrittenByTheLateAnswer)
 {
-    SnmpSettingsScope patient(20000, 5);
-    LongQueryDeadline hour;
+    SnmpSettingsScope patient(100000, 5);
     SnmpAgent agent(printerAddress);
     agent.setString(oids::filaMaterial, "PLA");
     ASSERT_TRUE(agent.start()) << agent.error().toStdString();

@@ -2,7 +2,7 @@
 // chosen printer's filament display and model switch, the printer dialogs
 // the window opens and the printer's page.
 #include "AnswerGate.h"
-#include "EventLoopTurns.h"
+#include "LoopWatch.h"
 #include "DiscoveryTestSupport.h"
 #include "FakeUsb.h"
 #include "PrintJobSupport.h"
@@ -196,7 +196,7 @@ TEST_F(WindowPrinters, ANetworkPrintersFilamentColoursTheSwatchesAndTheModels)
 TEST_F(WindowPrinters, ChoicesAreAskedBesideTheWindowAndANewerOneVoidsTheOlder)
 {
     // Patient: only a release or a stop can end a question within the test's waits.
-    SnmpSettingsScope patient(20000, 5);
+    SnmpSettingsScope patient(100000, 5);
     listenOnPrintPort(testnet::address(5));
     agent->setValue(oids::filaLength, "integer", "200");
     agent->setValue(oids::filaUsed, "integer", "130");
@@ -204,10 +204,11 @@ TEST_F(WindowPrinters, ChoicesAreAskedBesideTheWindowAndANewerOneVoidsTheOlder)
     agent->setString(oids::filaMaterial, "PLA");
     testsupport::writeFile(listPath, ("Network\nLab\nKV520\n" + testnet::address(5) + "\nY\nUSB\nDesk\nKV520\nSN0042\nN\n").toStdString());
     agent->hold();
+    auto watch = std::make_unique<LoopWatch>([&] { return agent->heldAnswers() > 0; }, [&] { agent->release(); });
     CountingWindow& w = open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     ASSERT_TRUE(agent->waitUntilHeld(1)) << "the restored printer is asked";
-    EXPECT_TRUE(eventLoopTurns(20));
+    EXPECT_TRUE(watch->turnsFree(20));
     EXPECT_TRUE(w.printerQuestionPending());
     EXPECT_EQ(part<QLabel>(w, "filaInfo")->text(), "No Info.");
     EXPECT_EQ(part<QTextBrowser>(w, "printerName")->toPlainText(), "Lab");
@@ -225,14 +226,17 @@ TEST_F(WindowPrinters, ChoicesAreAskedBesideTheWindowAndANewerOneVoidsTheOlder)
     EXPECT_EQ(part<QTextBrowser>(w, "printerName")->toPlainText(), "Desk");
     ASSERT_TRUE(waitUntil([&] { return !w.printerQuestionPending(); })) << "the newer choice stopped the older question";
     agent->release();
-    EXPECT_TRUE(eventLoopTurns(20));
+    // The older question has ended: whatever it had on its way is delivered by now.
+    ASSERT_TRUE(waitUntil([&] { return agent->heldAnswers() == 0; }));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(part<QLabel>(w, "filaInfo")->text(), "No Info.") << "the older answer is void";
     EXPECT_EQ(w.selectedPrinter()->ip, "SN0042");
 
     agent->hold();
+    watch = std::make_unique<LoopWatch>([&] { return agent->heldAnswers() > 0; }, [&] { agent->release(); });
     chooseInList("Lab");
     ASSERT_TRUE(agent->waitUntilHeld(1));
-    EXPECT_TRUE(eventLoopTurns(20));
+    EXPECT_TRUE(watch->turnsFree(20));
     EXPECT_EQ(part<QLabel>(w, "filaInfo")->text(), "No Info.");
     testsupport::saveShot(&w, "selection_asking", "printers");
     agent->release();
@@ -244,7 +248,7 @@ TEST_F(WindowPrinters, ChoicesAreAskedBesideTheWindowAndANewerOneVoidsTheOlder)
 // Closing the window as the user does ends a question the printer holds.
 TEST_F(WindowPrinters, ClosingTheWindowEndsAHeldQuestion)
 {
-    SnmpSettingsScope patient(20000, 5);
+    SnmpSettingsScope patient(100000, 5);
     listenOnPrintPort(testnet::address(5));
     agent->setString(oids::filaMaterial, "PLA");
     CountingWindow& w = open();
@@ -377,18 +381,16 @@ TEST_F(WindowPrinters, ThePageCommandTriesThePortBesideTheWindow)
     ASSERT_TRUE(port.hold());
     presenter.messages.clear();
 
-    int ticksWhilePending = 0;
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhilePending += w.printerQuestionPending(); });
-    tick.start();
+    // The port's own second is what is tested, so nothing here counts on
+    // the window turning within it: the command returns with the port still
+    // tried, and the watch fails the test if the window waits for it in an
+    // event loop of its own.
+    LoopWatch watch([&] { return w.printerQuestionPending(); });
     w.viewBrowser();
     EXPECT_TRUE(w.printerQuestionPending());
     EXPECT_TRUE(presenter.messages.empty());
     settle(w);
-    tick.stop();
     port.release();
-    EXPECT_GE(ticksWhilePending, 2) << "the window's timers ran while the port was tried";
     ASSERT_EQ(presenter.ids(), QStringList{"MainMsgJ"});
     EXPECT_EQ(presenter.messages[0].args, (QStringList{"Held", address}));
     EXPECT_TRUE(pages.pages.isEmpty());
