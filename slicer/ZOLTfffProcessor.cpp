@@ -260,8 +260,10 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, const char* stage, int
             int L = next.load();
             if (L < released.load()) {
                 // Layers released before a stop was seen are skipped once it is.
-                if (next.compare_exchange_weak(L, L + 1) && !m_stop.load(std::memory_order_relaxed))
+                if (next.compare_exchange_weak(L, L + 1) && !m_stop.load(std::memory_order_relaxed)) {
+                    stop.began("layer");
                     failure.guard([&] { work(L); });
+                }
                 continue;
             }
             if (caller) {

@@ -3,7 +3,9 @@
 // The plate keeps every look busy: four hundred boxes (parts and walls by
 // the hundred on each layer), two thousand loose slanted triangles (open
 // pieces for loop building to link and close) and a finely cut sphere (tens
-// of thousands of faces for the support grid). Steps are counted, never time.
+// of thousands of faces for the support grid). Steps are counted, never time:
+// the looks after the stop, and the units of work begun after it (a loop
+// that looks and ignores the answer looks no more than one that stops).
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -43,7 +45,7 @@ fixtures::Mesh busyPlate()
 }
 
 // Sends the stop at the nth look of one place, from another thread as the
-// window does, and counts every look from then on.
+// window does, and counts every look and every unit of work begun from then on.
 class StopAtLook : public engine::StopWatcher {
 public:
     StopAtLook(ZOLTfffProcessor& processor, const char* stage, const char* place, int nth)
@@ -64,10 +66,20 @@ public:
         std::thread([this] { m_processor.requestStop(); }).join();
         sent = true;
     }
+    void began(const char* stage, const char* unit) override
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (!sent)
+            return;
+        ++begunAfter;
+        begunUnits += std::string(stage) + "/" + unit + " ";
+    }
 
     bool sent = false;
     int after = 0;          // looks after the one the stop was sent at
     std::string otherStage; // a look of another stage after the stop
+    int begunAfter = 0;     // units of work begun after the stop was sent
+    std::string begunUnits; // which they were
 
 private:
     ZOLTfffProcessor& m_processor;
@@ -131,6 +143,9 @@ TEST_P(StopLook, AStopSentAtTheLookEndsTheStageThere)
     // Each thread at work sees the stop at its next look and unwinds through
     // at most the looks of the calls it is in.
     EXPECT_LE(watcher.after, 4 * k.threads) << "the stage went on after the stop";
+    // A unit is begun only after a look that let it: each thread can have
+    // passed its look just before the stop came, and no more.
+    EXPECT_LE(watcher.begunAfter, k.threads) << "work begun after the stop: " << watcher.begunUnits;
     EXPECT_EQ(watcher.otherStage, "") << "a later stage ran after the stop";
     if (std::strcmp(k.stage, Stage::kSupportStage) == 0) {
         EXPECT_FALSE(p.plate.support.generated) << "a half-built grid stood as the plate's";
@@ -201,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"SupportBands", Stage::kSupportStage, "band", 3, 4},
                       LookCase{"SupportColumns", Stage::kSupportStage, "column", 5, 4},
                       LookCase{"SupportRows", Stage::kSupportStage, "row", 5, 4},
+                      LookCase{"LoopsFiling", Stage::kLoopsStage, "filing", 2, 4},
                       LookCase{"LoopsModel", Stage::kLoopsStage, "model", 1, 4},
                       LookCase{"LoopsLayer", Stage::kLoopsStage, "layer", 3, 4},
                       LookCase{"LoopsLinking", Stage::kLoopsStage, "linking", 3, 4},
@@ -208,6 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"LoopsGapEnds", Stage::kLoopsStage, "gap ends", 3, 4},
                       LookCase{"LoopsGapClosing", Stage::kLoopsStage, "gap closing", 3, 4},
                       LookCase{"Parts", Stage::kPartsStage, "layer", 3, 4},
+                      // Within the first batch of layers let out to the threads,
+                      // none of them begun yet.
+                      LookCase{"PartsLetOut", Stage::kPartsStage, "layer", 12, 4},
+                      LookCase{"WallsLetOut", Stage::kWallsStage, "layer", 12, 4},
                       LookCase{"FirstLayerWalls", Stage::kFirstWallsStage, "part", 5, 4},
                       LookCase{"WallsLayer", Stage::kWallsStage, "layer", 3, 4},
                       LookCase{"WallsPart", Stage::kWallsStage, "part", 5, 4},
@@ -215,6 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"SkinLayer", Stage::kSkinStage, "layer", 3, 4},
                       LookCase{"SkinPart", Stage::kSkinStage, "part", 5, 4},
                       LookCase{"GCodeLayer", Stage::kGCodeStage, "layer", 3, 4},
+                      LookCase{"GCodeModel", Stage::kGCodeStage, "model", 20, 4},
+                      LookCase{"GCodeRound", Stage::kGCodeStage, "round", 20, 4},
                       LookCase{"GCodeLayerOneThread", Stage::kGCodeStage, "layer", 3, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
