@@ -71,15 +71,15 @@ public:
         const std::lock_guard<std::mutex> lock(m_lock);
         if (!sent)
             return;
-        ++begunAfter;
-        begunUnits += std::string(stage) + "/" + unit + " ";
+        if (++begunAfter <= 8)
+            begunUnits += std::string(stage) + "/" + unit + " ";
     }
 
     bool sent = false;
     int after = 0;          // looks after the one the stop was sent at
     std::string otherStage; // a look of another stage after the stop
     int begunAfter = 0;     // units of work begun after the stop was sent
-    std::string begunUnits; // which they were
+    std::string begunUnits; // the first of them
 
 private:
     ZOLTfffProcessor& m_processor;
@@ -143,9 +143,10 @@ TEST_P(StopLook, AStopSentAtTheLookEndsTheStageThere)
     // Each thread at work sees the stop at its next look and unwinds through
     // at most the looks of the calls it is in.
     EXPECT_LE(watcher.after, 4 * k.threads) << "the stage went on after the stop";
-    // A unit is begun only after a look that let it: each thread can have
-    // passed its look just before the stop came, and no more.
-    EXPECT_LE(watcher.begunAfter, k.threads) << "work begun after the stop: " << watcher.begunUnits;
+    // A unit is begun only after a look that let it: the thread that sent the
+    // stop sees it at that look, and each other thread can have passed its
+    // look just before the stop came, and no more.
+    EXPECT_LE(watcher.begunAfter, k.threads - 1) << "work begun after the stop: " << watcher.begunUnits;
     EXPECT_EQ(watcher.otherStage, "") << "a later stage ran after the stop";
     if (std::strcmp(k.stage, Stage::kSupportStage) == 0) {
         EXPECT_FALSE(p.plate.support.generated) << "a half-built grid stood as the plate's";
