@@ -24,7 +24,9 @@ namespace {
 
 using Stage = ZOLTfffProcessor;
 
-fixtures::Mesh busyPlate()
+// The plate as one model, or as three (boxes, triangles, sphere): a G-code
+// layer then plans three models, and may stop between them.
+std::vector<fixtures::Mesh> busyPlate(bool apart)
 {
     std::vector<fixtures::Mesh> parts;
     for (int i = 0; i < 20; ++i)
@@ -39,9 +41,11 @@ fixtures::Mesh busyPlate()
         loose.points.emplace_back(x + 100, y + 600, 4000);
         loose.faces.push_back({at, at + 1, at + 2});
     }
-    parts.push_back(loose);
-    parts.push_back(fixtures::sphere(30000, 80000, 12000, 12000, 100, 200));
-    return fixtures::joined(parts);
+    const fixtures::Mesh boxes = fixtures::joined(parts);
+    const fixtures::Mesh sphere = fixtures::sphere(30000, 80000, 12000, 12000, 100, 200);
+    if (apart)
+        return {boxes, loose, sphere};
+    return {fixtures::joined({boxes, loose, sphere})};
 }
 
 // Sends the stop at the nth look of one place, from another thread as the
@@ -91,10 +95,11 @@ private:
 
 class BusyPlate : public fixtures::ShippedPlate {
 public:
-    BusyPlate() : ShippedPlate("KV520")
+    explicit BusyPlate(bool apart = false) : ShippedPlate("KV520")
     {
         EXPECT_TRUE(loaded);
-        add(busyPlate());
+        for (const fixtures::Mesh& model : busyPlate(apart))
+            add(model);
         convert(false, true);
     }
     // The stages and the body; false when either stopped.
@@ -122,6 +127,7 @@ struct LookCase {
     const char* place;
     int nth;
     int threads;
+    bool apart = false; // the plate as three models
 };
 
 class StopLook : public ::testing::TestWithParam<LookCase> {};
@@ -130,7 +136,7 @@ TEST_P(StopLook, AStopSentAtTheLookEndsTheStageThere)
 {
     const LookCase& k = GetParam();
     testsupport::OmpThreads threads(k.threads);
-    BusyPlate p;
+    BusyPlate p(k.apart);
     StopAtLook watcher(p.processor, k.stage, k.place, k.nth);
     p.processor.stopWatcher = &watcher;
     testing::internal::CaptureStdout();
@@ -158,7 +164,7 @@ TEST_P(StopLook, AStopSentAtTheLookEndsTheStageThere)
     EXPECT_TRUE(p.slice());
     testing::internal::GetCapturedStdout();
     const std::string again = p.body;
-    BusyPlate fresh;
+    BusyPlate fresh(k.apart);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(fresh.slice());
     testing::internal::GetCapturedStdout();
@@ -238,6 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"GCodeLayer", Stage::kGCodeStage, "layer", 3, 4},
                       LookCase{"GCodeModel", Stage::kGCodeStage, "model", 20, 4},
                       LookCase{"GCodeRound", Stage::kGCodeStage, "round", 20, 4},
+                      LookCase{"GCodeModelOneThread", Stage::kGCodeStage, "model", 5, 1, true},
                       LookCase{"GCodeLayerOneThread", Stage::kGCodeStage, "layer", 3, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
