@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <omp.h>
 
@@ -157,10 +158,12 @@ bool rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         }
     };
     std::vector<int64_t> firstOfBand;
-    std::vector<Face> faces;
+    // Every entry is placed, so the list is left unset until then: zeroing
+    // it first held one thread between the passes, with no look.
+    std::unique_ptr<Face[]> faces;
     fileByRuns(int64_t(runs.size()), bands, walk, firstOfBand, [&faces](int64_t total) {
-        faces.resize(size_t(total));
-        return faces.data();
+        faces.reset(new Face[size_t(total)]);
+        return faces.get();
     });
     if (stopped.ended())
         return false;
