@@ -443,16 +443,22 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
 
     // Walls are a function of the outlines and the wall count alone. A
     // repeated layer copies its walls and needs no thin test of its own.
+    // Hashing a large plate's outlines takes long: a stop ends it, and the
+    // repeats of a stopped run are never used.
     Repeats repeats;
+    engine::SharedStop hashing(stopLook(kWallsStage));
     for (const zoltVolume* model : models) {
         const std::vector<SliceLayer>& layers = model->layers;
         repeats.push_back(layerrepeats::firstOfEach(
             int(layers.size()),
             [&](int L) {
+                if (hashing.seen("repeats"))
+                    return uint64_t(L);
+                hashing.began("hash");
                 return layerrepeats::mix(layerrepeats::outlinesHash(layers[size_t(L)]), uint64_t(wallCount(L)));
             },
             [&](int a, int b) {
-                return a > 0 && b > 0 && wallCount(a) == wallCount(b) &&
+                return !hashing.ended() && a > 0 && b > 0 && wallCount(a) == wallCount(b) &&
                        layerrepeats::sameOutlines(layers[size_t(a)], layers[size_t(b)]);
             }));
     }
@@ -507,13 +513,18 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
     // A layer's skin and sparse areas are a function of its own walls, those
     // of the layers down and up the skin counts, and the outlines of the
     // layer below. Layers equal in all of these share one result.
+    // As for the walls, a stop ends the hashing.
     Repeats repeats;
+    engine::SharedStop hashing(stopLook(kSkinStage));
     for (const zoltVolume* model : models) {
         const std::vector<SliceLayer>& layers = model->layers;
         const int count = int(layers.size());
         const std::vector<int> walls = layerrepeats::firstOfEach(
             count,
             [&](int L) {
+                if (hashing.seen("repeats"))
+                    return uint64_t(L);
+                hashing.began("hash");
                 uint64_t h = layerrepeats::outlinesHash(layers[size_t(L)]);
                 for (const SliceLayerPart& part : layers[size_t(L)].parts)
                     h = layerrepeats::mix(h, part.insets.size());
@@ -522,7 +533,7 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
             [&](int a, int b) {
                 const SliceLayer& la = layers[size_t(a)];
                 const SliceLayer& lb = layers[size_t(b)];
-                if (!layerrepeats::sameOutlines(la, lb))
+                if (hashing.ended() || !layerrepeats::sameOutlines(la, lb))
                     return false;
                 for (size_t k = 0; k < la.parts.size(); ++k) {
                     const std::vector<engine::Polygons>& ia = la.parts[k].insets;
