@@ -203,9 +203,9 @@ private:
         int writtenOn = 0;
     };
     // Plans the layer from the given start, with the layer's lines when they
-    // are made apart (null: made as planned). A stop ends it between models. Reads only the plate and the
+    // are made apart (null: made as planned). Reads only the plate and the
     // settings, so layers may be planned at once on several threads, each
-    // with its own support sweep.
+    // with its own support sweep. A stop ends it between models.
     std::unique_ptr<BodyLayer> planBodyLayer(int layerNr, const LayerStart& start, SupportSpans& spans,
                                              LayerLines* lines);
     // Makes the fill and skin lines of every model's parts on one layer.
