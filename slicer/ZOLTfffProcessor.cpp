@@ -468,6 +468,9 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
     // thread with no layer left takes, so a heavy layer's walls and its test
     // need not follow each other on one thread. All tasks end with the layers.
     const engine::Stop stop = stopLook(kWallsStage);
+    // Tests still waiting when a stop comes are dropped: all run before the
+    // stage returns, and a stopped run is thrown away.
+    engine::SharedStop thinStop(stop);
     auto work = [&](size_t m, int L) {
         SliceLayer& layer = models[m]->layers[size_t(L)];
         engine::generateInsets(&layer, width, wallCount(L), config.simpleMode != 0, stop);
@@ -480,8 +483,12 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
             const SliceLayerPart* tested = &part;
             std::atomic<bool>* found = &thinFound;
             engine::RegionFailure* failed = &taskFailure;
-#pragma omp task firstprivate(tested, found, thinGrowth, failed)
+            engine::SharedStop* stopped = &thinStop;
+#pragma omp task firstprivate(tested, found, thinGrowth, failed, stopped)
             failed->guard([&] {
+                if (stopped->seen("thin test"))
+                    return;
+                stopped->began("thin test");
                 if (!found->load() &&
                     tested->outline.difference(tested->insets[0].offset(thinGrowth, ClipperLib::jtMiter)).size() > 0)
                     *found = true;

@@ -239,6 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"WallsRepeats", Stage::kWallsStage, "repeats", 3, 4},
                       LookCase{"WallsLayer", Stage::kWallsStage, "layer", 3, 4},
                       LookCase{"WallsPart", Stage::kWallsStage, "part", 5, 4},
+                      LookCase{"WallsThinTest", Stage::kWallsStage, "thin test", 5, 4},
                       LookCase{"WallsPartOneThread", Stage::kWallsStage, "part", 5, 1},
                       LookCase{"SkinRepeats", Stage::kSkinStage, "repeats", 3, 4},
                       LookCase{"SkinLayer", Stage::kSkinStage, "layer", 3, 4},
