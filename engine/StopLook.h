@@ -2,8 +2,10 @@
 // Long work looks at a stop flag now and then, so a stop asked from another
 // thread ends it soon. Each look goes through Stop::requested(), which also
 // shows the look to a watcher when one is set: tests stop the work at a
-// chosen look and count the looks that follow. Without a watcher a look is
-// the flag's load and one test of a null pointer.
+// chosen look and count the looks that follow. Work begun is shown to it too
+// (Stop::began()), since a look whose answer is ignored is a look like any
+// other: only the work done after the stop shows it. Without a watcher a look
+// is the flag's load and one test of a null pointer, and a begun unit that test.
 #include <atomic>
 
 namespace engine {
@@ -14,6 +16,9 @@ public:
     // Called at every look, on whichever thread looks, before the flag is
     // read: stage is the work's name, place the look's within it.
     virtual void look(const char* stage, const char* place) = 0;
+    // Called as a unit of work (a column, a plane, a layer...) begins, after
+    // the look that let it.
+    virtual void began(const char* /*stage*/, const char* /*unit*/) {}
 };
 
 class Stop {
@@ -32,6 +37,11 @@ public:
         if (m_watcher)
             m_watcher->look(m_stage, place);
         return m_flag && m_flag->load(std::memory_order_relaxed);
+    }
+    void began(const char* unit) const
+    {
+        if (m_watcher)
+            m_watcher->began(m_stage, unit);
     }
 
 private:
@@ -55,6 +65,7 @@ public:
         }
         return false;
     }
+    void began(const char* unit) const { m_stop.began(unit); }
     // Some thread saw the stop; read once the loop's threads are done.
     bool ended() const { return m_ended.load(); }
 

@@ -28,6 +28,7 @@ void generateInsets(SliceLayer* layer, int offset, int insetCount, bool keepEmpt
     for (SliceLayerPart& part : layer->parts) {
         if (stop.requested("part"))
             return;
+        stop.began("part");
         generateInsets(&part, offset, insetCount);
     }
     if (keepEmptyParts)

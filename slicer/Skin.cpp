@@ -125,6 +125,7 @@ void fillLayer(int layerNr, std::vector<SliceLayer>& layers, int w, int downSkin
         // A stopped run is thrown away: the parts left are never read.
         if (stop.requested("part"))
             return;
+        stop.began("part");
         if (skins) {
             part.skinOutline.clear();
             part.skinParts.clear();

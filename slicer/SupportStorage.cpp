@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <omp.h>
 
@@ -111,8 +112,11 @@ bool rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         for (const zoltVolume* model : models) {
             uint32_t f = 0;
             for (const VolumeFace& face : model->faces) {
-                if (f++ % kFacesPerLook == 0 && stop.requested("faces"))
-                    return false;
+                if (f++ % kFacesPerLook == 0) {
+                    if (stop.requested("faces"))
+                        return false;
+                    stop.began("faces");
+                }
                 int64_t lo = 0, hi = 0;
                 if (!columns(*model, face, lo, hi))
                     continue;
@@ -142,6 +146,7 @@ bool rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
     auto walk = [&](int64_t r, const auto& emit) {
         if (stopped.seen("filing"))
             return;
+        stopped.began("run");
         const Run& run = runs[size_t(r)];
         const zoltVolume& model = *models[run.model];
         for (uint32_t f = run.from; f < run.to; ++f) {
@@ -153,10 +158,12 @@ bool rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
         }
     };
     std::vector<int64_t> firstOfBand;
-    std::vector<Face> faces;
+    // Every entry is placed, so the list is left unset until then: zeroing
+    // it first held one thread between the passes, with no look.
+    std::unique_ptr<Face[]> faces;
     fileByRuns(int64_t(runs.size()), bands, walk, firstOfBand, [&faces](int64_t total) {
-        faces.resize(size_t(total));
-        return faces.data();
+        faces.reset(new Face[size_t(total)]);
+        return faces.get();
     });
     if (stopped.ended())
         return false;
@@ -165,8 +172,11 @@ bool rasteriseModels(SupportStorage& s, const ClipperLib::IntPoint& origin,
     for (int64_t b = 0; b < bands; ++b) failure.guard([&] {
         const int64_t colFrom = b * bandWidth, colTo = std::min(width, colFrom + bandWidth);
         for (int64_t k = firstOfBand[size_t(b)]; k < firstOfBand[size_t(b) + 1]; ++k) {
-            if ((k - firstOfBand[size_t(b)]) % kFacesPerLook == 0 && stopped.seen("band"))
-                return;
+            if ((k - firstOfBand[size_t(b)]) % kFacesPerLook == 0) {
+                if (stopped.seen("band"))
+                    return;
+                stopped.began("band faces");
+            }
             const zoltVolume& model = *models[faces[size_t(k)].model];
             const int32_t* v = model.faces[faces[size_t(k)].face].vertexIndex;
             rasteriseFace(s, origin, model.vertices[v[0]].point, model.vertices[v[1]].point,
@@ -222,6 +232,7 @@ bool sortAndEnable(SupportStorage& s, bool plateRules, const engine::Stop& stop 
     for (int x = 0; x < width; ++x) failure.guard([&] {
         if (stopped.seen("column"))
             return;
+        stopped.began("column");
         for (int y = 0; y < height; ++y) {
             const size_t i = size_t(x) + size_t(y) * size_t(width);
             std::vector<SupportPoint>& points = s.grid[i];
@@ -377,6 +388,7 @@ bool generateSupportGrid(SupportStorage& storage, zoltDataStorage* plate, int an
     for (int y = 0; y < storage.gridHeight; ++y) {
         if (stopped.seen("row"))
             continue;
+        stopped.began("row");
         for (int x = 0; x < storage.gridWidth; ++x) {
             const size_t i = size_t(storage.cellIndex(x, y));
             bool on = !storage.grid[i].empty();

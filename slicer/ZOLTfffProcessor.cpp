@@ -259,8 +259,10 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, const char* stage, int
             int L = next.load();
             if (L < released.load()) {
                 // Layers released before a stop was seen are skipped once it is.
-                if (next.compare_exchange_weak(L, L + 1) && !m_stop.load(std::memory_order_relaxed))
+                if (next.compare_exchange_weak(L, L + 1) && !m_stop.load(std::memory_order_relaxed)) {
+                    stop.began("layer");
                     failure.guard([&] { work(L); });
+                }
                 continue;
             }
             if (caller) {
@@ -440,16 +442,22 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
 
     // Walls are a function of the outlines and the wall count alone. A
     // repeated layer copies its walls and needs no thin test of its own.
+    // Hashing a large plate's outlines takes long: a stop ends it, and the
+    // repeats of a stopped run are never used.
     Repeats repeats;
+    engine::SharedStop hashing(stopLook(kWallsStage));
     for (const zoltVolume* model : models) {
         const std::vector<SliceLayer>& layers = model->layers;
         repeats.push_back(layerrepeats::firstOfEach(
             int(layers.size()),
             [&](int L) {
+                if (hashing.seen("repeats"))
+                    return uint64_t(L);
+                hashing.began("hash");
                 return layerrepeats::mix(layerrepeats::outlinesHash(layers[size_t(L)]), uint64_t(wallCount(L)));
             },
             [&](int a, int b) {
-                return a > 0 && b > 0 && wallCount(a) == wallCount(b) &&
+                return !hashing.ended() && a > 0 && b > 0 && wallCount(a) == wallCount(b) &&
                        layerrepeats::sameOutlines(layers[size_t(a)], layers[size_t(b)]);
             }));
     }
@@ -459,6 +467,9 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
     // thread with no layer left takes, so a heavy layer's walls and its test
     // need not follow each other on one thread. All tasks end with the layers.
     const engine::Stop stop = stopLook(kWallsStage);
+    // Tests still waiting when a stop comes are dropped: all run before the
+    // stage returns, and a stopped run is thrown away.
+    engine::SharedStop thinStop(stop);
     auto work = [&](size_t m, int L) {
         SliceLayer& layer = models[m]->layers[size_t(L)];
         engine::generateInsets(&layer, width, wallCount(L), config.simpleMode != 0, stop);
@@ -471,8 +482,12 @@ bool ZOLTfffProcessor::generatingInset(bool thinCheck)
             const SliceLayerPart* tested = &part;
             std::atomic<bool>* found = &thinFound;
             engine::RegionFailure* failed = &taskFailure;
-#pragma omp task firstprivate(tested, found, thinGrowth, failed)
+            engine::SharedStop* stopped = &thinStop;
+#pragma omp task firstprivate(tested, found, thinGrowth, failed, stopped)
             failed->guard([&] {
+                if (stopped->seen("thin test"))
+                    return;
+                stopped->began("thin test");
                 if (!found->load() &&
                     tested->outline.difference(tested->insets[0].offset(thinGrowth, ClipperLib::jtMiter)).size() > 0)
                     *found = true;
@@ -504,13 +519,18 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
     // A layer's skin and sparse areas are a function of its own walls, those
     // of the layers down and up the skin counts, and the outlines of the
     // layer below. Layers equal in all of these share one result.
+    // As for the walls, a stop ends the hashing.
     Repeats repeats;
+    engine::SharedStop hashing(stopLook(kSkinStage));
     for (const zoltVolume* model : models) {
         const std::vector<SliceLayer>& layers = model->layers;
         const int count = int(layers.size());
         const std::vector<int> walls = layerrepeats::firstOfEach(
             count,
             [&](int L) {
+                if (hashing.seen("repeats"))
+                    return uint64_t(L);
+                hashing.began("hash");
                 uint64_t h = layerrepeats::outlinesHash(layers[size_t(L)]);
                 for (const SliceLayerPart& part : layers[size_t(L)].parts)
                     h = layerrepeats::mix(h, part.insets.size());
@@ -519,7 +539,7 @@ bool ZOLTfffProcessor::generatingSKinandSparse()
             [&](int a, int b) {
                 const SliceLayer& la = layers[size_t(a)];
                 const SliceLayer& lb = layers[size_t(b)];
-                if (!layerrepeats::sameOutlines(la, lb))
+                if (hashing.ended() || !layerrepeats::sameOutlines(la, lb))
                     return false;
                 for (size_t k = 0; k < la.parts.size(); ++k) {
                     const std::vector<engine::Polygons>& ia = la.parts[k].insets;

@@ -200,6 +200,7 @@ private:
         std::atomic<bool> finished{false}; // detours found and the minimal layer time applied
         std::unique_ptr<engine::GCodeExport> writer; // the layer's own text
         std::atomic<bool> written{false};
+        bool stopped = false; // a stop cut its planning short: only a stopped run sees it
         // The threads whose memory the planner and the writer hold.
         int plannedOn = 0;
         int writtenOn = 0;
@@ -207,7 +208,7 @@ private:
     // Plans the layer from the given start, with the layer's lines when they
     // are made apart (null: made as planned). Reads only the plate and the
     // settings, so layers may be planned at once on several threads, each
-    // with its own support sweep.
+    // with its own support sweep. A stop ends it between models.
     std::unique_ptr<BodyLayer> planBodyLayer(int layerNr, const LayerStart& start, SupportSpans& spans,
                                              LayerLines* lines);
     // Makes the fill and skin lines of every model's parts on one layer.

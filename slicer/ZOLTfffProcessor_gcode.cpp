@@ -277,14 +277,22 @@ std::unique_ptr<ZOLTfffProcessor::BodyLayer> ZOLTfffProcessor::planBodyLayer(int
     context.spans = &spans;
     context.lines = lines;
 
+    // A layer of a large plate takes long on one thread: looked at between models.
+    const engine::Stop stop = stopLook(kGCodeStage);
+    auto going = [&stop, &layer](const char* unit) {
+        layer.stopped = layer.stopped || stop.requested("model");
+        if (!layer.stopped)
+            stop.began(unit);
+        return !layer.stopped;
+    };
     const bool supportFirst = storage->support.generated && config.supportExtruder > 0 &&
                               config.supportExtruder == planner.getExtruder();
-    if (supportFirst)
+    if (supportFirst && going("support"))
         planSupport(context, planner, layerNr);
     const int modelCount = int(storage->volumes.size());
-    for (int i = 0; i < modelCount; ++i)
+    for (int i = 0; i < modelCount && going("model"); ++i)
         planVolumeLayer(context, planner, i, layerNr);
-    if (!supportFirst)
+    if (!supportFirst && going("support"))
         planSupport(context, planner, layerNr);
     std::copy(std::begin(context.clocks), std::end(context.clocks), std::begin(layer.supportClocks));
     // A small layer's delay moves the head aside: where the next layer starts
@@ -502,6 +510,8 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             if (k >= from && !aheadOf[size_t(k)].state.compare_exchange_strong(asked, kPlanning))
                 break; // the calling thread went past
             std::unique_ptr<BodyLayer> layer = planBodyLayer(k, start, spans, linesFor(k).get());
+            if (layer->stopped)
+                break;
             start = layerEnd(*layer);
             if (k < from)
                 continue;
@@ -563,6 +573,12 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             // Where the next layer to order starts.
             LayerStart start{gcode.getPositionXY(), gcode.getExtruderNr(), spiralize};
             while (taken < layerCount && !cancelled && !failure.failed()) {
+                // Besides the look at each layer taken: a layer may be long in
+                // coming, and this thread lends a hand meanwhile.
+                if (stopLayers.requested("round")) {
+                    cancelled = true;
+                    break;
+                }
                 const uint64_t seen = doneSoFar();
                 // What this thread planned is freed here before more is taken.
                 while (jobs.runOne(0, true)) {
@@ -626,7 +642,10 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     gcode.setStatePass(false);
                     ++carried;
                     carrySeconds += omp_get_wtime() - from;
-                    auto writeApart = [this, layer, &signalDone, &dropLines, &freeOnOwner, &layerBuffers] {
+                    auto writeApart = [this, layer, &stop, &signalDone, &dropLines, &freeOnOwner, &layerBuffers] {
+                        // Never taken once the run has ended: a finished run took every layer.
+                        if (stop.load(std::memory_order_relaxed))
+                            return;
                         layer->writtenOn = omp_get_thread_num();
                         const size_t moves = plannedMoves(*layer->planner);
                         engine::GCodeExport::LayerBuffers& room = layerBuffers[size_t(omp_get_thread_num())];
@@ -700,8 +719,9 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                             layer = planBodyLayer(ordered, start, supportSpans, linesFor(ordered).get());
                             if (!layer->finished.load(std::memory_order_relaxed) && threads > 1) {
                                 BodyLayer* toFinish = layer.get();
-                                auto finishApart = [this, toFinish, &signalDone] {
-                                    finishBodyLayer(*toFinish);
+                                auto finishApart = [this, toFinish, &stop, &signalDone] {
+                                    if (!stop.load(std::memory_order_relaxed))
+                                        finishBodyLayer(*toFinish);
                                     signalDone();
                                 };
                                 jobs.push(BodyJobs::Awaited, finishApart);

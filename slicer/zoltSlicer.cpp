@@ -234,10 +234,16 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
         from = static_cast<int32_t>(lo);
         to = static_cast<int32_t>(std::max<int64_t>(hi, lo - 1));
     };
-    // Runs of faces are counted and placed on threads of their own.
+    // Runs of faces are counted and placed on threads of their own. A run is
+    // walked whole or not at all; once a stop is seen none is, and no plane
+    // is cut.
+    engine::SharedStop stopped(stop);
     const int32_t runCount = std::max<int32_t>(1, std::min<int32_t>(64, (faceCount + 4095) / 4096));
     const int32_t runLength = (faceCount + runCount - 1) / runCount;
     auto eachPlane = [&](int64_t run, const auto& emit) {
+        if (stopped.seen("filing"))
+            return;
+        stopped.began("run");
         const int32_t end = int32_t(std::min<int64_t>(faceCount, (run + 1) * runLength));
         for (int32_t f = int32_t(run) * runLength; f < end; ++f) {
             const VolumeFace& face = model.faces[f];
@@ -255,11 +261,12 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
         layerFaces.reset(new int32_t[size_t(total)]);
         return layerFaces.get();
     });
+    if (stopped.ended())
+        return;
 
     // Each plane is independent, so the result is the same for any thread count.
     // Small meshes stay on this thread: waking a team costs more than their cut.
     const bool parallel = firstOfLayer[size_t(layerCount)] >= 20000;
-    engine::SharedStop stopped(stop);
     engine::RegionFailure failure;
 #pragma omp parallel if (parallel)
     failure.guard([&] {
@@ -270,6 +277,7 @@ void zoltSlicer::run(int initialZ, int layerThickness, bool keepOpenFaces, bool 
         for (int32_t n = 0; n < layerCount; ++n) failure.guard([&] {
             if (stopped.seen("layer"))
                 return;
+            stopped.began("plane");
             SlicerLayer& layer = layers[n];
             const int32_t z = layer.z;
             layer.segments.reserve(size_t(firstOfLayer[n + 1] - firstOfLayer[n]));

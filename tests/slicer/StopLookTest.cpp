@@ -3,7 +3,9 @@
 // The plate keeps every look busy: four hundred boxes (parts and walls by
 // the hundred on each layer), two thousand loose slanted triangles (open
 // pieces for loop building to link and close) and a finely cut sphere (tens
-// of thousands of faces for the support grid). Steps are counted, never time.
+// of thousands of faces for the support grid). Steps are counted, never time:
+// the looks after the stop, and the units of work begun after it (a loop
+// that looks and ignores the answer looks no more than one that stops).
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -22,7 +24,9 @@ namespace {
 
 using Stage = ZOLTfffProcessor;
 
-fixtures::Mesh busyPlate()
+// The plate as one model, or as three (boxes, triangles, sphere): a G-code
+// layer then plans three models, and may stop between them.
+std::vector<fixtures::Mesh> busyPlate(bool apart)
 {
     std::vector<fixtures::Mesh> parts;
     for (int i = 0; i < 20; ++i)
@@ -37,13 +41,15 @@ fixtures::Mesh busyPlate()
         loose.points.emplace_back(x + 100, y + 600, 4000);
         loose.faces.push_back({at, at + 1, at + 2});
     }
-    parts.push_back(loose);
-    parts.push_back(fixtures::sphere(30000, 80000, 12000, 12000, 100, 200));
-    return fixtures::joined(parts);
+    const fixtures::Mesh boxes = fixtures::joined(parts);
+    const fixtures::Mesh sphere = fixtures::sphere(30000, 80000, 12000, 12000, 100, 200);
+    if (apart)
+        return {boxes, loose, sphere};
+    return {fixtures::joined({boxes, loose, sphere})};
 }
 
 // Sends the stop at the nth look of one place, from another thread as the
-// window does, and counts every look from then on.
+// window does, and counts every look and every unit of work begun from then on.
 class StopAtLook : public engine::StopWatcher {
 public:
     StopAtLook(ZOLTfffProcessor& processor, const char* stage, const char* place, int nth)
@@ -64,10 +70,20 @@ public:
         std::thread([this] { m_processor.requestStop(); }).join();
         sent = true;
     }
+    void began(const char* stage, const char* unit) override
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (!sent)
+            return;
+        if (++begunAfter <= 8)
+            begunUnits += std::string(stage) + "/" + unit + " ";
+    }
 
     bool sent = false;
     int after = 0;          // looks after the one the stop was sent at
     std::string otherStage; // a look of another stage after the stop
+    int begunAfter = 0;     // units of work begun after the stop was sent
+    std::string begunUnits; // the first of them
 
 private:
     ZOLTfffProcessor& m_processor;
@@ -79,10 +95,11 @@ private:
 
 class BusyPlate : public fixtures::ShippedPlate {
 public:
-    BusyPlate() : ShippedPlate("KV520")
+    explicit BusyPlate(bool apart = false) : ShippedPlate("KV520")
     {
         EXPECT_TRUE(loaded);
-        add(busyPlate());
+        for (const fixtures::Mesh& model : busyPlate(apart))
+            add(model);
         convert(false, true);
     }
     // The stages and the body; false when either stopped.
@@ -110,6 +127,7 @@ struct LookCase {
     const char* place;
     int nth;
     int threads;
+    bool apart = false; // the plate as three models
 };
 
 class StopLook : public ::testing::TestWithParam<LookCase> {};
@@ -118,7 +136,7 @@ TEST_P(StopLook, AStopSentAtTheLookEndsTheStageThere)
 {
     const LookCase& k = GetParam();
     testsupport::OmpThreads threads(k.threads);
-    BusyPlate p;
+    BusyPlate p(k.apart);
     StopAtLook watcher(p.processor, k.stage, k.place, k.nth);
     p.processor.stopWatcher = &watcher;
     testing::internal::CaptureStdout();
@@ -131,6 +149,10 @@ TEST_P(StopLook, AStopSentAtTheLookEndsTheStageThere)
     // Each thread at work sees the stop at its next look and unwinds through
     // at most the looks of the calls it is in.
     EXPECT_LE(watcher.after, 4 * k.threads) << "the stage went on after the stop";
+    // A unit is begun only after a look that let it: the thread that sent the
+    // stop sees it at that look, and each other thread can have passed its
+    // look just before the stop came, and no more.
+    EXPECT_LE(watcher.begunAfter, k.threads - 1) << "work begun after the stop: " << watcher.begunUnits;
     EXPECT_EQ(watcher.otherStage, "") << "a later stage ran after the stop";
     if (std::strcmp(k.stage, Stage::kSupportStage) == 0) {
         EXPECT_FALSE(p.plate.support.generated) << "a half-built grid stood as the plate's";
@@ -142,7 +164,7 @@ TEST_P(StopLook, AStopSentAtTheLookEndsTheStageThere)
     EXPECT_TRUE(p.slice());
     testing::internal::GetCapturedStdout();
     const std::string again = p.body;
-    BusyPlate fresh;
+    BusyPlate fresh(k.apart);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(fresh.slice());
     testing::internal::GetCapturedStdout();
@@ -201,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"SupportBands", Stage::kSupportStage, "band", 3, 4},
                       LookCase{"SupportColumns", Stage::kSupportStage, "column", 5, 4},
                       LookCase{"SupportRows", Stage::kSupportStage, "row", 5, 4},
+                      LookCase{"LoopsFiling", Stage::kLoopsStage, "filing", 2, 4},
                       LookCase{"LoopsModel", Stage::kLoopsStage, "model", 1, 4},
                       LookCase{"LoopsLayer", Stage::kLoopsStage, "layer", 3, 4},
                       LookCase{"LoopsLinking", Stage::kLoopsStage, "linking", 3, 4},
@@ -208,13 +231,23 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"LoopsGapEnds", Stage::kLoopsStage, "gap ends", 3, 4},
                       LookCase{"LoopsGapClosing", Stage::kLoopsStage, "gap closing", 3, 4},
                       LookCase{"Parts", Stage::kPartsStage, "layer", 3, 4},
+                      // Within the first batch of layers let out to the threads,
+                      // none of them begun yet.
+                      LookCase{"PartsLetOut", Stage::kPartsStage, "layer", 12, 4},
+                      LookCase{"WallsLetOut", Stage::kWallsStage, "layer", 12, 4},
                       LookCase{"FirstLayerWalls", Stage::kFirstWallsStage, "part", 5, 4},
+                      LookCase{"WallsRepeats", Stage::kWallsStage, "repeats", 3, 4},
                       LookCase{"WallsLayer", Stage::kWallsStage, "layer", 3, 4},
                       LookCase{"WallsPart", Stage::kWallsStage, "part", 5, 4},
+                      LookCase{"WallsThinTest", Stage::kWallsStage, "thin test", 5, 4},
                       LookCase{"WallsPartOneThread", Stage::kWallsStage, "part", 5, 1},
+                      LookCase{"SkinRepeats", Stage::kSkinStage, "repeats", 3, 4},
                       LookCase{"SkinLayer", Stage::kSkinStage, "layer", 3, 4},
                       LookCase{"SkinPart", Stage::kSkinStage, "part", 5, 4},
                       LookCase{"GCodeLayer", Stage::kGCodeStage, "layer", 3, 4},
+                      LookCase{"GCodeModel", Stage::kGCodeStage, "model", 20, 4},
+                      LookCase{"GCodeRound", Stage::kGCodeStage, "round", 20, 4},
+                      LookCase{"GCodeModelOneThread", Stage::kGCodeStage, "model", 5, 1, true},
                       LookCase{"GCodeLayerOneThread", Stage::kGCodeStage, "layer", 3, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
