@@ -96,8 +96,8 @@ private:
 // then passes both on.
 class LiftFirst : public OutOfMemoryHandler, public MessagePresenter {
 public:
-    LiftFirst(AddressSpaceCap& cap, MessagePresenter& presenter)
-        : m_cap(cap), m_presenter(presenter), m_window(GuardedApplication::outOfMemoryHandler())
+    LiftFirst(AddressSpaceCap& cap, MessagePresenter& presenter, bool hold)
+        : m_cap(cap), m_presenter(presenter), m_window(GuardedApplication::outOfMemoryHandler()), m_hold(hold)
     {
         GuardedApplication::setOutOfMemoryHandler(this);
         setMessagePresenter(this);
@@ -109,13 +109,15 @@ public:
     }
     void outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed) override
     {
-        m_cap.lift();
+        if (!m_hold)
+            m_cap.lift();
         if (m_window)
             m_window->outOfMemory(receiver, type, failed);
     }
     MessageAnswer present(QWidget* parent, const MessageRequest& request) override
     {
-        m_cap.lift();
+        if (!m_hold)
+            m_cap.lift();
         return m_presenter.present(parent, request);
     }
 
@@ -123,6 +125,7 @@ private:
     AddressSpaceCap& m_cap;
     MessagePresenter& m_presenter;
     OutOfMemoryHandler* m_window;
+    bool m_hold;
 };
 
 // A closed box whose every side is a grid of n x n squares: one shell of 12 n^2
@@ -187,6 +190,8 @@ struct MemoryCase {
     int headroomMiB = 24;
     // Not Unmarked: no cap; the first allocation of this task fails.
     MemoryTask failIn = MemoryTask::Unmarked;
+    // The cap stays until the message has been shown (only where nothing else is drawn).
+    bool holdCap = false;
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
@@ -222,7 +227,7 @@ const MemoryCase kCases[] = {
          viewerOf(w)->setUpdatesEnabled(false);
          ASSERT_TRUE(w.loadModelFile(g_bigModel));
      },
-     [](morvaP& w) { viewerOf(w)->setUpdatesEnabled(true); }, false, 1},
+     [](morvaP& w) { viewerOf(w)->setUpdatesEnabled(true); }, false, 1, 1, 24, MemoryTask::Unmarked, true},
     {"analysis", "MainMsg_AnalysisOutOfMemory", 300, {},
      [](morvaP& w) { triggerQueued(w, "actionThickness_Overhang"); }},
     {"view_mode_support_edit", "MainMsg_SupportOutOfMemory", 300, {},
@@ -342,15 +347,14 @@ void OutOfMemoryStep::runHere()
         // runs as it would once memory is free again, and the GL library's
         // own allocations in the paints meanwhile (which it does not survive
         // failing) stay out of the test.
-        LiftFirst lift(cap, presenter);
+        LiftFirst lift(cap, presenter, c.holdCap);
         c.step(*window);
         // The step's own end (its message) is what is waited for; the clock is a hang guard.
         QTRY_VERIFY_WITH_TIMEOUT(!presenter.messages.empty(), 300000);
         // A view that could not draw a model does not try again (and fail) at
-        // every paint. (Any other model drawn under the cap may take the GL
-        // library's own allocations past it, which it does not survive.)
-        if (!c.bigModelPlaced)
-            viewerOf(*window)->grabFramebuffer();
+        // every paint, the cap still on.
+        if (c.holdCap)
+            viewerOf(*window)->repaint();
         QCoreApplication::processEvents();
     }
     // Memory back, the plate is drawn again.
