@@ -6,6 +6,7 @@
 #include "LoadingFixtures.h"
 #include "MessageShot.h"
 #include "WindowFixture.h"
+#include "common/AddressSpaceCap.h"
 #include "common/OmpThreads.h"
 
 #include <QLineEdit>
@@ -155,34 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Points, LoadOutOfMemory,
                                            FailurePoint {"half", 0.5}, FailurePoint {"three quarters", 0.75},
                                            FailurePoint {"near the end", 0.99}));
 
-// The address space the process has mapped, in bytes, as the cap counts it.
-rlim_t mappedBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0)
-            return rlim_t(std::atoll(line.c_str() + 7)) << 10;
-    return 0;
-}
-
-// Lowers the soft cap on the address space for its lifetime; the hard cap
-// stays, so the soft one goes back up.
-class AddressSpaceCap {
-public:
-    explicit AddressSpaceCap(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_AS, &m_old);
-        const rlimit cap {std::min(bytes, m_old.rlim_max), m_old.rlim_max};
-        m_set = setrlimit(RLIMIT_AS, &cap) == 0;
-    }
-    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &m_old); }
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_old {};
-    bool m_set = false;
-};
+using testsupport::AddressSpaceCap;
+using testsupport::mappedBytes;
 
 // A model of `triangles` triangles in a grid of boxes, far more than the cap
 // leaves room for.

@@ -7,6 +7,7 @@
 #include "LoadingFixtures.h"
 #include "MessageShot.h"
 #include "WindowFixture.h"
+#include "common/AddressSpaceCap.h"
 #include "common/OmpThreads.h"
 #include "common/WindowInput.h"
 
@@ -54,43 +55,8 @@ using namespace loadingfixture;
 
 namespace {
 
-// The address space the process has mapped, in bytes, as the cap counts it.
-rlim_t mappedBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0)
-            return rlim_t(std::atoll(line.c_str() + 7)) << 10;
-    return 0;
-}
-
-// Lowers the soft cap on the address space to `headroom` above what is mapped
-// now, until lift(); the hard cap stays, so the soft one goes back up.
-class AddressSpaceCap {
-public:
-    // RLIM_INFINITY sets no cap.
-    explicit AddressSpaceCap(rlim_t headroom)
-    {
-        getrlimit(RLIMIT_AS, &m_old);
-        if (headroom == RLIM_INFINITY)
-            return;
-        const rlimit cap {std::min(mappedBytes() + headroom, m_old.rlim_max), m_old.rlim_max};
-        m_set = setrlimit(RLIMIT_AS, &cap) == 0;
-    }
-    ~AddressSpaceCap() { lift(); }
-    void lift()
-    {
-        if (m_set)
-            setrlimit(RLIMIT_AS, &m_old);
-        m_set = false;
-    }
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_old {};
-    bool m_set = false;
-};
+using testsupport::AddressSpaceCap;
+using testsupport::mappedBytes;
 
 // Lifts the cap when the guard catches the failure or a message is shown,
 // then passes both on.
@@ -338,7 +304,8 @@ void OutOfMemoryStep::runHere()
         // Memory the steps before freed goes back first: left mapped, the
         // step would find it under any cap.
         malloc_trim(0);
-        AddressSpaceCap cap(c.failIn == MemoryTask::Unmarked ? rlim_t(c.headroomMiB) << 20 : RLIM_INFINITY);
+        AddressSpaceCap cap(c.failIn == MemoryTask::Unmarked ? mappedBytes() + (rlim_t(c.headroomMiB) << 20)
+                                                             : RLIM_INFINITY);
         if (c.failIn == MemoryTask::Unmarked)
             ASSERT_TRUE(cap.set());
         else
