@@ -7,6 +7,7 @@
 #include "MessageShot.h"
 #include "WindowFixture.h"
 #include "common/AddressSpaceCap.h"
+#include "common/FailingAllocations.h"
 #include "common/OmpThreads.h"
 
 #include <QLineEdit>
@@ -27,27 +28,15 @@ std::atomic<bool> g_counting {false};
 std::atomic<long> g_regionAllocations {0};
 std::atomic<long> g_failAt {-1}; // the allocation that fails, counted from 0; -1 for none
 
-bool failsNow()
+} // namespace
+
+bool allocationFails()
 {
     if (!g_counting.load(std::memory_order_relaxed) || !omp_in_parallel() || omp_get_thread_num() == 0)
         return false;
     const long n = g_regionAllocations.fetch_add(1, std::memory_order_relaxed);
     return n == g_failAt.load(std::memory_order_relaxed);
 }
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (failsNow())
-        throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace windowtest;
 using namespace loadingfixture;

@@ -8,6 +8,7 @@
 #include "MessageShot.h"
 #include "WindowFixture.h"
 #include "common/AddressSpaceCap.h"
+#include "common/FailingAllocations.h"
 #include "common/OmpThreads.h"
 #include "common/WindowInput.h"
 
@@ -35,20 +36,14 @@ namespace {
 std::atomic<int> g_failInTask {-1}; // a MemoryTask, or -1
 }
 
-void* operator new(std::size_t size)
+bool allocationFails()
 {
     const int task = g_failInTask.load(std::memory_order_relaxed);
-    if (task >= 0 && int(MemoryTaskScope::current()) == task) {
-        g_failInTask = -1;
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
+    if (task < 0 || int(MemoryTaskScope::current()) != task)
+        return false;
+    g_failInTask = -1;
+    return true;
 }
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace windowtest;
 using namespace loadingfixture;
