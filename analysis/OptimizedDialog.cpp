@@ -7,7 +7,7 @@
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "dialogs/DialogFrame.h"
-#include "dialogs/MessagePresenter.h"
+#include "dialogs/OutOfMemoryGuard.h"
 #include "profiles/EngineSettings.h"
 #include "slicer/zoltDataStorage.h"
 
@@ -15,7 +15,6 @@
 #include <QPixmap>
 #include <QShowEvent>
 #include <cstdio>
-#include <new>
 #include <qcustomplot.h>
 
 namespace {
@@ -220,13 +219,9 @@ void OptimizedDialog::optimizedStart()
     AnalysisView& view = m_window->analysisView();
     zoltPrintOptimum& optimum = m_window->printOptimum();
     const double supportAngle = host.engineSettings().sliceProfile().support_angle.value;
-    bool optimized = false;
-    try {
-        optimized = optimum.optimize(&host, &view, view.selectedVolumeIndex(), supportAngle);
-    } catch (const std::bad_alloc&) {
-        showMessage(this, "morvaP", QT_TRANSLATE_NOOP("morvaP", "MainMsg_OutOfMemory"), MsgError, BtnOk);
-        return;
-    }
+    // The window hears of memory running out here, and closes the dialog.
+    const MemoryTaskScope analysis(MemoryTask::Analysis);
+    const bool optimized = optimum.optimize(&host, &view, view.selectedVolumeIndex(), supportAngle);
     if (!optimized)
         return;
     for (int k = 0; k < thumbnailLabels.size() && k < int(optimum.thumbnailImages.size()); ++k) {

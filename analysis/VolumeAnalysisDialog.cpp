@@ -5,6 +5,7 @@
 #include "analysis/AnalysisWindow.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "dialogs/DialogFrame.h"
+#include "dialogs/OutOfMemoryGuard.h"
 #include "engine/ConfigSettings.h"
 #include "profiles/EngineSettings.h"
 
@@ -59,6 +60,7 @@ void VolumeAnalysisDialog::SpinboxValueChanged_thickness(double value)
 
 void VolumeAnalysisDialog::SliderValueChanged_thickness(int value)
 {
+    const MemoryTaskScope analysis(MemoryTask::Analysis);
     if (!m_window)
         return;
     const double minimum = value * 0.01;
@@ -70,6 +72,7 @@ void VolumeAnalysisDialog::SliderValueChanged_thickness(int value)
 
 void VolumeAnalysisDialog::SliderValueChanged_overhang(int value)
 {
+    const MemoryTaskScope analysis(MemoryTask::Analysis);
     if (!m_window)
         return;
     m_window->volumeAnalysis().calcOverhangeRegion(value);
@@ -78,6 +81,7 @@ void VolumeAnalysisDialog::SliderValueChanged_overhang(int value)
 
 void VolumeAnalysisDialog::ToggleCheckbox(bool state)
 {
+    const MemoryTaskScope analysis(MemoryTask::Analysis);
     ui.horizontalSlider_minthick->setEnabled(!state);
     ui.doubleSpinBox_minthick->setEnabled(!state);
     ui.horizontalSlider_overhang->setEnabled(state);

@@ -1,12 +1,12 @@
 // The program a user starts: one window, then the event loop.
+#include "dialogs/OutOfMemoryGuard.h"
 #include "dialogs/WindowFont.h"
 #include "mainwindow/morvaP.h"
 
-#include <QApplication>
-
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    // Memory that runs out in an event handler is told, not the end of the program.
+    GuardedApplication app(argc, argv);
     windowfont::useForApplication();
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     morvaP window;

@@ -65,10 +65,13 @@ morvaP::morvaP(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     if (m_startedUp)
         init();
     setConnection();
+    GuardedApplication::setOutOfMemoryHandler(this);
 }
 
 morvaP::~morvaP()
 {
+    if (GuardedApplication::outOfMemoryHandler() == this)
+        GuardedApplication::setOutOfMemoryHandler(nullptr);
     endPrintJob();
     stopPrinters();
     // The recent profile may not be writable (a file where its folder belongs, a

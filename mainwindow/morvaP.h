@@ -6,6 +6,7 @@
 #include "ui_morvaP.h"
 
 #include "dialogs/MultiplyTarget.h"
+#include "dialogs/OutOfMemoryGuard.h"
 #include "printers/PrintStartCheck.h"
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
@@ -63,7 +64,8 @@ class morvaP : public QMainWindow,
                public PrinterModelHost,
                public MultiplyTarget,
                public ViewerHost,
-               public ViewerCommands {
+               public ViewerCommands,
+               public OutOfMemoryHandler {
     Q_OBJECT
 public:
     explicit morvaP(QWidget* parent = nullptr);
@@ -173,6 +175,13 @@ public:
     void setOptimizeMode(bool mode) { m_optimizeMode = mode; }
     // Closes an open analysis before a command frees or replaces models.
     void closeAnalysis();
+
+    // ---- Memory that ran out in a step (morvaP_memory.cpp)
+    // What the failed step left goes and the user is told which step it was.
+    void outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed) override;
+    // Says that memory ran out in `task`, once the event under way has ended;
+    // a second failure of the same task meanwhile adds no second message.
+    void tellOutOfMemory(MemoryTask task, const QStringList& args = {});
 
     // ---- Printers
     // The printer settings dialog's model switch; a test may put its own in place (null: the dialog's).
@@ -375,8 +384,6 @@ private:
     static WindowAnalysisHost* analysisHostOf(morvaP* window);
     // The support grid of the edit slider's layer into the edit view.
     static void rebuildEditPlane(morvaP& w);
-    // Memory ran out while the edit view was built: said, and back to the normal view.
-    void editingOutOfMemory();
 
     Ui_morvaPClass ui;
 
@@ -536,6 +543,9 @@ private:
     // Asks the printer its port, state, filament, material and model beside
     // the window, under the preparing notice; false when the user cancelled.
     bool askPrinterBeforePrint(const PrinterData& printer, PrintStartCheck::Answers* answers);
+
+    // Out-of-memory messages waiting to be shown, one bit per MemoryTask.
+    unsigned m_memoryMessagesPending = 0;
 
     bool m_startedUp = true;
     std::shared_ptr<ProgressDialogSink> m_progressSink;

@@ -7,7 +7,6 @@
 #include "analysis/VolumeAnalysisDialog.h"
 #include "dialogs/MessagePresenter.h"
 #include "mainwindow/WindowAnalysisHost.h"
-#include "mainwindow/morvaP_messages.h"
 
 #include <cstdio>
 #include <new>
@@ -42,6 +41,8 @@ void morvaP::ShowAnalysisDialog()
         return;
     if (!checkSelection(this))
         return;
+    // The window itself, its colour update included, belongs to the analysis.
+    const MemoryTaskScope analysis(MemoryTask::Analysis);
     WindowAnalysisHost* host = analysisHostOf(this);
     m_volumeAnalysis.clear();
     m_volumeAnalysis.setMainWindow(host, host);
@@ -54,8 +55,7 @@ void morvaP::ShowAnalysisDialog()
     } catch (const std::bad_alloc&) {
         // What the analysis built goes; the models stay as they are.
         m_volumeAnalysis.clear();
-        showMessage(this, "morvaP", morvaP_messages::kMsgOutOfMemory, MsgError, BtnOk);
-        return;
+        throw;
     }
     if (!m_analysisOverlay) {
         QPointer<VolumeAnalysisDialog>* dialog = &m_volumeAnalysisDialog;
@@ -97,6 +97,7 @@ void morvaP::ShowOptimizedDialog()
 {
     if (!checkSelection(this))
         return;
+    const MemoryTaskScope analysis(MemoryTask::Analysis);
     m_optimizedDialog = new OptimizedDialog(this, analysisHostOf(this), getOptimizeMode());
     m_optimizedDialog->setAttribute(Qt::WA_DeleteOnClose);
     m_optimizedDialog->setModal(true);

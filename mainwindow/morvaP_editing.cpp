@@ -87,20 +87,32 @@ void morvaP::MultiplySelectedObject(int num)
     if (num <= 0 || !source || !ui.viewer->getSelectedVolume())
         return;
     // The target is taken once: every copy finds the free place nearest the original.
+    const MemoryTaskScope editing(MemoryTask::Editing);
     const qglviewer::Vec p = source->vbo->getFrame().position();
     const QVector3D target(float(p.x), float(p.y), 0.0f);
-    ui.viewer->beginArranging(int(m_dataStorage.volumes.size()));
-    for (int i = 0; i < num; ++i) {
-        const int n = int(m_dataStorage.volumes.size());
-        // A list: appending moves no record, so `source` stays valid.
-        m_dataStorage.volumes.push_back(*source);
-        m_dataStorage.volumes.back().init();
-        ui.viewer->selectVolume(n);
-        VboVolume* copy = ui.viewer->getSelectedVolume();
-        copy->getFrame().setPosition(qglviewer::Vec(-1000, -1000, 0));
-        ui.viewer->OnPlatform();
-        ui.viewer->arrangeSelectedVolume(target);
-        copy->setOriginPosition();
+    const int before = int(m_dataStorage.volumes.size());
+    try {
+        ui.viewer->beginArranging(before);
+        for (int i = 0; i < num; ++i) {
+            const int n = int(m_dataStorage.volumes.size());
+            // A list: appending moves no record, so `source` stays valid.
+            m_dataStorage.volumes.push_back(*source);
+            m_dataStorage.volumes.back().init();
+            ui.viewer->selectVolume(n);
+            VboVolume* copy = ui.viewer->getSelectedVolume();
+            copy->getFrame().setPosition(qglviewer::Vec(-1000, -1000, 0));
+            ui.viewer->OnPlatform();
+            ui.viewer->arrangeSelectedVolume(target);
+            copy->setOriginPosition();
+        }
+    } catch (const std::bad_alloc&) {
+        // All the copies or none: the plate keeps what it held before.
+        ui.viewer->endArranging();
+        while (int(m_dataStorage.volumes.size()) > before)
+            m_dataStorage.deleteVolume(int(m_dataStorage.volumes.size()) - 1);
+        ui.viewer->selectVolume(selected);
+        ui.viewer->update();
+        throw;
     }
     ui.viewer->endArranging();
     ui.viewer->selectVolume(selected);
@@ -124,23 +136,40 @@ void morvaP::SplitSelectedObject()
     zoltVolume* source = recordAt(m_dataStorage.volumes, selected);
     if (!source || !ui.viewer->getSelectedVolume())
         return;
+    const MemoryTaskScope editing(MemoryTask::Editing);
     std::vector<zoltVolume> parts = splitVolume(source);
     if (parts.empty())
         return;
     beforeModelListChange();
     ui.viewer->makeCurrent(); // the replaced record gives its GL buffers back
-    // The first part takes the source's place, frame and origin frame.
-    *source = std::move(parts[0]);
-    source->init();
-    ui.viewer->OnPlatform();
-    ui.viewer->beginArranging(int(m_dataStorage.volumes.size()));
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        m_dataStorage.volumes.push_back(std::move(parts[i]));
-        m_dataStorage.volumes.back().init();
-        ui.viewer->selectVolume(int(m_dataStorage.volumes.size()) - 1);
+    const int before = int(m_dataStorage.volumes.size());
+    // Kept until every part is placed: a split that fails half way puts it back.
+    zoltVolume whole = std::move(*source);
+    try {
+        // The first part takes the source's place, frame and origin frame.
+        *source = std::move(parts[0]);
+        source->init();
         ui.viewer->OnPlatform();
-        ui.viewer->arrangeSelectedVolume();
-        ui.viewer->getSelectedVolume()->setOriginPosition();
+        ui.viewer->beginArranging(before);
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            m_dataStorage.volumes.push_back(std::move(parts[i]));
+            m_dataStorage.volumes.back().init();
+            ui.viewer->selectVolume(int(m_dataStorage.volumes.size()) - 1);
+            ui.viewer->OnPlatform();
+            ui.viewer->arrangeSelectedVolume();
+            ui.viewer->getSelectedVolume()->setOriginPosition();
+        }
+    } catch (const std::bad_alloc&) {
+        ui.viewer->endArranging();
+        std::vector<zoltVolume>().swap(parts);
+        while (int(m_dataStorage.volumes.size()) > before)
+            m_dataStorage.deleteVolume(int(m_dataStorage.volumes.size()) - 1);
+        *source = std::move(whole);
+        source->init();
+        ui.viewer->selectVolume(selected);
+        ui.viewer->doneCurrent();
+        ui.viewer->update();
+        throw;
     }
     ui.viewer->endArranging();
     ui.viewer->doneCurrent();

@@ -29,8 +29,6 @@
 namespace {
 using namespace morvaP_messages;
 const char* const kMsgModelTooBig = QT_TRANSLATE_NOOP("morvaP", "MainMsg_Model");
-// Memory ran out while a file was read or its models placed: about loading, not slicing.
-const char* const kMsgLoadOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_LoadOutOfMemory");
 
 // Longest side a model may have before the window offers to scale it down.
 constexpr double kLargestSide = 500.0;
@@ -67,6 +65,7 @@ bool morvaP::loadModelFile(const QString& path)
         return false;
     // The analysis holds the commands a load turns back on: it closes first.
     beforeModelListChange();
+    const MemoryTaskScope loading(MemoryTask::Loading, {QFileInfo(path).fileName()});
 
     ModelIO reader;
     const std::unique_ptr<PacedProgressDialog> dialog(

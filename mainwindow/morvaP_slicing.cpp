@@ -231,6 +231,8 @@ bool morvaP::Slice()
         setNormalViewerMode();
         return false;
     }
+    // The window's own share of the run (meshes, picture, layer paths) is slicing too.
+    const MemoryTaskScope slicing(MemoryTask::Slicing);
 
     QFile::remove(m_tempGcodeFile);
     m_slicedFrom.clear();

@@ -2,7 +2,6 @@
 #include "mainwindow/morvaP.h"
 
 #include "dialogs/MessagePresenter.h"
-#include "mainwindow/morvaP_messages.h"
 #include "mainwindow/PrinterSelection.h"
 #include "printers/PrinterInfo.h"
 #include "viewer/VboVolume.h"
@@ -131,6 +130,7 @@ bool morvaP::EditSupport()
         return false;
     if (!modelsInsideBed())
         return false;
+    const MemoryTaskScope editing(MemoryTask::SupportEditing);
     m_processor.beginRun();
     update_VBO_to_Volume_All();
     m_processor.setConfig(&m_settings.recordWithStartEndCode());
@@ -155,8 +155,7 @@ bool morvaP::EditSupport()
         m_dataStorage.dropResults();
         m_dataStorage.supportChanged = true;
         m_processor.supportEditor.setZ(&m_dataStorage.support, 0);
-        editingOutOfMemory();
-        return false;
+        throw;
     }
     ui.viewer->calc_PathOffset();
     ui.viewer->setColorDefaultRGB(kEditColour.red(), kEditColour.green(), kEditColour.blue());
@@ -172,22 +171,11 @@ void morvaP::setBrushRadius(int r_int)
 void morvaP::rebuildEditPlane(morvaP& w)
 {
     const int z = w.m_processor.config.layerThickness * w.ui.editSlider->value();
-    try {
-        w.m_processor.supportEditor.setZ(&w.m_dataStorage.support, z);
-        w.ui.viewer->makeCurrent();
-        w.ui.viewer->editPlane().updateBufferData(w.m_dataStorage.support, w.m_processor.supportEditor, z * 0.001);
-    } catch (const std::bad_alloc&) {
-        w.editingOutOfMemory();
-        return;
-    }
+    const MemoryTaskScope editing(MemoryTask::SupportEditing);
+    w.m_processor.supportEditor.setZ(&w.m_dataStorage.support, z);
+    w.ui.viewer->makeCurrent();
+    w.ui.viewer->editPlane().updateBufferData(w.m_dataStorage.support, w.m_processor.supportEditor, z * 0.001);
     w.ui.viewer->update();
-}
-
-void morvaP::editingOutOfMemory()
-{
-    // The support edits made so far stay in the grid; the edit view cannot be shown.
-    showMessage(this, "morvaP", morvaP_messages::kMsgOutOfMemory, MsgError, BtnOk);
-    setNormalViewerModeForAction();
 }
 
 void morvaP::DeleteAllSupports()

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <typeinfo>
 
 static_assert(sizeof(QVector3D) == 3 * sizeof(float), "buffers upload QVector3D arrays as packed floats");
@@ -399,11 +400,18 @@ bool VboVolume::createBuffers()
     const size_t bytes = m_volume->faces.size() * 9 * sizeof(float);
     if (bytes > size_t(std::numeric_limits<int>::max()))
         return false; // more than the buffers can be told
-    const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
     float radius = 0.0f;
-    const bool made = bytes >= kOwnMemoryFrom && isSoftwareRenderer(context)
-        ? uploadFromOwnMemory(context, pts, bytes, radius)
-        : uploadMapped(pts, bytes, radius);
+    bool made = false;
+    try {
+        const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
+        made = bytes >= kOwnMemoryFrom && isSoftwareRenderer(context) ? uploadFromOwnMemory(context, pts, bytes, radius)
+                                                                      : uploadMapped(pts, bytes, radius);
+    } catch (const std::bad_alloc&) {
+        // What was made goes back; the window says what ran out.
+        releaseBuffers();
+        m_buffersState = BuffersFailed;
+        throw;
+    }
     if (!made) {
         releaseBuffers();
         m_buffersState = BuffersPending;

@@ -124,7 +124,9 @@ public:
     void clearTransformFlags() override;
 
 private:
-    enum BuffersState { BuffersNone, BuffersPending, BuffersUploaded };
+    // Failed: memory ran out in the upload; drawn without buffers until they
+    // are made again (reupload), not tried (and failing) at every paint.
+    enum BuffersState { BuffersNone, BuffersPending, BuffersUploaded, BuffersFailed };
 
     struct FreeMemory {
         void operator()(float* p) const { std::free(p); }

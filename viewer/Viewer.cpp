@@ -27,6 +27,7 @@
 #include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <new>
 #endif
 
 Viewer::Viewer(QWidget* parent)
@@ -285,26 +286,69 @@ void Viewer::preDraw()
     camera()->loadModelViewMatrix(true);
 }
 
+namespace {
+// The GL stacks as a paint found them, put back when memory runs out half
+// way through it: the next paint starts from the same state.
+class GLStackDepths {
+public:
+    GLStackDepths()
+    {
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &m_attrib);
+        glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &m_clientAttrib);
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &m_modelView);
+        glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &m_projection);
+    }
+    void restore() const
+    {
+        if (QOpenGLContext* context = QOpenGLContext::currentContext())
+            context->functions()->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        popTo(GL_CLIENT_ATTRIB_STACK_DEPTH, m_clientAttrib, [] { glPopClientAttrib(); });
+        glMatrixMode(GL_PROJECTION);
+        popTo(GL_PROJECTION_STACK_DEPTH, m_projection, [] { glPopMatrix(); });
+        glMatrixMode(GL_MODELVIEW);
+        popTo(GL_MODELVIEW_STACK_DEPTH, m_modelView, [] { glPopMatrix(); });
+        popTo(GL_ATTRIB_STACK_DEPTH, m_attrib, [] { glPopAttrib(); });
+    }
+
+private:
+    template <class Pop>
+    static void popTo(GLenum which, GLint depth, Pop pop)
+    {
+        GLint now = 0;
+        glGetIntegerv(which, &now);
+        for (; now > depth; --now)
+            pop();
+    }
+    GLint m_attrib = 0, m_clientAttrib = 0, m_modelView = 0, m_projection = 0;
+};
+} // namespace
+
 void Viewer::draw()
 {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    // The layer view draws the grid box itself: its kept picture holds it.
-    const bool layerView = m_host && m_host->viewMode() == ViewerHost::LayerView;
-    if (!layerView)
-        drawGridBox();
-    if (m_host) {
-        switch (m_host->viewMode()) {
-        case ViewerHost::NormalView: drawNormalMode(); break;
-        case ViewerHost::LayerView: drawLayerMode(); break;
-        case ViewerHost::EditView: drawEditMode(); break;
+    const GLStackDepths depths;
+    try {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        // The layer view draws the grid box itself: its kept picture holds it.
+        const bool layerView = m_host && m_host->viewMode() == ViewerHost::LayerView;
+        if (!layerView)
+            drawGridBox();
+        if (m_host) {
+            switch (m_host->viewMode()) {
+            case ViewerHost::NormalView: drawNormalMode(); break;
+            case ViewerHost::LayerView: drawLayerMode(); break;
+            case ViewerHost::EditView: drawEditMode(); break;
+            }
         }
+        drawCornerAxis();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glPopAttrib();
+    } catch (const std::bad_alloc&) {
+        depths.restore();
+        throw;
     }
-    drawCornerAxis();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
 }
 
 void Viewer::drawGridBox()

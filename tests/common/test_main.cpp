@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #ifdef TEST_MAIN_GUI
+#include "dialogs/OutOfMemoryGuard.h"
 #include "dialogs/WindowFont.h"
 #include "resources/AppResources.h"
 
-#include <QApplication>
-using TestApp = QApplication;
+// The program's own application object: windows under test meet memory
+// running out as the program does.
+using TestApp = GuardedApplication;
 #else
 #include <QCoreApplication>
 using TestApp = QCoreApplication;

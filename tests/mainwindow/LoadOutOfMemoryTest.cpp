@@ -6,6 +6,8 @@
 #include "LoadingFixtures.h"
 #include "MessageShot.h"
 #include "WindowFixture.h"
+#include "common/AddressSpaceCap.h"
+#include "common/FailingAllocations.h"
 #include "common/OmpThreads.h"
 
 #include <QLineEdit>
@@ -26,27 +28,15 @@ std::atomic<bool> g_counting {false};
 std::atomic<long> g_regionAllocations {0};
 std::atomic<long> g_failAt {-1}; // the allocation that fails, counted from 0; -1 for none
 
-bool failsNow()
+} // namespace
+
+bool allocationFails()
 {
     if (!g_counting.load(std::memory_order_relaxed) || !omp_in_parallel() || omp_get_thread_num() == 0)
         return false;
     const long n = g_regionAllocations.fetch_add(1, std::memory_order_relaxed);
     return n == g_failAt.load(std::memory_order_relaxed);
 }
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (failsNow())
-        throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace windowtest;
 using namespace loadingfixture;
@@ -155,34 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Points, LoadOutOfMemory,
                                            FailurePoint {"half", 0.5}, FailurePoint {"three quarters", 0.75},
                                            FailurePoint {"near the end", 0.99}));
 
-// The address space the process has mapped, in bytes, as the cap counts it.
-rlim_t mappedBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0)
-            return rlim_t(std::atoll(line.c_str() + 7)) << 10;
-    return 0;
-}
-
-// Lowers the soft cap on the address space for its lifetime; the hard cap
-// stays, so the soft one goes back up.
-class AddressSpaceCap {
-public:
-    explicit AddressSpaceCap(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_AS, &m_old);
-        const rlimit cap {std::min(bytes, m_old.rlim_max), m_old.rlim_max};
-        m_set = setrlimit(RLIMIT_AS, &cap) == 0;
-    }
-    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &m_old); }
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_old {};
-    bool m_set = false;
-};
+using testsupport::AddressSpaceCap;
+using testsupport::mappedBytes;
 
 // A model of `triangles` triangles in a grid of boxes, far more than the cap
 // leaves room for.

@@ -1,0 +1,88 @@
+#include "dialogs/OutOfMemoryGuard.h"
+
+#include <QThread>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <utility>
+
+namespace {
+thread_local MemoryTaskScope* t_current = nullptr;
+thread_local FailedTask t_failed;
+thread_local bool t_hasFailed = false;
+OutOfMemoryHandler* g_handler = nullptr;
+} // namespace
+
+MemoryTaskScope::MemoryTaskScope(MemoryTask task, QStringList args)
+    : m_task(task), m_args(std::move(args)), m_outer(t_current), m_uncaught(std::uncaught_exceptions())
+{
+    // A new step begins: a mark left by a failure some guard handled is stale.
+    t_hasFailed = false;
+    t_current = this;
+}
+
+MemoryTaskScope::~MemoryTaskScope()
+{
+    // Only the innermost mark the exception passes counts: outer ones come later.
+    if (std::uncaught_exceptions() > m_uncaught && !t_hasFailed) {
+        t_failed.task = m_task;
+        t_failed.args.swap(m_args); // no copy while memory is short
+        t_hasFailed = true;
+    }
+    t_current = m_outer;
+}
+
+MemoryTask MemoryTaskScope::current()
+{
+    return t_current ? t_current->m_task : MemoryTask::Unmarked;
+}
+
+FailedTask takeFailedTask()
+{
+    FailedTask failed;
+    if (t_hasFailed)
+        std::swap(failed, t_failed);
+    t_hasFailed = false;
+    return failed;
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void GuardedApplication::setOutOfMemoryHandler(OutOfMemoryHandler* handler)
+{
+    g_handler = handler;
+}
+
+OutOfMemoryHandler* GuardedApplication::outOfMemoryHandler()
+{
+    return g_handler;
+}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        FailedTask failed = takeFailedTask();
+        std::fputs("not enough memory: the step was abandoned\n", stderr);
+        if (!g_handler)
+            return false;
+        try {
+            if (QThread::currentThread() == thread()) {
+                g_handler->outOfMemory(receiver, type, failed);
+            } else {
+                // The window is the GUI thread's: it hears of another thread's failure there.
+                QMetaObject::invokeMethod(
+                    this, [failed] {
+                        if (g_handler)
+                            g_handler->outOfMemory(nullptr, QEvent::None, failed);
+                    },
+                    Qt::QueuedConnection);
+            }
+        } catch (const std::bad_alloc&) {
+            // Too short even to tell: the step stays abandoned, the program runs on.
+        }
+        return false;
+    }
+}

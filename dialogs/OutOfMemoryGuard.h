@@ -1,0 +1,60 @@
+#pragma once
+// Memory that runs out in any event handler must not end the program: the
+// application object catches std::bad_alloc where it hands events out, and
+// the window rolls back the step that failed and tells the user which one it
+// was. Steps mark themselves with a MemoryTaskScope; a guard closer to the
+// failure that rolls back partial state rethrows, so the user hears of it once.
+#include <QApplication>
+#include <QEvent>
+#include <QStringList>
+
+// What the user was doing when memory ran out; the message names it.
+enum class MemoryTask { Unmarked, Loading, Drawing, Analysis, SupportEditing, Slicing, Editing };
+
+// Marks the task a block of code belongs to. When an exception unwinds it,
+// the innermost mark is kept for the guard that catches the exception.
+class MemoryTaskScope {
+public:
+    explicit MemoryTaskScope(MemoryTask task, QStringList args = {});
+    ~MemoryTaskScope();
+    MemoryTaskScope(const MemoryTaskScope&) = delete;
+    MemoryTaskScope& operator=(const MemoryTaskScope&) = delete;
+
+    // The innermost task under way on this thread; Unmarked outside any.
+    static MemoryTask current();
+
+private:
+    MemoryTask m_task;
+    QStringList m_args; // what the message names, e.g. the file being loaded
+    MemoryTaskScope* m_outer;
+    int m_uncaught;
+};
+
+struct FailedTask {
+    MemoryTask task = MemoryTask::Unmarked;
+    QStringList args;
+};
+
+// The mark the last exception unwound on this thread, taken once (Unmarked when none).
+FailedTask takeFailedTask();
+
+// The window's side of the guard.
+class OutOfMemoryHandler {
+public:
+    virtual ~OutOfMemoryHandler() = default;
+    // Memory ran out while `receiver` handled an event of `type` (the receiver
+    // may be gone: compare it, never use it); `failed` is the marked task.
+    // Called on the GUI thread, after the failed handler has unwound.
+    virtual void outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed) = 0;
+};
+
+// The program's application object: QApplication with the guard.
+class GuardedApplication : public QApplication {
+public:
+    GuardedApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Not owned; null leaves only a line on standard error.
+    static void setOutOfMemoryHandler(OutOfMemoryHandler* handler);
+    static OutOfMemoryHandler* outOfMemoryHandler();
+};

@@ -1,0 +1,101 @@
+// Memory that ran out in a step of the window: what the step left goes, the
+// plate stays, and the user reads which step could not be done.
+#include "mainwindow/morvaP.h"
+
+#include "analysis/OptimizedDialog.h"
+#include "dialogs/MessagePresenter.h"
+#include "mainwindow/morvaP_messages.h"
+#include "viewer/Viewer.h"
+
+#include <QPointer>
+#include <cstdio>
+#include <new>
+
+namespace {
+const char* const kMsgDrawOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_DrawOutOfMemory");
+const char* const kMsgAnalysisOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_AnalysisOutOfMemory");
+const char* const kMsgSupportOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_SupportOutOfMemory");
+const char* const kMsgEditOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_EditOutOfMemory");
+const char* const kMsgStepOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_StepOutOfMemory");
+
+const char* messageOf(MemoryTask task)
+{
+    switch (task) {
+    case MemoryTask::Loading: return morvaP_messages::kMsgLoadOutOfMemory;
+    case MemoryTask::Drawing: return kMsgDrawOutOfMemory;
+    case MemoryTask::Analysis: return kMsgAnalysisOutOfMemory;
+    case MemoryTask::SupportEditing: return kMsgSupportOutOfMemory;
+    case MemoryTask::Slicing: return morvaP_messages::kMsgOutOfMemory;
+    case MemoryTask::Editing: return kMsgEditOutOfMemory;
+    case MemoryTask::Unmarked: break;
+    }
+    return kMsgStepOutOfMemory;
+}
+
+bool isPaint(QEvent::Type type)
+{
+    return type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::UpdateLater;
+}
+} // namespace
+
+void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed)
+{
+    MemoryTask task = failed.task;
+    // The view marks nothing itself: what it was doing follows from the event and the mode.
+    if (task == MemoryTask::Unmarked && receiver && receiver == ui.viewer) {
+        if (isPaint(type))
+            task = MemoryTask::Drawing;
+        else if (isEditViewerMode())
+            task = MemoryTask::SupportEditing;
+    }
+    switch (task) {
+    case MemoryTask::Analysis:
+        // Its colours and results are half made: the analysis closes.
+        closeAnalysis();
+        m_volumeAnalysis.clear();
+        if (m_commandsHeld)
+            setAllMenuEnabled(true);
+        if (m_optimizedDialog)
+            m_optimizedDialog->close();
+        break;
+    case MemoryTask::SupportEditing:
+        // The edit plane may be half built; the support edits made so far stay in the grid.
+        if (isEditViewerMode())
+            setNormalViewerModeForAction();
+        break;
+    case MemoryTask::Slicing:
+        m_dataStorage.dropResults();
+        if (!isNormalViewerMode())
+            setNormalViewerModeForAction();
+        break;
+    case MemoryTask::Drawing:
+        // The view gave back what it had half uploaded; repainting at once would fail again.
+    case MemoryTask::Loading:
+    case MemoryTask::Editing:
+    case MemoryTask::Unmarked:
+        break;
+    }
+    tellOutOfMemory(task, failed.args);
+}
+
+void morvaP::tellOutOfMemory(MemoryTask task, const QStringList& args)
+{
+    const unsigned bit = 1u << unsigned(task);
+    if (m_memoryMessagesPending & bit)
+        return;
+    m_memoryMessagesPending |= bit;
+    // Shown from the event loop: the failed handler may have been a paint,
+    // and a dialog run inside it would draw the window from within its drawing.
+    QMetaObject::invokeMethod(
+        this,
+        [this, task, args, bit] {
+            try {
+                showMessage(this, "morvaP", messageOf(task), MsgError, BtnOk, args);
+            } catch (const std::bad_alloc&) {
+                // Not even the message fits: another try would only fail again.
+                std::fputs("not enough memory to say so\n", stderr);
+            }
+            m_memoryMessagesPending &= ~bit;
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,387 @@
+// Memory that runs out in any step of the window: the program lives on, the
+// plate stays as it was and the message names the step. Each case runs the
+// window in a child process of its own (a step that ends the program ends only
+// that child), sets a real cap on its address space just above what it has
+// mapped, and starts the step through the event loop, as a click or a queued
+// call reaches it.
+#include "LoadingFixtures.h"
+#include "MessageShot.h"
+#include "WindowFixture.h"
+#include "common/AddressSpaceCap.h"
+#include "common/FailingAllocations.h"
+#include "common/OmpThreads.h"
+#include "common/WindowInput.h"
+
+#include "analysis/OptimizedDialog.h"
+#include "analysis/VolumeAnalysisDialog.h"
+#include "viewer/Viewer.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <malloc.h>
+#include <functional>
+#include <sys/resource.h>
+
+// Where no cap makes a step fail reliably, the first allocation the step makes
+// on the window's thread fails instead, as it would under a cap: the support
+// editor's edit plane allocates too little, and a cap low enough to stop the
+// support run or the slice also stops the GL library's and the OpenMP
+// runtime's own allocations, which end the program without an exception.
+namespace {
+std::atomic<int> g_failInTask {-1}; // a MemoryTask, or -1
+}
+
+bool allocationFails()
+{
+    const int task = g_failInTask.load(std::memory_order_relaxed);
+    if (task < 0 || int(MemoryTaskScope::current()) != task)
+        return false;
+    g_failInTask = -1;
+    return true;
+}
+
+using namespace windowtest;
+using namespace loadingfixture;
+
+namespace {
+
+using testsupport::AddressSpaceCap;
+using testsupport::mappedBytes;
+
+// Lifts the cap when the guard catches the failure or a message is shown,
+// then passes both on.
+class LiftFirst : public OutOfMemoryHandler, public MessagePresenter {
+public:
+    LiftFirst(AddressSpaceCap& cap, MessagePresenter& presenter, bool hold)
+        : m_cap(cap), m_presenter(presenter), m_window(GuardedApplication::outOfMemoryHandler()), m_hold(hold)
+    {
+        GuardedApplication::setOutOfMemoryHandler(this);
+        setMessagePresenter(this);
+    }
+    ~LiftFirst() override
+    {
+        GuardedApplication::setOutOfMemoryHandler(m_window);
+        setMessagePresenter(&m_presenter);
+    }
+    void outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed) override
+    {
+        if (!m_hold)
+            m_cap.lift();
+        if (m_window)
+            m_window->outOfMemory(receiver, type, failed);
+    }
+    MessageAnswer present(QWidget* parent, const MessageRequest& request) override
+    {
+        if (!m_hold)
+            m_cap.lift();
+        return m_presenter.present(parent, request);
+    }
+
+private:
+    AddressSpaceCap& m_cap;
+    MessagePresenter& m_presenter;
+    OutOfMemoryHandler* m_window;
+    bool m_hold;
+};
+
+// A closed box whose every side is a grid of n x n squares: one shell of 12 n^2
+// triangles, as a scanned part has them.
+std::string subdividedBoxStl(const Box& b, int n)
+{
+    std::string out(80, ' ');
+    const uint32_t count = uint32_t(12) * uint32_t(n) * uint32_t(n);
+    out.append(reinterpret_cast<const char*>(&count), 4);
+    auto put = [&](const Vec3& p, const Vec3& q, const Vec3& r) {
+        float rec[12] = {0, 0, 0};
+        const Vec3* v[3] = {&p, &q, &r};
+        for (int k = 0; k < 3; ++k)
+            for (int a = 0; a < 3; ++a)
+                rec[3 + 3 * k + a] = float((*v[k])[size_t(a)]);
+        out.append(reinterpret_cast<const char*>(rec), sizeof rec);
+        out.append(2, '\0');
+    };
+    // Side s: fixed axis, its value, and the two running axes in outward order.
+    struct Side {
+        int fixed;
+        bool high;
+        int u, v;
+    };
+    const Side sides[6] = {{2, false, 1, 0}, {2, true, 0, 1}, {1, false, 0, 2},
+                           {1, true, 2, 0},  {0, false, 2, 1}, {0, true, 1, 2}};
+    for (const Side& s : sides) {
+        auto at = [&](int i, int j) {
+            Vec3 p;
+            p[size_t(s.fixed)] = s.high ? b.hi[size_t(s.fixed)] : b.lo[size_t(s.fixed)];
+            p[size_t(s.u)] = b.lo[size_t(s.u)] + (b.hi[size_t(s.u)] - b.lo[size_t(s.u)]) * i / n;
+            p[size_t(s.v)] = b.lo[size_t(s.v)] + (b.hi[size_t(s.v)] - b.lo[size_t(s.v)]) * j / n;
+            return p;
+        };
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                put(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+                put(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+            }
+    }
+    return out;
+}
+
+// One step of the window that runs out of memory.
+struct MemoryCase {
+    const char* name;
+    const char* message; // the id the user reads
+    // The big model's grid: 12 n^2 triangles, far more than the cap leaves room for.
+    int grid;
+    // Made ready without a cap: the view, the windows the step needs.
+    std::function<void(morvaP&)> prepare;
+    // Started through the event loop under the cap.
+    std::function<void(morvaP&)> step;
+    // The big model is on the plate and drawn before the step.
+    bool bigModelPlaced = true;
+    // Models on the plate before and after the step.
+    int models = 2;
+    // Shells of the big model (a split needs more than one).
+    int shells = 1;
+    // Room the cap leaves above what is mapped, in MiB: enough for the
+    // threads the step starts, far less than the step needs.
+    int headroomMiB = 24;
+    // Not Unmarked: no cap; the first allocation of this task fails.
+    MemoryTask failIn = MemoryTask::Unmarked;
+    // The cap stays until the message has been shown (only where nothing else is drawn).
+    bool holdCap = false;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+Viewer* viewerOf(morvaP& w)
+{
+    return w.findChild<Viewer*>(QStringLiteral("viewer"));
+}
+
+// A call of the window's, queued: it runs from the event loop like a menu command.
+void queued(morvaP& w, std::function<void(morvaP&)> call)
+{
+    QMetaObject::invokeMethod(&w, [&w, call] { call(w); }, Qt::QueuedConnection);
+}
+
+void triggerQueued(morvaP& w, const char* action)
+{
+    QAction* a = w.findChild<QAction*>(QString::fromLatin1(action));
+    ASSERT_NE(a, nullptr) << action;
+    QMetaObject::invokeMethod(a, &QAction::trigger, Qt::QueuedConnection);
+}
+
+QString g_bigModel; // written once by the child for its case
+
+const MemoryCase kCases[] = {
+    {"load", "MainMsg_LoadOutOfMemory", 300, {},
+     [](morvaP& w) { queued(w, [](morvaP& window) { window.loadModelFile(g_bigModel); }); }, false, 1},
+    {"first_paint", "MainMsg_DrawOutOfMemory", 300,
+     [](morvaP& w) {
+         // Loaded alone (centred, not arranged beside another), not yet drawn:
+         // the first paint uploads it.
+         w.DeleteVolume(0);
+         viewerOf(w)->setUpdatesEnabled(false);
+         ASSERT_TRUE(w.loadModelFile(g_bigModel));
+     },
+     [](morvaP& w) { viewerOf(w)->setUpdatesEnabled(true); }, false, 1, 1, 24, MemoryTask::Unmarked, true},
+    {"analysis", "MainMsg_AnalysisOutOfMemory", 300, {},
+     [](morvaP& w) { triggerQueued(w, "actionThickness_Overhang"); }},
+    {"view_mode_support_edit", "MainMsg_SupportOutOfMemory", 300, {},
+     [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("editViewer")); }, true, 2, 1, 0,
+     MemoryTask::SupportEditing},
+    {"support_edit", "MainMsg_SupportOutOfMemory", 300,
+     [](morvaP& w) {
+         windowinput::clickThroughWindow(w.findChild<QPushButton*>("editViewer"));
+         ASSERT_TRUE(w.findChild<QPushButton*>("editViewer")->isChecked());
+     },
+     [](morvaP& w) { queued(w, [](morvaP& window) { window.ResetAllSupports(); }); }, true, 2, 1, 0,
+     MemoryTask::SupportEditing},
+    {"split", "MainMsg_EditOutOfMemory", 220, {},
+     [](morvaP& w) { queued(w, [](morvaP& window) { window.SplitSelectedObject(); }); }, true, 2, 2},
+    {"copy", "MainMsg_EditOutOfMemory", 300, {},
+     [](morvaP& w) { queued(w, [](morvaP& window) { window.MultiplySelectedObject(3); }); }},
+    {"orientation", "MainMsg_AnalysisOutOfMemory", 300,
+     [](morvaP& w) {
+         w.ShowOptimizedDialog();
+         ASSERT_TRUE(w.orientationDialog());
+         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.orientationDialog().data(), 60000));
+     },
+     [](morvaP& w) {
+         windowinput::clickThroughWindow(w.orientationDialog()->findChild<QPushButton*>("pushButton_startOptimize"));
+     }},
+    {"slice", "MainMsg_OutOfMemory", 300, {},
+     [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("layerViewer")); }, true, 2, 1, 0,
+     MemoryTask::Slicing},
+};
+
+class OutOfMemoryStep : public WindowTest, public ::testing::WithParamInterface<MemoryCase> {
+protected:
+    void runInChild();
+    void runHere();
+    QTemporaryDir dir;
+};
+
+TEST_P(OutOfMemoryStep, KeepsThePlateAndNamesTheStep)
+{
+    if (qEnvironmentVariableIsSet("PLOVA_MEMORY_CHILD"))
+        runHere();
+    else
+        runInChild();
+}
+
+void OutOfMemoryStep::runInChild()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PLOVA_MEMORY_CHILD", "1");
+    // One heap: another thread's heap reserves room that the cap does not see,
+    // where an allocation the cap refuses would be tried again.
+    env.insert("GLIBC_TUNABLES", "glibc.malloc.arena_max=1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+    ASSERT_TRUE(child.waitForStarted(60000));
+    // Only a hang guard: the child ends by itself.
+    ASSERT_TRUE(child.waitForFinished(240000)) << "the child hangs";
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program ended in the step\n"
+                                                        << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+}
+
+void OutOfMemoryStep::runHere()
+{
+    const MemoryCase& c = GetParam();
+    const QString cube = writeCube(dir, "cube.stl", 20.0);
+    g_bigModel = dir.filePath("big.stl");
+    std::string stl;
+    for (int k = 0; k < c.shells; ++k) {
+        const std::string shell = subdividedBoxStl({{k * 70.0, 0, 0}, {k * 70.0 + 60, 60, 60}}, c.grid);
+        if (stl.empty()) {
+            stl = shell;
+        } else {
+            stl.append(shell, 84, std::string::npos);
+            const uint32_t count = uint32_t((stl.size() - 84) / 50);
+            stl.replace(80, 4, reinterpret_cast<const char*>(&count), 4);
+        }
+    }
+    testsupport::writeFile(g_bigModel, stl);
+    // The threads of the parallel work start before the cap, as in a window
+    // that has worked before: a thread the cap keeps from starting ends the program.
+    testsupport::OmpThreads threads(4);
+#pragma omp parallel
+    {
+    }
+    openShown();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(window->loadModelFile(cube));
+    if (c.bigModelPlaced) {
+        ASSERT_TRUE(window->loadModelFile(g_bigModel));
+        viewerOf(*window)->repaint(); // drawn once: only the step is left to run out
+    }
+    if (c.prepare)
+        c.prepare(*window);
+    testing::internal::GetCapturedStdout();
+    const size_t models = window->plate().volumes.size();
+    std::vector<size_t> faces;
+    for (const zoltVolume& m : window->plate().volumes)
+        faces.push_back(m.faces.size());
+    presenter.messages.clear();
+
+    {
+        // Memory the steps before freed goes back first: left mapped, the
+        // step would find it under any cap.
+        malloc_trim(0);
+        AddressSpaceCap cap(c.failIn == MemoryTask::Unmarked ? mappedBytes() + (rlim_t(c.headroomMiB) << 20)
+                                                             : RLIM_INFINITY);
+        if (c.failIn == MemoryTask::Unmarked)
+            ASSERT_TRUE(cap.set());
+        else
+            g_failInTask = int(c.failIn);
+        // The cap goes once the step has failed: what the window does then
+        // runs as it would once memory is free again, and the GL library's
+        // own allocations in the paints meanwhile (which it does not survive
+        // failing) stay out of the test.
+        LiftFirst lift(cap, presenter, c.holdCap);
+        c.step(*window);
+        // The step's own end (its message) is what is waited for; the clock is a hang guard.
+        QTRY_VERIFY_WITH_TIMEOUT(!presenter.messages.empty(), 300000);
+        // A view that could not draw a model does not try again (and fail) at
+        // every paint, the cap still on.
+        if (c.holdCap)
+            viewerOf(*window)->repaint();
+        QCoreApplication::processEvents();
+    }
+    // Memory back, the plate is drawn again.
+    viewerOf(*window)->grabFramebuffer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presenter.ids(), QStringList {c.message});
+    EXPECT_EQ(presenter.messages.front().type, MsgError);
+    // The plate as it was.
+    ASSERT_EQ(window->plate().volumes.size(), size_t(c.models));
+    ASSERT_EQ(window->plate().volumes.size(), models);
+    size_t i = 0;
+    for (const zoltVolume& m : window->plate().volumes)
+        EXPECT_EQ(m.faces.size(), faces[i++]);
+    // Nothing the step held stays behind: the commands work again.
+    EXPECT_FALSE(window->analysisDialog());
+    EXPECT_TRUE(window->findChild<QPushButton*>("normalViewer")->isChecked());
+    EXPECT_TRUE(window->findChild<QPushButton*>("editViewer")->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, OutOfMemoryStep, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The messages as each language shows them in the program's own dialog; the
+// pictures go to /tmp/shots/memory.
+struct TaskMessage {
+    MemoryTask task;
+    const char* name;
+};
+
+class OutOfMemoryMessages : public WindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OutOfMemoryMessages, NameTheStepInTheRealDialog)
+{
+    if (qEnvironmentVariableIsSet("PLOVA_MEMORY_CHILD"))
+        return; // the parent's own test
+    const QString lang = QString::fromLatin1(GetParam());
+    storeValue("lang", lang);
+    openShown();
+    setMessagePresenter(nullptr);
+    const TaskMessage tasks[] = {{MemoryTask::Drawing, "drawing"},
+                                 {MemoryTask::Analysis, "analysis"},
+                                 {MemoryTask::SupportEditing, "support"},
+                                 {MemoryTask::Slicing, "slicing"},
+                                 {MemoryTask::Editing, "editing"},
+                                 {MemoryTask::Unmarked, "other"}};
+    QStringList seen;
+    for (const TaskMessage& t : tasks) {
+        ShownMessage shown;
+        onNextMessageDialog(window.get(), &shown,
+                            QStringLiteral("/tmp/shots/memory/%1-%2.png").arg(t.name, lang));
+        window->tellOutOfMemory(t.task);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.text.isEmpty(), 60000);
+        EXPECT_TRUE(shown.errorIcon) << t.name;
+        EXPECT_FALSE(shown.text.startsWith("MainMsg")) << t.name << " has no " << GetParam() << " text";
+        EXPECT_FALSE(seen.contains(shown.text)) << t.name << " says what another step says";
+        seen << shown.text;
+    }
+    setMessagePresenter(&presenter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OutOfMemoryMessages, ::testing::Values("en", "ko", "zh"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+} // namespace
