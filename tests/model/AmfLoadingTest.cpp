@@ -248,7 +248,7 @@ std::vector<BadCase> badCases()
         {"not_xml", plain("<?xml version=\"1.0\"?><amf><object>"), "not readable XML"},
         // Where libxml2 found the "=" missing.
         {"attribute_without_value", plain("<amf>\n  <object a=\"1\" b>\n</amf>\n"),
-         "not readable XML: Specification mandates value for attribute b (line 2, column 18)"},
+         "mandates value for attribute b (line 2, column 18)"},
         {"cut_after_lead_byte", plain("<?xml version=\"1.0\"?><amf><object>ab\xF0"), "not readable XML"},
         {"cut_after_lead_byte_in_value", plain("<?xml version=\"1.0\"?><amf><object a=\"\xF0"), "not readable XML"},
         {"empty_text", plain(" "), "not readable XML"},

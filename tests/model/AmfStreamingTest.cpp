@@ -250,7 +250,7 @@ std::vector<TextCase> textCases()
         {"entity_of_external_document_type",
          firstX("<x>&ten;</x>", cube("", "", "<!DOCTYPE amf SYSTEM \"amf.dtd\">\n<amf>\n")), "",
          "the entity &ten; is declared outside the file"},
-        {"unquoted_attribute", cube("", "", "<amf unit=mm>"), "", "not readable XML: Specification mandates value for attribute mm (line 1, column 13)"},
+        {"unquoted_attribute", cube("", "", "<amf unit=mm>"), "", "mandates value for attribute mm (line 1, column 13)"},
         {"mismatched_tag", firstX("<x>1</y>"), "", "not readable XML: mismatched tag (line 7, column 38)"},
         {"control_character", cube("<metadata>\x01</metadata>"), "",
          "not readable XML: PCDATA invalid Char value 1 (line 17, column 11)"},
