@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QPushButton>
+#include <QShortcut>
 #include <algorithm>
 
 PacedProgressDialog* createProgressDialog(QWidget* parent, const QString& title, const QString& label,
@@ -19,6 +20,14 @@ PacedProgressDialog* createProgressDialog(QWidget* parent, const QString& title,
     cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setAutoDefault(true);
     cancel->setDefault(true);
+    // Escape pressed as the dialog appears reaches the window below, which
+    // still has the keyboard until the dialog is mapped and made active, and
+    // which the dialog blocks: the key would be lost. Qt tries shortcuts
+    // before it drops a blocked window's key, and an application-wide one
+    // counts only while the dialog is shown and no other modal window is
+    // over it. The dialog's own shortcut: a second one would be ambiguous.
+    for (QShortcut* escape : dialog->findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly))
+        escape->setContext(Qt::ApplicationShortcut);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setWindowTitle(title);
     dialog->setWindowIcon(QIcon());

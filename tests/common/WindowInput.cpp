@@ -32,6 +32,51 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return value;
 }
 
+// A connection of our own to the test's X server; null, with the test
+// failed, when the windows are not on X.
+xcb_connection_t* ownConnection(const char* what)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        ADD_FAILURE() << what << " goes through X, but the windows are on "
+                      << qPrintable(QGuiApplication::platformName());
+        return nullptr;
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        ADD_FAILURE() << "no X server for " << what;
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return connection;
+}
+
+// A round trip: the server has acted on every request before we hang up.
+void syncAndDisconnect(xcb_connection_t* connection)
+{
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+}
+
+// The server's keycode for `keysym`, 0 when no key carries it.
+xcb_keycode_t keycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)), nullptr);
+    xcb_keycode_t found = 0;
+    if (mapping) {
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+        const int perKey = mapping->keysyms_per_keycode;
+        for (int i = 0; i < count * perKey && !found; ++i) {
+            if (symbols[i] == keysym)
+                found = xcb_keycode_t(setup->min_keycode + i / perKey);
+        }
+        std::free(mapping);
+    }
+    return found;
+}
+
 } // namespace
 
 void clickThroughWindow(QWidget* widget)
@@ -88,21 +133,54 @@ void typeThroughWindow(QWidget* widget, const QString& text)
         QTest::keyClick(window, c);
 }
 
-void closeThroughWindowSystem(QWidget* widget)
+void keyThroughWindowSystem(QWidget* widget, Qt::Key key)
 {
-    if (!windowOf(widget))
-        return;
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        ADD_FAILURE() << "the close request goes through X, but the windows are on "
-                      << qPrintable(QGuiApplication::platformName());
+    // The keys tests press; X names them by keysym.
+    static const struct {
+        Qt::Key key;
+        xcb_keysym_t keysym;
+    } keys[] = {{Qt::Key_Escape, 0xff1b}, {Qt::Key_Return, 0xff0d}};
+    xcb_keysym_t keysym = 0;
+    for (const auto& known : keys) {
+        if (known.key == key)
+            keysym = known.keysym;
+    }
+    if (!keysym) {
+        ADD_FAILURE() << "no keysym known for the key " << int(key);
         return;
     }
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        ADD_FAILURE() << "no X server to send the close request through";
+    xcb_connection_t* connection = windowOf(widget) ? ownConnection("the key") : nullptr;
+    if (!connection)
+        return;
+    const xcb_keycode_t code = keycodeOf(connection, keysym);
+    if (!code) {
+        ADD_FAILURE() << "the X server has no key for the keysym " << keysym;
         xcb_disconnect(connection);
         return;
     }
+    const xcb_window_t target = xcb_window_t(widget->window()->winId());
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, target, XCB_CURRENT_TIME);
+    for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+        xcb_key_press_event_t event;
+        std::memset(&event, 0, sizeof event);
+        event.response_type = type;
+        event.detail = code;
+        event.time = XCB_CURRENT_TIME;
+        event.root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        event.event = target;
+        event.same_screen = 1;
+        xcb_send_event(connection, 0, target,
+                       type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char*>(&event));
+    }
+    syncAndDisconnect(connection);
+}
+
+void closeThroughWindowSystem(QWidget* widget)
+{
+    xcb_connection_t* connection = windowOf(widget) ? ownConnection("the close request") : nullptr;
+    if (!connection)
+        return;
     xcb_client_message_event_t message;
     std::memset(&message, 0, sizeof message);
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -112,9 +190,7 @@ void closeThroughWindowSystem(QWidget* widget)
     message.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    // A round trip: the server has sent the request on before we hang up.
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    xcb_disconnect(connection);
+    syncAndDisconnect(connection);
 }
 
 } // namespace windowinput

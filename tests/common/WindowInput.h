@@ -28,6 +28,12 @@ void keyThroughWindow(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifi
 // focus is, not to the widget named.
 void typeThroughWindow(QWidget* widget, const QString& text);
 
+// The keyboard given to `widget`'s window by the X server (SetInputFocus),
+// then a key pressed and released there as the server delivers it, without
+// waiting for Qt to see either: a user's key that comes just as another
+// window is about to take the keyboard. Safe inside an event handler.
+void keyThroughWindowSystem(QWidget* widget, Qt::Key key);
+
 // The close button of the window's frame: the window manager's close request
 // (WM_DELETE_WINDOW) sent through the test's own X server.
 void closeThroughWindowSystem(QWidget* widget);

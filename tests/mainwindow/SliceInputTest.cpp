@@ -7,13 +7,17 @@
 // dialog and its input work while that drawing is held.
 #include "LoadingFixtures.h"
 #include "ActInStage.h"
+#include "ShowWatcher.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
 #include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 #include "viewer/Viewer.h"
 
+#include <QElapsedTimer>
+#include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -63,7 +67,9 @@ class StopInStage : public SliceInput, public ::testing::WithParamInterface<Stag
 TEST_P(StopInStage, EndsTheSliceKeepsThePlateAndTheWindowSlicesAgain)
 {
     bool stopWhileHeld = false;
+    int cancels = 0;
     ActInStage user(*window, GetParam().stage, [&](QProgressDialog* dialog) {
+        QObject::connect(dialog, &QProgressDialog::canceled, [&cancels] { ++cancels; });
         if (GetParam().escape)
             keyThroughWindow(dialog, Qt::Key_Escape);
         else
@@ -73,6 +79,7 @@ TEST_P(StopInStage, EndsTheSliceKeepsThePlateAndTheWindowSlicesAgain)
     EXPECT_FALSE(slice()) << "the slice ran to its end";
     ASSERT_TRUE(user.acted) << "no progress dialog in " << GetParam().stage;
     EXPECT_TRUE(stopWhileHeld) << "the input did not reach the held slice as a stop";
+    EXPECT_EQ(cancels, 1);
     EXPECT_TRUE(user.heldThroughAct);
     EXPECT_EQ(user.stepsAfterAct(), 0) << "the slice went on past the step it was stopped in";
     EXPECT_TRUE(window->isNormalViewerMode());
@@ -94,6 +101,86 @@ INSTANTIATE_TEST_SUITE_P(
                       StageInput{"CancelInGCode", "Generating GCode..", false},
                       StageInput{"EscapeInGCode", "Generating GCode..", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Escape pressed just as the dialog appears: shown, but not yet mapped and
+// made active by Qt. With no window manager the X server still hands keys
+// to the main window, which the dialog blocks. The slice is held at every
+// step until the stop reaches it, so it is still running when the key comes.
+TEST_F(SliceInput, EscapeAsTheDialogAppearsEndsTheSliceOnce)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 60000));
+    bool sent = false, keyboardWithWindow = false, sliced = true;
+    int cancels = 0, takenAtStop = -1, taken = -1;
+    QElapsedTimer sinceKey;
+    {
+        SliceHold hold(window->processor(), 1 << 30);
+        ShowWatcher shown([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QProgressDialog*>(widget);
+            if (sent || !dialog)
+                return;
+            sent = true;
+            QObject::connect(dialog, &QProgressDialog::canceled, [&cancels] { ++cancels; });
+            keyboardWithWindow = QGuiApplication::focusWindow() == window->windowHandle();
+            keyThroughWindowSystem(window.get(), Qt::Key_Escape);
+            sinceKey.start();
+        });
+        // Each held step is let go once the key has become a stop; a minute
+        // without one is only a guard against a hang.
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!hold.holding() || (sent && !window->processor().stopRequested() && sinceKey.elapsed() < 60000))
+                return;
+            if (takenAtStop < 0 && window->processor().stopRequested())
+                takenAtStop = hold.taken();
+            hold.release();
+        });
+        user.start(2);
+        sliced = slice();
+        user.stop();
+        taken = hold.taken();
+    }
+
+    EXPECT_FALSE(sliced) << "the slice ran to its end";
+    ASSERT_TRUE(sent) << "no progress dialog";
+    EXPECT_TRUE(keyboardWithWindow) << "the main window did not have the keyboard as the dialog appeared";
+    EXPECT_GE(takenAtStop, 0) << "Escape did not reach the held slice as a stop";
+    EXPECT_EQ(taken, takenAtStop) << "the slice went on past the step it was stopped in";
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(window->isNormalViewerMode());
+    EXPECT_EQ(window->plate().volumes.size(), 1u);
+    EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
+    EXPECT_EQ(shownProgress(*window), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_TRUE(slice());
+    EXPECT_GT(layers(), 0);
+}
+
+TEST_F(SliceInput, EscapeWithNoSliceRunningChangesNothing)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 60000));
+    ASSERT_TRUE(slice());
+    const int sliced = layers();
+    struct ReleaseSeen : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            seen = seen || event->type() == QEvent::KeyRelease;
+            return false;
+        }
+        bool seen = false;
+    } release;
+    qApp->installEventFilter(&release);
+    keyThroughWindowSystem(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&release] { return release.seen; }, 60000)) << "the key never came";
+    qApp->removeEventFilter(&release);
+    EXPECT_EQ(layers(), sliced);
+    EXPECT_TRUE(QFile::exists(window->jobState().slicedFile));
+    EXPECT_EQ(shownProgress(*window), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(presenter.messages.empty());
+}
 
 // Holds the picture's thread before it draws, until the thread's own stop
 // comes; gives up after a minute, a guard against a hang only.
