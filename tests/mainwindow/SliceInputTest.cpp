@@ -58,6 +58,18 @@ protected:
         return ok;
     }
     int layers() { return part<Viewer>(*window, "viewer")->layerPaths().layerCount(); }
+    // The plate and the window as a Cancel leaves them, and the window slices again.
+    void expectEndedAsACancelEnds()
+    {
+        EXPECT_TRUE(window->isNormalViewerMode());
+        EXPECT_EQ(window->plate().volumes.size(), 1u);
+        EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
+        EXPECT_EQ(shownProgress(*window), nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(presenter.messages.empty());
+        EXPECT_TRUE(slice());
+        EXPECT_GT(layers(), 0);
+    }
 
     QTemporaryDir dir;
 };
@@ -82,14 +94,7 @@ TEST_P(StopInStage, EndsTheSliceKeepsThePlateAndTheWindowSlicesAgain)
     EXPECT_EQ(cancels, 1);
     EXPECT_TRUE(user.heldThroughAct);
     EXPECT_EQ(user.stepsAfterAct(), 0) << "the slice went on past the step it was stopped in";
-    EXPECT_TRUE(window->isNormalViewerMode());
-    EXPECT_EQ(window->plate().volumes.size(), 1u);
-    EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
-    EXPECT_EQ(shownProgress(*window), nullptr);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(presenter.messages.empty());
-    EXPECT_TRUE(slice());
-    EXPECT_GT(layers(), 0);
+    expectEndedAsACancelEnds();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,14 +152,7 @@ TEST_F(SliceInput, EscapeAsTheDialogAppearsEndsTheSliceOnce)
     EXPECT_GE(takenAtStop, 0) << "Escape did not reach the held slice as a stop";
     EXPECT_EQ(taken, takenAtStop) << "the slice went on past the step it was stopped in";
     EXPECT_EQ(cancels, 1);
-    EXPECT_TRUE(window->isNormalViewerMode());
-    EXPECT_EQ(window->plate().volumes.size(), 1u);
-    EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
-    EXPECT_EQ(shownProgress(*window), nullptr);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(presenter.messages.empty());
-    EXPECT_TRUE(slice());
-    EXPECT_GT(layers(), 0);
+    expectEndedAsACancelEnds();
 }
 
 TEST_F(SliceInput, EscapeWithNoSliceRunningChangesNothing)
