@@ -116,10 +116,21 @@ TEST_F(SliceInput, EscapeAsTheDialogAppearsEndsTheSliceOnce)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 60000));
     bool sent = false, keyboardWithWindow = false, sliced = true;
-    int cancels = 0, takenAtStop = -1, taken = -1;
+    int cancels = 0;
     QElapsedTimer sinceKey;
+    ZOLTfffProcessor& processor = window->processor();
+    // Steps the slice began once the stop had reached it, counted on its own
+    // thread before the hold: a step held when the stop came is not one.
+    std::atomic<int> stepsAfterStop {0};
+    const QMetaObject::Connection counting = QObject::connect(
+        &processor, &ZOLTfffProcessor::updateProgressValue, &processor,
+        [&](int value) {
+            if (value > 0 && processor.stopRequested())
+                ++stepsAfterStop;
+        },
+        Qt::DirectConnection);
     {
-        SliceHold hold(window->processor(), 1 << 30);
+        SliceHold hold(processor, 1 << 30);
         ShowWatcher shown([&](QWidget* widget) {
             auto* dialog = qobject_cast<QProgressDialog*>(widget);
             if (sent || !dialog)
@@ -134,23 +145,19 @@ TEST_F(SliceInput, EscapeAsTheDialogAppearsEndsTheSliceOnce)
         // without one is only a guard against a hang.
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {
-            if (!hold.holding() || (sent && !window->processor().stopRequested() && sinceKey.elapsed() < 60000))
-                return;
-            if (takenAtStop < 0 && window->processor().stopRequested())
-                takenAtStop = hold.taken();
-            hold.release();
+            if (hold.holding() && (!sent || processor.stopRequested() || sinceKey.elapsed() >= 60000))
+                hold.release();
         });
         user.start(2);
         sliced = slice();
         user.stop();
-        taken = hold.taken();
     }
+    QObject::disconnect(counting);
 
     EXPECT_FALSE(sliced) << "the slice ran to its end";
     ASSERT_TRUE(sent) << "no progress dialog";
     EXPECT_TRUE(keyboardWithWindow) << "the main window did not have the keyboard as the dialog appeared";
-    EXPECT_GE(takenAtStop, 0) << "Escape did not reach the held slice as a stop";
-    EXPECT_EQ(taken, takenAtStop) << "the slice went on past the step it was stopped in";
+    EXPECT_EQ(stepsAfterStop.load(), 0) << "the slice went on past the step it was stopped in";
     EXPECT_EQ(cancels, 1);
     expectEndedAsACancelEnds();
 }
