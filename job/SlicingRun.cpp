@@ -97,7 +97,7 @@ SlicingResult runChecked(const SlicingJob& job, SlicingTimes& t, QString* error)
     auto stopped = [&job] { return job.stop && job.stop->load(std::memory_order_acquire); };
     clock.start();
     if (job.prepare)
-        job.prepare();
+        job.prepare(stopped);
     if (stopped()) {
         plate.dropResults();
         return SlicingResult::Stopped;

@@ -34,8 +34,9 @@ struct SlicingJob {
     QString thumbnailPath;
     // The caller's own steps before the stages, run where the job runs: on a
     // worker they do not hold the window's thread (meshes from the display,
-    // the overlap test).
-    std::function<void()> prepare;
+    // the overlap test). `stopped` answers whether the run was stopped: a
+    // long step looks at it and leaves nothing a later run would trust.
+    std::function<void(const std::function<bool()>& stopped)> prepare;
     // Set from any thread to end the run: seen before the stages (a job
     // stopped there ends as one stopped in its first stage), between the
     // steps and while the final file is written, before it is put in place.

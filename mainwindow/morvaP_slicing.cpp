@@ -20,6 +20,7 @@
 #include "viewer/PictureThread.h"
 #include "viewer/Viewer.h"
 #include "viewer/VboVolume.h"
+#include "viewer/VolumeTransfer.h"
 
 #include <malloc.h>
 
@@ -272,12 +273,16 @@ bool morvaP::Slice()
     // On the worker, before the stages: on a big plate the overlap test alone
     // would hold the dialog back. The view draws only the display copies, and
     // the input blocker keeps the placement as it is meanwhile.
-    job.prepare = [this, carry, placed] {
+    job.prepare = [this, carry, placed](const std::function<bool()>& stopped) {
         if (carry) {
-            update_VBO_to_Volume_All();
-            m_VolumeOverlapCheck = isVolumeOverlap();
+            // A stop here leaves the plate uncarried: the next run starts over.
+            const bool carried = transferPlate(m_dataStorage, stopped);
+            const bool overlap = carried && modelsOverlap(m_dataStorage.volumes, stopped);
             for (zoltVolume& model : m_dataStorage.volumes)
                 model.worldPoints.clear();
+            if (stopped())
+                return;
+            m_VolumeOverlapCheck = overlap;
             m_transferredPlate = placed;
         }
         std::puts(m_VolumeOverlapCheck ? "overlaped!!!" : "non overlap");

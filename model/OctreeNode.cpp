@@ -162,13 +162,17 @@ int OctreeNode::modelsWithFaces() const
     return count;
 }
 
-void OctreeNode::buildTree()
+bool OctreeNode::buildTree(const std::function<bool()>& stopped)
 {
     if (level == maxDepth)
-        return;
+        return true;
     if (modelsWithFaces() <= 1)
-        return;
+        return true;
     for (int j = 0; j < 8; ++j) {
+        // The first boxes each filter every face of the plate: a big plate
+        // spends a second here, so a stop is looked for at each box.
+        if (stopped && stopped())
+            return false;
         OctreeNode* c = new OctreeNode;
         c->parent = this;
         c->size = halfSize;
@@ -180,7 +184,8 @@ void OctreeNode::buildTree()
         c->level = level + 1;
         children.push_back(c);
         c->calcIntersectedFacet();
-        c->buildTree();
+        if (!c->buildTree(stopped))
+            return false;
     }
     // Only leaves keep faces; give the memory back as well.
     for (std::vector<int>& list : facets)
@@ -193,6 +198,7 @@ void OctreeNode::buildTree()
         else
             leafNodes.insert(leafNodes.end(), child->leafNodes.begin(), child->leafNodes.end());
     }
+    return true;
 }
 
 FPoint3 OctreeNode::calcSubBLF(int j) const

@@ -3,6 +3,7 @@
 // surfaces of two or more models share a box.
 #include "engine/Geometry.h"
 
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -24,7 +25,9 @@ public:
     bool initailize(double maxError, bool cube);
     bool initailize(int depth, bool cube);
 
-    void buildTree();
+    // Returns false when `stopped` answered true: the tree is then unfinished
+    // and says nothing about overlap. Asked before each box is filled.
+    bool buildTree(const std::function<bool()>& stopped = {});
     FPoint3 calcSubBLF(int j) const;
     void calcIntersectedFacet();
     void getLeafNodes(std::vector<OctreeNode*>& list);

@@ -35,17 +35,21 @@ int64_t transferDisplayToMesh(zoltVolume& model)
     return meshFromWorldPoints(model, count);
 }
 
-void transferPlate(zoltDataStorage& plate)
+bool transferPlate(zoltDataStorage& plate, const std::function<bool()>& stopped)
 {
     QElapsedTimer timer;
     timer.start();
-    for (zoltVolume& model : plate.volumes)
+    for (zoltVolume& model : plate.volumes) {
+        if (stopped && stopped())
+            return false;
         transferDisplayToMesh(model);
+    }
     plate.updateDataChange();
     std::printf("time for update_VBO_to_Volume_All() : %d ms\n", int(timer.elapsed()));
+    return true;
 }
 
-bool modelsOverlap(const std::list<zoltVolume>& models)
+bool modelsOverlap(const std::list<zoltVolume>& models, const std::function<bool()>& stopped)
 {
     if (models.size() < 2)
         return false;
@@ -54,7 +58,8 @@ bool modelsOverlap(const std::list<zoltVolume>& models)
     OctreeNode root;
     bool overlap = false;
     if (root.setModels_maxError(models, 1.0, true)) {
-        root.buildTree();
+        if (!root.buildTree(stopped))
+            return false;
         root.getCriticalNodes();
         overlap = !root.criticalNodes.empty();
     }

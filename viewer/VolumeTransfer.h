@@ -3,6 +3,7 @@
 // overlap test and the material-shell rebuild of a loaded model. No widgets:
 // the window, the tests and the slicing benchmark share these.
 #include <cstdint>
+#include <functional>
 #include <list>
 
 class zoltVolume;
@@ -15,13 +16,16 @@ class zoltDataStorage;
 // Returns that lowest z (0 when it already rested on the plate).
 int64_t transferDisplayToMesh(zoltVolume& model);
 
-// Every model, then the plate's change flags and bounds.
-void transferPlate(zoltDataStorage& plate);
+// Every model, then the plate's change flags and bounds. Returns false when
+// `stopped` answered true between two models: the meshes are then partly
+// carried and must be carried again.
+bool transferPlate(zoltDataStorage& plate, const std::function<bool()>& stopped = {});
 
 // True when some finest cell (diagonal under 1 mm) of an octree over the
 // models' world points holds triangles of two models. Meaningful right after
-// a transfer; under two models no tree is built.
-bool modelsOverlap(const std::list<zoltVolume>& models);
+// a transfer; under two models no tree is built. A test that `stopped` ends
+// answers false: the caller, who set the stop, must not keep the answer.
+bool modelsOverlap(const std::list<zoltVolume>& models, const std::function<bool()>& stopped = {});
 
 // A model of several material records becomes one shell per material: the
 // same materials in the same order over contiguous face ranges, no vertex or

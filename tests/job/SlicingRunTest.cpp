@@ -132,7 +132,7 @@ TEST_F(SlicingRun, AStopBeforeTheStagesLookEndsTheRun)
     } stages;
     plate.window.progress = &stages;
     testsupport::writeFile(job.finalPath, "earlier job\n");
-    job.prepare = [this] { plate.processor.requestStop(); };
+    job.prepare = [this](const std::function<bool()>&) { plate.processor.requestStop(); };
     EXPECT_EQ(runSlicing(job), SlicingResult::Stopped);
     EXPECT_EQ(stages.begun.join(", ").toStdString(), "") << "stages ran after the stop";
     EXPECT_TRUE(testsupport::readFile(job.finalPath) == "earlier job\n") << "the run wrote a job";

@@ -187,7 +187,7 @@ TEST(SlicingWorker, CancelBeforeTheStagesEndsCleanly)
     std::condition_variable changed;
     bool preparing = false, released = false;
     Qt::HANDLE preparedOn = nullptr;
-    cube.job.prepare = [&] {
+    cube.job.prepare = [&](const std::function<bool()>&) {
         std::unique_lock<std::mutex> held(lock);
         preparedOn = QThread::currentThreadId();
         preparing = true;

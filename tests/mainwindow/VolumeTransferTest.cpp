@@ -212,6 +212,75 @@ INSTANTIATE_TEST_SUITE_P(Cases, Overlap,
                                            OverlapCase {"alone", {{20, 20, 5}}, false, false}),
                          [](const ::testing::TestParamInfo<OverlapCase>& info) { return std::string(info.param.name); });
 
+// A stop during the carrying or the overlap test ends it at the next look:
+// none follows the first that saw the stop, and an overlapping plate answers
+// no overlap, so the stopped run's answer cannot pass for a real one.
+struct StopCase {
+    const char* name;
+    bool inOverlap; // else in the carrying of the models
+    int answerAt;   // the look that sees the stop first (1-based)
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopInPrepare : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopInPrepare, NoLookAndNoWorkAfterTheStop)
+{
+    const StopCase& c = GetParam();
+    zoltDataStorage plate;
+    for (const double x : {20.0, 25.0, 30.0}) {
+        plate.volumes.emplace_back();
+        buildBox(plate.volumes.back(), {{0, 0, 0}, {10, 10, 10}});
+        plate.volumes.back().vbo->getFrame().setPosition(qglviewer::Vec(x, 20, 5));
+    }
+    int looks = 0;
+    int looksAfter = 0;
+    const auto stopped = [&] {
+        if (looks >= c.answerAt)
+            ++looksAfter;
+        return ++looks >= c.answerAt;
+    };
+    testing::internal::CaptureStdout();
+    if (c.inOverlap) {
+        ASSERT_TRUE(transferPlate(plate));
+        EXPECT_FALSE(modelsOverlap(plate.volumes, stopped)) << "a stopped test answered overlap";
+    } else {
+        EXPECT_FALSE(transferPlate(plate, stopped));
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(looks, c.answerAt) << "looks went on after the stop";
+    EXPECT_EQ(looksAfter, 0);
+    EXPECT_EQ(out.find(c.inOverlap ? "overlap checking time" : "time for update_VBO_to_Volume_All()"),
+              std::string::npos)
+        << "the stopped step ran to its end\n"
+        << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopInPrepare,
+                         ::testing::Values(StopCase {"carryFirstModel", false, 1},
+                                           StopCase {"carryLastModel", false, 3},
+                                           StopCase {"overlapFirstBox", true, 1},
+                                           StopCase {"overlapDeepBox", true, 12}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// The same plate with no stop answers as before, through every look.
+TEST(StopInPrepare, UnstoppedLooksChangeNoAnswer)
+{
+    zoltDataStorage plate;
+    for (const double x : {20.0, 25.0}) {
+        plate.volumes.emplace_back();
+        buildBox(plate.volumes.back(), {{0, 0, 0}, {10, 10, 10}});
+        plate.volumes.back().vbo->getFrame().setPosition(qglviewer::Vec(x, 20, 5));
+    }
+    int looks = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(transferPlate(plate, [&] { return ++looks < 0; }));
+    EXPECT_TRUE(modelsOverlap(plate.volumes, [&] { return ++looks < 0; }));
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(looks, 12) << "the test looks for a stop too seldom for the table above";
+}
+
 // An AMF object of three volumes over shared vertices becomes three shells,
 // each material over its own contiguous face range, in order.
 TEST(MaterialShells, EveryMaterialBecomesItsOwnShell)
