@@ -338,6 +338,11 @@ bool morvaP::Slice()
         if (drawing && drawing->finish())
             m_thumbnailPlate = pictureStamp();
         m_sliceWorker = nullptr;
+        if (m_sliceRanOut) {
+            m_sliceRanOut = false;
+            m_dataStorage.dropResults();
+            result = SlicingResult::OutOfMemory;
+        }
     }
     std::printf("processing time : %lf sec\n", double(std::clock() - start) / CLOCKS_PER_SEC);
     if (m_closeAfterSlice) {
@@ -350,7 +355,7 @@ bool morvaP::Slice()
     giveBackFreedHeap(this, ui.viewer);
     if (result != SlicingResult::Done) {
         if (result == SlicingResult::OutOfMemory)
-            showMessage(this, "morvaP", kMsgOutOfMemory, MsgError, BtnOk);
+            showOutOfMemory(kMsgOutOfMemory);
         if (result == SlicingResult::Failed) {
             // The run names the file it could not write; the final file is the one the user saves.
             QFile::remove(m_tempGcodeBodyFile);
