@@ -31,10 +31,11 @@
 #include <functional>
 #include <sys/resource.h>
 
-// The support editor still finishes under a cap above what is mapped, and
-// under one at what is mapped the GL library runs out drawing its view
-// first: there the first allocation the support step makes on the window's
-// thread fails instead, as it would under a cap.
+// The support editor and the orientation search may still finish under a
+// cap a little above what is mapped (the allocator's per-thread heaps hold
+// room the cap does not see), and under one at what is mapped the GL library
+// runs out drawing first, and ends the program: for them the first
+// allocation the step makes on the window's thread fails, under the same cap.
 namespace {
 std::atomic<int> g_failInTask {-1}; // a MemoryTask, or -1
 }
@@ -220,7 +221,8 @@ const MemoryCase kCases[] = {
      },
      [](morvaP& w) {
          windowinput::clickThroughWindow(w.orientationDialog()->findChild<QPushButton*>("pushButton_startOptimize"));
-     }},
+     },
+     true, 2, 1, 24, MemoryTask::Analysis},
     {"slice", "MainMsg_OutOfMemory", 300, {},
      [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("layerViewer")); }},
 };
