@@ -354,8 +354,12 @@ bool morvaP::Slice()
     }
     giveBackFreedHeap(this, ui.viewer);
     if (result != SlicingResult::Done) {
-        if (result == SlicingResult::OutOfMemory)
+        if (result == SlicingResult::OutOfMemory) {
+            // The plate the user keeps is what shows behind the message.
+            setNormalViewerMode();
             showOutOfMemory(kMsgOutOfMemory);
+            return false;
+        }
         if (result == SlicingResult::Failed) {
             // The run names the file it could not write; the final file is the one the user saves.
             QFile::remove(m_tempGcodeBodyFile);
