@@ -1,5 +1,7 @@
 #include "dialogs/OutOfMemoryGuard.h"
 
+#include "engine/MemoryReserve.h"
+
 #include <QThread>
 #include <cstdio>
 #include <exception>
@@ -18,6 +20,9 @@ MemoryTaskScope::MemoryTaskScope(MemoryTask task, QStringList args)
 {
     // A new step begins: a mark left by a failure some guard handled is stale.
     t_hasFailed = false;
+    // Room a failure gave back and that was not free to take again then.
+    if (!t_current)
+        memoryreserve::retake();
     t_current = this;
 }
 
@@ -46,7 +51,10 @@ FailedTask takeFailedTask()
     return failed;
 }
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    memoryreserve::install();
+}
 
 void GuardedApplication::setOutOfMemoryHandler(OutOfMemoryHandler* handler)
 {
@@ -64,6 +72,8 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {
+        // A failure that did not pass the new handler (Qt's own containers) gives the room back here.
+        memoryreserve::release();
         FailedTask failed = takeFailedTask();
         std::fputs("not enough memory: the step was abandoned\n", stderr);
         if (!g_handler)

@@ -1,6 +1,7 @@
 #include "job/SlicingWorker.h"
 
 #include "engine/GCodeExport.h"
+#include "engine/TeamThread.h"
 #include "job/ThumbnailGate.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ProgressSink.h"
@@ -168,14 +169,33 @@ SlicingWorker::SlicingWorker(const SlicingJob& job, ProcessorWindow& window)
 SlicingWorker::~SlicingWorker()
 {
     cancel();
-    if (m_thread.joinable())
-        m_thread.join();
+    std::unique_lock<std::mutex> lock(m_endLock);
+    m_endSignal.wait(lock, [this] { return !m_started || m_ended; });
+}
+
+engine::TeamThread& SlicingWorker::thread()
+{
+    static engine::TeamThread slicing;
+    return slicing;
 }
 
 void SlicingWorker::start()
 {
     m_running = true;
-    m_thread = std::thread([this] { run(); });
+    try {
+        thread().post([this] {
+            run();
+            // Told under the lock: once it is free, the waiting destructor may end this object.
+            const std::lock_guard<std::mutex> lock(m_endLock);
+            m_ended = true;
+            m_endSignal.notify_one();
+        });
+    } catch (...) {
+        m_running = false;
+        throw;
+    }
+    const std::lock_guard<std::mutex> lock(m_endLock);
+    m_started = true;
 }
 
 void SlicingWorker::cancel()

@@ -1,6 +1,6 @@
 #pragma once
-// A slicing job run on its own thread while the window's thread stays free
-// for drawing and input. What the processor asks of the window reaches it as
+// A slicing job run on the slicing thread while the window's thread stays
+// free for drawing and input. What the processor asks of the window reaches it as
 // calls queued to the window's thread; the values it reads are taken before
 // the job starts.
 #include "job/SlicingRun.h"
@@ -8,10 +8,14 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
-#include <thread>
+#include <mutex>
 
 class ProcessorWindow;
+namespace engine {
+class TeamThread;
+}
 
 class SlicingWorker : public QObject {
     Q_OBJECT
@@ -21,10 +25,13 @@ public:
     // arrive there). The job's processor talks to the worker's own window
     // while the job runs.
     SlicingWorker(const SlicingJob& job, ProcessorWindow& window);
-    // Joins the thread: call after finished().
+    // Waits for the job to end on the slicing thread: call after finished().
     ~SlicingWorker() override;
 
     void start();
+    // The thread every job runs on, started at the first call: the window
+    // starts it early, while memory is plentiful.
+    static engine::TeamThread& thread();
     bool running() const { return m_running.load(); }
 
 signals:
@@ -49,7 +56,10 @@ private:
     std::unique_ptr<QueuedWindow> m_queued;
     std::atomic<bool> m_cancelled {false};
     std::atomic<bool> m_running {false};
-    std::thread m_thread;
+    std::mutex m_endLock;
+    std::condition_variable m_endSignal;
+    bool m_started = false; // guarded by m_endLock
+    bool m_ended = false;   // guarded by m_endLock
 };
 
 Q_DECLARE_METATYPE(SlicingResult)

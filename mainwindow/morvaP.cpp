@@ -1,6 +1,8 @@
 // Start-up, closing and the window's own event handling.
 #include "mainwindow/morvaP.h"
 
+#include "engine/ParallelTeam.h"
+#include "viewer/PictureThread.h"
 #include "job/SlicingWorker.h"
 #include "mainwindow/PrinterModelSwitch.h"
 
@@ -172,6 +174,11 @@ bool morvaP::installTranslation(const QString& lang)
 
 void morvaP::init()
 {
+    // Made while memory is plentiful: the runtime cannot start the parallel
+    // work's threads when it runs short, and ends the program instead.
+    engine::makeParallelTeam();
+    SlicingWorker::thread();
+    PictureThread::thread();
     m_processor.storage = &m_dataStorage;
     m_processor.window = this;
 

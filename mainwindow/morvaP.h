@@ -182,6 +182,8 @@ public:
     // Says that memory ran out in `task`, once the event under way has ended;
     // a second failure of the same task meanwhile adds no second message.
     void tellOutOfMemory(MemoryTask task, const QStringList& args = {});
+    // Shows the message `id` at once, then holds back room for the next failure again.
+    void showOutOfMemory(const char* id, const QStringList& args = {});
 
     // ---- Printers
     // The printer settings dialog's model switch; a test may put its own in place (null: the dialog's).
@@ -546,6 +548,8 @@ private:
 
     // Out-of-memory messages waiting to be shown, one bit per MemoryTask.
     unsigned m_memoryMessagesPending = 0;
+    // Memory ran out on the window's thread while a slice ran on its own: the run ends as one that ran out.
+    bool m_sliceRanOut = false;
 
     bool m_startedUp = true;
     std::shared_ptr<ProgressDialogSink> m_progressSink;

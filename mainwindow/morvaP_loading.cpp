@@ -98,7 +98,7 @@ bool morvaP::loadModelFile(const QString& path)
     if (outOfMemory) {
         // The plate is as it was; the user may free memory and try again.
         std::vector<zoltVolume>().swap(models);
-        showMessage(this, "morvaP", kMsgLoadOutOfMemory, MsgError, BtnOk, {QFileInfo(path).fileName()});
+        showOutOfMemory(kMsgLoadOutOfMemory, {QFileInfo(path).fileName()});
         return false;
     }
     if (!read) {
@@ -126,7 +126,7 @@ bool morvaP::loadModelFile(const QString& path)
         m_dataStorage.updateDataChange();
         ui.viewer->selectVolume(-1);
         ui.viewer->update();
-        showMessage(this, "morvaP", kMsgLoadOutOfMemory, MsgError, BtnOk, {QFileInfo(path).fileName()});
+        showOutOfMemory(kMsgLoadOutOfMemory, {QFileInfo(path).fileName()});
         return false;
     }
     leaveGcodeViewing();

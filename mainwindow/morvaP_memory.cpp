@@ -4,11 +4,16 @@
 
 #include "analysis/OptimizedDialog.h"
 #include "dialogs/MessagePresenter.h"
+#include "engine/MemoryReserve.h"
+#include "job/SlicingWorker.h"
 #include "mainwindow/morvaP_messages.h"
 #include "viewer/Viewer.h"
 
 #include <QPointer>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <new>
 
 namespace {
@@ -64,6 +69,13 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
             setNormalViewerModeForAction();
         break;
     case MemoryTask::Slicing:
+        if (m_sliceWorker) {
+            // The run still works on the plate on its own thread: it stops at
+            // its next look, and Slice() drops its results and tells.
+            m_sliceRanOut = true;
+            m_sliceWorker->cancel();
+            return;
+        }
         m_dataStorage.dropResults();
         if (!isNormalViewerMode())
             setNormalViewerModeForAction();
@@ -89,13 +101,25 @@ void morvaP::tellOutOfMemory(MemoryTask task, const QStringList& args)
     QMetaObject::invokeMethod(
         this,
         [this, task, args, bit] {
-            try {
-                showMessage(this, "morvaP", messageOf(task), MsgError, BtnOk, args);
-            } catch (const std::bad_alloc&) {
-                // Not even the message fits: another try would only fail again.
-                std::fputs("not enough memory to say so\n", stderr);
-            }
+            showOutOfMemory(messageOf(task), args);
             m_memoryMessagesPending &= ~bit;
         },
         Qt::QueuedConnection);
+}
+
+void morvaP::showOutOfMemory(const char* id, const QStringList& args)
+{
+    try {
+        showMessage(this, "morvaP", id, MsgError, BtnOk, args);
+    } catch (const std::bad_alloc&) {
+        // Not even the message fits: another try would only fail again.
+        std::fputs("not enough memory to say so\n", stderr);
+    }
+    // The step is undone and the user has read why: the next failure finds
+    // room again. What the step freed at the heap's top goes back first.
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    if (!memoryreserve::retake())
+        std::fputs("not enough memory to hold room back for the next failure\n", stderr);
 }

@@ -343,6 +343,11 @@ bool morvaP::Slice()
         if (drawing && drawing->finish())
             m_thumbnailPlate = pictureStamp();
         m_sliceWorker = nullptr;
+        if (m_sliceRanOut) {
+            m_sliceRanOut = false;
+            m_dataStorage.dropResults();
+            result = SlicingResult::OutOfMemory;
+        }
     }
     std::printf("processing time : %lf sec\n", double(std::clock() - start) / CLOCKS_PER_SEC);
     if (m_closeAfterSlice) {
@@ -354,8 +359,12 @@ bool morvaP::Slice()
     }
     giveBackFreedHeap(this, ui.viewer);
     if (result != SlicingResult::Done) {
-        if (result == SlicingResult::OutOfMemory)
-            showMessage(this, "morvaP", kMsgOutOfMemory, MsgError, BtnOk);
+        if (result == SlicingResult::OutOfMemory) {
+            // The plate the user keeps is what shows behind the message.
+            setNormalViewerMode();
+            showOutOfMemory(kMsgOutOfMemory);
+            return false;
+        }
         if (result == SlicingResult::Failed) {
             // The run names the file it could not write; the final file is the one the user saves.
             QFile::remove(m_tempGcodeBodyFile);

@@ -17,6 +17,7 @@
 #include <omp.h>
 
 #include "engine/GCodePlanner.h"
+#include "engine/ParallelTeam.h"
 #include "engine/RegionFailure.h"
 #include "model/zoltVolume.h"
 #include "slicer/InfillVoxel.h"
@@ -564,8 +565,10 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
             freeOnOwner(owner, std::move(next));
         }
     };
-#pragma omp parallel num_threads(threads) if (threads > 1)
-    if (omp_get_thread_num() != 0) {
+    // The team stays whole: the threads past `threads` only wait for the end.
+#pragma omp parallel num_threads(engine::wholeTeam(threads)) if (threads > 1)
+    if (omp_get_thread_num() >= threads) {
+    } else if (omp_get_thread_num() != 0) {
         jobs.work(omp_get_thread_num());
     } else {
         failure.guard([&] {

@@ -1,15 +1,34 @@
 #include "viewer/PictureThread.h"
 
+#include "engine/TeamThread.h"
 #include "job/ThumbnailGate.h"
+
+#include <cstdio>
+#include <new>
+
+engine::TeamThread& PictureThread::thread()
+{
+    static engine::TeamThread pictures;
+    return pictures;
+}
 
 PictureThread::PictureThread(PlatePicture picture, const QString& path, ThumbnailGate& gate, Hold hold)
 {
-    m_thread = std::thread([this, picture = std::move(picture), path, &gate, hold = std::move(hold)] {
+    thread().post([this, picture = std::move(picture), path, &gate, hold = std::move(hold)] {
         if (hold)
             hold(m_stop);
-        if (!m_stop.load())
-            m_written = picture.save(path, &m_stop);
+        try {
+            if (!m_stop.load())
+                m_written = picture.save(path, &m_stop);
+        } catch (const std::bad_alloc&) {
+            // No picture then: the job's header goes without one, as when it cannot be written.
+            std::fputs("thumbnail: not enough memory\n", stderr);
+        }
         gate.ready();
+        // Told under the lock: once it is free, the waiting owner may end this object.
+        const std::lock_guard<std::mutex> lock(m_endLock);
+        m_ended = true;
+        m_endSignal.notify_one();
     });
 }
 
@@ -21,7 +40,7 @@ PictureThread::~PictureThread()
 bool PictureThread::finish()
 {
     m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    std::unique_lock<std::mutex> lock(m_endLock);
+    m_endSignal.wait(lock, [this] { return m_ended; });
     return m_written.load();
 }

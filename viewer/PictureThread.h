@@ -1,15 +1,19 @@
 #pragma once
-// The plate's thumbnail drawn and written on a thread of its own: the
+// The plate's thumbnail drawn and written on the picture thread: the
 // window's thread stays free for the progress dialog and its Cancel, and the
 // slicing job waits at the gate only when it writes the header.
 #include "viewer/PlatePicture.h"
 
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
-#include <thread>
+#include <mutex>
 
 class ThumbnailGate;
+namespace engine {
+class TeamThread;
+}
 
 class PictureThread {
 public:
@@ -26,11 +30,18 @@ public:
     PictureThread& operator=(const PictureThread&) = delete;
 
     // Stops a drawing still under way at its next look (nothing is written
-    // then) and joins. True when the picture was written.
+    // then) and waits for its end. True when the picture was written.
     bool finish();
+
+    // The thread every picture is drawn on, started at the first call: the
+    // window starts it early, while memory is plentiful (the drawing runs
+    // parallel work).
+    static engine::TeamThread& thread();
 
 private:
     std::atomic<bool> m_stop {false};
     std::atomic<bool> m_written {false};
-    std::thread m_thread;
+    std::mutex m_endLock;
+    std::condition_variable m_endSignal;
+    bool m_ended = false; // guarded by m_endLock
 };

@@ -3,6 +3,7 @@
 
 #include "model/zoltVolume.h"
 #include "profiles/EngineSettings.h"
+#include "engine/MemoryReserve.h"
 #include "profiles/PathFinder.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
@@ -25,10 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#ifdef __GLIBC__
-#include <malloc.h>
 #include <new>
-#endif
 
 Viewer::Viewer(QWidget* parent)
     : QGLViewer(parent)
@@ -199,16 +197,16 @@ void Viewer::init()
 
 void Viewer::keepFrameMemory()
 {
-#ifdef __GLIBC__
     // A software renderer sorts every frame's triangles in memory that it takes
     // and gives back: some hundred megabytes a frame for a model of a million
     // triangles. Given back to the system, all of it has to be faulted in again
     // for the next frame, a third of the frame's time; kept at the top of the
     // heap, it is simply used again.
     static bool kept = false;
-    if (!kept && isSoftwareRenderer(QOpenGLContext::currentContext()))
-        kept = mallopt(M_TOP_PAD, 256 << 20) == 1;
-#endif
+    if (!kept && isSoftwareRenderer(QOpenGLContext::currentContext())) {
+        memoryreserve::setHeapPad(size_t(256) << 20);
+        kept = true;
+    }
 }
 
 void Viewer::makeBuffers()

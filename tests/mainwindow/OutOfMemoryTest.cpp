@@ -3,19 +3,23 @@
 // window in a child process of its own (a step that ends the program ends only
 // that child), sets a real cap on its address space just above what it has
 // mapped, and starts the step through the event loop, as a click or a queued
-// call reaches it.
+// call reaches it. The cap stays while the message is shown over the plate,
+// drawn again behind it, and until the plate is drawn once more after it:
+// what the program does after the failure runs as short of memory as the step.
 #include "LoadingFixtures.h"
 #include "MessageShot.h"
 #include "WindowFixture.h"
 #include "common/AddressSpaceCap.h"
 #include "common/FailingAllocations.h"
-#include "common/OmpThreads.h"
 #include "common/WindowInput.h"
 
 #include "analysis/OptimizedDialog.h"
 #include "analysis/VolumeAnalysisDialog.h"
+#include "engine/MemoryReserve.h"
 #include "viewer/Viewer.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -27,11 +31,11 @@
 #include <functional>
 #include <sys/resource.h>
 
-// Where no cap makes a step fail reliably, the first allocation the step makes
-// on the window's thread fails instead, as it would under a cap: the support
-// editor's edit plane allocates too little, and a cap low enough to stop the
-// support run or the slice also stops the GL library's and the OpenMP
-// runtime's own allocations, which end the program without an exception.
+// The support editor and the orientation search may still finish under a
+// cap a little above what is mapped (the allocator's per-thread heaps hold
+// room the cap does not see), and under one at what is mapped the GL library
+// runs out drawing first, and ends the program: for them the first
+// allocation the step makes on the window's thread fails, under the same cap.
 namespace {
 std::atomic<int> g_failInTask {-1}; // a MemoryTask, or -1
 }
@@ -53,40 +57,52 @@ namespace {
 using testsupport::AddressSpaceCap;
 using testsupport::mappedBytes;
 
-// Lifts the cap when the guard catches the failure or a message is shown,
-// then passes both on.
-class LiftFirst : public OutOfMemoryHandler, public MessagePresenter {
+Viewer* viewerOf(morvaP& w)
+{
+    return w.findChild<Viewer*>(QStringLiteral("viewer"));
+}
+
+// Records each message, then shows it in the program's own dialog, as the
+// user would see it; while the dialog is up, the plate behind it is drawn
+// again and both are pictured, then OK is pressed through the window system.
+class ShownOverThePlate : public MessagePresenter {
 public:
-    LiftFirst(AddressSpaceCap& cap, MessagePresenter& presenter, bool hold)
-        : m_cap(cap), m_presenter(presenter), m_window(GuardedApplication::outOfMemoryHandler()), m_hold(hold)
+    ShownOverThePlate(morvaP& window, RecordingPresenter& recorder, QString shots)
+        : m_window(window), m_recorder(recorder), m_shots(std::move(shots))
     {
-        GuardedApplication::setOutOfMemoryHandler(this);
         setMessagePresenter(this);
     }
-    ~LiftFirst() override
-    {
-        GuardedApplication::setOutOfMemoryHandler(m_window);
-        setMessagePresenter(&m_presenter);
-    }
-    void outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed) override
-    {
-        if (!m_hold)
-            m_cap.lift();
-        if (m_window)
-            m_window->outOfMemory(receiver, type, failed);
-    }
+    ~ShownOverThePlate() override { setMessagePresenter(&m_recorder); }
+
     MessageAnswer present(QWidget* parent, const MessageRequest& request) override
     {
-        if (!m_hold)
-            m_cap.lift();
-        return m_presenter.present(parent, request);
+        m_recorder.present(parent, request);
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [this, &watch] {
+            auto* d = QApplication::activeModalWidget();
+            if (!d || d->objectName() != "commonDialog" || !d->isVisible())
+                return;
+            watch.stop();
+            dialogText = d->findChild<QLabel*>("Message")->text();
+            QDir().mkpath(m_shots);
+            d->grab().save(m_shots + "/message.png");
+            plateBehind = viewerOf(m_window)->grabFramebuffer();
+            plateBehind.save(m_shots + "/plate-behind.png");
+            const QPushButton* ok = d->findChild<QPushButton*>("buttonOK");
+            QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, ok->mapTo(d, ok->rect().center()));
+        });
+        watch.start();
+        return defaultMessagePresenter().present(parent, request);
     }
 
+    QString dialogText;
+    QImage plateBehind;
+
 private:
-    AddressSpaceCap& m_cap;
-    MessagePresenter& m_presenter;
-    OutOfMemoryHandler* m_window;
-    bool m_hold;
+    morvaP& m_window;
+    RecordingPresenter& m_recorder;
+    QString m_shots;
 };
 
 // A closed box whose every side is a grid of n x n squares: one shell of 12 n^2
@@ -146,21 +162,13 @@ struct MemoryCase {
     int models = 2;
     // Shells of the big model (a split needs more than one).
     int shells = 1;
-    // Room the cap leaves above what is mapped, in MiB: enough for the
-    // threads the step starts, far less than the step needs.
+    // Room the cap leaves above what is mapped, in MiB: far less than the step needs.
     int headroomMiB = 24;
-    // Not Unmarked: no cap; the first allocation of this task fails.
+    // Not Unmarked: the first allocation of this task fails, under the same cap.
     MemoryTask failIn = MemoryTask::Unmarked;
-    // The cap stays until the message has been shown (only where nothing else is drawn).
-    bool holdCap = false;
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
-
-Viewer* viewerOf(morvaP& w)
-{
-    return w.findChild<Viewer*>(QStringLiteral("viewer"));
-}
 
 // A call of the window's, queued: it runs from the event loop like a menu command.
 void queued(morvaP& w, std::function<void(morvaP&)> call)
@@ -188,18 +196,18 @@ const MemoryCase kCases[] = {
          viewerOf(w)->setUpdatesEnabled(false);
          ASSERT_TRUE(w.loadModelFile(g_bigModel));
      },
-     [](morvaP& w) { viewerOf(w)->setUpdatesEnabled(true); }, false, 1, 1, 24, MemoryTask::Unmarked, true},
+     [](morvaP& w) { viewerOf(w)->setUpdatesEnabled(true); }, false, 1},
     {"analysis", "MainMsg_AnalysisOutOfMemory", 300, {},
      [](morvaP& w) { triggerQueued(w, "actionThickness_Overhang"); }},
     {"view_mode_support_edit", "MainMsg_SupportOutOfMemory", 300, {},
-     [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("editViewer")); }, true, 2, 1, 0,
+     [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("editViewer")); }, true, 2, 1, 24,
      MemoryTask::SupportEditing},
     {"support_edit", "MainMsg_SupportOutOfMemory", 300,
      [](morvaP& w) {
          windowinput::clickThroughWindow(w.findChild<QPushButton*>("editViewer"));
          ASSERT_TRUE(w.findChild<QPushButton*>("editViewer")->isChecked());
      },
-     [](morvaP& w) { queued(w, [](morvaP& window) { window.ResetAllSupports(); }); }, true, 2, 1, 0,
+     [](morvaP& w) { queued(w, [](morvaP& window) { window.ResetAllSupports(); }); }, true, 2, 1, 24,
      MemoryTask::SupportEditing},
     {"split", "MainMsg_EditOutOfMemory", 220, {},
      [](morvaP& w) { queued(w, [](morvaP& window) { window.SplitSelectedObject(); }); }, true, 2, 2},
@@ -213,10 +221,10 @@ const MemoryCase kCases[] = {
      },
      [](morvaP& w) {
          windowinput::clickThroughWindow(w.orientationDialog()->findChild<QPushButton*>("pushButton_startOptimize"));
-     }},
+     },
+     true, 2, 1, 24, MemoryTask::Analysis},
     {"slice", "MainMsg_OutOfMemory", 300, {},
-     [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("layerViewer")); }, true, 2, 1, 0,
-     MemoryTask::Slicing},
+     [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("layerViewer")); }},
 };
 
 class OutOfMemoryStep : public WindowTest, public ::testing::WithParamInterface<MemoryCase> {
@@ -240,9 +248,6 @@ void OutOfMemoryStep::runInChild()
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PLOVA_MEMORY_CHILD", "1");
-    // One heap: another thread's heap reserves room that the cap does not see,
-    // where an allocation the cap refuses would be tried again.
-    env.insert("GLIBC_TUNABLES", "glibc.malloc.arena_max=1");
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
@@ -273,12 +278,6 @@ void OutOfMemoryStep::runHere()
         }
     }
     testsupport::writeFile(g_bigModel, stl);
-    // The threads of the parallel work start before the cap, as in a window
-    // that has worked before: a thread the cap keeps from starting ends the program.
-    testsupport::OmpThreads threads(4);
-#pragma omp parallel
-    {
-    }
     openShown();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(window->loadModelFile(cube));
@@ -294,36 +293,42 @@ void OutOfMemoryStep::runHere()
     for (const zoltVolume& m : window->plate().volumes)
         faces.push_back(m.faces.size());
     presenter.messages.clear();
+    ASSERT_TRUE(memoryreserve::held());
 
+    const QString shots = QStringLiteral("/tmp/shots/memory/steps/%1").arg(QString::fromLatin1(c.name));
+    QDir(shots).removeRecursively();
+    ShownOverThePlate shown(*window, presenter, shots);
     {
         // Memory the steps before freed goes back first: left mapped, the
         // step would find it under any cap.
         malloc_trim(0);
-        AddressSpaceCap cap(c.failIn == MemoryTask::Unmarked ? mappedBytes() + (rlim_t(c.headroomMiB) << 20)
-                                                             : RLIM_INFINITY);
-        if (c.failIn == MemoryTask::Unmarked)
-            ASSERT_TRUE(cap.set());
-        else
-            g_failInTask = int(c.failIn);
-        // The cap goes once the step has failed: what the window does then
-        // runs as it would once memory is free again, and the GL library's
-        // own allocations in the paints meanwhile (which it does not survive
-        // failing) stay out of the test.
-        LiftFirst lift(cap, presenter, c.holdCap);
+        AddressSpaceCap cap(mappedBytes() + (rlim_t(c.headroomMiB) << 20));
+        ASSERT_TRUE(cap.set());
+        g_failInTask = c.failIn == MemoryTask::Unmarked ? -1 : int(c.failIn);
         c.step(*window);
         // The step's own end (its message) is what is waited for; the clock is a hang guard.
-        QTRY_VERIFY_WITH_TIMEOUT(!presenter.messages.empty(), 300000);
-        // A view that could not draw a model does not try again (and fail) at
-        // every paint, the cap still on.
-        if (c.holdCap)
-            viewerOf(*window)->repaint();
+        QTRY_VERIFY_WITH_TIMEOUT(!presenter.messages.empty(), 120000);
+        QCoreApplication::processEvents();
+        // The plate is drawn again (a model the view could not draw is not
+        // tried again at every paint), the cap still on.
+        viewerOf(*window)->repaint();
         QCoreApplication::processEvents();
     }
-    // Memory back, the plate is drawn again.
+    // Memory back, the plate is drawn again, and the next step holds room
+    // back for a failure of its own.
     viewerOf(*window)->grabFramebuffer();
     QCoreApplication::processEvents();
+    {
+        const MemoryTaskScope next(MemoryTask::Editing);
+        EXPECT_TRUE(memoryreserve::held());
+    }
     EXPECT_EQ(presenter.ids(), QStringList {c.message});
     EXPECT_EQ(presenter.messages.front().type, MsgError);
+    // The user read the step's own text in the dialog, over the plate drawn behind it.
+    EXPECT_TRUE(shown.dialogText.startsWith(
+        QCoreApplication::translate("morvaP", c.message).left(20)))
+        << shown.dialogText.toStdString();
+    EXPECT_FALSE(shown.plateBehind.isNull());
     // The plate as it was.
     ASSERT_EQ(window->plate().volumes.size(), size_t(c.models));
     ASSERT_EQ(window->plate().volumes.size(), models);

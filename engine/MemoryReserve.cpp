@@ -1,0 +1,89 @@
+#include "engine/MemoryReserve.h"
+
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace memoryreserve {
+namespace {
+
+std::mutex g_lock;
+void* g_room = nullptr;     // guarded by g_lock
+size_t g_heapPad = 0;       // guarded by g_lock; 0: the allocator's own
+bool g_installed = false;   // guarded by g_lock
+// The allocator's own top pad (mallopt(3)).
+constexpr size_t kDefaultHeapPad = 128 * 1024;
+
+void applyHeapPad(size_t bytes)
+{
+#ifdef __GLIBC__
+    mallopt(M_TOP_PAD, int(bytes));
+#else
+    (void)bytes;
+#endif
+}
+
+void* mapRoom()
+{
+    void* room = mmap(nullptr, kReserveBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return room == MAP_FAILED ? nullptr : room;
+}
+
+[[noreturn]] void outOfMemory()
+{
+    release();
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void install()
+{
+    const std::lock_guard<std::mutex> lock(g_lock);
+    if (g_installed)
+        return;
+    g_installed = true;
+    g_room = mapRoom();
+    std::set_new_handler(outOfMemory);
+}
+
+void release()
+{
+    const std::lock_guard<std::mutex> lock(g_lock);
+    if (!g_room)
+        return;
+    munmap(g_room, kReserveBytes);
+    g_room = nullptr;
+    if (g_heapPad)
+        applyHeapPad(kDefaultHeapPad);
+}
+
+bool retake()
+{
+    const std::lock_guard<std::mutex> lock(g_lock);
+    if (!g_installed || g_room)
+        return g_room != nullptr;
+    g_room = mapRoom();
+    if (g_room && g_heapPad)
+        applyHeapPad(g_heapPad);
+    return g_room != nullptr;
+}
+
+bool held()
+{
+    const std::lock_guard<std::mutex> lock(g_lock);
+    return g_room != nullptr;
+}
+
+void setHeapPad(size_t bytes)
+{
+    const std::lock_guard<std::mutex> lock(g_lock);
+    g_heapPad = bytes;
+    if (g_room || !g_installed)
+        applyHeapPad(bytes);
+}
+
+} // namespace memoryreserve

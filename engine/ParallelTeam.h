@@ -1,0 +1,17 @@
+#pragma once
+// The OpenMP runtime keeps a team of threads for each thread that starts
+// parallel work, and ends the program when it cannot start a thread of it.
+// A thread that runs parallel work makes its team early, while memory is
+// plentiful, and keeps it whole: a region with fewer threads lets the others
+// go, and the next full region would start them again.
+
+namespace engine {
+
+// The calling thread's team, every thread the runtime would use, started now.
+void makeParallelTeam();
+
+// Threads a region needs to keep the calling thread's team whole when only
+// `used` of them work: the others wait it out at the region's end.
+int wholeTeam(int used);
+
+} // namespace engine
