@@ -14,4 +14,9 @@ void makeParallelTeam();
 // `used` of them work: the others wait it out at the region's end.
 int wholeTeam(int used);
 
+// Qt's image conversions split large images over the global thread pool and
+// wait for every piece: a pool thread that cannot start leaves that wait
+// hanging. The pool's threads are started now and kept for the program's life.
+void keepPoolThreads();
+
 } // namespace engine

@@ -177,6 +177,7 @@ void morvaP::init()
     // Made while memory is plentiful: the runtime cannot start the parallel
     // work's threads when it runs short, and ends the program instead.
     engine::makeParallelTeam();
+    engine::keepPoolThreads();
     SlicingWorker::thread();
     PictureThread::thread();
     m_processor.storage = &m_dataStorage;
