@@ -66,7 +66,14 @@ bool retake()
     const std::lock_guard<std::mutex> lock(g_lock);
     if (!g_installed || g_room)
         return g_room != nullptr;
-    g_room = mapRoom();
+    // Taken back only where as much again stays free: the failed step's
+    // memory may still sit in other threads' heaps, and room held back then
+    // would leave the next paint none.
+    void* twice = mmap(nullptr, 2 * kReserveBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (twice == MAP_FAILED)
+        return false;
+    munmap(static_cast<char*>(twice) + kReserveBytes, kReserveBytes);
+    g_room = twice;
     if (g_room && g_heapPad)
         applyHeapPad(g_heapPad);
     return g_room != nullptr;

@@ -22,7 +22,8 @@ void install();
 // themselves, a thread that cannot start has no handler).
 void release();
 
-// Taken again once the failed step is undone; false while the room is not free.
+// Taken again once the failed step is undone; false while the room and as
+// much again are not free.
 bool retake();
 
 bool held();
