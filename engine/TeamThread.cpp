@@ -23,13 +23,16 @@ TeamThread::~TeamThread()
     m_thread.join();
 }
 
-void TeamThread::post(std::function<void()> work)
+std::future<void> TeamThread::post(std::function<void()> work)
 {
+    std::packaged_task<void()> task(std::move(work));
+    std::future<void> done = task.get_future();
     {
         const std::lock_guard<std::mutex> lock(m_lock);
-        m_work.push_back(std::move(work));
+        m_work.push_back(std::move(task));
     }
     m_wake.notify_all();
+    return done;
 }
 
 void TeamThread::loop()
@@ -41,7 +44,7 @@ void TeamThread::loop()
         m_wake.notify_all();
     }
     for (;;) {
-        std::function<void()> work;
+        std::packaged_task<void()> work;
         {
             std::unique_lock<std::mutex> lock(m_lock);
             m_wake.wait(lock, [this] { return m_closing || !m_work.empty(); });

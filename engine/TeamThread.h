@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -22,15 +23,16 @@ public:
     TeamThread(const TeamThread&) = delete;
     TeamThread& operator=(const TeamThread&) = delete;
 
-    // Queued behind the work before it; run on the thread.
-    void post(std::function<void()> work);
+    // Queued behind the work before it; run on the thread. The future is
+    // ready once the work has returned; get() passes on what it threw.
+    std::future<void> post(std::function<void()> work);
 
 private:
     void loop();
 
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_work; // guarded by m_lock
+    std::deque<std::packaged_task<void()>> m_work; // guarded by m_lock
     bool m_closing = false;                   // guarded by m_lock
     bool m_ready = false;                     // guarded by m_lock
     std::thread m_thread;

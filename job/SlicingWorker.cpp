@@ -169,8 +169,8 @@ SlicingWorker::SlicingWorker(const SlicingJob& job, ProcessorWindow& window)
 SlicingWorker::~SlicingWorker()
 {
     cancel();
-    std::unique_lock<std::mutex> lock(m_endLock);
-    m_endSignal.wait(lock, [this] { return !m_started || m_ended; });
+    if (m_ended.valid())
+        m_ended.get();
 }
 
 engine::TeamThread& SlicingWorker::thread()
@@ -183,19 +183,11 @@ void SlicingWorker::start()
 {
     m_running = true;
     try {
-        thread().post([this] {
-            run();
-            // Told under the lock: once it is free, the waiting destructor may end this object.
-            const std::lock_guard<std::mutex> lock(m_endLock);
-            m_ended = true;
-            m_endSignal.notify_one();
-        });
+        m_ended = thread().post([this] { run(); });
     } catch (...) {
         m_running = false;
         throw;
     }
-    const std::lock_guard<std::mutex> lock(m_endLock);
-    m_started = true;
 }
 
 void SlicingWorker::cancel()

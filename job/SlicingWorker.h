@@ -8,9 +8,8 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
-#include <condition_variable>
+#include <future>
 #include <memory>
-#include <mutex>
 
 class ProcessorWindow;
 namespace engine {
@@ -56,10 +55,7 @@ private:
     std::unique_ptr<QueuedWindow> m_queued;
     std::atomic<bool> m_cancelled {false};
     std::atomic<bool> m_running {false};
-    std::mutex m_endLock;
-    std::condition_variable m_endSignal;
-    bool m_started = false; // guarded by m_endLock
-    bool m_ended = false;   // guarded by m_endLock
+    std::future<void> m_ended; // valid once the job is queued
 };
 
 Q_DECLARE_METATYPE(SlicingResult)

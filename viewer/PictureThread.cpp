@@ -14,7 +14,7 @@ engine::TeamThread& PictureThread::thread()
 
 PictureThread::PictureThread(PlatePicture picture, const QString& path, ThumbnailGate& gate, Hold hold)
 {
-    thread().post([this, picture = std::move(picture), path, &gate, hold = std::move(hold)] {
+    m_ended = thread().post([this, picture = std::move(picture), path, &gate, hold = std::move(hold)] {
         if (hold)
             hold(m_stop);
         try {
@@ -25,10 +25,6 @@ PictureThread::PictureThread(PlatePicture picture, const QString& path, Thumbnai
             std::fputs("thumbnail: not enough memory\n", stderr);
         }
         gate.ready();
-        // Told under the lock: once it is free, the waiting owner may end this object.
-        const std::lock_guard<std::mutex> lock(m_endLock);
-        m_ended = true;
-        m_endSignal.notify_one();
     });
 }
 
@@ -40,7 +36,7 @@ PictureThread::~PictureThread()
 bool PictureThread::finish()
 {
     m_stop = true;
-    std::unique_lock<std::mutex> lock(m_endLock);
-    m_endSignal.wait(lock, [this] { return m_ended; });
+    if (m_ended.valid())
+        m_ended.get();
     return m_written.load();
 }

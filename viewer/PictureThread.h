@@ -6,9 +6,8 @@
 
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <future>
 
 class ThumbnailGate;
 namespace engine {
@@ -41,7 +40,5 @@ public:
 private:
     std::atomic<bool> m_stop {false};
     std::atomic<bool> m_written {false};
-    std::mutex m_endLock;
-    std::condition_variable m_endSignal;
-    bool m_ended = false; // guarded by m_endLock
+    std::future<void> m_ended;
 };
