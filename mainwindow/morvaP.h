@@ -141,9 +141,11 @@ public:
     bool openGcodeFile(const QString& path);
     // The display placement of one model, or of every model, into its mesh.
     void update_VBO_to_Volume(int index);
-    void update_VBO_to_Volume_All();
+    // With `stopped`, a stop ends them early: the plate is then partly
+    // carried (false) and the overlap answer is false, to be thrown away.
+    bool update_VBO_to_Volume_All(const std::function<bool()>& stopped = {});
     void update_VBO_to_Volume_All_force();
-    bool isVolumeOverlap();
+    bool isVolumeOverlap(const std::function<bool()>& stopped = {});
     // What the meshes and the thumbnail are made from: every model's identity,
     // size and display transform. Empty while a model is marked changed.
     std::vector<double> plateStamp() const;

@@ -219,9 +219,9 @@ void morvaP::update_VBO_to_Volume(int index)
     m_dataStorage.modelSize = m_dataStorage.modelMax - m_dataStorage.modelMin;
 }
 
-void morvaP::update_VBO_to_Volume_All()
+bool morvaP::update_VBO_to_Volume_All(const std::function<bool()>& stopped)
 {
-    transferPlate(m_dataStorage);
+    return transferPlate(m_dataStorage, stopped);
 }
 
 void morvaP::update_VBO_to_Volume_All_force()
@@ -232,9 +232,9 @@ void morvaP::update_VBO_to_Volume_All_force()
     m_dataStorage.updateDataChange();
 }
 
-bool morvaP::isVolumeOverlap()
+bool morvaP::isVolumeOverlap(const std::function<bool()>& stopped)
 {
-    return modelsOverlap(m_dataStorage.volumes);
+    return modelsOverlap(m_dataStorage.volumes, stopped);
 }
 
 void morvaP::ConvexHullRotateRun(VboVolume* target)

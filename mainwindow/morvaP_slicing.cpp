@@ -20,7 +20,6 @@
 #include "viewer/PictureThread.h"
 #include "viewer/Viewer.h"
 #include "viewer/VboVolume.h"
-#include "viewer/VolumeTransfer.h"
 
 #include <malloc.h>
 
@@ -276,8 +275,8 @@ bool morvaP::Slice()
     job.prepare = [this, carry, placed](const std::function<bool()>& stopped) {
         if (carry) {
             // A stop here leaves the plate uncarried: the next run starts over.
-            const bool carried = transferPlate(m_dataStorage, stopped);
-            const bool overlap = carried && modelsOverlap(m_dataStorage.volumes, stopped);
+            const bool carried = update_VBO_to_Volume_All(stopped);
+            const bool overlap = carried && isVolumeOverlap(stopped);
             for (zoltVolume& model : m_dataStorage.volumes)
                 model.worldPoints.clear();
             if (stopped())
