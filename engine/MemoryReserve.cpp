@@ -26,9 +26,9 @@ void applyHeapPad(size_t bytes)
 #endif
 }
 
-void* mapRoom()
+void* mapRoom(size_t bytes)
 {
-    void* room = mmap(nullptr, kReserveBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* room = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     return room == MAP_FAILED ? nullptr : room;
 }
 
@@ -46,7 +46,7 @@ void install()
     if (g_installed)
         return;
     g_installed = true;
-    g_room = mapRoom();
+    g_room = mapRoom(kReserveBytes);
     std::set_new_handler(outOfMemory);
 }
 
@@ -69,8 +69,8 @@ bool retake()
     // Taken back only where as much again stays free: the failed step's
     // memory may still sit in other threads' heaps, and room held back then
     // would leave the next paint none.
-    void* twice = mmap(nullptr, 2 * kReserveBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (twice == MAP_FAILED)
+    void* twice = mapRoom(2 * kReserveBytes);
+    if (!twice)
         return false;
     munmap(static_cast<char*>(twice) + kReserveBytes, kReserveBytes);
     g_room = twice;
