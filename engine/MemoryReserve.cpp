@@ -85,6 +85,15 @@ bool held()
     return g_room != nullptr;
 }
 
+bool hasRoom(size_t bytes)
+{
+    void* room = mapRoom(bytes);
+    if (!room)
+        return false;
+    munmap(room, bytes);
+    return true;
+}
+
 void setHeapPad(size_t bytes)
 {
     const std::lock_guard<std::mutex> lock(g_lock);

@@ -28,6 +28,9 @@ bool retake();
 
 bool held();
 
+// Whether `bytes` more of address space can be mapped now.
+bool hasRoom(size_t bytes);
+
 // The heap's top pad, kept only while the room is held: with memory short, a
 // heap that grows by a large pad fails where a plain growth would fit.
 void setHeapPad(size_t bytes);

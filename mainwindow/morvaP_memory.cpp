@@ -46,12 +46,13 @@ bool isPaint(QEvent::Type type)
 void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed)
 {
     MemoryTask task = failed.task;
-    // The view marks nothing itself: what it was doing follows from the event and the mode.
+    // The view marks nothing itself: what it was doing follows from the event
+    // and the mode. The edit view that cannot be drawn is left as a failed edit.
     if (task == MemoryTask::Unmarked && receiver && receiver == ui.viewer) {
-        if (isPaint(type))
-            task = MemoryTask::Drawing;
-        else if (isEditViewerMode())
+        if (isEditViewerMode())
             task = MemoryTask::SupportEditing;
+        else if (isPaint(type))
+            task = MemoryTask::Drawing;
     }
     switch (task) {
     case MemoryTask::Analysis:
@@ -81,6 +82,10 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
             setNormalViewerModeForAction();
         break;
     case MemoryTask::Drawing:
+        // A slice on its own thread, or the step whose failure is being told,
+        // took the room the plate's drawing lacked: that step tells of it.
+        if (m_sliceWorker || m_memoryMessageShown)
+            return;
         // The view gave back what it had half uploaded; repainting at once would fail again.
     case MemoryTask::Loading:
     case MemoryTask::Editing:
@@ -109,12 +114,14 @@ void morvaP::tellOutOfMemory(MemoryTask task, const QStringList& args)
 
 void morvaP::showOutOfMemory(const char* id, const QStringList& args)
 {
+    m_memoryMessageShown = true;
     try {
         showMessage(this, "morvaP", id, MsgError, BtnOk, args);
     } catch (const std::bad_alloc&) {
         // Not even the message fits: another try would only fail again.
         std::fputs("not enough memory to say so\n", stderr);
     }
+    m_memoryMessageShown = false;
     // The step is undone and the user has read why: the next failure finds
     // room again. What the step freed at the heap's top goes back first.
 #ifdef __GLIBC__

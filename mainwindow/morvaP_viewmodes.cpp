@@ -149,6 +149,7 @@ bool morvaP::EditSupport()
         m_processor.supportEditor.setZ(&m_dataStorage.support, z);
         ui.viewer->makeCurrent();
         ui.viewer->editPlane().updateBufferData(m_dataStorage.support, m_processor.supportEditor, z * 0.001);
+        ui.viewer->requireRoomToDraw();
     } catch (const std::bad_alloc&) {
         // Whatever the run built half goes; the models stay, marked so the
         // next run builds everything again.
@@ -175,6 +176,7 @@ void morvaP::rebuildEditPlane(morvaP& w)
     w.m_processor.supportEditor.setZ(&w.m_dataStorage.support, z);
     w.ui.viewer->makeCurrent();
     w.ui.viewer->editPlane().updateBufferData(w.m_dataStorage.support, w.m_processor.supportEditor, z * 0.001);
+    w.ui.viewer->requireRoomToDraw();
     w.ui.viewer->update();
 }
 

@@ -321,8 +321,32 @@ private:
 };
 } // namespace
 
+namespace {
+// What the software renderer may map for a frame beyond what it keeps: the
+// code it compiles for a state it has not drawn with before.
+constexpr size_t kRoomToDraw = size_t(64) << 20;
+} // namespace
+
+// The software renderer ends the program when a mapping of its own fails:
+// GL work starts only where it has room.
+void Viewer::requireRoomToDraw()
+{
+    if (memoryreserve::hasRoom(kRoomToDraw))
+        return;
+    // The step fails as any that runs out; the room held back is for its message.
+    memoryreserve::release();
+    throw std::bad_alloc();
+}
+
 void Viewer::draw()
 {
+    // With the room held back already spent, and its failure told, the frame
+    // is left undrawn rather than the program ended.
+    if (!memoryreserve::held() && !memoryreserve::hasRoom(kRoomToDraw)) {
+        std::fputs("not enough memory to draw the plate\n", stderr);
+        return;
+    }
+    requireRoomToDraw();
     const GLStackDepths depths;
     try {
         glPushAttrib(GL_ALL_ATTRIB_BITS);

@@ -63,6 +63,9 @@ public:
     // Layer paths and the support edit plane.
     VboPath& layerPaths() { return m_paths; }
     VboEditPlane& editPlane() { return m_editPlane; }
+    // Throws std::bad_alloc where the GL library would have no room for a
+    // frame: a step about to draw in a new way fails before it draws.
+    void requireRoomToDraw();
     int currentLayer() const { return m_currentLayer; }
     void calc_PathOffset();
     QVector3D pathOffset() const { return m_pathOffset; }

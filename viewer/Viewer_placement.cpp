@@ -21,6 +21,7 @@
 #include <QOpenGLFramebufferObject>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace {
 // Repair steps MaxSize runs after its first check before it gives up.
@@ -64,6 +65,7 @@ Viewer::PlateRoom Viewer::plateRoom()
 
 QImage Viewer::renderOffscreen(int w, int h, bool depth, const std::function<void()>& draw)
 {
+    requireRoomToDraw();
     makeCurrent();
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(depth ? QOpenGLFramebufferObject::Depth : QOpenGLFramebufferObject::NoAttachment);

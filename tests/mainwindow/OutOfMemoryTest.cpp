@@ -10,7 +10,6 @@
 #include "MessageShot.h"
 #include "WindowFixture.h"
 #include "common/AddressSpaceCap.h"
-#include "common/FailingAllocations.h"
 #include "common/WindowInput.h"
 
 #include "analysis/OptimizedDialog.h"
@@ -24,30 +23,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <malloc.h>
 #include <functional>
 #include <sys/resource.h>
-
-// The support editor and the orientation search may still finish under a
-// cap a little above what is mapped (the allocator's per-thread heaps hold
-// room the cap does not see), and under one at what is mapped the GL library
-// runs out drawing first, and ends the program: for them the first
-// allocation the step makes on the window's thread fails, under the same cap.
-namespace {
-std::atomic<int> g_failInTask {-1}; // a MemoryTask, or -1
-}
-
-bool allocationFails()
-{
-    const int task = g_failInTask.load(std::memory_order_relaxed);
-    if (task < 0 || int(MemoryTaskScope::current()) != task)
-        return false;
-    g_failInTask = -1;
-    return true;
-}
 
 using namespace windowtest;
 using namespace loadingfixture;
@@ -162,10 +142,11 @@ struct MemoryCase {
     int models = 2;
     // Shells of the big model (a split needs more than one).
     int shells = 1;
-    // Room the cap leaves above what is mapped, in MiB: far less than the step needs.
+    // Room the cap leaves above what is mapped, in MiB: far less than the step
+    // needs. None where the step may still finish in room the allocator's
+    // per-thread heaps hold, which the cap does not see: the GL library then
+    // runs out drawing what the step made.
     int headroomMiB = 24;
-    // Not Unmarked: the first allocation of this task fails, under the same cap.
-    MemoryTask failIn = MemoryTask::Unmarked;
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
@@ -200,15 +181,13 @@ const MemoryCase kCases[] = {
     {"analysis", "MainMsg_AnalysisOutOfMemory", 300, {},
      [](morvaP& w) { triggerQueued(w, "actionThickness_Overhang"); }},
     {"view_mode_support_edit", "MainMsg_SupportOutOfMemory", 300, {},
-     [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("editViewer")); }, true, 2, 1, 24,
-     MemoryTask::SupportEditing},
+     [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("editViewer")); }, true, 2, 1, 0},
     {"support_edit", "MainMsg_SupportOutOfMemory", 300,
      [](morvaP& w) {
          windowinput::clickThroughWindow(w.findChild<QPushButton*>("editViewer"));
          ASSERT_TRUE(w.findChild<QPushButton*>("editViewer")->isChecked());
      },
-     [](morvaP& w) { queued(w, [](morvaP& window) { window.ResetAllSupports(); }); }, true, 2, 1, 24,
-     MemoryTask::SupportEditing},
+     [](morvaP& w) { queued(w, [](morvaP& window) { window.ResetAllSupports(); }); }, true, 2, 1, 0},
     {"split", "MainMsg_EditOutOfMemory", 220, {},
      [](morvaP& w) { queued(w, [](morvaP& window) { window.SplitSelectedObject(); }); }, true, 2, 2},
     {"copy", "MainMsg_EditOutOfMemory", 300, {},
@@ -222,7 +201,7 @@ const MemoryCase kCases[] = {
      [](morvaP& w) {
          windowinput::clickThroughWindow(w.orientationDialog()->findChild<QPushButton*>("pushButton_startOptimize"));
      },
-     true, 2, 1, 24, MemoryTask::Analysis},
+     true, 2, 1, 0},
     {"slice", "MainMsg_OutOfMemory", 300, {},
      [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("layerViewer")); }},
 };
@@ -304,7 +283,6 @@ void OutOfMemoryStep::runHere()
         malloc_trim(0);
         AddressSpaceCap cap(mappedBytes() + (rlim_t(c.headroomMiB) << 20));
         ASSERT_TRUE(cap.set());
-        g_failInTask = c.failIn == MemoryTask::Unmarked ? -1 : int(c.failIn);
         c.step(*window);
         // The step's own end (its message) is what is waited for; the clock is a hang guard.
         QTRY_VERIFY_WITH_TIMEOUT(!presenter.messages.empty(), 120000);
