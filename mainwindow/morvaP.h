@@ -552,8 +552,6 @@ private:
     unsigned m_memoryMessagesPending = 0;
     // Memory ran out on the window's thread while a slice ran on its own: the run ends as one that ran out.
     bool m_sliceRanOut = false;
-    // An out-of-memory message is on the screen.
-    bool m_memoryMessageShown = false;
 
     bool m_startedUp = true;
     std::shared_ptr<ProgressDialogSink> m_progressSink;

@@ -82,10 +82,6 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
             setNormalViewerModeForAction();
         break;
     case MemoryTask::Drawing:
-        // A slice on its own thread, or the step whose failure is being told,
-        // took the room the plate's drawing lacked: that step tells of it.
-        if (m_sliceWorker || m_memoryMessageShown)
-            return;
         // The view gave back what it had half uploaded; repainting at once would fail again.
     case MemoryTask::Loading:
     case MemoryTask::Editing:
@@ -114,14 +110,16 @@ void morvaP::tellOutOfMemory(MemoryTask task, const QStringList& args)
 
 void morvaP::showOutOfMemory(const char* id, const QStringList& args)
 {
-    m_memoryMessageShown = true;
+    // A failure that did not pass the new handler (Qt's own containers throw
+    // by themselves) still holds the room back: the message and the plate
+    // drawn behind it need it now.
+    memoryreserve::release();
     try {
         showMessage(this, "morvaP", id, MsgError, BtnOk, args);
     } catch (const std::bad_alloc&) {
         // Not even the message fits: another try would only fail again.
         std::fputs("not enough memory to say so\n", stderr);
     }
-    m_memoryMessageShown = false;
     // The step is undone and the user has read why: the next failure finds
     // room again. What the step freed at the heap's top goes back first.
 #ifdef __GLIBC__

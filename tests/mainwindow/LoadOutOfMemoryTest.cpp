@@ -10,6 +10,8 @@
 #include "common/FailingAllocations.h"
 #include "common/OmpThreads.h"
 
+#include "engine/MemoryReserve.h"
+
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -101,6 +103,22 @@ protected:
 
 class LoadOutOfMemory : public LowMemoryLoading, public ::testing::WithParamInterface<FailurePoint> {};
 
+// Records each message, and whether room was still held back as it showed.
+class HeldAsShown : public MessagePresenter {
+public:
+    explicit HeldAsShown(RecordingPresenter& recorder) : m_recorder(recorder) { setMessagePresenter(this); }
+    ~HeldAsShown() override { setMessagePresenter(&m_recorder); }
+    MessageAnswer present(QWidget* parent, const MessageRequest& request) override
+    {
+        held.push_back(memoryreserve::held());
+        return m_recorder.present(parent, request);
+    }
+    std::vector<bool> held;
+
+private:
+    RecordingPresenter& m_recorder;
+};
+
 TEST_P(LoadOutOfMemory, SaysSoAndKeepsThePlate)
 {
     testsupport::OmpThreads threads(4);
@@ -122,9 +140,13 @@ TEST_P(LoadOutOfMemory, SaysSoAndKeepsThePlate)
 
     {
         const Injection failing(std::min(total - 1, long(double(total) * GetParam().share)));
+        const HeldAsShown shown(presenter);
         EXPECT_FALSE(loadByCommand(boxes));
         EXPECT_GT(failing.counted(), std::min(total - 1, long(double(total) * GetParam().share)))
             << "the failure never came";
+        // The failure came past the new handler, as Qt's own do: the room
+        // held back was free for the message and the plate behind it.
+        EXPECT_EQ(shown.held, std::vector<bool> {false});
     }
     EXPECT_EQ(presenter.ids(), QStringList {"MainMsg_LoadOutOfMemory"});
     ASSERT_EQ(presenter.messages.size(), 1u);
