@@ -1,8 +1,10 @@
 #include "engine/MemoryReserve.h"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -14,6 +16,7 @@ std::mutex g_lock;
 void* g_room = nullptr;     // guarded by g_lock
 size_t g_heapPad = 0;       // guarded by g_lock; 0: the allocator's own
 bool g_installed = false;   // guarded by g_lock
+std::atomic<std::thread::id> g_owner; // the thread that installed it
 // The allocator's own top pad (mallopt(3)).
 constexpr size_t kDefaultHeapPad = 128 * 1024;
 
@@ -34,7 +37,11 @@ void* mapRoom(size_t bytes)
 
 [[noreturn]] void outOfMemory()
 {
-    release();
+    // The room is its owner's. Another thread that runs out frees what it
+    // built as it unwinds; given the room, its fellow threads would take
+    // it up and keep it in their heaps, and the owner would find none.
+    if (std::this_thread::get_id() == g_owner.load())
+        release();
     throw std::bad_alloc();
 }
 
@@ -46,6 +53,7 @@ void install()
     if (g_installed)
         return;
     g_installed = true;
+    g_owner.store(std::this_thread::get_id());
     g_room = mapRoom(kReserveBytes);
     std::set_new_handler(outOfMemory);
 }

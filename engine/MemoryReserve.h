@@ -13,13 +13,15 @@ namespace memoryreserve {
 constexpr size_t kReserveBytes = size_t(320) << 20;
 
 // Maps the room (no access, so it costs address space, never memory) and
-// installs the new handler that gives it back. Later calls do nothing.
+// installs the new handler that gives it back where an allocation of the
+// calling thread fails. Later calls do nothing.
 void install();
 
 // Given back: the failing allocation still throws std::bad_alloc, and what
 // runs after it finds room. The new handler calls it; so does whoever
 // catches a failure that did not pass the handler (Qt's containers throw by
-// themselves, a thread that cannot start has no handler).
+// themselves, a thread that cannot start has no handler, another thread's
+// failure is told by the owner).
 void release();
 
 // Taken again once the failed step is undone; false while the room and as

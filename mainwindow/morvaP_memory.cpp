@@ -114,6 +114,9 @@ void morvaP::showOutOfMemory(const char* id, const QStringList& args)
     // by themselves) still holds the room back: the message and the plate
     // drawn behind it need it now.
     memoryreserve::release();
+    // A frame that failed left the view empty: the plate is drawn again
+    // behind the message, with the room given back.
+    ui.viewer->update();
     try {
         showMessage(this, "morvaP", id, MsgError, BtnOk, args);
     } catch (const std::bad_alloc&) {

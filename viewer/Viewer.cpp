@@ -323,8 +323,9 @@ private:
 
 namespace {
 // What the software renderer may map for a frame beyond what it keeps: the
-// code it compiles for a state it has not drawn with before.
-constexpr size_t kRoomToDraw = size_t(64) << 20;
+// code it compiles for a state it has not drawn with before. It ended the
+// program with 2 to 4 MiB left, and drew with 8.
+constexpr size_t kRoomToDraw = size_t(16) << 20;
 } // namespace
 
 // The software renderer ends the program when a mapping of its own fails:
@@ -338,15 +339,32 @@ void Viewer::requireRoomToDraw()
     throw std::bad_alloc();
 }
 
+void Viewer::paintEvent(QPaintEvent* event)
+{
+    QGLViewer::paintEvent(event);
+    // Thrown once Qt's own painting has ended: an exception through it
+    // leaves the widget thinking it is still painting, and it never renders
+    // for a grab again.
+    if (m_frameRanOut) {
+        m_frameRanOut = false;
+        throw std::bad_alloc();
+    }
+}
+
 void Viewer::draw()
 {
-    // With the room held back already spent, and its failure told, the frame
-    // is left undrawn rather than the program ended.
-    if (!memoryreserve::held() && !memoryreserve::hasRoom(kRoomToDraw)) {
-        std::fputs("not enough memory to draw the plate\n", stderr);
+    if (!memoryreserve::hasRoom(kRoomToDraw)) {
+        // With the room held back already spent, and its failure told, the
+        // frame is left undrawn rather than the program ended.
+        if (!memoryreserve::held()) {
+            std::fputs("not enough memory to draw the plate\n", stderr);
+            return;
+        }
+        // The frame fails as any step that runs out; the room held back is for its message.
+        memoryreserve::release();
+        m_frameRanOut = true;
         return;
     }
-    requireRoomToDraw();
     const GLStackDepths depths;
     try {
         glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -369,7 +387,7 @@ void Viewer::draw()
         glPopAttrib();
     } catch (const std::bad_alloc&) {
         depths.restore();
-        throw;
+        m_frameRanOut = true;
     }
 }
 

@@ -221,6 +221,7 @@ protected:
     void init() override;
     void preDraw() override;
     void draw() override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeGL(int width, int height) override;
 
     void mousePressEvent(QMouseEvent* e) override;
@@ -381,4 +382,6 @@ private:
     // The stencil of this frame holds the outlined models' cover.
     bool m_outlineMarked = false;
     int m_repairSteps = 0;
+    // Memory ran out drawing this frame: told once the paint has ended.
+    bool m_frameRanOut = false;
 };

@@ -85,6 +85,19 @@ private:
     QString m_shots;
 };
 
+// The plate drawn: the grid box's white lines over the background, not a
+// frame that was only cleared.
+bool showsThePlate(const QImage& picture)
+{
+    if (picture.isNull())
+        return false;
+    int white = 0;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2)
+            white += qGray(picture.pixel(x, y)) > 245;
+    return white > 100;
+}
+
 // A closed box whose every side is a grid of n x n squares: one shell of 12 n^2
 // triangles, as a scanned part has them.
 std::string subdividedBoxStl(const Box& b, int n)
@@ -306,7 +319,7 @@ void OutOfMemoryStep::runHere()
     EXPECT_TRUE(shown.dialogText.startsWith(
         QCoreApplication::translate("morvaP", c.message).left(20)))
         << shown.dialogText.toStdString();
-    EXPECT_FALSE(shown.plateBehind.isNull());
+    EXPECT_TRUE(showsThePlate(shown.plateBehind));
     // The plate as it was.
     ASSERT_EQ(window->plate().volumes.size(), size_t(c.models));
     ASSERT_EQ(window->plate().volumes.size(), models);
