@@ -42,9 +42,22 @@ Viewer* viewerOf(morvaP& w)
     return w.findChild<Viewer*>(QStringLiteral("viewer"));
 }
 
+// Counts the paints a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+    int paints = 0;
+};
+
 // Records each message, then shows it in the program's own dialog, as the
-// user would see it; while the dialog is up, the plate behind it is drawn
-// again and both are pictured, then OK is pressed through the window system.
+// user would see it; once the plate behind it has been painted again (a
+// failed frame leaves the view empty), both are pictured, then OK is
+// pressed through the window system.
 class ShownOverThePlate : public MessagePresenter {
 public:
     ShownOverThePlate(morvaP& window, RecordingPresenter& recorder, QString shots)
@@ -57,11 +70,12 @@ public:
     MessageAnswer present(QWidget* parent, const MessageRequest& request) override
     {
         m_recorder.present(parent, request);
+        const PaintCount painted(viewerOf(m_window));
         QTimer watch;
         watch.setInterval(10);
-        QObject::connect(&watch, &QTimer::timeout, [this, &watch] {
+        QObject::connect(&watch, &QTimer::timeout, [this, &watch, &painted] {
             auto* d = QApplication::activeModalWidget();
-            if (!d || d->objectName() != "commonDialog" || !d->isVisible())
+            if (!d || d->objectName() != "commonDialog" || !d->isVisible() || painted.paints == 0)
                 return;
             watch.stop();
             dialogText = d->findChild<QLabel*>("Message")->text();
