@@ -343,8 +343,8 @@ void Viewer::paintEvent(QPaintEvent* event)
 {
     QGLViewer::paintEvent(event);
     // Thrown once Qt's own painting has ended: an exception through it
-    // leaves the widget thinking it is still painting, and it never renders
-    // for a grab again.
+    // leaves the widget thinking it is still painting, and a grab then
+    // shows the failed frame instead of drawing one.
     if (m_frameRanOut) {
         m_frameRanOut = false;
         throw std::bad_alloc();
