@@ -82,9 +82,9 @@ bool retake()
         return false;
     munmap(static_cast<char*>(twice) + kReserveBytes, kReserveBytes);
     g_room = twice;
-    if (g_room && g_heapPad)
+    if (g_heapPad)
         applyHeapPad(g_heapPad);
-    return g_room != nullptr;
+    return true;
 }
 
 bool held()

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -39,6 +42,44 @@ long long bytesReadSoFar()
         if (line.startsWith("rchar:"))
             return line.mid(6).trimmed().toLongLong();
     return -1;
+}
+
+void runCurrentTestInChild(const char* flag, int hangGuardMs)
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(flag), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+    ASSERT_TRUE(child.waitForStarted(60000));
+    ASSERT_TRUE(child.waitForFinished(hangGuardMs)) << "the child hangs";
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the child ended abnormally\n" << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+}
+
+Watchdog::Watchdog(std::chrono::seconds deadline, const char* message)
+    : m_thread([this, deadline, message] {
+          std::unique_lock<std::mutex> held(m_lock);
+          if (!m_changed.wait_for(held, deadline, [this] { return m_done; })) {
+              std::fprintf(stderr, "%s\n", message);
+              std::_Exit(1);
+          }
+      })
+{
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        m_done = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
 }
 
 } // namespace testsupport

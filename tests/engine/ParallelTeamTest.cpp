@@ -3,20 +3,15 @@
 // stack, work that would start one runs on the threads already there. Each
 // case runs in a child process of its own, whose threads nothing else made.
 #include "common/AddressSpaceCap.h"
+#include "common/TestSupport.h"
 #include "engine/ParallelTeam.h"
 
-#include <QCoreApplication>
 #include <QImage>
-#include <QProcess>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <omp.h>
-#include <thread>
 
 namespace {
 
@@ -57,47 +52,21 @@ TEST_P(ParallelTeam, WorkNeedsNoNewThreadOnceTheTeamStands)
 {
     const TeamCase& c = GetParam();
     if (!qEnvironmentVariableIsSet("PLOVA_TEAM_CHILD")) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PLOVA_TEAM_CHILD", "1");
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
-        ASSERT_TRUE(child.waitForStarted(60000));
-        // Only a hang guard: the child's own watchdog ends it well before.
-        ASSERT_TRUE(child.waitForFinished(300000)) << "the child hangs";
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        // The child's own watchdog ends it well before this guard.
+        testsupport::runCurrentTestInChild("PLOVA_TEAM_CHILD", 300000);
         return;
     }
     c.makeEarly();
-    // A wait that never ends is the fault: the watchdog ends the child then.
-    std::mutex lock;
-    std::condition_variable finished;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> held(lock);
-        if (!finished.wait_for(held, std::chrono::seconds(120), [&] { return done; })) {
-            std::fputs("the work waits for a thread that never started\n", stderr);
-            std::_Exit(3);
-        }
-    });
     bool whole = false;
     {
+        // A wait that never ends is the fault: the watchdog ends the child then.
+        const testsupport::Watchdog watchdog(std::chrono::seconds(120),
+                                             "the work waits for a thread that never started");
         // Room for the work's own memory, none for a thread's stack.
         testsupport::AddressSpaceCap cap(testsupport::mappedBytes() + (rlim_t(4) << 20));
         ASSERT_TRUE(cap.set());
         whole = c.work();
     }
-    {
-        const std::lock_guard<std::mutex> held(lock);
-        done = true;
-    }
-    finished.notify_all();
-    watchdog.join();
     EXPECT_TRUE(whole);
 }
 

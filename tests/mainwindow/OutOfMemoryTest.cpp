@@ -19,7 +19,6 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -235,7 +234,6 @@ const MemoryCase kCases[] = {
 
 class OutOfMemoryStep : public WindowTest, public ::testing::WithParamInterface<MemoryCase> {
 protected:
-    void runInChild();
     void runHere();
     QTemporaryDir dir;
 };
@@ -245,27 +243,9 @@ TEST_P(OutOfMemoryStep, KeepsThePlateAndNamesTheStep)
     if (qEnvironmentVariableIsSet("PLOVA_MEMORY_CHILD"))
         runHere();
     else
-        runInChild();
+        testsupport::runCurrentTestInChild("PLOVA_MEMORY_CHILD", 240000);
 }
 
-void OutOfMemoryStep::runInChild()
-{
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PLOVA_MEMORY_CHILD", "1");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
-    ASSERT_TRUE(child.waitForStarted(60000));
-    // Only a hang guard: the child ends by itself.
-    ASSERT_TRUE(child.waitForFinished(240000)) << "the child hangs";
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program ended in the step\n"
-                                                        << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-}
 
 void OutOfMemoryStep::runHere()
 {

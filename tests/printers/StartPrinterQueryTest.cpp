@@ -20,11 +20,8 @@
 #include <QDir>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTest>
@@ -166,23 +163,11 @@ TEST_F(StartPrinterQuery, ASilentPrinterLeavesTheWindowAnswering)
 
     // Closing stops the query instead of waiting out the time-outs (ten
     // minutes here): a close still waiting after three minutes fails.
-    std::mutex lock;
-    std::condition_variable changed;
-    bool closed = false;
-    std::thread guard([&] {
-        std::unique_lock<std::mutex> held(lock);
-        if (!changed.wait_for(held, std::chrono::minutes(3), [&] { return closed; })) {
-            std::fprintf(stderr, "closing the window waited out the printer's time-outs\n");
-            std::_Exit(1);
-        }
-    });
-    window.reset();
     {
-        const std::lock_guard<std::mutex> held(lock);
-        closed = true;
+        const testsupport::Watchdog guard(std::chrono::minutes(3),
+                                          "closing the window waited out the printer's time-outs");
+        window.reset();
     }
-    changed.notify_all();
-    guard.join();
     agent.release();
 }
 
