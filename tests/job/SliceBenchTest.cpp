@@ -1067,8 +1067,19 @@ TEST_F(SliceBenchShippedFiles, RefusesAnOutputInItsDataOrOverItsPrograms)
                      QFile::encodeName(dir.filePath("inputs.gcode")).constData()),
               0);
     // The printer's folder mounted elsewhere, in a mount space of the run's own.
+    // Root makes one; anyone else maps themselves to root in a user space
+    // first. Where neither may mount (a container without the right), the
+    // hard links above still reach the shipped files by another path.
     const QString bound = dir.filePath("bound");
     ASSERT_TRUE(QDir().mkpath(bound));
+    const QString mountSpace = geteuid() == 0 ? "-m" : "-rm";
+    QProcess probe;
+    probe.start("/usr/bin/unshare", {mountSpace, "/bin/sh", "-c", "mount --bind \"$1\" \"$1\"", "sh", bound});
+    const bool canMount = probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit
+        && probe.exitCode() == 0;
+    if (!canMount)
+        std::printf("unshare %s cannot mount here: the bound-folder cases are left out\n",
+                    mountSpace.toLocal8Bit().constData());
     const std::map<QString, std::string> before = installed();
     const struct {
         const char* name;
@@ -1096,12 +1107,12 @@ TEST_F(SliceBenchShippedFiles, RefusesAnOutputInItsDataOrOverItsPrograms)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.bind && !canMount)
+            continue;
         QProcess run;
         if (c.bind)
-            // Root may mount in a mount space of its own; anyone else maps
-            // themselves to root in a user space first.
             start(run,
-                  {geteuid() == 0 ? "-m" : "-rm", "/bin/sh", "-c", "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"",
+                  {mountSpace, "/bin/sh", "-c", "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"",
                    "sh", folder, bound, program(), "KV630", "PLA", c.output, cube},
                   8, QStringLiteral("/usr/bin/unshare"));
         else
