@@ -43,10 +43,21 @@ QByteArray followLinks(QByteArray path)
 
 FilePlace::FilePlace(const QString& path) : m_path(path) {}
 
-FilePlace::FilePlace(const FilePlace& other) : m_path(other.m_path), m_name(other.m_name)
+FilePlace FilePlace::descriptor(int fd, const QString& path)
+{
+    FilePlace place(path);
+    place.m_byDescriptor = true;
+    place.m_descriptor = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    return place;
+}
+
+FilePlace::FilePlace(const FilePlace& other)
+    : m_path(other.m_path), m_name(other.m_name), m_byDescriptor(other.m_byDescriptor)
 {
     if (other.m_folder >= 0)
         m_folder = ::fcntl(other.m_folder, F_DUPFD_CLOEXEC, 3);
+    if (other.m_descriptor >= 0)
+        m_descriptor = ::fcntl(other.m_descriptor, F_DUPFD_CLOEXEC, 3);
 }
 
 FilePlace& FilePlace::operator=(const FilePlace& other)
@@ -56,6 +67,8 @@ FilePlace& FilePlace::operator=(const FilePlace& other)
         std::swap(m_path, copy.m_path);
         std::swap(m_name, copy.m_name);
         std::swap(m_folder, copy.m_folder);
+        std::swap(m_descriptor, copy.m_descriptor);
+        std::swap(m_byDescriptor, copy.m_byDescriptor);
     }
     return *this;
 }
@@ -64,12 +77,20 @@ FilePlace::~FilePlace()
 {
     if (m_folder >= 0)
         ::close(m_folder);
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
 }
 
 bool FilePlace::open(QString* error)
 {
-    if (m_folder >= 0)
+    if (isOpen())
         return true;
+    // Never by its name instead: that is what a descriptor place is for.
+    if (m_byDescriptor) {
+        if (error)
+            *error = QStringLiteral("%1 could not be held open").arg(m_path);
+        return false;
+    }
     QByteArray path = QFile::encodeName(m_path);
     while (path.size() > 1 && path.endsWith('/'))
         path.chop(1);

@@ -15,12 +15,19 @@ public:
     FilePlace& operator=(const FilePlace& other);
     ~FilePlace();
 
+    // An open descriptor (standard output) written as it is open, at its
+    // offset or its end: never replaced by a name, which for a file opened
+    // to append would wipe what it held. `path` is for messages.
+    static FilePlace descriptor(int fd, const QString& path);
+
     // Fixes the place now. A link at the file's own name is followed, as a
     // replacement replaces what it points to, unless a device or a pipe stands
     // there (/dev/stdout): that is written through by its name. False, with
     // the reason, when the folder cannot be opened.
     bool open(QString* error = nullptr);
-    bool isOpen() const { return m_folder >= 0; }
+    bool isOpen() const { return m_folder >= 0 || m_descriptor >= 0; }
+    // The descriptor of a place made by descriptor(), held by the place; -1 for a named one.
+    int openDescriptor() const { return m_descriptor; }
     // The folder, opened for lookups only; -1 before open().
     int folder() const { return m_folder; }
     // The file's name in the folder.
@@ -32,4 +39,6 @@ private:
     QString m_path;
     QByteArray m_name;
     int m_folder = -1;
+    int m_descriptor = -1;
+    bool m_byDescriptor = false;
 };

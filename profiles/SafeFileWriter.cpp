@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <optional>
+#include <poll.h>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -173,6 +174,8 @@ bool SafeFileWriter::open()
         m_done = true;
         return false;
     }
+    if (m_place.openDescriptor() >= 0)
+        return openDescriptor();
     struct stat standing;
     const bool exists = ::fstatat(m_place.folder(), m_place.name().constData(), &standing, 0) == 0;
     if (exists && !S_ISREG(standing.st_mode)) {
@@ -253,6 +256,29 @@ bool SafeFileWriter::openThrough()
     return false;
 }
 
+bool SafeFileWriter::openDescriptor()
+{
+    const int fd = ::fcntl(m_place.openDescriptor(), F_DUPFD_CLOEXEC, 3);
+    const int flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
+    pollfd ready {fd, POLLOUT, 0};
+    if (fd < 0 || flags < 0) {
+        fail(lastError());
+    } else if ((flags & O_ACCMODE) == O_RDONLY) {
+        fail(QStringLiteral("%1 is open for reading only").arg(path()));
+    } else if (::poll(&ready, 1, 0) == 1 && (ready.revents & (POLLERR | POLLNVAL))) {
+        // A pipe whose reader is gone says so here, before anything is written.
+        fail(QStringLiteral("nothing reads from %1").arg(path()));
+    } else {
+        m_fd = fd;
+        m_through = true;
+        return true;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    m_done = true;
+    return false;
+}
+
 bool SafeFileWriter::write(const char* data, qint64 size)
 {
     if (m_failed || m_fd < 0 || m_done) {
@@ -268,6 +294,12 @@ bool SafeFileWriter::write(const char* data, qint64 size)
         const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
         if (n < 0 && errno == EINTR)
             continue;
+        // A descriptor someone else opened without blocking: wait for room.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd room {m_fd, POLLOUT, 0};
+            if (::poll(&room, 1, -1) >= 0 || errno == EINTR)
+                continue;
+        }
         if (n <= 0) {
             fail(n < 0 ? lastError() : QStringLiteral("nothing was written"));
             return false;

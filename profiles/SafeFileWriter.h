@@ -9,6 +9,8 @@
 // written through as it stands (a slice timed into /dev/null); a pipe nobody
 // reads, a block device, a socket or a folder is refused with the reason.
 // Replacing one name of a hard-linked file leaves its other names the old file.
+// A place made of an open descriptor is written through as it is open, its
+// file never replaced.
 //
 // The temporary file and the rename go through the folder held open by a
 // FilePlace: a place opened before the writer leaves no path to change.
@@ -51,6 +53,7 @@ public:
 
 private:
     bool openThrough();
+    bool openDescriptor();
     bool openTemporary(mode_t mode, bool exactMode);
     bool nameTemporary();
     bool commitThrough();

@@ -8,10 +8,13 @@
 // failure. It refuses a plate the window would refuse (a model outside the
 // printable area), an output that is one of the files it reads, lies in the
 // program's shipped data or is one of its programs, and the output file is
-// replaced only by a whole job, in the folder checked at the start. Out of
-// memory it says so and exits 1; on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the
-// like it stops, removes its temporary files and exits with 128 + the signal;
-// the output stays as it was in both. A signal that comes once the new job is
+// replaced only by a whole job, in the folder checked at the start. Standard
+// output ("-", /dev/stdout) takes the job as it is open, appended to a file
+// opened to append, and is never replaced by the file's name; the timing
+// lines then go to standard error. Out of memory it says so and exits 1; on
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and the like it stops, removes its
+// temporary files and exits with 128 + the signal; the output stays as it
+// was in both. A signal that comes once the new job is
 // in place ends the run as done (exit 0), saying so. A standard output nobody
 // reads any more loses the timing lines, not the job.
 #include "engine/ConfigSettings.h"
@@ -48,6 +51,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +70,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -197,27 +202,6 @@ void keepStandardStreamsOpen()
             ::close(other);
         ::fstat(fd, &g_closedStream[fd]);
     }
-}
-
-// A standard stream named as the output that cannot take the job: closed when
-// the run began, or open for reading only. Empty when the output is none of them.
-std::string standardStreamRefusal(const QString& output)
-{
-    struct stat named {};
-    if (::stat(QFile::encodeName(output).constData(), &named) != 0)
-        return std::string();
-    static const char* const kNames[] = {"input", "output", "error"};
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        const struct stat& closed = g_closedStream[fd];
-        if (closed.st_ino != 0 && closed.st_ino == named.st_ino && closed.st_dev == named.st_dev)
-            return std::string("it is standard ") + kNames[fd] + ", which was closed when the run began";
-        struct stat open {};
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (fd != STDIN_FILENO && flags >= 0 && (flags & O_ACCMODE) == O_RDONLY && ::fstat(fd, &open) == 0
-            && open.st_ino == named.st_ino && open.st_dev == named.st_dev)
-            return std::string("it is standard ") + kNames[fd] + ", which is open for reading only";
-    }
-    return std::string();
 }
 
 // The OpenMP runtime ends the program with exit(1) when it cannot start a
@@ -428,58 +412,45 @@ int startThreads(int wanted)
     return team;
 }
 
-// What a path names: the file (device and inode) when there is one, and the
-// path cleaned, with its folder's links resolved, for a file not there yet.
-struct NamedFile {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    QString cleaned;
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-    explicit NamedFile(const QString& path)
-    {
+// The standard stream the output names: "-" and /dev/stdout, or any other
+// name of descriptor 0, 1 or 2 of /proc/self/fd (a link the user made to
+// one), are written as the stream is open, never replaced by the name they
+// lead to; -1 for an output written by its name.
+int standardStreamNamed(const QString& output)
+{
+    if (output == QLatin1String("-"))
+        return STDOUT_FILENO;
+    const QByteArray own = "/proc/" + QByteArray::number(::getpid());
+    const QByteArray thread = own + "/task/" + QByteArray::number(qlonglong(::syscall(SYS_gettid))) + "/fd";
+    QByteArray path = QFile::encodeName(output);
+    for (int depth = 0; depth < 40; ++depth) {
+        const int slash = path.lastIndexOf('/');
+        const QByteArray name = path.mid(slash + 1);
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+        char resolved[PATH_MAX];
+        if (::realpath(folder.constData(), resolved) && (own + "/fd" == resolved || thread == resolved))
+            return name == "0" ? STDIN_FILENO : name == "1" ? STDOUT_FILENO : name == "2" ? STDERR_FILENO : -1;
         struct stat status {};
-        if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
-            exists = true;
-            device = status.st_dev;
-            inode = status.st_ino;
-        }
-        const QFileInfo info(path);
-        const QString folder = info.absoluteDir().canonicalPath();
-        cleaned = folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + '/' + info.fileName();
+        char target[PATH_MAX];
+        if (::lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return -1;
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+        if (n <= 0 || size_t(n) >= sizeof target)
+            return -1;
+        const QByteArray to(target, int(n));
+        path = to.startsWith('/') ? to : folder + '/' + to;
     }
-    bool operator==(const NamedFile& other) const
-    {
-        return (exists && other.exists && device == other.device && inode == other.inode) || cleaned == other.cleaned;
-    }
+    return -1;
+}
+
+// A file or a folder the program ships, and why the output may not be it.
+struct ShippedFile {
+    struct stat id;
+    bool folder;
+    std::string reason;
 };
-
-// Inputs and the output named alike, or one file by two names (a hard or a
-// symbolic link): the job would be written over a model, the profile or a
-// shipped file every later run reads. False (with the clash) then.
-bool outputApartFromInputs(const QString& output, const QStringList& inputs, QString* clash)
-{
-    const NamedFile out(output);
-    for (const QString& input : inputs) {
-        if (NamedFile(input) == out) {
-            *clash = input;
-            return false;
-        }
-    }
-    return true;
-}
-
-// What stands at the output and could take no job (a folder, a socket, a
-// block device), said before anything is read; empty when the output may be
-// written. A device or a pipe is written through, a regular file replaced.
-std::string outputRefusal(const QString& output)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(output).constData(), &status) != 0 || S_ISREG(status.st_mode)
-        || S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))
-        return std::string();
-    return profiles::notRegularFileReason(status.st_mode);
-}
 
 // The program's shipped data beside it, read by every later run and by the
 // window: the printer folders, the translations and the shaders, and the
@@ -487,68 +458,136 @@ std::string outputRefusal(const QString& output)
 const char* const kShippedFolders[] = {"profile", "languages", "shader"};
 const char* const kShippedFiles[] = {"Config.xml"};
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Why the job may not go to `place`: into the program's shipped data or over
-// one of its programs, whether or not this run reads the file. Empty when it
-// may. Folders are compared as they are open, by device and inode, so no other
-// name of one (a link, a bind mount, "..") slips through.
-std::string ownFilesRefusal(const FilePlace& place)
+// `name` in `at` with every folder and file it holds; links in it are no part of it.
+void addShipped(int at, const char* name, const std::string& top, int depth, std::vector<ShippedFile>& out)
 {
-    struct stat program {};
-    struct stat standing {};
-    const bool exists = ::fstatat(place.folder(), place.name().constData(), &standing, 0) == 0;
-    if (exists && ::stat("/proc/self/exe", &program) == 0 && sameFile(program, standing))
-        return "it is this program";
+    struct stat id {};
+    if (depth > 16 || ::fstatat(at, name, &id, depth == 0 ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (S_ISREG(id.st_mode))
+        out.push_back({id, false, "it is a file of the program's shipped " + top + " folder"});
+    if (!S_ISDIR(id.st_mode))
+        return;
+    out.push_back({id, true, "it lies in the program's shipped " + top + " folder"});
+    const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (depth == 0 ? 0 : O_NOFOLLOW));
+    DIR* folder = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!folder) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(folder))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            addShipped(::dirfd(folder), entry->d_name, top, depth + 1, out);
+    ::closedir(folder);
+}
+
+// This program, its fellow programs and libraries beside it, its configuration
+// file and every folder and file of its shipped data; empty with `error` set
+// when its own folder cannot be looked at.
+std::vector<ShippedFile> shippedFiles(std::string* error)
+{
+    std::vector<ShippedFile> shipped;
+    struct stat self {};
+    if (::stat("/proc/self/exe", &self) == 0)
+        shipped.push_back({self, false, "it is this program"});
     const int app = ::open(QFile::encodeName(QCoreApplication::applicationDirPath()).constData(),
-                           O_PATH | O_DIRECTORY | O_CLOEXEC);
-    struct stat appFolder {};
-    if (app < 0 || ::fstat(app, &appFolder) != 0) {
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = app >= 0 ? ::fdopendir(app) : nullptr;
+    if (!folder) {
         if (app >= 0)
             ::close(app);
-        return "the program's own folder cannot be looked at";
+        *error = "the program's own folder cannot be looked at";
+        return {};
     }
-    std::vector<std::pair<struct stat, const char*>> shipped;
-    for (const char* name : kShippedFolders) {
-        struct stat folder {};
-        if (::fstatat(app, name, &folder, 0) == 0 && S_ISDIR(folder.st_mode))
-            shipped.emplace_back(folder, name);
-    }
-    ::close(app);
-
-    struct stat folder {};
-    if (::fstat(place.folder(), &folder) != 0)
-        return "its folder cannot be looked at";
-    const QByteArray& name = place.name();
-    if (sameFile(folder, appFolder)) {
+    while (const dirent* entry = ::readdir(folder)) {
+        struct stat id {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &id, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(id.st_mode))
+            continue;
         for (const char* file : kShippedFiles)
-            if (name == file)
-                return std::string("it is the program's shipped ") + file;
-        for (const char* shippedFolder : kShippedFolders)
-            if (name == shippedFolder)
-                return std::string("it is the program's shipped ") + shippedFolder + " folder";
-        if (exists && S_ISREG(standing.st_mode) && (standing.st_mode & 0111))
-            return "it is one of the program's own programs";
+            if (std::strcmp(entry->d_name, file) == 0)
+                shipped.push_back({id, false, std::string("it is the program's shipped ") + file});
+        if (id.st_mode & 0111)
+            shipped.push_back({id, false, "it is one of the program's own programs"});
     }
-    // Up from the output's folder to the root, looking for a shipped folder.
-    int at = ::fcntl(place.folder(), F_DUPFD_CLOEXEC, 3);
+    for (const char* name : kShippedFolders)
+        addShipped(::dirfd(folder), name, name, 0, shipped);
+    ::closedir(folder);
+    return shipped;
+}
+
+// What the output may not be: the input it is, or why else it is refused.
+struct OutputCheck {
+    QString input;
     std::string refusal;
-    for (int depth = 0; at >= 0 && depth < 4096 && refusal.empty(); ++depth) {
-        for (const auto& [shippedFolder, shippedName] : shipped)
-            if (sameFile(folder, shippedFolder))
-                refusal = std::string("it lies in the program's shipped ") + shippedName + " folder";
-        const int up = ::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        struct stat parent {};
-        const bool climbed = up >= 0 && ::fstat(up, &parent) == 0 && !sameFile(parent, folder);
-        ::close(at);
-        at = up;
-        if (!climbed)
-            break;
-        folder = parent;
+};
+
+// The one rule for the output, through its place as it is held open, so that
+// no other name of a file (a link, a bind mount, "..") and no folder swapped
+// since slips through: what stands there (the file the job would replace, or
+// the standard stream as it is open) is compared by device and inode with
+// every input and every file the program ships, and its folder with every
+// shipped folder. A device or a pipe is written through, a regular file
+// replaced; anything else at the place is refused.
+OutputCheck checkOutput(const FilePlace& place, int stream, const QStringList& inputs)
+{
+    OutputCheck check;
+    struct stat standing {}, link {}, folder {};
+    bool exists = false, isLink = false;
+    if (stream >= 0) {
+        static const char* const kNames[] = {"input", "output", "error"};
+        const std::string named = std::string("it is standard ") + kNames[stream];
+        exists = ::fstat(place.openDescriptor(), &standing) == 0;
+        const int flags = ::fcntl(place.openDescriptor(), F_GETFL);
+        if (!exists || flags < 0)
+            check.refusal = named + ", which cannot be looked at";
+        else if (g_closedStream[stream].st_ino != 0 && sameFile(g_closedStream[stream], standing))
+            check.refusal = named + ", which was closed when the run began";
+        else if ((flags & O_ACCMODE) == O_RDONLY)
+            check.refusal = named + ", which is open for reading only";
+        if (!check.refusal.empty())
+            return check;
+        // Only a file can be one the run reads or the program ships.
+        exists = S_ISREG(standing.st_mode);
+    } else {
+        if (::fstat(place.folder(), &folder) != 0) {
+            check.refusal = "its folder cannot be looked at";
+            return check;
+        }
+        exists = ::fstatat(place.folder(), place.name().constData(), &standing, 0) == 0;
+        isLink = ::fstatat(place.folder(), place.name().constData(), &link, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(link.st_mode);
+        if (exists && !S_ISREG(standing.st_mode) && !S_ISCHR(standing.st_mode) && !S_ISFIFO(standing.st_mode)) {
+            check.refusal = profiles::notRegularFileReason(standing.st_mode);
+            return check;
+        }
     }
-    if (at >= 0)
-        ::close(at);
-    return refusal;
+    auto isIt = [&](const struct stat& file) {
+        return (exists && sameFile(file, standing)) || (isLink && sameFile(file, link));
+    };
+    for (const QString& input : inputs) {
+        struct stat file {};
+        if (::stat(QFile::encodeName(input).constData(), &file) == 0) {
+            if (isIt(file))
+                check.input = input;
+        } else if (stream < 0) {
+            // Not there yet: the same name in the same folder.
+            FilePlace other(input);
+            struct stat otherFolder {};
+            if (other.open() && ::fstat(other.folder(), &otherFolder) == 0 && sameFile(otherFolder, folder)
+                && other.name() == place.name())
+                check.input = input;
+        }
+        if (!check.input.isEmpty())
+            return check;
+    }
+    for (const ShippedFile& shipped : shippedFiles(&check.refusal)) {
+        if (shipped.folder ? stream < 0 && sameFile(shipped.id, folder) : isIt(shipped.id)) {
+            check.refusal = shipped.reason;
+            break;
+        }
+    }
+    return check;
 }
 
 void printUsage(std::FILE* to)
@@ -558,7 +597,8 @@ void printUsage(std::FILE* to)
                      "Slices the model files onto one plate of the printer model with the material's\n"
                      "shipped profile (or the given profile file) into the output file, and prints\n"
                      "the time of each step, the layer count and the peak memory. The output file is\n"
-                     "replaced only by a whole job. Give a path that starts with '-' after \"--\".\n");
+                     "replaced only by a whole job; \"-\" writes it to standard output as that is\n"
+                     "open. Give a path that starts with '-' after \"--\".\n");
 }
 
 int usage()
@@ -728,25 +768,30 @@ try {
     inputs << files.filePath(QStringLiteral("machine_setting_value.ini"))
            << files.filePath(QStringLiteral("profile_start_end_code.ini")) << materialFile
            << PathFinder::PathInApplicationOwnDirectory(QStringLiteral("Config.xml"));
-    QString clash;
-    if (!outputApartFromInputs(output, inputs, &clash)) {
+    // The output's place is held from here on: what is checked now is where
+    // the job goes, whatever becomes of the path meanwhile.
+    const int stream = standardStreamNamed(output);
+    FilePlace place = stream >= 0 ? FilePlace::descriptor(stream, output) : FilePlace(output);
+    // The job alone goes to standard output: the timing lines and what the
+    // libraries print go to standard error instead.
+    if (stream == STDOUT_FILENO) {
+        std::fflush(stdout);
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
+    QString placeError;
+    OutputCheck check;
+    if (!place.open(&placeError))
+        check.refusal = placeError.toStdString();
+    else
+        check = checkOutput(place, stream, inputs);
+    if (!check.input.isEmpty()) {
         std::fprintf(stderr, "slice_bench: the output %s is the input %s: refused, nothing was written\n",
-                     output.toLocal8Bit().constData(), clash.toLocal8Bit().constData());
+                     output.toLocal8Bit().constData(), check.input.toLocal8Bit().constData());
         return 1;
     }
-    std::string unwritable = outputRefusal(output);
-    if (unwritable.empty())
-        unwritable = standardStreamRefusal(output);
-    // The folder is held from here on: the job goes where it is checked now.
-    FilePlace place(output);
-    QString placeError;
-    if (unwritable.empty() && !place.open(&placeError))
-        unwritable = placeError.toStdString();
-    if (unwritable.empty())
-        unwritable = ownFilesRefusal(place);
-    if (!unwritable.empty()) {
+    if (!check.refusal.empty()) {
         std::fprintf(stderr, "slice_bench: cannot write the output %s: %s; refused, nothing was written\n",
-                     output.toLocal8Bit().constData(), unwritable.c_str());
+                     output.toLocal8Bit().constData(), check.refusal.c_str());
         return 1;
     }
     startThreads(omp_get_max_threads());

@@ -1,5 +1,6 @@
 // The orientation window's six pictures, rendered by the real window's view
 // after a model file is loaded as the user loads one.
+#include "common/BinaryStl.h"
 #include "common/FormPart.h"
 #include "tests/mainwindow/LoadingFixtures.h"
 #include "tests/mainwindow/WindowFixture.h"
@@ -43,20 +44,13 @@ std::string torusStl(double ring, double tube, int around, int across)
         return std::array<float, 3>{float((ring + tube * std::cos(v)) * std::cos(u)),
                                     float((ring + tube * std::cos(v)) * std::sin(u)), float(tube * std::sin(v))};
     };
-    std::string out(80, ' ');
-    const uint32_t n = uint32_t(2 * around * across);
-    out.append(reinterpret_cast<const char*>(&n), 4);
-    auto triangle = [&out](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
-        float rec[12] = {0, 0, 0, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
-        out.append(reinterpret_cast<const char*>(rec), sizeof rec);
-        out.append(2, '\0');
-    };
+    std::vector<binarystl::Triangle> triangles;
     for (int i = 0; i < around; ++i)
         for (int j = 0; j < across; ++j) {
-            triangle(point(i, j), point(i + 1, j), point(i + 1, j + 1));
-            triangle(point(i, j), point(i + 1, j + 1), point(i, j + 1));
+            triangles.push_back({point(i, j), point(i + 1, j), point(i + 1, j + 1)});
+            triangles.push_back({point(i, j), point(i + 1, j + 1), point(i, j + 1)});
         }
-    return out;
+    return binarystl::bytes(triangles);
 }
 
 struct ModelCase {

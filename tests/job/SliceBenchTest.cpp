@@ -1,5 +1,6 @@
 // Runs the slicing benchmark program on a small corpus of models written here,
 // for every printer model: the whole road from model file to G-code file.
+#include "common/BinaryStl.h"
 #include "common/SocketFile.h"
 #include "common/TestSupport.h"
 #include "tests/model/ModelFileFixtures.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-using Tri = std::array<std::array<float, 3>, 3>;
+using Tri = binarystl::Triangle;
 
 void addBox(std::vector<Tri>& out, float x0, float y0, float z0, float x1, float y1, float z1)
 {
@@ -64,17 +65,7 @@ void addSphere(std::vector<Tri>& out, float radius, int rings, int segments)
 
 void writeBinaryStl(const QString& path, const std::vector<Tri>& tris)
 {
-    std::string bytes(80, ' ');
-    const uint32_t n = static_cast<uint32_t>(tris.size());
-    bytes.append(reinterpret_cast<const char*>(&n), 4);
-    for (const Tri& t : tris) {
-        const float normal[3] = {0, 0, 0};
-        bytes.append(reinterpret_cast<const char*>(normal), 12);
-        for (const auto& p : t)
-            bytes.append(reinterpret_cast<const char*>(p.data()), 12);
-        bytes.append(2, '\0');
-    }
-    testsupport::writeFile(path, bytes);
+    testsupport::writeFile(path, binarystl::bytes(tris));
 }
 
 struct RunResult {
@@ -1068,11 +1059,33 @@ TEST_F(SliceBenchShippedFiles, RefusesAnOutputInItsDataOrOverItsPrograms)
 {
     const QString cube = writeCube();
     ASSERT_TRUE(QFile::link(folder, dir.filePath("linked")));
+    // Other names of a shipped file and of a program, outside the program's folder.
+    ASSERT_EQ(::link(QFile::encodeName(folder + "/profile_setting_value_ABS.ini").constData(),
+                     QFile::encodeName(dir.filePath("abs.gcode")).constData()),
+              0);
+    ASSERT_EQ(::link(QFile::encodeName(install.filePath("slice_bench_inputs")).constData(),
+                     QFile::encodeName(dir.filePath("inputs.gcode")).constData()),
+              0);
+    // The printer's folder mounted elsewhere, in a mount space of the run's own.
+    // Root makes one; anyone else maps themselves to root in a user space
+    // first. Where neither may mount (a container without the right), the
+    // hard links above still reach the shipped files by another path.
+    const QString bound = dir.filePath("bound");
+    ASSERT_TRUE(QDir().mkpath(bound));
+    const QString mountSpace = geteuid() == 0 ? "-m" : "-rm";
+    QProcess probe;
+    probe.start("/usr/bin/unshare", {mountSpace, "/bin/sh", "-c", "mount --bind \"$1\" \"$1\"", "sh", bound});
+    const bool canMount = probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit
+        && probe.exitCode() == 0;
+    if (!canMount)
+        std::printf("unshare %s cannot mount here: the bound-folder cases are left out\n",
+                    mountSpace.toLocal8Bit().constData());
     const std::map<QString, std::string> before = installed();
     const struct {
         const char* name;
         QString output;
         const char* reason;
+        bool bind = false; // run with `folder` bound at `bound`
     } cases[] = {
         {"the ABS profile while slicing PLA", folder + "/profile_setting_value_ABS.ini", "shipped profile folder"},
         {"an easy-mode profile", folder + "/profile_setting_easy_standard_PLA.ini", "shipped profile folder"},
@@ -1087,11 +1100,23 @@ TEST_F(SliceBenchShippedFiles, RefusesAnOutputInItsDataOrOverItsPrograms)
         {"the program", program(), "it is this program"},
         {"the program as /proc/self/exe", "/proc/self/exe", "it is this program"},
         {"another program beside it", install.filePath("slice_bench_inputs"), "one of the program's own programs"},
+        {"a hard link to a profile the run does not read", dir.filePath("abs.gcode"), "shipped profile folder"},
+        {"a hard link to another program", dir.filePath("inputs.gcode"), "one of the program's own programs"},
+        {"a new file in the printer's folder bound elsewhere", bound + "/job.gcode", "shipped profile folder", true},
+        {"a profile through that mount", bound + "/profile_setting_value_ABS.ini", "shipped profile folder", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.bind && !canMount)
+            continue;
         QProcess run;
-        start(run, {"KV630", "PLA", c.output, cube}, 8, program());
+        if (c.bind)
+            start(run,
+                  {mountSpace, "/bin/sh", "-c", "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"",
+                   "sh", folder, bound, program(), "KV630", "PLA", c.output, cube},
+                  8, QStringLiteral("/usr/bin/unshare"));
+        else
+            start(run, {"KV630", "PLA", c.output, cube}, 8, program());
         ASSERT_TRUE(run.waitForFinished(300000));
         const std::string err = run.readAllStandardError().toStdString();
         EXPECT_EQ(run.exitCode(), 1) << err;
@@ -1209,6 +1234,161 @@ TEST_F(SliceBenchShippedFiles, AFolderSwappedDuringTheRunDoesNotMoveTheJob)
     EXPECT_NE(testsupport::readFile(dir.filePath("moved/job.gcode")).find(";LAYER:0\n"), std::string::npos);
     EXPECT_EQ(QDir(dir.filePath("moved")).entryList(QDir::Files | QDir::Hidden), QStringList {"job.gcode"});
     EXPECT_EQ(leftInTemp(), QStringList());
+}
+
+// The output's folder swapped for a link while the run opens it: the output
+// is checked as the folder opened, so a model or a shipped file that the link
+// leads to is refused, and nothing is written.
+TEST_F(SliceBenchShippedFiles, AFolderSwappedAsItIsOpenedIsCheckedAsOpened)
+{
+    const QString models = dir.filePath("models");
+    ASSERT_TRUE(QDir().mkpath(models));
+    std::vector<Tri> t;
+    addBox(t, 0, 0, 0, 20, 20, 20);
+    const QString cube = models + "/cube.stl";
+    writeBinaryStl(cube, t);
+    const std::string cubeBytes = testsupport::readFile(cube);
+    const std::map<QString, std::string> before = installed();
+    const struct {
+        const char* name;
+        QString swappedFor; // what the output's folder becomes
+        const char* file;   // the output's name in it
+        const char* said;
+    } cases[] = {
+        {"the model's folder", models, "cube.stl", " is the input "},
+        {"the printer's folder", folder, "profile_setting_value_ABS.ini", "shipped profile folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString outFolder = dir.filePath("out");
+        ASSERT_TRUE(QDir().mkpath(outFolder));
+        const QString out = outFolder + "/" + c.file;
+        HeldRun run;
+        ASSERT_TRUE(run.ready());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", temp.path());
+        HeldRun::prepare(env);
+        env.insert("WRITE_HOLD_OPEN", outFolder);
+        run.setProcessEnvironment(env);
+        run.start(program(), {"KV630", "PLA", out, cube});
+        ASSERT_TRUE(run.waitForStarted(60000));
+        ASSERT_TRUE(run.reached("open")) << run.err();
+        ASSERT_TRUE(QDir(outFolder).removeRecursively());
+        ASSERT_TRUE(QFile::link(c.swappedFor, outFolder));
+        run.letGo();
+        ASSERT_TRUE(run.waitForFinished(300000));
+        const std::string err = run.err();
+        EXPECT_EQ(run.exitCode(), 1) << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_NE(err.find("refused, nothing was written"), std::string::npos) << err;
+        EXPECT_EQ(testsupport::readFile(cube), cubeBytes) << "the model was written over";
+        EXPECT_EQ(QDir(models).entryList(QDir::Files | QDir::Hidden), QStringList {"cube.stl"});
+        EXPECT_TRUE(installed() == before) << "the job went into the printer's folder";
+        EXPECT_EQ(leftInTemp(), QStringList());
+        ASSERT_TRUE(QFile::remove(outFolder));
+    }
+}
+
+// Outputs a user names, each written where it points, the same job every time.
+// Standard output ("-" or /dev/stdout) takes the job as it is open: a file
+// opened to append keeps what it held, the timing lines go to standard error,
+// and a file the run reads is refused.
+class SliceBenchOutputs : public SliceBenchEnds {
+protected:
+    QString cube;
+    std::string job; // the cube's job, written to a plain file
+
+    void SetUp() override
+    {
+        cube = writeCube();
+        QProcess run;
+        start(run, {"KV520", "PLA", dir.filePath("reference.gcode"), cube});
+        ASSERT_TRUE(run.waitForFinished(300000));
+        ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        job = testsupport::readFile(dir.filePath("reference.gcode"));
+        ASSERT_NE(job.find(";LAYER:0\n"), std::string::npos);
+    }
+};
+
+TEST_F(SliceBenchOutputs, GoWhereTheyPoint)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("sub")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("kept")));
+    ASSERT_TRUE(QFile::link(dir.filePath("kept/real.gcode"), dir.filePath("link.gcode")));
+    // Another file system where there is one: a memory-backed folder.
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/slice-bench-XXXXXX"));
+    const QString other = elsewhere.isValid() ? elsewhere.filePath("job.gcode") : dir.filePath("other.gcode");
+    const struct {
+        const char* name;
+        QString output;
+        QString lands; // where the job is then
+    } cases[] = {
+        {"a bare name", "bare.gcode", dir.filePath("bare.gcode")},
+        {"a relative path", "sub/relative.gcode", dir.filePath("sub/relative.gcode")},
+        {"an absolute path", dir.filePath("sub/absolute.gcode"), dir.filePath("sub/absolute.gcode")},
+        {"a link the user made", dir.filePath("link.gcode"), dir.filePath("kept/real.gcode")},
+        {"another file system", other, other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = runProgram(QStringLiteral("slice_bench"), {"KV520", "PLA", c.output, cube}, dir.path());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(testsupport::readFile(c.lands) == job) << "not the job";
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.gcode")).isSymLink()) << "the user's link was replaced";
+}
+
+TEST_F(SliceBenchOutputs, StandardOutputTakesTheJobAsItIsOpen)
+{
+    const std::string held = "; what the file held before\n";
+    enum To { Pipe, Append, Truncate };
+    const struct {
+        const char* name;
+        const char* output;
+        To to;
+    } cases[] = {
+        {"/dev/stdout to a pipe", "/dev/stdout", Pipe},
+        {"- to a pipe", "-", Pipe},
+        {"/dev/stdout >> f", "/dev/stdout", Append},
+        {"- >> f", "-", Append},
+        {"/dev/stdout > f", "/dev/stdout", Truncate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString f = dir.filePath("f.gcode");
+        testsupport::writeFile(f, held);
+        QProcess run;
+        if (c.to != Pipe)
+            run.setStandardOutputFile(f, c.to == Append ? QIODevice::Append : QIODevice::Truncate);
+        run.setWorkingDirectory(dir.path());
+        start(run, {"KV520", "PLA", c.output, cube});
+        ASSERT_TRUE(run.waitForFinished(300000));
+        const std::string err = run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.exitCode(), 0) << err;
+        const std::string got = c.to == Pipe ? run.readAllStandardOutput().toStdString() : testsupport::readFile(f);
+        EXPECT_TRUE(got == (c.to == Append ? held : std::string()) + job) << "not what it held, then the job alone";
+        // The timing lines go beside the job, not into it.
+        EXPECT_NE(err.find("layers             : "), std::string::npos) << err;
+        EXPECT_FALSE(QFile::exists(dir.filePath("-"))) << "written to a file named -";
+        EXPECT_EQ(leftInTemp(), QStringList());
+    }
+}
+
+TEST_F(SliceBenchOutputs, StandardOutputOpenOnAnInputIsRefused)
+{
+    const std::string cubeBytes = testsupport::readFile(cube);
+    for (const char* output : {"-", "/dev/stdout"}) {
+        SCOPED_TRACE(output);
+        QProcess run;
+        run.setStandardOutputFile(cube, QIODevice::Append);
+        start(run, {"KV520", "PLA", output, cube});
+        ASSERT_TRUE(run.waitForFinished(300000));
+        const std::string err = run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.exitCode(), 1) << err;
+        EXPECT_NE(err.find(std::string("slice_bench: the output ") + output + " is the input "), std::string::npos)
+            << err;
+        EXPECT_EQ(testsupport::readFile(cube), cubeBytes) << "the model was written over";
+    }
 }
 
 // A signal during the last steps: before the new job is in place the earlier

@@ -3,6 +3,7 @@
 // dialog. The sanitizer build runs the sequence many times
 // (PLOVA_LOAD_REPEAT); the plain suite once.
 #include "WindowFixture.h"
+#include "common/BinaryStl.h"
 #include "common/FormPart.h"
 #include "common/TestNet.h"
 #include "printers/NetworkInterfaceSource.h"
@@ -44,10 +45,9 @@ public:
 bool writeTiledCube(const QString& path, int n, float edge)
 {
     std::ofstream out(QFile::encodeName(path).constData(), std::ios::binary);
-    std::string header(80, ' ');
-    out.write(header.data(), 80);
-    const uint32_t count = uint32_t(12) * uint32_t(n) * uint32_t(n);
-    out.write(reinterpret_cast<const char*>(&count), 4);
+    const std::string header = binarystl::start(uint32_t(12) * uint32_t(n) * uint32_t(n));
+    out.write(header.data(), std::streamsize(header.size()));
+    std::string record;
     const float step = edge / float(n);
     // Each side: a fixed axis and its value, and the two axes it spans, ordered for an outward normal.
     struct Side {
@@ -68,12 +68,9 @@ bool writeTiledCube(const QString& path, int n, float edge)
                 };
                 const std::array<float, 3> quad[4] = {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1)};
                 for (const auto& tri : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
-                    float rec[12] = {0, 0, 0};
-                    for (int k = 0; k < 3; ++k)
-                        for (int a = 0; a < 3; ++a)
-                            rec[3 + 3 * k + a] = quad[tri[size_t(k)]][size_t(a)];
-                    out.write(reinterpret_cast<const char*>(rec), sizeof rec);
-                    out.write("\0\0", 2);
+                    record.clear();
+                    binarystl::append(record, quad[tri[0]], quad[tri[1]], quad[tri[2]]);
+                    out.write(record.data(), std::streamsize(record.size()));
                 }
             }
         }

@@ -9,6 +9,7 @@
 #include "common/AddressSpaceCap.h"
 #include "common/FailingAllocations.h"
 #include "common/OmpThreads.h"
+#include "common/Shots.h"
 
 #include "engine/MemoryReserve.h"
 
@@ -237,7 +238,7 @@ TEST_P(LoadOutOfMemoryMessage, InTheRealDialog)
     setMessagePresenter(nullptr);
     ShownMessage shown;
     onNextMessageDialog(window.get(), &shown,
-                        QStringLiteral("/tmp/shots/loading/load-out-of-memory-%1.png").arg(GetParam().lang));
+                        testsupport::shotFolder("loading") + QStringLiteral("/load-out-of-memory-%1.png").arg(GetParam().lang));
     {
         const Injection failing(0);
         EXPECT_FALSE(loadByCommand(boxes));

@@ -1,6 +1,7 @@
 #pragma once
 // Model files and model records the loading tests write themselves: boxes as
 // binary STL, OBJ and AMF, and boxes built straight into model records.
+#include "common/BinaryStl.h"
 #include "common/TestSupport.h"
 #include "model/ModelIO.h"
 #include "model/zoltVolume.h"
@@ -40,21 +41,17 @@ inline std::vector<std::array<int, 3>> boxTriangles()
 
 inline std::string binaryStl(const std::vector<Box>& boxes)
 {
-    std::string out(80, ' ');
-    const uint32_t n = uint32_t(boxes.size() * 12);
-    out.append(reinterpret_cast<const char*>(&n), 4);
+    std::vector<binarystl::Triangle> triangles;
     for (const Box& b : boxes) {
         const auto c = corners(b);
-        for (const auto& t : boxTriangles()) {
-            float rec[12] = {0, 0, 0};
-            for (int k = 0; k < 3; ++k)
-                for (int a = 0; a < 3; ++a)
-                    rec[3 + 3 * k + a] = float(c[size_t(t[size_t(k)])][size_t(a)]);
-            out.append(reinterpret_cast<const char*>(rec), sizeof rec);
-            out.append(2, '\0');
-        }
+        auto corner = [&c](int i) {
+            const Vec3& p = c[size_t(i)];
+            return binarystl::Corner {float(p[0]), float(p[1]), float(p[2])};
+        };
+        for (const auto& t : boxTriangles())
+            triangles.push_back({corner(t[0]), corner(t[1]), corner(t[2])});
     }
-    return out;
+    return binarystl::bytes(triangles);
 }
 
 // A cube of `edge` mm at the origin, written as binary STL under `name` in `dir`.

@@ -9,6 +9,7 @@
 #include "ShowWatcher.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
+#include "common/Shots.h"
 #include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 
@@ -117,12 +118,11 @@ TEST_P(SliceStop, CancelEndsTheSliceAndKeepsThePlate)
     FirstProgressDialog first;
     bool stopWhileHeld = false;
     ActInStage user(*window, "Generating polygons..", [&](QProgressDialog* dialog) {
-        QDir().mkpath("/tmp/shots/slice_stop");
         QPixmap picture = window->grab();
         QPainter painter(&picture);
         painter.drawPixmap(dialog->geometry().topLeft() - window->geometry().topLeft(), dialog->grab());
         painter.end();
-        picture.save(QString("/tmp/shots/slice_stop/%1.png").arg(GetParam().name));
+        testsupport::saveShot(picture, GetParam().name, "slice_stop");
         windowinput::clickThroughWindow(dialog->findChild<QPushButton*>());
         stopWhileHeld = user.stopReachedWhileHeld();
     });

@@ -1,6 +1,7 @@
 // AMF texts as they are written: each reads as its plain twin or is refused
 // with its reason, a mesh equal to its STL twin, wide encodings and cut texts
 // refused as such, and a packed entry refused once it inflates past its bound.
+#include "common/BinaryStl.h"
 #include "tests/model/ModelFileFixtures.h"
 
 #include <QFile>
@@ -398,18 +399,15 @@ Mesh sphere(int slices, int stacks)
 
 std::string binaryStl(const Mesh& m)
 {
-    Bytes b;
-    b.out.assign(80, ' ');
-    b.put(uint32_t(m.tris.size()));
+    std::vector<binarystl::Triangle> triangles;
     for (const Tri& t : m.tris) {
-        for (int k = 0; k < 3; ++k)
-            b.put(0.0f);
-        for (int c : t)
-            for (int k = 0; k < 3; ++k)
-                b.put(float(m.points[size_t(c)][size_t(k)]));
-        b.put(uint16_t(0));
+        binarystl::Triangle corners;
+        for (size_t c = 0; c < 3; ++c)
+            for (size_t k = 0; k < 3; ++k)
+                corners[c][k] = float(m.points[size_t(t[c])][k]);
+        triangles.push_back(corners);
     }
-    return b.out;
+    return binarystl::bytes(triangles);
 }
 
 std::string amf(const Mesh& m)

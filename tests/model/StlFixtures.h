@@ -1,5 +1,6 @@
 #pragma once
 // Small STL files written by the tests themselves.
+#include "common/BinaryStl.h"
 #include "engine/TextFormat.h"
 
 #include <array>
@@ -47,35 +48,13 @@ inline std::vector<Tri> cubeRow(int cubes)
     return out;
 }
 
-inline void putU32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-inline void putFloat(std::string& out, float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    putU32(out, bits);
-}
+using binarystl::putFloat;
+using binarystl::putU32;
 
 // Binary STL; header is padded with spaces to 80 bytes.
-inline std::string binary(const std::vector<Tri>& tris, std::string header = "binary fixture")
+inline std::string binary(const std::vector<Tri>& tris, const std::string& header = "binary fixture")
 {
-    header.resize(80, ' ');
-    std::string out = header;
-    putU32(out, static_cast<uint32_t>(tris.size()));
-    for (const Tri& t : tris) {
-        for (int i = 0; i < 3; ++i)
-            putFloat(out, 0.0f);
-        for (const Corner& c : t)
-            for (float v : c)
-                putFloat(out, v);
-        out.push_back('\0');
-        out.push_back('\0');
-    }
-    return out;
+    return binarystl::bytes(tris, header);
 }
 
 inline std::string ascii(const std::vector<Tri>& tris, const std::string& eol = "\n", const std::string& indent = "  ")

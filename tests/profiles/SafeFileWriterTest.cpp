@@ -162,6 +162,45 @@ TEST(SafeFileWriter, CancelKeepsTheOldFileAtOnce)
     EXPECT_FALSE(file.commit());
 }
 
+// A place made of an open descriptor is written as the descriptor is open:
+// a file opened to append keeps what it held, and the file is never replaced
+// by its name; one open for reading only is refused and left as it was.
+TEST(SafeFileWriter, WritesADescriptorAsItIsOpen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("appended.gcode");
+    testsupport::writeFile(path, "held\n");
+    const struct {
+        const char* name;
+        int flags;
+        bool writes;
+        const char* after;
+    } cases[] = {
+        {"opened to append", O_WRONLY | O_APPEND, true, "held\nnew"},
+        {"opened to write from the start", O_WRONLY, true, "newd\n"},
+        {"opened to read only", O_RDONLY, false, "held\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(path, "held\n");
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        const int fd = ::open(QFile::encodeName(path).constData(), c.flags | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        {
+            SafeFileWriter file(FilePlace::descriptor(fd, QStringLiteral("the descriptor")));
+            const bool written = file.open() && file.write(QByteArray("new")) && file.commit();
+            EXPECT_EQ(written, c.writes) << file.errorString().toStdString();
+        }
+        ::close(fd);
+        EXPECT_EQ(testsupport::readFile(path), c.after);
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"appended.gcode"});
+    }
+}
+
 // What stands at the path before a write of "new" and after it. Only a
 // regular file is replaced; a device or a pipe someone reads is written
 // through; anything else is refused with a reason and left as it stands.

@@ -2,6 +2,8 @@
 // the view's OpenGL context: the same models from the same camera in the
 // same light, to within the edges of their triangles.
 #include "ViewerFixture.h"
+#include "common/BinaryStl.h"
+#include "common/Shots.h"
 
 #include "viewer/PlatePicture.h"
 
@@ -15,36 +17,22 @@ namespace {
 // A UV sphere of radius r around (cx, cy, cz), outward and counter-clockwise.
 bool writeSphereStl(const QString& path, double r, double cx, double cy, double cz, int slices, int stacks)
 {
-    std::vector<std::array<QVector3D, 3>> triangles;
+    std::vector<binarystl::Triangle> triangles;
     auto at = [&](int i, int j) {
         const double theta = M_PI * j / stacks, phi = 2 * M_PI * i / slices;
-        return QVector3D(float(cx + r * std::sin(theta) * std::cos(phi)), float(cy + r * std::sin(theta) * std::sin(phi)),
-                         float(cz + r * std::cos(theta)));
+        return binarystl::Corner {float(cx + r * std::sin(theta) * std::cos(phi)),
+                                  float(cy + r * std::sin(theta) * std::sin(phi)), float(cz + r * std::cos(theta))};
     };
     for (int j = 0; j < stacks; ++j) {
         for (int i = 0; i < slices; ++i) {
-            const QVector3D a = at(i, j), b = at(i, j + 1), c = at(i + 1, j + 1), d = at(i + 1, j);
+            const binarystl::Corner a = at(i, j), b = at(i, j + 1), c = at(i + 1, j + 1), d = at(i + 1, j);
             if (j > 0)
                 triangles.push_back({a, b, d});
             if (j < stacks - 1)
                 triangles.push_back({b, c, d});
         }
     }
-    FILE* f = std::fopen(path.toUtf8().constData(), "wb");
-    if (!f)
-        return false;
-    char header[80] = {};
-    std::fwrite(header, 1, 80, f);
-    const uint32_t count = uint32_t(triangles.size());
-    std::fwrite(&count, 4, 1, f);
-    for (const auto& t : triangles) {
-        const float values[12] = {0, 0, 0, t[0].x(), t[0].y(), t[0].z(), t[1].x(), t[1].y(), t[1].z(),
-                                  t[2].x(), t[2].y(), t[2].z()};
-        std::fwrite(values, 4, 12, f);
-        const uint16_t attr = 0;
-        std::fwrite(&attr, 2, 1, f);
-    }
-    return std::fclose(f) == 0;
+    return binarystl::write(path, triangles);
 }
 
 struct Difference {
@@ -122,9 +110,8 @@ TEST_P(DrawnPicture, IsTheOpenGlPictureOfTheSameModel)
     const QImage gl = viewer->saveThumbnail_SelectedVolume();
     const QImage cpu = PlatePicture({v}, viewer->defaultColor(), 250, 250).draw();
     ASSERT_EQ(cpu.size(), gl.size());
-    QDir().mkpath("/tmp/shots/thumbnail");
-    gl.save(QString("/tmp/shots/thumbnail/%1_gl.png").arg(GetParam().name));
-    cpu.save(QString("/tmp/shots/thumbnail/%1_cpu.png").arg(GetParam().name));
+    testsupport::saveShot(gl, QString("%1_gl").arg(GetParam().name), "thumbnail");
+    testsupport::saveShot(cpu, QString("%1_cpu").arg(GetParam().name), "thumbnail");
     const Difference d = compare(gl, cpu);
     EXPECT_GT(d.coveredA, 250 * 250 / 20) << "the OpenGL picture shows little of the model";
     EXPECT_GT(d.coveredB, 250 * 250 / 20) << "the drawn picture is (nearly) blank";
@@ -167,7 +154,7 @@ TEST_F(ThumbnailTest, ThePlateIsSeenFromTheFrontAndAbove)
     addModel({{0, 0, 0, 20, 20, 10}}, 170, 100); // low, on the right
     const QImage picture = viewer->platePicture().draw();
     ASSERT_EQ(picture.size(), QSize(PlatePicture::kWidth, PlatePicture::kHeight));
-    picture.save("/tmp/shots/thumbnail/front_above.png");
+    testsupport::saveShot(picture, "front_above", "thumbnail");
     auto covered = [&](int x, int y) { return qAlpha(picture.pixel(x, y)) > 0; };
     // Covered pixels of each half, and the tall box's middle column.
     int left = 0, right = 0, leftX = 0, leftCount = 0;

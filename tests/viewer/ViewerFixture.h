@@ -12,6 +12,7 @@
 #include "viewer/VboVolume.h"
 
 #include "PlateHost.h"
+#include "common/BinaryStl.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,31 +74,19 @@ struct BoxSpec {
 
 inline bool writeBoxesStl(const QString& path, const std::vector<BoxSpec>& boxes)
 {
-    FILE* f = std::fopen(path.toUtf8().constData(), "wb");
-    if (!f)
-        return false;
-    char header[80] = {};
-    std::fwrite(header, 1, 80, f);
-    const uint32_t count = uint32_t(boxes.size() * 12);
-    std::fwrite(&count, 4, 1, f);
+    std::vector<binarystl::Triangle> triangles;
     for (const BoxSpec& b : boxes) {
         const float x0 = float(b.x), y0 = float(b.y), z0 = float(b.z);
         const float x1 = float(b.x + b.sx), y1 = float(b.y + b.sy), z1 = float(b.z + b.sz);
-        const float c[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
-                               {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+        const binarystl::Corner c[8] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                                        {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
         // Outward, counter-clockwise; the top face first so a top view sees faces 0 and 1.
         const int tri[12][3] = {{4, 5, 6}, {4, 6, 7}, {0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4},
                                 {2, 3, 7}, {2, 7, 6}, {1, 2, 6}, {1, 6, 5}, {3, 0, 4}, {3, 4, 7}};
-        for (const auto& t : tri) {
-            const float normal[3] = {0, 0, 0};
-            std::fwrite(normal, 4, 3, f);
-            for (int k = 0; k < 3; ++k)
-                std::fwrite(c[t[k]], 4, 3, f);
-            const uint16_t attr = 0;
-            std::fwrite(&attr, 2, 1, f);
-        }
+        for (const auto& t : tri)
+            triangles.push_back({c[t[0]], c[t[1]], c[t[2]]});
     }
-    return std::fclose(f) == 0;
+    return binarystl::write(path, triangles);
 }
 
 // Reads boxes from a fresh STL file as one model at the plate's end and
