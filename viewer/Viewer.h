@@ -63,9 +63,18 @@ public:
     // Layer paths and the support edit plane.
     VboPath& layerPaths() { return m_paths; }
     VboEditPlane& editPlane() { return m_editPlane; }
-    // Throws std::bad_alloc where the GL library would have no room for a
-    // frame: a step about to draw in a new way fails before it draws.
-    void requireRoomToDraw();
+    // The view's context made current for GL work outside its paint. Every
+    // pass the view draws starts here or in its paint, where the same room
+    // check stands: the software renderer ends the program when a mapping
+    // of its own fails, so nothing is drawn where it has no room.
+    // makeCurrentToDraw throws std::bad_alloc without room: the step fails
+    // as any that runs out, the room held back given up for its message.
+    void makeCurrentToDraw();
+    // A pass that may simply go undone (a hover's pick): false without room.
+    bool makeCurrentIfRoom();
+    // For GL work that draws nothing: uploads, giving GL objects back,
+    // reading the context's strings.
+    void makeCurrentWithoutDrawing();
     int currentLayer() const { return m_currentLayer; }
     void calc_PathOffset();
     QVector3D pathOffset() const { return m_pathOffset; }
@@ -220,6 +229,7 @@ protected:
 
     void init() override;
     void preDraw() override;
+    void paintGL() override;
     void draw() override;
     void paintEvent(QPaintEvent* event) override;
     void resizeGL(int width, int height) override;
@@ -250,6 +260,12 @@ public:
     void drawAxis_new2(double length);
 
 private:
+    // Outside the view only through the calls above, which check for room.
+    using QGLViewer::makeCurrent;
+    // Room for the GL library to draw.
+    bool roomToDraw();
+    // The step fails as any that runs out; the room held back is for its message.
+    [[noreturn]] static void ranOut();
     // A scale change of the selected model, then the range check; the
     // maximum-size flag no longer holds for a size the user chose.
     template <class Change>

@@ -65,8 +65,7 @@ Viewer::PlateRoom Viewer::plateRoom()
 
 QImage Viewer::renderOffscreen(int w, int h, bool depth, const std::function<void()>& draw)
 {
-    requireRoomToDraw();
-    makeCurrent();
+    makeCurrentToDraw();
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(depth ? QOpenGLFramebufferObject::Depth : QOpenGLFramebufferObject::NoAttachment);
     format.setTextureTarget(GL_TEXTURE_2D);

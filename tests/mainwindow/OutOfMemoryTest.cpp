@@ -15,9 +15,11 @@
 #include "analysis/OptimizedDialog.h"
 #include "analysis/VolumeAnalysisDialog.h"
 #include "engine/MemoryReserve.h"
+#include "viewer/VboVolume.h"
 #include "viewer/Viewer.h"
 
 #include <QDir>
+#include <QGLViewer/camera.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -192,6 +194,22 @@ void triggerQueued(morvaP& w, const char* action)
 
 QString g_bigModel; // written once by the child for its case
 
+// The pointer moved over the middle of the big model through the window
+// system, from the event loop: the view picks what lies under it.
+void hoverOverBigModel(morvaP& w)
+{
+    queued(w, [](morvaP& window) {
+        Viewer* viewer = viewerOf(window);
+        const VboVolume* big = viewer->getVolume(int(window.plate().volumes.size()) - 1);
+        ASSERT_NE(big, nullptr);
+        ASSERT_TRUE(big->buffersCreated());
+        const qglviewer::Vec at = viewer->camera()->projectedCoordinatesOf(big->getFrame().position());
+        const QPoint inView(int(at.x), int(at.y));
+        ASSERT_TRUE(viewer->rect().contains(inView));
+        QTest::mouseMove(window.windowHandle(), viewer->mapTo(&window, inView));
+    });
+}
+
 const MemoryCase kCases[] = {
     {"load", "MainMsg_LoadOutOfMemory", 300, {},
      [](morvaP& w) { queued(w, [](morvaP& window) { window.loadModelFile(g_bigModel); }); }, false, 1},
@@ -230,6 +248,7 @@ const MemoryCase kCases[] = {
      true, 2, 1, 0},
     {"slice", "MainMsg_OutOfMemory", 300, {},
      [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("layerViewer")); }},
+    {"hover", "MainMsg_DrawOutOfMemory", 300, {}, hoverOverBigModel, true, 2, 1, 0},
 };
 
 class OutOfMemoryStep : public WindowTest, public ::testing::WithParamInterface<MemoryCase> {
