@@ -330,7 +330,20 @@ constexpr size_t kRoomToDraw = size_t(16) << 20;
 
 bool Viewer::roomToDraw()
 {
-    return memoryreserve::hasRoom(kRoomToDraw);
+    if (!memoryreserve::hasRoom(kRoomToDraw))
+        return false;
+    // A model whose upload ran out stays off the plate only while its room
+    // is missing: what the upload takes, and the room held back for the
+    // next failure if it was given up (as it is while a message shows).
+    if (m_host) {
+        const size_t heldBack = memoryreserve::held() ? 0 : memoryreserve::kReserveBytes;
+        for (zoltVolume& model : m_host->plate().volumes) {
+            VboVolume& v = *model.vbo;
+            if (v.uploadFailed() && memoryreserve::hasRoom(v.uploadBytes() + heldBack + kRoomToDraw))
+                v.retryUpload();
+        }
+    }
+    return true;
 }
 
 void Viewer::ranOut()
