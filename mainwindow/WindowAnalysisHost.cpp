@@ -125,7 +125,7 @@ bool WindowAnalysisHost::makeViewCurrent()
 {
     if (!m_window.ui.viewer->context())
         return false;
-    m_window.ui.viewer->makeCurrent();
+    m_window.ui.viewer->makeCurrentWithoutDrawing();
     return true;
 }
 

@@ -238,7 +238,7 @@ void morvaP::redraw()
 
 QString morvaP::openGLVersion()
 {
-    ui.viewer->makeCurrent();
+    ui.viewer->makeCurrentWithoutDrawing();
     QString version;
     if (QOpenGLContext* context = QOpenGLContext::currentContext()) {
         const GLubyte* text = context->functions()->glGetString(GL_VERSION);

@@ -34,7 +34,7 @@ void morvaP::ShowShortcutInfoDialog()
 void morvaP::ShowInformationDialog()
 {
     // The about text reads the version of the viewer's context.
-    ui.viewer->makeCurrent();
+    ui.viewer->makeCurrentWithoutDrawing();
     InformationDialog dialog(this, getCurrentVersion());
 }
 

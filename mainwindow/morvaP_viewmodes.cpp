@@ -147,9 +147,9 @@ bool morvaP::EditSupport()
         ui.editSlider->setValue(n / 2);
         const int z = int(int64_t(thickness) * n / 2);
         m_processor.supportEditor.setZ(&m_dataStorage.support, z);
-        ui.viewer->makeCurrent();
+        // The edit view is drawn next: short of room it fails here, as this step.
+        ui.viewer->makeCurrentToDraw();
         ui.viewer->editPlane().updateBufferData(m_dataStorage.support, m_processor.supportEditor, z * 0.001);
-        ui.viewer->requireRoomToDraw();
     } catch (const std::bad_alloc&) {
         // Whatever the run built half goes; the models stay, marked so the
         // next run builds everything again.
@@ -174,9 +174,8 @@ void morvaP::rebuildEditPlane(morvaP& w)
     const int z = w.m_processor.config.layerThickness * w.ui.editSlider->value();
     const MemoryTaskScope editing(MemoryTask::SupportEditing);
     w.m_processor.supportEditor.setZ(&w.m_dataStorage.support, z);
-    w.ui.viewer->makeCurrent();
+    w.ui.viewer->makeCurrentToDraw();
     w.ui.viewer->editPlane().updateBufferData(w.m_dataStorage.support, w.m_processor.supportEditor, z * 0.001);
-    w.ui.viewer->requireRoomToDraw();
     w.ui.viewer->update();
 }
 

@@ -390,6 +390,21 @@ void VboVolume::reupload()
     m_buffersState = BuffersPending;
 }
 
+void VboVolume::retryUpload()
+{
+    if (m_buffersState == BuffersFailed)
+        m_buffersState = BuffersPending;
+}
+
+size_t VboVolume::uploadBytes() const
+{
+    if (!m_volume)
+        return 0;
+    const size_t bytes = m_volume->faces.size() * 9 * sizeof(float);
+    const size_t room = (bytes + 4096 + kHugePage - 1) / kHugePage * kHugePage;
+    return m_volume->vertices.size() * sizeof(QVector3D) + 4 * room;
+}
+
 bool VboVolume::createBuffers()
 {
     if (m_buffersState != BuffersPending)

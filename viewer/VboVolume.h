@@ -56,6 +56,13 @@ public:
     // current OpenGL context and returns false without one or without data.
     bool createBuffers();
     bool buffersCreated() const { return m_buffersState == BuffersUploaded; }
+    // Memory ran out in the last upload: drawn without buffers until
+    // retryUpload, or a new shape, asks for them again.
+    bool uploadFailed() const { return m_buffersState == BuffersFailed; }
+    void retryUpload();
+    // Address space an upload takes at most: the placed points, the corner
+    // arrays and the renderer's copies of them.
+    size_t uploadBytes() const;
     QOpenGLBuffer& positionBuffer() { return m_positionBuffer; }
     // Largest distance of a drawn corner from the frame position, as of the
     // last upload: bounds the model on screen without walking its points.
@@ -125,7 +132,8 @@ public:
 
 private:
     // Failed: memory ran out in the upload; drawn without buffers until they
-    // are made again (reupload), not tried (and failing) at every paint.
+    // are asked for again (retryUpload, reupload), not tried (and failing)
+    // at every paint.
     enum BuffersState { BuffersNone, BuffersPending, BuffersUploaded, BuffersFailed };
 
     struct FreeMemory {

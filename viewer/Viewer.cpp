@@ -43,7 +43,7 @@ Viewer::Viewer(QWidget* parent)
 Viewer::~Viewer()
 {
     // The buffers belong to this view's context; free them while it exists.
-    makeCurrent();
+    makeCurrentWithoutDrawing();
     m_paths.clear();
     m_pickingBuffer.reset();
     m_maskBuffer.reset();
@@ -107,7 +107,7 @@ void Viewer::setColorDisableRGBQ(int r, int g, int b)
 void Viewer::setRenderingTwoSide(bool on)
 {
     if (context()) {
-        makeCurrent();
+        makeCurrentWithoutDrawing();
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, on ? GL_TRUE : GL_FALSE);
     }
     update();
@@ -328,15 +328,48 @@ namespace {
 constexpr size_t kRoomToDraw = size_t(16) << 20;
 } // namespace
 
-// The software renderer ends the program when a mapping of its own fails:
-// GL work starts only where it has room.
-void Viewer::requireRoomToDraw()
+bool Viewer::roomToDraw()
 {
-    if (memoryreserve::hasRoom(kRoomToDraw))
-        return;
-    // The step fails as any that runs out; the room held back is for its message.
+    if (!memoryreserve::hasRoom(kRoomToDraw))
+        return false;
+    // A model whose upload ran out stays off the plate only while its room
+    // is missing: what the upload takes, and the room held back for the
+    // next failure if it was given up (as it is while a message shows).
+    if (m_host) {
+        const size_t heldBack = memoryreserve::held() ? 0 : memoryreserve::kReserveBytes;
+        for (zoltVolume& model : m_host->plate().volumes) {
+            VboVolume& v = *model.vbo;
+            if (v.uploadFailed() && memoryreserve::hasRoom(v.uploadBytes() + heldBack + kRoomToDraw))
+                v.retryUpload();
+        }
+    }
+    return true;
+}
+
+void Viewer::ranOut()
+{
     memoryreserve::release();
     throw std::bad_alloc();
+}
+
+void Viewer::makeCurrentToDraw()
+{
+    if (!roomToDraw())
+        ranOut();
+    QGLViewer::makeCurrent();
+}
+
+bool Viewer::makeCurrentIfRoom()
+{
+    if (!roomToDraw())
+        return false;
+    QGLViewer::makeCurrent();
+    return true;
+}
+
+void Viewer::makeCurrentWithoutDrawing()
+{
+    QGLViewer::makeCurrent();
 }
 
 void Viewer::paintEvent(QPaintEvent* event)
@@ -351,9 +384,9 @@ void Viewer::paintEvent(QPaintEvent* event)
     }
 }
 
-void Viewer::draw()
+void Viewer::paintGL()
 {
-    if (!memoryreserve::hasRoom(kRoomToDraw)) {
+    if (!roomToDraw()) {
         // With the room held back already spent, and its failure told, the
         // frame is left undrawn rather than the program ended.
         if (!memoryreserve::held()) {
@@ -365,6 +398,11 @@ void Viewer::draw()
         m_frameRanOut = true;
         return;
     }
+    QGLViewer::paintGL();
+}
+
+void Viewer::draw()
+{
     const GLStackDepths depths;
     try {
         glPushAttrib(GL_ALL_ATTRIB_BITS);

@@ -63,9 +63,19 @@ public:
     // Layer paths and the support edit plane.
     VboPath& layerPaths() { return m_paths; }
     VboEditPlane& editPlane() { return m_editPlane; }
-    // Throws std::bad_alloc where the GL library would have no room for a
-    // frame: a step about to draw in a new way fails before it draws.
-    void requireRoomToDraw();
+    // The view's context made current for GL work outside its paint. Every
+    // pass the view draws starts here or in its paint, where the same room
+    // check stands: the software renderer ends the program when a mapping
+    // of its own fails, so nothing is drawn where it has no room. Models
+    // whose upload ran out are uploaded again there once their room is back.
+    // makeCurrentToDraw throws std::bad_alloc without room: the step fails
+    // as any that runs out, the room held back given up for its message.
+    void makeCurrentToDraw();
+    // A pass that may simply go undone (a hover's pick): false without room.
+    bool makeCurrentIfRoom();
+    // For GL work that draws nothing: uploads, giving GL objects back,
+    // reading the context's strings.
+    void makeCurrentWithoutDrawing();
     int currentLayer() const { return m_currentLayer; }
     void calc_PathOffset();
     QVector3D pathOffset() const { return m_pathOffset; }
@@ -220,6 +230,7 @@ protected:
 
     void init() override;
     void preDraw() override;
+    void paintGL() override;
     void draw() override;
     void paintEvent(QPaintEvent* event) override;
     void resizeGL(int width, int height) override;
@@ -250,6 +261,12 @@ public:
     void drawAxis_new2(double length);
 
 private:
+    // Outside the view only through the calls above, which check for room.
+    using QGLViewer::makeCurrent;
+    // Room for the GL library to draw, and the failed uploads taken up again where it allows.
+    bool roomToDraw();
+    // The step fails as any that runs out; the room held back is for its message.
+    [[noreturn]] static void ranOut();
     // A scale change of the selected model, then the range check; the
     // maximum-size flag no longer holds for a size the user chose.
     template <class Change>
@@ -276,8 +293,11 @@ private:
     // Off-screen picture of the given models (index, instance) in their
     // picking blue, orthographic box and eye as given; null without a context.
     // Picture of w x h pixels drawn offscreen by `draw` (with a depth buffer
-    // when asked), both matrices starting as identity; GL state kept.
-    QImage renderOffscreen(int w, int h, bool depth, const std::function<void()>& draw);
+    // when asked), both matrices starting as identity; GL state kept. A
+    // picture without one of the `models` it draws would be wrong: where
+    // one's upload ran out and has no room yet, it fails as a step that ran out.
+    QImage renderOffscreen(int w, int h, bool depth, const std::vector<const VboVolume*>& models,
+                           const std::function<void()>& draw);
     QImage renderOrtho(int w, int h, const double box[6], const qglviewer::Vec& eye, const qglviewer::Vec& centre,
                        const qglviewer::Vec& up, const std::vector<std::pair<int, VboVolume*>>& models);
     QImage topViewOf(const std::vector<std::pair<int, VboVolume*>>& models);

@@ -93,13 +93,18 @@ void Viewer::updateCurrentState()
 {
     if (!m_host || !context())
         return;
-    makeCurrent();
+    // Short of room the pick is left undone, quietly (a hover comes with
+    // every move of the pointer): the pointer is over nothing until it has
+    // room again, so a click cannot act on what it was over before. The
+    // frame that follows tells of the shortage.
+    const bool room = makeCurrentIfRoom();
     float point[3];
     unsigned char pixel[3] = {0, 0, 0};
     switch (m_host->viewMode()) {
     case ViewerHost::NormalView: {
-        drawPickingAt(m_pointerPosition);
-        bool hit = readPixelFBO(m_pickingBuffer.get(), m_pointerPosition, point, pixel);
+        if (room)
+            drawPickingAt(m_pointerPosition);
+        bool hit = room && readPixelFBO(m_pickingBuffer.get(), m_pointerPosition, point, pixel);
         PickedModel picked;
         if (hit) {
             std::copy(pixel, pixel + 3, m_pickedPixel);
@@ -124,7 +129,7 @@ void Viewer::updateCurrentState()
         break;
     }
     case ViewerHost::EditView:
-        m_onPlane = readPixelFBO(m_pickingBuffer.get(), m_pointerPosition, point, pixel);
+        m_onPlane = room && readPixelFBO(m_pickingBuffer.get(), m_pointerPosition, point, pixel);
         if (m_onPlane)
             m_pickedPoint = QVector3D(point[0], point[1], point[2]);
         break;
@@ -149,7 +154,7 @@ void Viewer::applyBrush(Qt::KeyboardModifiers modifiers)
         processor.supportEditor.Disable(x, y);
     else
         processor.supportEditor.Enable(x, y);
-    makeCurrent();
+    makeCurrentWithoutDrawing();
     // Only cells within the brush's radius of the cell under it change; two
     // cells more on each side cover how the editor rounds the position.
     SupportStorage& grid = m_host->plate().support;
@@ -540,7 +545,7 @@ void Viewer::SetLayer(int n)
         const int z = n * processor.config.layerThickness;
         processor.supportEditor.setZ(&m_host->plate().support, z);
         if (context())
-            makeCurrent();
+            makeCurrentWithoutDrawing();
         m_editPlane.updateBufferData(m_host->plate().support, processor.supportEditor, z * 0.001);
     }
     update();

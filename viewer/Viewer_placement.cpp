@@ -63,10 +63,13 @@ Viewer::PlateRoom Viewer::plateRoom()
     return placement::printableRoom(*engineRecord(), m_host->engineSettings().machineProfile());
 }
 
-QImage Viewer::renderOffscreen(int w, int h, bool depth, const std::function<void()>& draw)
+QImage Viewer::renderOffscreen(int w, int h, bool depth, const std::vector<const VboVolume*>& models,
+                               const std::function<void()>& draw)
 {
-    requireRoomToDraw();
-    makeCurrent();
+    makeCurrentToDraw();
+    for (const VboVolume* v : models)
+        if (v->uploadFailed())
+            ranOut();
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(depth ? QOpenGLFramebufferObject::Depth : QOpenGLFramebufferObject::NoAttachment);
     format.setTextureTarget(GL_TEXTURE_2D);
@@ -81,14 +84,23 @@ QImage Viewer::renderOffscreen(int w, int h, bool depth, const std::function<voi
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    draw();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-    fbo.release();
-    bindDefaultFramebuffer();
+    auto restore = [&] {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glPopAttrib();
+        fbo.release();
+        bindDefaultFramebuffer();
+    };
+    try {
+        draw();
+    } catch (const std::bad_alloc&) {
+        // An upload that ran out: the view's next frame starts from its own state.
+        restore();
+        throw;
+    }
+    restore();
     return fbo.toImage();
 }
 
@@ -97,7 +109,10 @@ QImage Viewer::renderOrtho(int w, int h, const double box[6], const qglviewer::V
 {
     if (!context() || w <= 0 || h <= 0)
         return QImage();
-    return renderOffscreen(w, h, false, [&] {
+    std::vector<const VboVolume*> drawn;
+    for (const auto& m : models)
+        drawn.push_back(m.second);
+    return renderOffscreen(w, h, false, drawn, [&] {
         glMatrixMode(GL_PROJECTION);
         glOrtho(box[0], box[1], box[2], box[3], box[4], box[5]);
         glMatrixMode(GL_MODELVIEW);
@@ -559,7 +574,7 @@ QImage Viewer::renderThumbnail(const std::vector<VboVolume*>& models, int w, int
     const ThumbnailCamera camera = ThumbnailCamera::framing({models.begin(), models.end()});
     const QVector3D &eye = camera.eye, &centre = camera.centre, &up = camera.up;
 
-    return renderOffscreen(w, h, true, [&] {
+    return renderOffscreen(w, h, true, {models.begin(), models.end()}, [&] {
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -10,14 +10,17 @@
 #include "MessageShot.h"
 #include "WindowFixture.h"
 #include "common/AddressSpaceCap.h"
+#include "common/Shots.h"
 #include "common/WindowInput.h"
 
 #include "analysis/OptimizedDialog.h"
 #include "analysis/VolumeAnalysisDialog.h"
 #include "engine/MemoryReserve.h"
+#include "viewer/VboVolume.h"
 #include "viewer/Viewer.h"
 
 #include <QDir>
+#include <QGLViewer/camera.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -173,6 +176,8 @@ struct MemoryCase {
     // per-thread heaps hold, which the cap does not see: the GL library then
     // runs out drawing what the step made.
     int headroomMiB = 24;
+    // Run once the cap is lifted, as the user goes on: what the plate shows then.
+    std::function<void(morvaP&)> memoryBack;
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
@@ -191,6 +196,45 @@ void triggerQueued(morvaP& w, const char* action)
 }
 
 QString g_bigModel; // written once by the child for its case
+
+// The pointer moved over the middle of the big model through the window
+// system, from the event loop: the view picks what lies under it.
+void hoverOverBigModel(morvaP& w)
+{
+    queued(w, [](morvaP& window) {
+        Viewer* viewer = viewerOf(window);
+        const VboVolume* big = viewer->getVolume(int(window.plate().volumes.size()) - 1);
+        ASSERT_NE(big, nullptr);
+        ASSERT_TRUE(big->buffersCreated());
+        const qglviewer::Vec at = viewer->camera()->projectedCoordinatesOf(big->getFrame().position());
+        const QPoint inView(int(at.x), int(at.y));
+        ASSERT_TRUE(viewer->rect().contains(inView));
+        QTest::mouseMove(window.windowHandle(), viewer->mapTo(&window, inView));
+    });
+}
+
+// Pixels of the model's own colour (yellow, lit or in shade): the plate
+// alone has none.
+int modelPixels(const QImage& picture)
+{
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            n += c.red() > 80 && c.green() > 80 && c.blue() * 2 < std::min(c.red(), c.green());
+        }
+    return n;
+}
+
+// Memory back, the next action (a camera preset through the window) draws
+// the model that could not be drawn: the plate does not stay empty.
+void drawnAgainOnceMemoryIsBack(morvaP& w)
+{
+    windowinput::clickThroughWindow(w.findChild<QPushButton*>("top"));
+    const QImage plate = viewerOf(w)->grabFramebuffer();
+    EXPECT_TRUE(testsupport::saveShot(QPixmap::fromImage(plate), "memory-back", "memory/steps/first_paint_heals"));
+    EXPECT_GT(modelPixels(plate), 2000) << "the model is not drawn once memory is back";
+}
 
 const MemoryCase kCases[] = {
     {"load", "MainMsg_LoadOutOfMemory", 300, {},
@@ -230,6 +274,14 @@ const MemoryCase kCases[] = {
      true, 2, 1, 0},
     {"slice", "MainMsg_OutOfMemory", 300, {},
      [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("layerViewer")); }},
+    {"hover", "MainMsg_DrawOutOfMemory", 300, {}, hoverOverBigModel, true, 2, 1, 0},
+    {"first_paint_heals", "MainMsg_DrawOutOfMemory", 300,
+     [](morvaP& w) {
+         w.DeleteVolume(0);
+         viewerOf(w)->setUpdatesEnabled(false);
+         ASSERT_TRUE(w.loadModelFile(g_bigModel));
+     },
+     [](morvaP& w) { viewerOf(w)->setUpdatesEnabled(true); }, false, 1, 1, 24, drawnAgainOnceMemoryIsBack},
 };
 
 class OutOfMemoryStep : public WindowTest, public ::testing::WithParamInterface<MemoryCase> {
@@ -324,6 +376,8 @@ void OutOfMemoryStep::runHere()
     EXPECT_FALSE(window->analysisDialog());
     EXPECT_TRUE(window->findChild<QPushButton*>("normalViewer")->isChecked());
     EXPECT_TRUE(window->findChild<QPushButton*>("editViewer")->isEnabled());
+    if (c.memoryBack)
+        c.memoryBack(*window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, OutOfMemoryStep, ::testing::ValuesIn(kCases),
