@@ -2,9 +2,10 @@
 // gives it back. A timer on the window's thread ticks every 10 ms; its longest
 // gap while the read runs (until the progress dialog goes) is the stand-still.
 // Files: an AMF whose one start tag holds 200,000 attributes, and a binary
-// STL of 2,000,004 triangles. Cancel is clicked through the window system
-// 200 ms after the dialog shows; the time to the load's return is reported
-// (mean and worst of the runs). Needs a display (Xvfb and Mesa):
+// STL of 2,000,004 triangles. Cancel is clicked through the window system as
+// the dialog shows (the tag: 200 ms after); the time to the load's return is
+// reported (mean and worst of the runs); the STL's runs come first, each on a
+// free reading thread. Needs a display (Xvfb and Mesa):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/mainwindow_loading_live_bench
 #include "WindowBench.h"
 #include "mainwindow/ModelRead.h"
@@ -155,7 +156,7 @@ void BM_ReadStandStill(benchmark::State& state)
 }
 BENCHMARK(BM_ReadStandStill)->ArgName("tag0_stl1")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// Cancel clicked 200 ms after the dialog shows: the time until the load has returned.
+// Cancel clicked once the dialog shows: the time until the load has returned.
 void BM_CancelBack(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -168,6 +169,9 @@ void BM_CancelBack(benchmark::State& state)
     morvaP window;
     window.show();
     windowbench::waitForFrame(part<Viewer>(window, "viewer"), 10000);
+    // The STL's read is well under way as the dialog shows; the tag's is
+    // inside its one parser call long after.
+    const qint64 pressAfterMs = state.range(0) == 1 ? 0 : 200;
     qint64 worstBack = 0, worstStill = 0;
     double backSum = 0.0;
     int runs = 0;
@@ -182,7 +186,7 @@ void BM_CancelBack(benchmark::State& state)
                 return;
             if (!shown.isValid())
                 shown.start();
-            if (shown.elapsed() < 200)
+            if (shown.elapsed() < pressAfterMs)
                 return;
             auto* cancel = dialog->findChild<QPushButton*>();
             pressed.start();
@@ -201,13 +205,22 @@ void BM_CancelBack(benchmark::State& state)
         worstStill = std::max(worstStill, still.longest);
         backSum += double(back);
         ++runs;
+        // An abandoned read of the STL stops at its next look: each run
+        // starts on a free thread. The tag's parser call runs on: a run left
+        // behind each time, four at most at once, later ones queued.
+        state.PauseTiming();
+        QElapsedTimer waited;
+        waited.start();
+        while (state.range(0) == 1 && ModelRead::reading() > 0 && waited.elapsed() < 60000)
+            QTest::qWait(10);
+        state.ResumeTiming();
     }
     state.counters["back_mean_ms"] = runs ? backSum / runs : 0.0;
     state.counters["back_worst_ms"] = double(worstBack);
     state.counters["longest_stand_still_ms"] = double(worstStill);
     state.counters["reads_left_running"] = double(ModelRead::reading());
 }
-BENCHMARK(BM_CancelBack)->ArgName("tag0_stl1")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_CancelBack)->ArgName("tag0_stl1")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace
 
