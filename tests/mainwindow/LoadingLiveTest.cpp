@@ -8,6 +8,7 @@
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
+#include "common/Shots.h"
 #include "common/WindowInput.h"
 #include "mainwindow/ModelRead.h"
 #include "viewer/VboVolume.h"
@@ -15,7 +16,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -101,6 +104,9 @@ public:
         tick();
         m_ticker.stop();
     }
+    // The test's own work on the window's thread (a picture) is not the window's.
+    void leaveOut(qint64 ms) { m_last += ms; }
+    qint64 nowMs() const { return m_clock.elapsed(); }
     qint64 longestMs() const { return m_longest; }
     int ticks() const { return m_ticks; }
 
@@ -209,6 +215,11 @@ TEST_P(LoadingLiveCancel, WindowAnswersAndCancelGivesItBackWithThePlateKept)
             return;
         pressed = true;
         readingAtPress = ModelRead::reading();
+        // What the user sees: the dialog over the window, both drawn while the reader works.
+        const qint64 shotFrom = still.nowMs();
+        testsupport::saveShot(QGuiApplication::primaryScreen()->grabWindow(0), QString("live-%1").arg(c.name),
+                              "loading");
+        still.leaveOut(still.nowMs() - shotFrom);
         sincePress.start();
         if (c.escape)
             windowinput::keyThroughWindow(progress, Qt::Key_Escape);
