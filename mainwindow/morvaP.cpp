@@ -4,6 +4,7 @@
 #include "engine/ParallelTeam.h"
 #include "viewer/PictureThread.h"
 #include "job/SlicingWorker.h"
+#include "mainwindow/ModelRead.h"
 #include "mainwindow/PrinterModelSwitch.h"
 
 #include "dialogs/IconDialog.h"
@@ -180,6 +181,7 @@ void morvaP::init()
     engine::keepPoolThreads();
     SlicingWorker::thread();
     PictureThread::thread();
+    ModelRead::prepareThreads();
     m_processor.storage = &m_dataStorage;
     m_processor.window = this;
 

@@ -537,6 +537,12 @@ private:
     // False when the click ends there.
     bool beginModeSwitch(QPushButton* button, QPushButton*& previous);
 
+    // ---- Reading a model file on a reading thread under the progress dialog
+    // (morvaP_loading.cpp): the window stays live and Cancel gives it back at
+    // once. True with the file's models in `models`; false when they are not
+    // to be placed (cancelled, or failed and said so).
+    bool readModelFile(const QString& path, std::vector<zoltVolume>& models);
+
     // ---- Loading: one read model onto the plate; the end of G-code viewing
     void placeLoadedModel(zoltVolume& model);
     void leaveGcodeViewing();

@@ -6,6 +6,8 @@
 
 #include "analysis/LayFlat.h"
 #include "dialogs/MessagePresenter.h"
+#include "mainwindow/InputBlocker.h"
+#include "mainwindow/ModelRead.h"
 #include "mainwindow/ProgressDialog.h"
 #include "viewer/VolumeTransfer.h"
 #include "model/ModelIO.h"
@@ -14,10 +16,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +36,9 @@ const char* const kMsgModelTooBig = QT_TRANSLATE_NOOP("morvaP", "MainMsg_Model")
 
 // Longest side a model may have before the window offers to scale it down.
 constexpr double kLargestSide = 500.0;
+
+// How often the window looks whether a read has ended, beside being told.
+constexpr int kReadLookMs = 100;
 
 bool isModelSuffix(const QString& suffix)
 {
@@ -67,47 +74,9 @@ bool morvaP::loadModelFile(const QString& path)
     beforeModelListChange();
     const MemoryTaskScope loading(MemoryTask::Loading, {QFileInfo(path).fileName()});
 
-    ModelIO reader;
-    const std::unique_ptr<PacedProgressDialog> dialog(
-        createProgressDialog(this, tr("Model Loading.."), tr("Model Loading..")));
-    const QMetaObject::Connection links[] = {
-        connect(&reader, &ModelIO::fileMaxSize, dialog.get(), &QProgressDialog::setMaximum),
-        connect(&reader, &ModelIO::fileCurrentLocate, dialog.get(), &PacedProgressDialog::step),
-        connect(&reader, &ModelIO::fileLoadingState, dialog.get(), &QProgressDialog::setLabelText),
-        connect(dialog.get(), &QProgressDialog::canceled, &reader, &ModelIO::LoadCancel),
-    };
-
-    QElapsedTimer timer;
-    timer.start();
     std::vector<zoltVolume> models;
-    bool read = false;
-    bool outOfMemory = false;
-    try {
-        read = reader.loadModel(path.toUtf8().constData(), models);
-        outOfMemory = !read && reader.failedForMemory();
-    } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-    }
-    std::printf("model loading time : %d ms\n", int(timer.elapsed()));
-    std::fflush(stdout);
-    for (const QMetaObject::Connection& link : links)
-        disconnect(link);
-    // Read before closing: closing the dialog counts as a cancel.
-    const bool cancelled = dialog->wasCanceled();
-    dialog->close();
-    if (outOfMemory) {
-        // The plate is as it was; the user may free memory and try again.
-        std::vector<zoltVolume>().swap(models);
-        showOutOfMemory(kMsgLoadOutOfMemory, {QFileInfo(path).fileName()});
+    if (!readModelFile(path, models))
         return false;
-    }
-    if (!read) {
-        // A cancel is the user's own doing; anything else they must hear of.
-        if (!cancelled)
-            showMessage(this, "morvaP", kMsgLoadFailed, MsgError, BtnOk,
-                        {QFileInfo(path).fileName(), QString::fromStdString(reader.failureReason())});
-        return false;
-    }
 
     if (ui.viewer->layerPaths().layerCount() > 0) {
         ui.viewer->layerPaths().clear();
@@ -131,6 +100,70 @@ bool morvaP::loadModelFile(const QString& path)
     }
     leaveGcodeViewing();
     return true;
+}
+
+bool morvaP::readModelFile(const QString& path, std::vector<zoltVolume>& models)
+{
+    const std::unique_ptr<PacedProgressDialog> dialog(
+        createProgressDialog(this, tr("Model Loading.."), tr("Model Loading..")));
+    ModelRead read(path.toUtf8());
+    connect(&read, &ModelRead::maximumChanged, dialog.get(), &QProgressDialog::setMaximum);
+    connect(&read, &ModelRead::progressed, dialog.get(), &PacedProgressDialog::step);
+    connect(&read, &ModelRead::labelChanged, dialog.get(), &QProgressDialog::setLabelText);
+
+    QElapsedTimer timer;
+    timer.start();
+    {
+        // Nothing may change the plate the models are read for; the dialog,
+        // once shown, takes the input.
+        const InputBlocker blocker(this);
+        QEventLoop wait;
+        connect(&read, &ModelRead::ended, &wait, &QEventLoop::quit);
+        connect(dialog.get(), &QProgressDialog::canceled, &wait, &QEventLoop::quit);
+        // A read whose end could not be told (memory ran out telling it) is
+        // still seen.
+        QTimer look;
+        look.setInterval(kReadLookMs);
+        connect(&look, &QTimer::timeout, &wait, [&] {
+            if (read.outcome() != ModelRead::Outcome::Running)
+                wait.quit();
+        });
+        read.start();
+        look.start();
+        if (read.outcome() == ModelRead::Outcome::Running && !dialog->wasCanceled())
+            wait.exec();
+    }
+    // Read before closing: closing the dialog counts as a cancel. A read
+    // still at work is left to end by itself: the window is back at once.
+    if (dialog->wasCanceled() || read.outcome() == ModelRead::Outcome::Running)
+        read.abandon();
+    std::printf("model loading time : %d ms\n", int(timer.elapsed()));
+    std::fflush(stdout);
+    dialog->close();
+
+    switch (read.outcome()) {
+    case ModelRead::Outcome::Read:
+        try {
+            models = read.takeModels();
+            return true;
+        } catch (const std::bad_alloc&) {
+            std::vector<zoltVolume>().swap(models);
+        }
+        [[fallthrough]];
+    case ModelRead::Outcome::OutOfMemory:
+        // The plate is as it was; the user may free memory and try again.
+        showOutOfMemory(kMsgLoadOutOfMemory, {QFileInfo(path).fileName()});
+        return false;
+    case ModelRead::Outcome::Failed:
+        showMessage(this, "morvaP", kMsgLoadFailed, MsgError, BtnOk,
+                    {QFileInfo(path).fileName(), QString::fromStdString(read.failureReason())});
+        return false;
+    case ModelRead::Outcome::Running:
+    case ModelRead::Outcome::Abandoned:
+        // A cancel is the user's own doing.
+        break;
+    }
+    return false;
 }
 
 void morvaP::placeLoadedModel(zoltVolume& model)

@@ -8,6 +8,7 @@
 #include "model/ModelColor.h"
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <cstdio>
 #include <list>
 #include <string>
@@ -117,7 +118,8 @@ public:
 
     VertexHash vertexHash;
     zoltVolume* currentVolume = nullptr;
-    bool cancelRequested = false;
+    // Set from the window's thread while the reader works on its own.
+    std::atomic<bool> cancelRequested {false};
     qint64 fileSize = 0;
     double fileSizeInverse = 0.0;
     int progressMaximum = 100;

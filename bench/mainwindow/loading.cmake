@@ -1,3 +1,7 @@
 # Loading a model into the window to its first frame (needs a display: run under xvfb-run).
 app_bench(mainwindow_loading_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoadingBench.cpp LIBS mainwindow)
 add_dependencies(mainwindow_loading_bench shipped_data)
+# The window's longest stand-still while a big file is read, and Cancel to the
+# window back (needs a display: run under xvfb-run).
+app_bench(mainwindow_loading_live_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoadingLiveBench.cpp LIBS mainwindow Qt5::Test)
+add_dependencies(mainwindow_loading_live_bench shipped_data)

@@ -11,6 +11,7 @@
 #include "dialogs/GuiWait.h"
 #include "viewer/VboVolume.h"
 
+#include "mainwindow/ModelRead.h"
 #include "mainwindow/ProgressDialog.h"
 #include "viewer/Viewer.h"
 
@@ -466,8 +467,11 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     });
     poll.start();
     EXPECT_FALSE(load(path));
-    const qint64 readAfterPress = testsupport::bytesReadSoFar() - readAtPress;
     poll.stop();
+    // The window is back at once; the read it left ends by itself, and what
+    // it read after Cancel counts too.
+    QTRY_VERIFY_WITH_TIMEOUT(ModelRead::reading() == 0, 120000);
+    const qint64 readAfterPress = testsupport::bytesReadSoFar() - readAtPress;
 
     ASSERT_TRUE(pressed) << "Cancel was never pressed";
     // Pressed in the phase meant: the reader reports each step as it gets there.

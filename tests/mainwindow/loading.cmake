@@ -16,3 +16,9 @@ app_test(loading_out_of_memory_test
          LIBS mainwindow Qt5::Test
          GUI)
 add_dependencies(loading_out_of_memory_test shipped_data translations)
+# The window answering while big files are read, and Cancel during a read.
+app_test(loading_live_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoadingLiveTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LoadingFixtures.h
+         LIBS mainwindow Qt5::Test
+         GUI)
+add_dependencies(loading_live_test shipped_data)
