@@ -197,7 +197,11 @@ class morvaP::SliceRunGuard {
 public:
     explicit SliceRunGuard(morvaP& window)
         : m_window(window)
-        , m_blocker(&window)
+        // Escape pressed before the dialog shows stops this run, as the dialog's would.
+        , m_blocker(&window, [&window] {
+            if (window.m_sliceWorker)
+                window.m_sliceWorker->cancel();
+        })
     {
         m_window.m_sliceRunning = true;
         m_window.updateCommandStates();
