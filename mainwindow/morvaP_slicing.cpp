@@ -4,6 +4,7 @@
 
 #include "dialogs/MessagePresenter.h"
 #include "engine/GCodeExport.h"
+#include "engine/StopLook.h"
 #include "job/FileCopy.h"
 #include "job/GCodeFile.h"
 #include "job/SlicingRun.h"
@@ -279,8 +280,10 @@ bool morvaP::Slice()
     job.prepare = [this, carry, placed](const std::function<bool()>& stopped) {
         if (carry) {
             // A stop here leaves the plate uncarried: the next run starts over.
-            const bool carried = update_VBO_to_Volume_All(stopped);
-            const bool overlap = carried && isVolumeOverlap(stopped);
+            // The processor's watcher sees these looks as it sees the stages'.
+            const engine::Stop watched(nullptr, m_processor.stopWatcher, kPlacingStage);
+            const bool carried = update_VBO_to_Volume_All([&] { return watched.requested("carrying") || stopped(); });
+            const bool overlap = carried && isVolumeOverlap([&] { return watched.requested("overlap") || stopped(); });
             for (zoltVolume& model : m_dataStorage.volumes)
                 model.worldPoints.clear();
             if (stopped())
