@@ -395,7 +395,8 @@ TEST_F(Slicing, OverlappingModelsAreSlicedAndReported)
 
 // Cancel pressed while the run carries the plate into its meshes or tests it
 // for overlaps: the stopped run's answer (none) is not the plate's, and the
-// next run on the same plate carries and tests it again.
+// next run on the same plate tests it again. The support editor carries the
+// plate meanwhile, as a user may open it between the runs, but does not test it.
 class StopWhilePlacing : public Slicing, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(StopWhilePlacing, TheNextRunFindsTheOverlapAgain)
@@ -418,6 +419,14 @@ TEST_P(StopWhilePlacing, TheNextRunFindsTheOverlapAgain)
     EXPECT_EQ(sliceOutput.find("m_VolumeOverlapCheck"), std::string::npos) << "the stopped run gave an answer";
     EXPECT_TRUE(window->isNormalViewerMode());
     EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
+
+    testing::internal::CaptureStdout();
+    windowinput::clickThroughWindow(part<QPushButton>(*window, "editViewer"));
+    const bool editing = window->isEditViewerMode();
+    windowinput::clickThroughWindow(part<QPushButton>(*window, "normalViewer"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(editing) << "the support editor did not open";
+    ASSERT_TRUE(window->isNormalViewerMode());
 
     ASSERT_TRUE(slice());
     EXPECT_NE(sliceOutput.find("m_VolumeOverlapCheck : 1"), std::string::npos)
