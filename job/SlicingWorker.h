@@ -20,11 +20,11 @@ class SlicingWorker : public QObject {
     Q_OBJECT
 public:
     // `window` and this object belong to the calling thread, which must run
-    // its event loop until finished() (the layer view's paths and warnings
+    // its event loop until ended() (the layer view's paths and warnings
     // arrive there). The job's processor talks to the worker's own window
     // while the job runs.
     SlicingWorker(const SlicingJob& job, ProcessorWindow& window);
-    // Waits for the job to end on the slicing thread: call after finished().
+    // Waits for the job to end on the slicing thread: call once ended().
     ~SlicingWorker() override;
 
     void start();
