@@ -313,8 +313,9 @@ TEST_P(EscapeAfterTheClick, CancelsThatSliceAndNoOther)
     ASSERT_TRUE(sent);
     if (GetParam() < 250)
         EXPECT_FALSE(dialogAtKey) << "the dialog showed before its time";
-    EXPECT_TRUE(processor.stopRequested()) << "Escape did not stop the slice";
-    EXPECT_EQ(layers(), 0) << "the slice ran to its end";
+    // The processor's own stop flag is no witness: the run clears it as it
+    // begins, and a key handled before that is seen at the run's first look.
+    EXPECT_EQ(layers(), 0) << "Escape did not stop the slice: it ran to its end";
     EXPECT_TRUE(window->isNormalViewerMode());
     EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
     EXPECT_EQ(shownProgress(*window), nullptr);
