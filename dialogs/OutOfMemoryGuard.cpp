@@ -37,11 +37,6 @@ MemoryTaskScope::~MemoryTaskScope()
     t_current = m_outer;
 }
 
-MemoryTask MemoryTaskScope::current()
-{
-    return t_current ? t_current->m_task : MemoryTask::Unmarked;
-}
-
 FailedTask takeFailedTask()
 {
     FailedTask failed;

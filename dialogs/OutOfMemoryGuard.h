@@ -20,9 +20,6 @@ public:
     MemoryTaskScope(const MemoryTaskScope&) = delete;
     MemoryTaskScope& operator=(const MemoryTaskScope&) = delete;
 
-    // The innermost task under way on this thread; Unmarked outside any.
-    static MemoryTask current();
-
 private:
     MemoryTask m_task;
     QStringList m_args; // what the message names, e.g. the file being loaded

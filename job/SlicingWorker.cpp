@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <new>
 
 namespace {
 // Progress values closer together than this are not worth a queued event.
@@ -169,8 +171,33 @@ SlicingWorker::SlicingWorker(const SlicingJob& job, ProcessorWindow& window)
 SlicingWorker::~SlicingWorker()
 {
     cancel();
+    // What the job threw was told through result(), or is of no one's concern now.
     if (m_ended.valid())
+        m_ended.wait();
+}
+
+bool SlicingWorker::ended() const
+{
+    return m_ended.valid() && m_ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+SlicingResult SlicingWorker::result(QString* error)
+{
+    try {
         m_ended.get();
+    } catch (const std::bad_alloc&) {
+        m_result = SlicingResult::OutOfMemory;
+        m_error = QStringLiteral("not enough memory");
+    } catch (const std::exception& failure) {
+        m_result = SlicingResult::Failed;
+        m_error = QString::fromLocal8Bit(failure.what());
+    } catch (...) {
+        m_result = SlicingResult::Failed;
+        m_error = QStringLiteral("the slicing thread failed");
+    }
+    if (error)
+        *error = m_error;
+    return m_result;
 }
 
 engine::TeamThread& SlicingWorker::thread()
@@ -202,13 +229,22 @@ void SlicingWorker::cancel()
 
 void SlicingWorker::run()
 {
-    ProcessorWindow* const own = m_job.processor ? m_job.processor->window : nullptr;
+    // The processor's own window and running() come back however the job ends.
+    struct Restore {
+        SlicingWorker& worker;
+        ProcessorWindow* own;
+        ~Restore()
+        {
+            if (worker.m_job.processor)
+                worker.m_job.processor->window = own;
+            worker.m_running = false;
+        }
+    } restore {*this, m_job.processor ? m_job.processor->window : nullptr};
     if (m_job.processor)
         m_job.processor->window = m_queued.get();
-    QString error;
-    const SlicingResult result = runConvertedSlicing(m_job, nullptr, &error);
-    if (m_job.processor)
-        m_job.processor->window = own;
+    m_result = runConvertedSlicing(m_job, nullptr, &m_error);
     m_running = false;
-    emit finished(result, error);
+    // Queued to the caller's thread: the event allocated here may fail, and
+    // the caller then learns of the end from ended().
+    emit finished(m_result, m_error);
 }

@@ -20,14 +20,20 @@ class SlicingWorker : public QObject {
     Q_OBJECT
 public:
     // `window` and this object belong to the calling thread, which must run
-    // its event loop until finished() (the layer view's paths and warnings
+    // its event loop until ended() (the layer view's paths and warnings
     // arrive there). The job's processor talks to the worker's own window
     // while the job runs.
     SlicingWorker(const SlicingJob& job, ProcessorWindow& window);
-    // Waits for the job to end on the slicing thread: call after finished().
+    // Waits for the job to end on the slicing thread: call once ended().
     ~SlicingWorker() override;
 
     void start();
+    // The job has returned on the slicing thread, or thrown there: finished()
+    // may never come when sending it failed, this always does.
+    bool ended() const;
+    // Once ended(): the job's result and error. A job that threw, before or
+    // while it sent finished(), ran out of memory or failed with the reason.
+    SlicingResult result(QString* error);
     // The thread every job runs on, started at the first call: the window
     // starts it early, while memory is plentiful.
     static engine::TeamThread& thread();
@@ -56,6 +62,9 @@ private:
     std::atomic<bool> m_cancelled {false};
     std::atomic<bool> m_running {false};
     std::future<void> m_ended; // valid once the job is queued
+    // Set on the slicing thread before the job returns.
+    SlicingResult m_result = SlicingResult::Failed;
+    QString m_error;
 };
 
 Q_DECLARE_METATYPE(SlicingResult)

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace {
@@ -42,8 +44,9 @@ const CloseAtoms& closeAtoms()
 
 } // namespace
 
-InputBlocker::InputBlocker(QWidget* mainWindow)
+InputBlocker::InputBlocker(QWidget* mainWindow, std::function<void()> onEscape)
     : m_mainWindow(mainWindow)
+    , m_onEscape(std::move(onEscape))
 {
     qApp->installEventFilter(this);
     qApp->installNativeEventFilter(this);
@@ -106,6 +109,12 @@ bool InputBlocker::eventFilter(QObject* target, QEvent* event)
     if (event->type() == QEvent::Close && widget && widget == m_mainWindow)
         return false;
     QWidget* modal = QApplication::activeModalWidget();
+    if (!modal && m_onEscape && event->type() == QEvent::KeyPress && widget && m_mainWindow
+        && (widget == m_mainWindow || m_mainWindow->isAncestorOf(widget))) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+            m_onEscape();
+    }
     return !(modal && widget && (widget == modal || modal->isAncestorOf(widget)));
 }
 

@@ -5,18 +5,21 @@
 // it is meant for, whatever object it meets first: the window system hands
 // it to a window's QWindow, and a key may end as a shortcut's or an action's
 // event. A close of the main window itself is let through, also from under
-// the modal dialog: the window asks and stops the run first.
+// the modal dialog: the window asks and stops the run first. Escape pressed
+// in the window before any modal window is up (a run's dialog shows only once
+// the run has gone on a while) is the user's Cancel, handed to `onEscape`.
 #include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QWidget;
 
 class InputBlocker : public QObject, private QAbstractNativeEventFilter {
 public:
     // Filters the application's events while it lives.
-    explicit InputBlocker(QWidget* mainWindow);
+    explicit InputBlocker(QWidget* mainWindow, std::function<void()> onEscape = {});
     ~InputBlocker() override;
     InputBlocker(const InputBlocker&) = delete;
     InputBlocker& operator=(const InputBlocker&) = delete;
@@ -34,5 +37,6 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
 
     QPointer<QWidget> m_mainWindow;
+    std::function<void()> m_onEscape;
     bool m_closeQueued = false;
 };

@@ -245,6 +245,9 @@ public:
     // Runs on the thumbnail's thread before each drawing, given its stop
     // flag; a test holds the drawing there.
     void setThumbnailHold(std::function<void(const std::atomic<bool>&)> hold) { m_thumbnailHold = std::move(hold); }
+    // The plate made ready for a run, as the processor's stop watcher names its
+    // looks: "carrying" the models into their meshes, then "overlap".
+    static constexpr const char* kPlacingStage = "placing";
 
     // A printer question of the window is under way (the filament query or the page's port check).
     bool printerQuestionPending() const;

@@ -4,6 +4,7 @@
 
 #include "dialogs/MessagePresenter.h"
 #include "engine/GCodeExport.h"
+#include "engine/StopLook.h"
 #include "job/FileCopy.h"
 #include "job/GCodeFile.h"
 #include "job/SlicingRun.h"
@@ -197,7 +198,11 @@ class morvaP::SliceRunGuard {
 public:
     explicit SliceRunGuard(morvaP& window)
         : m_window(window)
-        , m_blocker(&window)
+        // Escape pressed before the dialog shows stops this run, as the dialog's would.
+        , m_blocker(&window, [&window] {
+            if (window.m_sliceWorker)
+                window.m_sliceWorker->cancel();
+        })
     {
         m_window.m_sliceRunning = true;
         m_window.updateCommandStates();
@@ -275,8 +280,10 @@ bool morvaP::Slice()
     job.prepare = [this, carry, placed](const std::function<bool()>& stopped) {
         if (carry) {
             // A stop here leaves the plate uncarried: the next run starts over.
-            const bool carried = update_VBO_to_Volume_All(stopped);
-            const bool overlap = carried && isVolumeOverlap(stopped);
+            // The processor's watcher sees these looks as it sees the stages'.
+            const engine::Stop watched(nullptr, m_processor.stopWatcher, kPlacingStage);
+            const bool carried = update_VBO_to_Volume_All([&] { return watched.requested("carrying") || stopped(); });
+            const bool overlap = carried && isVolumeOverlap([&] { return watched.requested("overlap") || stopped(); });
             for (zoltVolume& model : m_dataStorage.volumes)
                 model.worldPoints.clear();
             if (stopped())
@@ -306,25 +313,24 @@ bool morvaP::Slice()
         // The dialog's delay runs from the click, not from the first stage,
         // which on a big plate begins well after it.
         m_progressSink->begin(QCoreApplication::translate("ZOLTfffProcessor", "Generating polygons.."), 0);
-        bool ended = false;
         SlicingWorker worker(job, *this);
         m_sliceWorker = &worker;
         QEventLoop wait;
         connect(&worker, &SlicingWorker::stageBegun, this,
                 [this](const QString& label, int maximum) { m_progressSink->begin(label, maximum); });
         connect(&worker, &SlicingWorker::progressed, this, [this](int value) { m_progressSink->setValue(value); });
-        connect(&worker, &SlicingWorker::finished, &wait, [&](SlicingResult done, const QString& why) {
-            result = done;
-            error = why;
-            ended = true;
-            wait.quit();
-        });
-        // Cancel on the dialog reaches the worker within one look.
-        QTimer cancelWatch;
+        // The end is what the worker hands back; its signal only comes sooner.
+        connect(&worker, &SlicingWorker::finished, &wait, &QEventLoop::quit);
+        // Cancel on the dialog reaches the worker within one look, and an end
+        // whose signal could not be sent is seen at the next.
+        QTimer cancelWatch(this);
+        cancelWatch.setObjectName(QStringLiteral("cancelWatch"));
         cancelWatch.setInterval(kCancelLookMs);
         connect(&cancelWatch, &QTimer::timeout, &worker, [&] {
             if (m_progressSink->wasCanceled())
                 worker.cancel();
+            if (worker.ended())
+                wait.quit();
         });
         // Drawn beside the worker on a thread of its own: drawn on this one,
         // a big plate's picture held the dialog and its Cancel back for as
@@ -337,12 +343,14 @@ bool morvaP::Slice()
         }
         worker.start();
         cancelWatch.start();
-        if (!ended)
+        if (!worker.ended())
             wait.exec();
+        cancelWatch.stop();
+        result = worker.result(&error);
         if (drawing && drawing->finish())
             m_thumbnailPlate = pictureStamp();
         m_sliceWorker = nullptr;
-        if (m_sliceRanOut) {
+        if (m_sliceRanOut || result == SlicingResult::OutOfMemory) {
             m_sliceRanOut = false;
             m_dataStorage.dropResults();
             result = SlicingResult::OutOfMemory;

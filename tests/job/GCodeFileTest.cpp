@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <csignal>
@@ -256,6 +257,34 @@ TEST_F(Assembly, WriteFailureAfterOpeningKeepsTheEarlierFile)
     EXPECT_FALSE(error.contains("canceled")) << "the write's own reason is kept: " << error.toStdString();
     EXPECT_EQ(testsupport::readFile(final()), "earlier job\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file left behind";
+}
+
+// A stop already asked when the copying starts: the copy looks at it before
+// every block of the body and ends there, reading none of it; the final file
+// stays as it was and nothing of the attempt is left.
+TEST_F(Assembly, AStopEndsTheCopyBeforeTheNextBlockOfTheBody)
+{
+    // Sixteen of the copy's blocks.
+    const std::string line = "G1 X100.000 Y100.000 E1.00000\n";
+    std::string bodyText;
+    while (bodyText.size() < (size_t(4) << 20))
+        bodyText += line;
+    testsupport::writeFile(body(), bodyText);
+    testsupport::writeFile(final(), "earlier job\n");
+    const std::atomic<bool> stop {true};
+
+    const long long before = testsupport::bytesReadSoFar();
+    ASSERT_GE(before, 0) << "no read count for this process";
+    QString error;
+    const bool ok = assembleGCodeFile(inputs(), body(), final(), &error, &stop);
+    const long long read = testsupport::bytesReadSoFar() - before;
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, "stopped");
+    // The count's own reading of /proc is a few hundred bytes; one block is 256 KiB.
+    EXPECT_LT(read, 64 * 1024) << "blocks of the body were copied after the stop";
+    EXPECT_EQ(testsupport::readFile(final()), "earlier job\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "a temporary file was left behind";
 }
 
 } // namespace

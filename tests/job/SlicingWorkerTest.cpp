@@ -15,12 +15,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -218,6 +220,42 @@ TEST(SlicingWorker, CancelBeforeTheStagesEndsCleanly)
     cube.job.prepare = nullptr;
     ASSERT_EQ(runSlicing(cube.job), SlicingResult::Done);
     EXPECT_TRUE(testsupport::readFile(cube.job.finalPath) == expected) << "the run after the cancel differs";
+}
+
+// A job that throws on the slicing thread sends no finished(): its end is
+// still seen, with what it threw as the result, and the processor has its
+// own window back.
+TEST(SlicingWorker, AJobThatThrowsEndsWithItsFailure)
+{
+    struct Case {
+        std::function<void()> raise;
+        SlicingResult result;
+        QString error;
+    };
+    const Case cases[] = {
+        {[] { throw std::runtime_error("the plate went away"); }, SlicingResult::Failed, "the plate went away"},
+        {[] { throw 7; }, SlicingResult::Failed, "the slicing thread failed"},
+    };
+    for (const Case& c : cases) {
+        CubeJob cube;
+        ASSERT_TRUE(cube.plate.loaded);
+        convertSlicingSettings(cube.job);
+        cube.job.prepare = [&c](const std::function<bool()>&) { c.raise(); };
+        fixtures::HeadlessWindow window;
+        ProcessorWindow* const own = cube.job.processor->window;
+        SlicingWorker worker(cube.job, window);
+        bool reported = false;
+        QObject::connect(&worker, &SlicingWorker::finished, [&reported] { reported = true; });
+        worker.start();
+        EXPECT_TRUE(QTest::qWaitFor([&worker] { return worker.ended(); }, 60000)) << "the job never ended";
+        QString error;
+        EXPECT_EQ(worker.result(&error), c.result);
+        EXPECT_EQ(error, c.error);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(reported);
+        EXPECT_FALSE(worker.running());
+        EXPECT_EQ(cube.job.processor->window, own) << "the processor kept the worker's window";
+    }
 }
 
 // Cancel while the job waits for a picture that never comes, and while it slices.

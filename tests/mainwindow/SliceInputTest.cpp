@@ -14,6 +14,7 @@
 #include "dialogs/GuiWait.h"
 #include "viewer/Viewer.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QFile>
@@ -23,9 +24,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <xcb/xcb.h>
 
 using namespace windowtest;
 using namespace loadingfixture;
@@ -161,6 +166,170 @@ TEST_F(SliceInput, EscapeAsTheDialogAppearsEndsTheSliceOnce)
     EXPECT_EQ(cancels, 1);
     expectEndedAsACancelEnds();
 }
+
+// The window looks for its dialog's Cancel on a timer of its own. Pressed
+// just after one look, with the slice held in a stage, the stop reaches the
+// slice at the next look: well within a second, where a look every couple of
+// seconds would keep the user waiting about that long after every press.
+class StopLatency : public SliceInput, public ::testing::WithParamInterface<StageInput> {};
+
+TEST_P(StopLatency, TheStopReachesTheSliceWithinASecondOfTheInput)
+{
+    ZOLTfffProcessor& processor = window->processor();
+    bool looked = false, stopWhileHeld = false;
+    qint64 toStop = -1;
+    QElapsedTimer sinceInput;
+    ActInStage user(*window, GetParam().stage, [&](QProgressDialog* dialog) {
+        // The keys go to the dialog once the window system has made it active.
+        if (!QTest::qWaitForWindowActive(dialog->windowHandle(), 60000))
+            return;
+        auto* watch = window->findChild<QTimer*>(QStringLiteral("cancelWatch"));
+        if (!watch)
+            return;
+        bool ticked = false;
+        const QMetaObject::Connection tick = QObject::connect(watch, &QTimer::timeout, [&ticked] { ticked = true; });
+        looked = QTest::qWaitFor([&ticked] { return ticked; }, 60000);
+        QObject::disconnect(tick);
+        sinceInput.start();
+        if (GetParam().escape)
+            keyThroughWindow(dialog, Qt::Key_Escape);
+        else
+            clickThroughWindow(dialog->findChild<QPushButton*>());
+        stopWhileHeld = user.stopReachedWhileHeld();
+        toStop = sinceInput.elapsed();
+    });
+    EXPECT_FALSE(slice()) << "the slice ran to its end";
+    const qint64 toEnd = sinceInput.isValid() ? sinceInput.elapsed() : -1;
+    ASSERT_TRUE(user.acted) << "no progress dialog in " << GetParam().stage;
+    ASSERT_TRUE(looked) << "the window never looked for Cancel while its dialog showed";
+    EXPECT_TRUE(stopWhileHeld) << "the input did not reach the held slice as a stop";
+    EXPECT_LT(toStop, 1000) << "the stop reached the slice " << toStop << " ms after the input";
+    EXPECT_EQ(user.stepsAfterAct(), 0) << "the slice went on past the step it was stopped in";
+    std::printf("input to stop %lld ms, to the run's end %lld ms\n", (long long)toStop, (long long)toEnd);
+    expectEndedAsACancelEnds();
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, StopLatency,
+                         ::testing::Values(StageInput{"Cancel", "Generating Inset..", false},
+                                           StageInput{"Escape", "Generating Inset..", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sees a message of our own sent through the X server after the test's
+// input: once it is in, the window has had that input too.
+class XMark : public QAbstractNativeEventFilter {
+public:
+    XMark() { qApp->installNativeEventFilter(this); }
+    ~XMark() override { qApp->removeNativeEventFilter(this); }
+    XMark(const XMark&) = delete;
+    XMark& operator=(const XMark&) = delete;
+
+    void send(QWidget* window)
+    {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection)) {
+            ADD_FAILURE() << "no X server for the mark";
+            xcb_disconnect(connection);
+            return;
+        }
+        const char* name = "PLOVA_TEST_MARK";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        m_type = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        xcb_client_message_event_t message;
+        std::memset(&message, 0, sizeof message);
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = xcb_window_t(window->window()->winId());
+        message.type = m_type;
+        xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        xcb_disconnect(connection);
+    }
+    bool seen = false;
+
+private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
+    {
+        if (eventType != "xcb_generic_event_t" || m_type == XCB_ATOM_NONE)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE
+            || static_cast<const xcb_client_message_event_t*>(message)->type != m_type)
+            return false;
+        seen = true;
+        return true;
+    }
+    xcb_atom_t m_type = XCB_ATOM_NONE;
+};
+
+// Escape pressed after the click on the layer view's button, which slices,
+// and before the slice's dialog shows (a quarter of a second after the
+// click): the user's Cancel of that slice, and of no later one. The key goes
+// as the X server delivers it, at a delay after the click; the slice is held
+// at each of its steps until the key has been handled, so it is still
+// running whatever the machine's speed.
+class EscapeAfterTheClick : public SliceInput, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EscapeAfterTheClick, CancelsThatSliceAndNoOther)
+{
+    // The dialog at its own time, not at once as the other tests have it.
+    struct OwnPace {
+        const QByteArray was = qgetenv("PLOVA_PROGRESS_AT_ONCE");
+        OwnPace() { qunsetenv("PLOVA_PROGRESS_AT_ONCE"); }
+        ~OwnPace()
+        {
+            if (!was.isNull())
+                qputenv("PLOVA_PROGRESS_AT_ONCE", was);
+        }
+    } pace;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 60000));
+    ZOLTfffProcessor& processor = window->processor();
+    auto* layerButton = part<QPushButton>(*window, "layerViewer");
+    bool sent = false, dialogAtKey = true;
+    {
+        SliceHold hold(processor, 1 << 30);
+        XMark handled;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (hold.holding() && (processor.stopRequested() || handled.seen))
+                hold.release();
+        });
+        user.start(2);
+        QTimer::singleShot(GetParam(), Qt::PreciseTimer, [&] {
+            sent = true;
+            dialogAtKey = shownProgress(*window) != nullptr;
+            keyThroughWindowSystem(window.get(), Qt::Key_Escape);
+            handled.send(window.get());
+        });
+        testing::internal::CaptureStdout();
+        clickThroughWindow(layerButton);
+        testing::internal::GetCapturedStdout();
+        // A slice that ended before the key came: the key is still let in.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return handled.seen; }, 60000)) << "the key never came";
+        user.stop();
+    }
+    ASSERT_TRUE(sent);
+    if (GetParam() < 250)
+        EXPECT_FALSE(dialogAtKey) << "the dialog showed before its time";
+    // The processor's own stop flag is no witness: the run clears it as it
+    // begins, and a key handled before that is seen at the run's first look.
+    EXPECT_EQ(layers(), 0) << "Escape did not stop the slice: it ran to its end";
+    EXPECT_TRUE(window->isNormalViewerMode());
+    EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
+    EXPECT_EQ(shownProgress(*window), nullptr);
+    EXPECT_TRUE(presenter.messages.empty());
+    // The next click slices to the end: the Escape was that slice's alone.
+    testing::internal::CaptureStdout();
+    clickThroughWindow(layerButton);
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(layers(), 0) << "the next slice was cancelled too";
+    EXPECT_FALSE(window->isNormalViewerMode());
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, EscapeAfterTheClick, ::testing::Values(50, 80, 110, 140, 170, 200, 220, 240, 270, 300),
+                         [](const auto& info) { return std::to_string(info.param) + "ms"; });
 
 TEST_F(SliceInput, EscapeWithNoSliceRunningChangesNothing)
 {

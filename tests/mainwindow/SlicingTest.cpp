@@ -393,6 +393,49 @@ TEST_F(Slicing, OverlappingModelsAreSlicedAndReported)
     EXPECT_NE(sliceOutput.find("overlaped!!!"), std::string::npos);
 }
 
+// Cancel pressed while the run carries the plate into its meshes or tests it
+// for overlaps: the stopped run's answer (none) is not the plate's, and the
+// next run on the same plate tests it again. The support editor carries the
+// plate meanwhile, as a user may open it between the runs, but does not test it.
+class StopWhilePlacing : public Slicing, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StopWhilePlacing, TheNextRunFindsTheOverlapAgain)
+{
+    load(cube("a.stl", 20.0));
+    load(cube("b.stl", 20.0));
+    model(1).vbo->getFrame().setPosition(model(0).vbo->getFrame().position() + qglviewer::Vec(5, 0, 0));
+    bool stopWhileHeld = false;
+    {
+        ActAtLook user(*window, morvaP::kPlacingStage, GetParam(), [&](QProgressDialog* dialog) {
+            windowinput::clickThroughWindow(dialog->findChild<QPushButton*>());
+            stopWhileHeld = user.stopReachedWhileHeld();
+        });
+        EXPECT_FALSE(slice());
+        ASSERT_TRUE(user.held()) << "the run never looked for a stop at " << GetParam();
+        ASSERT_TRUE(user.acted) << "no progress dialog to cancel";
+        EXPECT_TRUE(stopWhileHeld) << "Cancel did not reach the held run";
+        EXPECT_EQ(user.looksAfterStop(), 0) << "the run went on after the stop";
+    }
+    EXPECT_EQ(sliceOutput.find("m_VolumeOverlapCheck"), std::string::npos) << "the stopped run gave an answer";
+    EXPECT_TRUE(window->isNormalViewerMode());
+    EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
+
+    testing::internal::CaptureStdout();
+    windowinput::clickThroughWindow(part<QPushButton>(*window, "editViewer"));
+    const bool editing = window->isEditViewerMode();
+    windowinput::clickThroughWindow(part<QPushButton>(*window, "normalViewer"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(editing) << "the support editor did not open";
+    ASSERT_TRUE(window->isNormalViewerMode());
+
+    ASSERT_TRUE(slice());
+    EXPECT_NE(sliceOutput.find("m_VolumeOverlapCheck : 1"), std::string::npos)
+        << "the run after the stop took the stopped run's answer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, StopWhilePlacing, ::testing::Values("carrying", "overlap"),
+                         [](const auto& info) { return std::string(info.param); });
+
 TEST_F(Slicing, ModelsOutOfRangeAreReportedOnceAndTheOldJobStays)
 {
     for (int i = 0; i < 3; ++i)

@@ -61,6 +61,8 @@ public:
         const std::lock_guard<std::mutex> lock(m_lock);
         if (sent) {
             ++after;
+            if (std::strcmp(stage, m_stage) == 0 && std::strcmp(place, m_place) == 0)
+                ++samePlaceAfter;
             if (std::strcmp(stage, m_stage) != 0)
                 otherStage = std::string(stage) + "/" + place;
             return;
@@ -81,6 +83,7 @@ public:
 
     bool sent = false;
     int after = 0;          // looks after the one the stop was sent at
+    int samePlaceAfter = 0; // of them, looks at the place the stop was sent at
     std::string otherStage; // a look of another stage after the stop
     int begunAfter = 0;     // units of work begun after the stop was sent
     std::string begunUnits; // the first of them
@@ -215,6 +218,37 @@ TEST(StopLookSupport, AGridStoppedAfterASettingsChangeIsBuiltOnTheNextRun)
     EXPECT_EQ(p.plate.support.occupied, fresh.plate.support.occupied);
     EXPECT_TRUE(p.plate.support.enabled == fresh.plate.support.enabled) << "another grid than the angle gives";
 }
+
+// The body's calling thread alone looks once a round, and once a layer
+// taken: the look that sees the stop is its last, whatever is in hand then.
+// Another round, or another layer, after it is work the user has cancelled.
+class StopLookOnce : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(StopLookOnce, TheBodyLooksNoMoreAtThatPlace)
+{
+    const LookCase& k = GetParam();
+    testsupport::OmpThreads threads(k.threads);
+    BusyPlate p(k.apart);
+    StopAtLook watcher(p.processor, k.stage, k.place, k.nth);
+    p.processor.stopWatcher = &watcher;
+    testing::internal::CaptureStdout();
+    const bool sliced = p.slice();
+    testing::internal::GetCapturedStdout();
+    p.processor.stopWatcher = nullptr;
+
+    ASSERT_TRUE(watcher.sent) << "the body never came to look " << k.nth << " at " << k.place;
+    EXPECT_FALSE(sliced);
+    EXPECT_EQ(watcher.samePlaceAfter, 0) << "the body went on past the " << k.place << " that saw the stop";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, StopLookOnce,
+    ::testing::Values(LookCase{"FirstRound", Stage::kGCodeStage, "round", 1, 4},
+                      LookCase{"LaterRound", Stage::kGCodeStage, "round", 20, 4},
+                      LookCase{"FirstRoundOneThread", Stage::kGCodeStage, "round", 1, 1},
+                      LookCase{"LaterRoundOneThread", Stage::kGCodeStage, "round", 20, 1},
+                      LookCase{"Layer", Stage::kGCodeStage, "layer", 3, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, StopLook,
