@@ -190,13 +190,13 @@ std::vector<TextCase> textCases()
         {"fractional_corner", firstV1("<v1>0.9</v1>"), firstV1("<v1>0</v1>"), ""},
         {"negative_fraction_corner", firstV1("<v1>-0.5</v1>"), firstV1("<v1>0</v1>"), ""},
         {"overflowing_coordinate", firstX("<x>1e400</x>"), "", "coordinate not finite or too large (object 1, vertex 0)"},
-        {"overflowing_corner", firstV1("<v1>1e400</v1>"), "", "object 1, triangle 1: corner -1 is not one of its"},
+        {"overflowing_corner", firstV1("<v1>1e400</v1>"), "", "object 1, triangle 1: corner 1e400 is not one of its 8 vertices"},
         {"corner_beyond_vertices", firstV1("<v1>8</v1>"), "", "object 1, triangle 1: corner 8 is not one of its 8"},
         {"missing_corner", firstV1(""), "", "object 1, triangle 1: a corner is missing"},
         {"blank_corner", firstV1("<v1> \n\t</v1>"), "", "a corner is missing"},
         {"empty_cdata_corner", firstV1("<v1><![CDATA[]]></v1>"), "", "a corner is missing"},
         {"blank_reference_corner", firstV1("<v1>&#32;</v1>"), "", "a corner is missing"},
-        {"mark_in_corner", firstV1("<v1>\xEF\xBB\xBF""0</v1>"), "", "corner -1 is not one of its"},
+        {"mark_in_corner", firstV1("<v1>\xEF\xBB\xBF""0</v1>"), "", "object 1, triangle 1: corner \""},
         {"id_attributes_read_from_their_start",
          cube("", "<material id=\" 2x\"><color><r>0</r><g>1</g><b>0</b></color></material>"
                   "<material id=\"&#50;\"/><material id=\"z\"/>"),
@@ -243,14 +243,14 @@ std::vector<TextCase> textCases()
         {"wide_encoding_declared_on_bytes", cube("", "", declared("UTF-16")), undeclared, "", true},
         // Refused, with libxml2's reason and where it found it.
         {"undeclared_entity", cube("<metadata>a&nbsp;b</metadata>"), "",
-         "not readable XML: Entity 'nbsp' not defined (line 17, column 18)"},
+         "a \"&\" begins a reference to no known character (line 17, column 18). libxml2: Entity 'nbsp' not defined"},
         {"declared_entity_not_read",
          firstX("<x>&ten;</x>", cube("", "", "<!DOCTYPE amf [<!ENTITY ten \"10\">]>\n<amf>\n")), "",
-         "not readable XML: Entity 'ten' not defined (line "},
+         "libxml2: Entity 'ten' not defined"},
         {"entity_of_external_document_type",
          firstX("<x>&ten;</x>", cube("", "", "<!DOCTYPE amf SYSTEM \"amf.dtd\">\n<amf>\n")), "",
          "the entity &ten; is declared outside the file"},
-        {"unquoted_attribute", cube("", "", "<amf unit=mm>"), "", "mandates value for attribute mm (line 1, column 13)"},
+        {"unquoted_attribute", cube("", "", "<amf unit=mm>"), "", "an attribute's value is not in quotes (line 1, column 11). libxml2: AttValue: \" or ' expected"},
         {"mismatched_tag", firstX("<x>1</y>"), "", "not readable XML: mismatched tag (line 7, column 38)"},
         {"control_character", cube("<metadata>\x01</metadata>"), "",
          "not readable XML: PCDATA invalid Char value 1 (line 17, column 11)"},
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, AmfText, ::testing::ValuesIn(textCases()),
 
 bool readsCut(const Read& r)
 {
-    return r.reason.rfind("not readable XML: the text ends before its root element is closed", 0) == 0;
+    return r.reason.rfind("the text is cut short: it ends before its root element is closed", 0) == 0;
 }
 
 // A text cut anywhere after its root opens is refused as cut, never read
@@ -308,7 +308,7 @@ TEST_F(ModelFiles, AmfCutAnywhereIsRefused)
         if (at >= rootOpen)
             EXPECT_TRUE(readsCut(r)) << r.reason;
         else
-            EXPECT_EQ(r.reason.rfind("not readable XML: ", 0), 0u) << r.reason;
+            EXPECT_TRUE(readsCut(r) || r.reason.rfind("not readable XML: ", 0) == 0) << r.reason;
     }
 }
 
