@@ -207,12 +207,10 @@ public:
         }
         unz_file_info info {};
         char name[512];
-        if (unzGetCurrentFileInfo(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
-            || unzOpenCurrentFile(m_zip) != UNZ_OK) {
+        if (unzGetCurrentFileInfo(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
             why = "the first file of the zip archive cannot be opened";
             return false;
         }
-        m_entryOpen = true;
         // Other methods' bytes would reach the parser still packed.
         if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
             why = said(QT_TRANSLATE_NOOP("AmfReader", "the zipped file %1 is packed with %2, which this reader cannot "
@@ -220,6 +218,11 @@ public:
                        {q(std::string(name, strnlen(name, sizeof name))), q(packingName(info.compression_method))});
             return false;
         }
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK) {
+            why = "the first file of the zip archive cannot be opened";
+            return false;
+        }
+        m_entryOpen = true;
         // The packed size bounds what is read of the archive, so its multiple
         // bounds the text whatever the headers claim it inflates to.
         const uint64_t packed = uint64_t(info.compressed_size);

@@ -164,6 +164,15 @@ std::vector<TextCase> textCases()
     auto declared = [](const char* encoding) {
         return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n<amf>\n";
     };
+    // A name in the file's and in the object's metadata, as slicers write them.
+    auto named = [](std::string text, const std::string& name) {
+        const std::string metadata = "<metadata type=\"name\">" + name + "</metadata>\n";
+        text.insert(text.find("<object id=\"7\">\n") + 16, metadata);
+        text.insert(text.find('\n', text.find("<amf")) + 1, metadata);
+        return text;
+    };
+    const std::string nut = named(cube(), "Nuts&amp;Bolts.stl");
+    const std::string huge(10500000, 'a');
     return {
         {"no_declaration", bare, cube(), ""},
         {"byte_order_mark", "\xEF\xBB\xBF" + cube(), cube(), ""},
@@ -240,6 +249,39 @@ std::vector<TextCase> textCases()
         {"broken_sequences", cube("<metadata>\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82x \xF0\x9F""ab</metadata>"),
          cube(), ""},
         {"unknown_encoding", cube(name, "", declared("x-no-such-encoding")), undeclared, "", true},
+        // Texts other programs write: names raw, quoted, escaped, in any
+        // script, under a declaration the bytes do not keep to.
+        {"raw_ampersand_in_names", named(cube(), "Nuts&Bolts.stl"), nut, ""},
+        {"raw_ampersand_in_an_attribute", cube("", "", "<amf unit=\"millimeter\" name=\"Nuts&Bolts\">\n"),
+         cube("", "", "<amf unit=\"millimeter\" name=\"Nuts&amp;Bolts\">\n"), ""},
+        {"ampersands_that_begin_no_reference", named(cube(), "A & B && C &#; &#xZ; &lt &1; &"),
+         named(cube(), "A &amp; B &amp;&amp; C &amp;#; &amp;#xZ; &amp;lt &amp;1; &amp;"), ""},
+        {"raw_ampersand_under_a_failing_encoding", named(cube(name, "", declared("windows-1252")), "Nuts&Bolts\x81"),
+         named(undeclared, "Nuts&amp;Bolts"), "", true},
+        {"quotes_in_names", named(cube(), "\"Big\" 'Nut' 5\""), named(cube(), "&quot;Big&quot; &apos;Nut&apos; 5&quot;"),
+         ""},
+        {"escaped_less_than_in_names", named(cube(), "a &lt; b &gt; c"), cube(), ""},
+        {"non_ascii_names", named(cube(), "\xEB\x82\x98\xEC\x82\xAC \xE8\x9E\xBA\xE6\xAF\x8D W\xC3\xBC""rfel"), cube(), ""},
+        {"us_ascii_with_a_latin1_byte", named(cube("", "", declared("US-ASCII")), "W\xFC""rfel"), undeclared, ""},
+        {"ascii_with_a_latin1_byte", named(cube("", "", declared("ASCII")), "Ca\xF1""on"), undeclared, ""},
+        {"utf8_declared_with_latin1_byte", named(cube(), "W\xFC""rfel"), cube(), ""},
+        {"shift_jis_broken", cube("<metadata>\x83\x4C \x80</metadata>", "", declared("Shift_JIS")), undeclared, "",
+         true},
+        {"big5_broken", cube("<metadata>\xA4\xA4 \xFF</metadata>", "", declared("Big5")), undeclared, "", true},
+        {"euc_kr_broken", cube("<metadata>\xB3\xAA \xFF</metadata>", "", declared("EUC-KR")), undeclared, "", true},
+        {"gb2312_broken", cube("<metadata>\xD6\xD0 \xFF</metadata>", "", declared("GB2312")), undeclared, "", true},
+        // Refusals: the program's words, where, then libxml2's.
+        {"declaration_without_version", cube("", "", "<?xml encoding=\"UTF-8\"?>\n<amf>\n"), "",
+         "the XML declaration at the start gives no version"},
+        {"corner_of_two_to_the_64", firstV1("<v1>18446744073709551616</v1>"), "",
+         "object 1, triangle 1: corner 18446744073709551616 is not one of its 8 vertices"},
+        {"corner_not_a_number", firstV1("<v1>one</v1>"), "", "object 1, triangle 1: corner \"one\" is not a vertex number"},
+        {"comment_past_the_bound", cube("<!--" + huge + "-->"), "",
+         "a comment, CDATA section, tag or attribute value is longer than this reader takes (line 17, column "},
+        {"cdata_past_the_bound", firstX("<x><![CDATA[" + huge + "]]></x>"), "",
+         "a comment, CDATA section, tag or attribute value is longer than this reader takes (line 7, column "},
+        {"attribute_past_the_bound", cube("<metadata type=\"" + huge + "\"/>"), "",
+         "a comment, CDATA section, tag or attribute value is longer than this reader takes (line 17, column "},
         {"wide_encoding_declared_on_bytes", cube("", "", declared("UTF-16")), undeclared, "", true},
         // Refused, with libxml2's reason and where it found it.
         {"undeclared_entity", cube("<metadata>a&nbsp;b</metadata>"), "",
