@@ -832,11 +832,6 @@ ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk
         pumped.clear();
         pump.push(bytes, size, last, pumped);
         if (!parse.begun() && pump.bytes() != amftext::Pump::Bytes::Undecided) {
-            if (pump.declarationWithoutVersion()) {
-                setFailure(said(QT_TRANSLATE_NOOP("AmfReader", "the XML declaration at the start gives no version")),
-                           true);
-                return AmfRead::Failed;
-            }
             parse.begin(pump.bytes() != amftext::Pump::Bytes::Declared);
         }
         if (pump.latin1FromLine() != 0 && !toldLatin1) {

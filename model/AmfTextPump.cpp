@@ -186,7 +186,6 @@ void Pump::decide(bool last)
         return;
     }
     // Its pseudo-attributes, as far as they are well formed.
-    bool version = false;
     size_t i = kOpen.size();
     while (i < close) {
         while (i < close && isBlank(head[i]))
@@ -207,13 +206,10 @@ void Pump::decide(bool last)
         const size_t valueEnd = head.find(head[i], i + 1);
         if (valueEnd == std::string_view::npos || valueEnd > close)
             break;
-        if (name == "version")
-            version = true;
-        else if (name == "encoding")
+        if (name == "encoding")
             m_encoding = std::string(head.substr(i + 1, valueEnd - i - 1));
         i = valueEnd + 1;
     }
-    m_noVersion = !version;
     const bool utf8 = m_encoding.empty() || sameWord(m_encoding, "UTF-8") || sameWord(m_encoding, "UTF8")
         || sameWord(m_encoding, "US-ASCII") || sameWord(m_encoding, "ASCII");
     m_bytes = utf8 ? Bytes::Utf8 : Bytes::Declared;

@@ -37,8 +37,6 @@ public:
     // Known once the first bytes went on (out was not left empty), or after
     // the last piece.
     Bytes bytes() const { return m_bytes; }
-    // The text begins with an XML declaration that gives no version.
-    bool declarationWithoutVersion() const { return m_noVersion; }
     // The declared encoding as written, empty when none is.
     const std::string& declaredEncoding() const { return m_encoding; }
     // The line (from 1) of the first byte taken for Latin-1 in a UTF-8 text,
@@ -56,7 +54,6 @@ private:
     enum class Section { Content, Comment, CData, Instruction };
 
     Bytes m_bytes = Bytes::Undecided;
-    bool m_noVersion = false;
     std::string m_encoding;
     int64_t m_latin1Line = 0;
     int64_t m_lines = 1;    // of the raw bytes decoded so far

@@ -133,18 +133,4 @@ TEST(PumpText, TellsTheLineWhereLatin1Begins)
     EXPECT_EQ(pump.latin1FromLine(), 4);
 }
 
-TEST(PumpText, SeesADeclarationWithoutVersion)
-{
-    for (const std::string& head : {std::string("<?xml encoding=\"UTF-8\"?>"), std::string("<?xml ?>")}) {
-        Pump pump(false);
-        std::string out;
-        pump.push(head.data(), head.size(), false, out);
-        EXPECT_TRUE(pump.declarationWithoutVersion()) << head;
-    }
-    Pump pump(false);
-    std::string out;
-    pump.push(kDecl.data(), kDecl.size(), false, out);
-    EXPECT_FALSE(pump.declarationWithoutVersion());
-}
-
 } // namespace
