@@ -354,6 +354,33 @@ TEST_F(ModelFiles, AmfCutAnywhereIsRefused)
     }
 }
 
+// What the pump mends, or leaves, where the reader's pieces of the file
+// end: a raw "&", a reference in a number, a Latin-1 byte after a character
+// of four bytes, each at every place around the first piece's end.
+TEST_F(ModelFiles, AmfMendsWhereTheFilesPiecesEnd)
+{
+    const size_t piece = size_t(1) << 16;
+    const std::vector<std::pair<std::string, std::string>> mends = {
+        {"<x>10</x>Nuts&Bolts", "<x>10</x>Nuts&amp;Bolts"},
+        {"<x>&#49;0</x>", "<x>10</x>"},
+        {"<x>10</x>\xF0\x9F\x98\x80\xFC&", "<x>10</x>\xF0\x9F\x98\x80\xC3\xBC&amp;"}};
+    for (const auto& [raw, mended] : mends) {
+        auto withPadding = [&](size_t n, const std::string& x) {
+            return firstX("<!--" + std::string(n, 'a') + "-->" + x);
+        };
+        const size_t before = withPadding(0, "").find("-->") + 3;
+        for (size_t shift = 0; shift < raw.size() + 2; ++shift) {
+            const size_t n = piece - before - raw.size() + shift;
+            SCOPED_TRACE(raw + ", " + std::to_string(raw.size() - shift) + " bytes of it in the first piece");
+            testsupport::writeFile(path("twin.amf"), withPadding(n, mended));
+            const Read twin = readAmf(path("twin.amf"));
+            ASSERT_TRUE(twin.ok) << twin.reason;
+            testsupport::writeFile(path("m.amf"), withPadding(n, raw));
+            expectSameRead(readAmf(path("m.amf")), twin);
+        }
+    }
+}
+
 // Text of several pieces, with or without a byte-order mark: a character of
 // four bytes and the root's end at every place around a piece's end, with and
 // without a second root after it.
