@@ -106,6 +106,18 @@ size_t utf8Length(const unsigned char* b, size_t n, bool& cut)
     return n;
 }
 
+// The bytes the rewriting looks at; every other byte goes on as it is.
+struct Stops {
+    bool at[256] = {};
+    constexpr Stops()
+    {
+        at[size_t('&')] = true;
+        at[size_t('<')] = true;
+    }
+    constexpr bool operator[](unsigned char c) const { return at[c]; }
+};
+constexpr Stops kStops;
+
 enum class Ref { Whole, NotOne, NeedMore };
 
 // Whether p[0, n), which starts with "&", starts with a well-formed
@@ -162,10 +174,30 @@ void Pump::push(const char* bytes, size_t size, bool last, std::string& out)
         std::string head;
         head.swap(m_head);
         decode(head.data(), head.size(), last);
+    } else if (m_decoded.empty() && passesAsItIs(bytes, size)) {
+        // The common piece: nothing held, nothing to convert.
+        const size_t used = rewrite(bytes, size, last, out);
+        m_decoded.assign(bytes + used, size - used);
+        return;
     } else {
         decode(bytes, size, last);
     }
-    rewrite(last, out);
+    const size_t used = rewrite(m_decoded.data(), m_decoded.size(), last, out);
+    m_decoded.erase(0, used);
+}
+
+bool Pump::passesAsItIs(const char* bytes, size_t size)
+{
+    if (m_bytes == Bytes::Declared)
+        return true;
+    if (m_bytes != Bytes::Utf8 || m_latin1Line != 0 || !m_cutChar.empty())
+        return false;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    bool cut = false;
+    if (utf8Length(b, size, cut) != size)
+        return false;
+    m_lines += std::count(b, b + size, '\n');
+    return true;
 }
 
 void Pump::decide(bool last)
@@ -265,11 +297,10 @@ void Pump::decode(const char* bytes, size_t size, bool last)
     appendLatin1(b + valid, size - valid);
 }
 
-void Pump::rewrite(bool last, std::string& out)
+size_t Pump::rewrite(const char* data, size_t n, bool last, std::string& out)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(m_decoded.data());
-    const size_t n = m_decoded.size();
-    const std::string_view text(m_decoded);
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const std::string_view text(data, n);
     size_t i = 0;
     size_t sent = 0;
     while (i < n) {
@@ -286,11 +317,16 @@ void Pump::rewrite(bool last, std::string& out)
             m_section = Section::Content;
             continue;
         }
-        while (i < n && p[i] != '&' && p[i] != '<')
+        while (i < n && !kStops[p[i]])
             ++i;
         if (i == n)
             break;
         if (p[i] == '<') {
+            // Nearly every "<" opens a tag.
+            if (i + 1 < n && p[i + 1] != '!' && p[i + 1] != '?') {
+                ++i;
+                continue;
+            }
             static const std::pair<std::string_view, Section> kOpeners[] = {
                 {"<!--", Section::Comment}, {"<![CDATA[", Section::CData}, {"<?", Section::Instruction}};
             bool maybe = false;
@@ -323,13 +359,13 @@ void Pump::rewrite(bool last, std::string& out)
         }
         if (ref == Ref::NeedMore && !last)
             break;
-        out.append(m_decoded, sent, i - sent);
+        out.append(data + sent, i - sent);
         out.append("&amp;");
         ++m_escaped;
         sent = ++i;
     }
-    out.append(m_decoded, sent, i - sent);
-    m_decoded.erase(0, i);
+    out.append(data + sent, i - sent);
+    return i;
 }
 
 } // namespace amftext

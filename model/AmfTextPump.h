@@ -49,7 +49,9 @@ private:
     void decide(bool last);
     void decode(const char* bytes, size_t size, bool last);
     void appendLatin1(const unsigned char* b, size_t n);
-    void rewrite(bool last, std::string& out);
+    bool passesAsItIs(const char* bytes, size_t size);
+    // Rewrites what it can of data[0, n) into out; how much that was.
+    size_t rewrite(const char* data, size_t n, bool last, std::string& out);
 
     enum class Section { Content, Comment, CData, Instruction };
 
