@@ -1,5 +1,6 @@
 // AMF, plain XML or zipped. The text goes from the file, or from the
-// archive's first entry as it inflates, piece by piece into libxml2's push
+// archive's first entry as it inflates, piece by piece through the pump that
+// mends what other programs write (model/AmfTextPump.h) into libxml2's push
 // parser, and one walk over the parser's events builds the models: each
 // object one model, each volume one material record. No copy of the text is
 // made on disk, and nothing recurses per element, so no nesting can exhaust
@@ -138,10 +139,21 @@ namespace {
 // The program's own words for a refusal, in the user's language.
 std::string said(const char* text, std::initializer_list<QString> args = {})
 {
-    QString words = QCoreApplication::translate("AmfReader", text);
-    for (const QString& arg : args)
-        words = words.arg(arg);
-    return words.toStdString();
+    // In one pass, so a file name holding "%2" stays as it is.
+    const QString words = QCoreApplication::translate("AmfReader", text);
+    const QString* a = args.begin();
+    switch (args.size()) {
+    case 0:
+        return words.toStdString();
+    case 1:
+        return words.arg(a[0]).toStdString();
+    case 2:
+        return words.arg(a[0], a[1]).toStdString();
+    case 3:
+        return words.arg(a[0], a[1], a[2]).toStdString();
+    default:
+        return words.arg(a[0], a[1], a[2], a[3]).toStdString();
+    }
 }
 
 QString q(const std::string& text)

@@ -259,8 +259,8 @@ std::vector<BadCase> badCases()
         {"zip_with_empty_entry", [](const QString& p) { writeZip(p, {{"cube.amf", ""}}); }, "nothing was extracted"},
         {"zip_entry_packed_with_bzip2", [](const QString& p) { writeRawZipEntry(p, "cube.amf", 12, "BZh91AY&SY"); },
          "the zipped file cube.amf is packed with bzip2, which this reader cannot unpack"},
-        {"zip_entry_packed_with_lzma", [](const QString& p) { writeRawZipEntry(p, "cube.amf", 14, "]\0\0\x80\0"); },
-         "the zipped file cube.amf is packed with LZMA, which this reader cannot unpack"},
+        {"zip_entry_packed_with_lzma", [](const QString& p) { writeRawZipEntry(p, "%2 cube.amf", 14, "]\0\0\x80\0"); },
+         "the zipped file %2 cube.amf is packed with LZMA, which this reader cannot unpack"},
     };
 }
 
