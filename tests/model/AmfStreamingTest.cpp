@@ -3,7 +3,9 @@
 // refused as such, and a packed entry refused once it inflates past its bound.
 #include "tests/model/ModelFileFixtures.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTranslator>
 #include <cmath>
 #include <map>
 #include <unzip.h>
@@ -351,6 +353,41 @@ TEST_F(ModelFiles, AmfCutAnywhereIsRefused)
             EXPECT_TRUE(readsCut(r)) << r.reason;
         else
             EXPECT_TRUE(readsCut(r) || r.reason.rfind("not readable XML: ", 0) == 0) << r.reason;
+    }
+}
+
+// A refusal's own words are the user's language's, libxml2's follow as
+// they are.
+TEST_F(ModelFiles, AmfRefusalsSpeakTheInstalledLanguage)
+{
+    struct Said {
+        const char* language;
+        std::string corner;
+        std::string quotes;
+    };
+    const Said languages[] = {
+        {"ko", "\xEA\xB0\x9D\xEC\xB2\xB4 1, \xEC\x82\xBC\xEA\xB0\x81\xED\x98\x95 1: \xEA\xBC\xAD\xEC\xA7\x93\xEC\xA0\x90 "
+                "18446744073709551616",
+         "(1\xED\x96\x89, 11\xEC\x97\xB4). libxml2: AttValue: \" or ' expected"},
+        {"zh", "\xE5\xAF\xB9\xE8\xB1\xA1 1\xEF\xBC\x8C\xE4\xB8\x89\xE8\xA7\x92\xE5\xBD\xA2 1\xEF\xBC\x9A\xE8\xA7\x92\xE7\x82\xB9 "
+                "18446744073709551616",
+         "\xEF\xBC\x88\xE7\xAC\xAC 1 \xE8\xA1\x8C\xEF\xBC\x8C\xE7\xAC\xAC 11 \xE5\x88\x97\xEF\xBC\x89. libxml2: AttValue: \" or ' "
+                "expected"},
+        {"en", "object 1, triangle 1: corner 18446744073709551616 is not one of its 8 vertices",
+         "an attribute's value is not in quotes (line 1, column 11). libxml2: AttValue: \" or ' expected"}};
+    testsupport::writeFile(path("corner.amf"), firstV1("<v1>18446744073709551616</v1>"));
+    testsupport::writeFile(path("quotes.amf"), cube("", "", "<amf unit=mm>"));
+    for (const Said& said : languages) {
+        SCOPED_TRACE(said.language);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString("morvap_") + said.language,
+                                    QCoreApplication::applicationDirPath() + "/languages"));
+        QCoreApplication::installTranslator(&translator);
+        const Read corner = readAmf(path("corner.amf"));
+        const Read quotes = readAmf(path("quotes.amf"));
+        QCoreApplication::removeTranslator(&translator);
+        EXPECT_EQ(corner.reason.rfind(said.corner, 0), 0u) << corner.reason;
+        EXPECT_NE(quotes.reason.find(said.quotes), std::string::npos) << quotes.reason;
     }
 }
 
