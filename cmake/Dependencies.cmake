@@ -17,14 +17,6 @@ add_library(deps::libxml2 ALIAS PkgConfig::LIBXML2)
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 add_library(deps::usb ALIAS PkgConfig::LIBUSB)
 
-find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
-find_library(TINYXML_LIBRARY tinyxml REQUIRED)
-add_library(deps::tinyxml INTERFACE IMPORTED)
-set_target_properties(deps::tinyxml PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES ${TINYXML_INCLUDE_DIR}
-  INTERFACE_LINK_LIBRARIES ${TINYXML_LIBRARY}
-  INTERFACE_COMPILE_DEFINITIONS TIXML_USE_STL)
-
 find_path(OPENMESH_INCLUDE_DIR OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh REQUIRED)
 find_library(OPENMESH_CORE_LIBRARY OpenMeshCore REQUIRED)
 find_library(OPENMESH_TOOLS_LIBRARY OpenMeshTools REQUIRED)

@@ -1,20 +1,22 @@
 // AMF, plain XML or zipped. The text goes from the file, or from the
-// archive's first entry as it inflates, piece by piece into libxml2's push
+// archive's first entry as it inflates, piece by piece through the pump that
+// mends what other programs write (model/AmfTextPump.h) into libxml2's push
 // parser, and one walk over the parser's events builds the models: each
 // object one model, each volume one material record. No copy of the text is
 // made on disk, and nothing recurses per element, so no nesting can exhaust
 // the stack.
+#include "model/AmfTextPump.h"
 #include "model/HugePages.h"
 #include "model/ModelIO.h"
 #include "model/TextNumbers.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 #include <limits>
 #include <memory>
 #include <minizip/unzip.h>
@@ -36,6 +38,8 @@ constexpr size_t kPieceSize = size_t(1) << 16;
 // Of a number's text no more is kept; the rest cannot change a double.
 constexpr size_t kLongestNumber = 1024;
 constexpr int64_t kUnset = std::numeric_limits<int64_t>::min();
+constexpr int64_t kNoIndex = kUnset + 1;   // a corner that is no number
+constexpr int64_t kBeyondAll = kUnset + 2; // a number past any vertex count
 
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -96,51 +100,6 @@ const char* wideEncoding(const unsigned char* b, size_t n)
     return nullptr;
 }
 
-// How much of b[0, n) is UTF-8: up to the first byte that begins no valid
-// sequence, or to a sequence the end cuts (cut set).
-size_t utf8Length(const unsigned char* b, size_t n, bool& cut)
-{
-    cut = false;
-    size_t i = 0;
-    while (i < n) {
-        for (uint64_t word = 0; i + 8 <= n; i += 8) {
-            std::memcpy(&word, b + i, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-        }
-        while (i < n && b[i] < 0x80)
-            ++i;
-        if (i == n)
-            break;
-        const unsigned c = b[i];
-        size_t need = 0;
-        unsigned low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            need = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 3;
-            low = c == 0xE0 ? 0xA0 : 0x80;  // no overlong form
-            high = c == 0xED ? 0x9F : 0xBF; // no surrogate
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 4;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
-        } else {
-            return i;
-        }
-        for (size_t k = 1; k < need; ++k) {
-            if (i + k >= n) {
-                cut = true;
-                return i;
-            }
-            if (b[i + k] < (k == 1 ? low : 0x80) || b[i + k] > (k == 1 ? high : 0xBF))
-                return i;
-        }
-        i += need;
-    }
-    return n;
-}
-
 } // namespace
 
 struct ModelIO::AmfWalk {
@@ -154,6 +113,7 @@ struct ModelIO::AmfWalk {
         std::vector<std::array<int64_t, 3>> triangles;
         std::vector<Volume> volumes;
         ModelColor color;
+        std::string badCorner; // the first corner that is no index, as written
     };
     struct Material {
         bool hasId = false;
@@ -175,6 +135,52 @@ bool ModelIO::isZippedAMF(const char* path)
 }
 
 namespace {
+
+// The program's own words for a refusal, in the user's language.
+std::string said(const char* text, std::initializer_list<QString> args = {})
+{
+    // In one pass, so a file name holding "%2" stays as it is.
+    const QString words = QCoreApplication::translate("AmfReader", text);
+    const QString* a = args.begin();
+    switch (args.size()) {
+    case 0:
+        return words.toStdString();
+    case 1:
+        return words.arg(a[0]).toStdString();
+    case 2:
+        return words.arg(a[0], a[1]).toStdString();
+    case 3:
+        return words.arg(a[0], a[1], a[2]).toStdString();
+    default:
+        return words.arg(a[0], a[1], a[2], a[3]).toStdString();
+    }
+}
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// The zip methods a user may meet, by the names archivers give them.
+std::string packingName(unsigned long method)
+{
+    switch (method) {
+    case 9:
+        return "Deflate64";
+    case 12:
+        return "bzip2";
+    case 14:
+        return "LZMA";
+    case 93:
+        return "Zstandard";
+    case 95:
+        return "XZ";
+    case 98:
+        return "PPMd";
+    default:
+        return "method " + std::to_string(method);
+    }
+}
 
 // The AMF text as it arrives: the plain file's bytes, or the archive's first
 // entry inflated as it is read and refused once it grows past its bound.
@@ -213,8 +219,18 @@ public:
         }
         unz_file_info info {};
         char name[512];
-        if (unzGetCurrentFileInfo(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
-            || unzOpenCurrentFile(m_zip) != UNZ_OK) {
+        if (unzGetCurrentFileInfo(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            why = "the first file of the zip archive cannot be opened";
+            return false;
+        }
+        // Other methods' bytes would reach the parser still packed.
+        if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+            why = said(QT_TRANSLATE_NOOP("AmfReader", "the zipped file %1 is packed with %2, which this reader cannot "
+                                                      "unpack; only stored or deflated files are read"),
+                       {q(std::string(name, strnlen(name, sizeof name))), q(packingName(info.compression_method))});
+            return false;
+        }
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK) {
             why = "the first file of the zip archive cannot be opened";
             return false;
         }
@@ -371,9 +387,21 @@ void applyKeptText(ModelIO::AmfWalk& walk, ModelColor& workingColor, Tag kind, T
                 corner = corner * 10 + (c - '0');
         } else {
             double v = 0.0;
-            corner = -1; // not a number: no vertex
-            if (modeltext::wordToDouble(text, v) && std::fabs(v) < 9.0e15)
+            const bool number = modeltext::wordToDouble(text, v);
+            if (number && std::fabs(v) < 9.0e15) {
                 corner = int64_t(v);
+            } else {
+                // Told as written, not as a number it does not read as.
+                const size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+                const bool numeric = number
+                    || (text.size() > sign && ((text[sign] >= '0' && text[sign] <= '9') || text[sign] == '.'));
+                corner = numeric ? kBeyondAll : kNoIndex;
+                if (o->badCorner.empty()) {
+                    o->badCorner = std::string(text.substr(0, 64));
+                    while (!o->badCorner.empty() && isXmlBlank(static_cast<unsigned char>(o->badCorner.back())))
+                        o->badCorner.pop_back();
+                }
+            }
         }
         o->triangles.back()[kind == Tag::V1 ? 0 : (kind == Tag::V2 ? 1 : 2)] = corner;
     } else if (kind == Tag::R || kind == Tag::G || kind == Tag::B) {
@@ -399,26 +427,81 @@ void applyKeptText(ModelIO::AmfWalk& walk, ModelColor& workingColor, Tag kind, T
 }
 
 // A declared encoding that is unknown, or that the bytes break (libxml2 then
-// halts with no reason of its own).
+// halts with no reason of its own, its answer the code).
 bool isEncodingFailure(int code)
 {
     return code == XML_ERR_UNKNOWN_ENCODING || code == XML_ERR_UNSUPPORTED_ENCODING || code == XML_ERR_INVALID_ENCODING
-        || code == XML_PARSER_EOF;
+        || code == XML_I18N_CONV_FAILED || code == XML_I18N_NO_HANDLER;
+}
+
+// libxml2's first complaint, as it gave it.
+struct ParserError {
+    int code = 0;
+    int line = 0;
+    int column = 0;
+    std::string message;
+};
+
+// The user's words for what libxml2 refused, its own words after them.
+std::string describeParserError(const ParserError& e)
+{
+    std::string words = e.message;
+    const size_t lineEnd = words.find('\n');
+    words.erase(lineEnd == std::string::npos ? words.size() : lineEnd);
+    while (!words.empty() && isXmlBlank(static_cast<unsigned char>(words.back())))
+        words.pop_back();
+    switch (e.code) {
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+    case XML_ERR_ENTITYREF_NO_NAME:
+    case XML_ERR_UNDECLARED_ENTITY:
+    case XML_WAR_UNDECLARED_ENTITY:
+    case XML_ERR_INVALID_CHARREF:
+    case XML_ERR_INVALID_DEC_CHARREF:
+    case XML_ERR_INVALID_HEX_CHARREF:
+        return said(QT_TRANSLATE_NOOP("AmfReader", "a \"&\" begins a reference to no known character (line %1, column %2)"),
+                    {QString::number(e.line), QString::number(e.column)})
+            + ". libxml2: " + words;
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+        return said(QT_TRANSLATE_NOOP("AmfReader", "an attribute's value is not in quotes (line %1, column %2)"),
+                    {QString::number(e.line), QString::number(e.column)})
+            + ". libxml2: " + words;
+    case XML_ERR_VERSION_MISSING:
+        return said(QT_TRANSLATE_NOOP("AmfReader", "the XML declaration at the start gives no version")) + ". libxml2: "
+            + words;
+    case XML_ERR_TAG_NAME_MISMATCH:
+        // Its own words name the start tag's line, which it does not keep here.
+        words = "mismatched tag";
+        break;
+    default:
+        break;
+    }
+    if (words.find("Huge input lookup") != std::string::npos || e.code == XML_ERR_NAME_TOO_LONG)
+        return said(QT_TRANSLATE_NOOP("AmfReader",
+                                      "a comment, CDATA section, tag or attribute value is longer than this reader "
+                                      "takes (line %1, column %2)"),
+                    {QString::number(e.line), QString::number(e.column)})
+            + ". libxml2: " + words;
+    return said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML")) + ": " + words + " (line " + std::to_string(e.line)
+        + ", column " + std::to_string(e.column) + ")";
 }
 
 // libxml2's push parser over the text's pieces, walking its events into the
 // models. A kept element's text is its own character data and CDATA joined,
 // read at its end. The walk ends with the root element: what follows it is
-// not read.
+// not read. The parser is made once the text's encoding is known.
 class AmfParse {
 public:
     enum class State { Reading, Done, Refused, Cut, TooDeep };
 
-    // asLatin1 reads every byte as a Latin-1 character whatever the text
-    // declares.
-    AmfParse(ModelIO::AmfWalk& walk, ModelColor& workingColor, bool asLatin1)
+    AmfParse(ModelIO::AmfWalk& walk, ModelColor& workingColor)
         : m_walk(walk)
         , m_workingColor(workingColor)
+    {
+    }
+
+    // utf8 reads the text as UTF-8 whatever it declares: the pump made it so.
+    void begin(bool utf8)
     {
         // Once, whichever thread reads first.
         static const bool initialised = (xmlInitParser(), true);
@@ -434,23 +517,29 @@ public:
         // Without a document type read, a reference to an entity it would
         // declare reaches here; dropped, it would change a number unseen.
         sax.reference = [](void* data, const xmlChar* name) {
-            self(data).refuse(std::string("the entity &") + text(name) + "; is declared outside the file", 0);
+            self(data).refuse(said(QT_TRANSLATE_NOOP("AmfReader", "the entity &%1; is declared outside the file"),
+                                   {QString::fromUtf8(text(name))}),
+                              0);
         };
-        // Its reasons are read from the context, never printed.
+        // Its reasons are kept from the first, never printed.
         sax.warning = &AmfParse::silent;
-        sax.error = &AmfParse::silent;
-        sax.fatalError = &AmfParse::silent;
+        sax.error = &AmfParse::onError;
+        sax.fatalError = &AmfParse::onError;
         m_parser = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
         if (!m_parser)
             throw std::bad_alloc();
-        xmlCtxtUseOptions(m_parser, XML_PARSE_HUGE | XML_PARSE_NONET | (asLatin1 ? XML_PARSE_IGNORE_ENC : 0));
-        if (asLatin1)
-            xmlSwitchToEncoding(m_parser, xmlFindCharEncodingHandler("ISO-8859-1"));
+        // Its own bounds on a single token stand: no file a program writes
+        // comes near them, and past them it refuses at once.
+        xmlCtxtUseOptions(m_parser, XML_PARSE_NONET | (utf8 ? XML_PARSE_IGNORE_ENC : 0));
+        m_declaredEncoding = !utf8;
     }
+    bool begun() const { return m_parser != nullptr; }
     AmfParse(const AmfParse&) = delete;
     AmfParse& operator=(const AmfParse&) = delete;
     ~AmfParse()
     {
+        if (!m_parser)
+            return;
         // Entity declarations land in a document libxml2 makes for them and
         // leaves to its caller.
         if (m_parser->myDoc)
@@ -460,16 +549,6 @@ public:
 
     State state() const { return m_state; }
     const std::string& reason() const { return m_reason; }
-    // Whether the text reaches the parser as it is: UTF-8, said or not.
-    bool readsUtf8() const { return m_parser->input && m_parser->input->buf && !m_parser->input->buf->encoder; }
-    int line() const { return m_parser->input ? m_parser->input->line : 0; }
-    // What has not been parsed yet, and all that follows, is Latin-1.
-    void readLatin1From()
-    {
-        xmlSwitchToEncoding(m_parser, xmlFindCharEncodingHandler("ISO-8859-1"));
-        // Where it looked for the end of a piece of markup no longer holds.
-        m_parser->checkIndex = 0;
-    }
     // libxml2's code for the refusal, 0 when it is the walk's own.
     int code() const { return m_code; }
 
@@ -478,8 +557,8 @@ public:
         if (m_state != State::Reading || size == 0)
             return;
         const int failed = xmlParseChunk(m_parser, bytes, int(size), 0);
-        if (m_state == State::Reading && (failed || !m_parser->wellFormed))
-            refuse(parserError(), failed);
+        if (m_state == State::Reading && (failed || !m_parser->wellFormed || m_error.code))
+            refuseAsParser(failed);
     }
 
     // At the end of the text.
@@ -490,19 +569,20 @@ public:
         const int failed = xmlParseChunk(m_parser, nullptr, 0, 1);
         if (m_state != State::Reading)
             return;
-        // A conversion that failed part-way shows only here.
-        if (!m_stack.empty() && !isEncodingFailure(failed) && failed != XML_PARSER_EOF) {
-            const xmlError* e = xmlCtxtGetLastError(m_parser);
+        const int code = m_error.code ? m_error.code : failed;
+        if (!m_stack.empty() && !isEncodingFailure(code)) {
             m_state = State::Cut;
-            m_reason = "not readable XML: the text ends before its root element is closed"
-                + (e && e->line > 0 ? " (line " + std::to_string(e->line) + ", column " + std::to_string(e->int2) + ")"
-                                    : std::string());
+            m_reason = said(QT_TRANSLATE_NOOP("AmfReader",
+                                              "the text is cut short: it ends before its root element is closed"))
+                + (m_error.line > 0
+                       ? " (line " + std::to_string(m_error.line) + ", column " + std::to_string(m_error.column) + ")"
+                       : std::string());
             return;
         }
-        if (!m_sawRoot)
-            refuse("not readable XML: the text holds no root element", failed);
+        if (!m_sawRoot && !isEncodingFailure(code))
+            refuse(said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML")) + ": the text holds no root element", failed);
         else
-            refuse(parserError(), failed);
+            refuseAsParser(failed);
     }
 
 private:
@@ -531,25 +611,39 @@ private:
             p.appendText(text(characters), size_t(size));
     }
 
-    std::string parserError() const
+    static void onError(void* data, const char*, ...)
     {
-        const xmlError* e = xmlCtxtGetLastError(m_parser);
-        if (!e || !e->message)
-            return "not readable XML: the text does not decode as its encoding";
-        // Its own words for a mismatch name the start tag's line, which it
-        // does not keep here.
-        std::string why = e->code == XML_ERR_TAG_NAME_MISMATCH ? "mismatched tag" : e->message;
-        const size_t lineEnd = why.find('\n');
-        why.erase(lineEnd == std::string::npos ? why.size() : lineEnd);
-        while (!why.empty() && isXmlBlank(static_cast<unsigned char>(why.back())))
-            why.pop_back();
-        return "not readable XML: " + why + " (line " + std::to_string(e->line) + ", column " + std::to_string(e->int2)
-            + ")";
+        AmfParse& p = self(data);
+        const xmlError* e = p.m_parser ? xmlCtxtGetLastError(p.m_parser) : nullptr;
+        if (!e || p.m_error.code || e->level < XML_ERR_ERROR)
+            return;
+        p.m_error.code = e->code;
+        p.m_error.line = e->line;
+        p.m_error.column = e->int2;
+        p.m_error.message = e->message ? e->message : "";
+    }
+
+    void refuseAsParser(int failed)
+    {
+        if (!m_error.code) {
+            // A conversion that failed tells no reason of its own: libxml2
+            // only halts, its reason on the generic channel.
+            if (m_declaredEncoding)
+                failed = XML_ERR_INVALID_ENCODING;
+            refuse(isEncodingFailure(failed)
+                       ? said(QT_TRANSLATE_NOOP("AmfReader", "the text does not decode as its declared encoding"))
+                       : said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML")) + ": libxml2 error "
+                           + std::to_string(failed),
+                   failed);
+            return;
+        }
+        refuse(describeParserError(m_error), m_error.code);
     }
 
     void stop(State state)
     {
-        xmlStopParser(m_parser);
+        if (m_parser)
+            xmlStopParser(m_parser);
         m_state = state;
     }
 
@@ -559,8 +653,7 @@ private:
             return;
         stop(State::Refused);
         m_reason = why;
-        const xmlError* e = xmlCtxtGetLastError(m_parser);
-        m_code = code ? code : (e ? e->code : 0);
+        m_code = code;
     }
 
     bool walking() const { return m_textureDepth == 0; }
@@ -639,6 +732,8 @@ private:
     ModelIO::AmfWalk& m_walk;
     ModelColor& m_workingColor;
     xmlParserCtxtPtr m_parser = nullptr;
+    ParserError m_error;
+    bool m_declaredEncoding = false;
     State m_state = State::Reading;
     bool m_sawRoot = false;
     std::string m_reason;
@@ -703,28 +798,25 @@ ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk
         return AmfRead::Failed;
     }
     const QuietGenericErrors quiet;
-    AmfParse parse(walk, workingColor, asLatin1);
-    // A character the piece's end cuts goes to the parser with the next piece.
-    std::vector<char> piece(kPieceSize + 4);
-    size_t held = 0;
+    AmfParse parse(walk, workingColor);
+    amftext::Pump pump(asLatin1);
+    std::vector<char> piece(kPieceSize);
+    std::string pumped;
     bool first = true;
     bool begun = false;
-    // Text that says UTF-8, or nothing, is checked as it goes: where it stops
-    // being UTF-8, the rest is read as Latin-1, as other programs wrote it.
-    bool checking = !asLatin1;
+    bool toldLatin1 = false;
     while (parse.state() == AmfParse::State::Reading) {
         if (cancelRequested) {
             setFailure("loading cancelled", true);
             return AmfRead::Failed;
         }
-        const int64_t got = source.read(piece.data() + held, kPieceSize, why);
+        const int64_t got = source.read(piece.data(), kPieceSize, why);
         if (got < 0) {
             setFailure(why, true);
             return AmfRead::Failed;
         }
         const char* bytes = piece.data();
-        size_t size = held + size_t(got);
-        held = 0;
+        size_t size = size_t(got);
         if (first) {
             first = false;
             // Such a file was never read; it is told as what it is, not as broken XML.
@@ -748,30 +840,20 @@ ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk
             }
             begun = size > 0;
         }
-        checking = checking && parse.readsUtf8();
-        if (checking) {
-            bool cut = false;
-            const size_t valid = utf8Length(reinterpret_cast<const unsigned char*>(bytes), size, cut);
-            if (cut && got > 0) {
-                held = size - valid;
-                size = valid;
-            } else if (valid < size) {
-                // The declaration before it may name another encoding.
-                parse.feed(bytes, valid);
-                if (parse.readsUtf8()) {
-                    std::fprintf(stderr, "%s: not UTF-8 from about line %d on, read as Latin-1 from there\n", path,
-                                 parse.line());
-                    parse.readLatin1From();
-                }
-                checking = false;
-                bytes += valid;
-                size -= valid;
-            }
+        const bool last = got == 0;
+        pumped.clear();
+        pump.push(bytes, size, last, pumped);
+        if (!parse.begun() && pump.bytes() != amftext::Pump::Bytes::Undecided) {
+            parse.begin(pump.bytes() != amftext::Pump::Bytes::Declared);
         }
-        parse.feed(bytes, size);
-        std::memmove(piece.data(), bytes + size, held);
+        if (pump.latin1FromLine() != 0 && !toldLatin1) {
+            toldLatin1 = true;
+            std::fprintf(stderr, "%s: not UTF-8 from line %lld on, read as Latin-1 from there\n", path,
+                         static_cast<long long>(pump.latin1FromLine()));
+        }
+        parse.feed(pumped.data(), pumped.size());
         updateReadProgress(source.position());
-        if (got == 0) {
+        if (last) {
             if (!source.close(why)) {
                 setFailure(why, true);
                 return AmfRead::Failed;
@@ -786,7 +868,9 @@ ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk
         setFailure("the XML nests deeper than " + std::to_string(kDeepestNesting) + " elements", true);
         return AmfRead::Failed;
     case AmfParse::State::Refused:
-        if (!asLatin1 && isEncodingFailure(parse.code())) {
+        // Other programs wrote names in windows-1252 under declarations of an
+        // encoding no reader knows, or of one the bytes then break.
+        if (!asLatin1 && pump.bytes() == amftext::Pump::Bytes::Declared && isEncodingFailure(parse.code())) {
             std::fprintf(stderr, "%s: read again as Latin-1; as it stands: %s\n", path, parse.reason().c_str());
             return AmfRead::AgainAsLatin1;
         }
@@ -829,11 +913,22 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
         for (size_t t = 0; t < object.triangles.size(); ++t)
             for (int64_t corner : object.triangles[t])
                 if (corner < 0 || corner >= points) {
-                    setFailure(name + ", triangle " + std::to_string(t + 1) + ": "
-                                   + (corner == kUnset ? std::string("a corner is missing")
-                                                       : "corner " + std::to_string(corner) + " is not one of its "
-                                                           + std::to_string(points) + " vertices"),
-                               true);
+                    if (corner == kUnset)
+                        setFailure(name + ", triangle " + std::to_string(t + 1) + ": a corner is missing", true);
+                    else if (corner == kNoIndex)
+                        setFailure(said(QT_TRANSLATE_NOOP("AmfReader",
+                                                          "object %1, triangle %2: corner \"%3\" is not a vertex "
+                                                          "number"),
+                                        {QString::number(o + 1), QString::number(t + 1), q(object.badCorner)}),
+                                   true);
+                    else
+                        setFailure(said(QT_TRANSLATE_NOOP("AmfReader",
+                                                          "object %1, triangle %2: corner %3 is not one of its %4 "
+                                                          "vertices"),
+                                        {QString::number(o + 1), QString::number(t + 1),
+                                         corner == kBeyondAll ? q(object.badCorner) : QString::number(corner),
+                                         QString::number(points)}),
+                                   true);
                     return false;
                 }
     }

@@ -10,7 +10,7 @@ PACKAGES=(
   libcgal-dev libgmp-dev libmpfr-dev libboost-dev
   libopenmesh-dev
   libqcustomplot-dev
-  libxml2-dev libtinyxml-dev libminizip-dev zlib1g-dev
+  libxml2-dev libminizip-dev zlib1g-dev
   libsnmp-dev snmpd snmp
   libusb-1.0-0-dev
   libgl-dev libopengl-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth libxcb1-dev

@@ -234,7 +234,7 @@ std::vector<BadCase> badCases()
         {"negative_corner", plain(withTriangle("<triangle><v1>-1</v1><v2>1</v2><v3>2</v3></triangle>")), "corner -1"},
         {"missing_corner", plain(withTriangle("<triangle><v1>0</v1><v2>1</v2></triangle>")), "a corner is missing"},
         {"corner_not_a_number", plain(withTriangle("<triangle><v1>0</v1><v2>1</v2><v3>x</v3></triangle>")),
-         "corner -1"},
+         "object 1, triangle 1: corner \"x\" is not a vertex number"},
         {"nan_coordinate", plain(withTriangle("").replace(withTriangle("").find("<x>10.000"), 9, "<x>nan")),
          "coordinate not finite or too large (object 1, vertex 0)"},
         {"infinite_coordinate", plain(withTriangle("").replace(withTriangle("").find("<x>10.000"), 9, "<x>-inf")),
@@ -245,16 +245,22 @@ std::vector<BadCase> badCases()
         {"no_object", plain("<?xml version=\"1.0\"?><amf><material id=\"1\"/></amf>"), "no object found"},
         {"object_without_triangles", plain("<amf>" + amfObject(empty) + "</amf>"), "object 1 has no triangle"},
         {"too_deep", plain(deep), "nests deeper than 256"},
-        {"not_xml", plain("<?xml version=\"1.0\"?><amf><object>"), "not readable XML"},
-        // Where libxml2 found the "=" missing.
+        {"not_xml", plain("<?xml version=\"1.0\"?><amf><object>"), "the text is cut short"},
+        // Where libxml2 found the "=" missing, then its own words.
         {"attribute_without_value", plain("<amf>\n  <object a=\"1\" b>\n</amf>\n"),
-         "mandates value for attribute b (line 2, column 18)"},
-        {"cut_after_lead_byte", plain("<?xml version=\"1.0\"?><amf><object>ab\xF0"), "not readable XML"},
-        {"cut_after_lead_byte_in_value", plain("<?xml version=\"1.0\"?><amf><object a=\"\xF0"), "not readable XML"},
+         "an attribute's value is not in quotes (line 2, column 18). libxml2: Specification mandates value for "
+         "attribute b"},
+        {"cut_after_lead_byte", plain("<?xml version=\"1.0\"?><amf><object>ab\xF0"), "the text is cut short"},
+        {"cut_after_lead_byte_in_value", plain("<?xml version=\"1.0\"?><amf><object a=\"\xF0"),
+         "the text is cut short"},
         {"empty_text", plain(" "), "not readable XML"},
         {"damaged_zip", plain(std::string("PK\x03\x04", 4) + std::string(200, '\x11')), "not a readable zip archive"},
         {"zip_without_entries", [](const QString& p) { writeZip(p, {}); }, "zip archive"},
         {"zip_with_empty_entry", [](const QString& p) { writeZip(p, {{"cube.amf", ""}}); }, "nothing was extracted"},
+        {"zip_entry_packed_with_bzip2", [](const QString& p) { writeRawZipEntry(p, "cube.amf", 12, "BZh91AY&SY"); },
+         "the zipped file cube.amf is packed with bzip2, which this reader cannot unpack"},
+        {"zip_entry_packed_with_lzma", [](const QString& p) { writeRawZipEntry(p, "%2 cube.amf", 14, "]\0\0\x80\0"); },
+         "the zipped file %2 cube.amf is packed with LZMA, which this reader cannot unpack"},
     };
 }
 

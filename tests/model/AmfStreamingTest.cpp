@@ -4,7 +4,9 @@
 #include "common/BinaryStl.h"
 #include "tests/model/ModelFileFixtures.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTranslator>
 #include <cmath>
 #include <map>
 #include <unzip.h>
@@ -165,6 +167,15 @@ std::vector<TextCase> textCases()
     auto declared = [](const char* encoding) {
         return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n<amf>\n";
     };
+    // A name in the file's and in the object's metadata, as slicers write them.
+    auto named = [](std::string text, const std::string& name) {
+        const std::string metadata = "<metadata type=\"name\">" + name + "</metadata>\n";
+        text.insert(text.find("<object id=\"7\">\n") + 16, metadata);
+        text.insert(text.find('\n', text.find("<amf")) + 1, metadata);
+        return text;
+    };
+    const std::string nut = named(cube(), "Nuts&amp;Bolts.stl");
+    const std::string huge(10500000, 'a');
     return {
         {"no_declaration", bare, cube(), ""},
         {"byte_order_mark", "\xEF\xBB\xBF" + cube(), cube(), ""},
@@ -191,13 +202,13 @@ std::vector<TextCase> textCases()
         {"fractional_corner", firstV1("<v1>0.9</v1>"), firstV1("<v1>0</v1>"), ""},
         {"negative_fraction_corner", firstV1("<v1>-0.5</v1>"), firstV1("<v1>0</v1>"), ""},
         {"overflowing_coordinate", firstX("<x>1e400</x>"), "", "coordinate not finite or too large (object 1, vertex 0)"},
-        {"overflowing_corner", firstV1("<v1>1e400</v1>"), "", "object 1, triangle 1: corner -1 is not one of its"},
+        {"overflowing_corner", firstV1("<v1>1e400</v1>"), "", "object 1, triangle 1: corner 1e400 is not one of its 8 vertices"},
         {"corner_beyond_vertices", firstV1("<v1>8</v1>"), "", "object 1, triangle 1: corner 8 is not one of its 8"},
         {"missing_corner", firstV1(""), "", "object 1, triangle 1: a corner is missing"},
         {"blank_corner", firstV1("<v1> \n\t</v1>"), "", "a corner is missing"},
         {"empty_cdata_corner", firstV1("<v1><![CDATA[]]></v1>"), "", "a corner is missing"},
         {"blank_reference_corner", firstV1("<v1>&#32;</v1>"), "", "a corner is missing"},
-        {"mark_in_corner", firstV1("<v1>\xEF\xBB\xBF""0</v1>"), "", "corner -1 is not one of its"},
+        {"mark_in_corner", firstV1("<v1>\xEF\xBB\xBF""0</v1>"), "", "object 1, triangle 1: corner \""},
         {"id_attributes_read_from_their_start",
          cube("", "<material id=\" 2x\"><color><r>0</r><g>1</g><b>0</b></color></material>"
                   "<material id=\"&#50;\"/><material id=\"z\"/>"),
@@ -241,17 +252,50 @@ std::vector<TextCase> textCases()
         {"broken_sequences", cube("<metadata>\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82x \xF0\x9F""ab</metadata>"),
          cube(), ""},
         {"unknown_encoding", cube(name, "", declared("x-no-such-encoding")), undeclared, "", true},
+        // Texts other programs write: names raw, quoted, escaped, in any
+        // script, under a declaration the bytes do not keep to.
+        {"raw_ampersand_in_names", named(cube(), "Nuts&Bolts.stl"), nut, ""},
+        {"raw_ampersand_in_an_attribute", cube("", "", "<amf unit=\"millimeter\" name=\"Nuts&Bolts\">\n"),
+         cube("", "", "<amf unit=\"millimeter\" name=\"Nuts&amp;Bolts\">\n"), ""},
+        {"ampersands_that_begin_no_reference", named(cube(), "A & B && C &#; &#xZ; &lt &1; &"),
+         named(cube(), "A &amp; B &amp;&amp; C &amp;#; &amp;#xZ; &amp;lt &amp;1; &amp;"), ""},
+        {"raw_ampersand_under_a_failing_encoding", named(cube(name, "", declared("windows-1252")), "Nuts&Bolts\x81"),
+         named(undeclared, "Nuts&amp;Bolts"), "", true},
+        {"quotes_in_names", named(cube(), "\"Big\" 'Nut' 5\""), named(cube(), "&quot;Big&quot; &apos;Nut&apos; 5&quot;"),
+         ""},
+        {"escaped_less_than_in_names", named(cube(), "a &lt; b &gt; c"), cube(), ""},
+        {"non_ascii_names", named(cube(), "\xEB\x82\x98\xEC\x82\xAC \xE8\x9E\xBA\xE6\xAF\x8D W\xC3\xBC""rfel"), cube(), ""},
+        {"us_ascii_with_a_latin1_byte", named(cube("", "", declared("US-ASCII")), "W\xFC""rfel"), undeclared, ""},
+        {"ascii_with_a_latin1_byte", named(cube("", "", declared("ASCII")), "Ca\xF1""on"), undeclared, ""},
+        {"utf8_declared_with_latin1_byte", named(cube(), "W\xFC""rfel"), cube(), ""},
+        {"shift_jis_broken", cube("<metadata>\x83\x4C \x80</metadata>", "", declared("Shift_JIS")), undeclared, "",
+         true},
+        {"big5_broken", cube("<metadata>\xA4\xA4 \xFF</metadata>", "", declared("Big5")), undeclared, "", true},
+        {"euc_kr_broken", cube("<metadata>\xB3\xAA \xFF</metadata>", "", declared("EUC-KR")), undeclared, "", true},
+        {"gb2312_broken", cube("<metadata>\xD6\xD0 \xFF</metadata>", "", declared("GB2312")), undeclared, "", true},
+        // Refusals: the program's words, where, then libxml2's.
+        {"declaration_without_version", cube("", "", "<?xml encoding=\"UTF-8\"?>\n<amf>\n"), "",
+         "the XML declaration at the start gives no version"},
+        {"corner_of_two_to_the_64", firstV1("<v1>18446744073709551616</v1>"), "",
+         "object 1, triangle 1: corner 18446744073709551616 is not one of its 8 vertices"},
+        {"corner_not_a_number", firstV1("<v1>one</v1>"), "", "object 1, triangle 1: corner \"one\" is not a vertex number"},
+        {"comment_past_the_bound", cube("<!--" + huge + "-->"), "",
+         "a comment, CDATA section, tag or attribute value is longer than this reader takes (line 17, column "},
+        {"cdata_past_the_bound", firstX("<x><![CDATA[" + huge + "]]></x>"), "",
+         "a comment, CDATA section, tag or attribute value is longer than this reader takes (line 7, column "},
+        {"attribute_past_the_bound", cube("<metadata type=\"" + huge + "\"/>"), "",
+         "a comment, CDATA section, tag or attribute value is longer than this reader takes (line 17, column "},
         {"wide_encoding_declared_on_bytes", cube("", "", declared("UTF-16")), undeclared, "", true},
         // Refused, with libxml2's reason and where it found it.
         {"undeclared_entity", cube("<metadata>a&nbsp;b</metadata>"), "",
-         "not readable XML: Entity 'nbsp' not defined (line 17, column 18)"},
+         "a \"&\" begins a reference to no known character (line 17, column 18). libxml2: Entity 'nbsp' not defined"},
         {"declared_entity_not_read",
          firstX("<x>&ten;</x>", cube("", "", "<!DOCTYPE amf [<!ENTITY ten \"10\">]>\n<amf>\n")), "",
-         "not readable XML: Entity 'ten' not defined (line "},
+         "libxml2: Entity 'ten' not defined"},
         {"entity_of_external_document_type",
          firstX("<x>&ten;</x>", cube("", "", "<!DOCTYPE amf SYSTEM \"amf.dtd\">\n<amf>\n")), "",
          "the entity &ten; is declared outside the file"},
-        {"unquoted_attribute", cube("", "", "<amf unit=mm>"), "", "mandates value for attribute mm (line 1, column 13)"},
+        {"unquoted_attribute", cube("", "", "<amf unit=mm>"), "", "an attribute's value is not in quotes (line 1, column 11). libxml2: AttValue: \" or ' expected"},
         {"mismatched_tag", firstX("<x>1</y>"), "", "not readable XML: mismatched tag (line 7, column 38)"},
         {"control_character", cube("<metadata>\x01</metadata>"), "",
          "not readable XML: PCDATA invalid Char value 1 (line 17, column 11)"},
@@ -290,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, AmfText, ::testing::ValuesIn(textCases()),
 
 bool readsCut(const Read& r)
 {
-    return r.reason.rfind("not readable XML: the text ends before its root element is closed", 0) == 0;
+    return r.reason.rfind("the text is cut short: it ends before its root element is closed", 0) == 0;
 }
 
 // A text cut anywhere after its root opens is refused as cut, never read
@@ -309,7 +353,69 @@ TEST_F(ModelFiles, AmfCutAnywhereIsRefused)
         if (at >= rootOpen)
             EXPECT_TRUE(readsCut(r)) << r.reason;
         else
-            EXPECT_EQ(r.reason.rfind("not readable XML: ", 0), 0u) << r.reason;
+            EXPECT_TRUE(readsCut(r) || r.reason.rfind("not readable XML: ", 0) == 0) << r.reason;
+    }
+}
+
+// A refusal's own words are the user's language's, libxml2's follow as
+// they are.
+TEST_F(ModelFiles, AmfRefusalsSpeakTheInstalledLanguage)
+{
+    struct Said {
+        const char* language;
+        std::string corner;
+        std::string quotes;
+    };
+    const Said languages[] = {
+        {"ko", "\xEA\xB0\x9D\xEC\xB2\xB4 1, \xEC\x82\xBC\xEA\xB0\x81\xED\x98\x95 1: \xEA\xBC\xAD\xEC\xA7\x93\xEC\xA0\x90 "
+                "18446744073709551616",
+         "(1\xED\x96\x89, 11\xEC\x97\xB4). libxml2: AttValue: \" or ' expected"},
+        {"zh", "\xE5\xAF\xB9\xE8\xB1\xA1 1\xEF\xBC\x8C\xE4\xB8\x89\xE8\xA7\x92\xE5\xBD\xA2 1\xEF\xBC\x9A\xE8\xA7\x92\xE7\x82\xB9 "
+                "18446744073709551616",
+         "\xEF\xBC\x88\xE7\xAC\xAC 1 \xE8\xA1\x8C\xEF\xBC\x8C\xE7\xAC\xAC 11 \xE5\x88\x97\xEF\xBC\x89. libxml2: AttValue: \" or ' "
+                "expected"},
+        {"en", "object 1, triangle 1: corner 18446744073709551616 is not one of its 8 vertices",
+         "an attribute's value is not in quotes (line 1, column 11). libxml2: AttValue: \" or ' expected"}};
+    testsupport::writeFile(path("corner.amf"), firstV1("<v1>18446744073709551616</v1>"));
+    testsupport::writeFile(path("quotes.amf"), cube("", "", "<amf unit=mm>"));
+    for (const Said& said : languages) {
+        SCOPED_TRACE(said.language);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString("morvap_") + said.language,
+                                    QCoreApplication::applicationDirPath() + "/languages"));
+        QCoreApplication::installTranslator(&translator);
+        const Read corner = readAmf(path("corner.amf"));
+        const Read quotes = readAmf(path("quotes.amf"));
+        QCoreApplication::removeTranslator(&translator);
+        EXPECT_EQ(corner.reason.rfind(said.corner, 0), 0u) << corner.reason;
+        EXPECT_NE(quotes.reason.find(said.quotes), std::string::npos) << quotes.reason;
+    }
+}
+
+// What the pump mends, or leaves, where the reader's pieces of the file
+// end: a raw "&", a reference in a number, a Latin-1 byte after a character
+// of four bytes, each at every place around the first piece's end.
+TEST_F(ModelFiles, AmfMendsWhereTheFilesPiecesEnd)
+{
+    const size_t piece = size_t(1) << 16;
+    const std::vector<std::pair<std::string, std::string>> mends = {
+        {"<x>10</x>Nuts&Bolts", "<x>10</x>Nuts&amp;Bolts"},
+        {"<x>&#49;0</x>", "<x>10</x>"},
+        {"<x>10</x>\xF0\x9F\x98\x80\xFC&", "<x>10</x>\xF0\x9F\x98\x80\xC3\xBC&amp;"}};
+    for (const auto& [raw, mended] : mends) {
+        auto withPadding = [&](size_t n, const std::string& x) {
+            return firstX("<!--" + std::string(n, 'a') + "-->" + x);
+        };
+        const size_t before = withPadding(0, "").find("-->") + 3;
+        for (size_t shift = 0; shift < raw.size() + 2; ++shift) {
+            const size_t n = piece - before - raw.size() + shift;
+            SCOPED_TRACE(raw + ", " + std::to_string(raw.size() - shift) + " bytes of it in the first piece");
+            testsupport::writeFile(path("twin.amf"), withPadding(n, mended));
+            const Read twin = readAmf(path("twin.amf"));
+            ASSERT_TRUE(twin.ok) << twin.reason;
+            testsupport::writeFile(path("m.amf"), withPadding(n, raw));
+            expectSameRead(readAmf(path("m.amf")), twin);
+        }
     }
 }
 

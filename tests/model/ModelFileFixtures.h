@@ -90,6 +90,30 @@ inline void writeZip(const QString& path, const std::vector<std::pair<std::strin
     ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
 }
 
+// An archive whose one entry holds bytes said to be packed with the zip
+// method given, as another archiver would write them.
+inline void writeRawZipEntry(const QString& path, const char* name, int method, const std::string& bytes)
+{
+    zipFile zf = zipOpen(path.toUtf8().constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zf, nullptr);
+    zip_fileinfo info {};
+    ASSERT_EQ(zipOpenNewFileInZip2(zf, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 0, 1), ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zf, bytes.data(), unsigned(bytes.size())), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZipRaw(zf, 4000, 0x12345678), ZIP_OK);
+    ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
+    // minizip writes no other method: the method of the local and the
+    // central header is set afterwards.
+    std::string zip = testsupport::readFile(path);
+    for (const auto& [signature, at] : {std::pair<std::string, size_t>{std::string("PK\x03\x04", 4), 8},
+                                        std::pair<std::string, size_t>{std::string("PK\x01\x02", 4), 10}}) {
+        const size_t header = zip.find(signature);
+        ASSERT_NE(header, std::string::npos);
+        zip[header + at] = char(method & 0xFF);
+        zip[header + at + 1] = char(method >> 8);
+    }
+    testsupport::writeFile(path, zip);
+}
+
 // Each face's corners in back lie where source's do, moved by offset.
 inline void expectSameCorners(const zoltVolume& source, const zoltVolume& back, const FPoint3& offset, double tolerance)
 {
