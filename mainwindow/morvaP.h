@@ -537,8 +537,12 @@ private:
     // False when the click ends there.
     bool beginModeSwitch(QPushButton* button, QPushButton*& previous);
 
-    // ---- Loading: one read model onto the plate; the end of G-code viewing
-    void placeLoadedModel(zoltVolume& model);
+    // ---- Loading: the read models onto the plate, one by one, under the
+    // progress dialog; false when the user cancelled, and then the plate
+    // holds what it held before. One model; `turn` is told the share of its
+    // rebuild done and answers false on a cancel (the model is not placed).
+    bool placeLoadedModels(std::vector<zoltVolume>& models);
+    bool placeLoadedModel(zoltVolume& model, const std::function<bool(double)>& turn);
     void leaveGcodeViewing();
 
     // ---- Printing (morvaP_printing.cpp)

@@ -139,6 +139,7 @@ public:
     // arranged in between, each once.
     void beginArranging(int firstArranged);
     void endArranging();
+    bool isArranging() const { return m_arrangedCount >= 0; }
 
     // Pushes every model of others that overlaps moved out of its way, and on.
     void moving(const zoltVolume* moved, const std::vector<zoltVolume*>& others);

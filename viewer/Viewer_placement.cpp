@@ -42,6 +42,9 @@ int Viewer::indexOf(const VboVolume* v) const
 {
     if (!m_host || !v)
         return -1;
+    // Mostly asked of the selected model: no walk over the list for it.
+    if (v == getSelectedVolume())
+        return m_selectedIndex;
     int i = 0;
     for (const zoltVolume& model : m_host->plate().volumes) {
         if (&*model.vbo == v)

@@ -5,10 +5,15 @@
 #include "WindowFixture.h"
 #include "common/FormPart.h"
 #include "common/TestSupport.h"
+#include "common/WindowInput.h"
 #include "viewer/VboVolume.h"
 #include "viewer/Viewer.h"
 
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -119,5 +124,130 @@ TEST_F(Placing, ThreeFilesOneAfterAnotherStandWhereTheyAlwaysStood)
     });
     EXPECT_EQ(viewer()->getSelectedVolumeIndex(), 3);
 }
+
+// Three thousand cubes of 2 mm as objects of one AMF file.
+std::vector<Box> manySmallCubes()
+{
+    return std::vector<Box>(3000, Box {{0, 0, 0}, {2, 2, 2}});
+}
+
+// The placing dialog: the one that shows while the plate already holds more
+// models than before the load.
+QProgressDialog* shownProgress(QWidget& window)
+{
+    for (QProgressDialog* d : window.findChildren<QProgressDialog*>())
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// A timer on the window's thread keeps firing while thousands of models are
+// placed, and the progress dialog moves: the window answers throughout. A
+// window held still until placing ends sees no tick at all in between.
+TEST_F(Placing, WindowAnswersWhileThreeThousandObjectsArePlaced)
+{
+    morvaP& w = open();
+    const QString path = write("cubes.amf", amf(manySmallCubes()));
+    int ticksWhilePlacing = 0;
+    int lastValue = -1, valueChanges = 0;
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const int placed = count();
+        if (placed == 0 || placed == 3000) {
+            sinceTick.invalidate();
+            return;
+        }
+        if (sinceTick.isValid())
+            longestGap = std::max(longestGap, sinceTick.elapsed());
+        sinceTick.start();
+        ++ticksWhilePlacing;
+        if (QProgressDialog* progress = shownProgress(w)) {
+            if (progress->value() != lastValue)
+                ++valueChanges;
+            lastValue = progress->value();
+        }
+    });
+    tick.start();
+    ASSERT_TRUE(load(path));
+    tick.stop();
+    ASSERT_EQ(count(), 3000);
+    EXPECT_GE(ticksWhilePlacing, 20);
+    EXPECT_GE(valueChanges, 5) << "the placing dialog shows how far it got";
+    // A bound a frozen window clearly breaks, not a measure of speed.
+    EXPECT_LT(longestGap, 5000) << "ms between two turns of the event loop while placing";
+    EXPECT_EQ(viewer()->getSelectedVolumeIndex(), 2999);
+    EXPECT_TRUE(w.findChildren<QProgressDialog*>().empty());
+    // Placed apart as far as the plate holds them: the first ones stand clear of each other.
+    QVector3D lo[2], hi[2];
+    for (int i = 0; i < 2; ++i)
+        viewer()->getVolume(i)->calc_min_max_real(lo[i], hi[i]);
+    EXPECT_TRUE(hi[0].x() < lo[1].x() || hi[1].x() < lo[0].x() || hi[0].y() < lo[1].y() || hi[1].y() < lo[0].y());
+}
+
+// Cancel clicked, or Escape, on the placing dialog as a user gives them: the
+// load ends at the next model and the plate holds what it held before.
+class PlacingStop : public Placing, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PlacingStop, CancelOrEscapeWhilePlacingKeepsThePlateAsItWas)
+{
+    const bool escape = GetParam();
+    morvaP& w = open();
+    ASSERT_TRUE(load(write("kept.stl", binaryStl({{{0, 0, 0}, {30, 20, 10}}}))));
+    const qglviewer::Vec kept = viewer()->getVolume(0)->getFrame().position();
+    ASSERT_EQ(viewer()->getSelectedVolumeIndex(), 0);
+    const QString path = write("cubes.amf", amf(manySmallCubes()));
+
+    bool pressed = false;
+    int countAtPress = -1, mostAfterPress = -1;
+    // Counted in models, not in time: each newly placed model is selected.
+    QObject::connect(viewer(), &Viewer::VolumeSelected, &w, [&] {
+        if (pressed)
+            mostAfterPress = std::max(mostAfterPress, count());
+    });
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QProgressDialog* progress = shownProgress(w);
+        if (pressed || !progress || count() < 101)
+            return;
+        pressed = true;
+        countAtPress = count();
+        QDir().mkpath("/tmp/shots/loading");
+        w.grab().save(QString("/tmp/shots/loading/placing-%1.png").arg(escape ? "escape" : "cancel"));
+        if (escape)
+            windowinput::keyThroughWindow(progress, Qt::Key_Escape);
+        else
+            windowinput::clickThroughWindow(progress->findChild<QPushButton*>());
+    });
+    poll.start();
+    EXPECT_FALSE(load(path));
+    poll.stop();
+    ASSERT_TRUE(pressed) << "the placing dialog never showed";
+    EXPECT_LT(countAtPress, 3001);
+    EXPECT_LE(mostAfterPress, countAtPress + 1) << "models placed after the press";
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(window->plate().volumes.front().faces.size(), 12u);
+    const qglviewer::Vec now = viewer()->getVolume(0)->getFrame().position();
+    EXPECT_EQ(now.x, kept.x);
+    EXPECT_EQ(now.y, kept.y);
+    EXPECT_EQ(now.z, kept.z);
+    EXPECT_EQ(viewer()->getSelectedVolumeIndex(), 0);
+    EXPECT_TRUE(presenter.messages.empty()) << "a cancel is not a failure to report";
+    EXPECT_TRUE(w.findChildren<QProgressDialog*>().empty());
+
+    // The plate goes on as before: the next load places beside the kept model.
+    ASSERT_TRUE(load(write("next.stl", binaryStl({{{0, 0, 0}, {10, 10, 10}}}))));
+    ASSERT_EQ(count(), 2);
+    QVector3D lo[2], hi[2];
+    for (int i = 0; i < 2; ++i)
+        viewer()->getVolume(i)->calc_min_max_real(lo[i], hi[i]);
+    EXPECT_TRUE(hi[0].x() < lo[1].x() || hi[1].x() < lo[0].x() || hi[0].y() < lo[1].y() || hi[1].y() < lo[0].y());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PlacingStop, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Escape" : "Cancel"); });
 
 } // namespace
