@@ -1,7 +1,7 @@
 // Loading files of many models into the window, up to the first frame after
-// the load: how long placing takes after the read, and the longest time the
-// window's thread kept its event loop still (a timer on that thread that
-// should fire every 5 ms). Files: small cubes as AMF objects, one AMF object
+// the load: how long placing takes after the read, the first frame and a
+// redraw, and the longest time the window's thread kept its event loop still
+// (a timer on that thread that should fire every 5 ms). Files: small cubes as AMF objects, one AMF object
 // of many volumes, and a big STL sphere.
 // Needs a display (Xvfb and Mesa):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/mainwindow_placing_bench
@@ -68,7 +68,7 @@ void measureLoad(benchmark::State& state, const QString& path)
         return;
     }
     benchsupport::QuietStdout quiet;
-    double readMs = 0.0, loadMs = 0.0, frameMs = 0.0, stillMs = 0.0;
+    double readMs = 0.0, loadMs = 0.0, frameMs = 0.0, stillMs = 0.0, frameStillMs = 0.0, redrawMs = 0.0;
     int models = 0;
     for (auto _ : state) {
         {
@@ -103,6 +103,9 @@ void measureLoad(benchmark::State& state, const QString& path)
             break;
         }
         loadMs += double(step.nsecsElapsed()) * 1e-6;
+        longest = std::max(longest, sinceTick.elapsed());
+        stillMs += double(longest);
+        longest = 0;
         step.restart();
         viewer->update();
         if (!waitForFrame(viewer, 120000)) {
@@ -111,8 +114,12 @@ void measureLoad(benchmark::State& state, const QString& path)
         }
         frameMs += double(step.nsecsElapsed()) * 1e-6;
         longest = std::max(longest, sinceTick.elapsed());
+        frameStillMs += double(longest);
+        step.restart();
+        viewer->update();
+        waitForFrame(viewer, 120000);
+        redrawMs += double(step.nsecsElapsed()) * 1e-6;
         tick.stop();
-        stillMs += double(longest);
         models = int(window.plate().volumes.size());
     }
     const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
@@ -121,7 +128,11 @@ void measureLoad(benchmark::State& state, const QString& path)
     // The load call less the reader alone on the same file: placing.
     state.counters["place_ms"] = (loadMs - readMs) / n;
     state.counters["first_frame_ms"] = frameMs / n;
-    state.counters["longest_still_ms"] = stillMs / n;
+    state.counters["redraw_ms"] = redrawMs / n;
+    // The longest the window's events waited: inside the load call (the read
+    // and placing), and from its end to the first frame.
+    state.counters["still_in_load_ms"] = stillMs / n;
+    state.counters["still_to_frame_ms"] = frameStillMs / n;
 }
 
 void BM_PlaceSmallObjects(benchmark::State& state)
