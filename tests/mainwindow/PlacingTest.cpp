@@ -247,6 +247,39 @@ TEST_P(PlacingStop, CancelOrEscapeWhilePlacingKeepsThePlateAsItWas)
     EXPECT_TRUE(hi[0].x() < lo[1].x() || hi[1].x() < lo[0].x() || hi[0].y() < lo[1].y() || hi[1].y() < lo[0].y());
 }
 
+// A G-code file on view stays on view when placing is cancelled: only a load
+// that placed its models ends it.
+TEST_F(Placing, CancelWhilePlacingKeepsTheOpenedGcodeOnView)
+{
+    morvaP& w = open();
+    const QString gcode = write("part.gcode", ";LAYER:0\n;TYPE:WALL-OUTER\nG1 Z0.2 F1200\nG1 X10 Y10 E1\nG1 X20 Y10 E2\n"
+                                              ";LAYER:1\nG1 Z0.4\nG1 X20 Y20 E3\n");
+    dropFiles(window.get(), {gcode});
+    ASSERT_TRUE(w.jobState().gcodeFile);
+    ASSERT_TRUE(w.isLayerViewerMode());
+    const int layers = viewer()->layerPaths().layerCount();
+    ASSERT_GT(layers, 0);
+
+    bool pressed = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QProgressDialog* progress = shownProgress(w);
+        if (pressed || !progress || count() < 101)
+            return;
+        pressed = true;
+        windowinput::clickThroughWindow(progress->findChild<QPushButton*>());
+    });
+    poll.start();
+    EXPECT_FALSE(load(write("cubes.amf", amf(manySmallCubes()))));
+    poll.stop();
+    ASSERT_TRUE(pressed) << "the placing dialog never showed";
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(viewer()->layerPaths().layerCount(), layers);
+    EXPECT_TRUE(w.isLayerViewerMode());
+    EXPECT_TRUE(w.jobState().gcodeFile);
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, PlacingStop, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Escape" : "Cancel"); });
 
