@@ -68,7 +68,8 @@ void measureLoad(benchmark::State& state, const QString& path)
         return;
     }
     benchsupport::QuietStdout quiet;
-    double readMs = 0.0, loadMs = 0.0, frameMs = 0.0, stillMs = 0.0, frameStillMs = 0.0, redrawMs = 0.0;
+    double readMs = 0.0, loadMs = 0.0, frameMs = 0.0, stillMs = 0.0, frameStillMs = 0.0, redrawMs = 0.0,
+           placingStillMs = 0.0;
     int models = 0;
     for (auto _ : state) {
         {
@@ -88,11 +89,15 @@ void measureLoad(benchmark::State& state, const QString& path)
         waitForFrame(viewer, 10000);
 
         QElapsedTimer sinceTick;
-        qint64 longest = 0;
+        qint64 longest = 0, longestPlacing = 0;
         QTimer tick;
         tick.setInterval(5);
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceTick.restart());
+            const qint64 gap = sinceTick.restart();
+            longest = std::max(longest, gap);
+            // Once the first model stands on the plate the read is over.
+            if (!window.plate().volumes.empty())
+                longestPlacing = std::max(longestPlacing, gap);
         });
         QElapsedTimer step;
         step.start();
@@ -105,6 +110,7 @@ void measureLoad(benchmark::State& state, const QString& path)
         loadMs += double(step.nsecsElapsed()) * 1e-6;
         longest = std::max(longest, sinceTick.elapsed());
         stillMs += double(longest);
+        placingStillMs += double(std::max(longestPlacing, sinceTick.elapsed()));
         longest = 0;
         step.restart();
         viewer->update();
@@ -133,6 +139,8 @@ void measureLoad(benchmark::State& state, const QString& path)
     // and placing), and from its end to the first frame.
     state.counters["still_in_load_ms"] = stillMs / n;
     state.counters["still_to_frame_ms"] = frameStillMs / n;
+    // From the first model on the plate to the end of the load call.
+    state.counters["still_placing_ms"] = placingStillMs / n;
 }
 
 void BM_PlaceSmallObjects(benchmark::State& state)
