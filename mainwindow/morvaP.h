@@ -433,6 +433,9 @@ private:
     QString m_profileFolder;
     QString m_printerModel;
     bool m_thinOverhangWarningOff = false;
+    // Models of a load are being placed: the event loop turns meanwhile, and
+    // a file dropped then would be placed among them.
+    bool m_placing = false;
 
     // ---- Values of an opened G-code file
     QString m_gcodePrinterModel;

@@ -152,6 +152,8 @@ bool morvaP::placeLoadedModels(std::vector<zoltVolume>& models)
     // added to it: drawing the whole plate again for every model costs the
     // square of the count. It goes when placing ends, however it ends.
     const std::unique_ptr<Viewer, void (*)(Viewer*)> arranging(viewer, [](Viewer* v) { v->endArranging(); });
+    m_placing = true;
+    const std::unique_ptr<bool, void (*)(bool*)> placing(&m_placing, [](bool* on) { *on = false; });
 
     QElapsedTimer sinceEvents;
     sinceEvents.start();
@@ -244,6 +246,8 @@ void morvaP::dragEnterEvent(QDragEnterEvent* event)
 
 void morvaP::dropEvent(QDropEvent* event)
 {
+    if (m_placing)
+        return;
     // The job is named by the first model that loads; a G-code file that
     // opens names it and empties the plate, so the next model names it again.
     bool nameNextModel = true;

@@ -247,6 +247,45 @@ TEST_P(PlacingStop, CancelOrEscapeWhilePlacingKeepsThePlateAsItWas)
     EXPECT_TRUE(hi[0].x() < lo[1].x() || hi[1].x() < lo[0].x() || hi[0].y() < lo[1].y() || hi[1].y() < lo[0].y());
 }
 
+// A file dropped while the models of a load are placed is not taken in
+// among them. Before its progress dialog shows, placing turns the event loop
+// without a modal window over the plate: a drop then reaches the window.
+TEST_F(Placing, DropWhilePlacingIsRefused)
+{
+    morvaP& w = open();
+    const QString cube = write("cube.stl", binaryStl({{{0, 0, 0}, {10, 10, 10}}}));
+    const QString path = write("cubes.amf", amf(manySmallCubes()));
+    // The window's own pace: the dialog shows only once placing has run a while.
+    const QByteArray atOnce = qgetenv("PLOVA_PROGRESS_AT_ONCE");
+    qunsetenv("PLOVA_PROGRESS_AT_ONCE");
+    bool dropped = false, unblocked = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (dropped || count() < 2)
+            return;
+        dropped = true;
+        unblocked = QApplication::activeModalWidget() == nullptr;
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(cube)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &drop);
+    });
+    poll.start();
+    const bool loaded = load(path);
+    poll.stop();
+    qputenv("PLOVA_PROGRESS_AT_ONCE", atOnce);
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(dropped);
+    EXPECT_TRUE(unblocked) << "dropped under the dialog: the drop tested nothing";
+    EXPECT_EQ(count(), 3000);
+    for (const zoltVolume& model : window->plate().volumes)
+        EXPECT_EQ(model.faces.size(), 12u);
+    EXPECT_EQ(viewer()->getSelectedVolumeIndex(), 2999);
+}
+
 // A G-code file on view stays on view when placing is cancelled: only a load
 // that placed its models ends it.
 TEST_F(Placing, CancelWhilePlacingKeepsTheOpenedGcodeOnView)
