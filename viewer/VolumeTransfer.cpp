@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <deque>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -103,8 +104,9 @@ bool rebuildMaterialShells(zoltVolume& model, const std::function<bool(double)>&
     if (m <= 1)
         return true;
     const int32_t faceCount = static_cast<int32_t>(model.faces.size());
-    std::vector<zoltVolume> parts;
-    parts.reserve(m);
+    // A queue: each part goes as soon as it is joined, so that freeing them
+    // is spread over the rebuild's steps, not done all at once at its end.
+    std::deque<zoltVolume> parts;
     // One index map for every part: a map of the whole model per part costs
     // the square of the count for an object of many small volumes.
     std::vector<int32_t> scratch;
@@ -128,14 +130,16 @@ bool rebuildMaterialShells(zoltVolume& model, const std::function<bool(double)>&
         if (keepGoing && !keepGoing(0.5 * double(k + 1) / double(m)))
             return false;
     }
-    zoltVolume whole = std::move(parts[0]);
+    zoltVolume whole = std::move(parts.front());
+    parts.pop_front();
     // Room for all of it at once: each merge would otherwise grow the tables
     // by exactly its part, copying everything merged before.
     whole.vertices.reserve(vertices);
     whole.faces.reserve(faces);
     whole.materials.reserve(m);
     for (size_t k = 1; k < m; ++k) {
-        appendPart(whole, parts[k]);
+        appendPart(whole, parts.front());
+        parts.pop_front();
         if (keepGoing && !keepGoing(0.5 + 0.5 * double(k + 1) / double(m)))
             return false;
     }
