@@ -436,6 +436,9 @@ private:
     QString m_profileFolder;
     QString m_printerModel;
     bool m_thinOverhangWarningOff = false;
+    // Models of a load are being placed: the event loop turns meanwhile, and
+    // a file dropped then would be placed among them.
+    bool m_placing = false;
 
     // ---- Values of an opened G-code file
     QString m_gcodePrinterModel;
@@ -546,8 +549,12 @@ private:
     // to be placed (cancelled, or failed and said so).
     bool readModelFile(const QString& path, std::vector<zoltVolume>& models);
 
-    // ---- Loading: one read model onto the plate; the end of G-code viewing
-    void placeLoadedModel(zoltVolume& model);
+    // ---- Loading: the read models onto the plate, one by one, under the
+    // progress dialog; false when the user cancelled, and then the plate
+    // holds what it held before. One model; `turn` is told the share of its
+    // rebuild done and answers false on a cancel (the model is not placed).
+    bool placeLoadedModels(std::vector<zoltVolume>& models);
+    bool placeLoadedModel(zoltVolume& model, const std::function<bool(double)>& turn);
     void leaveGcodeViewing();
 
     // ---- Printing (morvaP_printing.cpp)

@@ -15,6 +15,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -36,6 +37,10 @@ const char* const kMsgModelTooBig = QT_TRANSLATE_NOOP("morvaP", "MainMsg_Model")
 
 // Longest side a model may have before the window offers to scale it down.
 constexpr double kLargestSide = 500.0;
+// The placing dialog's range: fine enough that one model of many volumes moves it.
+constexpr int kPlacingSteps = 1000;
+// Longest stretch placing keeps the window's events waiting before its dialog shows.
+constexpr qint64 kEventsEveryMs = 30;
 
 // How often the window looks whether a read has ended, beside being told.
 constexpr int kReadLookMs = 100;
@@ -78,14 +83,10 @@ bool morvaP::loadModelFile(const QString& path)
     if (!readModelFile(path, models))
         return false;
 
-    if (ui.viewer->layerPaths().layerCount() > 0) {
-        ui.viewer->layerPaths().clear();
-        setNormalViewerMode();
-    }
     const int before = int(m_dataStorage.volumes.size());
     try {
-        for (zoltVolume& model : models)
-            placeLoadedModel(model);
+        if (!placeLoadedModels(models))
+            return false;
     } catch (const std::bad_alloc&) {
         // The models of this file go again, whole or half placed; the
         // plate keeps what it held before.
@@ -97,6 +98,12 @@ bool morvaP::loadModelFile(const QString& path)
         ui.viewer->update();
         showOutOfMemory(kMsgLoadOutOfMemory, {QFileInfo(path).fileName()});
         return false;
+    }
+    // Only a load that placed its models ends the slice on view: a cancelled
+    // one leaves the plate, and its slice, as they were.
+    if (ui.viewer->layerPaths().layerCount() > 0) {
+        ui.viewer->layerPaths().clear();
+        setNormalViewerMode();
     }
     leaveGcodeViewing();
     return true;
@@ -166,10 +173,55 @@ bool morvaP::readModelFile(const QString& path, std::vector<zoltVolume>& models)
     return false;
 }
 
-void morvaP::placeLoadedModel(zoltVolume& model)
+bool morvaP::placeLoadedModels(std::vector<zoltVolume>& models)
 {
-    if (model.materials.size() > 1)
-        rebuildMaterialShells(model);
+    Viewer* viewer = ui.viewer;
+    const int before = int(m_dataStorage.volumes.size());
+    const int selected = viewer->getSelectedVolumeIndex();
+    const std::unique_ptr<PacedProgressDialog> dialog(
+        createProgressDialog(this, tr("Model Loading.."), tr("Model Loading..")));
+    dialog->setMaximum(kPlacingSteps);
+    // The plate's picture from above is drawn once and each placed model is
+    // added to it: drawing the whole plate again for every model costs the
+    // square of the count. It goes when placing ends, however it ends.
+    const std::unique_ptr<Viewer, void (*)(Viewer*)> arranging(viewer, [](Viewer* v) { v->endArranging(); });
+    m_placing = true;
+    const std::unique_ptr<bool, void (*)(bool*)> placing(&m_placing, [](bool* on) { *on = false; });
+
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    size_t placed = 0;
+    auto turn = [&](double share) {
+        dialog->step(int(kPlacingSteps * (double(placed) + share) / double(models.size())));
+        // The dialog runs the event loop once it shows; before that the
+        // window still answers (repaints, the window manager), though the
+        // user's input waits for the dialog.
+        if (!dialog->isVisible() && sinceEvents.elapsed() >= kEventsEveryMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceEvents.restart();
+        }
+        return !dialog->wasCanceled();
+    };
+    bool cancelled = false;
+    for (; placed < models.size() && !cancelled; ++placed) {
+        cancelled = !placeLoadedModel(models[placed], turn) || !turn(1.0);
+    }
+    dialog->close();
+    if (!cancelled)
+        return true;
+    viewer->makeCurrentWithoutDrawing(); // the removed models give their GL buffers back
+    while (int(m_dataStorage.volumes.size()) > before)
+        m_dataStorage.volumes.pop_back();
+    viewer->doneCurrent();
+    viewer->selectVolume(selected);
+    viewer->update();
+    return false;
+}
+
+bool morvaP::placeLoadedModel(zoltVolume& model, const std::function<bool(double)>& turn)
+{
+    if (model.materials.size() > 1 && !rebuildMaterialShells(model, turn))
+        return false;
     m_dataStorage.volumes.push_back(std::move(model));
     m_dataStorage.volumes.back().init();
 
@@ -178,23 +230,32 @@ void morvaP::placeLoadedModel(zoltVolume& model)
     viewer->selectVolume(last);
     VboVolume* display = viewer->getSelectedVolume();
     if (!display)
-        return;
+        return true;
     display->getFrame().setPosition(qglviewer::Vec(-1000.0, -1000.0, 0.0));
     viewer->OnPlatform();
-    if (last == 0)
+    if (last == 0) {
         viewer->BedCenter();
-    else
+    } else {
+        // Started at the first model arranged: the picture then shows every
+        // model placed before it, the first one centred too.
+        if (!viewer->isArranging())
+            viewer->beginArranging(last);
         viewer->arrangeSelectedVolume();
+    }
 
     const QVector3D size = display->calc_size();
     double ratio = kLargestSide / double(size.x());
     ratio = std::min(ratio, kLargestSide / double(size.y()));
     ratio = std::min(ratio, kLargestSide / double(size.z()));
-    if (ratio < 1.0 && showMessage(this, "morvaP", kMsgModelTooBig, MsgAlert, BtnOk).ok)
+    if (ratio < 1.0 && showMessage(this, "morvaP", kMsgModelTooBig, MsgAlert, BtnOk).ok) {
         viewer->MaxSize(false);
+        // The plate's picture shows the model as it stood before the scaling.
+        viewer->endArranging();
+    }
 
     display->setOriginPosition();
     viewer->selectVolume(last);
+    return true;
 }
 
 void morvaP::leaveGcodeViewing()
@@ -218,6 +279,8 @@ void morvaP::dragEnterEvent(QDragEnterEvent* event)
 
 void morvaP::dropEvent(QDropEvent* event)
 {
+    if (m_placing)
+        return;
     // The job is named by the first model that loads; a G-code file that
     // opens names it and empties the plate, so the next model names it again.
     bool nameNextModel = true;

@@ -205,15 +205,53 @@ const std::vector<SearchOffset>& searchOrder(int dw, int dh, int cx, int cy, flo
 
 } // namespace
 
+std::vector<uint8_t> occupiedPixels(const QImage& image)
+{
+    return occupancyOf(image);
+}
+
+void addGrown(std::vector<uint8_t>& grid, int width, int height, const QImage& source, const QPoint& at, int steps)
+{
+    if (grid.size() != size_t(width) * size_t(height))
+        return;
+    const QImage drawn = argb(source);
+    for (int y = 0; y < drawn.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (qBlue(row[x]) == 0)
+                continue;
+            const int cx = at.x() + x, cy = at.y() + y;
+            // Off the picture nothing is drawn, so nothing grows from there.
+            if (cx < 0 || cy < 0 || cx >= width || cy >= height)
+                continue;
+            // The diamond of `steps` growings along the axes, cut by the grid.
+            for (int dy = -steps; dy <= steps; ++dy) {
+                const int gy = cy + dy;
+                if (gy < 0 || gy >= height)
+                    continue;
+                const int reach = steps - std::abs(dy);
+                const int x0 = std::max(0, cx - reach), x1 = std::min(width - 1, cx + reach);
+                std::fill(grid.begin() + std::ptrdiff_t(size_t(gy) * size_t(width) + size_t(x0)),
+                          grid.begin() + std::ptrdiff_t(size_t(gy) * size_t(width) + size_t(x1) + 1), uint8_t(1));
+            }
+        }
+    }
+}
+
 ArrangeResult findFreeOffset(const QImage& occupancyImage, const QImage& footprintImage, float targetX, float targetY)
 {
+    return findFreeOffset(occupancyOf(occupancyImage), occupancyImage.width(), occupancyImage.height(),
+                          footprintImage, targetX, targetY);
+}
+
+ArrangeResult findFreeOffset(const std::vector<uint8_t>& occupied, int ow, int oh, const QImage& footprintImage,
+                             float targetX, float targetY)
+{
     ArrangeResult result;
-    const int ow = occupancyImage.width(), oh = occupancyImage.height();
     const int fw = footprintImage.width(), fh = footprintImage.height();
     const int dw = ow - fw, dh = oh - fh;
-    if (dw < 0 || dh < 0)
+    if (dw < 0 || dh < 0 || occupied.size() != size_t(ow) * size_t(oh))
         return result;
-    const std::vector<uint8_t> occupied = occupancyOf(occupancyImage);
     const std::vector<uint8_t> footprintBits = occupancyOf(footprintImage);
     std::vector<int> footprint; // offsets into the plate picture, relative to the footprint's corner
     for (int x = 0; x < fw; ++x)

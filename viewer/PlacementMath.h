@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QVector2D>
 #include <clipper.hpp>
+#include <cstdint>
 #include <vector>
 
 class ConfigSettings;
@@ -43,6 +44,14 @@ bool footprintsOverlap(const ClipperLib::Path& a, const ClipperLib::Path& b);
 // One step of growing the occupied (blue above 0) pixels by one pixel along the axes.
 QImage dilationImage(const QImage& image);
 
+// The picture's occupied (blue above 0) pixels, one byte each, rows from the top.
+std::vector<uint8_t> occupiedPixels(const QImage& image);
+// Marks in the width x height grid every pixel within `steps` steps along the
+// axes of an occupied pixel of `drawn`, whose top left pixel is `at` in the
+// grid: what `steps` growings of the picture with `drawn` added would occupy
+// on top of the grid's own. Pixels of `drawn` off the grid count for nothing.
+void addGrown(std::vector<uint8_t>& grid, int width, int height, const QImage& drawn, const QPoint& at, int steps);
+
 struct ArrangeResult {
     QPoint centre;     // plate-picture pixel where the footprint's centre pixel goes
     bool free = false; // false: no place without overlap, the least overlapping one
@@ -53,5 +62,8 @@ struct ArrangeResult {
 // offset in x-then-y order with the fewest overlapping pixels. Both pictures
 // must fit: footprint no larger than occupancy.
 ArrangeResult findFreeOffset(const QImage& occupancy, const QImage& footprint, float targetX, float targetY);
+// The same on an occupancy grid of width x height bytes (rows from the top).
+ArrangeResult findFreeOffset(const std::vector<uint8_t>& occupied, int width, int height, const QImage& footprint,
+                             float targetX, float targetY);
 
 } // namespace placement

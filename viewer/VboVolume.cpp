@@ -884,17 +884,43 @@ void VboVolume::draw(bool wireframe, bool byMaterial)
     } else {
         GLfloat current[4];
         glGetFloatv(GL_CURRENT_COLOR, current);
-        for (int k = 0; k < int(m_volume->materials.size()); ++k) {
-            const VolumeMaterial& m = m_volume->materials[size_t(k)];
+        // Ranges that follow each other in one colour go in one call: an
+        // object of a hundred thousand volumes of one material is one draw,
+        // not a hundred thousand.
+        // 0: the current colour; else the material's, with a bit of its own.
+        auto colourOf = [](const VolumeMaterial& m) {
             if (m.materialId < 0)
+                return uint32_t(0);
+            return uint32_t(1) << 24 | uint32_t(GLubyte(m.color.red())) << 16 | uint32_t(GLubyte(m.color.green())) << 8
+                | uint32_t(GLubyte(m.color.blue()));
+        };
+        int runFirst = 0, runCount = 0;
+        uint32_t runColour = 0;
+        auto flush = [&] {
+            if (runCount <= 0)
+                return;
+            if (runColour == 0)
                 glColor4fv(current);
             else
-                glColor3ub(GLubyte(m.color.red()), GLubyte(m.color.green()), GLubyte(m.color.blue()));
+                glColor3ub(GLubyte(runColour >> 16), GLubyte(runColour >> 8), GLubyte(runColour));
+            glDrawArrays(GL_TRIANGLES, runFirst, runCount);
+            runCount = 0;
+        };
+        for (int k = 0; k < int(m_volume->materials.size()); ++k) {
             int first = 0, count = 0;
             materialRange(k, first, count);
-            if (count > 0)
-                glDrawArrays(GL_TRIANGLES, first, count);
+            if (count <= 0)
+                continue;
+            const uint32_t colour = colourOf(m_volume->materials[size_t(k)]);
+            if (runCount > 0 && (colour != runColour || first != runFirst + runCount))
+                flush();
+            if (runCount == 0) {
+                runFirst = first;
+                runColour = colour;
+            }
+            runCount += count;
         }
+        flush();
         glColor4fv(current);
     }
     endDraw();

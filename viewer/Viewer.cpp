@@ -61,8 +61,17 @@ VboVolume* Viewer::getVolume(int i) const
 {
     if (!m_host || i < 0 || i >= modelCount())
         return nullptr;
-    auto it = m_host->plate().volumes.begin();
-    std::advance(it, i);
+    // A list: walked from the nearer end, so the model just added (the one a
+    // load or a copy works on) is found at once however many stand before it.
+    auto& volumes = m_host->plate().volumes;
+    const int n = int(volumes.size());
+    if (i < n / 2) {
+        auto it = volumes.begin();
+        std::advance(it, i);
+        return &*it->vbo;
+    }
+    auto it = volumes.end();
+    std::advance(it, i - n);
     return &*it->vbo;
 }
 

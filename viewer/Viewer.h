@@ -149,6 +149,7 @@ public:
     // arranged in between, each once.
     void beginArranging(int firstArranged);
     void endArranging();
+    bool isArranging() const { return m_arrangedCount >= 0; }
 
     // Pushes every model of others that overlaps moved out of its way, and on.
     void moving(const zoltVolume* moved, const std::vector<zoltVolume*>& others);
@@ -298,9 +299,14 @@ private:
     // one's upload ran out and has no room yet, it fails as a step that ran out.
     QImage renderOffscreen(int w, int h, bool depth, const std::vector<const VboVolume*>& models,
                            const std::function<void()>& draw);
+    // `window`, when given, is where the whole view lies in the w x h
+    // picture's pixels (bottom-up): a piece of a larger view, drawn as that view draws it.
     QImage renderOrtho(int w, int h, const double box[6], const qglviewer::Vec& eye, const qglviewer::Vec& centre,
-                       const qglviewer::Vec& up, const std::vector<std::pair<int, VboVolume*>>& models);
+                       const qglviewer::Vec& up, const std::vector<std::pair<int, VboVolume*>>& models,
+                       const QRect& window = QRect());
     QImage topViewOf(const std::vector<std::pair<int, VboVolume*>>& models);
+    // The pixels `piece` (rows from the top) of the plate's top view of one model.
+    QImage topViewPiece(int index, VboVolume* v, const QRect& piece);
     QImage sideViewOf(int index, VboVolume* v);
     QImage renderThumbnail(const std::vector<VboVolume*>& models, int w, int h);
     int indexOf(const VboVolume* v) const;
@@ -381,8 +387,9 @@ private:
     float m_cellSize = 10.0f;
     QVector3D m_bedSize {210.0f, 200.0f, 195.0f};
     QVector3D m_plateCenter {105.0f, 100.0f, 97.5f};
-    // The plate from above while arranging, and how many models it shows.
-    QImage m_arrangedPlate;
+    // The plate from above while arranging, as the search reads it (occupied
+    // pixels grown for the gap between models), and how many models it shows.
+    std::vector<uint8_t> m_arrangedOccupied;
     int m_arrangedCount = -1;
     float m_maxCameraDistance = 500.0f;
     float m_minCameraDistance = 1.0f;

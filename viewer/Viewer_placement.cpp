@@ -26,6 +26,9 @@
 namespace {
 // Repair steps MaxSize runs after its first check before it gives up.
 constexpr int maxRepairSteps = 10;
+// Growings of the plate's picture before a search: the free millimetres kept
+// between arranged models.
+constexpr int kArrangeGap = 3;
 } // namespace
 
 double Viewer::calculateXYmargin(const ConfigSettings& s)
@@ -42,6 +45,9 @@ int Viewer::indexOf(const VboVolume* v) const
 {
     if (!m_host || !v)
         return -1;
+    // Mostly asked of the selected model: no walk over the list for it.
+    if (v == getSelectedVolume())
+        return m_selectedIndex;
     int i = 0;
     for (const zoltVolume& model : m_host->plate().volumes) {
         if (&*model.vbo == v)
@@ -105,7 +111,8 @@ QImage Viewer::renderOffscreen(int w, int h, bool depth, const std::vector<const
 }
 
 QImage Viewer::renderOrtho(int w, int h, const double box[6], const qglviewer::Vec& eye, const qglviewer::Vec& centre,
-                           const qglviewer::Vec& up, const std::vector<std::pair<int, VboVolume*>>& models)
+                           const qglviewer::Vec& up, const std::vector<std::pair<int, VboVolume*>>& models,
+                           const QRect& window)
 {
     if (!context() || w <= 0 || h <= 0)
         return QImage();
@@ -113,6 +120,8 @@ QImage Viewer::renderOrtho(int w, int h, const double box[6], const qglviewer::V
     for (const auto& m : models)
         drawn.push_back(m.second);
     return renderOffscreen(w, h, false, drawn, [&] {
+        if (window.isValid())
+            glViewport(window.x(), window.y(), window.width(), window.height());
         glMatrixMode(GL_PROJECTION);
         glOrtho(box[0], box[1], box[2], box[3], box[4], box[5]);
         glMatrixMode(GL_MODELVIEW);
@@ -136,6 +145,18 @@ QImage Viewer::topViewOf(const std::vector<std::pair<int, VboVolume*>>& models)
     const double box[6] = {-W / 2, W / 2, -D / 2, D / 2, -H / 2, H / 2};
     return renderOrtho(int(m_bedSize.x()), int(m_bedSize.y()), box, qglviewer::Vec(W / 2, D / 2, H / 2),
                        qglviewer::Vec(W / 2, D / 2, 0), qglviewer::Vec(0, 1, 0), models);
+}
+
+QImage Viewer::topViewPiece(int index, VboVolume* v, const QRect& piece)
+{
+    const double W = m_bedSize.x(), D = m_bedSize.y(), H = m_bedSize.z();
+    const int w = int(m_bedSize.x()), h = int(m_bedSize.y());
+    const double box[6] = {-W / 2, W / 2, -D / 2, D / 2, -H / 2, H / 2};
+    // The whole view placed so that the piece falls on the picture: only its
+    // pixels are drawn and read back, each as the whole view draws it.
+    const QRect window(-piece.left(), piece.bottom() + 1 - h, w, h);
+    return renderOrtho(piece.width(), piece.height(), box, qglviewer::Vec(W / 2, D / 2, H / 2),
+                       qglviewer::Vec(W / 2, D / 2, 0), qglviewer::Vec(0, 1, 0), {{index, v}}, window);
 }
 
 QImage Viewer::sideViewOf(int index, VboVolume* v)
@@ -486,13 +507,20 @@ void Viewer::beginArranging(int firstArranged)
     for (int i = 0; i < firstArranged; ++i)
         if (VboVolume* v = getVolume(i))
             models.emplace_back(i, v);
-    m_arrangedPlate = topViewOf(models).convertToFormat(QImage::Format_ARGB32);
-    m_arrangedCount = m_arrangedPlate.isNull() ? -1 : firstArranged;
+    QImage plate = topViewOf(models);
+    if (plate.isNull()) {
+        endArranging();
+        return;
+    }
+    for (int i = 0; i < kArrangeGap; ++i)
+        plate = placement::dilationImage(plate);
+    m_arrangedOccupied = placement::occupiedPixels(plate);
+    m_arrangedCount = firstArranged;
 }
 
 void Viewer::endArranging()
 {
-    m_arrangedPlate = QImage();
+    std::vector<uint8_t>().swap(m_arrangedOccupied);
     m_arrangedCount = -1;
 }
 
@@ -501,43 +529,53 @@ void Viewer::arrangeSelectedVolume(QVector3D target)
     VboVolume* v = getSelectedVolume();
     if (!v)
         return;
-    // Only the blue channel tells a pixel is taken, and each model covers the
-    // same pixels drawn alone as drawn with the others: the picture kept while
-    // arranging is the one a full drawing would give.
+    const int ow = int(m_bedSize.x()), oh = int(m_bedSize.y());
+    // Only the blue channel tells a pixel is taken, each model covers the
+    // same pixels drawn alone as drawn with the others, and growing the
+    // plate's picture grows each model's pixels alone: the occupancy kept
+    // while arranging is the one a full drawing would give.
     const bool kept = m_arrangedCount >= 0 && m_selectedIndex >= m_arrangedCount;
-    QImage occupancy = kept ? m_arrangedPlate : saveToImageUpperView_all(1);
+    std::vector<uint8_t> drawn;
+    if (!kept) {
+        QImage occupancy = saveToImageUpperView_all(1);
+        if (occupancy.isNull())
+            return;
+        for (int i = 0; i < kArrangeGap; ++i)
+            occupancy = placement::dilationImage(occupancy);
+        drawn = placement::occupiedPixels(occupancy);
+    }
+    const std::vector<uint8_t>& occupied = kept ? m_arrangedOccupied : drawn;
     const QImage footprint = saveToImageUpperView_one(m_selectedIndex);
-    if (occupancy.isNull() || footprint.isNull())
+    if (footprint.isNull())
         return;
-    for (int i = 0; i < 3; ++i)
-        occupancy = placement::dilationImage(occupancy);
-    const float oh = float(occupancy.height());
-    const QVector3D t(target.x(), oh - target.y(), target.z());
+    const QVector3D t(target.x(), float(oh) - target.y(), target.z());
     QVector3D result;
-    if (occupancy.width() - footprint.width() < 0 || occupancy.height() - footprint.height() < 0) {
+    if (ow - footprint.width() < 0 || oh - footprint.height() < 0) {
         result = t + 0.1f * QVector3D(float(footprint.width()), float(footprint.height()), 0.0f);
     } else {
-        const placement::ArrangeResult r = placement::findFreeOffset(occupancy, footprint, t.x(), t.y());
+        const placement::ArrangeResult r = placement::findFreeOffset(occupied, ow, oh, footprint, t.x(), t.y());
         if (!r.free)
             std::printf("too big\n");
         result = QVector3D(float(r.centre.x()), float(r.centre.y()), t.z());
     }
     const qglviewer::Vec p = v->getFrame().position();
-    v->getFrame().setPosition(qglviewer::Vec(result.x(), oh - result.y(), p.z));
+    v->getFrame().setPosition(qglviewer::Vec(result.x(), float(oh) - result.y(), p.z));
     checkVolumeRange(v);
     if (kept) {
-        const QImage placed = topViewOf({{m_selectedIndex, v}}).convertToFormat(QImage::Format_ARGB32);
-        if (placed.size() != m_arrangedPlate.size()) {
+        // Only the pixels the model can reach are drawn again.
+        QVector3D lo, hi;
+        v->calc_min_max_real(lo, hi);
+        const QRect piece = placement::reachablePixels(lo.x(), hi.x(), lo.y(), hi.y(), m_bedSize.x(), m_bedSize.y(),
+                                                       ow, oh)
+                                .intersected(QRect(0, 0, ow, oh));
+        if (piece.isEmpty())
+            return;
+        const QImage placed = topViewPiece(m_selectedIndex, v, piece);
+        if (placed.size() != piece.size()) {
             endArranging();
             return;
         }
-        for (int y = 0; y < placed.height(); ++y) {
-            const QRgb* from = reinterpret_cast<const QRgb*>(placed.constScanLine(y));
-            QRgb* to = reinterpret_cast<QRgb*>(m_arrangedPlate.scanLine(y));
-            for (int x = 0; x < placed.width(); ++x)
-                if (qBlue(from[x]) > 0)
-                    to[x] = from[x];
-        }
+        placement::addGrown(m_arrangedOccupied, ow, oh, placed, piece.topLeft(), kArrangeGap);
     }
 }
 

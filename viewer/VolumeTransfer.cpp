@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <deque>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -67,31 +68,82 @@ bool modelsOverlap(const std::list<zoltVolume>& models, const std::function<bool
     return overlap;
 }
 
-void rebuildMaterialShells(zoltVolume& model)
+namespace {
+// What zoltVolume::merging does, without binding the record again after each
+// part: that walks every point merged so far, the square of the part count.
+void appendPart(zoltVolume& whole, const zoltVolume& part)
+{
+    const int32_t V = static_cast<int32_t>(whole.vertices.size());
+    const int32_t F = static_cast<int32_t>(whole.faces.size());
+    const Point3 shift = whole.positionedBy - part.positionedBy;
+    for (const VolumeVertex& v : part.vertices) {
+        whole.vertices.push_back(v);
+        whole.vertices.back().point -= shift;
+        for (int32_t& face : whole.vertices.back().connectedFaces)
+            face += F;
+    }
+    for (const VolumeFace& f : part.faces) {
+        VolumeFace g = f;
+        for (int j = 0; j < 3; ++j) {
+            g.vertexIndex[j] += V;
+            if (g.neighborFace[j] != -1)
+                g.neighborFace[j] += F;
+        }
+        whole.faces.push_back(g);
+    }
+    for (const VolumeMaterial& material : part.materials) {
+        whole.materials.push_back(material);
+        whole.materials.back().faceEnd += F;
+    }
+}
+} // namespace
+
+bool rebuildMaterialShells(zoltVolume& model, const std::function<bool(double)>& keepGoing)
 {
     const size_t m = model.materials.size();
     if (m <= 1)
-        return;
+        return true;
     const int32_t faceCount = static_cast<int32_t>(model.faces.size());
-    std::vector<zoltVolume> parts;
-    parts.reserve(m);
+    // A queue: each part goes as soon as it is joined, so that freeing them
+    // is spread over the rebuild's steps, not done all at once at its end.
+    std::deque<zoltVolume> parts;
+    // One index map for every part: a map of the whole model per part costs
+    // the square of the count for an object of many small volumes.
+    std::vector<int32_t> scratch;
+    size_t vertices = 0, faces = 0;
     int32_t begin = 0;
     for (size_t k = 0; k < m; ++k) {
         // A face end out of order or past the table names no faces beyond it.
         const int32_t end = std::max(begin, std::min(model.materials[k].faceEnd, faceCount));
-        std::vector<int32_t> faces;
-        faces.reserve(size_t(end - begin));
+        std::vector<int32_t> list;
+        list.reserve(size_t(end - begin));
         for (int32_t f = begin; f < end; ++f)
-            faces.push_back(f);
-        parts.push_back(model.getPart(faces, static_cast<int32_t>(k)));
+            list.push_back(f);
+        parts.push_back(model.getPart(list, static_cast<int32_t>(k), scratch));
         zoltVolume& part = parts.back();
         part.converting_PLY_STL_PLY();
         part.materials.resize(1);
         part.materials[0].faceEnd = static_cast<int32_t>(part.faces.size());
+        vertices += part.vertices.size();
+        faces += part.faces.size();
         begin = end;
+        if (keepGoing && !keepGoing(0.5 * double(k + 1) / double(m)))
+            return false;
     }
-    model = parts[0];
-    for (size_t k = 1; k < m; ++k)
-        model.merging(parts[k]);
+    zoltVolume whole = std::move(parts.front());
+    parts.pop_front();
+    // Room for all of it at once: each merge would otherwise grow the tables
+    // by exactly its part, copying everything merged before.
+    whole.vertices.reserve(vertices);
+    whole.faces.reserve(faces);
+    whole.materials.reserve(m);
+    for (size_t k = 1; k < m; ++k) {
+        appendPart(whole, parts.front());
+        parts.pop_front();
+        if (keepGoing && !keepGoing(0.5 + 0.5 * double(k + 1) / double(m)))
+            return false;
+    }
+    model = std::move(whole);
     model.init();
+    return true;
 }

@@ -30,4 +30,6 @@ bool modelsOverlap(const std::list<zoltVolume>& models, const std::function<bool
 // A model of several material records becomes one shell per material: the
 // same materials in the same order over contiguous face ranges, no vertex or
 // neighbour shared across a material border. One material: unchanged.
-void rebuildMaterialShells(zoltVolume& model);
+// `keepGoing` is asked between materials with the share done (0 to 1); when
+// it answers false the rebuild stops and `model` is left as it was.
+bool rebuildMaterialShells(zoltVolume& model, const std::function<bool(double)>& keepGoing = {});

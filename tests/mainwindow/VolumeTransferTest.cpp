@@ -320,3 +320,50 @@ TEST(MaterialShells, EveryMaterialBecomesItsOwnShell)
 }
 
 } // namespace
+
+// A stop asked at any point of the rebuild leaves the record as it was read;
+// told the share done each time, in order, up to the whole.
+class MaterialShellsStop : public ::testing::TestWithParam<int> {};
+
+TEST_P(MaterialShellsStop, LeavesTheRecordAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("six.amf");
+    testsupport::writeFile(path, amf({{{0, 0, 0}, {20, 20, 20}}}, 6));
+    std::vector<zoltVolume> read;
+    ModelIO reader;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(reader.loadModel(path.toUtf8().constData(), read));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(read.size(), 1u);
+    zoltVolume& model = read[0];
+    const size_t vertices = model.vertices.size(), faces = model.faces.size();
+    ASSERT_EQ(model.materials.size(), 6u);
+
+    const int stopAt = GetParam();
+    int asked = 0;
+    double last = 0.0;
+    const bool done = rebuildMaterialShells(model, [&](double share) {
+        EXPECT_GE(share, last);
+        EXPECT_LE(share, 1.0);
+        last = share;
+        return ++asked < stopAt;
+    });
+    if (stopAt > 12) {
+        EXPECT_TRUE(done);
+        EXPECT_DOUBLE_EQ(last, 1.0);
+        std::vector<int32_t> labels;
+        EXPECT_EQ(model.split(labels), 6);
+        return;
+    }
+    EXPECT_FALSE(done);
+    EXPECT_EQ(asked, stopAt);
+    EXPECT_EQ(model.vertices.size(), vertices);
+    EXPECT_EQ(model.faces.size(), faces);
+    EXPECT_EQ(model.materials.size(), 6u);
+    std::vector<int32_t> labels;
+    EXPECT_EQ(model.split(labels), 1) << "still the volumes over shared vertices";
+}
+
+// Stopped while the parts are made, while they are joined, at the last ask; and never.
+INSTANTIATE_TEST_SUITE_P(Asks, MaterialShellsStop, ::testing::Values(1, 4, 7, 11, 100));

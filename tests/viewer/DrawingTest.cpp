@@ -96,6 +96,37 @@ TEST_F(DrawingTest, MaterialsInTheirColoursANegativeIdInTheCallersColour)
     EXPECT_EQ(image.pixel(view.at(99, 100)) & 0xffffff, 0u) << "the gap between the parts stays empty";
 }
 
+// Neighbouring ranges of one colour are drawn together; a change of colour,
+// of the caller's colour to a material's or back, starts a new range.
+TEST_F(DrawingTest, RunsOfOneColourKeepEachPartsColour)
+{
+    addParts(-1);
+    zoltVolume& model = host.storage.volumes.front();
+    const QRgb def = rgb(230, 240, 50), red = rgb(255, 0, 0), blue = rgb(0, 0, 255);
+    struct Case {
+        std::vector<VolumeMaterial> materials;
+        std::vector<QRgb> seen;
+    };
+    const Case cases[] = {
+        {{{3, ModelColor(255, 0, 0), 12}, {4, ModelColor(255, 0, 0), 24}, {-1, ModelColor(255, 0, 0), 36}},
+         {red, red, def}},
+        {{{-1, ModelColor(0, 0, 255), 12}, {-1, ModelColor(0, 0, 0), 24}, {1, ModelColor(0, 0, 255), 36}},
+         {def, def, blue}},
+        {{{1, ModelColor(0, 0, 255), 12}, {-1, ModelColor(0, 0, 0), 24}, {2, ModelColor(0, 0, 255), 36}},
+         {blue, def, blue}},
+        // An empty range between two of one colour joins nothing it should not.
+        {{{1, ModelColor(255, 0, 0), 12}, {2, ModelColor(0, 0, 255), 12}, {3, ModelColor(255, 0, 0), 36}},
+         {red, red, red}},
+    };
+    for (const Case& c : cases) {
+        model.materials = c.materials;
+        OffscreenTop view(viewer.get(), 80, 130, 75, 125);
+        viewer->drawMeshs();
+        const QImage image = view.finish();
+        EXPECT_EQ(partColours(image, view), c.seen);
+    }
+}
+
 TEST_F(DrawingTest, OutOfRangeModelIsOnePieceInItsOwnGrey)
 {
     addParts(0);

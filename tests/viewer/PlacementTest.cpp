@@ -183,6 +183,33 @@ TEST(Arranging, DilationGrowsAlongTheAxesOnly)
     EXPECT_EQ(qBlue(grown.pixel(1, 1)), 0);
 }
 
+// Pieces added one by one to a grown grid occupy what growing the whole
+// picture three times occupies, pieces reaching over the edges too.
+TEST(Arranging, AddingGrownPiecesIsGrowingTheWholePicture)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 40; ++round) {
+        const int w = 10 + int(rng() % 30), h = 10 + int(rng() % 30);
+        QImage whole(w, h, QImage::Format_ARGB32);
+        whole.fill(qRgb(0, 0, 0));
+        std::vector<uint8_t> grid(size_t(w) * size_t(h), 0);
+        for (int piece = 0; piece < 1 + round % 4; ++piece) {
+            const int pw = 1 + int(rng() % 8), ph = 1 + int(rng() % 8);
+            const QPoint at(int(rng() % unsigned(w + 4)) - 4, int(rng() % unsigned(h + 4)) - 4);
+            const QImage drawn = randomImage(rng, pw, ph, 0.3);
+            placement::addGrown(grid, w, h, drawn, at, 3);
+            for (int y = 0; y < ph; ++y)
+                for (int x = 0; x < pw; ++x)
+                    if (qBlue(drawn.pixel(x, y)) > 0 && whole.rect().contains(at + QPoint(x, y)))
+                        whole.setPixel(at + QPoint(x, y), drawn.pixel(x, y));
+        }
+        QImage grown = whole;
+        for (int i = 0; i < 3; ++i)
+            grown = placement::dilationImage(grown);
+        EXPECT_EQ(grid, placement::occupiedPixels(grown)) << round;
+    }
+}
+
 // The window's steps with the printable-area check, push-out, maximum size,
 // arranging and thumbnails on a real view.
 
