@@ -164,6 +164,10 @@ TEST_P(UsbSinkStop, WriteUnderWayFinishesWithinTheGraceOrIsCut)
     }
     const bool inTime = waitFor([&] { return returned.load(); }, boundMs);
     const qint64 took = clock.elapsed();
+    // A write the stop did not cut ends once the printer takes bytes again:
+    // the test fails here, not at ctest's limit.
+    if (!inTime)
+        printer->setWriteAllowance(-1);
     sender.join();
     EXPECT_TRUE(inTime) << took << " ms";
     EXPECT_EQ(result, GetParam().result);
