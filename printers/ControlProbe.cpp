@@ -12,13 +12,14 @@ public:
     {
         return control(stop).checkTarvenMachine(address);
     }
-    QString printerName(const QString& address, const std::atomic<bool>* stop) override
+    std::optional<QString> printerName(const QString& address, const std::atomic<bool>* stop) override
     {
-        return control(stop).getUserPrinterName(address);
+        return control(stop).askUserPrinterName(address);
     }
-    QString printerModel(const QString& address, ModelMatchList* list, const std::atomic<bool>* stop) override
+    std::optional<QString> printerModel(const QString& address, ModelMatchList* list,
+                                        const std::atomic<bool>* stop) override
     {
-        return control(stop).getModel(address, list);
+        return control(stop).askModel(address, list);
     }
 };
 } // namespace

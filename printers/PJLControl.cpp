@@ -148,12 +148,15 @@ QString PJLControl::getModel(PrinterInterface printer, const ModelMatchList* lis
     return getTLIModel(getPJLValue(printer, QStringLiteral("TLI")), list);
 }
 
-QString PJLControl::getStatus(PrinterInterface printer) const
+std::optional<QString> PJLControl::getStatus(PrinterInterface printer) const
 {
+    // An exchange gives the empty text only when no value came.
     const QString answer = getPJLValue(printer, QStringLiteral("PRINTONLINE"));
+    if (answer.isEmpty())
+        return std::nullopt;
     if (answer == QLatin1String("Y"))
         return QStringLiteral("3");
-    if (answer.isEmpty() || answer == QLatin1String("N"))
+    if (answer == QLatin1String("N"))
         return QStringLiteral("2");
     return answer;
 }
@@ -202,11 +205,16 @@ QString PJLControl::getTLIModel(const QString& text, const ModelMatchList* list)
     return QStringLiteral("No Model");
 }
 
-PrinterData PJLControl::getPrinterInfo(PrinterInterface printer, const ModelMatchList* list) const
+std::optional<PrinterData> PJLControl::getPrinterInfo(PrinterInterface printer, const ModelMatchList* list) const
 {
     const QString serial = getPJLValue(printer, QStringLiteral("SERIAL"));
+    if (serial.isEmpty())
+        return std::nullopt;
     const QString name = getPJLValue(printer, QStringLiteral("MECHNAME"));
     const QString tli = getPJLValue(printer, QStringLiteral("TLI"));
+    // Silence on the model string is no model the program does not know.
+    if (tli.isEmpty())
+        return std::nullopt;
     PrinterData data;
     data.connectionType = QStringLiteral("USB");
     data.ip = serial;

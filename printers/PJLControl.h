@@ -32,7 +32,9 @@ public:
     QString getPrinterName(PrinterInterface printer) const;
     QString getUserPrinterName(PrinterInterface printer) const;
     QString getModel(PrinterInterface printer, const ModelMatchList* list) const;
-    QString getStatus(PrinterInterface printer) const;
+    // "3" ready, "2" not ready, any other answer as given; no value when the
+    // printer did not answer, which is no state at all.
+    std::optional<QString> getStatus(PrinterInterface printer) const;
     int getMemory(PrinterInterface printer) const;
     int getFilaLength(PrinterInterface printer) const;
     int getFilaUsed(PrinterInterface printer) const;
@@ -40,7 +42,9 @@ public:
     QString getFilaMaterial(PrinterInterface printer) const;
     QString getFilaColor(PrinterInterface printer) const;
     QString getTLIModel(const QString& text, const ModelMatchList* list) const;
-    PrinterData getPrinterInfo(PrinterInterface printer, const ModelMatchList* list) const;
+    // The found-printer record; nothing when the printer left its serial or
+    // its model string unanswered (a printer without them cannot be chosen).
+    std::optional<PrinterData> getPrinterInfo(PrinterInterface printer, const ModelMatchList* list) const;
     FilamentInfo getFilaInfo(PrinterInterface printer) const;
     // The filament when the printer answers all four of its variables; nothing otherwise.
     std::optional<FilamentInfo> askFilaInfo(PrinterInterface printer) const;

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <pthread.h>
 
 PrinterQuestion::PrinterQuestion(int deadlineMs, QObject* receiver, Ask ask) : deadline(deadlineMs, &waitEnd)
 {
@@ -24,6 +25,7 @@ void PrinterQuestion::stop()
 
 void PrinterQuestion::run(QObject* receiver, Ask ask)
 {
+    pthread_setname_np(pthread_self(), threadName);
     std::function<void()> answer = ask(waitEnd);
     deadline.finish();
     if (answer && receiver && wanted->load(std::memory_order_acquire)) {

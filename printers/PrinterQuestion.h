@@ -29,6 +29,9 @@ public:
     // The question has ended: answered, stopped or past its deadline.
     bool finished() const { return ended.load(std::memory_order_acquire); }
 
+    // The name its thread carries, as debuggers and the system list it.
+    static constexpr const char* threadName = "printer ask";
+
     PrinterQuestion(const PrinterQuestion&) = delete;
     PrinterQuestion& operator=(const PrinterQuestion&) = delete;
 

@@ -27,8 +27,6 @@ QSet<SearchWorker*>& registry()
 }
 } // namespace
 
-std::unique_ptr<PrinterProbe> makeControlProbe();
-
 void setPrinterProbeFactory(PrinterProbeFactory factory)
 {
     installedProbeFactory() = std::move(factory);

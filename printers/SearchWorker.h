@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ModelMatchList;
 
@@ -18,8 +19,10 @@ public:
     // Every question gives up early once *stop is set, answering as a silent
     // printer would. Is this host one of the family's printers?
     virtual bool isFamilyPrinter(const QString& address, const std::atomic<bool>* stop) = 0;
-    virtual QString printerName(const QString& address, const std::atomic<bool>* stop) = 0;
-    virtual QString printerModel(const QString& address, ModelMatchList* list, const std::atomic<bool>* stop) = 0;
+    // No value when the printer did not answer (or the question was cut short).
+    virtual std::optional<QString> printerName(const QString& address, const std::atomic<bool>* stop) = 0;
+    virtual std::optional<QString> printerModel(const QString& address, ModelMatchList* list,
+                                                const std::atomic<bool>* stop) = 0;
 };
 
 // Makes each network thread's probe; tests replace it, null restores the
@@ -27,6 +30,8 @@ public:
 using PrinterProbeFactory = std::function<std::unique_ptr<PrinterProbe>()>;
 void setPrinterProbeFactory(PrinterProbeFactory factory);
 std::unique_ptr<PrinterProbe> makePrinterProbe();
+// The program's own probe, over SNMP, whatever factory is set.
+std::unique_ptr<PrinterProbe> makeControlProbe();
 
 class SearchWorker : public QThread {
     Q_OBJECT

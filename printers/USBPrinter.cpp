@@ -26,8 +26,15 @@ void USBPrinter::GetPrinterInfoForPrinting()
         status = QStringLiteral("5");
         return;
     }
+    const std::optional<QString> state = pjl.getStatus(printer);
+    // A printer that leaves its state unanswered is as out of reach as one not found.
+    if (!state) {
+        connected = false;
+        status = QStringLiteral("5");
+        return;
+    }
     connected = true;
-    status = pjl.getStatus(printer);
+    status = *state;
     filaColor = pjl.getFilaColor(printer);
     filaTotal = pjl.getFilaLength(printer);
     filaUsed = pjl.getFilaUsed(printer);

@@ -177,11 +177,6 @@ std::optional<QString> control::askStatus(const QString& ip) const
     return status;
 }
 
-QString control::getStatus(const QString& ip) const
-{
-    return askStatus(ip).value_or(QStringLiteral("2"));
-}
-
 int control::getMemory(const QString& ip) const
 {
     return printerrules::number(getSnmpValue(ip, QLatin1String(oidMemory), QLatin1String(community)), 99999999);

@@ -48,7 +48,6 @@ public:
     QString getPrinterName(const QString& ip) const;
     QString getUserPrinterName(const QString& ip) const;
     QString getModel(const QString& ip, const ModelMatchList* list) const;
-    QString getStatus(const QString& ip) const;
     int getMemory(const QString& ip) const;
     QString getFilaColor(const QString& ip) const;
     int getFilaLength(const QString& ip) const;

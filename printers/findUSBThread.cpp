@@ -19,15 +19,15 @@ void findUSBThread::run()
         for (const PrinterInterface& printer : printers) {
             if (m_stopFlag)
                 break;
-            const PrinterData data = pjl.getPrinterInfo(printer, modelMatchList.get());
-            // The serial is how a USB printer is found again; without one it
-            // could never be chosen for a print.
-            if (data.ip.isEmpty()) {
-                std::fprintf(stderr, "A USB printer (%s) gave no serial number and is not listed\n",
-                             data.printerName.toUtf8().constData());
+            // The serial is how a USB printer is found again, the model string
+            // what it is: a printer silent on either is not listed, never
+            // listed as one of a model the program does not know.
+            const std::optional<PrinterData> data = pjl.getPrinterInfo(printer, modelMatchList.get());
+            if (!data) {
+                std::fprintf(stderr, "A USB printer left its serial number or model unanswered and is not listed\n");
                 continue;
             }
-            emit gotMachine(data.printerName, data.ip, data.model);
+            emit gotMachine(data->printerName, data->ip, data->model);
         }
     }
     emit stopProgress();

@@ -9,6 +9,7 @@
 #include "printers/PrinterRules.h"
 #include "printers/control.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
@@ -18,6 +19,10 @@
 namespace {
 
 const int windowPollUs = 10000;
+// The job's time for the printer's port to open.
+const int connectLimitMs = 5000;
+// The print start's message for a USB printer out of reach, word for word.
+const char* const kMsgNoUsbPrinter = QT_TRANSLATE_NOOP("morvaP", "MainMsgS");
 
 // Whole megabytes, as the printer reports its free memory.
 qint64 wholeMegabytes(qint64 bytes)
@@ -253,11 +258,17 @@ bool printControl::fileToUSBPrinter(const QString& filePath, const QString& seri
         show(QT_TR_NOOP("PrintMsgI"), 2, true);
         return false;
     }
-    const QString status = pjl.getStatus(printer);
+    const std::optional<QString> status = pjl.getStatus(printer);
     if (endedByCancel())
         return false;
-    if (status != QLatin1String("3")) {
-        show(status == QLatin1String("1") ? QT_TR_NOOP("MainMsgX") : QT_TR_NOOP("MainMsgL"), 2, true);
+    // Silence is no state: told as the window's checks tell a USB printer out of reach.
+    if (!status) {
+        emit sendDialogContents(QCoreApplication::translate("morvaP", kMsgNoUsbPrinter), 2, true, false, false, false,
+                                false);
+        return false;
+    }
+    if (*status != QLatin1String("3")) {
+        show(*status == QLatin1String("1") ? QT_TR_NOOP("MainMsgX") : QT_TR_NOOP("MainMsgL"), 2, true);
         return false;
     }
     UsbChunkSink sink(printer, &m_cancelFlag);

@@ -47,10 +47,6 @@ public:
     // printer lookup by serial number.
     void setInterfaceSource(const NetworkInterfaceSource* source) { interfaces = source; }
     void setUsbFinder(std::function<PrinterInterface(const QString& serial)> finder) { usbFinder = std::move(finder); }
-    // How long the job waits for the printer's port to open; a test that
-    // must not race that limit lengthens it.
-    static const int defaultConnectMs = 5000;
-    void setConnectLimit(int ms) { connectLimitMs = ms; }
 
     bool fileControl(const QString& filePath);
     bool fileToNetworkPrinter(const QString& filePath, const QString& address);
@@ -89,5 +85,4 @@ private:
     std::atomic<bool> windowGone{false};
     const NetworkInterfaceSource* interfaces = nullptr;
     std::function<PrinterInterface(const QString&)> usbFinder;
-    int connectLimitMs = defaultConnectMs;
 };

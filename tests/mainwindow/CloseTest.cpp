@@ -162,8 +162,8 @@ class HeldProbe : public discovery::PrinterProbe {
 public:
     explicit HeldProbe(QSemaphore* go) : go(go) {}
     bool isFamilyPrinter(const QString&, const std::atomic<bool>*) override { return true; }
-    QString printerName(const QString&, const std::atomic<bool>*) override { return QStringLiteral("held"); }
-    QString printerModel(const QString&, ModelMatchList* list, const std::atomic<bool>*) override
+    std::optional<QString> printerName(const QString&, const std::atomic<bool>*) override { return QStringLiteral("held"); }
+    std::optional<QString> printerModel(const QString&, ModelMatchList* list, const std::atomic<bool>*) override
     {
         go->acquire();
         // What the real query does with the list: look the answer up in it.

@@ -802,6 +802,73 @@ TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks
     EXPECT_TRUE(window->printJob() == nullptr);
 }
 
+// A printer with another filament than the job's gets the mismatch however
+// late it answers: at once, while the window still waits without a notice, or
+// only once the preparing notice is up. It holds every answer until the test
+// lets it go, so the timing is the test's, never the machine's.
+enum class Answering { AtOnce, WhileAsked, AfterTheNotice };
+
+class PrintStartLateMaterial : public PrintStart, public ::testing::WithParamInterface<Answering> {};
+
+TEST_P(PrintStartLateMaterial, OtherFilamentGetsTheMismatch)
+{
+    const QString lateIp = testnet::address(37);
+    Receiver port;
+    ASSERT_TRUE(port.listen(lateIp));
+    HeldPrinter held(QStringLiteral("ABS"));
+    CraftedSnmpAgent late(lateIp, SnmpAgent::port, held.compose());
+    ASSERT_TRUE(late.start()) << qPrintable(late.error());
+    struct LetGo {
+        HeldPrinter& printer;
+        ~LetGo() { printer.release(); }
+    } letGo{held};
+    // Only the release answers: the library never gives up within the test.
+    SnmpSettingsScope patient(100000, 5);
+    addModel();
+    window->engineSettings().editSliceProfile().filament_material.value = 0; // PLA
+    record.ip = lateIp;
+    const Answering answering = GetParam();
+    if (answering == Answering::AtOnce)
+        held.release();
+    bool noticeUp = false;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!held.held() || !held.asked())
+            return;
+        if (answering == Answering::WhileAsked)
+            held.release();
+        if (answering == Answering::AfterTheNotice && preparingNotice()) {
+            noticeUp = true;
+            held.release();
+        }
+    });
+    user.start();
+    ConfirmationWatch confirmation;
+    window->startPrint();
+    user.stop();
+    late.stop();
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgK"}) << qPrintable(presenter.ids().join(','));
+    EXPECT_FALSE(confirmation.shown);
+    EXPECT_TRUE(window->printJob() == nullptr);
+    if (answering == Answering::AfterTheNotice)
+        EXPECT_TRUE(noticeUp) << "the answer came only after the notice was up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Timings, PrintStartLateMaterial,
+                         ::testing::Values(Answering::AtOnce, Answering::WhileAsked, Answering::AfterTheNotice),
+                         [](const ::testing::TestParamInfo<Answering>& info) {
+                             switch (info.param) {
+                             case Answering::AtOnce:
+                                 return std::string("AtOnce");
+                             case Answering::WhileAsked:
+                                 return std::string("WhileAsked");
+                             case Answering::AfterTheNotice:
+                                 break;
+                             }
+                             return std::string("AfterTheNotice");
+                         });
+
 // A printer that answers its state, at once or only at the library's fifth
 // try, and nothing else. The other objects are asked side by side, and end at
 // the library's give-up: asked one after another, they would last 25 s. Read

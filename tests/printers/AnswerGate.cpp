@@ -67,6 +67,17 @@ int AnswerGate::answers() const
     return made;
 }
 
+int AnswerGate::sent() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return handedOut;
+}
+
+bool AnswerGate::waitUntilSent(int count, int deadlineMs) const
+{
+    return waitUntil([this, count] { return sent() >= count; }, deadlineMs);
+}
+
 bool AnswerGate::waitUntilHeld(int count, int deadlineMs) const
 {
     return waitUntil([this, count] { return held() >= count; }, deadlineMs);
@@ -88,7 +99,12 @@ std::vector<AnswerGate::Answer> AnswerGate::due()
     const auto now = std::chrono::steady_clock::now();
     // In order: an answer never overtakes an earlier one.
     while (!pending.empty() && pending.front().due <= now) {
-        out.push_back(std::move(pending.front().send));
+        // Counted once it has gone.
+        out.push_back([this, send = std::move(pending.front().send)] {
+            send();
+            std::lock_guard<std::mutex> sentLock(mutex);
+            ++handedOut;
+        });
         pending.pop_front();
     }
     return out;

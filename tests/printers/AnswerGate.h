@@ -34,6 +34,10 @@ public:
     int held() const;
     // Answers the fake has made since it began (held, waiting or sent).
     int answers() const;
+    // Answers the fake has sent since it began: the asker had them delivered.
+    int sent() const;
+    // Waits, as below, until at least `count` answers have been sent.
+    bool waitUntilSent(int count, int deadlineMs = 60000) const;
     // Waits, pumping Qt events on the application's thread, until at least
     // `count` answers are held; false when the deadline passed first.
     bool waitUntilHeld(int count, int deadlineMs = 60000) const;
@@ -57,6 +61,7 @@ private:
     std::deque<Pending> pending;
     bool isHolding = false;
     int made = 0;
+    int handedOut = 0;
 };
 
 } // namespace printerfixtures

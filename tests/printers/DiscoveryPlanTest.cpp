@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace discovery;
 
@@ -100,8 +101,8 @@ public:
         shared->asked << address;
         return shared->family.contains(address);
     }
-    QString printerName(const QString& address, const std::atomic<bool>*) override { return "name of " + address; }
-    QString printerModel(const QString&, ModelMatchList*, const std::atomic<bool>*) override { return "KV520"; }
+    std::optional<QString> printerName(const QString& address, const std::atomic<bool>*) override { return "name of " + address; }
+    std::optional<QString> printerModel(const QString&, ModelMatchList*, const std::atomic<bool>*) override { return "KV520"; }
     Shared* shared;
 };
 
@@ -158,8 +159,8 @@ public:
         return true;
     }
     Gate* gate;
-    QString printerName(const QString&, const std::atomic<bool>*) override { return "Lab"; }
-    QString printerModel(const QString&, ModelMatchList*, const std::atomic<bool>*) override { return "KV630"; }
+    std::optional<QString> printerName(const QString&, const std::atomic<bool>*) override { return "Lab"; }
+    std::optional<QString> printerModel(const QString&, ModelMatchList*, const std::atomic<bool>*) override { return "KV630"; }
 };
 
 TEST(SearchThreads, APrinterBeingProbedWhenStoppedIsStillReported)

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace discoverytest;
 using namespace printerfixtures;
@@ -224,8 +225,8 @@ public:
         *stopFlag = true;
         return yes;
     }
-    QString printerName(const QString& a, const std::atomic<bool>* stop) override { return real->printerName(a, stop); }
-    QString printerModel(const QString& a, ModelMatchList* l, const std::atomic<bool>* stop) override
+    std::optional<QString> printerName(const QString& a, const std::atomic<bool>* stop) override { return real->printerName(a, stop); }
+    std::optional<QString> printerModel(const QString& a, ModelMatchList* l, const std::atomic<bool>* stop) override
     {
         return real->printerModel(a, l, stop);
     }
@@ -278,8 +279,8 @@ public:
         agent->hold();
         return yes;
     }
-    QString printerName(const QString& a, const std::atomic<bool>* stop) override { return real->printerName(a, stop); }
-    QString printerModel(const QString& a, ModelMatchList* l, const std::atomic<bool>* stop) override
+    std::optional<QString> printerName(const QString& a, const std::atomic<bool>* stop) override { return real->printerName(a, stop); }
+    std::optional<QString> printerModel(const QString& a, ModelMatchList* l, const std::atomic<bool>* stop) override
     {
         return real->printerModel(a, l, stop);
     }
@@ -314,9 +315,58 @@ TEST_F(NetworkSearch, TheProgramsEndCutsANameThatNeverComes)
         ASSERT_TRUE(thread->wait(longWaitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(family->askedOids().size(), 3) << "nothing asked after the stop";
-    EXPECT_EQ(found, (QStringList{"", testnet::address(5), "No Model"}));
+    EXPECT_TRUE(found.isEmpty()) << "a printer cut short before its name is not listed: " << qPrintable(found.join('|'));
     EXPECT_TRUE(other->askedOids().isEmpty()) << "no address after the stop";
     delete thread;
+}
+
+// Falls silent once its own agent's host has answered as one of the family;
+// every other host is asked as it is.
+class SilentOnceIdentified : public discovery::PrinterProbe {
+public:
+    explicit SilentOnceIdentified(SnmpAgent* agent) : agent(agent), real(discovery::makeControlProbe()) {}
+    bool isFamilyPrinter(const QString& a, const std::atomic<bool>* stop) override
+    {
+        const bool yes = real->isFamilyPrinter(a, stop);
+        if (yes && a == agent->address())
+            agent->hold();
+        return yes;
+    }
+    std::optional<QString> printerName(const QString& a, const std::atomic<bool>* stop) override { return real->printerName(a, stop); }
+    std::optional<QString> printerModel(const QString& a, ModelMatchList* l, const std::atomic<bool>* stop) override
+    {
+        return real->printerModel(a, l, stop);
+    }
+    SnmpAgent* agent;
+    std::unique_ptr<discovery::PrinterProbe> real;
+};
+
+// A printer that says who it is and then falls silent: the library gives up
+// on its name, and the search leaves it out instead of listing a printer
+// without a name whose model would read as one the program does not know. A
+// printer of a model the program does not know is still listed.
+TEST_F(NetworkSearch, APrinterFallingSilentAfterSayingWhoItIsIsNotListed)
+{
+    other->servePrinter("Mystery", "KV-999");
+    discovery::setPrinterProbeFactory([] { return std::make_unique<SilentOnceIdentified>(family); });
+    struct Restore {
+        ~Restore()
+        {
+            discovery::setPrinterProbeFactory(nullptr);
+            family->release();
+        }
+    } restore;
+    AddMyPrinter dialog(&window, matchList());
+    dialog.showAddNetPrinter();
+    auto* spinner = dialog.findChild<ProgressIndicator*>();
+    auto* list = dialog.findChild<QTreeWidget*>("machines");
+    ASSERT_TRUE(waitFor([&] { return !spinner->isAnimated(); }, longWaitMs)) << "the search ends";
+    EXPECT_EQ(family->askedOids(), (QStringList{oids::sysDescr, oids::deviceDescr, oids::sysName}))
+        << "identified, then asked its name";
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Mystery");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "No Model");
+    EXPECT_TRUE(list->findItems(testnet::address(5), Qt::MatchExactly, 2).isEmpty());
 }
 
 TEST(UsbSearch, ListsPrintersWithASerialNamedByTheirModelWhenUnnamed)
@@ -327,6 +377,8 @@ TEST(UsbSearch, ListsPrintersWithASerialNamedByTheirModelWhenUnnamed)
     bus.addPrinter("SN0042", "", "KV-520");
     bus.addPrinter("", "Ghost", "KV-630");
     bus.addPrinter("SN0077", "Desk", "KV-999");
+    // Says who it is, then nothing more.
+    bus.addPrinter()->setPjlValue("SERIAL", "SN0099");
     QWidget window;
     window.show();
     AddMyPrinter dialog(&window, matchList());
@@ -336,7 +388,7 @@ TEST(UsbSearch, ListsPrintersWithASerialNamedByTheirModelWhenUnnamed)
     EXPECT_EQ(list->headerItem()->text(2), "Serial");
     EXPECT_TRUE(dialog.searchThreads.isEmpty());
     ASSERT_TRUE(waitFor([&] { return !spinner->isAnimated(); }, longWaitMs));
-    ASSERT_EQ(list->topLevelItemCount(), 2) << "the printer without a serial is left out";
+    ASSERT_EQ(list->topLevelItemCount(), 2) << "the printers without a serial or a model string are left out";
     EXPECT_EQ(list->topLevelItem(0)->text(0), "KV-520");
     EXPECT_EQ(list->topLevelItem(0)->text(1), "KV520");
     EXPECT_EQ(list->topLevelItem(0)->text(2), "SN0042");

@@ -6,6 +6,8 @@
 #include "profiles/PathFinder.h"
 
 #include <QFile>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace printerfixtures;
@@ -209,12 +211,12 @@ TEST_F(PjlExchange, FailedWriteIsLogged)
     printer->setWriteAllowance(10);
     PJLControl pjl;
     PrinterInterface handle = pjl.getAllTarvenPrinter().at(0);
-    EXPECT_EQ(pjl.getStatus(handle).toStdString(), "2");
+    EXPECT_FALSE(pjl.getStatus(handle).has_value()) << "a request the printer never took has no answer";
     EXPECT_NE(logText().find("Write on USB failed failed\n"), std::string::npos);
     EXPECT_EQ(printer->readCalls(), 0);
 }
 
-TEST_F(PjlExchange, StopEndsTheExchange)
+TEST_F(PjlExchange, StopBeforeTheExchangeAsksNothing)
 {
     auto printer = bus.addPrinter();
     printer->setPjlValue("SERIAL", "SN");
@@ -222,6 +224,31 @@ TEST_F(PjlExchange, StopEndsTheExchange)
     PJLControl pjl(&stop);
     EXPECT_EQ(pjl.getSelectPrinter(QStringLiteral("SN")).Get(), nullptr);
     EXPECT_TRUE(printer->inquiries().empty());
+}
+
+// The printer holds its reply and the read's own limit lies far beyond the
+// test: only the stop can end the exchange under way.
+TEST(PjlStop, EndsTheExchangeUnderWay)
+{
+    UsbTimeoutScope limits(600000, 600000, 3000);
+    FakeUsbBus bus;
+    auto printer = bus.addPrinter();
+    printer->setPjlValue("SERIAL", "SN");
+    printer->setPjlValue("TLI", "KV-520");
+    printer->hold();
+    std::atomic<bool> stop{false};
+    const PJLControl pjl(&stop);
+    PrinterInterface handle = pjl.getAllTarvenPrinter().at(0);
+    std::future<QString> serial = std::async(std::launch::async, [&] { return pjl.getSerial(handle); });
+    ASSERT_TRUE(printer->waitUntilHeld(1));
+    stop = true;
+    // A hang guard: a stop that is seen ends the read within milliseconds.
+    const bool ended = serial.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+    printer->release();
+    EXPECT_TRUE(ended) << "the exchange waited on for the printer";
+    EXPECT_EQ(serial.get().toStdString(), "") << "a stopped exchange has no answer";
+    EXPECT_EQ(pjl.getModel(handle, nullptr).toStdString(), "No Model");
+    EXPECT_EQ(printer->inquiries(), std::vector<std::string>{"SERIAL"}) << "nothing asked after the stop";
 }
 
 struct ValueCase {
@@ -258,16 +285,16 @@ QString filament(const FilamentInfo& f)
     return QStringLiteral("%1|%2|%3|%4").arg(f.filaMaterial, f.filaColor).arg(f.filaLength).arg(f.filaUsed);
 }
 
-QString printerData(const PrinterData& d)
+QString printerData(const std::optional<PrinterData>& d)
 {
-    return QStringList{d.connectionType, d.printerName, d.ip, d.model}.join('|');
+    return d ? QStringList{d->connectionType, d->printerName, d->ip, d->model}.join('|') : QStringLiteral("no record");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PjlValues, ::testing::Values(
-    ValueCase{"online", {{"PRINTONLINE", "Y"}}, [](const PJLControl& p, PrinterInterface h) { return p.getStatus(h); }, "3"},
-    ValueCase{"offline", {{"PRINTONLINE", "N"}}, [](const PJLControl& p, PrinterInterface h) { return p.getStatus(h); }, "2"},
-    ValueCase{"no status", {}, [](const PJLControl& p, PrinterInterface h) { return p.getStatus(h); }, "2"},
-    ValueCase{"other status", {{"PRINTONLINE", "BUSY"}}, [](const PJLControl& p, PrinterInterface h) { return p.getStatus(h); }, "BUSY"},
+    ValueCase{"online", {{"PRINTONLINE", "Y"}}, [](const PJLControl& p, PrinterInterface h) { return p.getStatus(h).value_or("no answer"); }, "3"},
+    ValueCase{"offline", {{"PRINTONLINE", "N"}}, [](const PJLControl& p, PrinterInterface h) { return p.getStatus(h).value_or("no answer"); }, "2"},
+    ValueCase{"no status", {}, [](const PJLControl& p, PrinterInterface h) { return p.getStatus(h).value_or("no answer"); }, "no answer"},
+    ValueCase{"other status", {{"PRINTONLINE", "BUSY"}}, [](const PJLControl& p, PrinterInterface h) { return p.getStatus(h).value_or("no answer"); }, "BUSY"},
     ValueCase{"memory NA", {{"MEMSTATUS", "NA"}}, [](const PJLControl& p, PrinterInterface h) { return QString::number(p.getMemory(h)); }, "99999999"},
     ValueCase{"memory", {{"MEMSTATUS", "128"}}, [](const PJLControl& p, PrinterInterface h) { return QString::number(p.getMemory(h)); }, "128"},
     ValueCase{"no memory", {}, [](const PJLControl& p, PrinterInterface h) { return QString::number(p.getMemory(h)); }, "99999999"},
@@ -277,6 +304,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PjlValues, ::testing::Values(
     ValueCase{"model", {{"TLI", "KV-520"}}, [](const PJLControl& p, PrinterInterface h) { return p.getModel(h, &matchList()); }, "KV520"},
     ValueCase{"name from TLI", {{"SERIAL", "SN9"}, {"MECHNAME", ""}, {"TLI", "KV-520"}},
               [](const PJLControl& p, PrinterInterface h) { return printerData(p.getPrinterInfo(h, &matchList())); }, "USB|KV-520|SN9|KV520"},
+    ValueCase{"unknown model", {{"SERIAL", "SN9"}, {"MECHNAME", "Desk"}, {"TLI", "KV-999"}},
+              [](const PJLControl& p, PrinterInterface h) { return printerData(p.getPrinterInfo(h, &matchList())); }, "USB|Desk|SN9|No Model"},
+    ValueCase{"silent after its serial", {{"SERIAL", "SN9"}},
+              [](const PJLControl& p, PrinterInterface h) { return printerData(p.getPrinterInfo(h, &matchList())); }, "no record"},
+    ValueCase{"no serial", {{"MECHNAME", "Desk"}, {"TLI", "KV-520"}},
+              [](const PJLControl& p, PrinterInterface h) { return printerData(p.getPrinterInfo(h, &matchList())); }, "no record"},
     ValueCase{"no colour", {{"FILAMATERIAL", "NA"}, {"FILAUSED", "5"}, {"FILALENGTH", "50"}},
               [](const PJLControl& p, PrinterInterface h) { return filament(p.getFilaInfo(h)); }, "None|230,240,50|50|5"}));
 

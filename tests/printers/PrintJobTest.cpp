@@ -7,16 +7,19 @@
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/commonDialog.h"
 #include "printers/ChunkSender.h"
+#include "printers/PrintSocket.h"
 #include "printers/printControl.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include "common/TestSupport.h"
 #include <gtest/gtest.h>
+#include <future>
 #include <limits>
 #include <memory>
 
@@ -273,32 +276,31 @@ TEST_F(PrintJob, SilentPrinterIsOutOfReachAsAtThePrintStart)
     EXPECT_EQ(printer.received, 0);
 }
 
-// A refused port ends the job at once, a port that never opens only at the
-// job's connect limit: with that limit an hour for both, the refused one ends
-// while the other still waits, however busy the machine; the held one then
-// ends on its cancel.
+// A refused port ends the job before any query.
 TEST_F(PrintJob, ClosedPortRefusesBeforeAnyQuery)
 {
-    const int hour = 3600 * 1000;
-    SlowPrinter held;
-    ASSERT_TRUE(held.listen(printerIp));
-    ASSERT_TRUE(held.hold());
-    auto waiting = makeJob(writeJobFile(pattern(1000), QStringLiteral("waiting.gcode")));
-    waiting->setConnectLimit(hour);
-    JobLog waitingLog;
-    watch(*waiting, waitingLog);
     auto job = makeJob(writeJobFile(pattern(1000)), QStringLiteral("Network"), closedIp);
-    job->setConnectLimit(hour);
-    waiting->start();
     const JobLog log = run(*job);
-    EXPECT_FALSE(waitingLog.finished) << "the refused port waited like the held one";
     EXPECT_EQ(log.last(), QLatin1String("PrintMsgB"));
     EXPECT_EQ(log.shown.back().type, 3);
     EXPECT_TRUE(closedAgent->askedOids().isEmpty()) << qPrintable(closedAgent->askedOids().join(','));
-    waiting->threadCancel();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return waitingLog.finished; }, 180000));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(waitingLog.last(), QLatin1String("PrintMsgF"));
+}
+
+// The refusal itself ends the connect: with a limit of an hour, nothing else
+// can end it within the test's bound, however busy the machine.
+TEST_F(PrintJob, ARefusedPortEndsTheConnectAtOnce)
+{
+    const int hour = 3600 * 1000;
+    std::atomic<bool> stop{false};
+    std::future<printsocket::Connect> refused = std::async(std::launch::async, [&] {
+        QTcpSocket socket;
+        return printsocket::connectWithin(socket, closedIp, 9100, hour, [&] { return stop.load(); });
+    });
+    // A hang guard: a refusal that is seen ends the connect within milliseconds.
+    const bool ended = refused.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+    stop = true;
+    EXPECT_TRUE(ended) << "the refused connect waited on";
+    EXPECT_EQ(refused.get(), printsocket::Connect::Failed);
 }
 
 // The connect's own limit: not a moment before its five seconds.
@@ -706,6 +708,29 @@ TEST_F(PrintJobUsb, ThroughTheUsbTransportBytesArriveUnchanged)
     const std::string written = printer->written();
     ASSERT_GE(written.size(), size_t(bytes.size()));
     EXPECT_TRUE(QByteArray::fromStdString(written.substr(written.size() - size_t(bytes.size()))) == bytes);
+}
+
+// A USB printer that leaves its state unanswered is out of reach, never "not
+// ready": the job tells it in the print start's own words.
+TEST_F(PrintJobUsb, SilentPrinterIsNotFoundAsAtThePrintStart)
+{
+    QTranslator english;
+    ASSERT_TRUE(english.load(testsupport::binDir() + QStringLiteral("/languages/morvap_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    const QString notFound = QCoreApplication::translate("morvaP", "MainMsgS");
+    FakeUsbBus bus;
+    bus.setWaitsTimeOutAtOnce(true); // the unanswered inquiry: the test turns the clock
+    auto printer = bus.addPrinter("SN9", "P9", "KV520");
+    printer->setPjlValue("MEMSTATUS", "500");
+    const QByteArray bytes = pattern(1000);
+    auto job = makeJob(writeJobFile(bytes), QStringLiteral("USB"), QStringLiteral("SN9"));
+    const JobLog log = run(*job);
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_NE(notFound, QLatin1String("MainMsgS"));
+    EXPECT_EQ(log.last(), notFound) << qPrintable(log.last());
+    EXPECT_EQ(log.shown.back().type, 2);
+    EXPECT_EQ(printer->inquiries(), (std::vector<std::string>{"SERIAL", "MEMSTATUS", "PRINTONLINE"}));
+    EXPECT_EQ(printer->written().find(bytes.left(64).toStdString()), std::string::npos) << "nothing of the job went";
 }
 
 TEST_F(PrintJobUsb, UnpluggedPrinterIsNotFound)

@@ -89,7 +89,7 @@ TEST_P(CraftedReply, OnlyTheAskedObjectAnswers)
 const auto userName = [](const control& q, const QString& ip) { return q.getUserPrinterName(ip); };
 const auto vendor = [](const control& q, const QString& ip) { return q.getVendor(ip); };
 const auto memory = [](const control& q, const QString& ip) { return QString::number(q.getMemory(ip)); };
-const auto status = [](const control& q, const QString& ip) { return q.getStatus(ip); };
+const auto status = [](const control& q, const QString& ip) { return q.askStatus(ip).value_or("no answer"); };
 const auto colour = [](const control& q, const QString& ip) { return q.getFilaColor(ip); };
 const auto family = [](const control& q, const QString& ip) { return QString(q.checkTarvenMachine(ip) ? "yes" : "no"); };
 
@@ -227,11 +227,11 @@ TEST_P(ReplySource, OnlyTheAskedAddressAndPortAnswer)
     ASSERT_TRUE(relay.ready());
     const control query;
     testing::internal::CaptureStdout();
-    const QString status = query.getStatus(printer);
+    const QString status = query.askStatus(printer).value_or(QStringLiteral("no answer"));
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_GE(relay.repliesSent(), 1) << "a reply with the right request id reached the asker";
-    // A printer that is not ready is "2", as a silent one reads.
-    EXPECT_EQ(status.toStdString(), c.taken ? "3" : "2");
+    // A reply from elsewhere is no answer.
+    EXPECT_EQ(status.toStdString(), c.taken ? "3" : "no answer");
     EXPECT_EQ(printed.find("a reply from another address ignored") == std::string::npos, c.taken) << printed;
 }
 

@@ -60,6 +60,12 @@ struct QueryCase {
     int gets;
 };
 
+// The printer's state, or "no answer" when it gave none.
+QString statusOf(const control& c, const QString& ip)
+{
+    return c.askStatus(ip).value_or(QStringLiteral("no answer"));
+}
+
 ModelMatchList& matchList()
 {
     static ModelMatchList list;
@@ -116,12 +122,12 @@ const std::vector<QueryCase>& queryCases()
         {"memory of another type", {{memory, "timeticks", "41"}},
          [](const control& c, const QString& ip) { return QString::number(c.getMemory(ip)); }, "0", 1},
         {"status INTEGER", {{printerStatus, "integer", "3"}},
-         [](const control& c, const QString& ip) { return c.getStatus(ip); }, "3", 1},
+         [](const control& c, const QString& ip) { return statusOf(c, ip); }, "3", 1},
         {"material NA", {{filaMaterial, "string", "NA"}},
          [](const control& c, const QString& ip) { return c.getFilaMaterial(ip); }, "None", 1},
         {"remains", {{filaLength, "integer", "5000"}, {filaUsed, "gauge", "1200"}},
          [](const control& c, const QString& ip) { return QString::number(c.getFilaRemains(ip)); }, "3800", 2},
-        {"nothing: status", {}, [](const control& c, const QString& ip) { return c.getStatus(ip); }, "2", 1},
+        {"nothing: status", {}, [](const control& c, const QString& ip) { return statusOf(c, ip); }, "2", 1},
         {"nothing: memory", {}, [](const control& c, const QString& ip) { return QString::number(c.getMemory(ip)); }, "99999999", 1},
         {"nothing: length", {}, [](const control& c, const QString& ip) { return QString::number(c.getFilaLength(ip)); }, "0", 1},
         {"nothing: material", {}, [](const control& c, const QString& ip) { return c.getFilaMaterial(ip); }, "", 1},
@@ -166,10 +172,10 @@ TEST_F(SnmpQuery, NonAddressesSendNothing)
     control c;
     for (const QString& notAnAddress : {QStringLiteral("TV21A00123"), QStringLiteral("1.2.3"), agentAddress + ".1",
                                         agentAddress + ":16161", QStringLiteral("localhost"), QString()})
-        EXPECT_EQ(c.getStatus(notAnAddress).toStdString(), "2") << notAnAddress.toStdString();
+        EXPECT_EQ(statusOf(c, notAnAddress).toStdString(), "no answer") << notAnAddress.toStdString();
     EXPECT_TRUE(agent->askedOids().isEmpty());
     // Leading zeros still name the agent.
-    EXPECT_EQ(c.getStatus(testnet::zeroPadded(agentAddress)).toStdString(), "3");
+    EXPECT_EQ(statusOf(c, testnet::zeroPadded(agentAddress)).toStdString(), "3");
     EXPECT_EQ(agent->askedOids().size(), 1);
 }
 
@@ -196,7 +202,7 @@ TEST(SnmpSilent, GivesUpAfterTheLibrarysRepeatsOrOnAStop)
         control c;
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(c.getStatus(silentAddress).toStdString(), "2");
+        EXPECT_EQ(statusOf(c, silentAddress).toStdString(), "no answer");
         EXPECT_GE(clock.elapsed(), 5500) << "not before the library's six waits of a second";
         EXPECT_EQ(agent.askedOids().size(), 1);
         EXPECT_TRUE(waitUntil([&] { return agent.repeatedQuestions() >= 5; }));
@@ -218,7 +224,7 @@ TEST(SnmpSilent, GivesUpAfterTheLibrarysRepeatsOrOnAStop)
     EXPECT_EQ(stoppable.getFilaColor(silentAddress).toStdString(), "230,240,50");
     agent.release();
     SnmpSettingsScope settings;
-    EXPECT_EQ(control().getStatus(silentAddress).toStdString(), "3") << "the agent was there all along";
+    EXPECT_EQ(statusOf(control(), silentAddress).toStdString(), "3") << "the agent was there all along";
     EXPECT_EQ(agent.askedOids(), QStringList{QLatin1String(oids::printerStatus)});
 }
 

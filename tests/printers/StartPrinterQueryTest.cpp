@@ -4,6 +4,7 @@
 // message dialog as plain text.
 #include "DiscoveryTestSupport.h"
 #include "LoopWatch.h"
+#include "QuestionThreads.h"
 #include "SnmpAgentFixture.h"
 #include "common/FormPart.h"
 #include "common/WindowInput.h"
@@ -212,12 +213,16 @@ TEST_F(StartPrinterQuery, ANewerChoiceIsNotOverwrittenByTheLateAnswer)
     ASSERT_TRUE(agent.waitUntilHeld(1));
     FixedModel models;
     window->setPrinterModelSwitch(&models);
+    const int heldForTheOlder = agent.heldAnswers();
+    const int sentBefore = agent.answers().sent();
     window->getPrinterInfo("USB", "SN0042", "Desk", "");
 
-    // The old question's answer goes out now; every question has ended and
-    // its answer, if any, has been delivered before the panel is looked at.
+    // The old question's answers go out now; once no question's thread is
+    // left, whatever one made of them waits in the window's queue, and is
+    // taken before the panel is looked at.
     agent.release();
-    EXPECT_TRUE(waitUntil([&] { return agent.heldAnswers() == 0 && !window->printerQuestionPending(); }, 180000));
+    ASSERT_TRUE(agent.answers().waitUntilSent(sentBefore + heldForTheOlder));
+    EXPECT_TRUE(waitUntil([&] { return liveQuestionThreads() == 0 && !window->printerQuestionPending(); }, 180000));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
     EXPECT_EQ(part<QTextBrowser>(*window, "printerName")->toPlainText(), "Desk");

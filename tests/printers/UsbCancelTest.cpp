@@ -97,8 +97,17 @@ TEST_P(UsbJobCancel, StalledChunkEndsTheJobWellWithinTheWriteTimeOut)
         job->abandon();
     const bool ended = job->wait(boundMs);
     const qint64 took = clock.elapsed();
-    EXPECT_TRUE(ended) << "the job still waits on the stalled write";
-    job->wait();
+    if (!ended) {
+        // The stop did not cut the write: the printer takes the rest, so the
+        // job ends and the test fails here, not at ctest's limit.
+        printer->setWriteAllowance(-1);
+        if (!job->wait(boundMs)) {
+            // Left running: joining it would hang the test.
+            job.release();
+            FAIL() << "the job hangs even with the printer taking bytes again";
+        }
+        FAIL() << "the stop did not cut the stalled write";
+    }
     std::printf("USB cancel ended the job after %lld ms (write time-out %d ms)\n", (long long)took, writeTimeoutMs);
     ASSERT_TRUE(waitFor([&] { return log.finished; }, boundMs));
     EXPECT_EQ(log.shown.last(), QLatin1String("PrintMsgF")) << "reported as cancelled, not as a failed chunk";
@@ -155,6 +164,10 @@ TEST_P(UsbSinkStop, WriteUnderWayFinishesWithinTheGraceOrIsCut)
     }
     const bool inTime = waitFor([&] { return returned.load(); }, boundMs);
     const qint64 took = clock.elapsed();
+    // A write the stop did not cut ends once the printer takes bytes again:
+    // the test fails here, not at ctest's limit.
+    if (!inTime)
+        printer->setWriteAllowance(-1);
     sender.join();
     EXPECT_TRUE(inTime) << took << " ms";
     EXPECT_EQ(result, GetParam().result);

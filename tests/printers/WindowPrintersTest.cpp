@@ -6,6 +6,7 @@
 #include "DiscoveryTestSupport.h"
 #include "FakeUsb.h"
 #include "PrintJobSupport.h"
+#include "QuestionThreads.h"
 #include "SnmpAgentFixture.h"
 #include "common/FormPart.h"
 #include "common/WindowInput.h"
@@ -222,12 +223,16 @@ TEST_F(WindowPrinters, ChoicesAreAskedBesideTheWindowAndANewerOneVoidsTheOlder)
         windowinput::clickThroughWindow(tree->viewport(), tree->visualItemRect(rows[0]).topLeft() + QPoint(tree->columnViewportPosition(1) + 5, 5));
         windowinput::clickThroughWindow(dialog->findChild<QPushButton*>("buttonOK"));
     };
+    const int heldForTheOlder = agent->heldAnswers();
+    const int sentBefore = agent->answers().sent();
     chooseInList("Desk");
     EXPECT_EQ(part<QTextBrowser>(w, "printerName")->toPlainText(), "Desk");
-    ASSERT_TRUE(waitUntil([&] { return !w.printerQuestionPending(); })) << "the newer choice stopped the older question";
+    ASSERT_TRUE(waitUntil([&] { return !w.printerQuestionPending(); })) << "the newer choice's own question ends";
+    // The older answers go out; once no question's thread is left, whatever
+    // an older question made of them waits in the window's queue, and is taken.
     agent->release();
-    // The older question has ended: whatever it had on its way is delivered by now.
-    ASSERT_TRUE(waitUntil([&] { return agent->heldAnswers() == 0; }));
+    ASSERT_TRUE(agent->answers().waitUntilSent(sentBefore + heldForTheOlder));
+    ASSERT_TRUE(waitUntil([] { return liveQuestionThreads() == 0; }, 180000)) << "a question still runs";
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(part<QLabel>(w, "filaInfo")->text(), "No Info.") << "the older answer is void";
     EXPECT_EQ(w.selectedPrinter()->ip, "SN0042");
