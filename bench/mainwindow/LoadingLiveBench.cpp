@@ -11,6 +11,7 @@
 #include "mainwindow/ModelRead.h"
 #include "mainwindow/morvaP.h"
 #include "support/BenchSupport.h"
+#include "tests/common/AttributeTag.h"
 #include "tests/common/FormPart.h"
 #include "viewer/Viewer.h"
 
@@ -35,16 +36,7 @@ QString writeAttributeTag(const QString& folder, int attributes)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return QString();
-    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<amf unit=\"millimeter\"");
-    QByteArray chunk;
-    for (int i = 0; i < attributes; ++i) {
-        chunk += " a" + QByteArray::number(i) + "=\"1\"";
-        if (chunk.size() > (1 << 16)) {
-            f.write(chunk);
-            chunk.clear();
-        }
-    }
-    f.write(chunk);
+    testsupport::writeAttributeTagHead(f, attributes);
     f.write(">\n<object id=\"0\"><mesh><vertices>\n");
     const char* corners[] = {"0 0 0", "20 0 0", "0 20 0", "0 0 20"};
     for (const char* c : corners) {
