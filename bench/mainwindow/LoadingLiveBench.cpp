@@ -101,19 +101,32 @@ struct StandStill {
     }
 };
 
+// The case's file in `folder`; empty, the run marked failed, when it cannot be written.
+QString caseFile(benchmark::State& state, const QTemporaryDir& folder)
+{
+    const QString path = writeFile(folder.path(), int(state.range(0)));
+    if (path.isEmpty())
+        state.SkipWithError("cannot write the file");
+    return path;
+}
+
+// Shown, and drawn once, before anything is timed.
+void showDrawn(morvaP& window)
+{
+    window.show();
+    windowbench::waitForFrame(part<Viewer>(window, "viewer"), 10000);
+}
+
 // The whole read, not cancelled: the longest stand-still until the dialog goes.
 void BM_ReadStandStill(benchmark::State& state)
 {
     QTemporaryDir folder;
-    const QString path = writeFile(folder.path(), int(state.range(0)));
-    if (path.isEmpty()) {
-        state.SkipWithError("cannot write the file");
+    const QString path = caseFile(state, folder);
+    if (path.isEmpty())
         return;
-    }
     benchsupport::QuietStdout quiet;
     morvaP window;
-    window.show();
-    windowbench::waitForFrame(part<Viewer>(window, "viewer"), 10000);
+    showDrawn(window);
     qint64 worst = 0;
     double readMs = 0.0;
     for (auto _ : state) {
@@ -152,15 +165,12 @@ BENCHMARK(BM_ReadStandStill)->ArgName("tag0_stl1")->Arg(0)->Arg(1)->Unit(benchma
 void BM_CancelBack(benchmark::State& state)
 {
     QTemporaryDir folder;
-    const QString path = writeFile(folder.path(), int(state.range(0)));
-    if (path.isEmpty()) {
-        state.SkipWithError("cannot write the file");
+    const QString path = caseFile(state, folder);
+    if (path.isEmpty())
         return;
-    }
     benchsupport::QuietStdout quiet;
     morvaP window;
-    window.show();
-    windowbench::waitForFrame(part<Viewer>(window, "viewer"), 10000);
+    showDrawn(window);
     // The STL's read is well under way as the dialog shows; the tag's is
     // inside its one parser call long after.
     const qint64 pressAfterMs = state.range(0) == 1 ? 0 : 200;
