@@ -25,22 +25,8 @@ using namespace loadingfixture;
 
 namespace {
 
-class Placing : public WindowTest {
+class Placing : public ShownModelTest {
 protected:
-    // Shown, as a user sees it: arranging draws off-screen in the view's context.
-    morvaP& open()
-    {
-        morvaP& w = WindowTest::open();
-        w.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
-        return w;
-    }
-    QString write(const QString& name, const std::string& bytes)
-    {
-        const QString path = dir.filePath(name);
-        testsupport::writeFile(path, bytes);
-        return path;
-    }
     bool load(const QString& path)
     {
         testing::internal::CaptureStdout();
@@ -57,8 +43,6 @@ protected:
             out.push_back(viewer()->getVolume(i)->getFrame().position());
         return out;
     }
-
-    QTemporaryDir dir;
 };
 
 // Boxes of many sizes and heights, some lying off the origin as drawn.

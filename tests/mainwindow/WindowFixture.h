@@ -1,6 +1,7 @@
 #pragma once
 // A fresh settings store and a recording presenter around each window test.
 #include "common/RecordingPresenter.h"
+#include "common/TestSupport.h"
 #include "dialogs/commonDialog.h"
 #include "mainwindow/morvaP.h"
 #include "profiles/PathFinder.h"
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -89,6 +91,27 @@ protected:
     RecordingPresenter presenter;
     std::unique_ptr<morvaP> window;
     std::string startupOutput;
+};
+
+// The window shown, as a user sees it (arranging and the range check draw
+// off-screen in the view's context), with a folder for the model files.
+class ShownModelTest : public WindowTest {
+protected:
+    morvaP& open()
+    {
+        morvaP& w = WindowTest::open();
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
+        return w;
+    }
+    QString write(const QString& name, const std::string& bytes)
+    {
+        const QString path = dir.filePath(name);
+        testsupport::writeFile(path, bytes);
+        return path;
+    }
+
+    QTemporaryDir dir;
 };
 
 // Answers every profile file dialog with `path`.
