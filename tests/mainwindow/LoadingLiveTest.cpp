@@ -130,9 +130,7 @@ protected:
     {
         WindowTest::SetUp();
         openShown();
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(window->loadModelFile(writeCube(dir, "kept.stl", 20.0)));
-        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loadQuietly(writeCube(dir, "kept.stl", 20.0)));
         kept = position(0);
         // The plate drawn once before: the first frame builds the view's
         // programs, which is drawing, not loading.

@@ -27,13 +27,7 @@ namespace {
 
 class Placing : public ShownModelTest {
 protected:
-    bool load(const QString& path)
-    {
-        testing::internal::CaptureStdout();
-        const bool ok = window->loadModelFile(path);
-        testing::internal::GetCapturedStdout();
-        return ok;
-    }
+    bool load(const QString& path) { return loadQuietly(path); }
     Viewer* viewer() const { return part<Viewer>(*window, "viewer"); }
     int count() const { return int(window->plate().volumes.size()); }
     std::vector<qglviewer::Vec> positions() const

@@ -87,6 +87,22 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
     }
+    // Loads `path` onto the plate, the reader's log kept off the output.
+    bool loadQuietly(const QString& path)
+    {
+        testing::internal::CaptureStdout();
+        const bool loaded = window->loadModelFile(path);
+        testing::internal::GetCapturedStdout();
+        return loaded;
+    }
+    // Slices the plate, the stages' log kept off the output.
+    bool slice()
+    {
+        testing::internal::CaptureStdout();
+        const bool sliced = window->Slice();
+        testing::internal::GetCapturedStdout();
+        return sliced;
+    }
 
     RecordingPresenter presenter;
     std::unique_ptr<morvaP> window;
