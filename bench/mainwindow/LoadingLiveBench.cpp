@@ -11,6 +11,7 @@
 #include "mainwindow/ModelRead.h"
 #include "mainwindow/morvaP.h"
 #include "support/BenchSupport.h"
+#include "tests/common/AttributeTag.h"
 #include "tests/common/FormPart.h"
 #include "viewer/Viewer.h"
 
@@ -35,16 +36,7 @@ QString writeAttributeTag(const QString& folder, int attributes)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return QString();
-    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<amf unit=\"millimeter\"");
-    QByteArray chunk;
-    for (int i = 0; i < attributes; ++i) {
-        chunk += " a" + QByteArray::number(i) + "=\"1\"";
-        if (chunk.size() > (1 << 16)) {
-            f.write(chunk);
-            chunk.clear();
-        }
-    }
-    f.write(chunk);
+    testsupport::writeAttributeTagHead(f, attributes);
     f.write(">\n<object id=\"0\"><mesh><vertices>\n");
     const char* corners[] = {"0 0 0", "20 0 0", "0 20 0", "0 0 20"};
     for (const char* c : corners) {
@@ -109,19 +101,32 @@ struct StandStill {
     }
 };
 
+// The case's file in `folder`; empty, the run marked failed, when it cannot be written.
+QString caseFile(benchmark::State& state, const QTemporaryDir& folder)
+{
+    const QString path = writeFile(folder.path(), int(state.range(0)));
+    if (path.isEmpty())
+        state.SkipWithError("cannot write the file");
+    return path;
+}
+
+// Shown, and drawn once, before anything is timed.
+void showDrawn(morvaP& window)
+{
+    window.show();
+    windowbench::waitForFrame(part<Viewer>(window, "viewer"), 10000);
+}
+
 // The whole read, not cancelled: the longest stand-still until the dialog goes.
 void BM_ReadStandStill(benchmark::State& state)
 {
     QTemporaryDir folder;
-    const QString path = writeFile(folder.path(), int(state.range(0)));
-    if (path.isEmpty()) {
-        state.SkipWithError("cannot write the file");
+    const QString path = caseFile(state, folder);
+    if (path.isEmpty())
         return;
-    }
     benchsupport::QuietStdout quiet;
     morvaP window;
-    window.show();
-    windowbench::waitForFrame(part<Viewer>(window, "viewer"), 10000);
+    showDrawn(window);
     qint64 worst = 0;
     double readMs = 0.0;
     for (auto _ : state) {
@@ -160,15 +165,12 @@ BENCHMARK(BM_ReadStandStill)->ArgName("tag0_stl1")->Arg(0)->Arg(1)->Unit(benchma
 void BM_CancelBack(benchmark::State& state)
 {
     QTemporaryDir folder;
-    const QString path = writeFile(folder.path(), int(state.range(0)));
-    if (path.isEmpty()) {
-        state.SkipWithError("cannot write the file");
+    const QString path = caseFile(state, folder);
+    if (path.isEmpty())
         return;
-    }
     benchsupport::QuietStdout quiet;
     morvaP window;
-    window.show();
-    windowbench::waitForFrame(part<Viewer>(window, "viewer"), 10000);
+    showDrawn(window);
     // The STL's read is well under way as the dialog shows; the tag's is
     // inside its one parser call long after.
     const qint64 pressAfterMs = state.range(0) == 1 ? 0 : 200;

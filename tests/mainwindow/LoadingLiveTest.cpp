@@ -7,6 +7,7 @@
 // triangles.
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
+#include "common/AttributeTag.h"
 #include "common/FormPart.h"
 #include "common/Shots.h"
 #include "common/WindowInput.h"
@@ -40,16 +41,7 @@ QString attributeTag(const QTemporaryDir& dir, int attributes)
     const QString path = dir.filePath(QStringLiteral("tag%1.amf").arg(attributes));
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<amf unit=\"millimeter\"");
-    QByteArray chunk;
-    for (int i = 0; i < attributes; ++i) {
-        chunk += " a" + QByteArray::number(i) + "=\"1\"";
-        if (chunk.size() > (1 << 16)) {
-            f.write(chunk);
-            chunk.clear();
-        }
-    }
-    f.write(chunk);
+    testsupport::writeAttributeTagHead(f, attributes);
     const std::string body = amf({{{0, 0, 0}, {20, 20, 20}}});
     // The cube's objects, after the generated root tag.
     const size_t objects = body.find("  <object");
@@ -138,9 +130,7 @@ protected:
     {
         WindowTest::SetUp();
         openShown();
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(window->loadModelFile(writeCube(dir, "kept.stl", 20.0)));
-        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loadQuietly(writeCube(dir, "kept.stl", 20.0)));
         kept = position(0);
         // The plate drawn once before: the first frame builds the view's
         // programs, which is drawing, not loading.

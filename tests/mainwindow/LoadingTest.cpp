@@ -35,22 +35,8 @@ using namespace loadingfixture;
 
 namespace {
 
-class Loading : public WindowTest {
+class Loading : public ShownModelTest {
 protected:
-    // Shown, as a user sees it: arranging and the range check draw off-screen in the view's context.
-    morvaP& open()
-    {
-        morvaP& w = WindowTest::open();
-        w.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
-        return w;
-    }
-    QString write(const QString& name, const std::string& bytes)
-    {
-        const QString path = dir.filePath(name);
-        testsupport::writeFile(path, bytes);
-        return path;
-    }
     QString cube(const QString& name, double edge = 20.0)
     {
         return write(name, binaryStl({{{0, 0, 0}, {edge, edge, edge}}}));
@@ -96,7 +82,6 @@ protected:
         return QVector3D(float(p.x), float(p.y), float(p.z));
     }
 
-    QTemporaryDir dir;
     std::string loadOutput;
 };
 

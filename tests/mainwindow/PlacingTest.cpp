@@ -25,28 +25,37 @@ using namespace loadingfixture;
 
 namespace {
 
-class Placing : public WindowTest {
+// The placing dialog: the one that shows while the plate already holds more
+// models than before the load.
+QProgressDialog* shownProgress(QWidget& window)
+{
+    for (QProgressDialog* d : window.findChildren<QProgressDialog*>())
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
+
+class Placing : public ShownModelTest {
 protected:
-    // Shown, as a user sees it: arranging draws off-screen in the view's context.
-    morvaP& open()
+    bool load(const QString& path) { return loadQuietly(path); }
+    // Loads `path`; once the placing dialog shows over more than a hundred
+    // placed models, `pressed` is set and `press` is given the dialog, once.
+    template <class Press>
+    bool loadPressing(const QString& path, bool& pressed, Press press)
     {
-        morvaP& w = WindowTest::open();
-        w.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
-        return w;
-    }
-    QString write(const QString& name, const std::string& bytes)
-    {
-        const QString path = dir.filePath(name);
-        testsupport::writeFile(path, bytes);
-        return path;
-    }
-    bool load(const QString& path)
-    {
-        testing::internal::CaptureStdout();
-        const bool ok = window->loadModelFile(path);
-        testing::internal::GetCapturedStdout();
-        return ok;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QProgressDialog* progress = shownProgress(*window);
+            if (pressed || !progress || count() < 101)
+                return;
+            pressed = true;
+            press(progress);
+        });
+        poll.start();
+        const bool loaded = load(path);
+        poll.stop();
+        return loaded;
     }
     Viewer* viewer() const { return part<Viewer>(*window, "viewer"); }
     int count() const { return int(window->plate().volumes.size()); }
@@ -57,8 +66,6 @@ protected:
             out.push_back(viewer()->getVolume(i)->getFrame().position());
         return out;
     }
-
-    QTemporaryDir dir;
 };
 
 // Boxes of many sizes and heights, some lying off the origin as drawn.
@@ -131,16 +138,6 @@ std::vector<Box> manySmallCubes()
     return std::vector<Box>(3000, Box {{0, 0, 0}, {2, 2, 2}});
 }
 
-// The placing dialog: the one that shows while the plate already holds more
-// models than before the load.
-QProgressDialog* shownProgress(QWidget& window)
-{
-    for (QProgressDialog* d : window.findChildren<QProgressDialog*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
-
 // A timer on the window's thread keeps firing while thousands of models are
 // placed, and the progress dialog moves: the window answers throughout. A
 // window held still until placing ends sees no tick at all in between.
@@ -207,13 +204,7 @@ TEST_P(PlacingStop, CancelOrEscapeWhilePlacingKeepsThePlateAsItWas)
         if (pressed)
             mostAfterPress = std::max(mostAfterPress, count());
     });
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QProgressDialog* progress = shownProgress(w);
-        if (pressed || !progress || count() < 101)
-            return;
-        pressed = true;
+    EXPECT_FALSE(loadPressing(path, pressed, [&](QProgressDialog* progress) {
         countAtPress = count();
         QDir().mkpath("/tmp/shots/loading");
         w.grab().save(QString("/tmp/shots/loading/placing-%1.png").arg(escape ? "escape" : "cancel"));
@@ -221,10 +212,7 @@ TEST_P(PlacingStop, CancelOrEscapeWhilePlacingKeepsThePlateAsItWas)
             windowinput::keyThroughWindow(progress, Qt::Key_Escape);
         else
             windowinput::clickThroughWindow(progress->findChild<QPushButton*>());
-    });
-    poll.start();
-    EXPECT_FALSE(load(path));
-    poll.stop();
+    }));
     ASSERT_TRUE(pressed) << "the placing dialog never showed";
     EXPECT_LT(countAtPress, 3001);
     EXPECT_LE(mostAfterPress, countAtPress + 1) << "models placed after the press";
@@ -300,18 +288,9 @@ TEST_F(Placing, CancelWhilePlacingKeepsTheOpenedGcodeOnView)
     ASSERT_GT(layers, 0);
 
     bool pressed = false;
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QProgressDialog* progress = shownProgress(w);
-        if (pressed || !progress || count() < 101)
-            return;
-        pressed = true;
+    EXPECT_FALSE(loadPressing(write("cubes.amf", amf(manySmallCubes())), pressed, [](QProgressDialog* progress) {
         windowinput::clickThroughWindow(progress->findChild<QPushButton*>());
-    });
-    poll.start();
-    EXPECT_FALSE(load(write("cubes.amf", amf(manySmallCubes()))));
-    poll.stop();
+    }));
     ASSERT_TRUE(pressed) << "the placing dialog never showed";
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(viewer()->layerPaths().layerCount(), layers);

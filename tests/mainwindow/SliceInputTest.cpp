@@ -50,17 +50,8 @@ protected:
     {
         WindowTest::SetUp();
         openShown();
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(window->loadModelFile(writeCube(dir, "cube.stl", 30.0)));
-        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loadQuietly(writeCube(dir, "cube.stl", 30.0)));
         ASSERT_EQ(window->plate().volumes.size(), 1u);
-    }
-    bool slice()
-    {
-        testing::internal::CaptureStdout();
-        const bool ok = window->Slice();
-        testing::internal::GetCapturedStdout();
-        return ok;
     }
     int layers() { return part<Viewer>(*window, "viewer")->layerPaths().layerCount(); }
     // The plate and the window as a Cancel leaves them, and the window slices again.

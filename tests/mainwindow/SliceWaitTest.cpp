@@ -48,9 +48,7 @@ protected:
     {
         WindowTest::SetUp();
         openShown();
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(window->loadModelFile(writeCube(dir, "cube.stl", 20.0)));
-        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loadQuietly(writeCube(dir, "cube.stl", 20.0)));
         SlicingWorker::thread().post([] { g_slicingThread = std::this_thread::get_id(); }).get();
         for (const auto& [from, to] : {std::pair {window->jobState().slicedFile, g_finalPath},
                                        std::pair {window->jobState().slicedBodyFile, g_bodyPath}}) {
@@ -63,13 +61,6 @@ protected:
     {
         g_armed = false;
         WindowTest::TearDown();
-    }
-    bool slice()
-    {
-        testing::internal::CaptureStdout();
-        const bool ok = window->Slice();
-        testing::internal::GetCapturedStdout();
-        return ok;
     }
     int layers() { return part<Viewer>(*window, "viewer")->layerPaths().layerCount(); }
 

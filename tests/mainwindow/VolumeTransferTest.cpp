@@ -281,19 +281,26 @@ TEST(StopInPrepare, UnstoppedLooksChangeNoAnswer)
     EXPECT_GT(looks, 12) << "the test looks for a stop too seldom for the table above";
 }
 
+// Writes one box as an AMF object of `volumes` volumes over shared vertices
+// and reads it back as the window would.
+void readAmfBox(const QString& path, int volumes, std::vector<zoltVolume>& read)
+{
+    testsupport::writeFile(path, amf({{{0, 0, 0}, {20, 20, 20}}}, volumes));
+    ModelIO reader;
+    testing::internal::CaptureStdout();
+    const bool loaded = reader.loadModel(path.toUtf8().constData(), read);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(read.size(), 1u);
+}
+
 // An AMF object of three volumes over shared vertices becomes three shells,
 // each material over its own contiguous face range, in order.
 TEST(MaterialShells, EveryMaterialBecomesItsOwnShell)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("three.amf");
-    testsupport::writeFile(path, amf({{{0, 0, 0}, {20, 20, 20}}}, 3));
     std::vector<zoltVolume> read;
-    ModelIO reader;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(reader.loadModel(path.toUtf8().constData(), read));
-    testing::internal::GetCapturedStdout();
-    ASSERT_EQ(read.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(readAmfBox(dir.filePath("three.amf"), 3, read));
     zoltVolume& model = read[0];
     ASSERT_EQ(model.materials.size(), 3u);
     std::vector<int32_t> labels;
@@ -328,14 +335,8 @@ class MaterialShellsStop : public ::testing::TestWithParam<int> {};
 TEST_P(MaterialShellsStop, LeavesTheRecordAsItWas)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("six.amf");
-    testsupport::writeFile(path, amf({{{0, 0, 0}, {20, 20, 20}}}, 6));
     std::vector<zoltVolume> read;
-    ModelIO reader;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(reader.loadModel(path.toUtf8().constData(), read));
-    testing::internal::GetCapturedStdout();
-    ASSERT_EQ(read.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(readAmfBox(dir.filePath("six.amf"), 6, read));
     zoltVolume& model = read[0];
     const size_t vertices = model.vertices.size(), faces = model.faces.size();
     ASSERT_EQ(model.materials.size(), 6u);

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh settings store and a recording presenter around each window test.
 #include "common/RecordingPresenter.h"
+#include "common/TestSupport.h"
 #include "dialogs/commonDialog.h"
 #include "mainwindow/morvaP.h"
 #include "profiles/PathFinder.h"
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -85,10 +87,47 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
     }
+    // Loads `path` onto the plate, the reader's log kept off the output.
+    bool loadQuietly(const QString& path)
+    {
+        testing::internal::CaptureStdout();
+        const bool loaded = window->loadModelFile(path);
+        testing::internal::GetCapturedStdout();
+        return loaded;
+    }
+    // Slices the plate, the stages' log kept off the output.
+    bool slice()
+    {
+        testing::internal::CaptureStdout();
+        const bool sliced = window->Slice();
+        testing::internal::GetCapturedStdout();
+        return sliced;
+    }
 
     RecordingPresenter presenter;
     std::unique_ptr<morvaP> window;
     std::string startupOutput;
+};
+
+// The window shown, as a user sees it (arranging and the range check draw
+// off-screen in the view's context), with a folder for the model files.
+class ShownModelTest : public WindowTest {
+protected:
+    morvaP& open()
+    {
+        morvaP& w = WindowTest::open();
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
+        return w;
+    }
+    QString write(const QString& name, const std::string& bytes)
+    {
+        const QString path = dir.filePath(name);
+        testsupport::writeFile(path, bytes);
+        return path;
+    }
+
+    QTemporaryDir dir;
 };
 
 // Answers every profile file dialog with `path`.

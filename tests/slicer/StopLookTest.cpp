@@ -120,6 +120,16 @@ public:
         body = testsupport::readFile(path);
         return written;
     }
+    // The same with the watcher at every look, the stages' log kept off the output.
+    bool sliceWatched(engine::StopWatcher& watcher)
+    {
+        processor.stopWatcher = &watcher;
+        testing::internal::CaptureStdout();
+        const bool sliced = slice();
+        testing::internal::GetCapturedStdout();
+        processor.stopWatcher = nullptr;
+        return sliced;
+    }
     QTemporaryDir dir;
     std::string body;
 };
@@ -141,11 +151,7 @@ TEST_P(StopLook, AStopSentAtTheLookEndsTheStageThere)
     testsupport::OmpThreads threads(k.threads);
     BusyPlate p(k.apart);
     StopAtLook watcher(p.processor, k.stage, k.place, k.nth);
-    p.processor.stopWatcher = &watcher;
-    testing::internal::CaptureStdout();
-    const bool sliced = p.slice();
-    testing::internal::GetCapturedStdout();
-    p.processor.stopWatcher = nullptr;
+    const bool sliced = p.sliceWatched(watcher);
 
     ASSERT_TRUE(watcher.sent) << "the stage never came to look " << k.nth << " at " << k.place;
     EXPECT_FALSE(sliced);
@@ -230,11 +236,7 @@ TEST_P(StopLookOnce, TheBodyLooksNoMoreAtThatPlace)
     testsupport::OmpThreads threads(k.threads);
     BusyPlate p(k.apart);
     StopAtLook watcher(p.processor, k.stage, k.place, k.nth);
-    p.processor.stopWatcher = &watcher;
-    testing::internal::CaptureStdout();
-    const bool sliced = p.slice();
-    testing::internal::GetCapturedStdout();
-    p.processor.stopWatcher = nullptr;
+    const bool sliced = p.sliceWatched(watcher);
 
     ASSERT_TRUE(watcher.sent) << "the body never came to look " << k.nth << " at " << k.place;
     EXPECT_FALSE(sliced);
