@@ -16,7 +16,7 @@ PACKAGES=(
   libgl-dev libopengl-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
-  fonts-noto-cjk fonts-liberation
+  fonts-noto-cjk fonts-liberation fontconfig
 )
 
 SUDO=""
@@ -30,6 +30,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Font caches stand before any test runs: a program started under a cap on
+# its address space that finds a folder uncached writes an empty cache for it.
+if command -v fc-cache >/dev/null 2>&1; then
+  $SUDO fc-cache >/dev/null 2>&1 || true
 fi
 
 # A comma-decimal locale for the locale test.
