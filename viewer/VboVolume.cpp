@@ -390,6 +390,21 @@ void VboVolume::reupload()
     m_buffersState = BuffersPending;
 }
 
+namespace {
+// Uploads run on the window thread only.
+bool s_someUploadFailedMark = false;
+} // namespace
+
+bool VboVolume::someUploadFailed()
+{
+    return s_someUploadFailedMark;
+}
+
+void VboVolume::forgetFailedUploads()
+{
+    s_someUploadFailedMark = false;
+}
+
 void VboVolume::retryUpload()
 {
     if (m_buffersState == BuffersFailed)
@@ -425,6 +440,7 @@ bool VboVolume::createBuffers()
         // What was made goes back; the window says what ran out.
         releaseBuffers();
         m_buffersState = BuffersFailed;
+        s_someUploadFailedMark = true;
         throw;
     }
     if (!made) {

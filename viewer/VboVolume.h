@@ -60,6 +60,10 @@ public:
     // retryUpload, or a new shape, asks for them again.
     bool uploadFailed() const { return m_buffersState == BuffersFailed; }
     void retryUpload();
+    // Whether any upload has run out since the mark was last forgotten: the
+    // window thread looks through the plate for one only then.
+    static bool someUploadFailed();
+    static void forgetFailedUploads();
     // Address space an upload takes at most: the placed points, the corner
     // arrays and the renderer's copies of them.
     size_t uploadBytes() const;

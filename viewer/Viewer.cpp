@@ -344,13 +344,22 @@ bool Viewer::roomToDraw()
     // A model whose upload ran out stays off the plate only while its room
     // is missing: what the upload takes, and the room held back for the
     // next failure if it was given up (as it is while a message shows).
-    if (m_host) {
+    // Looked for only after a failure: placing many models checks room for each.
+    if (m_host && VboVolume::someUploadFailed()) {
         const size_t heldBack = memoryreserve::held() ? 0 : memoryreserve::kReserveBytes;
+        bool stillOff = false;
         for (zoltVolume& model : m_host->plate().volumes) {
             VboVolume& v = *model.vbo;
-            if (v.uploadFailed() && memoryreserve::hasRoom(v.uploadBytes() + heldBack + kRoomToDraw))
+            if (!v.uploadFailed())
+                continue;
+            if (memoryreserve::hasRoom(v.uploadBytes() + heldBack + kRoomToDraw))
                 v.retryUpload();
+            else
+                stillOff = true;
         }
+        // A retry that runs out again marks it anew.
+        if (!stillOff)
+            VboVolume::forgetFailedUploads();
     }
     return true;
 }
