@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
 #include <random>
 
@@ -206,10 +208,30 @@ TEST_F(ModelFiles, AmfColourChannelsCarryOverAndAreClamped)
 struct BadCase {
     const char* name;
     std::function<void(const QString& path)> write;
-    const char* message;
+    std::string message;
 };
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+// A start tag with an attribute that has no value.
+const std::string kValueless = "<amf>\n  <object a=\"1\" b>\n</amf>\n";
+
+// libxml2's own first complaint about `text`, which the reader passes on after its words.
+std::string libxmlFirstWords(const std::string& text)
+{
+    std::string first;
+    xmlSetStructuredErrorFunc(&first, [](void* into, xmlErrorPtr error) {
+        auto* words = static_cast<std::string*>(into);
+        if (words->empty() && error && error->message)
+            *words = error->message;
+    });
+    xmlFreeDoc(xmlReadMemory(text.data(), int(text.size()), nullptr, nullptr, XML_PARSE_NONET));
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    while (!first.empty() && (first.back() == '\n' || first.back() == ' '))
+        first.pop_back();
+    // Silence must not make the expectation match any message.
+    return first.empty() ? "(libxml2 gave no complaint)" : first;
+}
 
 std::vector<BadCase> badCases()
 {
@@ -247,9 +269,8 @@ std::vector<BadCase> badCases()
         {"too_deep", plain(deep), "nests deeper than 256"},
         {"not_xml", plain("<?xml version=\"1.0\"?><amf><object>"), "the text is cut short"},
         // Where libxml2 found the "=" missing, then its own words.
-        {"attribute_without_value", plain("<amf>\n  <object a=\"1\" b>\n</amf>\n"),
-         "an attribute's value is not in quotes (line 2, column 18). libxml2: Specification mandates value for "
-         "attribute b"},
+        {"attribute_without_value", plain(kValueless),
+         "an attribute's value is not in quotes (line 2, column 18). libxml2: " + libxmlFirstWords(kValueless)},
         {"cut_after_lead_byte", plain("<?xml version=\"1.0\"?><amf><object>ab\xF0"), "the text is cut short"},
         {"cut_after_lead_byte_in_value", plain("<?xml version=\"1.0\"?><amf><object a=\"\xF0"),
          "the text is cut short"},
