@@ -699,6 +699,42 @@ private:
     QString material;
 };
 
+// A print started at a printer of its own that holds every answer until the
+// test lets it go. The library waits far beyond the test for a held answer:
+// only the release or a Cancel, never its give-up, can end the checks.
+class PrintStartHeld : public PrintStart {
+protected:
+    // The printer at `host`, with `material` loaded, chosen for a plate with a model.
+    void holdAt(int host, const QString& material)
+    {
+        const QString ip = testnet::address(host);
+        port.reset(new Receiver);
+        ASSERT_TRUE(port->listen(ip));
+        held.reset(new HeldPrinter(material));
+        heldAgent.reset(new CraftedSnmpAgent(ip, SnmpAgent::port, held->compose()));
+        ASSERT_TRUE(heldAgent->start()) << qPrintable(heldAgent->error());
+        patient.reset(new SnmpSettingsScope(100000, 5));
+        addModel();
+        record.ip = ip;
+    }
+    void TearDown() override
+    {
+        patient.reset();
+        // Let go before the agent stops, whatever ended the test.
+        if (held)
+            held->release();
+        heldAgent.reset();
+        held.reset();
+        port.reset();
+        PrintStart::TearDown();
+    }
+
+    std::unique_ptr<Receiver> port;
+    std::unique_ptr<HeldPrinter> held;
+    std::unique_ptr<CraftedSnmpAgent> heldAgent;
+    std::unique_ptr<SnmpSettingsScope> patient;
+};
+
 // Counts the paint events of a window and the widgets in it.
 class PaintCounter : public QObject {
 public:
@@ -723,24 +759,9 @@ private:
 // on how long anything takes: while it holds, the window and the notice paint
 // and the window's timers run; Cancel, clicked then, ends the checks with the
 // printer still silent, and no message follows.
-TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks)
+TEST_F(PrintStartHeld, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks)
 {
-    const QString slowIp = testnet::address(32);
-    Receiver port;
-    ASSERT_TRUE(port.listen(slowIp));
-    HeldPrinter held(QStringLiteral("PLA"));
-    CraftedSnmpAgent slow(slowIp, SnmpAgent::port, held.compose());
-    ASSERT_TRUE(slow.start()) << qPrintable(slow.error());
-    // Let go before the agent stops, whatever ends the test.
-    struct LetGo {
-        HeldPrinter& printer;
-        ~LetGo() { printer.release(); }
-    } letGo{held};
-    // The library waits far beyond the test for the held answer: only the
-    // Cancel, never its give-up, can end the checks.
-    SnmpSettingsScope patient(100000, 5);
-    addModel();
-    record.ip = slowIp;
+    ASSERT_NO_FATAL_FAILURE(holdAt(32, QStringLiteral("PLA")));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
     PaintCounter windowPaints(window.get());
@@ -757,7 +778,7 @@ TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks
     QTimer user;
     user.setInterval(10);
     QObject::connect(&user, &QTimer::timeout, [&] {
-        if (clicked || !held.asked())
+        if (clicked || !held->asked())
             return;
         ++ticksWhileAsked;
         if (windowPaintsAtAsk < 0)
@@ -783,13 +804,13 @@ TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks
         paint.drawPixmap(notice->frameGeometry().topLeft() - window->frameGeometry().topLeft(), notice->grab());
         paint.end();
         testsupport::saveShot(screen, "print_preparing_over_window", "printjob");
-        heldAtClick = held.held();
+        heldAtClick = held->held();
         clicked = true;
         windowinput::clickThroughWindow(notice->ui.buttonCancel);
     });
     user.start();
     window->startPrint();
-    const bool heldAtEnd = held.held();
+    const bool heldAtEnd = held->held();
     user.stop();
 
     ASSERT_TRUE(clicked) << "the preparing notice showed and painted while the printer held its answer";
@@ -808,46 +829,33 @@ TEST_F(PrintStart, TheWindowPaintsWhileASlowPrinterIsAskedAndCancelEndsTheChecks
 // lets it go, so the timing is the test's, never the machine's.
 enum class Answering { AtOnce, WhileAsked, AfterTheNotice };
 
-class PrintStartLateMaterial : public PrintStart, public ::testing::WithParamInterface<Answering> {};
+class PrintStartLateMaterial : public PrintStartHeld, public ::testing::WithParamInterface<Answering> {};
 
 TEST_P(PrintStartLateMaterial, OtherFilamentGetsTheMismatch)
 {
-    const QString lateIp = testnet::address(37);
-    Receiver port;
-    ASSERT_TRUE(port.listen(lateIp));
-    HeldPrinter held(QStringLiteral("ABS"));
-    CraftedSnmpAgent late(lateIp, SnmpAgent::port, held.compose());
-    ASSERT_TRUE(late.start()) << qPrintable(late.error());
-    struct LetGo {
-        HeldPrinter& printer;
-        ~LetGo() { printer.release(); }
-    } letGo{held};
-    // Only the release answers: the library never gives up within the test.
-    SnmpSettingsScope patient(100000, 5);
-    addModel();
+    ASSERT_NO_FATAL_FAILURE(holdAt(37, QStringLiteral("ABS")));
     window->engineSettings().editSliceProfile().filament_material.value = 0; // PLA
-    record.ip = lateIp;
     const Answering answering = GetParam();
     if (answering == Answering::AtOnce)
-        held.release();
+        held->release();
     bool noticeUp = false;
     QTimer user;
     user.setInterval(10);
     QObject::connect(&user, &QTimer::timeout, [&] {
-        if (!held.held() || !held.asked())
+        if (!held->held() || !held->asked())
             return;
         if (answering == Answering::WhileAsked)
-            held.release();
+            held->release();
         if (answering == Answering::AfterTheNotice && preparingNotice()) {
             noticeUp = true;
-            held.release();
+            held->release();
         }
     });
     user.start();
     ConfirmationWatch confirmation;
     window->startPrint();
     user.stop();
-    late.stop();
+    heldAgent->stop();
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgK"}) << qPrintable(presenter.ids().join(','));
     EXPECT_FALSE(confirmation.shown);
     EXPECT_TRUE(window->printJob() == nullptr);
