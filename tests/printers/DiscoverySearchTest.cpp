@@ -17,7 +17,9 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
+#include <utility>
 
 using namespace discoverytest;
 using namespace printerfixtures;
@@ -214,15 +216,16 @@ TEST_F(NetworkSearch, EscapeAndTheAddressLinkStopTheSearch)
     }
 }
 
-// Stops the worker as soon as the host answered as one of the family: the
-// printer must still be named and reported, with answers the stop did not cut.
-class StopAfterIdentity : public discovery::PrinterProbe {
+// The program's own probe, with `then` run as each host has said whether it
+// is one of the family (its address and the answer).
+class AfterIdentity : public discovery::PrinterProbe {
 public:
-    explicit StopAfterIdentity(std::atomic<bool>* stopFlag) : stopFlag(stopFlag), real(discovery::makePrinterProbe()) {}
+    using Then = std::function<void(const QString& address, bool family)>;
+    explicit AfterIdentity(Then then) : then(std::move(then)), real(discovery::makeControlProbe()) {}
     bool isFamilyPrinter(const QString& a, const std::atomic<bool>* stop) override
     {
         const bool yes = real->isFamilyPrinter(a, stop);
-        *stopFlag = true;
+        then(a, yes);
         return yes;
     }
     std::optional<QString> printerName(const QString& a, const std::atomic<bool>* stop) override { return real->printerName(a, stop); }
@@ -230,15 +233,19 @@ public:
     {
         return real->printerModel(a, l, stop);
     }
-    std::atomic<bool>* stopFlag;
+
+private:
+    Then then;
     std::unique_ptr<discovery::PrinterProbe> real;
 };
 
+// The worker is stopped as soon as the host answered as one of the family: the
+// printer must still be named and reported, with answers the stop did not cut.
 TEST_F(NetworkSearch, AStoppedThreadStillReportsThePrinterItIdentified)
 {
     auto* thread = new searchIPThread(0, matchList());
     thread->setPlan({testnet::address(5), testnet::address(9)});
-    thread->setProbe(std::make_unique<StopAfterIdentity>(&thread->m_stopFlag));
+    thread->setProbe(std::make_unique<AfterIdentity>([stop = &thread->m_stopFlag](const QString&, bool) { *stop = true; }));
     QStringList found;
     QObject::connect(thread, &searchIPThread::gotMachine,
                      [&](QString n, QString a, QString m) { found << n << a << m; });
@@ -268,26 +275,6 @@ TEST_F(NetworkSearch, AStopEndsASilentProbeQuickly)
     delete thread;
 }
 
-// A printer that answers who it is and then nothing more: the agent holds
-// every answer from the name question on.
-class SilentAfterIdentity : public discovery::PrinterProbe {
-public:
-    explicit SilentAfterIdentity(SnmpAgent* agent) : agent(agent), real(discovery::makePrinterProbe()) {}
-    bool isFamilyPrinter(const QString& a, const std::atomic<bool>* stop) override
-    {
-        const bool yes = real->isFamilyPrinter(a, stop);
-        agent->hold();
-        return yes;
-    }
-    std::optional<QString> printerName(const QString& a, const std::atomic<bool>* stop) override { return real->printerName(a, stop); }
-    std::optional<QString> printerModel(const QString& a, ModelMatchList* l, const std::atomic<bool>* stop) override
-    {
-        return real->printerModel(a, l, stop);
-    }
-    SnmpAgent* agent;
-    std::unique_ptr<discovery::PrinterProbe> real;
-};
-
 // The program's end cuts even the naming of a printer already found. With a
 // give-up of 100 s a try, only the stop ends the worker within the bound.
 TEST_F(NetworkSearch, TheProgramsEndCutsANameThatNeverComes)
@@ -295,7 +282,9 @@ TEST_F(NetworkSearch, TheProgramsEndCutsANameThatNeverComes)
     SnmpSettingsScope patient(100000, 5);
     QPointer<searchIPThread> thread = new searchIPThread(0, matchList());
     thread->setPlan({testnet::address(5), testnet::address(9)});
-    thread->setProbe(std::make_unique<SilentAfterIdentity>(family));
+    // The printer answers who it is and then nothing more: its agent holds
+    // every answer from the name question on.
+    thread->setProbe(std::make_unique<AfterIdentity>([agent = family](const QString&, bool) { agent->hold(); }));
     QStringList found;
     QObject::connect(thread, &searchIPThread::gotMachine,
                      [&](QString n, QString a, QString m) { found << n << a << m; });
@@ -320,27 +309,6 @@ TEST_F(NetworkSearch, TheProgramsEndCutsANameThatNeverComes)
     delete thread;
 }
 
-// Falls silent once its own agent's host has answered as one of the family;
-// every other host is asked as it is.
-class SilentOnceIdentified : public discovery::PrinterProbe {
-public:
-    explicit SilentOnceIdentified(SnmpAgent* agent) : agent(agent), real(discovery::makeControlProbe()) {}
-    bool isFamilyPrinter(const QString& a, const std::atomic<bool>* stop) override
-    {
-        const bool yes = real->isFamilyPrinter(a, stop);
-        if (yes && a == agent->address())
-            agent->hold();
-        return yes;
-    }
-    std::optional<QString> printerName(const QString& a, const std::atomic<bool>* stop) override { return real->printerName(a, stop); }
-    std::optional<QString> printerModel(const QString& a, ModelMatchList* l, const std::atomic<bool>* stop) override
-    {
-        return real->printerModel(a, l, stop);
-    }
-    SnmpAgent* agent;
-    std::unique_ptr<discovery::PrinterProbe> real;
-};
-
 // A printer that says who it is and then falls silent: the library gives up
 // on its name, and the search leaves it out instead of listing a printer
 // without a name whose model would read as one the program does not know. A
@@ -348,7 +316,14 @@ public:
 TEST_F(NetworkSearch, APrinterFallingSilentAfterSayingWhoItIsIsNotListed)
 {
     other->servePrinter("Mystery", "KV-999");
-    discovery::setPrinterProbeFactory([] { return std::make_unique<SilentOnceIdentified>(family); });
+    // The family's printer falls silent once it has answered as one of the
+    // family; every other host is asked as it is.
+    discovery::setPrinterProbeFactory([] {
+        return std::make_unique<AfterIdentity>([agent = family](const QString& a, bool yes) {
+            if (yes && a == agent->address())
+                agent->hold();
+        });
+    });
     struct Restore {
         ~Restore()
         {
