@@ -26,6 +26,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -101,32 +102,34 @@ struct StandStill {
     }
 };
 
-// The case's file in `folder`; empty, the run marked failed, when it cannot be written.
-QString caseFile(benchmark::State& state, const QTemporaryDir& folder)
-{
-    const QString path = writeFile(folder.path(), int(state.range(0)));
-    if (path.isEmpty())
-        state.SkipWithError("cannot write the file");
-    return path;
-}
-
-// Shown, and drawn once, before anything is timed.
-void showDrawn(morvaP& window)
-{
-    window.show();
-    windowbench::waitForFrame(part<Viewer>(window, "viewer"), 10000);
-}
+// What both benchmarks read into: the case's file, and the window shown and
+// drawn once before anything is timed. No window when the file cannot be
+// written; the run is then marked failed.
+struct LoadCase {
+    QTemporaryDir folder;
+    QString path;
+    std::optional<benchsupport::QuietStdout> quiet;
+    std::optional<morvaP> window;
+    explicit LoadCase(benchmark::State& state) : path(writeFile(folder.path(), int(state.range(0))))
+    {
+        if (path.isEmpty()) {
+            state.SkipWithError("cannot write the file");
+            return;
+        }
+        quiet.emplace();
+        window.emplace();
+        window->show();
+        windowbench::waitForFrame(part<Viewer>(*window, "viewer"), 10000);
+    }
+};
 
 // The whole read, not cancelled: the longest stand-still until the dialog goes.
 void BM_ReadStandStill(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    const QString path = caseFile(state, folder);
-    if (path.isEmpty())
+    LoadCase load(state);
+    if (!load.window)
         return;
-    benchsupport::QuietStdout quiet;
-    morvaP window;
-    showDrawn(window);
+    morvaP& window = *load.window;
     qint64 worst = 0;
     double readMs = 0.0;
     for (auto _ : state) {
@@ -144,7 +147,7 @@ void BM_ReadStandStill(benchmark::State& state)
                 });
         });
         poll.start();
-        if (!window.loadModelFile(path)) {
+        if (!window.loadModelFile(load.path)) {
             state.SkipWithError("the load failed");
             break;
         }
@@ -164,13 +167,10 @@ BENCHMARK(BM_ReadStandStill)->ArgName("tag0_stl1")->Arg(0)->Arg(1)->Unit(benchma
 // Cancel clicked once the dialog shows: the time until the load has returned.
 void BM_CancelBack(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    const QString path = caseFile(state, folder);
-    if (path.isEmpty())
+    LoadCase load(state);
+    if (!load.window)
         return;
-    benchsupport::QuietStdout quiet;
-    morvaP window;
-    showDrawn(window);
+    morvaP& window = *load.window;
     // The STL's read is well under way as the dialog shows; the tag's is
     // inside its one parser call long after.
     const qint64 pressAfterMs = state.range(0) == 1 ? 0 : 200;
@@ -195,7 +195,7 @@ void BM_CancelBack(benchmark::State& state)
             QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, cancel->mapTo(dialog, cancel->rect().center()));
         });
         poll.start();
-        const bool loaded = window.loadModelFile(path);
+        const bool loaded = window.loadModelFile(load.path);
         const qint64 back = pressed.isValid() ? pressed.elapsed() : -1;
         poll.stop();
         still.stop();
