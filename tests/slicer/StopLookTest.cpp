@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cstring>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -143,36 +144,50 @@ struct LookCase {
     bool apart = false; // the plate as three models
 };
 
-class StopLook : public ::testing::TestWithParam<LookCase> {};
+// The case's plate, on the case's threads, sliced with the stop sent at the case's look.
+class StoppedAtTheLook : public ::testing::TestWithParam<LookCase> {
+protected:
+    void stopAtTheLook()
+    {
+        const LookCase& k = GetParam();
+        threads.emplace(k.threads);
+        plate.emplace(k.apart);
+        watcher.emplace(plate->processor, k.stage, k.place, k.nth);
+        const bool sliced = plate->sliceWatched(*watcher);
+        ASSERT_TRUE(watcher->sent) << "the slice never came to look " << k.nth << " at " << k.stage << "/"
+                                   << k.place;
+        EXPECT_FALSE(sliced);
+    }
+
+    std::optional<testsupport::OmpThreads> threads;
+    std::optional<BusyPlate> plate;
+    std::optional<StopAtLook> watcher;
+};
+
+class StopLook : public StoppedAtTheLook {};
 
 TEST_P(StopLook, AStopSentAtTheLookEndsTheStageThere)
 {
     const LookCase& k = GetParam();
-    testsupport::OmpThreads threads(k.threads);
-    BusyPlate p(k.apart);
-    StopAtLook watcher(p.processor, k.stage, k.place, k.nth);
-    const bool sliced = p.sliceWatched(watcher);
-
-    ASSERT_TRUE(watcher.sent) << "the stage never came to look " << k.nth << " at " << k.place;
-    EXPECT_FALSE(sliced);
+    ASSERT_NO_FATAL_FAILURE(stopAtTheLook());
     // Each thread at work sees the stop at its next look and unwinds through
     // at most the looks of the calls it is in.
-    EXPECT_LE(watcher.after, 4 * k.threads) << "the stage went on after the stop";
+    EXPECT_LE(watcher->after, 4 * k.threads) << "the stage went on after the stop";
     // A unit is begun only after a look that let it: the thread that sent the
     // stop sees it at that look, and each other thread can have passed its
     // look just before the stop came, and no more.
-    EXPECT_LE(watcher.begunAfter, k.threads - 1) << "work begun after the stop: " << watcher.begunUnits;
-    EXPECT_EQ(watcher.otherStage, "") << "a later stage ran after the stop";
+    EXPECT_LE(watcher->begunAfter, k.threads - 1) << "work begun after the stop: " << watcher->begunUnits;
+    EXPECT_EQ(watcher->otherStage, "") << "a later stage ran after the stop";
     if (std::strcmp(k.stage, Stage::kSupportStage) == 0) {
-        EXPECT_FALSE(p.plate.support.generated) << "a half-built grid stood as the plate's";
-        EXPECT_EQ(p.plate.support.gridWidth, 0);
+        EXPECT_FALSE(plate->plate.support.generated) << "a half-built grid stood as the plate's";
+        EXPECT_EQ(plate->plate.support.gridWidth, 0);
     }
 
     // Nothing of the stopped run is left to change the next one.
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(p.slice());
+    EXPECT_TRUE(plate->slice());
     testing::internal::GetCapturedStdout();
-    const std::string again = p.body;
+    const std::string again = plate->body;
     BusyPlate fresh(k.apart);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(fresh.slice());
@@ -228,19 +243,12 @@ TEST(StopLookSupport, AGridStoppedAfterASettingsChangeIsBuiltOnTheNextRun)
 // The body's calling thread alone looks once a round, and once a layer
 // taken: the look that sees the stop is its last, whatever is in hand then.
 // Another round, or another layer, after it is work the user has cancelled.
-class StopLookOnce : public ::testing::TestWithParam<LookCase> {};
+class StopLookOnce : public StoppedAtTheLook {};
 
 TEST_P(StopLookOnce, TheBodyLooksNoMoreAtThatPlace)
 {
-    const LookCase& k = GetParam();
-    testsupport::OmpThreads threads(k.threads);
-    BusyPlate p(k.apart);
-    StopAtLook watcher(p.processor, k.stage, k.place, k.nth);
-    const bool sliced = p.sliceWatched(watcher);
-
-    ASSERT_TRUE(watcher.sent) << "the body never came to look " << k.nth << " at " << k.place;
-    EXPECT_FALSE(sliced);
-    EXPECT_EQ(watcher.samePlaceAfter, 0) << "the body went on past the " << k.place << " that saw the stop";
+    ASSERT_NO_FATAL_FAILURE(stopAtTheLook());
+    EXPECT_EQ(watcher->samePlaceAfter, 0) << "the body went on past the " << GetParam().place << " that saw the stop";
 }
 
 INSTANTIATE_TEST_SUITE_P(
