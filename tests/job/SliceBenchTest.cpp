@@ -1146,11 +1146,22 @@ public:
                 ::close(fd);
     }
     bool ready() const { return m_ready; }
-    // What the child needs to find the hold.
-    static void prepare(QProcessEnvironment& env)
+    // Starts `program` with the hold and `hold` (the hold's settings) in its
+    // environment, its temporaries in `tmp`; true once it stands at `step`.
+    bool startTo(const char* step, const QString& program, const QStringList& args, const QString& tmp,
+                 const std::map<QString, QString>& hold)
     {
+        if (!m_ready)
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tmp);
         env.insert("LD_PRELOAD", WRITE_HOLD_LIBRARY);
         env.insert("WRITE_HOLD_FD", "3");
+        for (const auto& [name, value] : hold)
+            env.insert(name, value);
+        setProcessEnvironment(env);
+        start(program, args);
+        return waitForStarted(60000) && reached(step);
     }
     // Waits until the run stands at `step`; false when it ended first.
     bool reached(const char* step)
@@ -1216,15 +1227,8 @@ TEST_F(SliceBenchShippedFiles, AFolderSwappedDuringTheRunDoesNotMoveTheJob)
     const std::map<QString, std::string> before = installed();
 
     HeldRun run;
-    ASSERT_TRUE(run.ready());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", temp.path());
-    HeldRun::prepare(env);
-    env.insert("WRITE_HOLD_OPEN", cube);
-    run.setProcessEnvironment(env);
-    run.start(program(), {"KV630", "PLA", out, cube});
-    ASSERT_TRUE(run.waitForStarted(60000));
-    ASSERT_TRUE(run.reached("open")) << run.err();
+    ASSERT_TRUE(run.startTo("open", program(), {"KV630", "PLA", out, cube}, temp.path(), {{"WRITE_HOLD_OPEN", cube}}))
+        << run.err();
     ASSERT_TRUE(QDir().rename(outFolder, dir.filePath("moved")));
     ASSERT_TRUE(QFile::link(folder, outFolder));
     run.letGo();
@@ -1264,15 +1268,9 @@ TEST_F(SliceBenchShippedFiles, AFolderSwappedAsItIsOpenedIsCheckedAsOpened)
         ASSERT_TRUE(QDir().mkpath(outFolder));
         const QString out = outFolder + "/" + c.file;
         HeldRun run;
-        ASSERT_TRUE(run.ready());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", temp.path());
-        HeldRun::prepare(env);
-        env.insert("WRITE_HOLD_OPEN", outFolder);
-        run.setProcessEnvironment(env);
-        run.start(program(), {"KV630", "PLA", out, cube});
-        ASSERT_TRUE(run.waitForStarted(60000));
-        ASSERT_TRUE(run.reached("open")) << run.err();
+        ASSERT_TRUE(run.startTo("open", program(), {"KV630", "PLA", out, cube}, temp.path(),
+                                {{"WRITE_HOLD_OPEN", outFolder}}))
+            << run.err();
         ASSERT_TRUE(QDir(outFolder).removeRecursively());
         ASSERT_TRUE(QFile::link(c.swappedFor, outFolder));
         run.letGo();
@@ -1415,19 +1413,13 @@ TEST_P(SliceBenchLastStep, EndsAsTheOutputStands)
     const QString cube = writeCube();
     const QString out = output();
     const QStringList before = besideTheOutput();
-    HeldRun run;
-    ASSERT_TRUE(run.ready());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", temp.path());
-    HeldRun::prepare(env);
-    env.insert("WRITE_HOLD_DIR", QDir(dir.path()).canonicalPath());
-    env.insert("WRITE_HOLD_AT", c.holdAt);
+    std::map<QString, QString> hold{{"WRITE_HOLD_DIR", QDir(dir.path()).canonicalPath()}, {"WRITE_HOLD_AT", c.holdAt}};
     if (c.noUnnamedFiles)
-        env.insert("WRITE_HOLD_NO_TMPFILE", "1");
-    run.setProcessEnvironment(env);
-    run.start(testsupport::binDir() + "/slice_bench", {"KV520", "PLA", out, cube});
-    ASSERT_TRUE(run.waitForStarted(60000));
-    ASSERT_TRUE(run.reached(c.holdAt)) << run.err();
+        hold["WRITE_HOLD_NO_TMPFILE"] = "1";
+    HeldRun run;
+    ASSERT_TRUE(run.startTo(c.holdAt, testsupport::binDir() + "/slice_bench", {"KV520", "PLA", out, cube}, temp.path(),
+                            hold))
+        << run.err();
     if (c.noUnnamedFiles)
         EXPECT_EQ(besideTheOutput().size(), before.size() + 1) << "the temporary has a name";
     ASSERT_EQ(::kill(pid_t(run.processId()), SIGTERM), 0);
