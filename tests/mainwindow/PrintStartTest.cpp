@@ -582,10 +582,9 @@ TEST_F(PrintStartJob, PortSlowToOpenGetsTheWholeJob)
     EXPECT_EQ(printer.jobs().size(), size_t(1));
     EXPECT_TRUE(printer.jobs().front() == bytes);
     EXPECT_GE(printer.acceptedAfterHoldMs().front(), 900) << "the port opened only at the job's second SYN";
-    QDir().mkpath(QStringLiteral("/tmp/shots/printjob"));
     for (commonDialog* d : window->findChildren<commonDialog*>())
         if (d->isVisible())
-            d->grab().save(QStringLiteral("/tmp/shots/printjob/slow-port-sent.png"));
+            testsupport::saveShot(d, QStringLiteral("slow-port-sent"), QStringLiteral("printjob"));
 }
 
 // Cancel (the progress dialog's) or the window going away while the port is

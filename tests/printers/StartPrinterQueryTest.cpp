@@ -7,6 +7,7 @@
 #include "QuestionThreads.h"
 #include "SnmpAgentFixture.h"
 #include "common/FormPart.h"
+#include "common/Shots.h"
 #include "common/WindowInput.h"
 #include "common/TestSupport.h"
 #include "dialogs/commonDialog.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <QPointer>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTest>
@@ -37,7 +39,6 @@ using namespace printerfixtures;
 namespace {
 
 const QString printerAddress = testnet::address(7);
-const QString shots = QDir::tempPath() + "/shots/printers";
 
 // Holds the printer's SNMP port and never answers.
 class SilentAgent {
@@ -159,8 +160,7 @@ TEST_F(StartPrinterQuery, ASilentPrinterLeavesTheWindowAnswering)
     EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
     EXPECT_EQ(part<QTextBrowser>(*window, "printerName")->toPlainText(), "Lab");
     EXPECT_EQ(window->selectedPrinter()->ip, printerAddress);
-    QDir().mkpath(shots);
-    window->grab().save(shots + "/start_silent_printer.png");
+    testsupport::saveShot(window.get(), QStringLiteral("start_silent_printer"), QStringLiteral("printers"));
 
     // Closing stops the query instead of waiting out the time-outs (ten
     // minutes here): a close still waiting after three minutes fails.
@@ -197,8 +197,7 @@ TEST_F(StartPrinterQuery, ADelayedAgentFillsThePanelWhenItAnswers)
     EXPECT_TRUE(part<QLabel>(*window, "fila3")->styleSheet().contains("rgb(10,20,200)"));
     EXPECT_TRUE(part<QLabel>(*window, "fila4")->styleSheet().contains("208, 208, 208"));
     EXPECT_EQ(part<Viewer>(*window, "viewer")->defaultColor(), QColor(10, 20, 200));
-    QDir().mkpath(shots);
-    window->grab().save(shots + "/start_printer_answered.png");
+    testsupport::saveShot(window.get(), QStringLiteral("start_printer_answered"), QStringLiteral("printers"));
 }
 
 TEST_F(StartPrinterQuery, ANewerChoiceIsNotOverwrittenByTheLateAnswer)
@@ -239,24 +238,33 @@ TEST_F(StartPrinterQuery, TheNameFromTheListShowsAsWrittenInTheMessage)
     port.close(); // unreachable: the page command says so, with the name
     openWindow();
 
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-    // The port is tried beside the window; the message follows its answer.
+    // Every message is read and answered, each click tried again until its
+    // dialog has gone: a click lost under load, or a message nobody expected,
+    // fails the test instead of leaving a modal dialog up for ever.
+    QStringList texts;
+    QList<Qt::TextFormat> formats;
+    QPointer<commonDialog> answering;
     QTimer user;
     user.setInterval(20);
     QObject::connect(&user, &QTimer::timeout, [&] {
         auto* d = qobject_cast<commonDialog*>(QApplication::activeModalWidget());
-        if (!d || !text.isEmpty())
+        if (!d || !d->isVisible())
             return;
-        text = d->ui.Message->text();
-        format = d->ui.Message->textFormat();
-        user.stop();
+        if (d != answering.data()) {
+            answering = d;
+            texts << d->ui.Message->text();
+            formats << d->ui.Message->textFormat();
+        }
         windowinput::clickThroughWindow(d->ui.buttonOK);
     });
     user.start();
     window->viewBrowser();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty() && !QApplication::activeModalWidget(); }, 180000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty() && !QApplication::activeModalWidget(); }, 180000));
+    user.stop();
     QCoreApplication::removeTranslator(&english);
+    ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral("\n")).toStdString();
+    const QString text = texts.front();
+    const Qt::TextFormat format = formats.front();
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_TRUE(text.startsWith("Cannot connect to the printer " + name + " (" + printerAddress + ")"))
         << text.toStdString();
