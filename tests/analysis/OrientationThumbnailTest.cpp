@@ -2,6 +2,7 @@
 // after a model file is loaded as the user loads one.
 #include "common/BinaryStl.h"
 #include "common/FormPart.h"
+#include "common/Shots.h"
 #include "tests/mainwindow/LoadingFixtures.h"
 #include "tests/mainwindow/WindowFixture.h"
 
@@ -85,15 +86,14 @@ TEST_P(OrientationPictures, EveryCandidateShowsTheModel)
     testing::internal::GetCapturedStdout();
     QTest::qWait(100);
 
-    QDir().mkpath("/tmp/shots/polish");
-    dialog->grab().save("/tmp/shots/polish/orientation-" + name + ".png");
+    testsupport::saveShot(dialog->grab(), "orientation-" + name, "polish");
     const zoltPrintOptimum& optimum = w.printOptimum();
     ASSERT_EQ(optimum.thumbnailImages.size(), 6u);
     const QLabel* labels[6] = {dialog->ui.thumbnailImage_0, dialog->ui.thumbnailImage_1, dialog->ui.thumbnailImage_2,
                                dialog->ui.thumbnailImage_3, dialog->ui.thumbnailImage_4, dialog->ui.thumbnailImage_5};
     for (int k = 0; k < 6; ++k) {
         const QImage& image = optimum.thumbnailImages[size_t(k)];
-        image.save(QString("/tmp/shots/polish/orientation-%1-%2.png").arg(name).arg(k));
+        testsupport::saveShot(image, QString("orientation-%1-%2").arg(name).arg(k), "polish");
         ASSERT_EQ(image.size(), QSize(250, 250)) << "candidate " << k;
         // The model fills a good share of its picture, not a few stray pixels.
         EXPECT_GT(modelPixels(image), 250 * 250 / 20) << "candidate " << k;

@@ -2,6 +2,7 @@
 // overhang faces, and nothing once the dialog hides or the model changed.
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/VboVolume.h"
+#include "common/Shots.h"
 
 #include "AnalysisWindowFixture.h"
 #include "analysis/AnalysisOverlay.h"
@@ -70,15 +71,14 @@ TEST_F(AnalysisOverlayTest, ThinFinShowsRedContoursTheBlockBlue)
     const Count shown = colours(lastFrame);
     EXPECT_GT(shown.red, before.red + 100);
     EXPECT_GT(shown.blue, before.blue + 100);
-    QDir().mkpath("/tmp/shots/analysis");
-    lastFrame.save("/tmp/shots/analysis/thickness_overlay_fin.png");
+    testsupport::saveShot(lastFrame, "thickness_overlay_fin", "analysis");
 
     // Overhang display: the cube-like parts stand on the plate, nothing is red.
     window.dialog->ui.checkBox_overhang->setChecked(true);
     render();
     EXPECT_EQ(colours(lastFrame).red, axesRed);
     EXPECT_GT(colours(lastFrame).blue, 100);
-    lastFrame.save("/tmp/shots/analysis/overhang_overlay_fin.png");
+    testsupport::saveShot(lastFrame, "overhang_overlay_fin", "analysis");
 
     window.dialog->ui.checkBox_overhang->setChecked(false);
     window.dialog->hide();

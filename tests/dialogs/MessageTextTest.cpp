@@ -2,6 +2,7 @@
 // long texts whole (the dialog grows and wraps), long paths cut in the middle.
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/commonDialog.h"
+#include "common/Shots.h"
 
 #include "GuiWait.h"
 #include "common/TextFit.h"
@@ -17,8 +18,6 @@
 #include <functional>
 
 namespace {
-
-const QString shots = QDir::tempPath() + "/shots/dialogs";
 
 // Runs `f` on the modal message dialog as soon as it is up and exposed.
 void whenModal(std::function<void(commonDialog*)> f)
@@ -71,7 +70,6 @@ TEST(MessageText, APrintersNameWithMarkupShowsAsWritten)
     QTranslator english;
     ASSERT_TRUE(english.load("morvap_en", QCoreApplication::applicationDirPath() + "/languages"));
     QCoreApplication::installTranslator(&english);
-    QDir().mkpath(shots);
 
     const QString name = "<b>BOLD</b><img src=x><a href=http://127.0.0.1:9/>link</a>";
     Qt::TextFormat format = Qt::AutoText;
@@ -83,7 +81,7 @@ TEST(MessageText, APrintersNameWithMarkupShowsAsWritten)
         spoken = readOut(d->ui.Message);
         // A label lays rich text out in a document of its own; plain text needs none.
         laidOutAsRichText = d->ui.Message->findChild<QTextDocument*>() != nullptr;
-        d->grab().save(shots + "/markup_name.png");
+        testsupport::saveShot(d, "markup_name", "dialogs");
         d->ui.buttonOK->click();
     });
     showMessage(nullptr, "morvaP", "MainMsgJ", MsgAlert, BtnOk, {name, "127.0.0.5"});
@@ -131,14 +129,13 @@ class MessageFit : public ::testing::TestWithParam<FitCase> {};
 TEST_P(MessageFit, TheWholeTextShows)
 {
     const FitCase& c = GetParam();
-    QDir().mkpath(shots);
     commonDialog d(nullptr);
     if (c.fixedSize.isValid())
         d.setFixedSize(c.fixedSize);
     d.setDialogContents(c.text, 2);
     ASSERT_TRUE(shownSettled(d));
     QTest::qWait(20);
-    d.grab().save(shots + "/fit_" + c.name + ".png");
+    testsupport::saveShot(&d, QString("fit_") + c.name, "dialogs");
 
     expectWholeText(d);
     const QString shown = d.ui.Message->text();
@@ -193,8 +190,7 @@ TEST(MessageFit, ChineseTextWrapsWholeAndOnlyThePathInItIsCut)
     commonDialog d(nullptr);
     d.setDialogContents(text, 2);
     ASSERT_TRUE(shownSettled(d));
-    QDir().mkpath(shots);
-    d.grab().save(shots + "/fit_chinese.png");
+    testsupport::saveShot(&d, "fit_chinese", "dialogs");
     const QString shown = d.ui.Message->text();
     EXPECT_TRUE(shown.startsWith(sentence + "/home/")) << "the sentence whole";
     EXPECT_TRUE(shown.endsWith(QString::fromUtf8("/recent_profile_setting_value.ini1.1.3。未做任何更改。")));

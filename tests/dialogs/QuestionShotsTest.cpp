@@ -2,6 +2,7 @@
 // shipped catalogue installed; saves a picture for the developer to look at.
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/commonDialog.h"
+#include "common/Shots.h"
 
 #include "GuiWait.h"
 
@@ -22,8 +23,6 @@ TEST_P(QuestionShots, ShowTranslatedQuestionWithItsButtons)
     ASSERT_TRUE(translator.load("morvap_" + lang, QCoreApplication::applicationDirPath() + "/languages"));
     QCoreApplication::installTranslator(&translator);
 
-    const QString shots = QDir::tempPath() + "/shots/dialogs";
-    QDir().mkpath(shots);
     QString text, yes, no;
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<commonDialog*>(QApplication::activeModalWidget());
@@ -32,7 +31,7 @@ TEST_P(QuestionShots, ShowTranslatedQuestionWithItsButtons)
         text = d->ui.Message->text();
         yes = d->ui.buttonYes->text();
         no = d->ui.buttonNo->text();
-        d->grab().save(shots + "/question_" + lang + ".png");
+        testsupport::saveShot(d, "question_" + lang, "dialogs");
         d->ui.buttonNo->click();
     });
     const bool answer = askQuestion(nullptr, "morvaP", "MainMsgR");
@@ -50,14 +49,12 @@ INSTANTIATE_TEST_SUITE_P(Languages, QuestionShots, ::testing::Values("en", "ko",
 // The other looks of the dialog: the spinner, a warning with its box, the bar.
 TEST(QuestionShots, OtherTypesForTheDeveloper)
 {
-    const QString shots = QDir::tempPath() + "/shots/dialogs";
-    QDir().mkpath(shots);
     commonDialog spinner(nullptr);
     spinner.setDialogContents("Preparing the print...", 0, false, false, false, false, true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&spinner, 60000));
     QTest::qWait(350);
     const QImage spun = spinner.grab().toImage();
-    spun.save(shots + "/type0_spinner.png");
+    testsupport::saveShot(spun, "type0_spinner", "dialogs");
     // The spinner draws inside its 40 x 40 area.
     const QImage area = spinner.ui.delay->grab().toImage();
     int dark = 0;
@@ -71,13 +68,13 @@ TEST(QuestionShots, OtherTypesForTheDeveloper)
     warning.setCheckbox(true, "Do not show this message again", true);
     warning.setDialogContents("Some walls of the model are too thin to print well.\nThe model has overhangs that need support.", 2);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&warning, 60000));
-    warning.grab().save(shots + "/type2_checkbox.png");
+    testsupport::saveShot(&warning, "type2_checkbox", "dialogs");
 
     commonDialog bar(nullptr);
     bar.setDialogContents("Sending the file to the printer...", 5, false, true);
     bar.setProgressValue(50);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, 60000));
-    bar.grab().save(shots + "/type5_progress.png");
+    testsupport::saveShot(&bar, "type5_progress", "dialogs");
 }
 
 TEST(QuestionShots, ReUiFollowsANewTranslation)

@@ -1,6 +1,7 @@
 // The window's model commands and its tool-window holder, on the real window
 // and 3D view under Xvfb.
 #include "common/FormPart.h"
+#include "common/Shots.h"
 #include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 #include "dialogs/MoveDialog.h"
@@ -58,12 +59,10 @@ protected:
 
     void shot(const QString& name)
     {
-        const QString shots = QDir::tempPath() + "/shots/toolwindows";
-        QDir().mkpath(shots);
         viewer()->update();
         QTest::qWait(300);
         // The screen, so the tool window shows beside its button.
-        QApplication::primaryScreen()->grabWindow(0).save(shots + "/" + name + ".png");
+        testsupport::saveShot(QApplication::primaryScreen()->grabWindow(0), name, "toolwindows");
     }
 
     QTemporaryDir dir;

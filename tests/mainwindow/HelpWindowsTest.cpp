@@ -1,5 +1,6 @@
 // The Help menu's windows and the OpenGL version warning, on real windows.
 #include "WindowFixture.h"
+#include "common/Shots.h"
 
 #include "common/FormPart.h"
 #include "dialogs/InformationDialog.h"
@@ -51,7 +52,6 @@ protected:
         morvaP& w = open();
         w.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
-        QDir().mkpath("/tmp/shots/mainwindow");
         return w;
     }
 };
@@ -77,7 +77,7 @@ TEST_F(HelpWindows, AboutShowsVersionAndTheViewersOpenGLLineByLine)
         EXPECT_EQ(about->maximumSize(), QSize(350, 280));
         EXPECT_TRUE(about->windowFlags() & Qt::WindowCloseButtonHint);
         EXPECT_FALSE(about->windowFlags() & Qt::WindowMinimizeButtonHint);
-        about->grab().save("/tmp/shots/mainwindow/about.png");
+        testsupport::saveShot(about, "about", "mainwindow");
     });
     part<QAction>(w, "actionInformation")->trigger(); // returns once Escape closed it
     const QStringList lines = text.split('\n');
@@ -142,7 +142,7 @@ TEST_F(HelpWindows, ShortcutWindowTablesAndAlwaysOnMouseControl)
                 views << QCoreApplication::translate("ShortcutInfoDialog", v);
             EXPECT_EQ(firstColumn, views);
             if (opening == 0)
-                shortcuts->grab().save("/tmp/shots/mainwindow/shortcuts.png");
+                testsupport::saveShot(shortcuts, "shortcuts", "mainwindow");
             tabs->setCurrentIndex(1); // not remembered by the next opening
         });
         part<QAction>(w, "actionShortcutInfo")->trigger();

@@ -3,6 +3,7 @@
 // contrast of at least 4.5:1 (relative luminance, as WCAG counts it), and each
 // disabled form is plainly dimmer than its enabled one.
 #include "common/FormPart.h"
+#include "common/Shots.h"
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -113,13 +114,12 @@ TEST_F(IconContrast, EveryBarIconReadsAndItsDisabledFormIsDimmer)
                                                button("front"), button("top"), button("left"), button("right"),
                                                button("normalViewer"), button("editViewer"), button("layerViewer"),
                                                button("move"), button("scale"), button("rotate"), button("print")};
-    QDir().mkpath("/tmp/shots/icons");
-    window->grab().save("/tmp/shots/icons/window.png");
-    part<QFrame>(*window, "rightMenuFrame")->grab().save("/tmp/shots/icons/right_bar.png");
-    part<QFrame>(*window, "menubarFrame")->grab().save("/tmp/shots/icons/left_panel.png");
-    part<QFrame>(*window, "topMenuFrame")->grab().save("/tmp/shots/icons/top_bar.png");
+    testsupport::saveShot(window->grab(), "window", "icons");
+    testsupport::saveShot(part<QFrame>(*window, "rightMenuFrame"), "right_bar", "icons");
+    testsupport::saveShot(part<QFrame>(*window, "menubarFrame"), "left_panel", "icons");
+    testsupport::saveShot(part<QFrame>(*window, "topMenuFrame"), "top_bar", "icons");
 
-    QFile file("/tmp/shots/icons/contrast.txt");
+    QFile file(testsupport::shotFolder("icons") + "/contrast.txt");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QTextStream table(&file);
     table << QString("%1 %2 %3 %4 %5 %6 %7\n")
@@ -149,7 +149,7 @@ TEST_F(IconContrast, EveryBarIconReadsAndItsDisabledFormIsDimmer)
         rows.emplace_back("enabled", on);
         rows.emplace_back("disabled", off);
         if (b == button("move") || b == button("print") || b == button("normalViewer"))
-            offShot.save("/tmp/shots/icons/" + b->objectName() + "_disabled.png");
+            testsupport::saveShot(offShot, b->objectName() + "_disabled", "icons");
         if (checked) {
             EXPECT_GE(rows.front().second.inkContrast, 4.5)
                 << b->objectName().toStdString() << " checked: icon " << rgb(rows.front().second.ink).toStdString()

@@ -5,6 +5,7 @@
 #include "MessageShot.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
+#include "common/Shots.h"
 #include "common/SocketFile.h"
 #include "common/TestSupport.h"
 #include "common/WindowInput.h"
@@ -120,8 +121,7 @@ TEST_F(Loading, CubeAloneIsCentredOnThePlateAndEndsGcodeViewing)
     EXPECT_TRUE(presenter.messages.empty());
 
     QTest::qWait(200);
-    QDir().mkpath("/tmp/shots/loading");
-    w.grab().save("/tmp/shots/loading/cube-centred.png");
+    testsupport::saveShot(&w, "cube-centred", "loading");
 }
 
 TEST_F(Loading, EmptyPathDoesNothingAtAll)
@@ -157,11 +157,10 @@ TEST_F(Loading, AmfOfTwoObjectsPlacesBothAndSelectsTheSecond)
         EXPECT_FALSE(part<Viewer>(w, "viewer")->getVolume(i)->isOutOfRange()) << i;
     part<Viewer>(w, "viewer")->update();
     QTest::qWait(200);
-    QDir().mkpath("/tmp/shots/loading");
-    w.grab().save("/tmp/shots/loading/two-objects.png");
+    testsupport::saveShot(&w, "two-objects", "loading");
     part<Viewer>(w, "viewer")->TopView();
     QTest::qWait(200);
-    w.grab().save("/tmp/shots/loading/two-objects-top.png");
+    testsupport::saveShot(&w, "two-objects-top", "loading");
 }
 
 TEST_F(Loading, ThreeVolumesBecomeOneModelOfThreeShells)
@@ -354,7 +353,7 @@ TEST_F(Loading, FailedLoadMessageInTheRealDialog)
     morvaP& w = open();
     setMessagePresenter(nullptr);
     ShownMessage shown;
-    onNextMessageDialog(&w, &shown, "/tmp/shots/loading/load-failed.png");
+    onNextMessageDialog(&w, &shown, testsupport::shotFolder("loading") + "/load-failed.png");
     EXPECT_FALSE(load(write("notes.stl", "These are my notes.\n")));
     setMessagePresenter(&presenter);
     EXPECT_EQ(shown.text, "Cannot open notes.stl: no triangle found");
@@ -444,8 +443,7 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
         if (!pressed && progress->value() >= c.pressAt) {
             pressed = true;
             valueAtPress = progress->value();
-            QDir().mkpath("/tmp/shots/loading");
-            progress->grab().save(QString("/tmp/shots/loading/cancel-%1.png").arg(c.name));
+            testsupport::saveShot(progress, QString("cancel-%1").arg(c.name), "loading");
             readAtPress = testsupport::bytesReadSoFar();
             windowinput::clickThroughWindow(progress->findChild<QPushButton*>());
         }
@@ -506,8 +504,7 @@ TEST_P(LoadingStop, CancelOrEscapeOnTheProgressDialogAddsNothing)
         auto* cancel = progress->findChild<QPushButton*>();
         ASSERT_NE(cancel, nullptr);
         EXPECT_EQ(cancel->focusPolicy(), Qt::NoFocus);
-        QDir().mkpath("/tmp/shots/loading");
-        progress->grab().save("/tmp/shots/loading/progress.png");
+        testsupport::saveShot(progress, "progress", "loading");
         clicked = true;
         if (escape)
             windowinput::keyThroughWindow(progress, Qt::Key_Escape);

@@ -3,6 +3,7 @@
 // no label, button, combo box or title of the window is cut.
 #include "WindowFixture.h"
 #include "common/FormPart.h"
+#include "common/Shots.h"
 #include "common/TestSupport.h"
 #include "common/TextFit.h"
 #include "dialogs/TextFitting.h"
@@ -38,8 +39,7 @@ TEST_P(PanelTexts, PrinterNameKeepsWholeWordsAndNothingIsCut)
     ASSERT_EQ(part<QTextBrowser>(*window, "printerName")->toPlainText(), QString::fromUtf8(c.printer));
 
     const QString shot = QString("%1_%2_%3dpi").arg(c.lang).arg(QString::fromUtf8(c.printer).left(9)).arg(window->logicalDpiX());
-    QDir().mkpath("/tmp/shots/polish");
-    part<QFrame>(*window, "menubarFrame")->grab().save("/tmp/shots/polish/panel_" + shot + ".png");
+    testsupport::saveShot(part<QFrame>(*window, "menubarFrame"), "panel_" + shot, "polish");
     QTextBrowser* name = part<QTextBrowser>(*window, "printerName");
     EXPECT_FALSE(textfit::brokenOrCut(name)) << shot.toStdString() << " at " << name->font().pointSizeF() << " pt in "
                                              << name->viewport()->width() << " x " << name->viewport()->height() << ", text "
@@ -49,7 +49,7 @@ TEST_P(PanelTexts, PrinterNameKeepsWholeWordsAndNothingIsCut)
     for (const char* mode : {"editViewer", "layerViewer"}) {
         window->setViewerButton(part<QPushButton>(*window, mode));
         QTest::qWait(30);
-        part<QFrame>(*window, "rightMenuFrame")->grab().save(QString("/tmp/shots/polish/%1_%2.png").arg(mode, shot));
+        testsupport::saveShot(part<QFrame>(*window, "rightMenuFrame"), QString("%1_%2").arg(mode, shot), "polish");
         EXPECT_EQ(textfit::clipped(window.get()).join("; ").toStdString(), "") << shot.toStdString() << " " << mode;
     }
     QFile::remove(list);
@@ -105,9 +105,8 @@ TEST_P(PrinterNameBox, ShowsWholeWordsAndEndsWhatItCutsWithAnEllipsis)
         EXPECT_TRUE(printer.startsWith(shown.chopped(1))) << where.toStdString();
         EXPECT_EQ(box->toolTip(), printer);
     }
-    QDir().mkpath("/tmp/shots/polish");
-    part<QFrame>(*window, "menubarFrame")->grab().save(
-        QString("/tmp/shots/polish/panel_name_%1_%2dpi.png").arg(printer.left(12)).arg(window->logicalDpiX()));
+    testsupport::saveShot(part<QFrame>(*window, "menubarFrame"),
+                          QString("panel_name_%1_%2dpi").arg(printer.left(12)).arg(window->logicalDpiX()), "polish");
     QFile::remove(list);
 }
 

@@ -3,6 +3,7 @@
 // printed paths and the layer view lie over the cubes as the view shows them.
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
+#include "common/Shots.h"
 
 #include "common/FormPart.h"
 #include "viewer/VboVolume.h"
@@ -230,9 +231,10 @@ TEST_P(PlacedModels, PrintAndLayerViewLieWhereTheModelsStand)
     }
     EXPECT_EQ(astray, 0u) << "printed points away from every cube";
 
-    QDir().mkpath("/tmp/shots/placement");
+    const QString shots = testsupport::shotFolder("placement");
+    QDir().mkpath(shots);
     const QString name = QString("%1%2").arg(c.model).arg(c.centreIsZero ? "_centre_zero" : "");
-    QFile table("/tmp/shots/placement/" + name + ".txt");
+    QFile table(shots + "/" + name + ".txt");
     ASSERT_TRUE(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QTextStream t(&table);
     t << "model " << name << ": plate extent of each cube and printed extent (G-code"
@@ -284,8 +286,8 @@ TEST_P(PlacedModels, PrintAndLayerViewLieWhereTheModelsStand)
                         && modelMask.pixelIndex(px, py - 1) && modelMask.pixelIndex(px, py + 1)))
                 over.setPixel(px, py, qRgb(230, 20, 20));
         }
-    over.save("/tmp/shots/placement/" + name + "_layers_over_models.png");
-    models.save("/tmp/shots/placement/" + name + "_models.png");
+    testsupport::saveShot(over, name + "_layers_over_models", "placement");
+    testsupport::saveShot(models, name + "_models", "placement");
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedModels, PlacedModels,

@@ -4,6 +4,7 @@
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
+#include "common/Shots.h"
 #include "common/TestSupport.h"
 #include "common/WindowInput.h"
 #include "viewer/VboVolume.h"
@@ -206,8 +207,7 @@ TEST_P(PlacingStop, CancelOrEscapeWhilePlacingKeepsThePlateAsItWas)
     });
     EXPECT_FALSE(loadPressing(path, pressed, [&](QProgressDialog* progress) {
         countAtPress = count();
-        QDir().mkpath("/tmp/shots/loading");
-        w.grab().save(QString("/tmp/shots/loading/placing-%1.png").arg(escape ? "escape" : "cancel"));
+        testsupport::saveShot(&w, QString("placing-%1").arg(escape ? "escape" : "cancel"), "loading");
         if (escape)
             windowinput::keyThroughWindow(progress, Qt::Key_Escape);
         else

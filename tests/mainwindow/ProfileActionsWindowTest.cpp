@@ -1,6 +1,7 @@
 // The window's profile menu entries reach the profile commands, and the
 // advanced dialog opens over the window's own profile.
 #include "WindowFixture.h"
+#include "common/Shots.h"
 
 #include "common/FormPart.h"
 #include "common/QuietProfileLoad.h"
@@ -196,8 +197,6 @@ TEST_F(WindowProfileActions, RefusedRecentProfileAtStartIsSetAsideForTheDefaults
     // What the user sees, through the program's own message dialog.
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
-    const QString shots = QDir::tempPath() + "/shots/profiles";
-    QDir().mkpath(shots);
     bool grabbed = false;
     QString text;
     QTimer::singleShot(0, [&] {
@@ -205,7 +204,7 @@ TEST_F(WindowProfileActions, RefusedRecentProfileAtStartIsSetAsideForTheDefaults
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(d, 60000));
         text = d->ui.Message->text();
-        grabbed = d->grab().save(shots + "/recent_profile_refused.png");
+        grabbed = testsupport::saveShot(d, "recent_profile_refused", "profiles");
         d->ui.buttonOK->click();
     });
     setMessagePresenter(nullptr);

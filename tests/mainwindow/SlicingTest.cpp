@@ -6,6 +6,7 @@
 #include "SliceHold.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
+#include "common/Shots.h"
 #include "common/WindowInput.h"
 #include "common/FullFolder.h"
 #include "dialogs/GuiWait.h"
@@ -304,12 +305,11 @@ TEST_F(Slicing, TheWindowStaysLiveWhileItSlices)
             } else if ((paints > 0 && shown) || ticks[2] >= kGiveUp) {
                 if (shown) {
                     shownValue = shown->value();
-                    QDir().mkpath("/tmp/shots/slicing");
                     QPixmap picture = window->grab();
                     QPainter painter(&picture);
                     painter.drawPixmap(shown->geometry().topLeft() - window->geometry().topLeft(), shown->grab());
                     painter.end();
-                    picture.save("/tmp/shots/slicing/during_slice.png");
+                    testsupport::saveShot(picture, "during_slice", "slicing");
                 }
                 hold.release();
             }
@@ -839,9 +839,8 @@ TEST_F(Slicing, LayerButtonSlicesAndShowsTheLayerView)
     EXPECT_TRUE(window->isLayerViewerMode());
     EXPECT_GT(layers(), 0);
     EXPECT_TRUE(part<QFrame>(*window, "layerFrame")->isVisible());
-    QDir().mkpath("/tmp/shots/slicing");
     QTest::qWait(50);
-    window->grab().save("/tmp/shots/slicing/layer_view.png");
+    testsupport::saveShot(window->grab(), "layer_view", "slicing");
     QTest::mouseClick(part<QPushButton>(*window, "normalViewer"), Qt::LeftButton);
     EXPECT_TRUE(window->isNormalViewerMode());
     EXPECT_EQ(part<Viewer>(*window, "viewer")->getSelectedVolumeIndex(), 0);
@@ -877,7 +876,7 @@ TEST_F(Slicing, EditViewPutsTheSliderAtHalfThePlateHeight)
         EXPECT_EQ(part<Viewer>(*window, "viewer")->getSelectedVolumeIndex(), -1);
         EXPECT_TRUE(part<QFrame>(*window, "editFrame")->isVisible());
         QTest::qWait(50);
-        window->grab().save("/tmp/shots/slicing/edit_view.png");
+        testsupport::saveShot(window->grab(), "edit_view", "slicing");
         window->setNormalViewerModeForAction();
     }
 }
@@ -940,7 +939,7 @@ TEST_F(Slicing, SupportCommandsAndTheBrushOnAnOverhang)
     part<Viewer>(*window, "viewer")->camera()->lookAt(centre3);
     part<Viewer>(*window, "viewer")->update();
     QTest::qWait(50);
-    window->grab().save("/tmp/shots/slicing/edit_view_brush.png");
+    testsupport::saveShot(window->grab(), "edit_view_brush", "slicing");
 }
 
 TEST_F(Slicing, EditViewIsRefusedForAModelOutOfRange)

@@ -2,6 +2,7 @@
 // what the form shows, which printer model is loaded.
 #include "common/FormPart.h"
 #include "WindowFixture.h"
+#include "common/Shots.h"
 #include "common/TestSupport.h"
 #include "dialogs/MessagePresenter.h"
 
@@ -61,8 +62,7 @@ TEST_F(Startup, FirstStartStoresDefaultsAndShowsTheForm)
 
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
-    QDir().mkpath("/tmp/shots/mainwindow");
-    w.grab().save("/tmp/shots/mainwindow/start-" + (lang.isEmpty() ? QString("C") : lang) + ".png");
+    testsupport::saveShot(&w, "start-" + (lang.isEmpty() ? QString("C") : lang), "mainwindow");
 }
 
 // The C locale has no language part: an empty "lang" is stored, English is

@@ -1,5 +1,6 @@
 // The converter print window at its opening size, in every shipped language:
 // the texts of its buttons and labels show whole.
+#include "common/Shots.h"
 #include "common/TextFit.h"
 #include "printers/PrintDialog.h"
 
@@ -26,8 +27,7 @@ TEST_P(ConverterClipping, ButtonsAndLabelsShowTheirWholeText)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     EXPECT_EQ(dialog.size(), QSize(558, 408));
     QTest::qWait(20);
-    QDir().mkpath("/tmp/shots/polish");
-    dialog.grab().save(QString("/tmp/shots/polish/converter_%1_%2dpi.png").arg(GetParam()).arg(dialog.logicalDpiX()));
+    testsupport::saveShot(&dialog, QString("converter_%1_%2dpi").arg(GetParam()).arg(dialog.logicalDpiX()), "polish");
     EXPECT_EQ(textfit::clipped(&dialog).join("; ").toStdString(), "");
 }
 

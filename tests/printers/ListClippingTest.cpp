@@ -2,6 +2,7 @@
 // column title and every text shows whole (or elided with its whole text as
 // tool tip), with a list of printers in it.
 #include "DiscoveryTestSupport.h"
+#include "common/Shots.h"
 #include "common/TestSupport.h"
 #include "common/TextFit.h"
 #include "printers/MyPrinters.h"
@@ -42,8 +43,7 @@ TEST_P(ListClipping, ColumnTitlesAndTextsShowWhole)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->topLevelItemCount(), 2);
     const QString shot = QString("%1_%2dpi").arg(GetParam()).arg(dialog.logicalDpiX());
-    QDir().mkpath("/tmp/shots/polish");
-    dialog.grab().save("/tmp/shots/polish/my_printers_" + shot + ".png");
+    testsupport::saveShot(&dialog, "my_printers_" + shot, "polish");
     EXPECT_EQ(textfit::clippedSections(list->header()).join("; ").toStdString(), "") << shot.toStdString();
     EXPECT_EQ(textfit::clipped(&dialog).join("; ").toStdString(), "") << shot.toStdString();
     // Whatever the font, each title is still the form's own text.

@@ -9,6 +9,7 @@
 #include "printers/ChunkSender.h"
 #include "printers/PrintSocket.h"
 #include "printers/printControl.h"
+#include "common/Shots.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -746,7 +747,6 @@ TEST_F(PrintJobUsb, UnpluggedPrinterIsNotFound)
 
 TEST_F(PrintJob, ProgressDialogPictures)
 {
-    QDir().mkpath(QStringLiteral("/tmp/shots/printjob"));
     // The pictures show the English texts the user reads.
     QTranslator english;
     ASSERT_TRUE(english.load(testsupport::binDir() + QStringLiteral("/languages/morvap_en.qm")));
@@ -769,14 +769,14 @@ TEST_F(PrintJob, ProgressDialogPictures)
         EXPECT_TRUE(dialog->ui.buttonCancel->isVisible());
         EXPECT_FALSE(dialog->ui.buttonOK->isVisible());
         EXPECT_TRUE(dialog->indicator.isAnimated());
-        dialog->grab().save(QStringLiteral("/tmp/shots/printjob/preparing.png"));
+        testsupport::saveShot(dialog, "preparing", "printjob");
     });
     bool at66 = false;
     QObject::connect(job.get(), &printControl::sendProgressValue, dialog, [&](int v) {
         if (v == 66) {
             at66 = true;
             EXPECT_EQ(dialog->ui.progressBar->value(), 66);
-            dialog->grab().save(QStringLiteral("/tmp/shots/printjob/progress66.png"));
+            testsupport::saveShot(dialog, "progress66", "printjob");
         }
     });
     const JobLog log = run(*job);
@@ -785,7 +785,7 @@ TEST_F(PrintJob, ProgressDialogPictures)
     EXPECT_EQ(log.last(), sent);
     EXPECT_EQ(dialog->ui.Message->text(), sent);
     EXPECT_TRUE(dialog->ui.buttonOK->isVisible());
-    dialog->grab().save(QStringLiteral("/tmp/shots/printjob/sent.png"));
+    testsupport::saveShot(dialog, "sent", "printjob");
     dialog->close();
     QCoreApplication::removeTranslator(&english);
 }

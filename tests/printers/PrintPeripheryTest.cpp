@@ -5,6 +5,7 @@
 #include "printers/LanguageDetector.h"
 #include "printers/PrintDialog.h"
 #include "printers/USBPrinter.h"
+#include "common/Shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -237,8 +238,7 @@ TEST_P(ConverterRuns, DefaultVersionGetsTheInputAndOutput)
     EXPECT_TRUE(status.contains("converting"));
     EXPECT_TRUE(status.endsWith("trobex process completed")) << qPrintable(status);
     if (GetParam().mode == 0) {
-        QDir().mkpath(QStringLiteral("/tmp/shots/printjob"));
-        dialog.grab().save(QStringLiteral("/tmp/shots/printjob/converter.png"));
+        testsupport::saveShot(&dialog, "converter", "printjob");
     }
 }
 

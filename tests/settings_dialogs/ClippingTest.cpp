@@ -3,6 +3,7 @@
 // combo box item shows only part of its text.
 #include "PrinterModelTree.h"
 #include "ProfileDialogFixture.h"
+#include "common/Shots.h"
 #include "common/TextFit.h"
 #include "settings_dialogs/ProfileSettingEasymodeDlg.h"
 #include "settings_dialogs/ProfileSettingMachineDlg.h"
@@ -28,7 +29,6 @@ TEST_P(ProfileDialogClipping, EveryPageShowsWholeTexts)
     open();
     ASSERT_EQ(dialog->size(), QSize(849, 555));
     const QString lang = GetParam() + QString("_%1dpi").arg(dialog->logicalDpiX());
-    QDir().mkpath("/tmp/shots/polish");
     auto* tabs = w<QTabWidget>("tabWidget");
     for (int page = 0; page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
@@ -36,7 +36,7 @@ TEST_P(ProfileDialogClipping, EveryPageShowsWholeTexts)
         // A page's boxes fit their texts once laid out at its first showing.
         dialog->grab();
         QTest::qWait(20);
-        dialog->grab().save(QString("/tmp/shots/polish/profile_%1_%2.png").arg(lang).arg(page));
+        testsupport::saveShot(dialog->grab(), QString("profile_%1_%2").arg(lang).arg(page), "polish");
         EXPECT_EQ(textfit::clipped(dialog.get()).join("; ").toStdString(), "") << lang.toStdString() << " page " << page;
     }
 }
@@ -63,8 +63,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 60000));
         QTest::qWait(20);
         const QString shot = QString("%1_%2_%3dpi").arg(name, GetParam()).arg(dialog->logicalDpiX());
-        QDir().mkpath("/tmp/shots/polish");
-        dialog->grab().save("/tmp/shots/polish/" + shot + ".png");
+        testsupport::saveShot(dialog->grab(), shot, "polish");
         EXPECT_EQ(textfit::clipped(dialog).join("; ").toStdString(), "") << shot.toStdString();
     }
     textfit::Language language;

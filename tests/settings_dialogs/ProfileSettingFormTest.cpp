@@ -1,6 +1,7 @@
 // The advanced dialog's form: names, limits, tab chain and tool-tips are what
 // the field check and the translations rely on.
 #include "ProfileDialogFixture.h"
+#include "common/Shots.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -138,21 +139,18 @@ TEST_F(ProfileSettingForm, ToolTipIds)
     EXPECT_EQ(withTip, 66);
 }
 
-// Under Xvfb; with PLOVA_SHOTS_DIR set the four pages are saved there to be looked at.
+// Under Xvfb; the four pages are saved to be looked at.
 TEST_F(ProfileSettingForm, FourPagesRender)
 {
     dialog->setTemperatureUnitFtoC();
     open();
-    const QString dir = qEnvironmentVariable("PLOVA_SHOTS_DIR");
     auto* tabs = w<QTabWidget>("tabWidget");
     for (int page = 0; page < 4; ++page) {
         tabs->setCurrentIndex(page);
         QApplication::processEvents();
         const QPixmap shot = dialog->grab();
         EXPECT_EQ(shot.size(), dialog->size());
-        if (!dir.isEmpty()) {
-            EXPECT_TRUE(shot.save(QStringLiteral("%1/profile_page_%2.png").arg(dir).arg(page)));
-        }
+        EXPECT_TRUE(testsupport::saveShot(shot, QStringLiteral("profile_page_%1").arg(page), "settings"));
     }
     EXPECT_GE(dialog->minimumSizeHint().width(), 829) << "the frame's minimum keeps the window from shrinking";
 }

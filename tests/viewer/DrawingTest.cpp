@@ -1,5 +1,6 @@
 #include "ViewerFixture.h"
 #include "viewer/VboVolume.h"
+#include "common/Shots.h"
 
 #include <GL/gl.h>
 #include <QOpenGLFramebufferObject>
@@ -174,7 +175,7 @@ int brightRuns(const QImage& image, QPoint from, QPoint to, int threshold)
 TEST_F(ViewerTest, EmptyKv520BedShowsTwentyAndNineteenGridLines)
 {
     topView();
-    lastFrame.save("/tmp/shots/viewer/empty_kv520_top.png");
+    testsupport::saveShot(lastFrame, "empty_kv520_top", "viewer");
     const int plate = qGray(lastFrame.pixel(project(105, 105, 0) + QPoint(3, 3)));
     const int threshold = plate + 12;
     EXPECT_EQ(brightRuns(lastFrame, project(1.5, 105, 0), project(208.5, 105, 0), threshold), 20);
@@ -201,7 +202,7 @@ TEST_F(ViewerTest, BackCornersOnTheKv520OnlyAndTheFrontBlockWithAnOutOfRangeSele
     viewer->getVolume(0)->setOutOfRange(true);
     render();
     EXPECT_GT(std::abs(qGray(lastFrame.pixel(block)) - qGray(withoutBlock)), 5) << "translucent block in front";
-    lastFrame.save("/tmp/shots/viewer/kv520_front_block.png");
+    testsupport::saveShot(lastFrame, "kv520_front_block", "viewer");
     viewer->getVolume(0)->setOutOfRange(false);
     render();
     EXPECT_EQ(lastFrame.pixel(block), withoutBlock);
@@ -345,7 +346,7 @@ TEST_F(ViewerTest, SelectedAndHoveredModelsAreOutlinedOthersNot)
 
     viewer->IsometricCamera();
     render();
-    lastFrame.save("/tmp/shots/viewer/kv520_selected_hovered_out_of_range.png");
+    testsupport::saveShot(lastFrame, "kv520_selected_hovered_out_of_range", "viewer");
 }
 
 } // namespace

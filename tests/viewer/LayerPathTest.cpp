@@ -1,4 +1,5 @@
 #include "ViewerFixture.h"
+#include "common/Shots.h"
 
 #include "job/SlicingRun.h"
 #include "viewer/VolumeTransfer.h"
@@ -371,10 +372,10 @@ TEST_F(ViewerTest, LayerViewOfARealFiveLayerSlice)
     viewer->SetLayer(viewer->layerPaths().layerCount());
     viewer->IsometricCamera();
     render();
-    lastFrame.save("/tmp/shots/viewer/layer_view_five_layers.png");
+    testsupport::saveShot(lastFrame, "layer_view_five_layers", "viewer");
     EXPECT_GT(countColour(lastFrame, qRgb(255, 0, 0)), 50) << "outer walls of the top layers";
     topView();
-    lastFrame.save("/tmp/shots/viewer/layer_view_five_layers_top.png");
+    testsupport::saveShot(lastFrame, "layer_view_five_layers_top", "viewer");
 }
 
 } // namespace

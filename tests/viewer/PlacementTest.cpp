@@ -1,5 +1,6 @@
 #include "ViewerFixture.h"
 #include "common/FullFolder.h"
+#include "common/Shots.h"
 #include "viewer/VboVolume.h"
 
 #include "profiles/ProfileToConfig.h"
@@ -459,7 +460,7 @@ TEST_F(PlacementTest, ArrangedModelsKeepMoreThanThreePixelsApart)
             viewer->arrangeSelectedVolume();
     }
     topView();
-    lastFrame.save("/tmp/shots/viewer/five_arranged.png");
+    testsupport::saveShot(lastFrame, "five_arranged", "viewer");
     // Every pair of footprints keeps more than 3 pixels between occupied pixels: 3 mm of free plate.
     std::vector<std::pair<QVector3D, QVector3D>> boxes;
     for (int i = 0; i < 5; ++i) {
@@ -490,8 +491,7 @@ TEST_F(PlacementTest, KeptPlatePictureArrangesAsTheFullDrawing)
         drawn.push_back(viewer->getSelectedVolume()->getFrame().position());
     }
     topView();
-    QDir().mkpath("/tmp/shots/viewer");
-    lastFrame.save("/tmp/shots/viewer/arranged_run.png");
+    testsupport::saveShot(lastFrame, "arranged_run", "viewer");
 
     // The same run again, every new model parked off the plate as before its turn.
     const int n = int(host.storage.volumes.size());
@@ -559,7 +559,7 @@ TEST_F(PlacementTest, ThumbnailsOfThePlateAndOfTheSelectedModel)
     EXPECT_EQ(qAlpha(thumb.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(thumb.pixel(299, 359)), 0);
     EXPECT_EQ(qAlpha(thumb.pixel(150, 180)), 255) << "the cube fills the middle";
-    thumb.save("/tmp/shots/viewer/thumbnail_cube.png");
+    testsupport::saveShot(thumb, "thumbnail_cube", "viewer");
 
     const QImage selected = viewer->saveThumbnail_SelectedVolume();
     EXPECT_EQ(selected.size(), QSize(250, 250));
