@@ -1,0 +1,6 @@
+# The program started under caps on its address space: it opens or says why.
+app_test(mainwindow_start_under_cap_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartUnderCapTest.cpp
+         LIBS Qt5::Gui ${XCB_LIBRARY}
+         GUI SHARDS 2)
+add_dependencies(mainwindow_start_under_cap_test PlovaVorezov shipped_data shipped_shaders translations)
