@@ -228,6 +228,9 @@ void translate(QTranslator& translator)
 void tell()
 {
     sayCannotStart();
+    // The room held back is for telling; the program ends after it. The
+    // message's fonts (a CJK face and its glyphs) need most of it.
+    memoryreserve::release();
     try {
         QTranslator translator;
         translate(translator);

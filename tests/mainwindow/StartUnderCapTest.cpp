@@ -159,27 +159,35 @@ constexpr int kOkFromRight = 45;
 constexpr int kYesFromRight = 121;
 constexpr int kButtonFromBottom = 25;
 
-struct CapCase {
-    int capMiB;
-    int run;
-    const char* language;
+// How one start of the program ended.
+struct Start {
+    bool ended = false;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int code = -1;
+    bool opened = false;  // its main window was shown
+    bool told = false;    // its message on standard error
+    bool boxShown = false; // the message in a box too
+    QByteArray err;
+    std::string said() const { return err.right(2000).toStdString(); }
 };
 
-class StartUnderCap : public ::testing::TestWithParam<CapCase> {};
-
-TEST_P(StartUnderCap, OpensOrSaysWhyAndEndsWithStatusOne)
+// Starts the program under a cap of `capMiB` (0: none), first in
+// `language`, and plays the user: a message is answered, the window is
+// closed through its frame and the question before closing answered Yes.
+// `shot` names the picture of the screen once a window has been shown.
+Start startProgram(int capMiB, const char* language, const QString& shot, const QStringList& moreEnv = {})
 {
-    const CapCase c = GetParam();
+    Start start;
     Display display;
-    ASSERT_TRUE(display.usable()) << "no X server";
     QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString fonts = privateFontCache(home.path());
-    ASSERT_FALSE(fonts.isEmpty());
-    // A first start in a language of its own.
+    const QString fonts = home.isValid() ? privateFontCache(home.path()) : QString();
+    if (!display.usable() || fonts.isEmpty()) {
+        ADD_FAILURE() << "no X server or no temporary folder";
+        return start;
+    }
     {
         QSettings store(home.filePath("config/Tarven/PLOVA Vorezov.conf"), QSettings::IniFormat);
-        store.setValue("lang", c.language);
+        store.setValue("lang", language);
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
@@ -187,19 +195,20 @@ TEST_P(StartUnderCap, OpensOrSaysWhyAndEndsWithStatusOne)
     env.insert("XDG_DATA_HOME", home.filePath("share"));
     env.insert("XDG_CACHE_HOME", home.filePath("cache"));
     env.insert("FONTCONFIG_FILE", fonts);
+    for (const QString& entry : moreEnv)
+        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
     QProcess program;
     program.setProcessEnvironment(env);
     // exec keeps the shell's process: the windows carry the program's pid.
-    program.start("/bin/sh", {"-c", QStringLiteral("ulimit -v %1 && exec \"$0\"").arg(qint64(c.capMiB) << 10),
-                              testsupport::binDir() + "/PlovaVorezov"});
-    ASSERT_TRUE(program.waitForStarted(60000));
+    const QString limit = capMiB ? QStringLiteral("ulimit -v %1 && ").arg(qint64(capMiB) << 10) : QString();
+    program.start("/bin/sh", {"-c", limit + "exec \"$0\"", testsupport::binDir() + "/PlovaVorezov"});
+    if (!program.waitForStarted(60000)) {
+        ADD_FAILURE() << "the program did not start";
+        return start;
+    }
     const qint64 pid = program.processId();
-    const QString shot = QStringLiteral("start-cap%1-%2-%3").arg(c.capMiB).arg(c.language).arg(c.run);
 
-    QByteArray err;
-    xcb_window_t window = 0;   // the main window, once it is shown
-    bool told = false;         // its message on standard error
-    bool answered = false;     // its message box answered
+    xcb_window_t window = 0; // the main window, once it is shown
     bool shotTaken = false;
     bool okNext = false;
     QElapsedTimer clock, sinceAsked, shownFor;
@@ -207,8 +216,8 @@ TEST_P(StartUnderCap, OpensOrSaysWhyAndEndsWithStatusOne)
     // Only ends a hang: a start takes seconds, a loaded machine's much longer.
     while (program.state() != QProcess::NotRunning && clock.elapsed() < 240000) {
         program.waitForFinished(50);
-        err += program.readAllStandardError();
-        told = told || err.contains(kCannotStart);
+        start.err += program.readAllStandardError();
+        start.told = start.told || start.err.contains(kCannotStart);
         const std::vector<xcb_window_t> shown = display.shownWindowsOf(pid);
         if (shown.empty()) {
             shownFor.invalidate();
@@ -216,12 +225,11 @@ TEST_P(StartUnderCap, OpensOrSaysWhyAndEndsWithStatusOne)
         }
         if (!shownFor.isValid())
             shownFor.start();
-        if (!told && !window)
+        if (!start.told && !window)
             window = shown.front();
         // Drawn by now, as the user sees it.
-        if (!shotTaken && shownFor.elapsed() > 1000) {
+        if (!shotTaken && shownFor.elapsed() > 1000)
             shotTaken = testsupport::saveShot(QGuiApplication::primaryScreen()->grabWindow(0), shot, "mainwindow");
-        }
         if (shownFor.elapsed() < 1000 || (sinceAsked.isValid() && sinceAsked.elapsed() < 1000))
             continue;
         // A message over the window (the question before closing, or the
@@ -233,45 +241,87 @@ TEST_P(StartUnderCap, OpensOrSaysWhyAndEndsWithStatusOne)
                 other = w;
         if (other) {
             // OK of a message, else Yes of the question before closing, in turns.
-            const bool ok = told || okNext;
+            const bool ok = start.told || okNext;
             display.click(other, ok ? kOkFromRight : kYesFromRight, kButtonFromBottom);
             okNext = !ok;
-            answered = answered || told;
+            start.boxShown = start.boxShown || start.told;
         } else {
             display.close(window);
         }
         sinceAsked.start();
     }
-    const bool ended = program.state() == QProcess::NotRunning || program.waitForFinished(1000);
-    if (!ended) {
+    start.ended = program.state() == QProcess::NotRunning || program.waitForFinished(1000);
+    if (!start.ended) {
         program.kill();
         program.waitForFinished(10000);
     }
-    err += program.readAllStandardError();
-    told = told || err.contains(kCannotStart);
-    const std::string said = err.right(2000).toStdString();
-    ASSERT_TRUE(ended) << "cap " << c.capMiB << " MiB: the program hangs\n" << said;
-    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << "cap " << c.capMiB << " MiB: ended by a signal\n" << said;
-    if (told) {
-        EXPECT_EQ(program.exitCode(), 1) << said;
-        std::printf("cap %d MiB: not opened, told (%s), status 1\n", c.capMiB, answered ? "message box" : "standard error");
+    start.err += program.readAllStandardError();
+    start.told = start.told || start.err.contains(kCannotStart);
+    start.status = program.exitStatus();
+    start.code = program.exitCode();
+    start.opened = window != 0;
+    return start;
+}
+
+struct CapCase {
+    int capMiB;
+    int run;
+    const char* language;
+    bool tooSmall; // not even the GL library fits: told in a box as well
+};
+
+class StartUnderCap : public ::testing::TestWithParam<CapCase> {};
+
+TEST_P(StartUnderCap, OpensOrSaysWhyAndEndsWithStatusOne)
+{
+    const CapCase c = GetParam();
+    const Start start =
+        startProgram(c.capMiB, c.language, QStringLiteral("start-cap%1-%2-%3").arg(c.capMiB).arg(c.language).arg(c.run));
+    ASSERT_TRUE(start.ended) << "cap " << c.capMiB << " MiB: the program hangs\n" << start.said();
+    ASSERT_EQ(start.status, QProcess::NormalExit) << "cap " << c.capMiB << " MiB: ended by a signal\n" << start.said();
+    if (start.told) {
+        EXPECT_EQ(start.code, 1) << start.said();
+        std::printf("cap %d MiB: not opened, told (%s), status 1\n", c.capMiB,
+                    start.boxShown ? "message box" : "standard error");
     } else {
-        EXPECT_EQ(program.exitCode(), 0) << "cap " << c.capMiB << " MiB: ended without its message\n" << said;
-        EXPECT_NE(window, xcb_window_t(0)) << "cap " << c.capMiB << " MiB: ended without a window\n" << said;
-        std::printf("cap %d MiB: opened and closed, status %d\n", c.capMiB, program.exitCode());
+        EXPECT_EQ(start.code, 0) << "cap " << c.capMiB << " MiB: ended without its message\n" << start.said();
+        EXPECT_TRUE(start.opened) << "cap " << c.capMiB << " MiB: ended without a window\n" << start.said();
+        std::printf("cap %d MiB: %s, status %d\n", c.capMiB, start.opened ? "opened and closed" : "no window", start.code);
+    }
+    if (c.tooSmall) {
+        EXPECT_TRUE(start.told && start.boxShown) << start.said();
+        EXPECT_FALSE(start.opened);
     }
 }
 
 // Caps where the window cannot be made at all, where the GL library failed
 // while it was made, and where it opens; each twice.
 const CapCase kCaps[] = {
-    {512, 1, "en"},  {512, 2, "ko"},  {1024, 1, "en"}, {1024, 2, "zh"}, {1536, 1, "en"}, {1536, 2, "ko"},
-    {2048, 1, "en"}, {2048, 2, "zh"}, {2560, 1, "en"}, {2560, 2, "ko"}, {3072, 1, "en"}, {3072, 2, "zh"},
-    {3584, 1, "en"}, {3584, 2, "ko"},
+    {512, 1, "en", true},    {512, 2, "ko", true},    {1024, 1, "en", false}, {1024, 2, "zh", false},
+    {1536, 1, "en", false},  {1536, 2, "ko", false},  {2048, 1, "en", false}, {2048, 2, "zh", false},
+    {2560, 1, "en", false},  {2560, 2, "ko", false},  {3072, 1, "en", false}, {3072, 2, "zh", false},
+    {3584, 1, "en", false},  {3584, 2, "ko", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Caps, StartUnderCap, ::testing::ValuesIn(kCaps), [](const ::testing::TestParamInfo<CapCase>& info) {
     return "cap" + std::to_string(info.param.capMiB) + "_" + info.param.language + std::to_string(info.param.run);
 });
+
+} // namespace
+
+namespace {
+
+// A GL library that stops for good while the window is made, as the software
+// renderer does when a thread it waits for could not start: the start ends
+// with the program's words and status 1 instead of waiting for ever.
+TEST(StartStalled, EndsWithItsMessageAndStatusOne)
+{
+    const Start start = startProgram(0, "en", QStringLiteral("start-stalled"),
+                                     {QStringLiteral("LD_PRELOAD=") + QStringLiteral(GL_STALL_LIBRARY)});
+    ASSERT_TRUE(start.ended) << "the program hangs\n" << start.said();
+    ASSERT_EQ(start.status, QProcess::NormalExit) << start.said();
+    EXPECT_EQ(start.code, 1) << start.said();
+    EXPECT_TRUE(start.told) << start.said();
+}
 
 } // namespace
