@@ -34,10 +34,12 @@ namespace {
 const char* const kMsgStartOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_StartOutOfMemory");
 const char* const kMsgStartNoGraphics = QT_TRANSLATE_NOOP("morvaP", "MainMsg_StartNoGraphics");
 
-// Mapped beyond what the program holds before its window: the parallel
-// team's and the kept threads' stacks, the GL context with its renderer's
-// threads, the first frame and the malloc heaps those threads open. Short of
-// it the window is never made; a smaller cap is told before anything fails.
+// Free beside what the program holds before its window, or the window
+// cannot be made: the software GL library alone maps 160 MiB, and with the
+// threads, the context and the first frame the window never opened with
+// less than twice this free. Kept low, so that no start that could succeed
+// is refused; a cap between this and the real need is told as a library
+// fails (the crash, exit and stall guards below).
 constexpr size_t kRoomToStart = size_t(320) << 20;
 
 // A start whose window thread has used no processor time for this long,
