@@ -1,6 +1,7 @@
 // The program a user starts: one window, then the event loop.
 #include "dialogs/OutOfMemoryGuard.h"
 #include "dialogs/WindowFont.h"
+#include "mainwindow/WindowStart.h"
 #include "mainwindow/morvaP.h"
 
 int main(int argc, char* argv[])
@@ -9,10 +10,9 @@ int main(int argc, char* argv[])
     GuardedApplication app(argc, argv);
     windowfont::useForApplication();
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    morvaP window;
-    if (!window.isStartedUp())
+    const std::unique_ptr<morvaP> window = startWindow();
+    if (!window)
         return 1;
-    window.show();
-    warnWhenOpenGLTooOld(&window, window.openGLVersion());
+    warnWhenOpenGLTooOld(window.get(), window->openGLVersion());
     return app.exec();
 }

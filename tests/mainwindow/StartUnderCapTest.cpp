@@ -1,0 +1,327 @@
+// The program itself started under a cap on its address space, as a user's
+// `ulimit -v` sets one: its window opens and it ends with status 0 when asked
+// to close, or it says why and ends with status 1. Never a signal, never a
+// hang: the GL library crashed or exited without a word under such caps.
+#include "common/Shots.h"
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr char kCannotStart[] = "the window cannot be made";
+
+// The program's windows as the X server shows them.
+class Display {
+public:
+    Display() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_pid = atom("_NET_WM_PID");
+        m_protocols = atom("WM_PROTOCOLS");
+        m_delete = atom("WM_DELETE_WINDOW");
+    }
+    ~Display() { xcb_disconnect(m_connection); }
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    bool usable() const { return !xcb_connection_has_error(m_connection); }
+
+    // Top-level windows of the process that are mapped and viewable, oldest first.
+    std::vector<xcb_window_t> shownWindowsOf(qint64 pid)
+    {
+        std::vector<xcb_window_t> shown;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+        if (!tree)
+            return shown;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!viewable)
+                continue;
+            xcb_get_property_reply_t* owner = xcb_get_property_reply(
+                m_connection, xcb_get_property(m_connection, 0, children[i], m_pid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            if (owner && xcb_get_property_value_length(owner) == 4
+                && *static_cast<const uint32_t*>(xcb_get_property_value(owner)) == uint32_t(pid))
+                shown.push_back(children[i]);
+            std::free(owner);
+        }
+        std::free(tree);
+        return shown;
+    }
+
+    // The close button of the window's frame.
+    void close(xcb_window_t window)
+    {
+        xcb_client_message_event_t message;
+        std::memset(&message, 0, sizeof message);
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = m_protocols;
+        message.data.data32[0] = m_delete;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        sync();
+    }
+
+    // A left click at `fromRight`, `fromBottom` pixels from the window's
+    // lower right corner: the message's buttons keep no keys and sit there at
+    // a fixed size.
+    void click(xcb_window_t window, int fromRight, int fromBottom)
+    {
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        if (!geometry)
+            return;
+        const int x = geometry->width - fromRight, y = geometry->height - fromBottom;
+        for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
+            xcb_button_press_event_t event;
+            std::memset(&event, 0, sizeof event);
+            event.response_type = type;
+            event.detail = 1;
+            event.time = XCB_CURRENT_TIME;
+            event.root = m_root;
+            event.event = window;
+            event.root_x = int16_t(geometry->x + x);
+            event.root_y = int16_t(geometry->y + y);
+            event.event_x = int16_t(x);
+            event.event_y = int16_t(y);
+            event.state = type == XCB_BUTTON_RELEASE ? uint16_t(XCB_BUTTON_MASK_1) : 0;
+            event.same_screen = 1;
+            xcb_send_event(m_connection, 0, window,
+                           type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+                           reinterpret_cast<const char*>(&event));
+        }
+        std::free(geometry);
+        sync();
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    }
+
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_pid = 0, m_protocols = 0, m_delete = 0;
+};
+
+// The fonts as the system has them, with the cache a scan under the cap
+// writes kept in `folder`: a scan that runs out of memory part-way writes a
+// folder's cache empty, and the system's would lose those fonts for every
+// later program.
+QString privateFontCache(const QString& folder)
+{
+    const QString system = qEnvironmentVariableIsSet("FONTCONFIG_FILE") ? qEnvironmentVariable("FONTCONFIG_FILE")
+                                                                         : QStringLiteral("/etc/fonts/fonts.conf");
+    const QString path = folder + "/fonts.conf";
+    QFile conf(path);
+    if (!conf.open(QIODevice::WriteOnly))
+        return {};
+    // The first cache folder listed is the one written.
+    conf.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                              "<fontconfig>\n  <cachedir>%1/cache</cachedir>\n"
+                              "  <include ignore_missing=\"no\">%2</include>\n</fontconfig>\n")
+                   .arg(folder, system)
+                   .toUtf8());
+    return conf.flush() ? path : QString();
+}
+
+// The middle of the message's buttons (70 by 30, the last 10 pixels from
+// the corner): OK alone, or Yes left of No.
+constexpr int kOkFromRight = 45;
+constexpr int kYesFromRight = 121;
+constexpr int kButtonFromBottom = 25;
+
+// How one start of the program ended.
+struct Start {
+    bool ended = false;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int code = -1;
+    bool opened = false;  // its main window was shown
+    bool told = false;    // its message on standard error
+    bool boxShown = false; // the message in a box too
+    QByteArray err;
+    std::string said() const { return err.right(2000).toStdString(); }
+};
+
+// Starts the program under a cap of `capMiB` (0: none), first in
+// `language`, and plays the user: a message is answered, the window is
+// closed through its frame and the question before closing answered Yes.
+// `shot` names the picture of the screen once a window has been shown.
+Start startProgram(int capMiB, const char* language, const QString& shot, const QStringList& moreEnv = {})
+{
+    Start start;
+    Display display;
+    QTemporaryDir home;
+    const QString fonts = home.isValid() ? privateFontCache(home.path()) : QString();
+    if (!display.usable() || fonts.isEmpty()) {
+        ADD_FAILURE() << "no X server or no temporary folder";
+        return start;
+    }
+    {
+        QSettings store(home.filePath("config/Tarven/PLOVA Vorezov.conf"), QSettings::IniFormat);
+        store.setValue("lang", language);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("share"));
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.insert("FONTCONFIG_FILE", fonts);
+    for (const QString& entry : moreEnv)
+        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    // exec keeps the shell's process: the windows carry the program's pid.
+    const QString limit = capMiB ? QStringLiteral("ulimit -v %1 && ").arg(qint64(capMiB) << 10) : QString();
+    program.start("/bin/sh", {"-c", limit + "exec \"$0\"", testsupport::binDir() + "/PlovaVorezov"});
+    if (!program.waitForStarted(60000)) {
+        ADD_FAILURE() << "the program did not start";
+        return start;
+    }
+    const qint64 pid = program.processId();
+
+    xcb_window_t window = 0; // the main window, once it is shown
+    bool shotTaken = false;
+    bool okNext = false;
+    QElapsedTimer clock, sinceAsked, shownFor;
+    clock.start();
+    // Only ends a hang: a start takes seconds, a loaded machine's much longer.
+    while (program.state() != QProcess::NotRunning && clock.elapsed() < 240000) {
+        program.waitForFinished(50);
+        start.err += program.readAllStandardError();
+        start.told = start.told || start.err.contains(kCannotStart);
+        const std::vector<xcb_window_t> shown = display.shownWindowsOf(pid);
+        if (shown.empty()) {
+            shownFor.invalidate();
+            continue;
+        }
+        if (!shownFor.isValid())
+            shownFor.start();
+        if (!start.told && !window)
+            window = shown.front();
+        // Drawn by now, as the user sees it.
+        if (!shotTaken && shownFor.elapsed() > 1000)
+            shotTaken = testsupport::saveShot(QGuiApplication::primaryScreen()->grabWindow(0), shot, "mainwindow");
+        if (shownFor.elapsed() < 1000 || (sinceAsked.isValid() && sinceAsked.elapsed() < 1000))
+            continue;
+        // A message over the window (the question before closing, or the
+        // start's message) is answered as a user does, with its button; the
+        // window itself is asked to close by its frame's close button.
+        xcb_window_t other = 0;
+        for (xcb_window_t w : shown)
+            if (w != window)
+                other = w;
+        if (other) {
+            // OK of a message, else Yes of the question before closing, in turns.
+            const bool ok = start.told || okNext;
+            display.click(other, ok ? kOkFromRight : kYesFromRight, kButtonFromBottom);
+            okNext = !ok;
+            start.boxShown = start.boxShown || start.told;
+        } else {
+            display.close(window);
+        }
+        sinceAsked.start();
+    }
+    start.ended = program.state() == QProcess::NotRunning || program.waitForFinished(1000);
+    if (!start.ended) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    start.err += program.readAllStandardError();
+    start.told = start.told || start.err.contains(kCannotStart);
+    start.status = program.exitStatus();
+    start.code = program.exitCode();
+    start.opened = window != 0;
+    return start;
+}
+
+struct CapCase {
+    int capMiB;
+    int run;
+    const char* language;
+    bool tooSmall; // not even the GL library fits: told in a box as well
+};
+
+class StartUnderCap : public ::testing::TestWithParam<CapCase> {};
+
+TEST_P(StartUnderCap, OpensOrSaysWhyAndEndsWithStatusOne)
+{
+    const CapCase c = GetParam();
+    const Start start =
+        startProgram(c.capMiB, c.language, QStringLiteral("start-cap%1-%2-%3").arg(c.capMiB).arg(c.language).arg(c.run));
+    ASSERT_TRUE(start.ended) << "cap " << c.capMiB << " MiB: the program hangs\n" << start.said();
+    ASSERT_EQ(start.status, QProcess::NormalExit) << "cap " << c.capMiB << " MiB: ended by a signal\n" << start.said();
+    if (start.told) {
+        EXPECT_EQ(start.code, 1) << start.said();
+        std::printf("cap %d MiB: not opened, told (%s), status 1\n", c.capMiB,
+                    start.boxShown ? "message box" : "standard error");
+    } else {
+        EXPECT_EQ(start.code, 0) << "cap " << c.capMiB << " MiB: ended without its message\n" << start.said();
+        EXPECT_TRUE(start.opened) << "cap " << c.capMiB << " MiB: ended without a window\n" << start.said();
+        std::printf("cap %d MiB: %s, status %d\n", c.capMiB, start.opened ? "opened and closed" : "no window", start.code);
+    }
+    if (c.tooSmall) {
+        EXPECT_TRUE(start.told && start.boxShown) << start.said();
+        EXPECT_FALSE(start.opened);
+    }
+}
+
+// Caps where the window cannot be made at all, where the GL library failed
+// while it was made, and where it opens; each twice.
+const CapCase kCaps[] = {
+    {512, 1, "en", true},    {512, 2, "ko", true},    {1024, 1, "en", false}, {1024, 2, "zh", false},
+    {1536, 1, "en", false},  {1536, 2, "ko", false},  {2048, 1, "en", false}, {2048, 2, "zh", false},
+    {2560, 1, "en", false},  {2560, 2, "ko", false},  {3072, 1, "en", false}, {3072, 2, "zh", false},
+    {3584, 1, "en", false},  {3584, 2, "ko", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Caps, StartUnderCap, ::testing::ValuesIn(kCaps), [](const ::testing::TestParamInfo<CapCase>& info) {
+    return "cap" + std::to_string(info.param.capMiB) + "_" + info.param.language + std::to_string(info.param.run);
+});
+
+} // namespace
+
+namespace {
+
+// A GL library that stops for good while the window is made, as the software
+// renderer does when a thread it waits for could not start: the start ends
+// with the program's words and status 1 instead of waiting for ever.
+TEST(StartStalled, EndsWithItsMessageAndStatusOne)
+{
+    const Start start = startProgram(0, "en", QStringLiteral("start-stalled"),
+                                     {QStringLiteral("LD_PRELOAD=") + QStringLiteral(GL_STALL_LIBRARY)});
+    ASSERT_TRUE(start.ended) << "the program hangs\n" << start.said();
+    ASSERT_EQ(start.status, QProcess::NormalExit) << start.said();
+    EXPECT_EQ(start.code, 1) << start.said();
+    EXPECT_TRUE(start.told) << start.said();
+}
+
+} // namespace
