@@ -1,7 +1,9 @@
 #include "dialogs/OutOfMemoryGuard.h"
 
 #include "engine/MemoryReserve.h"
+#include "engine/ParallelTeam.h"
 
+#include <QSocketNotifier>
 #include <QThread>
 #include <cstdio>
 #include <exception>
@@ -46,9 +48,30 @@ FailedTask takeFailedTask()
     return failed;
 }
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv)
+namespace {
+// Before the application starts any thread of its own.
+int& beforeTheApplication(int& argc)
+{
+    engine::keepThreadsSmall();
+    return argc;
+}
+} // namespace
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(beforeTheApplication(argc), argv)
 {
     memoryreserve::install();
+    // A thread of Qt's that ran out went on in the room given back; the
+    // window hears of it on its own thread.
+    if (memoryreserve::failureNotice() >= 0) {
+        auto* notice = new QSocketNotifier(memoryreserve::failureNotice(), QSocketNotifier::Read, this);
+        connect(notice, &QSocketNotifier::activated, this, [] {
+            if (!memoryreserve::takeFailureNotice())
+                return;
+            std::fputs("not enough memory: a thread of the program went on in the room held back\n", stderr);
+            if (g_handler)
+                g_handler->outOfMemory(nullptr, QEvent::None, FailedTask {});
+        });
+    }
 }
 
 void GuardedApplication::setOutOfMemoryHandler(OutOfMemoryHandler* handler)
@@ -64,11 +87,12 @@ OutOfMemoryHandler* GuardedApplication::outOfMemoryHandler()
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // Whichever thread hands the event out catches what runs out in it.
+    const memoryreserve::FailureCaught caught;
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {
-        // A failure that did not pass the new handler (Qt's own containers) gives the room back here.
-        memoryreserve::release();
+        memoryreserve::caught();
         FailedTask failed = takeFailedTask();
         std::fputs("not enough memory: the step was abandoned\n", stderr);
         if (!g_handler)

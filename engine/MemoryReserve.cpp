@@ -1,10 +1,12 @@
 #include "engine/MemoryReserve.h"
 
 #include <atomic>
+#include <fcntl.h>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -16,7 +18,9 @@ std::mutex g_lock;
 void* g_room = nullptr;     // guarded by g_lock
 size_t g_heapPad = 0;       // guarded by g_lock; 0: the allocator's own
 bool g_installed = false;   // guarded by g_lock
-std::atomic<std::thread::id> g_owner; // the thread that installed it
+std::atomic<std::thread::id> g_owner; // the window's thread, which installed it
+int g_notice[2] = {-1, -1}; // read and write ends of the failure notice
+thread_local int t_caught = 0; // FailureCaught scopes the thread is in
 // The allocator's own top pad (mallopt(3)).
 constexpr size_t kDefaultHeapPad = 128 * 1024;
 
@@ -35,14 +39,25 @@ void* mapRoom(size_t bytes)
     return room == MAP_FAILED ? nullptr : room;
 }
 
-[[noreturn]] void outOfMemory()
+bool onOwner()
 {
-    // The room is its owner's. Another thread that runs out frees what it
-    // built as it unwinds; given the room, its fellow threads would take
-    // it up and keep it in their heaps, and the owner would find none.
-    if (std::this_thread::get_id() == g_owner.load())
+    return std::this_thread::get_id() == g_owner.load();
+}
+
+// The new handler (see the header for the rule).
+void outOfMemory()
+{
+    if (onOwner()) {
         release();
-    throw std::bad_alloc();
+        throw std::bad_alloc();
+    }
+    if (t_caught > 0 || !release())
+        throw std::bad_alloc();
+    // Tried again in the room. Only a write: the thread may hold any lock of Qt's.
+    const char failed = 1;
+    if (write(g_notice[1], &failed, 1) < 0) {
+        // A full pipe has the failure noted already.
+    }
 }
 
 } // namespace
@@ -54,19 +69,29 @@ void install()
         return;
     g_installed = true;
     g_owner.store(std::this_thread::get_id());
+    if (pipe2(g_notice, O_CLOEXEC | O_NONBLOCK) != 0)
+        g_notice[0] = g_notice[1] = -1;
     g_room = mapRoom(kReserveBytes);
     std::set_new_handler(outOfMemory);
 }
 
-void release()
+bool release()
 {
     const std::lock_guard<std::mutex> lock(g_lock);
     if (!g_room)
-        return;
+        return false;
     munmap(g_room, kReserveBytes);
     g_room = nullptr;
     if (g_heapPad)
         applyHeapPad(kDefaultHeapPad);
+    return true;
+}
+
+void caught()
+{
+    // Another thread's catcher hands the failure to the window's thread, which gives the room back there.
+    if (onOwner())
+        release();
 }
 
 bool retake()
@@ -108,6 +133,30 @@ void setHeapPad(size_t bytes)
     g_heapPad = bytes;
     if (g_room || !g_installed)
         applyHeapPad(bytes);
+}
+
+FailureCaught::FailureCaught()
+{
+    ++t_caught;
+}
+
+FailureCaught::~FailureCaught()
+{
+    --t_caught;
+}
+
+int failureNotice()
+{
+    return g_notice[0];
+}
+
+bool takeFailureNotice()
+{
+    bool noted = false;
+    char buffer[64];
+    while (g_notice[0] >= 0 && read(g_notice[0], buffer, sizeof buffer) > 0)
+        noted = true;
+    return noted;
 }
 
 } // namespace memoryreserve

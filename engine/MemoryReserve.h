@@ -5,6 +5,17 @@
 // the window (the software GL renderer, the OpenMP runtime) end the program
 // when an allocation of their own fails. With the room held back, the
 // program's own allocations fail first, and give it back as they do.
+//
+// One rule on every thread: the room goes back where the failure ends. A
+// thread that catches it (inside a FailureCaught scope: an event handed out,
+// a team thread's work, a guarded part of a parallel region) throws, and the
+// failure travels to the window's thread, which gives the room back as it
+// undoes the step and tells the user: handed to a worker, the room would be
+// taken up by its fellow threads and kept in their heaps, and the window
+// would find none to draw the message. A thread where nothing catches it (one
+// of Qt's own, which ends the program on any exception) is given the room and
+// tries the allocation again, and the window hears of it once, on its own
+// thread, through failureNotice().
 #include <cstddef>
 
 namespace memoryreserve {
@@ -13,16 +24,17 @@ namespace memoryreserve {
 constexpr size_t kReserveBytes = size_t(320) << 20;
 
 // Maps the room (no access, so it costs address space, never memory) and
-// installs the new handler that gives it back where an allocation of the
-// calling thread fails. Later calls do nothing.
+// installs the new handler; the calling thread is the window's. Later calls
+// do nothing.
 void install();
 
-// Given back: the failing allocation still throws std::bad_alloc, and what
-// runs after it finds room. The new handler calls it; so does whoever
-// catches a failure that did not pass the handler (Qt's containers throw by
-// themselves, a thread that cannot start has no handler, another thread's
-// failure is told by the owner).
-void release();
+// Given back now, whoever asks: the window's thread, when the step it
+// undoes or the frame it draws needs the room. True when room was held.
+bool release();
+
+// A failure caught that did not pass the new handler (Qt's containers throw
+// by themselves): the room goes back by the handler's rule.
+void caught();
 
 // Taken again once the failed step is undone; false while the room and as
 // much again are not free.
@@ -36,5 +48,22 @@ bool hasRoom(size_t bytes);
 // The heap's top pad, kept only while the room is held: with memory short, a
 // heap that grows by a large pad fails where a plain growth would fit.
 void setHeapPad(size_t bytes);
+
+// The calling thread catches a failed allocation while the scope lasts:
+// there the allocation throws. Nests.
+class FailureCaught {
+public:
+    FailureCaught();
+    ~FailureCaught();
+    FailureCaught(const FailureCaught&) = delete;
+    FailureCaught& operator=(const FailureCaught&) = delete;
+};
+
+// A descriptor that becomes readable when a thread where nothing catches a
+// failure ran out and went on in the room; -1 before install().
+int failureNotice();
+
+// Empties the notice; true when a failure was noted since the last call.
+bool takeFailureNotice();
 
 } // namespace memoryreserve

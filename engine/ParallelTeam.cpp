@@ -3,11 +3,30 @@
 #include <algorithm>
 #include <atomic>
 #include <omp.h>
+#include <pthread.h>
 
 #include <QSemaphore>
 #include <QThreadPool>
 
 namespace engine {
+
+namespace {
+// The deepest work on a kept thread (the slicing stages, the GL library's
+// rasteriser) uses a small part of it; the main thread keeps the system's own.
+constexpr size_t kThreadStackBytes = size_t(2) << 20;
+} // namespace
+
+void keepThreadsSmall()
+{
+    // Threads made without a size of their own take the process's default.
+    pthread_attr_t attr;
+    if (pthread_getattr_default_np(&attr) == 0) {
+        pthread_attr_setstacksize(&attr, kThreadStackBytes);
+        pthread_setattr_default_np(&attr);
+        pthread_attr_destroy(&attr);
+    }
+    QThreadPool::globalInstance()->setStackSize(uint(kThreadStackBytes));
+}
 
 void makeParallelTeam()
 {

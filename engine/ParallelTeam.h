@@ -14,6 +14,12 @@ void makeParallelTeam();
 // `used` of them work: the others wait it out at the region's end.
 int wholeTeam(int used);
 
+// Every thread costs address space from its start, which a cap on it counts:
+// 8 MiB of stack by default. Threads started from now on (the OpenMP teams,
+// the team threads, Qt's pool and Qt's own threads, the GL library's) take
+// small stacks. Call it before any of them starts.
+void keepThreadsSmall();
+
 // Qt's image conversions split large images over the global thread pool and
 // wait for every piece: a pool thread that cannot start leaves that wait
 // hanging. The pool's threads are started now and kept for the program's life.

@@ -4,6 +4,8 @@
 // failure (an allocation that failed, most often) and raises the stop flag so
 // the other threads finish soon; once the region has ended, the thread that
 // opened it calls rethrow() and the failure goes on as if thrown there.
+#include "engine/MemoryReserve.h"
+
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -21,6 +23,8 @@ public:
     {
         if (failed())
             return;
+        // An allocation that fails here throws: it is kept and passed on.
+        const memoryreserve::FailureCaught caught;
         try {
             work();
         } catch (...) {

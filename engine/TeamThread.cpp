@@ -1,5 +1,6 @@
 #include "engine/TeamThread.h"
 
+#include "engine/MemoryReserve.h"
 #include "engine/ParallelTeam.h"
 
 #include <utility>
@@ -53,6 +54,8 @@ void TeamThread::loop()
             work = std::move(m_work.front());
             m_work.pop_front();
         }
+        // The work's future keeps what it throws, for the caller to hear of.
+        const memoryreserve::FailureCaught caught;
         work();
     }
 }

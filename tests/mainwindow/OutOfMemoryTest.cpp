@@ -21,10 +21,12 @@
 #include "viewer/Viewer.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QGLViewer/camera.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +75,12 @@ public:
 
     MessageAnswer present(QWidget* parent, const MessageRequest& request) override
     {
+        if (request.type != MsgError) {
+            // The question before a step (Save G-code's) is answered as the user goes on.
+            MessageAnswer yes;
+            yes.yes = yes.ok = true;
+            return yes;
+        }
         m_recorder.present(parent, request);
         const PaintCount painted(viewerOf(m_window));
         QTimer watch;
@@ -102,6 +110,31 @@ private:
     RecordingPresenter& m_recorder;
     QString m_shots;
 };
+
+// A thread the step started, ended before the window goes.
+std::unique_ptr<QThread> g_qtThread;
+
+// Set where a step that may finish has ended.
+bool g_stepEnded = false;
+
+// A file dialog the step opens is closed with Escape through the window
+// system once it is on screen and no message stands over it: the user gives
+// up the save or the open.
+void closeFileDialogOnceShown(morvaP& w)
+{
+    auto* watch = new QTimer(&w);
+    watch->setInterval(20);
+    QObject::connect(watch, &QTimer::timeout, [watch] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+            return;
+        watch->stop();
+        watch->deleteLater();
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+        g_stepEnded = true;
+    });
+    watch->start();
+}
 
 // The plate drawn: the grid box's white lines over the background, not a
 // frame that was only cleared.
@@ -176,6 +209,14 @@ struct MemoryCase {
     // Told instead where a frame of the view before the step runs out first:
     // with no room at all, which comes first is the event loop's order.
     const char* frameFirst = nullptr;
+    // The step may find room and finish without a message (a file dialog
+    // whose threads of Qt's ran out in the room given back, or found room in
+    // the heaps): it ends when g_stepEnded is set, and tells at most once.
+    bool mayFinish = false;
+    // The heap is left as the program holds it, its free top kept for the
+    // window's thread, rather than trimmed first: a thread that starts then
+    // finds no room for a heap of its own.
+    bool heapAsHeld = false;
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
@@ -234,6 +275,18 @@ void drawnAgainOnceMemoryIsBack(morvaP& w)
     EXPECT_GT(modelPixels(plate), 2000) << "the model is not drawn once memory is back";
 }
 
+void openDialog(morvaP& w)
+{
+    closeFileDialogOnceShown(w);
+    windowinput::clickThroughWindow(w.findChild<QPushButton*>("loadIcon"));
+}
+
+void saveGcodeDialog(morvaP& w)
+{
+    closeFileDialogOnceShown(w);
+    triggerQueued(w, "actionSave_GCode");
+}
+
 const MemoryCase kCases[] = {
     {"load", "MainMsg_LoadOutOfMemory", 300, {},
      [](morvaP& w) { queued(w, [](morvaP& window) { window.loadModelFile(g_bigModel); }); }, false, 1},
@@ -281,6 +334,26 @@ const MemoryCase kCases[] = {
          ASSERT_TRUE(w.loadModelFile(g_bigModel));
      },
      [](morvaP& w) { viewerOf(w)->setUpdatesEnabled(true); }, false, 1, 1, 24, drawnAgainOnceMemoryIsBack},
+    // A thread of Qt's own, where nothing catches a failure, runs out.
+    {"qt_thread", "MainMsg_StepOutOfMemory", 300, {},
+     [](morvaP&) {
+         g_qtThread.reset(QThread::create([] {
+             std::vector<char> room(size_t(96) << 20);
+             room.back() = 1;
+         }));
+         g_qtThread->start();
+         // Ended before the window hears of it: what it took is back for the plate.
+         g_qtThread->wait(120000);
+     },
+     true, 2, 1, 64},
+    // The file dialogs start threads of Qt's own; MiB over the mapped size.
+    {"open_dialog", "MainMsg_StepOutOfMemory", 300, {}, openDialog, true, 2, 1, 0, {}, nullptr, true, true},
+    {"open_dialog_8", "MainMsg_StepOutOfMemory", 300, {}, openDialog, true, 2, 1, 8, {}, nullptr, true, true},
+    {"open_dialog_16", "MainMsg_StepOutOfMemory", 300, {}, openDialog, true, 2, 1, 16, {}, nullptr, true, true},
+    {"save_gcode_dialog", "MainMsg_StepOutOfMemory", 300, {}, saveGcodeDialog, true, 2, 1, 0, {}, nullptr, true, true},
+    {"save_gcode_dialog_8", "MainMsg_StepOutOfMemory", 300, {}, saveGcodeDialog, true, 2, 1, 8, {}, nullptr, true, true},
+    {"save_gcode_dialog_16", "MainMsg_StepOutOfMemory", 300, {}, saveGcodeDialog, true, 2, 1, 16, {}, nullptr,
+     true, true},
 };
 
 class OutOfMemoryStep : public WindowTest, public ::testing::WithParamInterface<MemoryCase> {
@@ -330,12 +403,15 @@ void OutOfMemoryStep::runHere()
     {
         // Memory the steps before freed goes back first: left mapped, the
         // step would find it under any cap.
-        malloc_trim(0);
+        if (!c.heapAsHeld)
+            malloc_trim(0);
         AddressSpaceCap cap(mappedBytes() + (rlim_t(c.headroomMiB) << 20));
         ASSERT_TRUE(cap.set());
         c.step(*window);
         // The step's own end (its message) is what is waited for; the clock is a hang guard.
-        QTRY_VERIFY_WITH_TIMEOUT(!presenter.messages.empty(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!presenter.messages.empty() || (c.mayFinish && g_stepEnded), 120000);
+        if (g_qtThread)
+            ASSERT_TRUE(g_qtThread->wait(120000));
         QCoreApplication::processEvents();
         // The plate is drawn again (a model the view could not draw is not
         // tried again at every paint), the cap still on.
@@ -352,16 +428,21 @@ void OutOfMemoryStep::runHere()
     }
     if (c.frameFirst && presenter.ids() == QStringList {c.frameFirst})
         std::fprintf(stderr, "a frame ran out before the step\n");
+    else if (c.mayFinish)
+        EXPECT_LE(presenter.messages.size(), size_t(1)) << presenter.ids().join(' ').toStdString();
     else
         EXPECT_EQ(presenter.ids(), QStringList {c.message});
-    ASSERT_FALSE(presenter.messages.empty());
-    EXPECT_EQ(presenter.messages.front().type, MsgError);
-    // The user read the step's own text in the dialog, over the plate drawn behind it.
-    const QByteArray told = presenter.messages.front().id.toLatin1();
-    EXPECT_TRUE(shown.dialogText.startsWith(
-        QCoreApplication::translate("morvaP", told.constData()).left(20)))
-        << shown.dialogText.toStdString();
-    EXPECT_TRUE(showsThePlate(shown.plateBehind));
+    if (!c.mayFinish)
+        ASSERT_FALSE(presenter.messages.empty());
+    if (!presenter.messages.empty()) {
+        EXPECT_EQ(presenter.messages.front().type, MsgError);
+        // The user read the step's own text in the dialog, over the plate drawn behind it.
+        const QByteArray told = presenter.messages.front().id.toLatin1();
+        EXPECT_TRUE(shown.dialogText.startsWith(
+            QCoreApplication::translate("morvaP", told.constData()).left(20)))
+            << shown.dialogText.toStdString();
+        EXPECT_TRUE(showsThePlate(shown.plateBehind));
+    }
     // The plate as it was.
     ASSERT_EQ(window->plate().volumes.size(), size_t(c.models));
     ASSERT_EQ(window->plate().volumes.size(), models);

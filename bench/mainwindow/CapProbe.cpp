@@ -1,0 +1,77 @@
+// The window as the program starts it, a 100,000-triangle sphere (or MODEL)
+// loaded and sliced to the layer view: run under `prlimit --as=BYTES` by
+// smallest-cap.sh, which looks for the smallest cap on the address space
+// that still does all three. Prints "sliced N layers" and ends with 0 when
+// it did, with the address space mapped at idle and once sliced. Needs a
+// display (Xvfb and Mesa):
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/mainwindow_cap_probe [MODEL]
+#include "support/BenchModels.h"
+
+#include "dialogs/OutOfMemoryGuard.h"
+#include "dialogs/WindowFont.h"
+#include "mainwindow/morvaP.h"
+#include "viewer/VboPath.h"
+#include "viewer/Viewer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+void printVmSize(const char* when)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            std::printf("%s %s\n", when, line.simplified().constData());
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    GuardedApplication app(argc, argv);
+    windowfont::useForApplication();
+    QTemporaryDir dir;
+    QString model = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("sphere.stl"));
+    if (argc < 2 && !benchmodels::writeSphereStl(model.toStdString(), 100000)) {
+        std::puts("cannot write the model");
+        return 2;
+    }
+    // A message (a step out of memory, a refusal) is a run that failed.
+    QTimer messages;
+    QObject::connect(&messages, &QTimer::timeout, [] {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (shown && (shown->inherits("QMessageBox") || shown->objectName() == QLatin1String("commonDialog"))) {
+            std::printf("message shown: %s\n", shown->metaObject()->className());
+            std::fflush(stdout);
+            std::_Exit(5);
+        }
+    });
+    messages.start(100);
+    morvaP window;
+    if (!window.isStartedUp())
+        return 1;
+    window.show();
+    QApplication::processEvents();
+    printVmSize("idle");
+    if (!window.loadModelFile(model)) {
+        std::puts("not loaded");
+        return 3;
+    }
+    window.setThinOverhangWarningSuppressed(true);
+    window.setLayerViewerModeForAction();
+    const int layers = window.findChild<Viewer*>(QStringLiteral("viewer"))->layerPaths().layerCount();
+    printVmSize("sliced");
+    if (!window.isLayerViewerMode() || layers == 0) {
+        std::puts("not sliced");
+        return 4;
+    }
+    std::printf("sliced %d layers\n", layers);
+    return 0;
+}

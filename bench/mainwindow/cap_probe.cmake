@@ -1,0 +1,6 @@
+# The window started, a model loaded and sliced, under a cap on the address
+# space (smallest-cap.sh bisects it; needs a display: run under xvfb-run).
+add_executable(mainwindow_cap_probe ${CMAKE_CURRENT_LIST_DIR}/CapProbe.cpp)
+target_include_directories(mainwindow_cap_probe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(mainwindow_cap_probe PRIVATE mainwindow program_start)
+add_dependencies(mainwindow_cap_probe shipped_data shipped_shaders translations)
