@@ -8,6 +8,10 @@ PacedProgressDialog::Pace PacedProgressDialog::windowPace()
     Pace pace;
     if (qEnvironmentVariableIsSet("PLOVA_PROGRESS_AT_ONCE"))
         pace = Pace {0, 0};
+    bool given = false;
+    const int showAfterMs = qEnvironmentVariableIntValue("PLOVA_PROGRESS_SHOW_AFTER_MS", &given);
+    if (given && showAfterMs >= 0)
+        pace.showAfterMs = showAfterMs;
     return pace;
 }
 

@@ -15,7 +15,8 @@ class PacedProgressDialog : public QProgressDialog {
     Q_OBJECT
 public:
     // The window's pacing; the test environment may ask for the dialog at once
-    // and every step (PLOVA_PROGRESS_AT_ONCE), read at each construction.
+    // and every step (PLOVA_PROGRESS_AT_ONCE), or for its own delay before it
+    // shows (PLOVA_PROGRESS_SHOW_AFTER_MS), read at each construction.
     struct Pace {
         int showAfterMs = 500;
         int stepMs = 30;

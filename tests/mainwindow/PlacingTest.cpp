@@ -243,9 +243,11 @@ TEST_F(Placing, DropWhilePlacingIsRefused)
     morvaP& w = open();
     const QString cube = write("cube.stl", binaryStl({{{0, 0, 0}, {10, 10, 10}}}));
     const QString path = write("cubes.amf", amf(manySmallCubes()));
-    // The window's own pace: the dialog shows only once placing has run a while.
+    // The dialog shows only once placing has run a while; here a while no
+    // loaded machine reaches, so the drop comes before it whatever the pace.
     const QByteArray atOnce = qgetenv("PLOVA_PROGRESS_AT_ONCE");
     qunsetenv("PLOVA_PROGRESS_AT_ONCE");
+    qputenv("PLOVA_PROGRESS_SHOW_AFTER_MS", "3600000");
     bool dropped = false, unblocked = false;
     QTimer poll;
     poll.setInterval(0);
@@ -265,6 +267,7 @@ TEST_F(Placing, DropWhilePlacingIsRefused)
     const bool loaded = load(path);
     poll.stop();
     qputenv("PLOVA_PROGRESS_AT_ONCE", atOnce);
+    qunsetenv("PLOVA_PROGRESS_SHOW_AFTER_MS");
     ASSERT_TRUE(loaded);
     ASSERT_TRUE(dropped);
     EXPECT_TRUE(unblocked) << "dropped under the dialog: the drop tested nothing";
