@@ -295,9 +295,12 @@ TEST_P(StartUnderCap, OpensOrSaysWhyAndEndsWithStatusOne)
 }
 
 // Caps where the window cannot be made at all, where the GL library failed
-// while it was made, and where it opens; each twice.
+// while it was made, and where it opens; each twice. Where nothing fits, the
+// box is asked for in English: a Korean one needs a CJK face, which on some
+// machines no longer fits either, and is then told on standard error.
 const CapCase kCaps[] = {
-    {512, 1, "en", true},    {512, 2, "ko", true},    {1024, 1, "en", false}, {1024, 2, "zh", false},
+    {512, 1, "en", true},    {512, 2, "en", true},    {512, 3, "ko", false},
+    {1024, 1, "en", false}, {1024, 2, "zh", false},
     {1536, 1, "en", false},  {1536, 2, "ko", false},  {2048, 1, "en", false}, {2048, 2, "zh", false},
     {2560, 1, "en", false},  {2560, 2, "ko", false},  {3072, 1, "en", false}, {3072, 2, "zh", false},
     {3584, 1, "en", false},  {3584, 2, "ko", false},
