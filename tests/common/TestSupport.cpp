@@ -50,6 +50,10 @@ void runCurrentTestInChild(const char* flag, int hangGuardMs)
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(flag), QStringLiteral("1"));
+    // The child runs this one test: a shard of ctest's would leave it out.
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    env.remove(QStringLiteral("GTEST_SHARD_STATUS_FILE"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
@@ -59,6 +63,7 @@ void runCurrentTestInChild(const char* flag, int hangGuardMs)
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the child ended abnormally\n" << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << "the child ran no test\n" << output.toStdString();
 }
 
 Watchdog::Watchdog(std::chrono::seconds deadline, const char* message)
