@@ -3,16 +3,13 @@
 #include "dialogs/MessagePresenter.h"
 #include "engine/MemoryReserve.h"
 #include "mainwindow/morvaP.h"
-#include "profiles/PathFinder.h"
 #include "resources/AppResources.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QLocale>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
-#include <QSettings>
 #include <QTimer>
 #include <QTranslator>
 #include <atomic>
@@ -209,23 +206,6 @@ private:
     QMetaObject::Connection m_awake;
 };
 
-// The window's translation is not there before the window: the message's is
-// chosen as the window chooses it, from the stored language or the locale.
-void translate(QTranslator& translator)
-{
-    QString language = QSettings(QStringLiteral("Tarven"), QStringLiteral("PLOVA Vorezov"))
-                           .value(QStringLiteral("lang"))
-                           .toString();
-    if (language.isEmpty()) {
-        const QString locale = QLocale::system().name();
-        language = locale.left(qMax(0, locale.lastIndexOf('_')));
-    }
-    const QString folder = PathFinder::PathInApplicationOwnDirectory(QStringLiteral("languages"));
-    if (translator.load(QStringLiteral("morvap_%1.qm").arg(language), folder)
-        || translator.load(QStringLiteral("morvap_en.qm"), folder))
-        QCoreApplication::installTranslator(&translator);
-}
-
 // Said on standard error first: the message may not fit any more.
 void tell()
 {
@@ -234,8 +214,10 @@ void tell()
     // message's fonts (a CJK face and its glyphs) need most of it.
     memoryreserve::release();
     try {
+        // The window's translation is not there before the window: the
+        // message's is chosen as the window chooses it.
         QTranslator translator;
-        translate(translator);
+        morvaP::installTranslation(translator, morvaP::startLanguage());
         initAppResources();
         if (g_capMiB)
             showMessage(nullptr, "morvaP", kMsgStartOutOfMemory, MsgError, BtnOk, {QString::number(g_capMiB)});

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSettings>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -106,13 +107,8 @@ void morvaP::getInitValue()
     m_tempGcodeFile = dataFolder + base + ".tempGcod";
     m_tempGcodeBodyFile = dataFolder + base + ".tempGcod2";
 
-    m_language = getProps(QStringLiteral("lang"));
-    const bool firstLanguage = m_language.isEmpty();
-    if (firstLanguage) {
-        const QString locale = QLocale::system().name();
-        const int cut = locale.lastIndexOf('_');
-        m_language = cut < 0 ? QString() : locale.left(cut);
-    }
+    const bool firstLanguage = getProps(QStringLiteral("lang")).isEmpty();
+    m_language = startLanguage();
     // Before anything below can show a message: the user reads it in the
     // language (English for one without a translation), never as its id.
     installTranslation(m_language);
@@ -162,15 +158,32 @@ QString morvaP::modelRoot() const
     return PathFinder::PathInApplicationOwnDirectory(QStringLiteral("profile"));
 }
 
-bool morvaP::installTranslation(const QString& lang)
+QString morvaP::startLanguage()
+{
+    const QString stored = QSettings(QStringLiteral("Tarven"), QStringLiteral("PLOVA Vorezov"))
+                               .value(QStringLiteral("lang"))
+                               .toString();
+    if (!stored.isEmpty())
+        return stored;
+    const QString locale = QLocale::system().name();
+    const int cut = locale.lastIndexOf('_');
+    return cut < 0 ? QString() : locale.left(cut);
+}
+
+bool morvaP::installTranslation(QTranslator& translator, const QString& lang)
 {
     const QString folder = PathFinder::PathInApplicationOwnDirectory(QStringLiteral("languages"));
-    if (m_translator.load(QStringLiteral("morvap_%1.qm").arg(lang), folder)
-        || m_translator.load(QStringLiteral("morvap_en.qm"), folder)) {
-        QCoreApplication::installTranslator(&m_translator);
+    if (translator.load(QStringLiteral("morvap_%1.qm").arg(lang), folder)
+        || translator.load(QStringLiteral("morvap_en.qm"), folder)) {
+        QCoreApplication::installTranslator(&translator);
         return true;
     }
     return false;
+}
+
+bool morvaP::installTranslation(const QString& lang)
+{
+    return installTranslation(m_translator, lang);
 }
 
 void morvaP::init()

@@ -75,6 +75,11 @@ public:
     // False when start-up found no printer model to work with; the window
     // has told the user and the program ends with exit code 1.
     bool isStartedUp() const { return m_startedUp; }
+    // The language the window starts in: the stored one, else the locale's.
+    static QString startLanguage();
+    // `lang`'s translation (English for a language without one) loaded into
+    // `translator` and installed; false when neither is there.
+    static bool installTranslation(QTranslator& translator, const QString& lang);
     // GL_VERSION of the viewer's context (made current first); empty without one.
     QString openGLVersion();
 
