@@ -16,18 +16,18 @@ namespace {
 
 std::mutex g_lock;
 void* g_room = nullptr;     // guarded by g_lock
-size_t g_heapPad = 0;       // guarded by g_lock; 0: the allocator's own
+size_t g_heapKept = 0;      // guarded by g_lock; 0: the allocator's own
 bool g_installed = false;   // guarded by g_lock
 std::atomic<std::thread::id> g_owner; // the window's thread, which installed it
 int g_notice[2] = {-1, -1}; // read and write ends of the failure notice
 thread_local int t_caught = 0; // FailureCaught scopes the thread is in
-// The allocator's own top pad (mallopt(3)).
-constexpr size_t kDefaultHeapPad = 128 * 1024;
+// The allocator's own trim threshold (mallopt(3)).
+constexpr size_t kDefaultHeapKept = 128 * 1024;
 
-void applyHeapPad(size_t bytes)
+void applyHeapKept(size_t bytes)
 {
 #ifdef __GLIBC__
-    mallopt(M_TOP_PAD, int(bytes));
+    mallopt(M_TRIM_THRESHOLD, int(bytes));
 #else
     (void)bytes;
 #endif
@@ -82,8 +82,8 @@ bool release()
         return false;
     munmap(g_room, kReserveBytes);
     g_room = nullptr;
-    if (g_heapPad)
-        applyHeapPad(kDefaultHeapPad);
+    if (g_heapKept)
+        applyHeapKept(kDefaultHeapKept);
     return true;
 }
 
@@ -107,8 +107,8 @@ bool retake()
         return false;
     munmap(static_cast<char*>(twice) + kReserveBytes, kReserveBytes);
     g_room = twice;
-    if (g_heapPad)
-        applyHeapPad(g_heapPad);
+    if (g_heapKept)
+        applyHeapKept(g_heapKept);
     return true;
 }
 
@@ -127,12 +127,12 @@ bool hasRoom(size_t bytes)
     return true;
 }
 
-void setHeapPad(size_t bytes)
+void keepHeapTop(size_t bytes)
 {
     const std::lock_guard<std::mutex> lock(g_lock);
-    g_heapPad = bytes;
+    g_heapKept = bytes;
     if (g_room || !g_installed)
-        applyHeapPad(bytes);
+        applyHeapKept(bytes);
 }
 
 FailureCaught::FailureCaught()

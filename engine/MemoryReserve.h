@@ -45,9 +45,11 @@ bool held();
 // Whether `bytes` more of address space can be mapped now.
 bool hasRoom(size_t bytes);
 
-// The heap's top pad, kept only while the room is held: with memory short, a
-// heap that grows by a large pad fails where a plain growth would fit.
-void setHeapPad(size_t bytes);
+// Free memory at the top of the heaps, up to `bytes`, stays mapped rather
+// than going back to the system, only while the room is held. A pad on each
+// growth would do the same, but would make a growth fail under a cap where
+// the plain growth fits, and C code (the GL library's) gets no room back.
+void keepHeapTop(size_t bytes);
 
 // The calling thread catches a failed allocation while the scope lasts:
 // there the allocation throws. Nests.

@@ -4,6 +4,9 @@
 #include <atomic>
 #include <omp.h>
 #include <pthread.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <QSemaphore>
 #include <QThreadPool>
@@ -26,6 +29,11 @@ void keepThreadsSmall()
         pthread_attr_destroy(&attr);
     }
     QThreadPool::globalInstance()->setStackSize(uint(kThreadStackBytes));
+#ifdef __GLIBC__
+    // As many heaps as threads that work at once: a parallel region's team
+    // still allocates without waiting on each other's heap.
+    mallopt(M_ARENA_MAX, omp_get_num_procs());
+#endif
 }
 
 void makeParallelTeam()

@@ -14,10 +14,12 @@ void makeParallelTeam();
 // `used` of them work: the others wait it out at the region's end.
 int wholeTeam(int used);
 
-// Every thread costs address space from its start, which a cap on it counts:
-// 8 MiB of stack by default. Threads started from now on (the OpenMP teams,
-// the team threads, Qt's pool and Qt's own threads, the GL library's) take
-// small stacks. Call it before any of them starts.
+// Every thread costs address space, which a cap on it counts: 8 MiB of stack
+// by default from its start, and a heap of its own (64 MiB held, up to eight
+// per core) once it allocates. Threads started from now on (the OpenMP
+// teams, the team threads, Qt's pool and Qt's own threads, the GL library's)
+// take small stacks, and all threads share a heap per core. Call it before
+// any of them starts.
 void keepThreadsSmall();
 
 // Qt's image conversions split large images over the global thread pool and

@@ -213,7 +213,7 @@ void Viewer::keepFrameMemory()
     // heap, it is simply used again.
     static bool kept = false;
     if (!kept && isSoftwareRenderer(QOpenGLContext::currentContext())) {
-        memoryreserve::setHeapPad(size_t(256) << 20);
+        memoryreserve::keepHeapTop(size_t(256) << 20);
         kept = true;
     }
 }
@@ -332,9 +332,10 @@ private:
 
 namespace {
 // What the software renderer may map for a frame beyond what it keeps: the
-// code it compiles for a state it has not drawn with before. It ended the
-// program with 2 to 4 MiB left, and drew with 8.
-constexpr size_t kRoomToDraw = size_t(16) << 20;
+// code it compiles for a state it has not drawn with before, and its threads'
+// bins once the heaps they share are full. A first frame then mapped 17 MiB;
+// with less than it needs it ends the program.
+constexpr size_t kRoomToDraw = size_t(32) << 20;
 } // namespace
 
 bool Viewer::roomToDraw()

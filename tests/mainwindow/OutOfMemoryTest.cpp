@@ -28,6 +28,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -136,6 +139,85 @@ void closeFileDialogOnceShown(morvaP& w)
     watch->start();
 }
 
+// The room the allocator's heaps hold beyond what they use (each holds up to
+// 64 MiB, shared by the threads), which a cap on the address space does not
+// see: taken up, with no room left above what is mapped, from threads spread
+// over the heaps, and given back once the step has been told. The step then
+// finds only the room the cap leaves.
+class HeapRoomTaken {
+public:
+    // The threads start now: their stacks need room the cap will not leave.
+    HeapRoomTaken()
+    {
+        const int count = 4 * std::max(2, QThread::idealThreadCount());
+        m_blocks.resize(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            m_blocks[size_t(i)].reserve(kMaxBlocks); // taking allocates nothing but the blocks
+            m_takers.emplace_back([this, i] { takeAll(m_blocks[size_t(i)]); });
+        }
+    }
+    ~HeapRoomTaken() { giveBack(); }
+
+    // Takes up the heaps' room under a cap at what is mapped now.
+    void take()
+    {
+        const AddressSpaceCap none(mappedBytes());
+        start(true);
+    }
+
+    void giveBack()
+    {
+        start(false);
+        for (std::vector<void*>& blocks : m_blocks) {
+            for (void* b : blocks)
+                std::free(b);
+            blocks.clear();
+        }
+    }
+
+private:
+    static constexpr size_t kBlock = size_t(64) << 10; // from the heap, below the mmap threshold
+    static constexpr size_t kMaxBlocks = 16384;
+
+    // The takers run once: taking, or, never told to take, ending at once.
+    void start(bool taking)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_go = true;
+            m_taking = taking;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_takers)
+            t.join();
+        m_takers.clear();
+    }
+
+    void takeAll(std::vector<void*>& blocks)
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_wake.wait(lock, [this] { return m_go; });
+            if (!m_taking)
+                return;
+        }
+        // malloc, not new: the new handler is the program's, not the test's.
+        while (blocks.size() < kMaxBlocks) {
+            void* b = std::malloc(kBlock);
+            if (!b)
+                break;
+            blocks.push_back(b);
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_go = false;     // guarded by m_lock
+    bool m_taking = false; // guarded by m_lock
+    std::vector<std::vector<void*>> m_blocks;
+    std::vector<std::thread> m_takers;
+};
+
 // The plate drawn: the grid box's white lines over the background, not a
 // frame that was only cleared.
 bool showsThePlate(const QImage& picture)
@@ -203,11 +285,12 @@ struct MemoryCase {
     // needs. None where the step may still finish in room the allocator's
     // per-thread heaps hold, which the cap does not see: the GL library then
     // runs out drawing what the step made.
-    int headroomMiB = 24;
+    int headroomMiB = 48;
     // Run once the cap is lifted, as the user goes on: what the plate shows then.
     std::function<void(morvaP&)> memoryBack;
-    // Told instead where a frame of the view before the step runs out first:
-    // with no room at all, which comes first is the event loop's order.
+    // Told first where a frame of the view drawn before or while the step
+    // runs out first (with little room, which comes first is the event
+    // loop's order); the step's own message may follow it.
     const char* frameFirst = nullptr;
     // The step may find room and finish without a message (a file dialog
     // whose threads of Qt's ran out in the room given back, or found room in
@@ -289,7 +372,8 @@ void saveGcodeDialog(morvaP& w)
 
 const MemoryCase kCases[] = {
     {"load", "MainMsg_LoadOutOfMemory", 300, {},
-     [](morvaP& w) { queued(w, [](morvaP& window) { window.loadModelFile(g_bigModel); }); }, false, 1},
+     [](morvaP& w) { queued(w, [](morvaP& window) { window.loadModelFile(g_bigModel); }); }, false, 1, 1, 48, {},
+     "MainMsg_DrawOutOfMemory"},
     {"first_paint", "MainMsg_DrawOutOfMemory", 300,
      [](morvaP& w) {
          // Loaded alone (centred, not arranged beside another), not yet drawn:
@@ -324,7 +408,8 @@ const MemoryCase kCases[] = {
          windowinput::clickThroughWindow(w.orientationDialog()->findChild<QPushButton*>("pushButton_startOptimize"));
      },
      true, 2, 1, 0},
-    {"slice", "MainMsg_OutOfMemory", 300, {},
+    // A box's layers are simple: the slice needs a model bigger than the others'.
+    {"slice", "MainMsg_OutOfMemory", 450, {},
      [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("layerViewer")); }},
     {"hover", "MainMsg_DrawOutOfMemory", 300, {}, hoverOverBigModel, true, 2, 1, 0},
     {"first_paint_heals", "MainMsg_DrawOutOfMemory", 300,
@@ -333,7 +418,7 @@ const MemoryCase kCases[] = {
          viewerOf(w)->setUpdatesEnabled(false);
          ASSERT_TRUE(w.loadModelFile(g_bigModel));
      },
-     [](morvaP& w) { viewerOf(w)->setUpdatesEnabled(true); }, false, 1, 1, 24, drawnAgainOnceMemoryIsBack},
+     [](morvaP& w) { viewerOf(w)->setUpdatesEnabled(true); }, false, 1, 1, 48, drawnAgainOnceMemoryIsBack},
     // A thread of Qt's own, where nothing catches a failure, runs out.
     {"qt_thread", "MainMsg_StepOutOfMemory", 300, {},
      [](morvaP&) {
@@ -400,11 +485,14 @@ void OutOfMemoryStep::runHere()
     const QString shots = QStringLiteral("/tmp/shots/memory/steps/%1").arg(QString::fromLatin1(c.name));
     QDir(shots).removeRecursively();
     ShownOverThePlate shown(*window, presenter, shots);
+    HeapRoomTaken heapRoom;
     {
         // Memory the steps before freed goes back first: left mapped, the
         // step would find it under any cap.
-        if (!c.heapAsHeld)
+        if (!c.heapAsHeld) {
             malloc_trim(0);
+            heapRoom.take();
+        }
         AddressSpaceCap cap(mappedBytes() + (rlim_t(c.headroomMiB) << 20));
         ASSERT_TRUE(cap.set());
         c.step(*window);
@@ -418,6 +506,7 @@ void OutOfMemoryStep::runHere()
         viewerOf(*window)->repaint();
         QCoreApplication::processEvents();
     }
+    heapRoom.giveBack();
     // Memory back, the plate is drawn again, and the next step holds room
     // back for a failure of its own.
     viewerOf(*window)->grabFramebuffer();
@@ -426,20 +515,23 @@ void OutOfMemoryStep::runHere()
         const MemoryTaskScope next(MemoryTask::Editing);
         EXPECT_TRUE(memoryreserve::held());
     }
-    if (c.frameFirst && presenter.ids() == QStringList {c.frameFirst})
+    QStringList told = presenter.ids();
+    if (c.frameFirst && told.size() <= 2 && told.value(0) == c.frameFirst && told.value(1, c.message) == c.message) {
         std::fprintf(stderr, "a frame ran out before the step\n");
-    else if (c.mayFinish)
-        EXPECT_LE(presenter.messages.size(), size_t(1)) << presenter.ids().join(' ').toStdString();
-    else
-        EXPECT_EQ(presenter.ids(), QStringList {c.message});
+        told.clear();
+    }
+    if (c.mayFinish)
+        EXPECT_LE(told.size(), 1) << told.join(' ').toStdString();
+    else if (!told.isEmpty())
+        EXPECT_EQ(told, QStringList {c.message});
     if (!c.mayFinish)
         ASSERT_FALSE(presenter.messages.empty());
     if (!presenter.messages.empty()) {
         EXPECT_EQ(presenter.messages.front().type, MsgError);
         // The user read the step's own text in the dialog, over the plate drawn behind it.
-        const QByteArray told = presenter.messages.front().id.toLatin1();
+        const QByteArray last = presenter.messages.back().id.toLatin1();
         EXPECT_TRUE(shown.dialogText.startsWith(
-            QCoreApplication::translate("morvaP", told.constData()).left(20)))
+            QCoreApplication::translate("morvaP", last.constData()).left(20)))
             << shown.dialogText.toStdString();
         EXPECT_TRUE(showsThePlate(shown.plateBehind));
     }
