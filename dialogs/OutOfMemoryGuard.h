@@ -4,6 +4,8 @@
 // the window rolls back the step that failed and tells the user which one it
 // was. Steps mark themselves with a MemoryTaskScope; a guard closer to the
 // failure that rolls back partial state rethrows, so the user hears of it once.
+#include "engine/MemoryReserve.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QStringList>
@@ -25,6 +27,7 @@ private:
     QStringList m_args; // what the message names, e.g. the file being loaded
     MemoryTaskScope* m_outer;
     int m_uncaught;
+    memoryreserve::Step m_step;
 };
 
 struct FailedTask {

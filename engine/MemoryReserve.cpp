@@ -1,6 +1,7 @@
 #include "engine/MemoryReserve.h"
 
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <mutex>
 #include <new>
@@ -21,6 +22,7 @@ bool g_installed = false;   // guarded by g_lock
 std::atomic<std::thread::id> g_owner; // the window's thread, which installed it
 int g_notice[2] = {-1, -1}; // read and write ends of the failure notice
 thread_local int t_caught = 0; // FailureCaught scopes the thread is in
+thread_local int t_steps = 0;  // Step scopes the thread is in
 // The allocator's own trim threshold (mallopt(3)).
 constexpr size_t kDefaultHeapKept = 128 * 1024;
 
@@ -44,20 +46,48 @@ bool onOwner()
     return std::this_thread::get_id() == g_owner.load();
 }
 
+// On a thread where nothing catches a failure, while the room is given back:
+// true after a short wait, false once the thread has waited kRoomWait.
+bool waitedForRoom()
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kRoomWait = std::chrono::seconds(10);
+    constexpr auto kRetry = std::chrono::milliseconds(10);
+    thread_local Clock::time_point t_firstTry, t_lastTry;
+    const Clock::time_point now = Clock::now();
+    if (now - t_lastTry > std::chrono::seconds(1))
+        t_firstTry = now; // a new run of failures
+    t_lastTry = now;
+    if (now - t_firstTry > kRoomWait)
+        return false;
+    std::this_thread::sleep_for(kRetry);
+    return true;
+}
+
 // The new handler (see the header for the rule).
 void outOfMemory()
 {
-    if (onOwner()) {
+    if (onOwner() && t_steps > 0) {
         release();
         throw std::bad_alloc();
     }
-    if (t_caught > 0 || !release())
+    if (t_caught > 0)
         throw std::bad_alloc();
-    // Tried again in the room. Only a write: the thread may hold any lock of Qt's.
-    const char failed = 1;
-    if (write(g_notice[1], &failed, 1) < 0) {
-        // A full pipe has the failure noted already.
+    if (release()) {
+        // Tried again in the room. Only a write: the thread may hold any lock of Qt's.
+        const char failed = 1;
+        if (write(g_notice[1], &failed, 1) < 0) {
+            // A full pipe has the failure noted already.
+        }
+        return;
     }
+    if (onOwner())
+        throw std::bad_alloc(); // nobody else frees: waiting would not help
+    // The room went back for another thread's failure, which is being told:
+    // what that thread frees as it undoes its step comes back. Thrown here,
+    // the failure would end the program, so it is tried again for a while.
+    if (!waitedForRoom())
+        throw std::bad_alloc();
 }
 
 } // namespace
@@ -133,6 +163,16 @@ void keepHeapTop(size_t bytes)
     g_heapKept = bytes;
     if (g_room || !g_installed)
         applyHeapKept(bytes);
+}
+
+Step::Step()
+{
+    ++t_steps;
+}
+
+Step::~Step()
+{
+    --t_steps;
 }
 
 FailureCaught::FailureCaught()

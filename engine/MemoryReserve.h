@@ -6,7 +6,11 @@
 // when an allocation of their own fails. With the room held back, the
 // program's own allocations fail first, and give it back as they do.
 //
-// One rule on every thread: the room goes back where the failure ends. A
+// One rule on every thread: the room goes back where the failure ends. On
+// the window's thread, a step of the program's own (inside a Step scope)
+// gives the room back and throws, and the step is undone; outside any step
+// (the toolkit drawing a dialog, which an exception would leave half-done and
+// crash in later) the thread is treated as one where nothing catches. A
 // thread that catches it (inside a FailureCaught scope: an event handed out,
 // a team thread's work, a guarded part of a parallel region) throws, and the
 // failure travels to the window's thread, which gives the room back as it
@@ -15,7 +19,9 @@
 // would find none to draw the message. A thread where nothing catches it (one
 // of Qt's own, which ends the program on any exception) is given the room and
 // tries the allocation again, and the window hears of it once, on its own
-// thread, through failureNotice().
+// thread, through failureNotice(). Where the room is already given back for
+// another thread's failure, it waits up to 10 s for that thread to undo its
+// step, trying again, before the failure ends the program.
 #include <cstddef>
 
 namespace memoryreserve {
@@ -50,6 +56,16 @@ bool hasRoom(size_t bytes);
 // growth would do the same, but would make a growth fail under a cap where
 // the plain growth fits, and C code (the GL library's) gets no room back.
 void keepHeapTop(size_t bytes);
+
+// The window's thread runs a step of the program's own while the scope
+// lasts: a failed allocation throws there, and the step is undone. Nests.
+class Step {
+public:
+    Step();
+    ~Step();
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+};
 
 // The calling thread catches a failed allocation while the scope lasts:
 // there the allocation throws. Nests.

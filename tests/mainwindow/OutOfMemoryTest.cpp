@@ -431,7 +431,8 @@ const MemoryCase kCases[] = {
          g_qtThread->wait(120000);
      },
      true, 2, 1, 64},
-    // The file dialogs start threads of Qt's own; MiB over the mapped size.
+    // The file dialogs start threads of Qt's own, and the toolkit draws them
+    // on the window's thread outside any step; MiB over the mapped size.
     {"open_dialog", "MainMsg_StepOutOfMemory", 300, {}, openDialog, true, 2, 1, 0, {}, nullptr, true, true},
     {"open_dialog_8", "MainMsg_StepOutOfMemory", 300, {}, openDialog, true, 2, 1, 8, {}, nullptr, true, true},
     {"open_dialog_16", "MainMsg_StepOutOfMemory", 300, {}, openDialog, true, 2, 1, 16, {}, nullptr, true, true},
