@@ -19,6 +19,7 @@ std::mutex g_lock;
 void* g_room = nullptr;     // guarded by g_lock
 size_t g_heapKept = 0;      // guarded by g_lock; 0: the allocator's own
 bool g_installed = false;   // guarded by g_lock
+std::atomic<bool> g_active {false}; // installed: failed allocations follow the rule
 std::atomic<std::thread::id> g_owner; // the window's thread, which installed it
 int g_notice[2] = {-1, -1}; // read and write ends of the failure notice
 thread_local int t_caught = 0; // FailureCaught scopes the thread is in
@@ -64,29 +65,34 @@ bool waitedForRoom()
     return true;
 }
 
-// The new handler (see the header for the rule).
-void outOfMemory()
+// Whether an allocation that failed on this thread is tried again (see the
+// header for the rule); false where it fails.
+bool triedAgain()
 {
-    if (onOwner() && t_steps > 0) {
-        release();
-        throw std::bad_alloc();
-    }
-    if (t_caught > 0)
-        throw std::bad_alloc();
+    if ((onOwner() && t_steps > 0) || t_caught > 0)
+        return false;
     if (release()) {
         // Tried again in the room. Only a write: the thread may hold any lock of Qt's.
         const char failed = 1;
         if (write(g_notice[1], &failed, 1) < 0) {
             // A full pipe has the failure noted already.
         }
-        return;
+        return true;
     }
     if (onOwner())
-        throw std::bad_alloc(); // nobody else frees: waiting would not help
+        return false; // nobody else frees: waiting would not help
     // The room went back for another thread's failure, which is being told:
-    // what that thread frees as it undoes its step comes back. Thrown here,
-    // the failure would end the program, so it is tried again for a while.
-    if (!waitedForRoom())
+    // what that thread frees as it undoes its step comes back. Failed here,
+    // the allocation would end the program, so it is tried again for a while.
+    return waitedForRoom();
+}
+
+// The new handler.
+void outOfMemory()
+{
+    if (onOwner() && t_steps > 0)
+        release();
+    if (!triedAgain())
         throw std::bad_alloc();
 }
 
@@ -103,6 +109,7 @@ void install()
         g_notice[0] = g_notice[1] = -1;
     g_room = mapRoom(kReserveBytes);
     std::set_new_handler(outOfMemory);
+    g_active.store(true);
 }
 
 bool release()
@@ -200,3 +207,49 @@ bool takeFailureNotice()
 }
 
 } // namespace memoryreserve
+
+#ifdef __GLIBC__
+// Every allocation of the process passes here, the libraries' own too: Qt's
+// containers throw by themselves and the GL library reads a null pointer,
+// where the new handler never hears of the failure. A failure follows the
+// same rule as in the handler; the allocator is the C library's own.
+extern "C" {
+void* __libc_malloc(size_t bytes);
+void* __libc_calloc(size_t count, size_t bytes);
+void* __libc_realloc(void* block, size_t bytes);
+
+namespace {
+// Only where the room could help: an impossible size fails at once.
+bool mayTryAgain(size_t bytes)
+{
+    return memoryreserve::g_active.load(std::memory_order_relaxed) && bytes <= memoryreserve::kReserveBytes &&
+        memoryreserve::triedAgain();
+}
+} // namespace
+
+void* malloc(size_t bytes) noexcept
+{
+    void* block = __libc_malloc(bytes);
+    while (!block && mayTryAgain(bytes))
+        block = __libc_malloc(bytes);
+    return block;
+}
+
+void* calloc(size_t count, size_t bytes) noexcept
+{
+    void* block = __libc_calloc(count, bytes);
+    size_t total = 0;
+    while (!block && !__builtin_mul_overflow(count, bytes, &total) && mayTryAgain(total))
+        block = __libc_calloc(count, bytes);
+    return block;
+}
+
+void* realloc(void* block, size_t bytes) noexcept
+{
+    void* moved = __libc_realloc(block, bytes);
+    while (!moved && bytes && mayTryAgain(bytes))
+        moved = __libc_realloc(block, bytes);
+    return moved;
+}
+}
+#endif

@@ -21,7 +21,9 @@
 // tries the allocation again, and the window hears of it once, on its own
 // thread, through failureNotice(). Where the room is already given back for
 // another thread's failure, it waits up to 10 s for that thread to undo its
-// step, trying again, before the failure ends the program.
+// step, trying again, before the failure ends the program. After install()
+// the rule holds for malloc, calloc and realloc too, which the program wraps:
+// the libraries' own allocations never reach the new handler.
 #include <cstddef>
 
 namespace memoryreserve {

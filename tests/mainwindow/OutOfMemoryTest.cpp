@@ -41,6 +41,8 @@
 using namespace windowtest;
 using namespace loadingfixture;
 
+extern "C" void* __libc_malloc(size_t bytes);
+
 namespace {
 
 using testsupport::AddressSpaceCap;
@@ -201,9 +203,10 @@ private:
             if (!m_taking)
                 return;
         }
-        // malloc, not new: the new handler is the program's, not the test's.
+        // The C library's allocator itself: the program's own gives a failing
+        // thread the room held back, which is the step's, not the test's.
         while (blocks.size() < kMaxBlocks) {
-            void* b = std::malloc(kBlock);
+            void* b = __libc_malloc(kBlock);
             if (!b)
                 break;
             blocks.push_back(b);
@@ -428,6 +431,17 @@ const MemoryCase kCases[] = {
          }));
          g_qtThread->start();
          // Ended before the window hears of it: what it took is back for the plate.
+         g_qtThread->wait(120000);
+     },
+     true, 2, 1, 64},
+    // The same where Qt's own container runs out: it throws past the new handler.
+    {"qt_container", "MainMsg_StepOutOfMemory", 300, {},
+     [](morvaP&) {
+         g_qtThread.reset(QThread::create([] {
+             QByteArray room(96 << 20, '\1');
+             room[room.size() - 1] = 2;
+         }));
+         g_qtThread->start();
          g_qtThread->wait(120000);
      },
      true, 2, 1, 64},
