@@ -69,7 +69,9 @@ bool waitedForRoom()
 // header for the rule); false where it fails.
 bool triedAgain()
 {
-    if ((onOwner() && t_steps > 0) || t_caught > 0)
+    // On the window's thread only a step of the program's own decides: the
+    // events it hands out are caught there too, the toolkit's own included.
+    if (onOwner() ? t_steps > 0 : t_caught > 0)
         return false;
     if (release()) {
         // Tried again in the room. Only a write: the thread may hold any lock of Qt's.

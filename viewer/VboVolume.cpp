@@ -1,5 +1,6 @@
 #include "viewer/VboVolume.h"
 
+#include "engine/MemoryReserve.h"
 #include "model/HugePages.h"
 #include "model/zoltVolume.h"
 #include "viewer/PickingColor.h"
@@ -433,6 +434,8 @@ bool VboVolume::createBuffers()
     float radius = 0.0f;
     bool made = false;
     try {
+        // A step of the program's own: run out, it fails and the model stays off the plate.
+        const memoryreserve::Step upload;
         const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
         made = bytes >= kOwnMemoryFrom && isSoftwareRenderer(context) ? uploadFromOwnMemory(context, pts, bytes, radius)
                                                                       : uploadMapped(pts, bytes, radius);

@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGLViewer/camera.h>
 #include <QLabel>
 #include <QPushButton>
@@ -299,10 +300,6 @@ struct MemoryCase {
     // whose threads of Qt's ran out in the room given back, or found room in
     // the heaps): it ends when g_stepEnded is set, and tells at most once.
     bool mayFinish = false;
-    // The heap is left as the program holds it, its free top kept for the
-    // window's thread, rather than trimmed first: a thread that starts then
-    // finds no room for a heap of its own.
-    bool heapAsHeld = false;
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
@@ -359,6 +356,17 @@ void drawnAgainOnceMemoryIsBack(morvaP& w)
     const QImage plate = viewerOf(w)->grabFramebuffer();
     EXPECT_TRUE(testsupport::saveShot(QPixmap::fromImage(plate), "memory-back", "memory/steps/first_paint_heals"));
     EXPECT_GT(modelPixels(plate), 2000) << "the model is not drawn once memory is back";
+}
+
+// The folder a file dialog opens in (the models' folder, where the program
+// also runs) holds many files, as a downloads folder does: the dialog's own
+// thread reads them all while the toolkit draws the dialog.
+void manyFilesWhereTheDialogOpens(morvaP&)
+{
+    const QString folder = QFileInfo(g_bigModel).absolutePath();
+    for (int i = 0; i < 20000; ++i)
+        testsupport::writeFile(QStringLiteral("%1/part-%2.stl").arg(folder).arg(i, 5, 10, QLatin1Char('0')), "");
+    ASSERT_TRUE(QDir::setCurrent(folder));
 }
 
 void openDialog(morvaP& w)
@@ -447,13 +455,12 @@ const MemoryCase kCases[] = {
      true, 2, 1, 64},
     // The file dialogs start threads of Qt's own, and the toolkit draws them
     // on the window's thread outside any step; MiB over the mapped size.
-    {"open_dialog", "MainMsg_StepOutOfMemory", 300, {}, openDialog, true, 2, 1, 0, {}, nullptr, true, true},
-    {"open_dialog_8", "MainMsg_StepOutOfMemory", 300, {}, openDialog, true, 2, 1, 8, {}, nullptr, true, true},
-    {"open_dialog_16", "MainMsg_StepOutOfMemory", 300, {}, openDialog, true, 2, 1, 16, {}, nullptr, true, true},
-    {"save_gcode_dialog", "MainMsg_StepOutOfMemory", 300, {}, saveGcodeDialog, true, 2, 1, 0, {}, nullptr, true, true},
-    {"save_gcode_dialog_8", "MainMsg_StepOutOfMemory", 300, {}, saveGcodeDialog, true, 2, 1, 8, {}, nullptr, true, true},
-    {"save_gcode_dialog_16", "MainMsg_StepOutOfMemory", 300, {}, saveGcodeDialog, true, 2, 1, 16, {}, nullptr,
-     true, true},
+    {"open_dialog", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 0, {}, nullptr, true},
+    {"open_dialog_8", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 8, {}, nullptr, true},
+    {"open_dialog_16", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 16, {}, nullptr, true},
+    {"save_gcode_dialog", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 0, {}, nullptr, true},
+    {"save_gcode_dialog_8", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 8, {}, nullptr, true},
+    {"save_gcode_dialog_16", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 16, {}, nullptr, true},
 };
 
 class OutOfMemoryStep : public WindowTest, public ::testing::WithParamInterface<MemoryCase> {
@@ -502,12 +509,10 @@ void OutOfMemoryStep::runHere()
     ShownOverThePlate shown(*window, presenter, shots);
     HeapRoomTaken heapRoom;
     {
-        // Memory the steps before freed goes back first: left mapped, the
-        // step would find it under any cap.
-        if (!c.heapAsHeld) {
-            malloc_trim(0);
-            heapRoom.take();
-        }
+        // Memory the steps before freed goes back first, and the heaps' own
+        // room is taken up: left, the step would find it under any cap.
+        malloc_trim(0);
+        heapRoom.take();
         AddressSpaceCap cap(mappedBytes() + (rlim_t(c.headroomMiB) << 20));
         ASSERT_TRUE(cap.set());
         c.step(*window);
