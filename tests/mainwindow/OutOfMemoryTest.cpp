@@ -423,6 +423,8 @@ const MemoryCase kCases[] = {
     {"slice", "MainMsg_OutOfMemory", 450, {},
      [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("layerViewer")); }},
     {"hover", "MainMsg_DrawOutOfMemory", 300, {}, hoverOverBigModel, true, 2, 1, 0},
+    {"hover_8", "MainMsg_DrawOutOfMemory", 300, {}, hoverOverBigModel, true, 2, 1, 8},
+    {"hover_16", "MainMsg_DrawOutOfMemory", 300, {}, hoverOverBigModel, true, 2, 1, 16},
     {"first_paint_heals", "MainMsg_DrawOutOfMemory", 300,
      [](morvaP& w) {
          w.DeleteVolume(0);
