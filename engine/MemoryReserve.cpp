@@ -210,7 +210,16 @@ bool takeFailureNotice()
 
 } // namespace memoryreserve
 
-#ifdef __GLIBC__
+// A sanitizer's allocator replaces malloc itself and must see every allocation.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MEMORYRESERVE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define MEMORYRESERVE_SANITIZED 1
+#endif
+#endif
+
+#if defined(__GLIBC__) && !defined(MEMORYRESERVE_SANITIZED)
 // Every allocation of the process passes here, the libraries' own too: Qt's
 // containers throw by themselves and the GL library reads a null pointer,
 // where the new handler never hears of the failure. A failure follows the
