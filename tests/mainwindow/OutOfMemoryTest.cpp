@@ -120,6 +120,15 @@ private:
 // A thread the step started, ended before the window goes.
 std::unique_ptr<QThread> g_qtThread;
 
+// Runs `work` on a QThread, ended before the window hears of it: what it
+// took is back for the plate.
+void onAThreadOfQts(std::function<void()> work)
+{
+    g_qtThread.reset(QThread::create(std::move(work)));
+    g_qtThread->start();
+    g_qtThread->wait(120000);
+}
+
 // Set where a step that may finish has ended.
 bool g_stepEnded = false;
 
@@ -435,24 +444,19 @@ const MemoryCase kCases[] = {
     // A thread of Qt's own, where nothing catches a failure, runs out.
     {"qt_thread", "MainMsg_StepOutOfMemory", 300, {},
      [](morvaP&) {
-         g_qtThread.reset(QThread::create([] {
+         onAThreadOfQts([] {
              std::vector<char> room(size_t(96) << 20);
              room.back() = 1;
-         }));
-         g_qtThread->start();
-         // Ended before the window hears of it: what it took is back for the plate.
-         g_qtThread->wait(120000);
+         });
      },
      true, 2, 1, 64},
     // The same where Qt's own container runs out: it throws past the new handler.
     {"qt_container", "MainMsg_StepOutOfMemory", 300, {},
      [](morvaP&) {
-         g_qtThread.reset(QThread::create([] {
+         onAThreadOfQts([] {
              QByteArray room(96 << 20, '\1');
              room[room.size() - 1] = 2;
-         }));
-         g_qtThread->start();
-         g_qtThread->wait(120000);
+         });
      },
      true, 2, 1, 64},
     // The file dialogs start threads of Qt's own, and the toolkit draws them
