@@ -294,10 +294,11 @@ struct MemoryCase {
     int models = 2;
     // Shells of the big model (a split needs more than one).
     int shells = 1;
-    // Room the cap leaves above what is mapped, in MiB: far less than the step
-    // needs. None where the step may still finish in room the allocator's
-    // per-thread heaps hold, which the cap does not see: the GL library then
-    // runs out drawing what the step made.
+    // Room the cap leaves above what is mapped (the heaps' own room taken up
+    // first), in MiB: far less than the step needs, and more than a frame
+    // needs, so that the step runs out rather than a frame before it. None
+    // where the step may still finish: the view then runs out drawing what
+    // the step made.
     int headroomMiB = 48;
     // Run once the cap is lifted, as the user goes on: what the plate shows then.
     std::function<void(morvaP&)> memoryBack;
