@@ -4,6 +4,7 @@
 #include <atomic>
 #include <omp.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -17,6 +18,8 @@ namespace {
 // The deepest work on a kept thread (the slicing stages, the GL library's
 // rasteriser) uses a small part of it; the main thread keeps the system's own.
 constexpr size_t kThreadStackBytes = size_t(2) << 20;
+// The address space each of malloc's heaps holds.
+constexpr rlim_t kHeapBytes = rlim_t(64) << 20;
 } // namespace
 
 void keepThreadsSmall()
@@ -31,8 +34,15 @@ void keepThreadsSmall()
     QThreadPool::globalInstance()->setStackSize(uint(kThreadStackBytes));
 #ifdef __GLIBC__
     // As many heaps as threads that work at once: a parallel region's team
-    // still allocates without waiting on each other's heap.
-    mallopt(M_ARENA_MAX, omp_get_num_procs());
+    // still allocates without waiting on each other's heap. Under a cap on
+    // the address space at most a quarter of it: each heap holds 64 MiB, and
+    // a full one where the cap leaves no aligned 64 MiB maps a page for every
+    // small allocation, which near the cap slowed a start to minutes.
+    int heaps = omp_get_num_procs();
+    rlimit cap {};
+    if (getrlimit(RLIMIT_AS, &cap) == 0 && cap.rlim_cur != RLIM_INFINITY)
+        heaps = int(std::clamp<rlim_t>(cap.rlim_cur / (kHeapBytes * 4), 1, rlim_t(heaps)));
+    mallopt(M_ARENA_MAX, heaps);
 #endif
 }
 

@@ -9,9 +9,15 @@
 #include <QImage>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <memory>
+#include <mutex>
 #include <omp.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -72,5 +78,114 @@ TEST_P(ParallelTeam, WorkNeedsNoNewThreadOnceTheTeamStands)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParallelTeam, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TeamCase>& info) { return std::string(info.param.name); });
+
+// Under a cap on the address space malloc's heaps hold at most a quarter of
+// it. Each holds 64 MiB, and a full one where the cap leaves no aligned
+// 64 MiB for another maps a page for every small allocation, several system
+// calls each: near the cap's edge that slowed the window's start to minutes.
+class ThreadHeaps : public ::testing::Test {
+protected:
+    // Runs the test in a child of its own, whose threads nothing else made, and
+    // there sets the cap as the program starts under one: before the threads
+    // are kept small. False in the parent.
+    bool inChildUnderCap(rlim_t capBytes)
+    {
+        if (!qEnvironmentVariableIsSet("PLOVA_HEAPS_CHILD")) {
+            testsupport::runCurrentTestInChild("PLOVA_HEAPS_CHILD", 300000);
+            return false;
+        }
+        // What the test's own libraries map stays well below the room.
+        EXPECT_LT(testsupport::mappedBytes(), capBytes / 4);
+        m_cap = std::make_unique<testsupport::AddressSpaceCap>(capBytes);
+        EXPECT_TRUE(m_cap->set());
+        engine::keepThreadsSmall();
+        return !HasFailure();
+    }
+
+    // Runs `work` on `count` threads at once: each has started before any runs it.
+    static void onThreads(int count, const std::function<void(int)>& work)
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        int started = 0;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([&, i] {
+                {
+                    std::unique_lock<std::mutex> held(lock);
+                    ++started;
+                    changed.notify_all();
+                    changed.wait(held, [&] { return started == count; });
+                }
+                work(i);
+            });
+        for (std::thread& t : threads)
+            t.join();
+    }
+
+private:
+    std::unique_ptr<testsupport::AddressSpaceCap> m_cap;
+};
+
+TEST_F(ThreadHeaps, HoldAQuarterOfTheCapAtMost)
+{
+    constexpr rlim_t kCap = rlim_t(1) << 30;
+    if (!inChildUnderCap(kCap))
+        return;
+    // Threads that allocate at once take heaps of their own, up to the limit.
+    std::mutex lock;
+    rlim_t withStacks = 0, withHeaps = 0;
+    std::vector<void*> blocks(16);
+    int allocated = 0;
+    std::condition_variable changed;
+    onThreads(int(blocks.size()), [&](int i) {
+        std::unique_lock<std::mutex> held(lock);
+        if (withStacks == 0)
+            withStacks = testsupport::mappedBytes();
+        held.unlock();
+        blocks[size_t(i)] = std::malloc(64);
+        held.lock();
+        if (++allocated == int(blocks.size())) {
+            withHeaps = testsupport::mappedBytes();
+            changed.notify_all();
+        }
+        // Each holds its heap until all have allocated.
+        changed.wait(held, [&] { return allocated == int(blocks.size()); });
+    });
+    for (void* b : blocks)
+        std::free(b);
+    EXPECT_LE(withHeaps - withStacks, kCap / 4) << "the heaps took " << ((withHeaps - withStacks) >> 20) << " MiB";
+}
+
+TEST_F(ThreadHeaps, SmallAllocationsUpToTheCapAreNotMappedOneByOne)
+{
+    // Room for one heap.
+    if (!inChildUnderCap(rlim_t(448) << 20))
+        return;
+    constexpr size_t kBlock = size_t(16) << 10; // well below the mmap threshold
+    constexpr size_t kPerThread = size_t(48) << 20;
+    std::vector<std::vector<void*>> blocks(8);
+    for (std::vector<void*>& mine : blocks)
+        mine.reserve(kPerThread / kBlock);
+    onThreads(int(blocks.size()), [&blocks](int i) {
+        // Until the cap is reached.
+        for (size_t n = 0; n < kPerThread / kBlock; ++n) {
+            void* block = std::malloc(kBlock);
+            if (!block)
+                return;
+            static_cast<char*>(block)[0] = 1;
+            blocks[size_t(i)].push_back(block);
+        }
+    });
+    size_t taken = 0;
+    for (const std::vector<void*>& mine : blocks)
+        taken += mine.size() * kBlock;
+    const size_t mappedOneByOne = size_t(mallinfo2().hblks);
+    for (std::vector<void*>& mine : blocks)
+        for (void* b : mine)
+            std::free(b);
+    EXPECT_GT(taken, size_t(64) << 20) << "the cap left the threads too little";
+    EXPECT_LT(mappedOneByOne, 64u) << "of " << taken / kBlock << " small allocations";
+}
 
 } // namespace
