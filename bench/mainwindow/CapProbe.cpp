@@ -58,20 +58,29 @@ int main(int argc, char** argv)
     if (!window.isStartedUp())
         return 1;
     window.show();
-    QApplication::processEvents();
-    printVmSize("idle");
-    if (!window.loadModelFile(model)) {
-        std::puts("not loaded");
-        return 3;
-    }
-    window.setThinOverhangWarningSuppressed(true);
-    window.setLayerViewerModeForAction();
-    const int layers = window.findChild<Viewer*>(QStringLiteral("viewer"))->layerPaths().layerCount();
-    printVmSize("sliced");
-    if (!window.isLayerViewerMode() || layers == 0) {
-        std::puts("not sliced");
-        return 4;
-    }
-    std::printf("sliced %d layers\n", layers);
-    return 0;
+    // Each step from the event loop, as the user's click starts it: a failure
+    // is then caught where it is for the user, and told.
+    int status = 0;
+    QTimer::singleShot(0, &window, [&] {
+        printVmSize("idle");
+        if (!window.loadModelFile(model)) {
+            std::puts("not loaded");
+            status = 3;
+            QApplication::exit();
+            return;
+        }
+        window.setThinOverhangWarningSuppressed(true);
+        window.setLayerViewerModeForAction();
+        const int layers = window.findChild<Viewer*>(QStringLiteral("viewer"))->layerPaths().layerCount();
+        printVmSize("sliced");
+        if (!window.isLayerViewerMode() || layers == 0) {
+            std::puts("not sliced");
+            status = 4;
+        } else {
+            std::printf("sliced %d layers\n", layers);
+        }
+        QApplication::exit();
+    });
+    QApplication::exec();
+    return status;
 }

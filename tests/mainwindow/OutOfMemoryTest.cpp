@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -37,6 +38,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace windowtest;
@@ -457,6 +459,31 @@ const MemoryCase kCases[] = {
          onAThreadOfQts([] {
              QByteArray room(96 << 20, '\1');
              room[room.size() - 1] = 2;
+         });
+     },
+     true, 2, 1, 64},
+    // A second thread of Qt's runs out once the first has taken the room
+    // given back: it waits, trying again, until the first frees what it took.
+    {"qt_thread_second", "MainMsg_StepOutOfMemory", 300, {},
+     [](morvaP&) {
+         onAThreadOfQts([] {
+             auto first = std::make_unique<std::vector<char>>(size_t(96) << 20);
+             first->back() = 1;
+             // More than the room left, less than the room held back.
+             std::atomic<bool> trying {false};
+             std::unique_ptr<QThread> second(QThread::create([&trying] {
+                 trying = true;
+                 std::vector<char> more(size_t(300) << 20);
+                 more.back() = 1;
+             }));
+             second->start();
+             while (!trying)
+                 QThread::yieldCurrentThread();
+             // Time for the second to run out before the first frees; one
+             // that tries later finds room, and shows nothing of the wait.
+             QThread::sleep(1);
+             first.reset();
+             second->wait(120000);
          });
      },
      true, 2, 1, 64},
