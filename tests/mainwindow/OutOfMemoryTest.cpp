@@ -538,7 +538,7 @@ void OutOfMemoryStep::runHere()
     presenter.messages.clear();
     ASSERT_TRUE(memoryreserve::held());
 
-    const QString shots = QStringLiteral("/tmp/shots/memory/steps/%1").arg(QString::fromLatin1(c.name));
+    const QString shots = testsupport::shotFolder("memory") + "/steps/" + QString::fromLatin1(c.name);
     QDir(shots).removeRecursively();
     ShownOverThePlate shown(*window, presenter, shots);
     HeapRoomTaken heapRoom;
@@ -611,7 +611,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, OutOfMemoryStep, ::testing::ValuesIn(kCases),
 namespace {
 
 // The messages as each language shows them in the program's own dialog; the
-// pictures go to /tmp/shots/memory.
+// pictures go to the shots' folder "memory".
 struct TaskMessage {
     MemoryTask task;
     const char* name;
@@ -637,7 +637,7 @@ TEST_P(OutOfMemoryMessages, NameTheStepInTheRealDialog)
     for (const TaskMessage& t : tasks) {
         ShownMessage shown;
         onNextMessageDialog(window.get(), &shown,
-                            QStringLiteral("/tmp/shots/memory/%1-%2.png").arg(t.name, lang));
+                            testsupport::shotFolder("memory") + QStringLiteral("/%1-%2.png").arg(t.name, lang));
         window->tellOutOfMemory(t.task);
         QTRY_VERIFY_WITH_TIMEOUT(!shown.text.isEmpty(), 60000);
         EXPECT_TRUE(shown.errorIcon) << t.name;
