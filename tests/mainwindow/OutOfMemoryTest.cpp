@@ -552,8 +552,9 @@ void OutOfMemoryStep::runHere()
         c.step(*window);
         // The step's own end (its message) is what is waited for; the clock is a hang guard.
         QTRY_VERIFY_WITH_TIMEOUT(!presenter.messages.empty() || (c.mayFinish && g_stepEnded), 120000);
-        if (g_qtThread)
+        if (g_qtThread) {
             ASSERT_TRUE(g_qtThread->wait(120000));
+        }
         QCoreApplication::processEvents();
         // The plate is drawn again (a model the view could not draw is not
         // tried again at every paint), the cap still on.
@@ -574,12 +575,14 @@ void OutOfMemoryStep::runHere()
         std::fprintf(stderr, "a frame ran out before the step\n");
         told.clear();
     }
-    if (c.mayFinish)
+    if (c.mayFinish) {
         EXPECT_LE(told.size(), 1) << told.join(' ').toStdString();
-    else if (!told.isEmpty())
-        EXPECT_EQ(told, QStringList {c.message});
-    if (!c.mayFinish)
+    } else {
+        if (!told.isEmpty()) {
+            EXPECT_EQ(told, QStringList {c.message});
+        }
         ASSERT_FALSE(presenter.messages.empty());
+    }
     if (!presenter.messages.empty()) {
         EXPECT_EQ(presenter.messages.front().type, MsgError);
         // The user read the step's own text in the dialog, over the plate drawn behind it.
