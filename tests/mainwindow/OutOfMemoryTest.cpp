@@ -469,10 +469,10 @@ const MemoryCase kCases[] = {
          onAThreadOfQts([] {
              auto first = std::make_unique<std::vector<char>>(size_t(96) << 20);
              first->back() = 1;
-             // More than the room left, less than the room held back.
              std::atomic<bool> trying {false};
              std::unique_ptr<QThread> second(QThread::create([&trying] {
                  trying = true;
+                 // More than the room left, less than the room held back.
                  std::vector<char> more(size_t(300) << 20);
                  more.back() = 1;
              }));
