@@ -52,16 +52,24 @@ const TeamCase kCases[] = {
      }},
 };
 
+// True in the child process the test runs in, whose threads nothing else
+// made; in the parent, runs the test there and is false.
+bool inAChildOfItsOwn()
+{
+    if (qEnvironmentVariableIsSet("PLOVA_TEAM_CHILD"))
+        return true;
+    // The child's own watchdog ends a hang well before this guard.
+    testsupport::runCurrentTestInChild("PLOVA_TEAM_CHILD", 300000);
+    return false;
+}
+
 class ParallelTeam : public ::testing::TestWithParam<TeamCase> {};
 
 TEST_P(ParallelTeam, WorkNeedsNoNewThreadOnceTheTeamStands)
 {
     const TeamCase& c = GetParam();
-    if (!qEnvironmentVariableIsSet("PLOVA_TEAM_CHILD")) {
-        // The child's own watchdog ends it well before this guard.
-        testsupport::runCurrentTestInChild("PLOVA_TEAM_CHILD", 300000);
+    if (!inAChildOfItsOwn())
         return;
-    }
     c.makeEarly();
     bool whole = false;
     {
@@ -85,15 +93,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParallelTeam, ::testing::ValuesIn(kCases),
 // calls each: near the cap's edge that slowed the window's start to minutes.
 class ThreadHeaps : public ::testing::Test {
 protected:
-    // Runs the test in a child of its own, whose threads nothing else made, and
-    // there sets the cap as the program starts under one: before the threads
-    // are kept small. False in the parent.
+    // In the test's own child, sets the cap as the program starts under one:
+    // before the threads are kept small. False in the parent.
     bool inChildUnderCap(rlim_t capBytes)
     {
-        if (!qEnvironmentVariableIsSet("PLOVA_HEAPS_CHILD")) {
-            testsupport::runCurrentTestInChild("PLOVA_HEAPS_CHILD", 300000);
+        if (!inAChildOfItsOwn())
             return false;
-        }
         // What the test's own libraries map stays well below the room.
         EXPECT_LT(testsupport::mappedBytes(), capBytes / 4);
         m_cap = std::make_unique<testsupport::AddressSpaceCap>(capBytes);
