@@ -11,7 +11,7 @@ const int guiWaitMs = 60000;
 #define WAIT_TRUE(expr) EXPECT_TRUE(QTest::qWaitFor([&] { return bool(expr); }, guiWaitMs)) << "waited for " #expr
 #define WAIT_EQ(a, b)                                                                                        \
     do {                                                                                                     \
-        QTest::qWaitFor([&] { return (a) == (b); }, guiWaitMs);                                              \
+        static_cast<void>(QTest::qWaitFor([&] { return (a) == (b); }, guiWaitMs));                            \
         EXPECT_EQ(a, b);                                                                                     \
     } while (0)
 #define ASSERT_WAIT_TRUE(expr) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(expr); }, guiWaitMs)) << "waited for " #expr

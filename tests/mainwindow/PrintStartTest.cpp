@@ -858,8 +858,9 @@ TEST_P(PrintStartLateMaterial, OtherFilamentGetsTheMismatch)
     EXPECT_EQ(presenter.ids(), QStringList{"MainMsgK"}) << qPrintable(presenter.ids().join(','));
     EXPECT_FALSE(confirmation.shown);
     EXPECT_TRUE(window->printJob() == nullptr);
-    if (answering == Answering::AfterTheNotice)
+    if (answering == Answering::AfterTheNotice) {
         EXPECT_TRUE(noticeUp) << "the answer came only after the notice was up";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Timings, PrintStartLateMaterial,

@@ -166,7 +166,6 @@ class StopLatency : public SliceInput, public ::testing::WithParamInterface<Stag
 
 TEST_P(StopLatency, TheStopReachesTheSliceWithinASecondOfTheInput)
 {
-    ZOLTfffProcessor& processor = window->processor();
     bool looked = false, stopWhileHeld = false;
     qint64 toStop = -1;
     QElapsedTimer sinceInput;
@@ -302,8 +301,9 @@ TEST_P(EscapeAfterTheClick, CancelsThatSliceAndNoOther)
         user.stop();
     }
     ASSERT_TRUE(sent);
-    if (GetParam() < 250)
+    if (GetParam() < 250) {
         EXPECT_FALSE(dialogAtKey) << "the dialog showed before its time";
+    }
     // The processor's own stop flag is no witness: the run clears it as it
     // begins, and a key handled before that is seen at the run's first look.
     EXPECT_EQ(layers(), 0) << "Escape did not stop the slice: it ran to its end";
