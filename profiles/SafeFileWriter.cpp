@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -358,6 +359,48 @@ bool SafeFileWriter::nameTemporary()
     }
     fail(QStringLiteral("cannot name the file beside %1: %2").arg(path(), lastError()));
     return false;
+}
+
+bool SafeFileWriter::renameTemporary()
+{
+    const int folder = m_place.folder();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray to = temporaryName(m_place.name());
+        const int slot = registerNamed(folder, to);
+        // Never over a file someone else made meanwhile.
+        int renamed = ::renameat2(folder, m_temporary.constData(), folder, to.constData(), RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EINVAL)
+            renamed = ::renameat(folder, m_temporary.constData(), folder, to.constData());
+        const int error = errno;
+        if (renamed == 0) {
+            unregisterNamed(m_registered);
+            m_registered = slot;
+            m_temporary = to;
+            return true;
+        }
+        unregisterNamed(slot);
+        if (error != EEXIST) {
+            errno = error;
+            break;
+        }
+    }
+    fail(QStringLiteral("cannot rename a file beside %1: %2").arg(path(), lastError()));
+    return false;
+}
+
+bool SafeFileWriter::tryFolder(const FilePlace& place, QString* error)
+{
+    SafeFileWriter probe(place);
+    QString why;
+    bool ok = probe.m_place.open(&why);
+    if (!ok)
+        probe.fail(why);
+    else if (probe.m_place.openDescriptor() < 0)
+        ok = probe.openTemporary(0600, false) && probe.nameTemporary() && probe.renameTemporary();
+    probe.cancel();
+    if (!ok && error)
+        *error = probe.errorString();
+    return ok;
 }
 
 bool SafeFileWriter::commitReplacing(const std::atomic<bool>* stop)

@@ -46,6 +46,12 @@ public:
     QString errorString() const { return m_error; }
     QString path() const { return m_place.path(); }
 
+    // Creates a file beside the place, names it, renames it and removes it:
+    // a folder that would refuse the file at its commit (read-only, not the
+    // user's, immutable) refuses now, before the work that makes the file.
+    // What stands at the place is not touched. True for a descriptor place.
+    static bool tryFolder(const FilePlace& place, QString* error);
+
     // Removes the named temporary files of every writer in the process. System
     // calls only, so an end that skips the writers' own clean-up (a signal
     // handler, a forced exit) may call it; unnamed ones go with the process.
@@ -56,6 +62,7 @@ private:
     bool openDescriptor();
     bool openTemporary(mode_t mode, bool exactMode);
     bool nameTemporary();
+    bool renameTemporary();
     bool commitThrough();
     bool commitReplacing(const std::atomic<bool>* stop);
     void dropTemporary();

@@ -8,15 +8,17 @@
 // failure. It refuses a plate the window would refuse (a model outside the
 // printable area), an output that is one of the files it reads, lies in the
 // program's shipped data or is one of its programs, and the output file is
-// replaced only by a whole job, in the folder checked at the start. Standard
-// output ("-", /dev/stdout) takes the job as it is open, appended to a file
-// opened to append, and is never replaced by the file's name; the timing
-// lines then go to standard error. Out of memory it says so and exits 1; on
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT and the like it stops, removes its
-// temporary files and exits with 128 + the signal; the output stays as it
-// was in both. A signal that comes once the new job is
-// in place ends the run as done (exit 0), saying so. A standard output nobody
-// reads any more loses the timing lines, not the job.
+// replaced only by a whole job, in the folder checked at the start; a folder
+// that takes no new file is refused then, before any model is read. A
+// descriptor ("-", /dev/stdout, /dev/fd/N, /proc/self/fd/N) takes the job as
+// it is open, appended to a file opened to append, and is never replaced by
+// the file's name; another process's descriptor is refused. With standard
+// output the timing lines go to standard error. Out of memory it says so and
+// exits 1; on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the like it stops, removes
+// its temporary files and exits with 128 + the signal; the output stays as it
+// was in both. A signal that comes once the new job is in place ends the run
+// as done (exit 0), saying so. A standard output nobody reads any more loses
+// the timing lines, not the job.
 #include "engine/ConfigSettings.h"
 #include "engine/GCodeExport.h"
 #include "engine/TextFormat.h"
@@ -59,6 +61,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/magic.h>
 #include <mutex>
 #include <new>
 #include <omp.h>
@@ -70,7 +73,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
-#include <sys/syscall.h>
+#include <sys/statfs.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -168,14 +171,55 @@ void removeTemporariesOnFatalSignals()
     }
 }
 
-// The pipe standing in for each standard stream closed when the run began;
-// st_ino 0 for one that was open.
-struct stat g_closedStream[3];
+// Each descriptor open when the run began, with the file it was open on: a
+// descriptor the output names must be one of these, not one the run opened
+// since (its signal watcher's, Qt's) under the same number.
+struct Inherited {
+    int fd;
+    dev_t device;
+    ino_t inode;
+};
+std::vector<Inherited> g_inherited;
+
+// Taken first thing, before the run opens anything.
+void noteInheritedDescriptors()
+{
+    auto note = [](int fd) {
+        struct stat status {};
+        if (::fstat(fd, &status) == 0)
+            g_inherited.push_back({fd, status.st_dev, status.st_ino});
+    };
+    const int list = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = list >= 0 ? ::fdopendir(list) : nullptr;
+    if (!folder) {
+        // Without /proc no other descriptor can be named but by "-".
+        if (list >= 0)
+            ::close(list);
+        for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+            note(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == 0 && fd != list && fd >= 0 && fd <= INT_MAX)
+            note(int(fd));
+    }
+    ::closedir(folder);
+}
+
+// Whether `fd` is open on the file it was open on when the run began.
+bool openWhenTheRunBegan(int fd, const struct stat& now)
+{
+    return std::any_of(g_inherited.begin(), g_inherited.end(), [&](const Inherited& was) {
+        return was.fd == fd && was.device == now.st_dev && was.inode == now.st_ino;
+    });
+}
 
 // Standard input, output and error closed when the run began: the first files
 // it opens would take their numbers, and the timing lines would go into them.
-// Each gets an end of a pipe whose other end is closed, so that a job sent to
-// it (/dev/stdout) is known for one that would go nowhere.
+// Each gets an end of a pipe whose other end is closed; a job sent to it
+// (/dev/stdout) is refused, as the stream was not open when the run began.
 void keepStandardStreamsOpen()
 {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -200,7 +244,6 @@ void keepStandardStreamsOpen()
         }
         if (other != fd)
             ::close(other);
-        ::fstat(fd, &g_closedStream[fd]);
     }
 }
 
@@ -414,35 +457,87 @@ int startThreads(int wanted)
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The standard stream the output names: "-" and /dev/stdout, or any other
-// name of descriptor 0, 1 or 2 of /proc/self/fd (a link the user made to
-// one), are written as the stream is open, never replaced by the name they
-// lead to; -1 for an output written by its name.
-int standardStreamNamed(const QString& output)
+// The process whose descriptors the folder `path` lists (/proc/<pid>/fd,
+// /proc/<pid>/task/<tid>/fd, reached by any name: /dev/fd, /proc/self/fd,
+// /proc/thread-self/fd); 0 for any other folder.
+long descriptorFolderOwner(const QByteArray& path)
+{
+    char resolved[PATH_MAX];
+    struct statfs system {};
+    if (!::realpath(path.constData(), resolved) || ::statfs(resolved, &system) != 0 || system.f_type != PROC_SUPER_MAGIC)
+        return 0;
+    const QList<QByteArray> parts = QByteArray(resolved).split('/');
+    // "", "proc", pid, "fd" or "", "proc", pid, "task", tid, "fd"
+    const bool listing = (parts.size() == 4 && parts[3] == "fd")
+        || (parts.size() == 6 && parts[3] == "task" && parts[5] == "fd");
+    bool number = false;
+    const long pid = parts.size() > 2 ? parts[2].toLong(&number) : 0;
+    return listing && parts[1] == "proc" && number && pid > 0 ? pid : 0;
+}
+
+// A descriptor's name in a listing as the kernel takes it: digits, no leading zero.
+int descriptorNumber(const QByteArray& name)
+{
+    bool number = false;
+    const int fd = name.toInt(&number);
+    const bool plain = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })
+        && (name.size() == 1 || name[0] != '0');
+    return number && plain ? fd : -1;
+}
+
+// What the output names when it names a descriptor.
+struct NamedDescriptor {
+    int fd = -1;         // the run's own descriptor to write through; -1 for none
+    std::string refusal; // why a descriptor it names is not written
+};
+
+// The descriptor the output names: "-", and any name of a descriptor of this
+// process (/dev/stdout, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N,
+// a link the user made to one, with a trailing slash or not) is written as it
+// is open, never replaced by the name of the file it is open on: that file may
+// be opened to append, or removed. Another process's descriptor is refused.
+// The one place that tells a descriptor from a file's path.
+NamedDescriptor descriptorNamed(const QString& output)
 {
     if (output == QLatin1String("-"))
-        return STDOUT_FILENO;
-    const QByteArray own = "/proc/" + QByteArray::number(::getpid());
-    const QByteArray thread = own + "/task/" + QByteArray::number(qlonglong(::syscall(SYS_gettid))) + "/fd";
+        return {STDOUT_FILENO, {}};
     QByteArray path = QFile::encodeName(output);
     for (int depth = 0; depth < 40; ++depth) {
+        while (path.size() > 1 && path.endsWith('/'))
+            path.chop(1);
         const int slash = path.lastIndexOf('/');
         const QByteArray name = path.mid(slash + 1);
         const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-        char resolved[PATH_MAX];
-        if (::realpath(folder.constData(), resolved) && (own + "/fd" == resolved || thread == resolved))
-            return name == "0" ? STDIN_FILENO : name == "1" ? STDOUT_FILENO : name == "2" ? STDERR_FILENO : -1;
+        if (const long owner = descriptorFolderOwner(folder)) {
+            struct stat thread {};
+            const bool own = owner == long(::getpid())
+                || ::stat(("/proc/self/task/" + QByteArray::number(qlonglong(owner))).constData(), &thread) == 0;
+            if (!own)
+                return {-1, "it is a descriptor of another process (" + std::to_string(owner)
+                                + "), which this run does not hold"};
+            const int fd = descriptorNumber(name);
+            if (fd < 0)
+                return {-1, "it names no descriptor"};
+            return {fd, {}};
+        }
         struct stat status {};
         char target[PATH_MAX];
         if (::lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return -1;
+            return {};
         const ssize_t n = ::readlink(path.constData(), target, sizeof target);
         if (n <= 0 || size_t(n) >= sizeof target)
-            return -1;
+            return {};
         const QByteArray to(target, int(n));
         path = to.startsWith('/') ? to : folder + '/' + to;
     }
-    return -1;
+    return {};
+}
+
+// The descriptor as messages name it.
+std::string descriptorName(int fd)
+{
+    static const char* const kStandard[] = {"standard input", "standard output", "standard error"};
+    return fd >= STDIN_FILENO && fd <= STDERR_FILENO ? kStandard[fd] : "descriptor " + std::to_string(fd);
 }
 
 // A file or a folder the program ships, and why the output may not be it.
@@ -535,14 +630,12 @@ OutputCheck checkOutput(const FilePlace& place, int stream, const QStringList& i
     struct stat standing {}, link {}, folder {};
     bool exists = false, isLink = false;
     if (stream >= 0) {
-        static const char* const kNames[] = {"input", "output", "error"};
-        const std::string named = std::string("it is standard ") + kNames[stream];
-        exists = ::fstat(place.openDescriptor(), &standing) == 0;
+        const std::string named = "it is " + descriptorName(stream);
         const int flags = ::fcntl(place.openDescriptor(), F_GETFL);
-        if (!exists || flags < 0)
-            check.refusal = named + ", which cannot be looked at";
-        else if (g_closedStream[stream].st_ino != 0 && sameFile(g_closedStream[stream], standing))
+        if (::fstat(place.openDescriptor(), &standing) != 0 || !openWhenTheRunBegan(stream, standing))
             check.refusal = named + ", which was closed when the run began";
+        else if (flags < 0)
+            check.refusal = named + ", which cannot be looked at";
         else if ((flags & O_ACCMODE) == O_RDONLY)
             check.refusal = named + ", which is open for reading only";
         if (!check.refusal.empty())
@@ -584,9 +677,16 @@ OutputCheck checkOutput(const FilePlace& place, int stream, const QStringList& i
     for (const ShippedFile& shipped : shippedFiles(&check.refusal)) {
         if (shipped.folder ? stream < 0 && sameFile(shipped.id, folder) : isIt(shipped.id)) {
             check.refusal = shipped.reason;
-            break;
+            return check;
         }
     }
+    if (!check.refusal.empty())
+        return check;
+    // A file to replace: a folder that takes no new file is told now, not
+    // after the whole slice.
+    QString why;
+    if (stream < 0 && (!exists || S_ISREG(standing.st_mode)) && !SafeFileWriter::tryFolder(place, &why))
+        check.refusal = "its folder takes no new file: " + why.toStdString();
     return check;
 }
 
@@ -718,6 +818,7 @@ bool insidePrintableArea(const zoltDataStorage& plate, const QStringList& names,
 // An allocation that fails anywhere ends the run with a line, not an abort.
 int main(int argc, char** argv)
 try {
+    noteInheritedDescriptors();
     keepStandardStreamsOpen();
     // A reader of the output that went away (`| head`) fails the write that
     // follows, which the run reports or, for a timing line, drops.
@@ -770,7 +871,8 @@ try {
            << PathFinder::PathInApplicationOwnDirectory(QStringLiteral("Config.xml"));
     // The output's place is held from here on: what is checked now is where
     // the job goes, whatever becomes of the path meanwhile.
-    const int stream = standardStreamNamed(output);
+    const NamedDescriptor named = descriptorNamed(output);
+    const int stream = named.fd;
     FilePlace place = stream >= 0 ? FilePlace::descriptor(stream, output) : FilePlace(output);
     // The job alone goes to standard output: the timing lines and what the
     // libraries print go to standard error instead.
@@ -780,7 +882,9 @@ try {
     }
     QString placeError;
     OutputCheck check;
-    if (!place.open(&placeError))
+    if (!named.refusal.empty())
+        check.refusal = named.refusal;
+    else if (stream < 0 && !place.open(&placeError))
         check.refusal = placeError.toStdString();
     else
         check = checkOutput(place, stream, inputs);

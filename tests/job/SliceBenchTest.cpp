@@ -23,9 +23,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -873,8 +877,9 @@ TEST_P(SliceBenchClosedOutput, NeverEndsTheRun)
     const QString out = c.gcodeThrough ? QStringLiteral("/dev/stdout") : output();
 
     int ends[2] = {-1, -1};
-    if (c.reader != ClosedOutput::ClosedOutright)
+    if (c.reader != ClosedOutput::ClosedOutright) {
         ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    }
     if (c.reader == ClosedOutput::GoneBefore)
         ::close(ends[0]);
     StdoutTo run(ends[1]);
@@ -947,8 +952,9 @@ TEST_P(SliceBenchNotAFile, IsRefusedWithTheReason)
     EXPECT_NE(err.find(said), std::string::npos) << err;
     EXPECT_EQ(err.find("No such device or address"), std::string::npos) << err;
     EXPECT_EQ(run.readAllStandardOutput().toStdString().find("not a regular file"), std::string::npos);
-    if (c.role != NotAFile::Output)
+    if (c.role != NotAFile::Output) {
         EXPECT_FALSE(QFile::exists(out));
+    }
     EXPECT_EQ(leftInTemp(), QStringList());
 }
 
@@ -1287,10 +1293,79 @@ TEST_F(SliceBenchShippedFiles, AFolderSwappedAsItIsOpenedIsCheckedAsOpened)
     }
 }
 
+// A child with descriptors of the test's set at the numbers asked for, as a
+// shell's `3>>f` gives them.
+class WithDescriptors : public QProcess {
+public:
+    // `fd` (the test's, closed on exec) becomes `number` in the child.
+    void give(int number, int fd) { m_given.push_back({number, fd}); }
+
+protected:
+    void setupChildProcess() override
+    {
+        // Out of the way first: a descriptor may stand at another's number, or at its own.
+        int moved[8];
+        for (size_t i = 0; i < m_given.size() && i < 8; ++i)
+            moved[i] = ::fcntl(m_given[i].second, F_DUPFD, 100);
+        for (size_t i = 0; i < m_given.size() && i < 8; ++i)
+            ::dup2(moved[i], m_given[i].first);
+    }
+
+private:
+    std::vector<std::pair<int, int>> m_given;
+};
+
+// A descriptor that closes with the scope.
+struct HeldFd {
+    int fd = -1;
+    explicit HeldFd(int opened = -1) : fd(opened) {}
+    ~HeldFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    HeldFd(const HeldFd&) = delete;
+    HeldFd& operator=(const HeldFd&) = delete;
+};
+
+// All of a file read through its descriptor, whatever its name became.
+std::string readThrough(int fd)
+{
+    std::string got;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n <= 0)
+            return got;
+        got.append(buffer, size_t(n));
+        at += n;
+    }
+}
+
+// What comes out of `fd` (not blocking) until `run` has ended and nothing is left.
+std::string drainWhileRunning(int fd, QProcess& run)
+{
+    std::string got;
+    const QDeadlineTimer patience(300000);
+    for (bool ended = false;;) {
+        pollfd ready {fd, POLLIN, 0};
+        ::poll(&ready, 1, 100);
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            got.append(buffer, size_t(n));
+        if (ended || patience.hasExpired())
+            return got;
+        ended = run.waitForFinished(0) || run.state() == QProcess::NotRunning;
+    }
+}
+
 // Outputs a user names, each written where it points, the same job every time.
-// Standard output ("-" or /dev/stdout) takes the job as it is open: a file
-// opened to append keeps what it held, the timing lines go to standard error,
-// and a file the run reads is refused.
+// A descriptor open when the run began ("-", /dev/stdout, /dev/fd/N,
+// /proc/self/fd/N, with a trailing slash or not) takes the job as it is open:
+// a file opened to append keeps what it held, one removed since is written
+// all the same and no file takes its name, the timing lines go to standard
+// error. What the rule refuses is refused, saying why.
 class SliceBenchOutputs : public SliceBenchEnds {
 protected:
     QString cube;
@@ -1313,81 +1388,279 @@ TEST_F(SliceBenchOutputs, GoWhereTheyPoint)
     ASSERT_TRUE(QDir().mkpath(dir.filePath("sub")));
     ASSERT_TRUE(QDir().mkpath(dir.filePath("kept")));
     ASSERT_TRUE(QFile::link(dir.filePath("kept/real.gcode"), dir.filePath("link.gcode")));
+    ASSERT_TRUE(QFile::link("/dev/fd/3", dir.filePath("to3.gcode")));
+    ASSERT_TRUE(testsupport::makeNotRegular("NamedPipe", dir.filePath("fifo.gcode")));
     // Another file system where there is one: a memory-backed folder.
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/slice-bench-XXXXXX"));
     const QString other = elsewhere.isValid() ? elsewhere.filePath("job.gcode") : dir.filePath("other.gcode");
+    const std::string held = "; what the file held before\n";
+    enum Open {
+        ByName,   // the job lands at `lands`
+        Nowhere,  // a device that keeps nothing
+        Fifo,     // `lands` is a named pipe the test reads
+        Pipe,     // descriptor `fd` is a pipe the test reads
+        Append,   // descriptor `fd` is `lands` opened to append
+        Truncate, // descriptor `fd` is `lands` opened afresh
+        Removed,  // descriptor `fd` is a file opened to append, removed before the run
+    };
     const struct {
         const char* name;
         QString output;
-        QString lands; // where the job is then
+        Open open;
+        QString lands = QString(); // where the job is then, for a file
+        int fd = -1;               // the descriptor the run gets
     } cases[] = {
-        {"a bare name", "bare.gcode", dir.filePath("bare.gcode")},
-        {"a relative path", "sub/relative.gcode", dir.filePath("sub/relative.gcode")},
-        {"an absolute path", dir.filePath("sub/absolute.gcode"), dir.filePath("sub/absolute.gcode")},
-        {"a link the user made", dir.filePath("link.gcode"), dir.filePath("kept/real.gcode")},
-        {"another file system", other, other},
+        {"a bare name", "bare.gcode", ByName, dir.filePath("bare.gcode")},
+        {"a relative path", "sub/relative.gcode", ByName, dir.filePath("sub/relative.gcode")},
+        {"an absolute path", dir.filePath("sub/absolute.gcode"), ByName, dir.filePath("sub/absolute.gcode")},
+        {"a link the user made", dir.filePath("link.gcode"), ByName, dir.filePath("kept/real.gcode")},
+        {"another file system", other, ByName, other},
+        {"/dev/null", "/dev/null", Nowhere},
+        {"a named pipe", dir.filePath("fifo.gcode"), Fifo, dir.filePath("fifo.gcode")},
+        {"/dev/stdout to a pipe", "/dev/stdout", Pipe, {}, 1},
+        {"- to a pipe", "-", Pipe, {}, 1},
+        {"/dev/stdout >> f", "/dev/stdout", Append, dir.filePath("f.gcode"), 1},
+        {"- >> f", "-", Append, dir.filePath("f.gcode"), 1},
+        {"/dev/stdout > f", "/dev/stdout", Truncate, dir.filePath("f.gcode"), 1},
+        {"/proc/self/fd/1/ >> f", "/proc/self/fd/1/", Append, dir.filePath("f.gcode"), 1},
+        {"/dev/fd/3 with 3>>f", "/dev/fd/3", Append, dir.filePath("f.gcode"), 3},
+        {"/dev/fd/3/ with 3>>f", "/dev/fd/3/", Append, dir.filePath("f.gcode"), 3},
+        {"a link the user made to /dev/fd/3, 3>>f", "to3.gcode", Append, dir.filePath("f.gcode"), 3},
+        {"/proc/self/fd/6 on a removed file", "/proc/self/fd/6", Removed, dir.filePath("c.gcode"), 6},
+        {"/proc/thread-self/fd/4 with 4>f", "/proc/thread-self/fd/4", Truncate, dir.filePath("f.gcode"), 4},
+        {"/dev/fd/7 into a pipe", "/dev/fd/7", Pipe, {}, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunResult r = runProgram(QStringLiteral("slice_bench"), {"KV520", "PLA", c.output, cube}, dir.path());
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_TRUE(testsupport::readFile(c.lands) == job) << "not the job";
+        if (c.open != ByName && !c.lands.isEmpty() && c.open != Fifo)
+            testsupport::writeFile(c.lands, held);
+        HeldFd file, reading, writing;
+        WithDescriptors run;
+        if (c.open == Append || c.open == Removed || c.open == Truncate) {
+            const int flags = c.open == Truncate ? O_TRUNC : O_APPEND;
+            file.fd = ::open(QFile::encodeName(c.lands).constData(), O_RDWR | O_CLOEXEC | flags);
+            ASSERT_GE(file.fd, 0);
+            run.give(c.fd, file.fd);
+            if (c.open == Removed) {
+                ASSERT_TRUE(QFile::remove(c.lands));
+            }
+        } else if (c.open == Pipe && c.fd != STDOUT_FILENO) {
+            int ends[2];
+            ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+            reading.fd = ends[0];
+            ASSERT_EQ(::fcntl(reading.fd, F_SETFL, O_NONBLOCK), 0);
+            writing.fd = ends[1];
+            run.give(c.fd, writing.fd);
+        } else if (c.open == Fifo) {
+            reading.fd = ::open(QFile::encodeName(c.lands).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reading.fd, 0);
+        }
+        const QStringList before = besideTheOutput();
+        run.setWorkingDirectory(dir.path());
+        start(run, {"KV520", "PLA", c.output, cube});
+        // The run holds its own end now: the pipe ends with it.
+        if (writing.fd >= 0)
+            ::close(std::exchange(writing.fd, -1));
+        std::string got;
+        if (reading.fd >= 0)
+            got = drainWhileRunning(reading.fd, run);
+        ASSERT_TRUE(run.state() == QProcess::NotRunning || run.waitForFinished(300000));
+        const std::string err = run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.exitCode(), 0) << err;
+        const bool kept = c.open == Append || c.open == Removed;
+        if (c.open == Pipe && c.fd == STDOUT_FILENO)
+            got = run.readAllStandardOutput().toStdString();
+        else if (file.fd >= 0)
+            got = readThrough(file.fd);
+        else if (c.open == ByName)
+            got = testsupport::readFile(c.lands);
+        if (c.open != Nowhere) {
+            EXPECT_TRUE(got == (kept ? held : std::string()) + job) << "not what it held, then the job alone";
+        }
+        if (c.fd == STDOUT_FILENO) {
+            // The timing lines go beside the job, not into it.
+            EXPECT_NE(err.find("layers             : "), std::string::npos) << err;
+        }
+        // A descriptor gives no file a name: not "-", not "c.gcode (deleted)".
+        if (c.open != ByName) {
+            EXPECT_EQ(besideTheOutput(), before);
+        }
+        EXPECT_EQ(leftInTemp(), QStringList());
     }
     EXPECT_TRUE(QFileInfo(dir.filePath("link.gcode")).isSymLink()) << "the user's link was replaced";
+    EXPECT_TRUE(QFileInfo(dir.filePath("to3.gcode")).isSymLink()) << "the user's link was replaced";
 }
 
-TEST_F(SliceBenchOutputs, StandardOutputTakesTheJobAsItIsOpen)
+// A descriptor the rule refuses: one open on a file the run reads, one of
+// another process, one the run was not given. Nothing is read or written.
+TEST_F(SliceBenchOutputs, ADescriptorTheRuleRefusesIsToldWhy)
 {
+    const std::string cubeBytes = testsupport::readFile(cube);
+    const QString f = dir.filePath("f.gcode");
     const std::string held = "; what the file held before\n";
-    enum To { Pipe, Append, Truncate };
+    testsupport::writeFile(f, held);
+    // The test's own descriptor on f: another process's, to the run.
+    const HeldFd mine(::open(QFile::encodeName(f).constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    ASSERT_GE(mine.fd, 0);
+    const QString others = QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(mine.fd);
+    const std::string another = "it is a descriptor of another process (" + std::to_string(::getpid()) + ")";
     const struct {
         const char* name;
-        const char* output;
-        To to;
+        QString output;
+        int fd;         // the descriptor the run gets open on `on`, to append; -1 for none
+        QString on;
+        std::string said;
     } cases[] = {
-        {"/dev/stdout to a pipe", "/dev/stdout", Pipe},
-        {"- to a pipe", "-", Pipe},
-        {"/dev/stdout >> f", "/dev/stdout", Append},
-        {"- >> f", "-", Append},
-        {"/dev/stdout > f", "/dev/stdout", Truncate},
+        {"- >> the model", "-", 1, cube, "is the input " + cube.toStdString()},
+        {"/dev/stdout >> the model", "/dev/stdout", 1, cube, "is the input " + cube.toStdString()},
+        {"/dev/fd/3 with 3>> the model", "/dev/fd/3", 3, cube, "is the input " + cube.toStdString()},
+        {"/proc/self/fd/6/ with 6>> the model", "/proc/self/fd/6/", 6, cube, "is the input " + cube.toStdString()},
+        {"another process's descriptor on f", others, -1, {}, another},
+        {"another process's descriptor on f, a trailing slash", others + "/", -1, {}, another},
+        {"a descriptor the run was not given", "/dev/fd/200", -1, {},
+         "it is descriptor 200, which was closed when the run began"},
+        {"a name in /dev/fd that is no descriptor", "/dev/fd/03", -1, {}, "it names no descriptor"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString f = dir.filePath("f.gcode");
-        testsupport::writeFile(f, held);
-        QProcess run;
-        if (c.to != Pipe)
-            run.setStandardOutputFile(f, c.to == Append ? QIODevice::Append : QIODevice::Truncate);
-        run.setWorkingDirectory(dir.path());
+        const QStringList before = besideTheOutput();
+        HeldFd on;
+        WithDescriptors run;
+        if (c.fd >= 0) {
+            on.fd = ::open(QFile::encodeName(c.on).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            ASSERT_GE(on.fd, 0);
+            run.give(c.fd, on.fd);
+        }
         start(run, {"KV520", "PLA", c.output, cube});
         ASSERT_TRUE(run.waitForFinished(300000));
         const std::string err = run.readAllStandardError().toStdString();
-        EXPECT_EQ(run.exitCode(), 0) << err;
-        const std::string got = c.to == Pipe ? run.readAllStandardOutput().toStdString() : testsupport::readFile(f);
-        EXPECT_TRUE(got == (c.to == Append ? held : std::string()) + job) << "not what it held, then the job alone";
-        // The timing lines go beside the job, not into it.
-        EXPECT_NE(err.find("layers             : "), std::string::npos) << err;
-        EXPECT_FALSE(QFile::exists(dir.filePath("-"))) << "written to a file named -";
+        EXPECT_EQ(run.exitCode(), 1) << err;
+        EXPECT_NE(err.find("slice_bench: "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.output.toStdString()), std::string::npos) << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_NE(err.find("refused, nothing was written"), std::string::npos) << err;
+        EXPECT_EQ(run.readAllStandardOutput().toStdString().find("is loaded"), std::string::npos) << "a model was read";
+        EXPECT_EQ(testsupport::readFile(cube), cubeBytes) << "the model was written over";
+        EXPECT_EQ(testsupport::readFile(f), held) << "f was written";
+        EXPECT_EQ(besideTheOutput(), before);
         EXPECT_EQ(leftInTemp(), QStringList());
     }
 }
 
-TEST_F(SliceBenchOutputs, StandardOutputOpenOnAnInputIsRefused)
-{
-    const std::string cubeBytes = testsupport::readFile(cube);
-    for (const char* output : {"-", "/dev/stdout"}) {
-        SCOPED_TRACE(output);
-        QProcess run;
-        run.setStandardOutputFile(cube, QIODevice::Append);
-        start(run, {"KV520", "PLA", output, cube});
-        ASSERT_TRUE(run.waitForFinished(300000));
-        const std::string err = run.readAllStandardError().toStdString();
-        EXPECT_EQ(run.exitCode(), 1) << err;
-        EXPECT_NE(err.find(std::string("slice_bench: the output ") + output + " is the input "), std::string::npos)
-            << err;
-        EXPECT_EQ(testsupport::readFile(cube), cubeBytes) << "the model was written over";
+// The ways an output folder comes to take no new file, each stopping root too.
+struct UnwritableFolder {
+    const char* name;
+    enum { Mode, ReadOnlyMount, Immutable } how;
+    bool earlier; // a job from before stands at the output
+};
+
+void PrintTo(const UnwritableFolder& c, std::ostream* os) { *os << c.name; }
+
+// Runs its child without the right to pass over a file's mode, which root
+// has: a folder of mode 555 then stops it as it stops anyone else.
+class WithoutModeOverride : public QProcess {
+protected:
+    void setupChildProcess() override
+    {
+        if (::geteuid() == 0
+            && (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0
+                || ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
+            ::_exit(111);
     }
+};
+
+class SliceBenchUnwritableFolder : public SliceBenchEnds, public ::testing::WithParamInterface<UnwritableFolder> {
+protected:
+    QString folder;
+    bool immutable = false;
+
+    void TearDown() override
+    {
+        if (immutable)
+            QProcess::execute("chattr", {"-i", folder});
+        if (!folder.isEmpty())
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // `args` of `program` run with the folder as the case makes it.
+    void startIn(QProcess& run, const QString& program, const QStringList& args)
+    {
+        if (GetParam().how != UnwritableFolder::ReadOnlyMount) {
+            start(run, args, 8, program);
+            return;
+        }
+        // In a mount space of the run's own; anyone but root maps themselves to root in it first.
+        start(run,
+              QStringList {geteuid() == 0 ? "-m" : "-rm", "/bin/sh", "-c",
+                           "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && shift && exec \"$@\"",
+                           "sh", folder, program}
+                  + args,
+              8, QStringLiteral("/usr/bin/unshare"));
+    }
+};
+
+// A folder that takes no new file (its mode, a read-only mount, the immutable
+// flag) is told at once: before the model, a hundred thousand triangles, is
+// read, as the run's own line about it shows; the earlier job stays as it was
+// and nothing is left beside it.
+TEST_P(SliceBenchUnwritableFolder, IsRefusedBeforeTheModelIsRead)
+{
+    const UnwritableFolder& c = GetParam();
+    const QString model = sphere("sphere.stl", 225);
+    folder = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString out = folder + "/job.gcode";
+    if (c.earlier)
+        testsupport::writeFile(out, earlier);
+    if (c.how == UnwritableFolder::Mode) {
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    } else if (c.how == UnwritableFolder::Immutable) {
+        QProcess chattr;
+        chattr.start("chattr", {"+i", folder});
+        immutable = chattr.waitForFinished(60000) && chattr.exitStatus() == QProcess::NormalExit
+            && chattr.exitCode() == 0;
+        if (!immutable)
+            GTEST_SKIP() << "chattr +i cannot be set here: " << chattr.readAllStandardError().toStdString();
+    }
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    // The folder stops a plain shell as it is made: the case is what it says.
+    WithoutModeOverride shell;
+    startIn(shell, "/bin/sh", {"-c", ": > \"$0/probe\"", folder});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    const std::string shellSaid = shell.readAllStandardError().toStdString();
+    if (c.how == UnwritableFolder::ReadOnlyMount && shellSaid.find("mount") != std::string::npos)
+        GTEST_SKIP() << "no mount here: " << shellSaid;
+    ASSERT_NE(shell.exitCode(), 111) << "the run cannot be kept from passing over the folder's mode";
+    ASSERT_NE(shell.exitCode(), 0) << "the folder takes a new file";
+    ASSERT_FALSE(QFile::exists(folder + "/probe"));
+
+    WithoutModeOverride run;
+    startIn(run, testsupport::binDir() + "/slice_bench", {"KV520", "PLA", out, model});
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const std::string err = run.readAllStandardError().toStdString();
+    const std::string said = run.readAllStandardOutput().toStdString();
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(run.exitCode(), 1) << err;
+    EXPECT_NE(err.find("slice_bench: cannot write the output " + out.toStdString() + ": its folder takes no new file: "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("; refused, nothing was written"), std::string::npos) << err;
+    EXPECT_EQ(said.find("is loaded"), std::string::npos) << "the model was read first:\n" << said;
+    if (c.earlier) {
+        EXPECT_TRUE(testsupport::readFile(out) == earlier) << "the earlier job changed";
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    EXPECT_EQ(leftInTemp(), QStringList());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SliceBenchUnwritableFolder,
+    ::testing::Values(UnwritableFolder {"mode 555 over an earlier job", UnwritableFolder::Mode, true},
+                      UnwritableFolder {"mode 555, a new file", UnwritableFolder::Mode, false},
+                      UnwritableFolder {"a read-only mount", UnwritableFolder::ReadOnlyMount, true},
+                      UnwritableFolder {"the immutable flag", UnwritableFolder::Immutable, true}),
+    [](const ::testing::TestParamInfo<UnwritableFolder>& info) { return std::to_string(info.index); });
 
 // A signal during the last steps: before the new job is in place the earlier
 // one stays and the run ends stopped; once it is in place the run ends as
@@ -1420,8 +1693,9 @@ TEST_P(SliceBenchLastStep, EndsAsTheOutputStands)
     ASSERT_TRUE(run.startTo(c.holdAt, testsupport::binDir() + "/slice_bench", {"KV520", "PLA", out, cube}, temp.path(),
                             hold))
         << run.err();
-    if (c.noUnnamedFiles)
+    if (c.noUnnamedFiles) {
         EXPECT_EQ(besideTheOutput().size(), before.size() + 1) << "the temporary has a name";
+    }
     ASSERT_EQ(::kill(pid_t(run.processId()), SIGTERM), 0);
     // Taken by the run before it goes on: the step's outcome is then certain.
     run.waitForError("slice_bench: Terminated: stopping\n");
