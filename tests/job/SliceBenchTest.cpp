@@ -1497,13 +1497,17 @@ TEST_F(SliceBenchOutputs, ADescriptorTheRuleRefusesIsToldWhy)
 {
     const std::string cubeBytes = testsupport::readFile(cube);
     const QString f = dir.filePath("f.gcode");
-    const std::string held = "; what the file held before\n";
-    testsupport::writeFile(f, held);
+    testsupport::writeFile(f, "; what the file held before\n");
     // The test's own descriptor on f: another process's, to the run.
     const HeldFd mine(::open(QFile::encodeName(f).constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
     ASSERT_GE(mine.fd, 0);
     const QString others = QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(mine.fd);
     const std::string another = "it is a descriptor of another process (" + std::to_string(::getpid()) + ")";
+    // The lowest number the run is not given: the run's own files take it.
+    int notGiven = 3;
+    for (int flags; (flags = ::fcntl(notGiven, F_GETFD)) >= 0 && !(flags & FD_CLOEXEC);)
+        ++notGiven;
+    const QString notGivenName = QStringLiteral("/dev/fd/%1").arg(notGiven);
     const struct {
         const char* name;
         QString output;
@@ -1519,11 +1523,14 @@ TEST_F(SliceBenchOutputs, ADescriptorTheRuleRefusesIsToldWhy)
         {"another process's descriptor on f, a trailing slash", others + "/", -1, {}, another},
         {"a descriptor the run was not given", "/dev/fd/200", -1, {},
          "it is descriptor 200, which was closed when the run began"},
+        {"one the run was not given, at a number it opens", notGivenName, -1, {},
+         "it is descriptor " + std::to_string(notGiven) + ", which was closed when the run began"},
         {"a name in /dev/fd that is no descriptor", "/dev/fd/03", -1, {}, "it names no descriptor"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = besideTheOutput();
+        const std::string fBefore = testsupport::readFile(f);
         HeldFd on;
         WithDescriptors run;
         if (c.fd >= 0) {
@@ -1541,7 +1548,7 @@ TEST_F(SliceBenchOutputs, ADescriptorTheRuleRefusesIsToldWhy)
         EXPECT_NE(err.find("refused, nothing was written"), std::string::npos) << err;
         EXPECT_EQ(run.readAllStandardOutput().toStdString().find("is loaded"), std::string::npos) << "a model was read";
         EXPECT_EQ(testsupport::readFile(cube), cubeBytes) << "the model was written over";
-        EXPECT_EQ(testsupport::readFile(f), held) << "f was written";
+        EXPECT_EQ(testsupport::readFile(f), fBefore) << "f was written";
         EXPECT_EQ(besideTheOutput(), before);
         EXPECT_EQ(leftInTemp(), QStringList());
     }
