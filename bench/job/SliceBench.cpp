@@ -464,7 +464,8 @@ long descriptorFolderOwner(const QByteArray& path)
 {
     char resolved[PATH_MAX];
     struct statfs system {};
-    if (!::realpath(path.constData(), resolved) || ::statfs(resolved, &system) != 0 || system.f_type != PROC_SUPER_MAGIC)
+    if (!::realpath(path.constData(), resolved) || ::statfs(resolved, &system) != 0
+        || system.f_type != PROC_SUPER_MAGIC)
         return 0;
     const QList<QByteArray> parts = QByteArray(resolved).split('/');
     // "", "proc", pid, "fd" or "", "proc", pid, "task", tid, "fd"
@@ -480,8 +481,9 @@ int descriptorNumber(const QByteArray& name)
 {
     bool number = false;
     const int fd = name.toInt(&number);
-    const bool plain = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })
-        && (name.size() == 1 || name[0] != '0');
+    const bool digits =
+        !name.isEmpty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool plain = digits && (name.size() == 1 || name[0] != '0');
     return number && plain ? fd : -1;
 }
 
@@ -698,7 +700,7 @@ void printUsage(std::FILE* to)
                      "shipped profile (or the given profile file) into the output file, and prints\n"
                      "the time of each step, the layer count and the peak memory. The output file is\n"
                      "replaced only by a whole job; \"-\" writes it to standard output as that is\n"
-                     "open. Give a path that starts with '-' after \"--\".\n");
+                     "open, /dev/fd/N to descriptor N. Give a path that starts with '-' after \"--\".\n");
 }
 
 int usage()

@@ -1649,9 +1649,8 @@ TEST_P(SliceBenchUnwritableFolder, IsRefusedBeforeTheModelIsRead)
     const std::string said = run.readAllStandardOutput().toStdString();
     ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << err;
     EXPECT_EQ(run.exitCode(), 1) << err;
-    EXPECT_NE(err.find("slice_bench: cannot write the output " + out.toStdString() + ": its folder takes no new file: "),
-              std::string::npos)
-        << err;
+    const std::string refused = "slice_bench: cannot write the output " + out.toStdString() + ": ";
+    EXPECT_NE(err.find(refused + "its folder takes no new file: "), std::string::npos) << err;
     EXPECT_NE(err.find("; refused, nothing was written"), std::string::npos) << err;
     EXPECT_EQ(said.find("is loaded"), std::string::npos) << "the model was read first:\n" << said;
     if (c.earlier) {
