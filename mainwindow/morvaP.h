@@ -250,6 +250,9 @@ public:
     // Runs on the thumbnail's thread before each drawing, given its stop
     // flag; a test holds the drawing there.
     void setThumbnailHold(std::function<void(const std::atomic<bool>&)> hold) { m_thumbnailHold = std::move(hold); }
+    // Asked each time the window sees a read has ended; while it answers true
+    // the read counts as still running, so a test's input lands in it.
+    void setReadHold(std::function<bool()> hold) { m_readHold = std::move(hold); }
     // The plate made ready for a run, as the processor's stop watcher names its
     // looks: "carrying" the models into their meshes, then "overlap".
     static constexpr const char* kPlacingStage = "placing";
@@ -444,6 +447,14 @@ private:
     // Models of a load are being placed: the event loop turns meanwhile, and
     // a file dropped then would be placed among them.
     bool m_placing = false;
+    // One load, from its file chosen until its models are placed: input is
+    // held off the plate and Escape cancels it (morvaP_loading.cpp).
+    class LoadRun;
+    LoadRun* m_loadRun = nullptr;
+    std::function<bool()> m_readHold;
+    bool m_loadRunningTold = false; // the "a model is loading" message is up
+    // Says that a load runs, in place of the drop or Load the user asked for.
+    void tellLoadRunning();
 
     // ---- Values of an opened G-code file
     QString m_gcodePrinterModel;
