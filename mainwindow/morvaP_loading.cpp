@@ -128,12 +128,16 @@ void morvaP::LoadModelFile()
     const QString filter = QStringLiteral("All supported formats (*.ply *.obj *.stl *.amf )") + ";;" + tabs
         + "Stanford Polygon Library (*.ply)" + ";;" + tabs + "Object (*.obj) " + ";;" + tabs
         + "Stereolithography (*.stl) " + ";;" + tabs + "Additive Manufacturing File(*.amf)";
-    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Open 3D model"), QString(), filter);
+    QFileDialog dialog(this, tr("Open 3D model"), QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    // The keyboard back to the window as the dialog goes, as a window manager
+    // gives it back: without one it goes nowhere, and Escape with it.
+    connect(&dialog, &QDialog::finished, this, [this] { activateWindow(); });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return;
-    // The keyboard back to the window, as a window manager gives it back:
-    // without one it goes nowhere once the dialog is gone.
-    activateWindow();
     const LoadRun load(*this);
     setNormalViewerMode();
     for (const QString& file : files) {

@@ -313,6 +313,7 @@ TEST_P(EscapeAfterOpen, CancelsTheLoadAndKeepsThePlate)
     std::thread sender;
     std::atomic<bool> sent {false};
     std::atomic<xcb_window_t> focusAtKey {XCB_NONE};
+    std::atomic<int> waitedMs {0};
     bool answered = false;
     QTimer open;
     QObject::connect(&open, &QTimer::timeout, [&] {
@@ -340,6 +341,19 @@ TEST_P(EscapeAfterOpen, CancelsTheLoadAndKeepsThePlate)
             sender = std::thread([&, at] {
                 XUser key;
                 std::this_thread::sleep_until(at);
+                // Off the window the key reaches us only once the keyboard
+                // is the window's again: waited for, so the row does not
+                // hang on how soon the window's thread gets to it. A key
+                // sent after ten seconds without it is lost, as a user's.
+                const auto due = std::chrono::steady_clock::now();
+                if (c.pointer == Pointer::OffTheWindow) {
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (key.focus() == key.root() && std::chrono::steady_clock::now() < until)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                waitedMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - due)
+                                   .count());
                 focusAtKey = key.focus();
                 key.pressKey(kEscape);
                 sent = true;
@@ -361,8 +375,9 @@ TEST_P(EscapeAfterOpen, CancelsTheLoadAndKeepsThePlate)
     ASSERT_TRUE(sent) << "the key was never sent";
     EXPECT_TRUE(QTest::qWaitFor([&mark] { return mark.seen; }, 60000)) << "the key never came";
     const xcb_window_t focus = focusAtKey;
-    std::printf("%s: the keyboard at the key was %s\n", c.name,
-                focus == windowId ? "the window's" : focus == user.root() ? "the root window's" : "elsewhere");
+    std::printf("%s: the keyboard at the key was %s (key %d ms past its time)\n", c.name,
+                focus == windowId ? "the window's" : focus == user.root() ? "the root window's" : "elsewhere",
+                waitedMs.load());
     expectPlateKept();
 }
 
