@@ -250,9 +250,11 @@ public:
     // Runs on the thumbnail's thread before each drawing, given its stop
     // flag; a test holds the drawing there.
     void setThumbnailHold(std::function<void(const std::atomic<bool>&)> hold) { m_thumbnailHold = std::move(hold); }
-    // Asked each time the window sees a read has ended; while it answers true
-    // the read counts as still running, so a test's input lands in it.
-    void setReadHold(std::function<bool()> hold) { m_readHold = std::move(hold); }
+    // While it answers true, a load does not move on, so a test's input lands
+    // in it: a read that has ended counts as running, and placing waits
+    // before its next model. Asked as the window looks at the read and at
+    // every step of placing.
+    void setLoadHold(std::function<bool()> hold) { m_loadHold = std::move(hold); }
     // The plate made ready for a run, as the processor's stop watcher names its
     // looks: "carrying" the models into their meshes, then "overlap".
     static constexpr const char* kPlacingStage = "placing";
@@ -451,7 +453,7 @@ private:
     // held off the plate and Escape cancels it (morvaP_loading.cpp).
     class LoadRun;
     LoadRun* m_loadRun = nullptr;
-    std::function<bool()> m_readHold;
+    std::function<bool()> m_loadHold;
     bool m_loadRunningTold = false; // the "a model is loading" message is up
     // Says that a load runs, in place of the drop or Load the user asked for.
     void tellLoadRunning();

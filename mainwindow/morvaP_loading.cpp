@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -206,7 +207,7 @@ bool morvaP::readModelFile(const QString& path, std::vector<zoltVolume>& models)
         // input blocker); the dialog, once shown, takes the input.
         QEventLoop wait;
         const auto lookEnded = [&] {
-            if (read.outcome() != ModelRead::Outcome::Running && !(m_readHold && m_readHold()))
+            if (read.outcome() != ModelRead::Outcome::Running && !(m_loadHold && m_loadHold()))
                 wait.quit();
         };
         connect(&read, &ModelRead::ended, &wait, lookEnded);
@@ -282,6 +283,11 @@ bool morvaP::placeLoadedModels(std::vector<zoltVolume>& models)
         if (!dialog->isVisible() && sinceEvents.elapsed() >= kEventsEveryMs) {
             QCoreApplication::processEvents();
             sinceEvents.restart();
+        }
+        // A test's hold: placing waits here, the window answering as above.
+        while (m_loadHold && m_loadHold() && !dialog->wasCanceled()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
         }
         return !dialog->wasCanceled();
     };

@@ -230,7 +230,7 @@ protected:
     }
     void TearDown() override
     {
-        window->setReadHold({});
+        window->setLoadHold({});
         WindowTest::TearDown();
     }
     QVector3D position(int i) const
@@ -295,7 +295,7 @@ TEST_P(EscapeAfterOpen, CancelsTheLoadAndKeepsThePlate)
     const OwnPace pace;
     XUser user;
     MarkSeen mark(user.markType());
-    window->setReadHold([&mark] { return !mark.seen; });
+    window->setLoadHold([&mark] { return !mark.seen; });
 
     auto* viewer = part<Viewer>(*window, "viewer");
     QPoint pointerAt = viewer->mapToGlobal(viewer->rect().center());
@@ -399,6 +399,52 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase {"tag300ms", attributeTag, 300, Pointer::OverThePlate}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
+// Escape while the models are placed, before placing's dialog shows (here it
+// never does): the keyboard is the window's, the event loop turns between
+// models, and the key must reach the load there, not wait for a dialog.
+// Placing is held after its first model until the key has come.
+TEST_F(LoadInput, EscapeWhilePlacingBeforeItsDialogCancelsThePlacing)
+{
+    const QString path = threeThousand(dir);
+    const OwnPace pace;
+    const QByteArray showAfter = qgetenv("PLOVA_PROGRESS_SHOW_AFTER_MS");
+    qputenv("PLOVA_PROGRESS_SHOW_AFTER_MS", "3600000");
+    XUser user;
+    MarkSeen mark(user.markType());
+    window->setLoadHold([&] { return count() >= 2 && !mark.seen; });
+    auto* viewer = part<Viewer>(*window, "viewer");
+    user.movePointer(viewer->mapToGlobal(viewer->rect().center()));
+    bool sent = false, dialogAtKey = true;
+    int placedAtKey = 0;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (sent || count() < 2)
+            return;
+        sent = true;
+        placedAtKey = count() - 1;
+        dialogAtKey = shownProgress() != nullptr;
+        user.pressKey(kEscape);
+        user.mark(xcb_window_t(window->winId()));
+    });
+    press.start(1);
+    testing::internal::CaptureStdout();
+    const bool loaded = window->loadModelFile(path);
+    testing::internal::GetCapturedStdout();
+    press.stop();
+    window->setLoadHold({});
+    if (showAfter.isNull())
+        qunsetenv("PLOVA_PROGRESS_SHOW_AFTER_MS");
+    else
+        qputenv("PLOVA_PROGRESS_SHOW_AFTER_MS", showAfter);
+
+    ASSERT_TRUE(sent) << "placing never began";
+    EXPECT_EQ(placedAtKey, 1);
+    EXPECT_FALSE(dialogAtKey);
+    EXPECT_TRUE(QTest::qWaitFor([&mark] { return mark.seen; }, 60000)) << "the key never came";
+    EXPECT_FALSE(loaded) << "the models were placed";
+    expectPlateKept();
+}
+
 // ---- A drop or Load while a load runs
 
 enum class Intrusion { Drop, LoadClick };
@@ -447,7 +493,7 @@ TEST_P(WhileLoading, IsToldAndTheLoadEndsUnchanged)
     // without it is only a guard against a hang.
     QElapsedTimer guard;
     guard.start();
-    window->setReadHold([&] { return presenter.messages.empty() && guard.elapsed() < 60000; });
+    window->setLoadHold([&] { return presenter.messages.empty() && guard.elapsed() < 60000; });
     XUser user;
     bool acted = false, dialogAtAct = false;
     QTimer act;
@@ -470,7 +516,7 @@ TEST_P(WhileLoading, IsToldAndTheLoadEndsUnchanged)
     const bool loaded = window->loadModelFile(twenty);
     testing::internal::GetCapturedStdout();
     act.stop();
-    window->setReadHold({});
+    window->setLoadHold({});
 
     ASSERT_TRUE(acted);
     EXPECT_EQ(dialogAtAct, c.dialogUp);
@@ -525,7 +571,7 @@ TEST_F(LoadInput, LoadingMessageInTheRealDialog)
         windowinput::clickThroughWindow(modal->findChild<QPushButton*>("buttonOK"));
     });
     watch.start(10);
-    window->setReadHold([&text] { return text.isEmpty(); });
+    window->setLoadHold([&text] { return text.isEmpty(); });
     bool dropped = false;
     QTimer::singleShot(0, [&] {
         dropped = true;
