@@ -9,6 +9,7 @@
 #include "common/FormPart.h"
 #include "common/Shots.h"
 #include "common/WindowInput.h"
+#include "dialogs/IconDialog.h"
 #include "viewer/VboVolume.h"
 #include "viewer/Viewer.h"
 
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -107,6 +109,13 @@ public:
         message.window = window;
         message.type = m_markType;
         xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        sync();
+    }
+    // The keyboard given to `window`, as a window manager gives it to the
+    // window the user clicks.
+    void giveKeyboard(xcb_window_t window)
+    {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
         sync();
     }
     // The window the X server gives the keyboard to now.
@@ -440,6 +449,42 @@ TEST_F(LoadInput, EscapeWhilePlacingBeforeItsDialogCancelsThePlacing)
     ASSERT_TRUE(sent) << "placing never began";
     EXPECT_EQ(placedAtKey, 1);
     EXPECT_FALSE(dialogAtKey);
+    EXPECT_TRUE(QTest::qWaitFor([&mark] { return mark.seen; }, 60000)) << "the key never came";
+    EXPECT_FALSE(loaded) << "the models were placed";
+    expectPlateKept();
+}
+
+// Escape in another window of ours during a load: the tool window beside the
+// plate has the keyboard (the user clicked it; the load turned the click
+// away, the window manager did not).
+TEST_F(LoadInput, EscapeInTheToolWindowCancelsTheLoad)
+{
+    const QString path = threeThousand(dir);
+    const OwnPace pace;
+    part<Viewer>(*window, "viewer")->selectVolume(0);
+    window->showMoveDialog();
+    QPointer<IconDialog> tool = window->toolDialog();
+    ASSERT_FALSE(tool.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tool.data(), 60000));
+    XUser user;
+    MarkSeen mark(user.markType());
+    window->setLoadHold([&mark] { return !mark.seen; });
+    bool sent = false, toolHadKeyboard = false;
+    QTimer::singleShot(0, [&] {
+        sent = true;
+        const xcb_window_t toolId = xcb_window_t(tool->winId());
+        user.giveKeyboard(toolId);
+        toolHadKeyboard = user.focus() == toolId;
+        user.pressKey(kEscape);
+        user.mark(xcb_window_t(window->winId()));
+    });
+    testing::internal::CaptureStdout();
+    const bool loaded = window->loadModelFile(path);
+    testing::internal::GetCapturedStdout();
+    window->setLoadHold({});
+
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(toolHadKeyboard);
     EXPECT_TRUE(QTest::qWaitFor([&mark] { return mark.seen; }, 60000)) << "the key never came";
     EXPECT_FALSE(loaded) << "the models were placed";
     expectPlateKept();
