@@ -594,10 +594,18 @@ INSTANTIATE_TEST_SUITE_P(Intrusions, WhileLoading,
                              return std::string(info.param.name);
                          });
 
-// The message in the program's own dialog over the window, for a look.
-TEST_F(LoadInput, LoadingMessageInTheRealDialog)
+// The message in the program's own dialog over the window, in each language
+// the program speaks, for a look.
+struct LanguageCase {
+    const char* lang;
+    const char* text;
+};
+
+class LoadingMessage : public LoadInput, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LoadingMessage, InTheRealDialog)
 {
-    storeValue("lang", "en");
+    storeValue("lang", GetParam().lang);
     window.reset();
     openShown();
     setMessagePresenter(nullptr);
@@ -611,7 +619,8 @@ TEST_F(LoadInput, LoadingMessageInTheRealDialog)
         if (!QTest::qWaitForWindowExposed(modal, 60000))
             return;
         QTest::qWait(50); // its first paint
-        shot = testsupport::saveShot(QGuiApplication::primaryScreen()->grabWindow(0), "loading-running", "loading");
+        shot = testsupport::saveShot(QGuiApplication::primaryScreen()->grabWindow(0),
+                                     QStringLiteral("loading-running-%1").arg(GetParam().lang), "loading");
         text = modal->findChild<QLabel*>("Message")->text();
         windowinput::clickThroughWindow(modal->findChild<QPushButton*>("buttonOK"));
     });
@@ -633,7 +642,13 @@ TEST_F(LoadInput, LoadingMessageInTheRealDialog)
     EXPECT_TRUE(dropped);
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(shot);
-    EXPECT_EQ(text, "A model is loading; try again when it ends.");
+    EXPECT_EQ(text, QString::fromUtf8(GetParam().text));
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, LoadingMessage,
+                         ::testing::Values(LanguageCase {"en", "A model is loading; try again when it ends."},
+                                           LanguageCase {"ko", "모델을 불러오는 중입니다. 불러오기가 끝나면 다시 시도하십시오."},
+                                           LanguageCase {"zh", "正在加载模型，请在加载结束后重试。"}),
+                         [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.lang); });
 
 } // namespace
