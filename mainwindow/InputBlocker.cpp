@@ -2,13 +2,18 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPoint>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 namespace {
 
@@ -40,6 +45,26 @@ const CloseAtoms& closeAtoms()
         return found;
     }();
     return atoms;
+}
+
+// The major opcode of the server's XInput extension, 0 without it.
+uint8_t xinputOpcode()
+{
+    static const uint8_t opcode = [] {
+        uint8_t found = 0;
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (!xcb_connection_has_error(connection)) {
+            const char* name = "XInputExtension";
+            xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
+                connection, xcb_query_extension(connection, uint16_t(std::strlen(name)), name), nullptr);
+            if (reply && reply->present)
+                found = reply->major_opcode;
+            std::free(reply);
+        }
+        xcb_disconnect(connection);
+        return found;
+    }();
+    return opcode;
 }
 
 } // namespace
@@ -109,22 +134,91 @@ bool InputBlocker::eventFilter(QObject* target, QEvent* event)
     if (event->type() == QEvent::Close && widget && widget == m_mainWindow)
         return false;
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal && m_onEscape && event->type() == QEvent::KeyPress && widget && m_mainWindow
-        && (widget == m_mainWindow || m_mainWindow->isAncestorOf(widget))) {
+    if (modal && widget && (widget == modal || modal->isAncestorOf(widget)))
+        return false;
+    if (!modal && m_onEscape && event->type() == QEvent::KeyPress && widget) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
             m_onEscape();
     }
-    return !(modal && widget && (widget == modal || modal->isAncestorOf(widget)));
+    if (m_turnedAway && widget) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (drag->mimeData() && drag->mimeData()->hasUrls())
+                drag->acceptProposedAction();
+            break;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (drop->mimeData() && drop->mimeData()->hasUrls()) {
+                drop->acceptProposedAction();
+                m_turnedAway(widget, true);
+            }
+            break;
+        }
+        case QEvent::MouseButtonPress: {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() == Qt::LeftButton) {
+                // A window's press names the window: the widget is the one under the pointer.
+                QWidget* under = target->isWindowType() ? widget->childAt(press->pos()) : widget;
+                m_turnedAway(under ? under : widget, false);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void InputBlocker::turnAwayPress(QWidget* modal, unsigned window, const QPoint& at)
+{
+    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+        if (topLevel == modal || modal->isAncestorOf(topLevel) || !topLevel->isVisible()
+            || !topLevel->testAttribute(Qt::WA_WState_Created) || unsigned(topLevel->effectiveWinId()) != window)
+            continue;
+        const qreal ratio = topLevel->devicePixelRatioF();
+        QWidget* under = topLevel->childAt(QPoint(qRound(at.x() / ratio), qRound(at.y() / ratio)));
+        m_turnedAway(under ? under : topLevel, false);
+        return;
+    }
 }
 
 bool InputBlocker::nativeEventFilter(const QByteArray& eventType, void* message, long*)
 {
-    // Qt drops a close request to a window under a modal dialog; the user
-    // closing the window during a run must still be asked at once.
-    if (eventType != "xcb_generic_event_t" || !m_mainWindow || !QApplication::activeModalWidget())
+    QWidget* modal = QApplication::activeModalWidget();
+    if (eventType != "xcb_generic_event_t" || !m_mainWindow || !modal)
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // Qt drops a press on a window under the modal dialog before any filter
+    // sees it; the window may still want to say why. Qt takes the pointer
+    // through XInput 2 where the server has it, else as core events.
+    xcb_window_t pressed = XCB_NONE;
+    QPoint at;
+    const uint8_t kind = event->response_type & 0x7f;
+    if (kind == XCB_BUTTON_PRESS) {
+        const auto* press = static_cast<const xcb_button_press_event_t*>(message);
+        if (press->detail == XCB_BUTTON_INDEX_1) {
+            pressed = press->event;
+            at = QPoint(press->event_x, press->event_y);
+        }
+    } else if (kind == XCB_GE_GENERIC && xinputOpcode()) {
+        const auto* press = static_cast<const xcb_input_button_press_event_t*>(message);
+        if (press->extension == xinputOpcode() && press->event_type == XCB_INPUT_BUTTON_PRESS && press->detail == 1) {
+            pressed = press->event;
+            at = QPoint(press->event_x >> 16, press->event_y >> 16);
+        }
+    }
+    if (pressed != XCB_NONE) {
+        if (m_turnedAway)
+            turnAwayPress(modal, pressed, at);
+        return false;
+    }
+    // Qt drops a close request to a window under a modal dialog; the user
+    // closing the window during a run must still be asked at once.
     if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
         return false;
     const auto* request = static_cast<const xcb_client_message_event_t*>(message);

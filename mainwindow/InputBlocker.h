@@ -6,14 +6,18 @@
 // it to a window's QWindow, and a key may end as a shortcut's or an action's
 // event. A close of the main window itself is let through, also from under
 // the modal dialog: the window asks and stops the run first. Escape pressed
-// in the window before any modal window is up (a run's dialog shows only once
-// the run has gone on a while) is the user's Cancel, handed to `onEscape`.
+// in any window of the application before any modal window is up (a run's
+// dialog shows only once the run has gone on a while; the keyboard may be in
+// whichever window the pointer is over) is the user's Cancel, handed to
+// `onEscape`.
 #include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <utility>
 
+class QPoint;
 class QWidget;
 
 class InputBlocker : public QObject, private QAbstractNativeEventFilter {
@@ -23,6 +27,12 @@ public:
     ~InputBlocker() override;
     InputBlocker(const InputBlocker&) = delete;
     InputBlocker& operator=(const InputBlocker&) = delete;
+
+    // Input turned away that the window wants to answer: a left-button press
+    // (`widget` the one under the pointer, also beneath the modal dialog) or
+    // a drop of files (`drop`; file drags are then taken, so the drop comes).
+    using TurnedAway = std::function<void(QWidget* widget, bool drop)>;
+    void setTurnedAway(TurnedAway turnedAway) { m_turnedAway = std::move(turnedAway); }
 
     // Input a user gives: mouse, keys, shortcuts, drops, touch, close requests.
     static bool isUserInput(QEvent::Type type);
@@ -35,8 +45,11 @@ protected:
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
+    // A left-button press on X window `window` at `at`, under `modal`.
+    void turnAwayPress(QWidget* modal, unsigned window, const QPoint& at);
 
     QPointer<QWidget> m_mainWindow;
     std::function<void()> m_onEscape;
+    TurnedAway m_turnedAway;
     bool m_closeQueued = false;
 };

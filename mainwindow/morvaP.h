@@ -250,6 +250,11 @@ public:
     // Runs on the thumbnail's thread before each drawing, given its stop
     // flag; a test holds the drawing there.
     void setThumbnailHold(std::function<void(const std::atomic<bool>&)> hold) { m_thumbnailHold = std::move(hold); }
+    // While it answers true, a load does not move on, so a test's input lands
+    // in it: a read that has ended counts as running, and placing waits
+    // before its next model. Asked as the window looks at the read and at
+    // every step of placing.
+    void setLoadHold(std::function<bool()> hold) { m_loadHold = std::move(hold); }
     // The plate made ready for a run, as the processor's stop watcher names its
     // looks: "carrying" the models into their meshes, then "overlap".
     static constexpr const char* kPlacingStage = "placing";
@@ -444,6 +449,14 @@ private:
     // Models of a load are being placed: the event loop turns meanwhile, and
     // a file dropped then would be placed among them.
     bool m_placing = false;
+    // One load, from its file chosen until its models are placed: input is
+    // held off the plate and Escape cancels it (morvaP_loading.cpp).
+    class LoadRun;
+    LoadRun* m_loadRun = nullptr;
+    std::function<bool()> m_loadHold;
+    bool m_loadRunningTold = false; // the "a model is loading" message is up
+    // Says that a load runs, in place of the drop or Load the user asked for.
+    void tellLoadRunning();
 
     // ---- Values of an opened G-code file
     QString m_gcodePrinterModel;

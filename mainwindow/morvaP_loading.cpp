@@ -21,7 +21,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -29,11 +31,13 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
 using namespace morvaP_messages;
 const char* const kMsgModelTooBig = QT_TRANSLATE_NOOP("morvaP", "MainMsg_Model");
+const char* const kMsgLoadRunning = QT_TRANSLATE_NOOP("morvaP", "MainMsg_LoadRunning");
 
 // Longest side a model may have before the window offers to scale it down.
 constexpr double kLargestSide = 500.0;
@@ -53,15 +57,89 @@ bool isModelSuffix(const QString& suffix)
 }
 } // namespace
 
+// One load, from its file chosen until its models are placed. The window
+// takes no input meanwhile. Escape, whichever window of ours the keyboard
+// is in, is the Cancel of the progress dialog at work, shown or not yet;
+// pressed between two, of the next. A drop or a press on Load is answered
+// with a word that a load runs.
+class morvaP::LoadRun {
+public:
+    explicit LoadRun(morvaP& window)
+        : m_window(window)
+        , m_blocker(&window, [this] { cancel(); })
+    {
+        m_blocker.setTurnedAway([&window](QWidget* widget, bool drop) {
+            QWidget* load = window.ui.loadIcon;
+            if (drop || (widget && (widget == load || load->isAncestorOf(widget))))
+                window.tellLoadRunning();
+        });
+        m_window.m_loadRun = this;
+    }
+    ~LoadRun() { m_window.m_loadRun = nullptr; }
+    LoadRun(const LoadRun&) = delete;
+    LoadRun& operator=(const LoadRun&) = delete;
+
+    // The dialog of the stage now at work; it starts cancelled when Escape
+    // came before it.
+    void watch(QProgressDialog* dialog)
+    {
+        m_dialog = dialog;
+        if (m_cancelPending) {
+            m_cancelPending = false;
+            cancel();
+        }
+    }
+
+private:
+    void cancel()
+    {
+        if (m_dialog)
+            emit m_dialog->canceled(); // what its Cancel button and Escape do
+        else
+            m_cancelPending = true;
+    }
+
+    morvaP& m_window;
+    InputBlocker m_blocker;
+    QPointer<QProgressDialog> m_dialog;
+    bool m_cancelPending = false;
+};
+
+void morvaP::tellLoadRunning()
+{
+    // Once at a time: more drops and presses while it is up add nothing.
+    if (m_loadRunningTold)
+        return;
+    m_loadRunningTold = true;
+    // From the event loop: the drop or press returns at once, and the load
+    // goes on under the message.
+    QTimer::singleShot(0, this, [this] {
+        showMessage(this, "morvaP", kMsgLoadRunning, MsgInfo, BtnOk);
+        m_loadRunningTold = false;
+    });
+}
+
 void morvaP::LoadModelFile()
 {
+    if (m_loadRun) {
+        tellLoadRunning();
+        return;
+    }
     const QString tabs = QStringLiteral("\t\t\t\t\t  ");
     const QString filter = QStringLiteral("All supported formats (*.ply *.obj *.stl *.amf )") + ";;" + tabs
         + "Stanford Polygon Library (*.ply)" + ";;" + tabs + "Object (*.obj) " + ";;" + tabs
         + "Stereolithography (*.stl) " + ";;" + tabs + "Additive Manufacturing File(*.amf)";
-    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Open 3D model"), QString(), filter);
+    QFileDialog dialog(this, tr("Open 3D model"), QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    // The keyboard back to the window as the dialog goes, as a window manager
+    // gives it back: without one it goes nowhere, and Escape with it.
+    connect(&dialog, &QDialog::finished, this, [this] { activateWindow(); });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return;
+    const LoadRun load(*this);
     setNormalViewerMode();
     for (const QString& file : files) {
         // Only a file that was read names the job: a failed one must not
@@ -75,6 +153,9 @@ bool morvaP::loadModelFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    std::optional<LoadRun> ownRun;
+    if (!m_loadRun)
+        ownRun.emplace(*this);
     // The analysis holds the commands a load turns back on: it closes first.
     beforeModelListChange();
     const MemoryTaskScope loading(MemoryTask::Loading, {QFileInfo(path).fileName()});
@@ -117,28 +198,30 @@ bool morvaP::readModelFile(const QString& path, std::vector<zoltVolume>& models)
     connect(&read, &ModelRead::maximumChanged, dialog.get(), &QProgressDialog::setMaximum);
     connect(&read, &ModelRead::progressed, dialog.get(), &PacedProgressDialog::step);
     connect(&read, &ModelRead::labelChanged, dialog.get(), &QProgressDialog::setLabelText);
+    m_loadRun->watch(dialog.get());
 
     QElapsedTimer timer;
     timer.start();
     {
-        // Nothing may change the plate the models are read for; the dialog,
-        // once shown, takes the input.
-        const InputBlocker blocker(this);
+        // Nothing may change the plate the models are read for (the load's
+        // input blocker); the dialog, once shown, takes the input.
         QEventLoop wait;
-        connect(&read, &ModelRead::ended, &wait, &QEventLoop::quit);
+        const auto lookEnded = [&] {
+            if (read.outcome() != ModelRead::Outcome::Running && !(m_loadHold && m_loadHold()))
+                wait.quit();
+        };
+        connect(&read, &ModelRead::ended, &wait, lookEnded);
         connect(dialog.get(), &QProgressDialog::canceled, &wait, &QEventLoop::quit);
         // A read whose end could not be told (memory ran out telling it) is
         // still seen.
         QTimer look;
         look.setInterval(kReadLookMs);
-        connect(&look, &QTimer::timeout, &wait, [&] {
-            if (read.outcome() != ModelRead::Outcome::Running)
-                wait.quit();
-        });
-        read.start();
-        look.start();
-        if (read.outcome() == ModelRead::Outcome::Running && !dialog->wasCanceled())
+        connect(&look, &QTimer::timeout, &wait, lookEnded);
+        if (!dialog->wasCanceled()) {
+            read.start();
+            look.start();
             wait.exec();
+        }
     }
     // Read before closing: closing the dialog counts as a cancel. A read
     // still at work is left to end by itself: the window is back at once.
@@ -181,6 +264,7 @@ bool morvaP::placeLoadedModels(std::vector<zoltVolume>& models)
     const std::unique_ptr<PacedProgressDialog> dialog(
         createProgressDialog(this, tr("Model Loading.."), tr("Model Loading..")));
     dialog->setMaximum(kPlacingSteps);
+    m_loadRun->watch(dialog.get());
     // The plate's picture from above is drawn once and each placed model is
     // added to it: drawing the whole plate again for every model costs the
     // square of the count. It goes when placing ends, however it ends.
@@ -194,11 +278,16 @@ bool morvaP::placeLoadedModels(std::vector<zoltVolume>& models)
     auto turn = [&](double share) {
         dialog->step(int(kPlacingSteps * (double(placed) + share) / double(models.size())));
         // The dialog runs the event loop once it shows; before that the
-        // window still answers (repaints, the window manager), though the
-        // user's input waits for the dialog.
+        // window still answers (repaints, the window manager), and the
+        // load's input blocker turns the user's input away but Escape.
         if (!dialog->isVisible() && sinceEvents.elapsed() >= kEventsEveryMs) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents();
             sinceEvents.restart();
+        }
+        // A test's hold: placing waits here, the window answering as above.
+        while (m_loadHold && m_loadHold() && !dialog->wasCanceled()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
         }
         return !dialog->wasCanceled();
     };
@@ -279,8 +368,10 @@ void morvaP::dragEnterEvent(QDragEnterEvent* event)
 
 void morvaP::dropEvent(QDropEvent* event)
 {
-    if (m_placing)
+    if (m_placing || m_loadRun) {
+        tellLoadRunning();
         return;
+    }
     // The job is named by the first model that loads; a G-code file that
     // opens names it and empties the plate, so the next model names it again.
     bool nameNextModel = true;

@@ -23,6 +23,10 @@
         <source>MainMsg_LoadOutOfMemory</source>
         <translation>There is not enough memory to load %1. The models already on the plate are kept; close other programs or load a smaller model and try again.</translation>
     </message>
+    <message>
+        <source>MainMsg_LoadRunning</source>
+        <translation>A model is loading; try again when it ends.</translation>
+    </message>
 </context>
 <context>
     <name>AmfReader</name>

@@ -23,6 +23,10 @@
         <source>MainMsg_LoadOutOfMemory</source>
         <translation>메모리가 부족하여 %1 파일을 불러올 수 없습니다. 플레이트에 있던 모델은 그대로 남아 있습니다. 다른 프로그램을 닫거나 더 작은 모델을 불러와 다시 시도하십시오.</translation>
     </message>
+    <message>
+        <source>MainMsg_LoadRunning</source>
+        <translation>모델을 불러오는 중입니다. 불러오기가 끝나면 다시 시도하십시오.</translation>
+    </message>
 </context>
 <context>
     <name>AmfReader</name>

@@ -23,6 +23,10 @@
         <source>MainMsg_LoadOutOfMemory</source>
         <translation>内存不足，无法加载文件 %1。平台上已有的模型均已保留；请关闭其他程序或加载较小的模型后重试。</translation>
     </message>
+    <message>
+        <source>MainMsg_LoadRunning</source>
+        <translation>正在加载模型，请在加载结束后重试。</translation>
+    </message>
 </context>
 <context>
     <name>AmfReader</name>

@@ -1,0 +1,654 @@
+// A user's keys, clicks and drops while the window loads a model file, sent
+// as the X server delivers a user's: through XTest, so the keyboard is where
+// the server's focus and pointer put it. The read is held by the window until
+// the test's input has come, so the input lands in the load however fast the
+// machine reads.
+#include "LoadingFixtures.h"
+#include "WindowFixture.h"
+#include "common/AttributeTag.h"
+#include "common/FormPart.h"
+#include "common/Shots.h"
+#include "common/WindowInput.h"
+#include "dialogs/IconDialog.h"
+#include "viewer/VboVolume.h"
+#include "viewer/Viewer.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+using namespace windowtest;
+using namespace loadingfixture;
+
+namespace {
+
+// A user at the X server: the pointer moved, keys and the left button
+// pressed through XTest, as the server routes a real device's input. A
+// message of our own follows on request: once the window has seen it, it has
+// had the input before it too. Usable from any one thread at a time.
+class XUser {
+public:
+    XUser()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection)) {
+            ADD_FAILURE() << "no X server for the user's input";
+            return;
+        }
+        const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(m_connection, &xcb_test_id);
+        if (!xtest || !xtest->present)
+            ADD_FAILURE() << "the X server has no XTest";
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const char* name = "PLOVA_TEST_MARK";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        m_markType = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+    }
+    ~XUser() { xcb_disconnect(m_connection); }
+    XUser(const XUser&) = delete;
+    XUser& operator=(const XUser&) = delete;
+
+    void movePointer(const QPoint& global)
+    {
+        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(global.x()),
+                            int16_t(global.y()), 0);
+        sync();
+    }
+    void pressKey(xcb_keysym_t keysym)
+    {
+        const xcb_keycode_t code = keycodeOf(keysym);
+        if (!code) {
+            ADD_FAILURE() << "the X server has no key for the keysym " << keysym;
+            return;
+        }
+        xcb_test_fake_input(m_connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+    void click()
+    {
+        xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+    // Our own message to `window`, behind the input sent before it.
+    void mark(xcb_window_t window)
+    {
+        xcb_client_message_event_t message;
+        std::memset(&message, 0, sizeof message);
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = m_markType;
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        sync();
+    }
+    // The keyboard given to `window`, as a window manager gives it to the
+    // window the user clicks.
+    void giveKeyboard(xcb_window_t window)
+    {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        sync();
+    }
+    // The window the X server gives the keyboard to now.
+    xcb_window_t focus()
+    {
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        const xcb_window_t window = reply ? reply->focus : xcb_window_t(XCB_NONE);
+        std::free(reply);
+        return window;
+    }
+    xcb_window_t root() const { return m_root; }
+    xcb_atom_t markType() const { return m_markType; }
+
+private:
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+    xcb_keycode_t keycodeOf(xcb_keysym_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, uint8_t(count)), nullptr);
+        xcb_keycode_t found = 0;
+        if (mapping) {
+            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+            const int perKey = mapping->keysyms_per_keycode;
+            for (int i = 0; i < count * perKey && !found; ++i) {
+                if (symbols[i] == keysym)
+                    found = xcb_keycode_t(setup->min_keycode + i / perKey);
+            }
+            std::free(mapping);
+        }
+        return found;
+    }
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+    xcb_atom_t m_markType = XCB_ATOM_NONE;
+};
+
+// Sees the user's mark come in.
+class MarkSeen : public QAbstractNativeEventFilter {
+public:
+    explicit MarkSeen(xcb_atom_t type) : m_type(type) { qApp->installNativeEventFilter(this); }
+    ~MarkSeen() override { qApp->removeNativeEventFilter(this); }
+    MarkSeen(const MarkSeen&) = delete;
+    MarkSeen& operator=(const MarkSeen&) = delete;
+    bool seen = false;
+
+private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
+    {
+        if (eventType != "xcb_generic_event_t" || m_type == XCB_ATOM_NONE)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE
+            || static_cast<const xcb_client_message_event_t*>(message)->type != m_type)
+            return false;
+        seen = true;
+        return true;
+    }
+    xcb_atom_t m_type;
+};
+
+// The progress dialogs at the window's own pace (shown after half a second)
+// while it lives, not at once as the other tests have them.
+struct OwnPace {
+    const QByteArray was = qgetenv("PLOVA_PROGRESS_AT_ONCE");
+    OwnPace() { qunsetenv("PLOVA_PROGRESS_AT_ONCE"); }
+    ~OwnPace()
+    {
+        if (!was.isNull())
+            qputenv("PLOVA_PROGRESS_AT_ONCE", was);
+    }
+    OwnPace(const OwnPace&) = delete;
+    OwnPace& operator=(const OwnPace&) = delete;
+};
+
+constexpr xcb_keysym_t kEscape = 0xff1b;
+
+// One start tag of 200,000 attributes, then a cube: the parser checks the
+// attributes against each other in one call of minutes.
+QString attributeTag(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("tag.amf"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    testsupport::writeAttributeTagHead(f, 200000);
+    const std::string body = amf({{{0, 0, 0}, {20, 20, 20}}});
+    f.write(">\n");
+    const size_t objects = body.find("  <object");
+    f.write(body.data() + objects, qint64(body.size() - objects));
+    return path;
+}
+
+// `count` small cubes of one AMF file, in a grid.
+QString objects(const QTemporaryDir& dir, int count)
+{
+    std::vector<Box> boxes;
+    for (int i = 0; i < count; ++i) {
+        const double x = (i % 60) * 3.0, y = (i / 60) * 3.0;
+        boxes.push_back({{x, y, 0}, {x + 2.0, y + 2.0, 2.0 + (i % 3)}});
+    }
+    const QString path = dir.filePath(QStringLiteral("objects%1.amf").arg(count));
+    testsupport::writeFile(path, amf(boxes));
+    return path;
+}
+
+QString threeThousand(const QTemporaryDir& dir) { return objects(dir, 3000); }
+
+class LoadInput : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        openShown();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 60000));
+        ASSERT_TRUE(loadQuietly(writeCube(dir, "kept.stl", 20.0)));
+        kept = position(0);
+    }
+    void TearDown() override
+    {
+        window->setLoadHold({});
+        WindowTest::TearDown();
+    }
+    QVector3D position(int i) const
+    {
+        const qglviewer::Vec p = part<Viewer>(*window, "viewer")->getVolume(i)->getFrame().position();
+        return QVector3D(float(p.x), float(p.y), float(p.z));
+    }
+    std::vector<QVector3D> positions() const
+    {
+        std::vector<QVector3D> all;
+        for (int i = 0; i < count(); ++i)
+            all.push_back(position(i));
+        return all;
+    }
+    int count() const { return int(window->plate().volumes.size()); }
+    const zoltVolume& model(int i) const { return *std::next(window->plate().volumes.begin(), i); }
+    QProgressDialog* shownProgress() const
+    {
+        for (QProgressDialog* dialog : window->findChildren<QProgressDialog*>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    // The plate as it was before the load, and nothing said.
+    void expectPlateKept()
+    {
+        ASSERT_EQ(count(), 1) << "the load was not cancelled";
+        EXPECT_EQ(model(0).faces.size(), 12u);
+        EXPECT_EQ(position(0), kept);
+        EXPECT_TRUE(presenter.messages.empty()) << presenter.ids().join(' ').toStdString();
+        EXPECT_EQ(shownProgress(), nullptr);
+    }
+
+    QTemporaryDir dir;
+    QVector3D kept;
+};
+
+// ---- Escape after the Open dialog has closed
+
+enum class Pointer { OverThePlate, OffTheWindow };
+
+struct EscapeCase {
+    const char* name;
+    QString (*file)(const QTemporaryDir& dir);
+    int delayMs; // after the Open dialog closed
+    Pointer pointer;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+
+class EscapeAfterOpen : public LoadInput, public ::testing::WithParamInterface<EscapeCase> {};
+
+// Load clicked, the file chosen in the Open dialog and Return pressed there;
+// Escape at a delay after the dialog has closed, wherever the X server gives
+// the keyboard then (the window manager-less server leaves it on the root
+// window, and the key goes to the window under the pointer). The read counts
+// as running until the key has reached the window.
+TEST_P(EscapeAfterOpen, CancelsTheLoadAndKeepsThePlate)
+{
+    const EscapeCase& c = GetParam();
+    const QString path = c.file(dir);
+    const OwnPace pace;
+    XUser user;
+    MarkSeen mark(user.markType());
+    window->setLoadHold([&mark] { return !mark.seen; });
+
+    auto* viewer = part<Viewer>(*window, "viewer");
+    QPoint pointerAt = viewer->mapToGlobal(viewer->rect().center());
+    if (c.pointer == Pointer::OffTheWindow) {
+        const QRect frame = window->frameGeometry();
+        const QRect screen = window->screen()->geometry();
+        ASSERT_TRUE(frame.right() + 20 < screen.right() || frame.bottom() + 20 < screen.bottom())
+            << "the window leaves no room beside it for the pointer";
+        pointerAt = frame.right() + 20 < screen.right() ? QPoint(frame.right() + 10, frame.center().y())
+                                                        : QPoint(frame.center().x(), frame.bottom() + 10);
+    }
+    user.movePointer(pointerAt);
+
+    const xcb_window_t windowId = xcb_window_t(window->winId());
+    std::thread sender;
+    std::atomic<bool> sent {false};
+    std::atomic<xcb_window_t> focusAtKey {XCB_NONE};
+    std::atomic<int> waitedMs {0};
+    bool answered = false;
+    QTimer open;
+    QObject::connect(&open, &QTimer::timeout, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (answered || !files || !files->isVisible())
+            return;
+        answered = true;
+        chooseFile(files, path);
+        // The delay runs from the dialog's going, on a thread of the user's own.
+        struct Gone : QObject {
+            std::function<void()> gone;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Hide && gone) {
+                    gone();
+                    gone = {};
+                }
+                return false;
+            }
+        };
+        auto* gone = new Gone;
+        gone->setParent(files);
+        gone->gone = [&] {
+            const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.delayMs);
+            sender = std::thread([&, at] {
+                XUser key;
+                std::this_thread::sleep_until(at);
+                // Off the window the key reaches us only once the keyboard
+                // is the window's again: waited for, so the row does not
+                // hang on how soon the window's thread gets to it. A key
+                // sent after ten seconds without it is lost, as a user's.
+                const auto due = std::chrono::steady_clock::now();
+                if (c.pointer == Pointer::OffTheWindow) {
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (key.focus() == key.root() && std::chrono::steady_clock::now() < until)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                waitedMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - due)
+                                   .count());
+                focusAtKey = key.focus();
+                key.pressKey(kEscape);
+                sent = true;
+                key.mark(windowId);
+            });
+        };
+        files->installEventFilter(gone);
+        windowinput::keyThroughWindow(files, Qt::Key_Return);
+    });
+    open.start(10);
+    testing::internal::CaptureStdout();
+    windowinput::clickThroughWindow(part<QPushButton>(*window, "loadIcon"));
+    testing::internal::GetCapturedStdout();
+    open.stop();
+    if (sender.joinable())
+        sender.join();
+
+    ASSERT_TRUE(answered) << "no Open dialog";
+    ASSERT_TRUE(sent) << "the key was never sent";
+    EXPECT_TRUE(QTest::qWaitFor([&mark] { return mark.seen; }, 60000)) << "the key never came";
+    const xcb_window_t focus = focusAtKey;
+    std::printf("%s: the keyboard at the key was %s (key %d ms past its time)\n", c.name,
+                focus == windowId ? "the window's" : focus == user.root() ? "the root window's" : "elsewhere",
+                waitedMs.load());
+    expectPlateKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, EscapeAfterOpen,
+    ::testing::Values(EscapeCase {"objects50ms", threeThousand, 50, Pointer::OverThePlate},
+                      EscapeCase {"objects100ms", threeThousand, 100, Pointer::OverThePlate},
+                      EscapeCase {"objects200ms", threeThousand, 200, Pointer::OverThePlate},
+                      EscapeCase {"objects300ms", threeThousand, 300, Pointer::OverThePlate},
+                      EscapeCase {"objects50msPointerOff", threeThousand, 50, Pointer::OffTheWindow},
+                      EscapeCase {"objects300msPointerOff", threeThousand, 300, Pointer::OffTheWindow},
+                      // The tag's reads are abandoned, not waited for: each
+                      // goes on in the background for minutes, and a later
+                      // read queues behind them. Their rows run in a program
+                      // of their own (load_input.cmake).
+                      EscapeCase {"tag50ms", attributeTag, 50, Pointer::OverThePlate},
+                      EscapeCase {"tag100ms", attributeTag, 100, Pointer::OverThePlate},
+                      EscapeCase {"tag200ms", attributeTag, 200, Pointer::OverThePlate},
+                      EscapeCase {"tag300ms", attributeTag, 300, Pointer::OverThePlate}),
+    [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
+
+// Escape while the models are placed, before placing's dialog shows (here it
+// never does): the keyboard is the window's, the event loop turns between
+// models, and the key must reach the load there, not wait for a dialog.
+// Placing is held after its first model until the key has come.
+TEST_F(LoadInput, EscapeWhilePlacingBeforeItsDialogCancelsThePlacing)
+{
+    const QString path = threeThousand(dir);
+    const OwnPace pace;
+    const QByteArray showAfter = qgetenv("PLOVA_PROGRESS_SHOW_AFTER_MS");
+    qputenv("PLOVA_PROGRESS_SHOW_AFTER_MS", "3600000");
+    XUser user;
+    MarkSeen mark(user.markType());
+    window->setLoadHold([&] { return count() >= 2 && !mark.seen; });
+    auto* viewer = part<Viewer>(*window, "viewer");
+    user.movePointer(viewer->mapToGlobal(viewer->rect().center()));
+    bool sent = false, dialogAtKey = true;
+    int placedAtKey = 0;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (sent || count() < 2)
+            return;
+        sent = true;
+        placedAtKey = count() - 1;
+        dialogAtKey = shownProgress() != nullptr;
+        user.pressKey(kEscape);
+        user.mark(xcb_window_t(window->winId()));
+    });
+    press.start(1);
+    testing::internal::CaptureStdout();
+    const bool loaded = window->loadModelFile(path);
+    testing::internal::GetCapturedStdout();
+    press.stop();
+    window->setLoadHold({});
+    if (showAfter.isNull())
+        qunsetenv("PLOVA_PROGRESS_SHOW_AFTER_MS");
+    else
+        qputenv("PLOVA_PROGRESS_SHOW_AFTER_MS", showAfter);
+
+    ASSERT_TRUE(sent) << "placing never began";
+    EXPECT_EQ(placedAtKey, 1);
+    EXPECT_FALSE(dialogAtKey);
+    EXPECT_TRUE(QTest::qWaitFor([&mark] { return mark.seen; }, 60000)) << "the key never came";
+    EXPECT_FALSE(loaded) << "the models were placed";
+    expectPlateKept();
+}
+
+// Escape in another window of ours during a load: the tool window beside the
+// plate has the keyboard (the user clicked it; the load turned the click
+// away, the window manager did not).
+TEST_F(LoadInput, EscapeInTheToolWindowCancelsTheLoad)
+{
+    const QString path = threeThousand(dir);
+    const OwnPace pace;
+    part<Viewer>(*window, "viewer")->selectVolume(0);
+    window->showMoveDialog();
+    QPointer<IconDialog> tool = window->toolDialog();
+    ASSERT_FALSE(tool.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tool.data(), 60000));
+    XUser user;
+    MarkSeen mark(user.markType());
+    window->setLoadHold([&mark] { return !mark.seen; });
+    bool sent = false, toolHadKeyboard = false;
+    QTimer::singleShot(0, [&] {
+        sent = true;
+        const xcb_window_t toolId = xcb_window_t(tool->winId());
+        user.giveKeyboard(toolId);
+        toolHadKeyboard = user.focus() == toolId;
+        user.pressKey(kEscape);
+        user.mark(xcb_window_t(window->winId()));
+    });
+    testing::internal::CaptureStdout();
+    const bool loaded = window->loadModelFile(path);
+    testing::internal::GetCapturedStdout();
+    window->setLoadHold({});
+
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(toolHadKeyboard);
+    EXPECT_TRUE(QTest::qWaitFor([&mark] { return mark.seen; }, 60000)) << "the key never came";
+    EXPECT_FALSE(loaded) << "the models were placed";
+    expectPlateKept();
+}
+
+// ---- A drop or Load while a load runs
+
+enum class Intrusion { Drop, LoadClick };
+
+struct IntrusionCase {
+    const char* name;
+    Intrusion how;
+    bool dialogUp; // the read's progress dialog shown over the window
+};
+
+void PrintTo(const IntrusionCase& c, std::ostream* os) { *os << c.name; }
+
+class WhileLoading : public LoadInput, public ::testing::WithParamInterface<IntrusionCase> {
+protected:
+    // Files dragged onto the plate and dropped, as Qt hands a drop from the
+    // window system to the window.
+    void dropOnThePlate(const QString& file)
+    {
+        QWindow* target = window->windowHandle();
+        auto* viewer = part<Viewer>(*window, "viewer");
+        const QPoint at = viewer->mapTo(window.get(), viewer->rect().center());
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        dragTaken = enter.isAccepted() && move.isAccepted();
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+    }
+    bool dragTaken = false;
+};
+
+// The user is told, and the load goes on to the end as it would have:
+// the same models at the same places as a load nobody interrupted.
+TEST_P(WhileLoading, IsToldAndTheLoadEndsUnchanged)
+{
+    const IntrusionCase& c = GetParam();
+    const QString twenty = objects(dir, 20);
+    const QString other = writeCube(dir, "other.stl", 15.0);
+    std::unique_ptr<OwnPace> pace;
+    if (!c.dialogUp)
+        pace = std::make_unique<OwnPace>();
+    // The read counts as running until the user has been told; a minute
+    // without it is only a guard against a hang.
+    QElapsedTimer guard;
+    guard.start();
+    window->setLoadHold([&] { return presenter.messages.empty() && guard.elapsed() < 60000; });
+    XUser user;
+    bool acted = false, dialogAtAct = false;
+    QTimer act;
+    QObject::connect(&act, &QTimer::timeout, [&] {
+        QProgressDialog* progress = shownProgress();
+        if (acted || (c.dialogUp && (!progress || !progress->isActiveWindow())))
+            return;
+        acted = true;
+        dialogAtAct = progress != nullptr;
+        if (c.how == Intrusion::Drop) {
+            dropOnThePlate(other);
+        } else {
+            auto* load = part<QPushButton>(*window, "loadIcon");
+            user.movePointer(load->mapToGlobal(load->rect().center()));
+            user.click();
+        }
+    });
+    act.start(10);
+    testing::internal::CaptureStdout();
+    const bool loaded = window->loadModelFile(twenty);
+    testing::internal::GetCapturedStdout();
+    act.stop();
+    window->setLoadHold({});
+
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(dialogAtAct, c.dialogUp);
+    if (c.how == Intrusion::Drop) {
+        EXPECT_TRUE(dragTaken) << "the drag was refused: no drop would come";
+    }
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(presenter.ids(), QStringList {"MainMsg_LoadRunning"});
+    ASSERT_EQ(count(), 21);
+    const std::vector<QVector3D> placed = positions();
+    EXPECT_EQ(placed[0], kept);
+
+    // The same load, nobody interrupting it.
+    window.reset();
+    openShown();
+    ASSERT_TRUE(loadQuietly(dir.filePath("kept.stl")));
+    ASSERT_TRUE(loadQuietly(twenty));
+    EXPECT_EQ(positions(), placed);
+    // And the window loads again.
+    ASSERT_TRUE(loadQuietly(other));
+    EXPECT_EQ(count(), 22);
+}
+
+INSTANTIATE_TEST_SUITE_P(Intrusions, WhileLoading,
+                         ::testing::Values(IntrusionCase {"DropBeforeTheDialog", Intrusion::Drop, false},
+                                           IntrusionCase {"DropUnderTheDialog", Intrusion::Drop, true},
+                                           IntrusionCase {"LoadBeforeTheDialog", Intrusion::LoadClick, false},
+                                           IntrusionCase {"LoadUnderTheDialog", Intrusion::LoadClick, true}),
+                         [](const ::testing::TestParamInfo<IntrusionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The message in the program's own dialog over the window, in each language
+// the program speaks, for a look.
+struct LanguageCase {
+    const char* lang;
+    const char* text;
+};
+
+class LoadingMessage : public LoadInput, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LoadingMessage, InTheRealDialog)
+{
+    storeValue("lang", GetParam().lang);
+    window.reset();
+    openShown();
+    setMessagePresenter(nullptr);
+    QString text;
+    bool shot = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!text.isEmpty() || !modal || modal->objectName() != "commonDialog" || !modal->isVisible())
+            return;
+        if (!QTest::qWaitForWindowExposed(modal, 60000))
+            return;
+        QTest::qWait(50); // its first paint
+        shot = testsupport::saveShot(QGuiApplication::primaryScreen()->grabWindow(0),
+                                     QStringLiteral("loading-running-%1").arg(GetParam().lang), "loading");
+        text = modal->findChild<QLabel*>("Message")->text();
+        windowinput::clickThroughWindow(modal->findChild<QPushButton*>("buttonOK"));
+    });
+    watch.start(10);
+    window->setLoadHold([&text] { return text.isEmpty(); });
+    bool dropped = false;
+    QTimer::singleShot(0, [&] {
+        dropped = true;
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(dir.filePath("kept.stl"))});
+        QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->windowHandle(), &drop);
+    });
+    testing::internal::CaptureStdout();
+    const bool loaded = window->loadModelFile(dir.filePath("kept.stl"));
+    testing::internal::GetCapturedStdout();
+    watch.stop();
+    setMessagePresenter(&presenter);
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(text, QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LoadingMessage,
+                         ::testing::Values(LanguageCase {"en", "A model is loading; try again when it ends."},
+                                           LanguageCase {"ko", "모델을 불러오는 중입니다. 불러오기가 끝나면 다시 시도하십시오."},
+                                           LanguageCase {"zh", "正在加载模型，请在加载结束后重试。"}),
+                         [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.lang); });
+
+} // namespace
