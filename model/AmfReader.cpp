@@ -459,6 +459,12 @@ struct Place {
     int column = 0;
 };
 
+// Where a start tag ends: its byte in the parser's whole text, and its place.
+struct TagEnd {
+    uint64_t offset = 0;
+    Place place;
+};
+
 // Characters, not bytes: libxml2 counts a column per character.
 int charactersIn(const xmlChar* from, const xmlChar* to)
 {
@@ -738,9 +744,10 @@ private:
             if (e.str2 && !m_starts.empty() && m_starts.size() == m_stack.size())
                 for (int i = 0; i + 1 < m_parser->nameNr; ++i)
                     if (std::strcmp(text(m_parser->nameTab[i]), e.str2) == 0) {
+                        const Place at = openedAt(m_starts.back());
                         m_error.kind = Refusal::StrayLessThan;
-                        m_error.line = m_starts.back().line;
-                        m_error.column = m_starts.back().column;
+                        m_error.line = at.line;
+                        m_error.column = at.column;
                         break;
                     }
             break;
@@ -785,15 +792,26 @@ private:
     bool walking() const { return m_textureDepth == 0; }
     ModelIO::AmfWalk::Object* object() { return m_walk.objects.empty() ? nullptr : &m_walk.objects.back(); }
 
-    // Where the start tag just read opens: libxml2 tells its element while
-    // it stands at the tag's end.
-    Place tagOpening() const
+    // Where the start tag just read ends: libxml2 tells its element while
+    // it stands there.
+    TagEnd tagEnd() const
     {
         const xmlParserInputPtr in = m_parser->input;
-        if (!in || in->cur <= in->base)
+        if (!in)
             return {};
-        const xmlChar* opening = lastLessThan(in->base, in->cur);
-        return opening ? placeBefore(in->base, opening, in->cur, {in->line, in->col}) : Place {};
+        return {uint64_t(in->consumed) + uint64_t(in->cur - in->base), {in->line, in->col}};
+    }
+
+    // Where the open element's start tag opens, found while the parser still
+    // holds the tag, as it does unless much text followed; else where it ends.
+    Place openedAt(const TagEnd& end) const
+    {
+        const xmlParserInputPtr in = m_parser->input;
+        if (!in || end.offset < in->consumed || end.offset - in->consumed > uint64_t(in->end - in->base))
+            return end.place;
+        const xmlChar* at = in->base + (end.offset - in->consumed);
+        const xmlChar* opening = (*at == '>' || *at == '/') ? lastLessThan(in->base, at) : nullptr;
+        return opening ? placeBefore(in->base, opening, at, end.place) : end.place;
     }
 
     void startElement(const char* name, const char** attributes)
@@ -808,7 +826,7 @@ private:
         const Tag tag = tagOf(name);
         const Tag parent = m_stack.empty() ? Tag::Other : m_stack.back();
         m_stack.push_back(tag);
-        m_starts.push_back(tagOpening());
+        m_starts.push_back(tagEnd());
         if (!walking())
             return;
         if (const Tag kind = keptText(tag, parent); kind != Tag::Other) {
@@ -878,7 +896,7 @@ private:
     std::string m_reason;
     int m_code = 0;
     std::vector<Tag> m_stack;
-    std::vector<Place> m_starts; // where each open element's start tag opens
+    std::vector<TagEnd> m_starts; // where each open element's start tag ends
     Place m_cdataOpened;         // where the last CDATA section opened
     size_t m_textureDepth = 0; // the open texture element's depth, 0 outside one
     size_t m_textDepth = 0;    // the open kept element's depth, 0 when none is innermost
