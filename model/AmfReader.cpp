@@ -16,7 +16,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <limits>
 #include <memory>
 #include <minizip/unzip.h>
@@ -434,13 +436,65 @@ bool isEncodingFailure(int code)
         || code == XML_I18N_CONV_FAILED || code == XML_I18N_NO_HANDLER;
 }
 
-// libxml2's first complaint, as it gave it.
+// What a refusal of libxml2's is, by its code and the parser's state when
+// it was raised.
+enum class Refusal : uint8_t {
+    Other,
+    TooLong,        // a token past what libxml2 holds unparsed
+    StrayLessThan,  // a "<" in text, not written as "&lt;"
+};
+
+// libxml2's first complaint: its code and words, and the place it concerns.
 struct ParserError {
     int code = 0;
+    Refusal kind = Refusal::Other;
     int line = 0;
     int column = 0;
     std::string message;
 };
+
+// A place in the parser's text.
+struct Place {
+    int line = 0;
+    int column = 0;
+};
+
+// Where a start tag ends: its byte in the parser's whole text, and its place.
+struct TagEnd {
+    uint64_t offset = 0;
+    Place place;
+};
+
+// Characters, not bytes: libxml2 counts a column per character.
+int charactersIn(const xmlChar* from, const xmlChar* to)
+{
+    int n = 0;
+    for (; from < to; ++from)
+        n += (*from & 0xC0) != 0x80;
+    return n;
+}
+
+// The place of `at`, given the place of `cur` after it in the same buffer,
+// which starts at `base`.
+Place placeBefore(const xmlChar* base, const xmlChar* at, const xmlChar* cur, Place ofCur)
+{
+    const int lines = int(std::count(at, cur, '\n'));
+    if (lines == 0)
+        return {ofCur.line, std::max(1, ofCur.column - charactersIn(at, cur))};
+    const xmlChar* lineStart = at;
+    while (lineStart > base && lineStart[-1] != '\n')
+        --lineStart;
+    return {ofCur.line - lines, 1 + charactersIn(lineStart, at)};
+}
+
+// The last "<" in [from, to), null when there is none.
+const xmlChar* lastLessThan(const xmlChar* from, const xmlChar* to)
+{
+    while (to > from)
+        if (*--to == '<')
+            return to;
+    return nullptr;
+}
 
 // The user's words for what libxml2 refused, its own words after them.
 std::string describeParserError(const ParserError& e)
@@ -450,6 +504,25 @@ std::string describeParserError(const ParserError& e)
     words.erase(lineEnd == std::string::npos ? words.size() : lineEnd);
     while (!words.empty() && isXmlBlank(static_cast<unsigned char>(words.back())))
         words.pop_back();
+    // Its own words name the start tag's line, which it does not keep here.
+    if (e.code == XML_ERR_TAG_NAME_MISMATCH)
+        words = "mismatched tag";
+    const QString line = QString::number(e.line), column = QString::number(e.column);
+    switch (e.kind) {
+    case Refusal::TooLong:
+        return said(QT_TRANSLATE_NOOP("AmfReader",
+                                      "a comment, CDATA section, tag or attribute value is longer than this reader "
+                                      "takes (line %1, column %2)"),
+                    {line, column})
+            + ". libxml2: " + words;
+    case Refusal::StrayLessThan:
+        return said(QT_TRANSLATE_NOOP("AmfReader",
+                                      "a \"<\" in a name or other text is not written as &lt; (line %1, column %2)"),
+                    {line, column})
+            + ". libxml2: " + words;
+    case Refusal::Other:
+        break;
+    }
     switch (e.code) {
     case XML_ERR_ENTITYREF_SEMICOL_MISSING:
     case XML_ERR_ENTITYREF_NO_NAME:
@@ -459,31 +532,20 @@ std::string describeParserError(const ParserError& e)
     case XML_ERR_INVALID_DEC_CHARREF:
     case XML_ERR_INVALID_HEX_CHARREF:
         return said(QT_TRANSLATE_NOOP("AmfReader", "a \"&\" begins a reference to no known character (line %1, column %2)"),
-                    {QString::number(e.line), QString::number(e.column)})
+                    {line, column})
             + ". libxml2: " + words;
     case XML_ERR_ATTRIBUTE_NOT_STARTED:
     case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
         return said(QT_TRANSLATE_NOOP("AmfReader", "an attribute's value is not in quotes (line %1, column %2)"),
-                    {QString::number(e.line), QString::number(e.column)})
+                    {line, column})
             + ". libxml2: " + words;
     case XML_ERR_VERSION_MISSING:
         return said(QT_TRANSLATE_NOOP("AmfReader", "the XML declaration at the start gives no version")) + ". libxml2: "
             + words;
-    case XML_ERR_TAG_NAME_MISMATCH:
-        // Its own words name the start tag's line, which it does not keep here.
-        words = "mismatched tag";
-        break;
     default:
-        break;
+        return said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML: %1 (line %2, column %3)"),
+                    {q(words), line, column});
     }
-    if (words.find("Huge input lookup") != std::string::npos || e.code == XML_ERR_NAME_TOO_LONG)
-        return said(QT_TRANSLATE_NOOP("AmfReader",
-                                      "a comment, CDATA section, tag or attribute value is longer than this reader "
-                                      "takes (line %1, column %2)"),
-                    {QString::number(e.line), QString::number(e.column)})
-            + ". libxml2: " + words;
-    return said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML")) + ": " + words + " (line " + std::to_string(e.line)
-        + ", column " + std::to_string(e.column) + ")";
 }
 
 // libxml2's push parser over the text's pieces, walking its events into the
@@ -513,9 +575,10 @@ public:
         sax.endElement = &AmfParse::onEnd;
         sax.characters = &AmfParse::onText;
         sax.ignorableWhitespace = &AmfParse::onText;
-        sax.cdataBlock = &AmfParse::onText;
-        // Without a document type read, a reference to an entity it would
-        // declare reaches here; dropped, it would change a number unseen.
+        sax.cdataBlock = &AmfParse::onCData;
+        // The pump lets no entity's name through but the five XML declares
+        // itself; one that still came here, dropped, would change a number
+        // unseen.
         sax.reference = [](void* data, const xmlChar* name) {
             self(data).refuse(said(QT_TRANSLATE_NOOP("AmfReader", "the entity &%1; is declared outside the file"),
                                    {QString::fromUtf8(text(name))}),
@@ -572,15 +635,16 @@ public:
         const int code = m_error.code ? m_error.code : failed;
         if (!m_stack.empty() && !isEncodingFailure(code)) {
             m_state = State::Cut;
-            m_reason = said(QT_TRANSLATE_NOOP("AmfReader",
-                                              "the text is cut short: it ends before its root element is closed"))
-                + (m_error.line > 0
-                       ? " (line " + std::to_string(m_error.line) + ", column " + std::to_string(m_error.column) + ")"
-                       : std::string());
+            m_reason = m_error.line > 0
+                ? said(QT_TRANSLATE_NOOP("AmfReader", "the text is cut short: it ends before its root element is "
+                                                      "closed (line %1, column %2)"),
+                       {QString::number(m_error.line), QString::number(m_error.column)})
+                : said(QT_TRANSLATE_NOOP("AmfReader",
+                                         "the text is cut short: it ends before its root element is closed"));
             return;
         }
         if (!m_sawRoot && !isEncodingFailure(code))
-            refuse(said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML")) + ": the text holds no root element", failed);
+            refuse(said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML: the text holds no root element")), failed);
         else
             refuseAsParser(failed);
     }
@@ -611,6 +675,20 @@ private:
             p.appendText(text(characters), size_t(size));
     }
 
+    static void onCData(void* data, const xmlChar* characters, int size)
+    {
+        AmfParse& p = self(data);
+        // A section's first piece starts where its opening ends: a section
+        // too long is told where it opens, not where libxml2 stopped in it.
+        static constexpr char kOpening[] = "<![CDATA[";
+        constexpr int kLength = int(sizeof kOpening - 1);
+        const xmlParserInputPtr in = p.m_parser->input;
+        if (in && characters == in->cur && in->cur - in->base >= kLength
+            && std::memcmp(in->cur - kLength, kOpening, size_t(kLength)) == 0)
+            p.m_cdataOpened = {in->line, in->col - kLength};
+        onText(data, characters, size);
+    }
+
     static void onError(void* data, const char*, ...)
     {
         AmfParse& p = self(data);
@@ -621,6 +699,61 @@ private:
         p.m_error.line = e->line;
         p.m_error.column = e->int2;
         p.m_error.message = e->message ? e->message : "";
+        p.classify(*e);
+    }
+
+    // By libxml2's code and where its parser stands, never its words.
+    void classify(const xmlError& e)
+    {
+        const xmlParserInputPtr in = m_parser->input;
+        switch (e.code) {
+        case XML_ERR_NAME_TOO_LONG:
+            m_error.kind = Refusal::TooLong;
+            break;
+        case XML_ERR_INTERNAL_ERROR:
+            // It halts once it holds more unparsed than its bound: a token
+            // that long. Inside a CDATA section it has passed on some of it.
+            if (in && (in->end - in->cur > XML_MAX_LOOKUP_LIMIT || in->cur - in->base > XML_MAX_LOOKUP_LIMIT)) {
+                m_error.kind = Refusal::TooLong;
+                if (m_parser->instate == XML_PARSER_CDATA_SECTION && m_cdataOpened.line > 0) {
+                    m_error.line = m_cdataOpened.line;
+                    m_error.column = m_cdataOpened.column;
+                }
+            }
+            break;
+        case XML_ERR_NAME_REQUIRED: {
+            // In a start tag: its "<" is followed by no name, or another "<"
+            // comes before its end; either way that "<" stands in text.
+            if (!in || in->cur <= in->base)
+                break;
+            const xmlChar* opening = lastLessThan(in->base, in->cur);
+            if (opening && opening[1] != '!' && opening[1] != '?' && (opening + 1 == in->cur || *in->cur == '<')) {
+                const Place at = placeBefore(in->base, opening, in->cur, {e.line, e.int2});
+                m_error.kind = Refusal::StrayLessThan;
+                m_error.line = at.line;
+                m_error.column = at.column;
+            }
+            break;
+        }
+        case XML_ERR_LT_IN_ATTRIBUTE:
+            m_error.kind = Refusal::StrayLessThan;
+            break;
+        case XML_ERR_TAG_NAME_MISMATCH:
+            // An end tag of an element around the open one: the open one's
+            // "<" stands in that element's text.
+            if (e.str2 && !m_starts.empty() && m_starts.size() == m_stack.size())
+                for (int i = 0; i + 1 < m_parser->nameNr; ++i)
+                    if (std::strcmp(text(m_parser->nameTab[i]), e.str2) == 0) {
+                        const Place at = openedAt(m_starts.back());
+                        m_error.kind = Refusal::StrayLessThan;
+                        m_error.line = at.line;
+                        m_error.column = at.column;
+                        break;
+                    }
+            break;
+        default:
+            break;
+        }
     }
 
     void refuseAsParser(int failed)
@@ -632,8 +765,8 @@ private:
                 failed = XML_ERR_INVALID_ENCODING;
             refuse(isEncodingFailure(failed)
                        ? said(QT_TRANSLATE_NOOP("AmfReader", "the text does not decode as its declared encoding"))
-                       : said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML")) + ": libxml2 error "
-                           + std::to_string(failed),
+                       : said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML: libxml2 error %1"),
+                              {QString::number(failed)}),
                    failed);
             return;
         }
@@ -659,6 +792,28 @@ private:
     bool walking() const { return m_textureDepth == 0; }
     ModelIO::AmfWalk::Object* object() { return m_walk.objects.empty() ? nullptr : &m_walk.objects.back(); }
 
+    // Where the start tag just read ends: libxml2 tells its element while
+    // it stands there.
+    TagEnd tagEnd() const
+    {
+        const xmlParserInputPtr in = m_parser->input;
+        if (!in)
+            return {};
+        return {uint64_t(in->consumed) + uint64_t(in->cur - in->base), {in->line, in->col}};
+    }
+
+    // Where the open element's start tag opens, found while the parser still
+    // holds the tag, as it does unless much text followed; else where it ends.
+    Place openedAt(const TagEnd& end) const
+    {
+        const xmlParserInputPtr in = m_parser->input;
+        if (!in || end.offset < in->consumed || end.offset - in->consumed > uint64_t(in->end - in->base))
+            return end.place;
+        const xmlChar* at = in->base + (end.offset - in->consumed);
+        const xmlChar* opening = (*at == '>' || *at == '/') ? lastLessThan(in->base, at) : nullptr;
+        return opening ? placeBefore(in->base, opening, at, end.place) : end.place;
+    }
+
     void startElement(const char* name, const char** attributes)
     {
         m_sawRoot = true;
@@ -671,6 +826,7 @@ private:
         const Tag tag = tagOf(name);
         const Tag parent = m_stack.empty() ? Tag::Other : m_stack.back();
         m_stack.push_back(tag);
+        m_starts.push_back(tagEnd());
         if (!walking())
             return;
         if (const Tag kind = keptText(tag, parent); kind != Tag::Other) {
@@ -717,6 +873,7 @@ private:
         if (m_textureDepth == n)
             m_textureDepth = 0;
         m_stack.pop_back();
+        m_starts.pop_back();
         if (m_stack.empty())
             stop(State::Done);
     }
@@ -739,6 +896,8 @@ private:
     std::string m_reason;
     int m_code = 0;
     std::vector<Tag> m_stack;
+    std::vector<TagEnd> m_starts; // where each open element's start tag ends
+    Place m_cdataOpened;         // where the last CDATA section opened
     size_t m_textureDepth = 0; // the open texture element's depth, 0 outside one
     size_t m_textDepth = 0;    // the open kept element's depth, 0 when none is innermost
     Tag m_textKind = Tag::Other;
@@ -764,6 +923,99 @@ public:
 private:
     xmlGenericErrorFunc m_handler;
     void* m_context;
+};
+
+// The bytes of a text that names an encoding other than UTF-8, put through
+// libxml2's own converter for it before the parser gets them: a name it has
+// no converter for, a declaration that does not read as itself (it was
+// written in ASCII, so the encoding is not what the bytes are: UTF-16 or
+// EBCDIC named over 8-bit bytes), or bytes the converter refuses, each
+// shows the encoding named is not the text's, whatever libxml2 would call it.
+class DeclaredEncoding {
+public:
+    explicit DeclaredEncoding(const std::string& name)
+        : m_handler(xmlFindCharEncodingHandler(name.c_str()))
+        , m_in(xmlBufferCreate())
+        , m_out(xmlBufferCreate())
+    {
+        if (!m_in || !m_out) {
+            release();
+            throw std::bad_alloc();
+        }
+    }
+    ~DeclaredEncoding() { release(); }
+    DeclaredEncoding(const DeclaredEncoding&) = delete;
+    DeclaredEncoding& operator=(const DeclaredEncoding&) = delete;
+
+    // False once the text so far is not of the encoding; its first bytes are
+    // its declaration, whole.
+    bool take(const char* bytes, size_t size, bool last)
+    {
+        if (!m_handler)
+            return false;
+        if (m_first && size > 0) {
+            m_first = false;
+            const size_t end = std::string_view(bytes, size).find("?>");
+            if (end != std::string_view::npos) {
+                const size_t declaration = end + 2;
+                if (!convert(bytes, declaration, false) || xmlBufferLength(m_in) != 0
+                    || size_t(xmlBufferLength(m_out)) != declaration
+                    || std::memcmp(xmlBufferContent(m_out), bytes, declaration) != 0)
+                    return false;
+                bytes += declaration;
+                size -= declaration;
+            }
+        }
+        return convert(bytes, size, last);
+    }
+
+private:
+    void release()
+    {
+        xmlBufferFree(m_in);
+        xmlBufferFree(m_out);
+        if (m_handler)
+            xmlCharEncCloseFunc(m_handler);
+    }
+
+    bool convert(const char* bytes, size_t size, bool last)
+    {
+        xmlBufferEmpty(m_out);
+        while (size > 0) {
+            // In steps, so the buffer stays small whatever the piece.
+            const size_t step = std::min(size, size_t(1) << 14);
+            if (xmlBufferAdd(m_in, reinterpret_cast<const xmlChar*>(bytes), int(step)) != 0)
+                throw std::bad_alloc();
+            bytes += step;
+            size -= step;
+            if (!drain())
+                return false;
+            if (size > 0)
+                xmlBufferEmpty(m_out);
+        }
+        // What is left is a character the piece's end cut, or at the end
+        // one the text never finishes.
+        return !last || xmlBufferLength(m_in) == 0;
+    }
+
+    // Converts all it can of what is held; false on bytes it refuses.
+    bool drain()
+    {
+        while (xmlBufferLength(m_in) > 0) {
+            const int held = xmlBufferLength(m_in);
+            const int converted = xmlCharEncInFunc(m_handler, m_out, m_in);
+            if (converted == -2 || converted == -1)
+                return false;
+            if (xmlBufferLength(m_in) == held)
+                return true;
+        }
+        return true;
+    }
+
+    xmlCharEncodingHandlerPtr m_handler;
+    xmlBufferPtr m_in;
+    xmlBufferPtr m_out;
+    bool m_first = true;
 };
 
 } // namespace
@@ -805,6 +1057,7 @@ ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk
     bool first = true;
     bool begun = false;
     bool toldLatin1 = false;
+    std::unique_ptr<DeclaredEncoding> declared;
     while (parse.state() == AmfParse::State::Reading) {
         if (cancelRequested) {
             setFailure("loading cancelled", true);
@@ -845,6 +1098,15 @@ ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk
         pump.push(bytes, size, last, pumped);
         if (!parse.begun() && pump.bytes() != amftext::Pump::Bytes::Undecided) {
             parse.begin(pump.bytes() != amftext::Pump::Bytes::Declared);
+            if (pump.bytes() == amftext::Pump::Bytes::Declared)
+                declared = std::make_unique<DeclaredEncoding>(pump.declaredEncoding());
+        }
+        if (declared && !declared->take(pumped.data(), pumped.size(), last)) {
+            // Other programs wrote names in windows-1252 under declarations of
+            // an encoding no reader knows, or of one the bytes then break.
+            std::fprintf(stderr, "%s: read again as Latin-1; as it stands: the text is not %s\n", path,
+                         pump.declaredEncoding().c_str());
+            return AmfRead::AgainAsLatin1;
         }
         if (pump.latin1FromLine() != 0 && !toldLatin1) {
             toldLatin1 = true;

@@ -8,8 +8,8 @@ namespace amftext {
 
 namespace {
 
-// A reference longer than this is taken for text: no entity or character
-// reference a file needs comes near it.
+// A character reference longer than this is taken for text: none a file
+// needs comes near it.
 constexpr size_t kLongestReference = 64;
 // A declaration not closed within this is left to the parser to refuse.
 constexpr size_t kLongestDeclaration = 1024;
@@ -32,18 +32,6 @@ bool isDigit(unsigned char c)
 bool isHexDigit(unsigned char c)
 {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Bytes of a non-ASCII character count as name characters; the parser
-// judges them.
-bool isNameStart(unsigned char c)
-{
-    return isLetter(c) || c == '_' || c == ':' || c >= 0x80;
-}
-
-bool isNameChar(unsigned char c)
-{
-    return isNameStart(c) || isDigit(c) || c == '-' || c == '.';
 }
 
 bool sameWord(std::string_view a, const char* b)
@@ -120,40 +108,45 @@ constexpr Stops kStops;
 
 enum class Ref { Whole, NotOne, NeedMore };
 
-// Whether p[0, n), which starts with "&", starts with a well-formed
-// reference; its length in length.
+// Whether p[0, n), which starts with "&", starts with a reference: a
+// character's number, or one of the five names XML itself declares. No other
+// entity is ever expanded, so any other name is text, as older slicers wrote
+// names raw ("A&B;C.stl").
 Ref reference(const unsigned char* p, size_t n, size_t& length)
 {
-    size_t k = 1;
-    bool (*digit)(unsigned char) = nullptr;
-    if (k < n && p[k] == '#') {
-        ++k;
-        digit = &isDigit;
+    if (n > 1 && p[1] == '#') {
+        size_t k = 2;
+        bool (*digit)(unsigned char) = &isDigit;
         if (k < n && p[k] == 'x') {
             ++k;
             digit = &isHexDigit;
         }
-    }
-    if (k >= n)
-        return Ref::NeedMore;
-    const size_t first = k;
-    if (digit) {
+        if (k >= n)
+            return Ref::NeedMore;
+        const size_t first = k;
         while (k < n && k < kLongestReference && digit(p[k]))
             ++k;
-    } else {
-        if (!isNameStart(p[k]))
+        if (k >= kLongestReference)
             return Ref::NotOne;
-        while (k < n && k < kLongestReference && isNameChar(p[k]))
-            ++k;
+        if (k >= n)
+            return Ref::NeedMore;
+        if (k == first || p[k] != ';')
+            return Ref::NotOne;
+        length = k + 1;
+        return Ref::Whole;
     }
-    if (k >= kLongestReference)
-        return Ref::NotOne;
-    if (k >= n)
-        return Ref::NeedMore;
-    if (k == first || p[k] != ';')
-        return Ref::NotOne;
-    length = k + 1;
-    return Ref::Whole;
+    static constexpr std::string_view kNames[] = {"amp;", "lt;", "gt;", "quot;", "apos;"};
+    const std::string_view rest(reinterpret_cast<const char*>(p) + 1, n - 1);
+    bool more = false;
+    for (const std::string_view name : kNames) {
+        if (rest.size() < name.size()) {
+            more = more || name.compare(0, rest.size(), rest) == 0;
+        } else if (rest.compare(0, name.size(), name) == 0) {
+            length = 1 + name.size();
+            return Ref::Whole;
+        }
+    }
+    return more ? Ref::NeedMore : Ref::NotOne;
 }
 
 } // namespace

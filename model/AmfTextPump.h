@@ -1,7 +1,7 @@
 // The bytes of an AMF text on their way to the XML parser, mended as other
 // programs' files need and nothing more:
-// - a "&" that begins no reference (&name; &#digits; &#xhex;) goes on as
-//   "&amp;", as older slicers wrote names raw;
+// - a "&" that begins no reference (&amp; &lt; &gt; &quot; &apos; &#digits;
+//   &#xhex;) goes on as "&amp;", as older slicers wrote names raw;
 // - a text that names no encoding, or UTF-8, US-ASCII or ASCII, goes on as
 //   UTF-8; from its first byte that is not UTF-8 on, every byte is taken for
 //   Latin-1 and goes on converted;

@@ -103,7 +103,11 @@ public:
     // The same with a caller-owned vertex map: empty or all -1 on entry, and
     // left all -1, so a split's parts share one map.
     zoltVolume getPart(const std::vector<int32_t>& faceList, int32_t k, std::vector<int32_t>& scratch) const;
+    // appendShell, then init(): the record is bound again at once.
     void merging(const zoltVolume& other);
+    // The other's vertices, faces and material records after this record's,
+    // without binding it again; one init() follows the last of several.
+    void appendShell(const zoltVolume& other);
     void converting_PLY_STL_PLY();
 
     std::vector<VolumeVertex> vertices;

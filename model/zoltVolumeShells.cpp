@@ -225,10 +225,16 @@ std::vector<zoltVolume> splitVolume(const zoltVolume* volume)
 
 void zoltVolume::merging(const zoltVolume& other)
 {
+    appendShell(other);
+    init();
+}
+
+void zoltVolume::appendShell(const zoltVolume& other)
+{
     if (&other == this) {
         // Appending a record to itself would read the lists while they grow.
         const zoltVolume copy(other);
-        merging(copy);
+        appendShell(copy);
         return;
     }
     const int32_t V = static_cast<int32_t>(vertices.size());
@@ -257,7 +263,6 @@ void zoltVolume::merging(const zoltVolume& other)
         materials.push_back(m);
         materials.back().faceEnd += F;
     }
-    init();
 }
 
 void zoltVolume::converting_PLY_STL_PLY()

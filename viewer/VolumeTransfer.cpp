@@ -68,36 +68,6 @@ bool modelsOverlap(const std::list<zoltVolume>& models, const std::function<bool
     return overlap;
 }
 
-namespace {
-// What zoltVolume::merging does, without binding the record again after each
-// part: that walks every point merged so far, the square of the part count.
-void appendPart(zoltVolume& whole, const zoltVolume& part)
-{
-    const int32_t V = static_cast<int32_t>(whole.vertices.size());
-    const int32_t F = static_cast<int32_t>(whole.faces.size());
-    const Point3 shift = whole.positionedBy - part.positionedBy;
-    for (const VolumeVertex& v : part.vertices) {
-        whole.vertices.push_back(v);
-        whole.vertices.back().point -= shift;
-        for (int32_t& face : whole.vertices.back().connectedFaces)
-            face += F;
-    }
-    for (const VolumeFace& f : part.faces) {
-        VolumeFace g = f;
-        for (int j = 0; j < 3; ++j) {
-            g.vertexIndex[j] += V;
-            if (g.neighborFace[j] != -1)
-                g.neighborFace[j] += F;
-        }
-        whole.faces.push_back(g);
-    }
-    for (const VolumeMaterial& material : part.materials) {
-        whole.materials.push_back(material);
-        whole.materials.back().faceEnd += F;
-    }
-}
-} // namespace
-
 bool rebuildMaterialShells(zoltVolume& model, const std::function<bool(double)>& keepGoing)
 {
     const size_t m = model.materials.size();
@@ -137,8 +107,10 @@ bool rebuildMaterialShells(zoltVolume& model, const std::function<bool(double)>&
     whole.vertices.reserve(vertices);
     whole.faces.reserve(faces);
     whole.materials.reserve(m);
+    // Bound once at the end: binding after each part walks every point
+    // merged so far, the square of the part count.
     for (size_t k = 1; k < m; ++k) {
-        appendPart(whole, parts.front());
+        whole.appendShell(parts.front());
         parts.pop_front();
         if (keepGoing && !keepGoing(0.5 + 0.5 * double(k + 1) / double(m)))
             return false;

@@ -51,10 +51,6 @@
         <translation>a comment, CDATA section, tag or attribute value is longer than this reader takes (line %1, column %2)</translation>
     </message>
     <message>
-        <source>not readable XML</source>
-        <translation>not readable XML</translation>
-    </message>
-    <message>
         <source>the entity &amp;%1; is declared outside the file</source>
         <translation>the entity &amp;%1; is declared outside the file</translation>
     </message>
@@ -73,6 +69,26 @@
     <message>
         <source>object %1, triangle %2: corner %3 is not one of its %4 vertices</source>
         <translation>object %1, triangle %2: corner %3 is not one of its %4 vertices</translation>
+    </message>
+    <message>
+        <source>a &quot;&lt;&quot; in a name or other text is not written as &amp;lt; (line %1, column %2)</source>
+        <translation>a &quot;&lt;&quot; in a name or other text is not written as &amp;lt; (line %1, column %2)</translation>
+    </message>
+    <message>
+        <source>not readable XML: %1 (line %2, column %3)</source>
+        <translation>not readable XML: %1 (line %2, column %3)</translation>
+    </message>
+    <message>
+        <source>not readable XML: the text holds no root element</source>
+        <translation>not readable XML: the text holds no root element</translation>
+    </message>
+    <message>
+        <source>not readable XML: libxml2 error %1</source>
+        <translation>not readable XML: libxml2 error %1</translation>
+    </message>
+    <message>
+        <source>the text is cut short: it ends before its root element is closed (line %1, column %2)</source>
+        <translation>the text is cut short: it ends before its root element is closed (line %1, column %2)</translation>
     </message>
 </context>
 </TS>

@@ -51,10 +51,6 @@
         <translation>주석, CDATA 구역, 태그 또는 속성 값이 읽을 수 있는 길이보다 깁니다 (%1행, %2열)</translation>
     </message>
     <message>
-        <source>not readable XML</source>
-        <translation>읽을 수 없는 XML</translation>
-    </message>
-    <message>
         <source>the entity &amp;%1; is declared outside the file</source>
         <translation>엔티티 &amp;%1;은(는) 파일 밖에서 선언되어 있습니다</translation>
     </message>
@@ -73,6 +69,26 @@
     <message>
         <source>object %1, triangle %2: corner %3 is not one of its %4 vertices</source>
         <translation>객체 %1, 삼각형 %2: 꼭짓점 %3은(는) 이 객체의 정점 %4개 중 하나가 아닙니다</translation>
+    </message>
+    <message>
+        <source>a &quot;&lt;&quot; in a name or other text is not written as &amp;lt; (line %1, column %2)</source>
+        <translation>이름이나 다른 텍스트 안의 &quot;&lt;&quot;가 &amp;lt;로 쓰여 있지 않습니다 (%1행, %2열)</translation>
+    </message>
+    <message>
+        <source>not readable XML: %1 (line %2, column %3)</source>
+        <translation>읽을 수 없는 XML: %1 (%2행, %3열)</translation>
+    </message>
+    <message>
+        <source>not readable XML: the text holds no root element</source>
+        <translation>읽을 수 없는 XML: 텍스트에 루트 요소가 없습니다</translation>
+    </message>
+    <message>
+        <source>not readable XML: libxml2 error %1</source>
+        <translation>읽을 수 없는 XML: libxml2 오류 %1</translation>
+    </message>
+    <message>
+        <source>the text is cut short: it ends before its root element is closed (line %1, column %2)</source>
+        <translation>텍스트가 중간에 잘렸습니다: 루트 요소가 닫히기 전에 끝납니다 (%1행, %2열)</translation>
     </message>
 </context>
 </TS>

@@ -51,10 +51,6 @@
         <translation>注释、CDATA 段、标签或属性值超出了可读取的长度（第 %1 行，第 %2 列）</translation>
     </message>
     <message>
-        <source>not readable XML</source>
-        <translation>无法读取的 XML</translation>
-    </message>
-    <message>
         <source>the entity &amp;%1; is declared outside the file</source>
         <translation>实体 &amp;%1; 是在文件之外声明的</translation>
     </message>
@@ -73,6 +69,26 @@
     <message>
         <source>object %1, triangle %2: corner %3 is not one of its %4 vertices</source>
         <translation>对象 %1，三角形 %2：角点 %3 不是其 %4 个顶点之一</translation>
+    </message>
+    <message>
+        <source>a &quot;&lt;&quot; in a name or other text is not written as &amp;lt; (line %1, column %2)</source>
+        <translation>名称或其他文本中的“&lt;”没有写成 &amp;lt;（第 %1 行，第 %2 列）</translation>
+    </message>
+    <message>
+        <source>not readable XML: %1 (line %2, column %3)</source>
+        <translation>无法读取的 XML：%1（第 %2 行，第 %3 列）</translation>
+    </message>
+    <message>
+        <source>not readable XML: the text holds no root element</source>
+        <translation>无法读取的 XML：文本中没有根元素</translation>
+    </message>
+    <message>
+        <source>not readable XML: libxml2 error %1</source>
+        <translation>无法读取的 XML：libxml2 错误 %1</translation>
+    </message>
+    <message>
+        <source>the text is cut short: it ends before its root element is closed (line %1, column %2)</source>
+        <translation>文本被截断：在根元素闭合之前就结束了（第 %1 行，第 %2 列）</translation>
     </message>
 </context>
 </TS>

@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTranslator>
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <unzip.h>
 
 using namespace modelfixture;
@@ -148,6 +150,7 @@ struct TextCase {
     std::string same;
     std::string refused;
     bool readAgain = false; // as Latin-1, once the text as its declaration names it did not read
+    bool sliced = false;    // and its G-code is its twin's
 };
 
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
@@ -175,6 +178,15 @@ std::vector<TextCase> textCases()
         return text;
     };
     const std::string nut = named(cube(), "Nuts&amp;Bolts.stl");
+    // As Slic3r 1.3 exported an object named "A&B;C.stl": the name raw, in
+    // the object's and its volume's metadata.
+    auto slic3r = [](const std::string& name) {
+        std::string text = cube("<metadata type=\"name\">" + name + "</metadata>\n", "",
+                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<amf unit=\"millimeter\">\n"
+                                "<metadata type=\"cad\">Slic3r 1.3.0</metadata>\n");
+        text.insert(text.find("<object id=\"7\">\n") + 16, "    <metadata type=\"name\">" + name + "</metadata>\n");
+        return text;
+    };
     const std::string huge(10500000, 'a');
     return {
         {"no_declaration", bare, cube(), ""},
@@ -252,9 +264,23 @@ std::vector<TextCase> textCases()
         {"broken_sequences", cube("<metadata>\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82x \xF0\x9F""ab</metadata>"),
          cube(), ""},
         {"unknown_encoding", cube(name, "", declared("x-no-such-encoding")), undeclared, "", true},
+        // Encodings libxml2 switches to but the bytes are not in: some it
+        // cannot switch to with them, some it reads as other characters.
+        {"utf32_declared_on_bytes", cube(name, "", declared("UTF-32")), undeclared, "", true, true},
+        {"utf32le_declared_on_bytes", cube(name, "", declared("UTF-32LE")), undeclared, "", true},
+        {"hz_gb_2312_with_a_high_byte", cube(name, "", declared("HZ-GB-2312")), undeclared, "", true, true},
+        {"utf16le_declared_on_bytes", cube(name, "", declared("UTF-16LE")), undeclared, "", true, true},
+        {"utf16be_declared_on_bytes", cube(name, "", declared("UTF-16BE")), undeclared, "", true},
+        {"ucs2_declared_on_bytes", cube(name, "", declared("UCS-2")), undeclared, "", true},
+        {"ucs4_declared_on_bytes", cube(name, "", declared("UCS-4")), undeclared, "", true},
+        {"ibm037_declared_on_bytes", cube(name, "", declared("IBM037")), undeclared, "", true, true},
+        {"cp037_declared_on_bytes", cube(name, "", declared("CP037")), undeclared, "", true},
+        {"hz_gb_2312_kept_to", cube("<metadata>~{VP~}</metadata>", "", declared("HZ-GB-2312")), undeclared, ""},
         // Texts other programs write: names raw, quoted, escaped, in any
         // script, under a declaration the bytes do not keep to.
         {"raw_ampersand_in_names", named(cube(), "Nuts&Bolts.stl"), nut, ""},
+        // No entity is expanded, so a name that reads as one is text.
+        {"slic3r_name_like_a_reference", slic3r("A&B;C.stl"), slic3r("A&amp;B;C.stl"), "", false, true},
         {"raw_ampersand_in_an_attribute", cube("", "", "<amf unit=\"millimeter\" name=\"Nuts&Bolts\">\n"),
          cube("", "", "<amf unit=\"millimeter\" name=\"Nuts&amp;Bolts\">\n"), ""},
         {"ampersands_that_begin_no_reference", named(cube(), "A & B && C &#; &#xZ; &lt &1; &"),
@@ -280,21 +306,41 @@ std::vector<TextCase> textCases()
          "object 1, triangle 1: corner 18446744073709551616 is not one of its 8 vertices"},
         {"corner_not_a_number", firstV1("<v1>one</v1>"), "", "object 1, triangle 1: corner \"one\" is not a vertex number"},
         {"comment_past_the_bound", cube("<!--" + huge + "-->"), "",
-         "a comment, CDATA section, tag or attribute value is longer than this reader takes (line 17, column "},
+         "a comment, CDATA section, tag or attribute value is longer than this reader takes (line 17, column 1). "},
+        // Told where the section opens, not where libxml2 stopped inside it.
         {"cdata_past_the_bound", firstX("<x><![CDATA[" + huge + "]]></x>"), "",
-         "a comment, CDATA section, tag or attribute value is longer than this reader takes (line 7, column "},
+         "a comment, CDATA section, tag or attribute value is longer than this reader takes (line 7, column 33). "},
         {"attribute_past_the_bound", cube("<metadata type=\"" + huge + "\"/>"), "",
-         "a comment, CDATA section, tag or attribute value is longer than this reader takes (line 17, column "},
+         "a comment, CDATA section, tag or attribute value is longer than this reader takes (line 17, column 1). "},
         {"wide_encoding_declared_on_bytes", cube("", "", declared("UTF-16")), undeclared, "", true},
         // Refused, with libxml2's reason and where it found it.
-        {"undeclared_entity", cube("<metadata>a&nbsp;b</metadata>"), "",
-         "a \"&\" begins a reference to no known character (line 17, column 18). libxml2: Entity 'nbsp' not defined"},
+        // An entity is never expanded, declared or not: its name is text.
+        {"undeclared_entity", cube("<metadata>a&nbsp;b</metadata>"), cube("<metadata>a&amp;nbsp;b</metadata>"), ""},
         {"declared_entity_not_read",
-         firstX("<x>&ten;</x>", cube("", "", "<!DOCTYPE amf [<!ENTITY ten \"10\">]>\n<amf>\n")), "",
-         "libxml2: Entity 'ten' not defined"},
+         firstX("<x>&ten;</x>", cube("", "", "<!DOCTYPE amf [<!ENTITY ten \"10\">]>\n<amf>\n")),
+         firstX("<x>&amp;ten;</x>", cube("", "", "<!DOCTYPE amf [<!ENTITY ten \"10\">]>\n<amf>\n")), ""},
         {"entity_of_external_document_type",
-         firstX("<x>&ten;</x>", cube("", "", "<!DOCTYPE amf SYSTEM \"amf.dtd\">\n<amf>\n")), "",
-         "the entity &ten; is declared outside the file"},
+         firstX("<x>&ten;</x>", cube("", "", "<!DOCTYPE amf SYSTEM \"amf.dtd\">\n<amf>\n")),
+         firstX("<x>&amp;ten;</x>", cube("", "", "<!DOCTYPE amf SYSTEM \"amf.dtd\">\n<amf>\n")), ""},
+        // A "<" in a name, told where it stands whatever libxml2 then met.
+        {"stray_less_than_before_a_name", named(cube(), "A<B.stl"), "",
+         "a \"<\" in a name or other text is not written as &lt; (line 3, column 24). libxml2: error parsing "
+         "attribute name"},
+        {"stray_less_than_before_a_blank", named(cube(), "A < B.stl"), "",
+         "a \"<\" in a name or other text is not written as &lt; (line 3, column 25). libxml2: "},
+        {"stray_less_than_before_a_digit", named(cube(), "Part<1>.stl"), "",
+         "a \"<\" in a name or other text is not written as &lt; (line 3, column 27). libxml2: "},
+        {"stray_less_than_opens_an_element", named(cube(), "Part<v2>.stl"), "",
+         "a \"<\" in a name or other text is not written as &lt; (line 3, column 27). libxml2: mismatched tag"},
+        {"stray_less_than_in_an_attribute", cube("", "", "<amf unit=\"millimeter\" name=\"A<B\">\n"), "",
+         "a \"<\" in a name or other text is not written as &lt; (line 1, column 31). libxml2: "},
+        {"stray_less_than_after_a_wide_character", named(cube(), "\xE4\xB8\xAD\xE6\x96\x87<B.stl"), "",
+         "a \"<\" in a name or other text is not written as &lt; (line 3, column 25)."},
+        {"stray_less_than_in_a_tag_across_lines", cube("", "", "<amf unit=\"millimeter\">\n  <a x=\"1\"\n <b>\n"), "",
+         "a \"<\" in a name or other text is not written as &lt; (line 2, column 3)."},
+        {"document_type_without_name", cube("", "", "<!DOCTYPE >\n<amf>\n"), "", "not readable XML: "},
+        {"attribute_name_broken", cube("", "", "<amf unit=\"millimeter\" 5x=\"1\">\n"), "",
+         "not readable XML: error parsing attribute name (line 1, column 24)"},
         {"unquoted_attribute", cube("", "", "<amf unit=mm>"), "", "an attribute's value is not in quotes (line 1, column 11). libxml2: AttValue: \" or ' expected"},
         {"mismatched_tag", firstX("<x>1</y>"), "", "not readable XML: mismatched tag (line 7, column 38)"},
         {"control_character", cube("<metadata>\x01</metadata>"), "",
@@ -308,6 +354,22 @@ std::vector<TextCase> textCases()
 
 class AmfText : public ModelFiles, public ::testing::WithParamInterface<TextCase> {};
 
+// The G-code slice_bench writes for the model, but for the lines naming the file.
+std::string slicedGcode(const QString& model, const QString& out)
+{
+    QProcess run;
+    run.start(testsupport::binDir() + "/slice_bench", {"KV410", "PLA", out, model});
+    // A hang guard only.
+    EXPECT_TRUE(run.waitForFinished(600000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    std::string kept;
+    std::istringstream lines(testsupport::readFile(out));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(";FILENAME", 0) != 0)
+            kept += line + "\n";
+    return kept;
+}
+
 TEST_P(AmfText, ReadsAsItsPlainTwinOrIsRefusedWithItsReason)
 {
     const TextCase& c = GetParam();
@@ -320,12 +382,18 @@ TEST_P(AmfText, ReadsAsItsPlainTwinOrIsRefusedWithItsReason)
         const Read twin = readAmf(path("twin.amf"));
         EXPECT_FALSE(twin.readAgain);
         expectSameRead(r, twin);
+        if (c.sliced) {
+            const std::string gcode = slicedGcode(path("m.amf"), path("m.gcode"));
+            EXPECT_NE(gcode.find("\nG1 "), std::string::npos);
+            EXPECT_TRUE(gcode == slicedGcode(path("twin.amf"), path("twin.gcode"))) << "the G-code differs";
+        }
     } else {
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.reason.find(c.refused), std::string::npos) << r.reason;
         // A text refused as it is read leaves the colour it found.
-        if (r.reason.rfind("not readable XML: ", 0) == 0 || r.reason.find("nests deeper") != std::string::npos)
+        if (r.reason.rfind("not readable XML: ", 0) == 0 || r.reason.find("nests deeper") != std::string::npos) {
             EXPECT_EQ(r.workingColor, ModelColor());
+        }
     }
 }
 
@@ -365,19 +433,45 @@ TEST_F(ModelFiles, AmfRefusalsSpeakTheInstalledLanguage)
         const char* language;
         std::string corner;
         std::string quotes;
+        std::string lessThan;
+        std::string cut;
+        std::string mismatch;
     };
     const Said languages[] = {
         {"ko", "\xEA\xB0\x9D\xEC\xB2\xB4 1, \xEC\x82\xBC\xEA\xB0\x81\xED\x98\x95 1: \xEA\xBC\xAD\xEC\xA7\x93\xEC\xA0\x90 "
                 "18446744073709551616",
-         "(1\xED\x96\x89, 11\xEC\x97\xB4). libxml2: AttValue: \" or ' expected"},
+         "(1\xED\x96\x89, 11\xEC\x97\xB4). libxml2: AttValue: \" or ' expected",
+         "\xEC\x9D\xB4\xEB\xA6\x84\xEC\x9D\xB4\xEB\x82\x98 \xEB\x8B\xA4\xEB\xA5\xB8 \xED\x85\x8D\xEC\x8A\xA4\xED\x8A\xB8 "
+         "\xEC\x95\x88\xEC\x9D\x98 \"<\"\xEA\xB0\x80 &lt;\xEB\xA1\x9C \xEC\x93\xB0\xEC\x97\xAC \xEC\x9E\x88\xEC\xA7\x80 "
+         "\xEC\x95\x8A\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4 (3\xED\x96\x89, 24\xEC\x97\xB4). libxml2: error parsing attribute name",
+         "\xED\x85\x8D\xEC\x8A\xA4\xED\x8A\xB8\xEA\xB0\x80 \xEC\xA4\x91\xEA\xB0\x84\xEC\x97\x90 \xEC\x9E\x98\xEB\xA0\xB8"
+         "\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4: \xEB\xA3\xA8\xED\x8A\xB8 \xEC\x9A\x94\xEC\x86\x8C\xEA\xB0\x80 \xEB\x8B\xAB"
+         "\xED\x9E\x88\xEA\xB8\xB0 \xEC\xA0\x84\xEC\x97\x90 \xEB\x81\x9D\xEB\x82\xA9\xEB\x8B\x88\xEB\x8B\xA4 (1\xED\x96\x89, ",
+         "\xEC\x9D\xBD\xEC\x9D\x84 \xEC\x88\x98 \xEC\x97\x86\xEB\x8A\x94 XML: mismatched tag (7\xED\x96\x89, 38\xEC\x97\xB4)"},
         {"zh", "\xE5\xAF\xB9\xE8\xB1\xA1 1\xEF\xBC\x8C\xE4\xB8\x89\xE8\xA7\x92\xE5\xBD\xA2 1\xEF\xBC\x9A\xE8\xA7\x92\xE7\x82\xB9 "
                 "18446744073709551616",
          "\xEF\xBC\x88\xE7\xAC\xAC 1 \xE8\xA1\x8C\xEF\xBC\x8C\xE7\xAC\xAC 11 \xE5\x88\x97\xEF\xBC\x89. libxml2: AttValue: \" or ' "
-                "expected"},
+                "expected",
+         "\xE5\x90\x8D\xE7\xA7\xB0\xE6\x88\x96\xE5\x85\xB6\xE4\xBB\x96\xE6\x96\x87\xE6\x9C\xAC\xE4\xB8\xAD\xE7\x9A\x84"
+         "\xE2\x80\x9C<\xE2\x80\x9D\xE6\xB2\xA1\xE6\x9C\x89\xE5\x86\x99\xE6\x88\x90 &lt;\xEF\xBC\x88\xE7\xAC\xAC 3 \xE8\xA1\x8C"
+         "\xEF\xBC\x8C\xE7\xAC\xAC 24 \xE5\x88\x97\xEF\xBC\x89. libxml2: error parsing attribute name",
+         "\xE6\x96\x87\xE6\x9C\xAC\xE8\xA2\xAB\xE6\x88\xAA\xE6\x96\xAD\xEF\xBC\x9A\xE5\x9C\xA8\xE6\xA0\xB9\xE5\x85\x83\xE7\xB4\xA0"
+         "\xE9\x97\xAD\xE5\x90\x88\xE4\xB9\x8B\xE5\x89\x8D\xE5\xB0\xB1\xE7\xBB\x93\xE6\x9D\x9F\xE4\xBA\x86\xEF\xBC\x88\xE7\xAC\xAC 1 "
+         "\xE8\xA1\x8C\xEF\xBC\x8C",
+         "\xE6\x97\xA0\xE6\xB3\x95\xE8\xAF\xBB\xE5\x8F\x96\xE7\x9A\x84 XML\xEF\xBC\x9Amismatched tag\xEF\xBC\x88\xE7\xAC\xAC 7 "
+         "\xE8\xA1\x8C\xEF\xBC\x8C\xE7\xAC\xAC 38 \xE5\x88\x97\xEF\xBC\x89"},
         {"en", "object 1, triangle 1: corner 18446744073709551616 is not one of its 8 vertices",
-         "an attribute's value is not in quotes (line 1, column 11). libxml2: AttValue: \" or ' expected"}};
+         "an attribute's value is not in quotes (line 1, column 11). libxml2: AttValue: \" or ' expected",
+         "a \"<\" in a name or other text is not written as &lt; (line 3, column 24). libxml2: error parsing attribute name",
+         "the text is cut short: it ends before its root element is closed (line 1, ",
+         "not readable XML: mismatched tag (line 7, column 38)"}};
     testsupport::writeFile(path("corner.amf"), firstV1("<v1>18446744073709551616</v1>"));
     testsupport::writeFile(path("quotes.amf"), cube("", "", "<amf unit=mm>"));
+    std::string named = cube();
+    named.insert(named.find('\n', named.find("<amf")) + 1, "<metadata type=\"name\">A<B.stl</metadata>\n");
+    testsupport::writeFile(path("less_than.amf"), named);
+    testsupport::writeFile(path("cut.amf"), "<?xml version=\"1.0\"?><amf><object>");
+    testsupport::writeFile(path("mismatch.amf"), firstX("<x>1</y>"));
     for (const Said& said : languages) {
         SCOPED_TRACE(said.language);
         QTranslator translator;
@@ -386,9 +480,15 @@ TEST_F(ModelFiles, AmfRefusalsSpeakTheInstalledLanguage)
         QCoreApplication::installTranslator(&translator);
         const Read corner = readAmf(path("corner.amf"));
         const Read quotes = readAmf(path("quotes.amf"));
+        const Read lessThan = readAmf(path("less_than.amf"));
+        const Read cut = readAmf(path("cut.amf"));
+        const Read mismatch = readAmf(path("mismatch.amf"));
         QCoreApplication::removeTranslator(&translator);
         EXPECT_EQ(corner.reason.rfind(said.corner, 0), 0u) << corner.reason;
         EXPECT_NE(quotes.reason.find(said.quotes), std::string::npos) << quotes.reason;
+        EXPECT_EQ(lessThan.reason, said.lessThan);
+        EXPECT_EQ(cut.reason.rfind(said.cut, 0), 0u) << cut.reason;
+        EXPECT_EQ(mismatch.reason, said.mismatch);
     }
 }
 
@@ -773,8 +873,9 @@ TEST_F(ModelFiles, AmfRandomlyDamagedLoadsOrSaysWhy)
         ASSERT_FALSE(r.reason.empty());
         if (r.reason.rfind("not readable XML: ", 0) == 0) {
             EXPECT_EQ(r.workingColor, ModelColor());
-            if (r.reason.find("holds no root element") == std::string::npos)
+            if (r.reason.find("holds no root element") == std::string::npos) {
                 EXPECT_NE(r.reason.find(" (line "), std::string::npos) << r.reason;
+            }
         }
     }
     EXPECT_GT(loaded, 20);

@@ -33,12 +33,16 @@ std::vector<PumpCase> pumpCases()
         {"plain", kDecl + "<amf><a x=\"1\">2</a></amf>", kDecl + "<amf><a x=\"1\">2</a></amf>"},
         {"raw_ampersand", kDecl + "<m>Nuts&Bolts.stl</m>", kDecl + "<m>Nuts&amp;Bolts.stl</m>"},
         {"ampersand_in_attribute", "<m type=\"A&B\"/>", "<m type=\"A&amp;B\"/>"},
-        {"references_kept", "<m>&amp;&lt;&#38;&#x26;&x_1.-:;&\xC3\xA9;</m>", "<m>&amp;&lt;&#38;&#x26;&x_1.-:;&\xC3\xA9;</m>"},
+        {"references_kept", "<m>&amp;&lt;&gt;&quot;&apos;&#38;&#x26;</m>", "<m>&amp;&lt;&gt;&quot;&apos;&#38;&#x26;</m>"},
+        // No entity is expanded: any other name is text, as Slic3r 1.3 wrote "A&B;C.stl".
+        {"other_names_are_text", "<m>A&B;C.stl &x_1.-:; &\xC3\xA9; &nbsp; &ampx; &AMP; &quo</m>",
+         "<m>A&amp;B;C.stl &amp;x_1.-:; &amp;\xC3\xA9; &amp;nbsp; &amp;ampx; &amp;AMP; &amp;quo</m>"},
         {"ampersands_that_begin_none", "<m>& &; &#; &#x; &#xZ; &#1a; &1; &lt &-a; &</m>",
          "<m>&amp; &amp;; &amp;#; &amp;#x; &amp;#xZ; &amp;#1a; &amp;1; &amp;lt &amp;-a; &amp;</m>"},
         {"ampersand_at_the_end", "<m/>&", "<m/>&amp;"},
         {"name_past_the_bound", "<m>&" + longName + ";</m>", "<m>&amp;" + longName + ";</m>"},
-        {"name_within_the_bound", "<m>&" + std::string(60, 'n') + ";</m>", "<m>&" + std::string(60, 'n') + ";</m>"},
+        {"number_within_the_bound", "<m>&#" + std::string(57, '0') + "38;</m>", "<m>&#" + std::string(57, '0') + "38;</m>"},
+        {"number_past_the_bound", "<m>&#" + std::string(70, '0') + "38;</m>", "<m>&amp;#" + std::string(70, '0') + "38;</m>"},
         {"sections_kept_as_written", "<!-- a&b --><![CDATA[c&d]]><?pi e&f?>&",
          "<!-- a&b --><![CDATA[c&d]]><?pi e&f?>&amp;"},
         {"section_ends_found", "<!-- -- > -->&<![CDATA[ ]] ]]>&", "<!-- -- > -->&amp;<![CDATA[ ]] ]]>&amp;"},
@@ -117,10 +121,10 @@ TEST(PumpText, HoldsOnlyWhatItCannotDecideYet)
     out.clear();
     pump.push("<m>a&", 5, false, out);
     EXPECT_EQ(out, "<m>a");
-    pump.push("b", 1, false, out);
-    EXPECT_EQ(out, "<m>a"); // "&b" may still become a reference
+    pump.push("q", 1, false, out);
+    EXPECT_EQ(out, "<m>a"); // "&q" may still become "&quot;"
     pump.push("<", 1, false, out);
-    EXPECT_EQ(out, "<m>a&amp;b"); // "<" may still open a comment
+    EXPECT_EQ(out, "<m>a&amp;q"); // "<" may still open a comment
     EXPECT_EQ(pump.ampersandsEscaped(), 1);
 }
 

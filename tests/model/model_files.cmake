@@ -7,4 +7,4 @@ app_test(model_files_test
 # Loads a model file again and again: two of them at once share a data folder.
 add_executable(amf_load_probe ${CMAKE_CURRENT_LIST_DIR}/AmfLoadProbe.cpp)
 target_link_libraries(amf_load_probe PRIVATE model program_start)
-add_dependencies(model_files_test amf_load_probe translations)
+add_dependencies(model_files_test amf_load_probe translations slice_bench)
