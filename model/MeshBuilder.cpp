@@ -454,8 +454,15 @@ void ModelIO::addFace(const Point3& p0, const Point3& p1, const Point3& p2)
 
 bool ModelIO::finish()
 {
-    cancelRequested = false;
+    if (cancelRequested) {
+        setFailure("loading cancelled", true);
+        return false;
+    }
     emit fileLoadingState(QCoreApplication::translate("QObject", "Post Processing.."));
+    if (cancelRequested) {
+        setFailure("loading cancelled", true);
+        return false;
+    }
     emitProgressAtLeast(readingEnd);
     vertexHash.clear();
 

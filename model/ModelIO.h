@@ -2,6 +2,7 @@
 // The model reader: one per loaded file. Reads the file into model records,
 // welds and links the mesh, reports progress on a scale of 100 (reading up to
 // 80, face linking up to 100) and honours a cancel request.
+#include "model/LoadStop.h"
 #include "model/VertexHash.h"
 #include "model/zoltVolume.h"
 
@@ -118,8 +119,9 @@ public:
 
     VertexHash vertexHash;
     zoltVolume* currentVolume = nullptr;
-    // Set from the window's thread while the reader works on its own.
-    std::atomic<bool> cancelRequested {false};
+    // Set from the window's thread while the reader works on its own; read
+    // by every stage, cleared by none.
+    LoadStop cancelRequested;
     qint64 fileSize = 0;
     double fileSizeInverse = 0.0;
     int progressMaximum = 100;
