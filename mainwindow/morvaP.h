@@ -77,6 +77,9 @@ public:
     // False when start-up found no printer model to work with; the window
     // has told the user and the program ends with exit code 1.
     bool isStartedUp() const { return m_startedUp; }
+    // The SIGTERM, SIGINT or SIGHUP that ended the window, 0 while none came.
+    // One that came before the program's event loop ran is told only here.
+    int endSignal() const { return m_endSignal; }
     // The language the window starts in: the stored one, else the locale's.
     static QString startLanguage();
     // `lang`'s translation (English for a language without one) loaded into
