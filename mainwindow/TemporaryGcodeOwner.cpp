@@ -45,6 +45,10 @@ TemporaryGcodeOwner::TemporaryGcodeOwner(QString folder, QString base)
         if (fd < 0)
             return;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            // A file system without locks: no lock file either, so others
+            // go by this process instead of keeping the file for good.
+            if (errno != EWOULDBLOCK)
+                ::unlink(path.constData());
             ::close(fd);
             return;
         }

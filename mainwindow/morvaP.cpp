@@ -100,8 +100,6 @@ morvaP::~morvaP()
     }
     if (!m_tempGcodeFile.isEmpty())
         QFile::remove(m_tempGcodeFile);
-    if (!m_tempGcodeBodyFile.isEmpty())
-        QFile::remove(m_tempGcodeBodyFile);
 }
 
 void morvaP::getInitValue()

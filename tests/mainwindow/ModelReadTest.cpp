@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -115,10 +116,14 @@ TEST_P(AbandonAfterHandOver, FreesTheModelsOnTheReadingThread)
     g_bigOnWindow = 0;
     g_bigElsewhere = 0;
     g_watching = true;
+    QElapsedTimer walk;
+    walk.start();
     if (GetParam().destroyed)
         read.reset();
     else
         read->abandon();
+    // For the record only.
+    std::printf("%s: %lld us on the window's thread\n", GetParam().name, static_cast<long long>(walk.nsecsElapsed() / 1000));
     const bool gone = waitUntilNoRead();
     g_watching = false;
 

@@ -212,7 +212,11 @@ TEST_P(StopDuringLoad, CancelStopsTheStageAtItsNextCheck)
             change.notify_all();
         }
     }
+    const auto cancelled = std::chrono::steady_clock::now();
     const bool ready = load.wait_for(kDeadline) == std::future_status::ready;
+    // For the record only: what a check costs depends on the machine.
+    const auto endMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cancelled).count();
     if (!ready) {
         std::fprintf(stderr, "the load went on for minutes after the cancel\n");
         std::abort();
@@ -239,6 +243,7 @@ TEST_P(StopDuringLoad, CancelStopsTheStageAtItsNextCheck)
     EXPECT_EQ(seen.events.size(), from) << "after the cancel: " << after;
     // Reading /proc/self/io twice is all: less than one read of the file.
     EXPECT_LT(readAfter, 4096) << "bytes read after the cancel";
+    std::printf("%s: the load ended %.2f ms after the cancel\n", c.name, endMs);
 }
 
 // Many separate cubes: enough steps to be held in the middle of reading.
