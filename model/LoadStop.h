@@ -13,6 +13,8 @@ public:
     void request() { m_requested.store(true); }
     bool requested() const { return m_requested.load(); }
     explicit operator bool() const { return requested(); }
+    // For parallel loops that look through engine::Stop.
+    const std::atomic<bool>* flag() const { return &m_requested; }
 
 private:
     friend class ModelIO;

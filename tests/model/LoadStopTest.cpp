@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <omp.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +32,8 @@ using namespace stlfixture;
 // Far beyond any load here on a busy machine; a load still running then
 // has ignored the cancel for good.
 constexpr auto kDeadline = std::chrono::minutes(5);
+// The parallel weld's team, whatever the machine has.
+constexpr int kWeldThreads = 4;
 
 std::string numberText(double v)
 {
@@ -110,8 +114,33 @@ std::string amfText(int cubes)
 }
 
 // Where the load is held: a step of reading, the end of reading (the last
-// step before the mesh is built), or a label the load sends.
-enum class Point { Before, ReadingStep, ReadingEnd, Label, LinkingStep };
+// step before the mesh is built), a label the load sends, or a look at the
+// stop between the groups of the parallel weld.
+enum class Point { Before, ReadingStep, ReadingEnd, Label, LinkingStep, WeldLook };
+
+// Holds the weld's first look at the stop; counts the groups begun once the
+// cancel has come.
+class WeldWatch : public engine::StopWatcher {
+public:
+    WeldWatch(const ModelIO& io, std::function<void()> hold) : m_io(io), m_hold(std::move(hold)) {}
+    void look(const char* stage, const char* place) override
+    {
+        if (std::string(stage) != "weld" || std::string(place) != "group" || m_looked.exchange(true))
+            return;
+        m_hold();
+    }
+    void began(const char*, const char*) override
+    {
+        if (m_io.cancelRequested)
+            ++begunAfterCancel;
+    }
+    std::atomic<int> begunAfterCancel {0};
+
+private:
+    const ModelIO& m_io;
+    std::function<void()> m_hold;
+    std::atomic<bool> m_looked {false};
+};
 
 struct StopCase {
     const char* name;
@@ -191,6 +220,9 @@ TEST_P(StopDuringLoad, CancelStopsTheStageAtItsNextCheck)
         },
         Qt::DirectConnection);
 
+    WeldWatch weld(io, hold);
+    if (c.at == Point::WeldLook)
+        io.stopWatcher = &weld;
     long long readAtCancel = -1;
     if (c.at == Point::Before) {
         io.LoadCancel();
@@ -199,7 +231,12 @@ TEST_P(StopDuringLoad, CancelStopsTheStageAtItsNextCheck)
     std::vector<zoltVolume> models;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    std::future<bool> load = std::async(std::launch::async, [&] { return io.loadModel(pathBytes.c_str(), models); });
+    std::future<bool> load = std::async(std::launch::async, [&] {
+        // The weld runs on all threads from four on, whatever the machine has.
+        if (c.at == Point::WeldLook)
+            omp_set_num_threads(kWeldThreads);
+        return io.loadModel(pathBytes.c_str(), models);
+    });
     if (c.at != Point::Before) {
         std::unique_lock<std::mutex> guard(lock);
         // The load may end before reaching the point: then the case is wrong.
@@ -243,6 +280,9 @@ TEST_P(StopDuringLoad, CancelStopsTheStageAtItsNextCheck)
     EXPECT_EQ(seen.events.size(), from) << "after the cancel: " << after;
     // Reading /proc/self/io twice is all: less than one read of the file.
     EXPECT_LT(readAfter, 4096) << "bytes read after the cancel";
+    // Each of the other threads may have begun one group on a look just
+    // before the cancel; none begins another.
+    EXPECT_LT(weld.begunAfterCancel.load(), kWeldThreads) << "groups welded after the cancel";
     std::printf("%s: the load ended %.2f ms after the cancel\n", c.name, endMs);
 }
 
@@ -276,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase {"ply_read_before_the_build", "cube.ply", plyBinaryCubes, Point::ReadingEnd},
         StopCase {"amf_read_before_the_build", "cube.amf", amfCubes, Point::ReadingEnd},
         StopCase {"build_begun", "cube.stl", binaryCubes, Point::Label, "Post Processing.."},
-        StopCase {"build_linking", "many.stl", manyBinaryCubes, Point::LinkingStep}),
+        StopCase {"build_linking", "many.stl", manyBinaryCubes, Point::LinkingStep},
+        StopCase {"stl_parallel_weld", "many.stl", manyBinaryCubes, Point::WeldLook}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 } // namespace load_stop
