@@ -10,7 +10,8 @@
 #include <system_error>
 #include <utility>
 
-namespace {
+// Named, not anonymous: the shared state below points at a slot.
+namespace modelreading {
 
 // The threads reads run on, each with its parallel team. A read is never
 // waited for once abandoned (one parser call may take minutes), so a read
@@ -19,6 +20,11 @@ namespace {
 // queues behind one of them rather than start yet another team.
 class ReadingThreads {
 public:
+    struct Slot {
+        engine::TeamThread thread;
+        int reads = 0; // queued or running; guarded by m_lock
+    };
+
     void prepare()
     {
         const std::lock_guard<std::mutex> hold(m_lock);
@@ -26,7 +32,8 @@ public:
             m_slots.push_back(std::make_unique<Slot>());
     }
 
-    void post(std::function<void()> work)
+    // Returns the thread the work went to; it stays for the program's life.
+    Slot* post(std::function<void()> work)
     {
         Slot* slot = nullptr;
         {
@@ -44,6 +51,35 @@ public:
                 slot = m_slots[m_next++ % m_slots.size()].get();
             ++slot->reads;
         }
+        postCounted(slot, std::move(work));
+        return slot;
+    }
+
+    // Queued on the thread an earlier post() chose, counted as reading too.
+    void postOn(Slot* slot, std::function<void()> work)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            ++slot->reads;
+        }
+        postCounted(slot, std::move(work));
+    }
+
+    int reading()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        int count = 0;
+        for (const std::unique_ptr<Slot>& s : m_slots)
+            count += s->reads;
+        return count;
+    }
+
+private:
+    static constexpr size_t kMostThreads = 4;
+
+    // `slot` has counted the work already.
+    void postCounted(Slot* slot, std::function<void()> work)
+    {
         auto done = [this, slot] {
             const std::lock_guard<std::mutex> hold(m_lock);
             --slot->reads;
@@ -63,21 +99,6 @@ public:
         }
     }
 
-    int reading()
-    {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        int count = 0;
-        for (const std::unique_ptr<Slot>& s : m_slots)
-            count += s->reads;
-        return count;
-    }
-
-private:
-    static constexpr size_t kMostThreads = 4;
-    struct Slot {
-        engine::TeamThread thread;
-        int reads = 0; // queued or running; guarded by m_lock
-    };
     std::mutex m_lock;
     std::vector<std::unique_ptr<Slot>> m_slots; // guarded by m_lock
     size_t m_next = 0;                         // guarded by m_lock
@@ -90,7 +111,9 @@ ReadingThreads& readingThreads()
     return *threads;
 }
 
-} // namespace
+} // namespace modelreading
+
+using modelreading::readingThreads;
 
 // What the reading thread and the window share. The window lets go of it
 // when it walks away; the reading thread when the read ends.
@@ -101,12 +124,9 @@ struct ModelRead::Shared {
     Outcome outcome = Outcome::Running; // guarded
     std::vector<zoltVolume> models;     // guarded; handed over at the end
     std::string reason;                 // guarded
-
-    bool abandoned()
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        return !owner;
-    }
+    // The reading thread, where what the read built is let go. Set by
+    // start(); read by abandon(), on the same thread.
+    modelreading::ReadingThreads::Slot* thread = nullptr;
 
     // Runs `call` on the owner's thread, unless the owner has walked away by then.
     template <class Call>
@@ -155,7 +175,7 @@ void ModelRead::start()
         m_shared->owner = this;
     }
     try {
-        readingThreads().post([shared = m_shared, path = m_path] { run(shared, path); });
+        m_shared->thread = readingThreads().post([shared = m_shared, path = m_path] { run(shared, path); });
     } catch (const std::exception&) {
         // No thread to read on: memory or the system's threads have run out.
         {
@@ -171,12 +191,31 @@ void ModelRead::abandon()
     if (m_abandoned)
         return;
     m_abandoned = true;
-    std::vector<zoltVolume> dropped;
-    const std::lock_guard<std::mutex> hold(m_shared->lock);
-    m_shared->owner = nullptr;
-    if (m_shared->reader)
-        m_shared->reader->LoadCancel();
-    dropped.swap(m_shared->models);
+    bool handedOver = false;
+    {
+        const std::lock_guard<std::mutex> hold(m_shared->lock);
+        m_shared->owner = nullptr;
+        if (m_shared->reader)
+            m_shared->reader->LoadCancel();
+        handedOver = !m_shared->models.empty();
+    }
+    if (!handedOver)
+        return;
+    // The read ended and handed its models over: they go on the reading
+    // thread all the same, not on this one, where letting go of a big
+    // model's tables would hold the window.
+    std::shared_ptr<Shared> shared = m_shared;
+    const auto letGo = [shared] {
+        std::vector<zoltVolume> dropped;
+        const std::lock_guard<std::mutex> hold(shared->lock);
+        dropped.swap(shared->models);
+    };
+    try {
+        readingThreads().postOn(m_shared->thread, letGo);
+    } catch (const std::exception&) {
+        // No room even to queue it: they go here rather than stay.
+        letGo();
+    }
 }
 
 ModelRead::Outcome ModelRead::outcome() const
@@ -190,6 +229,9 @@ ModelRead::Outcome ModelRead::outcome() const
 std::vector<zoltVolume> ModelRead::takeModels()
 {
     std::vector<zoltVolume> models;
+    // An abandoned read's models are on their way out on the reading thread.
+    if (m_abandoned)
+        return models;
     {
         const std::lock_guard<std::mutex> hold(m_shared->lock);
         models.swap(m_shared->models);
@@ -225,13 +267,7 @@ void ModelRead::run(const std::shared_ptr<Shared>& shared, const QByteArray& pat
             Qt::DirectConnection);
         QObject::connect(
             &reader, &ModelIO::fileLoadingState, &reader,
-            [&s, &reader](const QString& label) {
-                // The load and its face linking each begin by clearing the
-                // cancel request: one made before either still holds.
-                if (s.abandoned())
-                    reader.LoadCancel();
-                s.tell([label](ModelRead& read) { emit read.labelChanged(label); });
-            },
+            [&s](const QString& label) { s.tell([label](ModelRead& read) { emit read.labelChanged(label); }); },
             Qt::DirectConnection);
         {
             const std::lock_guard<std::mutex> hold(s.lock);

@@ -3,7 +3,8 @@
 // free for drawing and input: the reader and the model records it builds
 // live there until the read has ended. The window may walk away from a read
 // at any moment (Cancel): the read then ends by itself, however long the
-// parser call it is inside, and drops what it built on its own thread;
+// parser call it is inside, and drops what it built on its own thread, also
+// when the walk comes after the models were handed over but not taken;
 // nothing of it reaches the window again, nor mixes with a later read.
 #include "model/zoltVolume.h"
 
@@ -28,7 +29,8 @@ public:
 
     // Queued on a reading thread that no other read holds.
     void start();
-    // The read is left to end by itself: returns at once.
+    // Cancel: the reader's stop is set, and the read is left to end by
+    // itself; returns at once.
     void abandon();
 
     Outcome outcome() const;

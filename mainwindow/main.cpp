@@ -14,5 +14,9 @@ int main(int argc, char* argv[])
     if (!window)
         return 1;
     warnWhenOpenGLTooOld(window.get(), window->openGLVersion());
+    // Ended by a signal while the window was still being started: the event
+    // loop that was running then has returned already.
+    if (window->endSignal() != 0)
+        return 128 + window->endSignal();
     return app.exec();
 }

@@ -4,7 +4,9 @@
 #include "engine/ParallelTeam.h"
 #include "viewer/PictureThread.h"
 #include "job/SlicingWorker.h"
+#include "mainwindow/EndSignals.h"
 #include "mainwindow/ModelRead.h"
+#include "mainwindow/TemporaryGcodeOwner.h"
 #include "mainwindow/PrinterModelSwitch.h"
 
 #include "dialogs/IconDialog.h"
@@ -103,9 +105,9 @@ morvaP::~morvaP()
 void morvaP::getInitValue()
 {
     const QString dataFolder = PathFinder::FilePathInApplictionDataLocationDirectory(QString());
-    const QString base = temporaryGcodeBaseName(QTime::currentTime(), QCoreApplication::applicationPid());
-    m_tempGcodeFile = dataFolder + base + ".tempGcod";
-    m_tempGcodeBodyFile = dataFolder + base + ".tempGcod2";
+    m_tempGcodeBase = temporaryGcodeBaseName(QTime::currentTime(), QCoreApplication::applicationPid());
+    m_tempGcodeFile = dataFolder + m_tempGcodeBase + ".tempGcod";
+    m_tempGcodeBodyFile = dataFolder + m_tempGcodeBase + ".tempGcod2";
 
     const bool firstLanguage = getProps(QStringLiteral("lang")).isEmpty();
     m_language = startLanguage();
@@ -208,6 +210,15 @@ void morvaP::init()
         // Later writes report where they fail.
         std::fprintf(stderr, "%s\n", e.what());
     }
+    {
+        // Owned before anything is written under the names; what runs killed
+        // left goes.
+        const QString dataFolder = PathFinder::FilePathInApplictionDataLocationDirectory(QString());
+        m_tempGcodeOwner = std::make_unique<TemporaryGcodeOwner>(dataFolder, m_tempGcodeBase);
+        TemporaryGcodeOwner::removeLeftovers(dataFolder, m_tempGcodeBase);
+    }
+    m_endSignals = new EndSignals(this);
+    connect(m_endSignals, &EndSignals::arrived, this, &morvaP::endOnSignal);
     m_profileFolder = PathFinder::PathInApplicationOwnDirectory(QStringLiteral("profile")) + "/" + m_model + "/";
 
     m_profileSettingDlg = new ProfileSettingDlg(*this, *this, Qt::WindowFlags());
@@ -279,6 +290,27 @@ void morvaP::closeEvent(QCloseEvent* e)
     // Nothing is left to show a printer's answer in.
     stopPrinterQuestions();
     e->accept();
+}
+
+void morvaP::endOnSignal(int signal)
+{
+    if (m_endSignal == 0)
+        std::fprintf(stderr, "PLOVA Vorezov: ending on signal %d\n", signal);
+    m_endSignal = signal;
+    if (m_sliceRunning) {
+        // The run still writes the files: it is stopped, and once it has
+        // ended Slice() comes back here.
+        m_closeAfterSlice = true;
+        if (m_sliceWorker)
+            m_sliceWorker->cancel();
+        return;
+    }
+    QFile::remove(m_tempGcodeBodyFile);
+    QFile::remove(m_tempGcodeFile);
+    stopPrinterQuestions();
+    // Every event loop returns, a modal one's too, and so does the
+    // program's; the window is then destroyed as after a close.
+    QCoreApplication::exit(128 + signal);
 }
 
 bool morvaP::event(QEvent* e)

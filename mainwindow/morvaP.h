@@ -31,6 +31,8 @@
 class AnalysisOverlay;
 class ProgressDialogSink;
 class SlicingWorker;
+class EndSignals;
+class TemporaryGcodeOwner;
 class FilamentQuery;
 class PrinterQuestion;
 class IconDialog;
@@ -75,6 +77,9 @@ public:
     // False when start-up found no printer model to work with; the window
     // has told the user and the program ends with exit code 1.
     bool isStartedUp() const { return m_startedUp; }
+    // The SIGTERM, SIGINT or SIGHUP that ended the window, 0 while none came.
+    // One that came before the program's event loop ran is told only here.
+    int endSignal() const { return m_endSignal; }
     // The language the window starts in: the stored one, else the locale's.
     static QString startLanguage();
     // `lang`'s translation (English for a language without one) loaded into
@@ -469,6 +474,15 @@ private:
     // ---- Temporary G-code files
     QString m_tempGcodeFile;
     QString m_tempGcodeBodyFile;
+    // Their names' start time and process number; its lock tells other
+    // instances the files are in use.
+    QString m_tempGcodeBase;
+    std::unique_ptr<TemporaryGcodeOwner> m_tempGcodeOwner;
+    // SIGTERM, SIGINT or SIGHUP end the window as a confirmed close would,
+    // the temporary files removed; the signal's number once one came.
+    EndSignals* m_endSignals = nullptr;
+    int m_endSignal = 0;
+    void endOnSignal(int signal);
     bool m_VolumeOverlapCheck = false;
     // The plate as the meshes and "Thumbnail.png" were last made from it: a
     // slice of the same plate makes neither again. Cleared by anything else

@@ -358,10 +358,13 @@ bool morvaP::Slice()
     }
     std::printf("processing time : %lf sec\n", double(std::clock() - start) / CLOCKS_PER_SEC);
     if (m_closeAfterSlice) {
-        // Asked and confirmed while the run went on: the window goes now. The
-        // process ends with it, so nothing is handed back first: on a big
-        // plate that took seconds.
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        // Asked and confirmed while the run went on, or a signal came: the
+        // window goes now. The process ends with it, so nothing is handed
+        // back first: on a big plate that took seconds.
+        if (m_endSignal != 0)
+            QMetaObject::invokeMethod(this, [this] { endOnSignal(m_endSignal); }, Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
     }
     giveBackFreedHeap(this, ui.viewer);

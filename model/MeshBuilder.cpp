@@ -318,6 +318,8 @@ bool ModelIO::weldFloatCorners(const float* points, int64_t corners)
     // skipped alike on all threads (the failure is seen past the loop's
     // barrier), so none reads a corner that was never filed.
     engine::RegionFailure failure;
+    // A big model's weld takes a while: Cancel is seen between groups.
+    engine::SharedStop stop(engine::Stop(cancelRequested.flag(), stopWatcher, "weld"));
 #pragma omp parallel num_threads(teamSize)
     {
         int64_t from, to;
@@ -352,6 +354,9 @@ bool ModelIO::weldFloatCorners(const float* points, int64_t corners)
         GroupCells cells;
 #pragma omp for schedule(dynamic, 4)
         for (int64_t g = 0; g < int64_t(kGroups); ++g) failure.guard([&] {
+            if (stop.seen("group"))
+                return;
+            stop.began("group");
             const int64_t begin = int64_t(groupStart[size_t(g)]), end = int64_t(groupStart[size_t(g) + 1]);
             if (begin == end)
                 return;
@@ -395,7 +400,8 @@ bool ModelIO::weldFloatCorners(const float* points, int64_t corners)
                 firstOf(c) = rank++;
 #pragma omp barrier
         // A starting corner's slot holds its vertex now and is only read.
-        if (!failure.failed())
+        // Groups a stop left out hold no first corners.
+        if (!failure.failed() && !stop.ended())
             for (int64_t c = from; c < to; ++c)
                 if (!sortedAt(c))
                     firstOf(c) = firstOf(firstOf(c));
@@ -454,8 +460,15 @@ void ModelIO::addFace(const Point3& p0, const Point3& p1, const Point3& p2)
 
 bool ModelIO::finish()
 {
-    cancelRequested = false;
+    if (cancelRequested) {
+        setFailure("loading cancelled", true);
+        return false;
+    }
     emit fileLoadingState(QCoreApplication::translate("QObject", "Post Processing.."));
+    if (cancelRequested) {
+        setFailure("loading cancelled", true);
+        return false;
+    }
     emitProgressAtLeast(readingEnd);
     vertexHash.clear();
 

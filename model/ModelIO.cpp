@@ -59,7 +59,7 @@ ModelIO::~ModelIO() = default;
 
 void ModelIO::LoadCancel()
 {
-    cancelRequested = true;
+    cancelRequested.request();
 }
 
 int ModelIO::stringcasecompare(const char* a, const char* b)
@@ -117,7 +117,6 @@ void ModelIO::restartModel()
 
 bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
 {
-    cancelRequested = false;
     m_failure.clear();
     m_fatalFailure = false;
     m_outOfMemory = false;
@@ -129,6 +128,8 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
         {
             io.m_loading = false;
             io.reportZeroAngles();
+            // A request made before or during this load was for it.
+            io.cancelRequested.takeBack();
         }
     } loadEnd {*this};
 
@@ -174,6 +175,9 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
         setFailure(std::string("unsupported file type \"") + extension + "\"", true);
     } else if (fileSize == 0) {
         setFailure("the file is empty", true);
+    } else if (cancelRequested) {
+        // Asked before the reader began: nothing of the file is read.
+        setFailure("loading cancelled", true);
     } else {
         try {
             if (!reader->appendsOwnModels) {
@@ -194,6 +198,10 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
         }
     }
     vertexHash.clear();
+    if (ok && cancelRequested) {
+        setFailure("loading cancelled", true);
+        ok = false;
+    }
     // Every model of the file gets the hole and orientation check, which
     // needs memory of its own.
     try {
@@ -260,6 +268,10 @@ bool ModelIO::finishIndexedLeavingOut(const char* path, int64_t leftOut, const c
 
 bool ModelIO::finishIndexed()
 {
+    if (cancelRequested) {
+        setFailure("loading cancelled", true);
+        return false;
+    }
     zoltVolume* model = currentVolume;
     std::vector<VolumeVertex>& vertices = model->vertices;
     const std::vector<VolumeFace>& faces = model->faces;

@@ -2,6 +2,8 @@
 // The model reader: one per loaded file. Reads the file into model records,
 // welds and links the mesh, reports progress on a scale of 100 (reading up to
 // 80, face linking up to 100) and honours a cancel request.
+#include "engine/StopLook.h"
+#include "model/LoadStop.h"
 #include "model/VertexHash.h"
 #include "model/zoltVolume.h"
 
@@ -118,8 +120,11 @@ public:
 
     VertexHash vertexHash;
     zoltVolume* currentVolume = nullptr;
-    // Set from the window's thread while the reader works on its own.
-    std::atomic<bool> cancelRequested {false};
+    // Set from the window's thread while the reader works on its own; read
+    // by every stage, cleared by none.
+    LoadStop cancelRequested;
+    // Shown the looks of the parallel weld at the stop (tests hold it there).
+    engine::StopWatcher* stopWatcher = nullptr;
     qint64 fileSize = 0;
     double fileSizeInverse = 0.0;
     int progressMaximum = 100;

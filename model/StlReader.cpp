@@ -116,7 +116,7 @@ bool ModelIO::isBinarySTL(const char* path)
 bool ModelIO::loadVolumeSTL_binary_new(const char* path)
 {
     qint64 size = 0;
-    FilePtr f = openToLoad(path, cancelRequested, size,
+    FilePtr f = openToLoad(path, cancelRequested.requested(), size,
                            [this](const char* reason, bool fatal) { setFailure(reason, fatal); });
     if (!f)
         return false;
@@ -181,6 +181,11 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
             return false;
         done += uint32_t(want);
         updateReadProgress(kHeaderBytes + qint64(done) * kRecordBytes);
+        // Seen before the next chunk is read.
+        if (cancelRequested) {
+            setFailure("loading cancelled", true);
+            return false;
+        }
     }
     f.reset();
     if (model->faces.empty()) {
@@ -269,13 +274,17 @@ bool ModelIO::readAndWeldBinary(FILE* f, uint32_t count)
         return false;
     }
     updateReadProgress(kHeaderBytes + int64_t(count) * kRecordBytes);
+    if (cancelRequested) {
+        setFailure("loading cancelled", true);
+        return false;
+    }
     return weldFloatCorners(points.get(), corners);
 }
 
 bool ModelIO::loadVolumeSTL_ascii_new(const char* path)
 {
     qint64 size = 0;
-    FilePtr f = openToLoad(path, cancelRequested, size,
+    FilePtr f = openToLoad(path, cancelRequested.requested(), size,
                            [this](const char* reason, bool fatal) { setFailure(reason, fatal); });
     if (!f)
         return false;
@@ -314,6 +323,10 @@ bool ModelIO::loadVolumeSTL_ascii_new(const char* path)
                 return false;
             corners.clear();
             updateReadProgress(position);
+            if (cancelRequested) {
+                setFailure("loading cancelled", true);
+                return false;
+            }
         }
     }
     f.reset();
@@ -321,6 +334,10 @@ bool ModelIO::loadVolumeSTL_ascii_new(const char* path)
     if (!weldBatch(corners, corners.size() / 3))
         return false;
     updateReadProgress(position);
+    if (cancelRequested) {
+        setFailure("loading cancelled", true);
+        return false;
+    }
     if (currentVolume->faces.empty()) {
         setFailure("no triangle found", false);
         return false;

@@ -22,3 +22,8 @@ app_test(loading_live_test
          LIBS mainwindow Qt5::Test
          GUI)
 add_dependencies(loading_live_test shipped_data)
+# Which thread lets go of a read's models: a program of its own, since it
+# replaces the deallocation functions.
+app_test(model_read_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModelReadTest.cpp
+         LIBS mainwindow Qt5::Test)

@@ -667,7 +667,13 @@ TEST_F(StlLoading, NextLoadAfterCancelStartsClean)
     io.LoadCancel();
     std::vector<zoltVolume> models;
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    // A cancel made before a load is for that load, whenever it begins ...
+    EXPECT_FALSE(io.loadModel(path("cube.stl").toUtf8().constData(), models));
+    EXPECT_EQ(io.failureReason(), "loading cancelled");
+    // ... and goes with it: the next one reads.
     EXPECT_TRUE(io.loadModel(path("cube.stl").toUtf8().constData(), models));
+    ::testing::internal::GetCapturedStderr();
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(models.size(), 1u);
 }
