@@ -189,6 +189,7 @@ TEST_P(SliceStop, NoHeapTrimOnTheWindowThreadAfterTheStop)
     ASSERT_TRUE(user.acted) << "no progress dialog while the first stage ran";
     EXPECT_TRUE(window->isNormalViewerMode());
     EXPECT_EQ(trims, 0) << "the heaps were trimmed on the window's thread after the stop";
+    testsupport::saveShot(window->grab(), QString("after-stop-%1").arg(GetParam().name), "slice_stop");
 }
 
 // The count sees the window's trims: a slice that ends with its layers gives
