@@ -367,7 +367,12 @@ bool morvaP::Slice()
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
     }
-    giveBackFreedHeap(this, ui.viewer);
+    // Not after a stop: the trim hands back the heaps' whole free top, where the
+    // software renderer keeps its frames' memory, and the plate's next frames
+    // (the user's first drag) faulted all of it in again. The stopped run's
+    // memory is used again by the next.
+    if (result != SlicingResult::Stopped && result != SlicingResult::Cancelled)
+        giveBackFreedHeap(this, ui.viewer);
     if (result != SlicingResult::Done) {
         if (result == SlicingResult::OutOfMemory) {
             // The plate the user keeps is what shows behind the message.

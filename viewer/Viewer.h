@@ -151,6 +151,16 @@ public:
     void endArranging();
     bool isArranging() const { return m_arrangedCount >= 0; }
 
+    // What the view has drawn offscreen so far (placing's plate pictures, the
+    // range checks, thumbnails): placing a model costs a few drawings of it
+    // and a small piece of the plate, never the whole plate again.
+    struct OffscreenDrawn {
+        qint64 pictures = 0;
+        qint64 models = 0; // model drawings, summed over the pictures
+        qint64 pixels = 0; // pixels read back
+    };
+    const OffscreenDrawn& offscreenDrawn() const { return m_offscreenDrawn; }
+
     // Pushes every model of others that overlaps moved out of its way, and on.
     void moving(const zoltVolume* moved, const std::vector<zoltVolume*>& others);
 
@@ -391,6 +401,7 @@ private:
     // pixels grown for the gap between models), and how many models it shows.
     std::vector<uint8_t> m_arrangedOccupied;
     int m_arrangedCount = -1;
+    OffscreenDrawn m_offscreenDrawn;
     float m_maxCameraDistance = 500.0f;
     float m_minCameraDistance = 1.0f;
     double m_plateSceneRadius = 160.0;

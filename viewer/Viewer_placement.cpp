@@ -107,6 +107,9 @@ QImage Viewer::renderOffscreen(int w, int h, bool depth, const std::vector<const
         throw;
     }
     restore();
+    ++m_offscreenDrawn.pictures;
+    m_offscreenDrawn.models += qint64(models.size());
+    m_offscreenDrawn.pixels += qint64(w) * h;
     return fbo.toImage();
 }
 

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -62,6 +63,62 @@ inline bool writeBoxes(const QString& path, const std::vector<Box>& boxes)
                 out.append(reinterpret_cast<const char*>(p(f[k]).data()), 12);
             out.append(2, '\0');
         }
+    }
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
+}
+
+// A column of a four-lobed section, about 82 mm across, turned a quarter
+// round over its height, as binary STL: 2 x around x levels side triangles
+// and a fan of `around` on each end.
+inline bool writeTwistedColumn(const QString& path, int around, int levels, double height)
+{
+    std::vector<float> ring; // x y of each level's points, level by level
+    ring.reserve(size_t(around) * size_t(levels + 1) * 2);
+    for (int k = 0; k <= levels; ++k) {
+        const double turn = 0.5 * M_PI * k / levels;
+        for (int i = 0; i < around; ++i) {
+            const double a = 2.0 * M_PI * i / around;
+            const double r = 41.0 * (0.8 + 0.2 * std::cos(4.0 * a));
+            ring.push_back(float(r * std::cos(a + turn)));
+            ring.push_back(float(r * std::sin(a + turn)));
+        }
+    }
+    const auto z = [&](int k) { return float(height * k / levels); };
+    QByteArray out(80, ' ');
+    const uint32_t count = uint32_t(2 * around * levels + 2 * around);
+    out.append(reinterpret_cast<const char*>(&count), 4);
+    out.reserve(84 + int(count) * 50);
+    const auto triangle = [&](const float (&a)[3], const float (&b)[3], const float (&c)[3]) {
+        const float record[12] = {0, 0, 0, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
+        out.append(reinterpret_cast<const char*>(record), sizeof record);
+        out.append(2, '\0');
+    };
+    const auto point = [&](int k, int i, float (&p)[3]) {
+        const size_t at = (size_t(k) * size_t(around) + size_t(i % around)) * 2;
+        p[0] = ring[at];
+        p[1] = ring[at + 1];
+        p[2] = z(k);
+    };
+    float a[3], b[3], c[3], d[3];
+    for (int k = 0; k < levels; ++k)
+        for (int i = 0; i < around; ++i) {
+            point(k, i, a);
+            point(k, i + 1, b);
+            point(k + 1, i + 1, c);
+            point(k + 1, i, d);
+            triangle(a, b, c);
+            triangle(a, c, d);
+        }
+    const float bottom[3] = {0, 0, 0};
+    const float top[3] = {0, 0, z(levels)};
+    for (int i = 0; i < around; ++i) {
+        point(0, i, a);
+        point(0, i + 1, b);
+        triangle(bottom, b, a);
+        point(levels, i, a);
+        point(levels, i + 1, b);
+        triangle(top, a, b);
     }
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
@@ -180,11 +237,10 @@ inline double sliceBenchSeconds(const QString& output, int* layers = nullptr)
     return sum;
 }
 
-// main() of a window benchmark: settings and data folders of its own, never
-// the user's; no server but loopback's discard port; the xcb platform.
-inline int runWindowBenchmarks(int argc, char** argv)
+// Settings and data folders of the benchmark's own, never the user's; no
+// server but loopback's discard port; the xcb platform. Before the application.
+inline void useOwnHome(const QTemporaryDir& home)
 {
-    QTemporaryDir home;
     const QByteArray homePath = QFile::encodeName(home.path());
     setenv("HOME", homePath.constData(), 1);
     setenv("XDG_DATA_HOME", (homePath + "/share").constData(), 1);
@@ -193,6 +249,13 @@ inline int runWindowBenchmarks(int argc, char** argv)
     setenv("PLOVA_SCAN_LOOPBACK_ONLY", "1", 1);
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+// main() of a window benchmark, in a home of its own.
+inline int runWindowBenchmarks(int argc, char** argv)
+{
+    QTemporaryDir home;
+    useOwnHome(home);
     QApplication app(argc, argv);
     engine::useCNumericLocale();
     benchmark::Initialize(&argc, argv);

@@ -27,6 +27,7 @@
 namespace {
 
 using windowbench::waitForFrame;
+using windowbench::writeTwistedColumn;
 
 void BM_WindowSliceToLayerView(benchmark::State& state)
 {
@@ -126,62 +127,6 @@ BENCHMARK(BM_WindowSliceToLayerView)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
-
-// A column of a four-lobed section, about 82 mm across, turned a quarter
-// round over its height, as binary STL: 2 x around x levels side triangles
-// and a fan of `around` on each end.
-bool writeTwistedColumn(const QString& path, int around, int levels, double height)
-{
-    std::vector<float> ring; // x y of each level's points, level by level
-    ring.reserve(size_t(around) * size_t(levels + 1) * 2);
-    for (int k = 0; k <= levels; ++k) {
-        const double turn = 0.5 * M_PI * k / levels;
-        for (int i = 0; i < around; ++i) {
-            const double a = 2.0 * M_PI * i / around;
-            const double r = 41.0 * (0.8 + 0.2 * std::cos(4.0 * a));
-            ring.push_back(float(r * std::cos(a + turn)));
-            ring.push_back(float(r * std::sin(a + turn)));
-        }
-    }
-    const auto z = [&](int k) { return float(height * k / levels); };
-    QByteArray out(80, ' ');
-    const uint32_t count = uint32_t(2 * around * levels + 2 * around);
-    out.append(reinterpret_cast<const char*>(&count), 4);
-    out.reserve(84 + int(count) * 50);
-    const auto triangle = [&](const float (&a)[3], const float (&b)[3], const float (&c)[3]) {
-        const float record[12] = {0, 0, 0, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
-        out.append(reinterpret_cast<const char*>(record), sizeof record);
-        out.append(2, '\0');
-    };
-    const auto point = [&](int k, int i, float (&p)[3]) {
-        const size_t at = (size_t(k) * size_t(around) + size_t(i % around)) * 2;
-        p[0] = ring[at];
-        p[1] = ring[at + 1];
-        p[2] = z(k);
-    };
-    float a[3], b[3], c[3], d[3];
-    for (int k = 0; k < levels; ++k)
-        for (int i = 0; i < around; ++i) {
-            point(k, i, a);
-            point(k, i + 1, b);
-            point(k + 1, i + 1, c);
-            point(k + 1, i, d);
-            triangle(a, b, c);
-            triangle(a, c, d);
-        }
-    const float bottom[3] = {0, 0, 0};
-    const float top[3] = {0, 0, z(levels)};
-    for (int i = 0; i < around; ++i) {
-        point(0, i, a);
-        point(0, i + 1, b);
-        triangle(bottom, b, a);
-        point(levels, i, a);
-        point(levels, i + 1, b);
-        triangle(top, a, b);
-    }
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
-}
 
 void BM_ClickToSliceDialog(benchmark::State& state)
 {

@@ -117,12 +117,12 @@ private:
     int m_ticks = 0;
 };
 
-// Far above what drawing the window and its dialog takes on a busy machine,
-// far below a read held on the window's thread (the tag alone holds a
-// parser call of half a minute).
-constexpr qint64 kStandStillBoundMs = 1500;
+// The half second the window keeps: drawing it and its dialog takes a
+// tenth of that on a busy machine, and a read held on the window's thread
+// far more (the tag alone holds a parser call of half a minute).
+constexpr qint64 kStandStillBoundMs = 500;
 // Cancel to the window back: the read is not waited for.
-constexpr qint64 kCancelBoundMs = 1500;
+constexpr qint64 kCancelBoundMs = 500;
 
 class LoadingLive : public WindowTest {
 protected:

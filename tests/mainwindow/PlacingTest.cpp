@@ -168,14 +168,29 @@ TEST_F(Placing, WindowAnswersWhileThreeThousandObjectsArePlaced)
             lastValue = progress->value();
         }
     });
+    const Viewer::OffscreenDrawn before = viewer()->offscreenDrawn();
     tick.start();
     ASSERT_TRUE(load(path));
     tick.stop();
     ASSERT_EQ(count(), 3000);
     EXPECT_GE(ticksWhilePlacing, 20);
     EXPECT_GE(valueChanges, 5) << "the placing dialog shows how far it got";
-    // A bound a frozen window clearly breaks, not a measure of speed.
-    EXPECT_LT(longestGap, 5000) << "ms between two turns of the event loop while placing";
+    // A turn places one model: a bound a window held by the whole plate
+    // breaks, not a measure of speed.
+    EXPECT_LT(longestGap, 500) << "ms between two turns of the event loop while placing";
+    std::printf("3,000 objects placed: longest stand-still %lld ms\n", static_cast<long long>(longestGap));
+    // Placing stays linear in the count: each model is drawn a few times (its
+    // footprint, its piece of the plate, its range checks) and adds a small
+    // piece of the plate's picture, however many stand before it. The whole
+    // plate drawn again per model draws 4.5 million models here.
+    const Viewer::OffscreenDrawn& after = viewer()->offscreenDrawn();
+    const qint64 drawnModels = after.models - before.models, readPixels = after.pixels - before.pixels;
+    std::printf("placing drew %lld models in %lld pictures, %lld pixels\n", static_cast<long long>(drawnModels),
+                static_cast<long long>(after.pictures - before.pictures), static_cast<long long>(readPixels));
+    EXPECT_LE(drawnModels, 4 * 3000) << "models drawn while placing 3,000";
+    // A whole plate's picture per model reads the bed's area (a pixel a millimetre) 3,000 times.
+    const qint64 platePixels = qint64(viewer()->bedSize().x()) * qint64(viewer()->bedSize().y());
+    EXPECT_LE(readPixels, 20 * platePixels) << "pixels read back while placing 3,000";
     EXPECT_EQ(viewer()->getSelectedVolumeIndex(), 2999);
     EXPECT_TRUE(w.findChildren<QProgressDialog*>().empty());
     // Placed apart as far as the plate holds them: the first ones stand clear of each other.

@@ -25,12 +25,49 @@
 #include <cstring>
 #include <functional>
 
+#include <atomic>
+#include <dlfcn.h>
+#include <thread>
 #include <omp.h>
+
+#include <QSignalSpy>
+
+namespace {
+// The window's thread, and the heap trims it has made.
+std::thread::id g_windowThread = std::this_thread::get_id();
+std::atomic<int> g_windowTrims {0};
+} // namespace
+
+// The C library's heap trim, counted as the program calls it, whatever calls it.
+extern "C" int malloc_trim(size_t pad)
+{
+    using Trim = int (*)(size_t);
+    static const Trim libraryTrim = reinterpret_cast<Trim>(dlsym(RTLD_NEXT, "malloc_trim"));
+    if (std::this_thread::get_id() == g_windowThread)
+        ++g_windowTrims;
+    return libraryTrim ? libraryTrim(pad) : 0;
+}
 
 using namespace windowtest;
 using namespace loadingfixture;
 
 namespace {
+
+// Heap trims on the window's thread from `work` until the view's next frame
+// is on screen and a second and a half more have passed: the window gives a
+// run's freed heap back once that frame is out, or a second after the run.
+int windowTrimsAfter(morvaP& window, const std::function<void()>& work)
+{
+    auto* const view = part<QOpenGLWidget>(window, "viewer");
+    QSignalSpy frames(view, &QOpenGLWidget::frameSwapped);
+    const int before = g_windowTrims.load();
+    work();
+    view->update();
+    if (frames.isEmpty() && !frames.wait(60000))
+        ADD_FAILURE() << "no frame after the run";
+    QTest::qWait(1500);
+    return g_windowTrims.load() - before;
+}
 
 // Notes the first progress dialog shown while it lives.
 class FirstProgressDialog {
@@ -138,6 +175,32 @@ TEST_P(SliceStop, CancelEndsTheSliceAndKeepsThePlate)
     EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
     EXPECT_FALSE(QFile::exists(window->jobState().slicedBodyFile));
     EXPECT_TRUE(window->isVisible());
+}
+
+// The plate drawn after a stop, and the first drag, need what the software
+// renderer keeps at the heaps' tops: a trim hands all of it back, and each
+// of those frames faulted it in again, a stand-still of seconds on a busy machine.
+TEST_P(SliceStop, NoHeapTrimOnTheWindowThreadAfterTheStop)
+{
+    ActInStage user(*window, "Generating polygons..", [&](QProgressDialog* dialog) {
+        windowinput::clickThroughWindow(dialog->findChild<QPushButton*>());
+    });
+    const int trims = windowTrimsAfter(*window, [&] { EXPECT_FALSE(slice()); });
+    ASSERT_TRUE(user.acted) << "no progress dialog while the first stage ran";
+    EXPECT_TRUE(window->isNormalViewerMode());
+    EXPECT_EQ(trims, 0) << "the heaps were trimmed on the window's thread after the stop";
+    testsupport::saveShot(window->grab(), QString("after-stop-%1").arg(GetParam().name), "slice_stop");
+}
+
+// The count sees the window's trims: a slice that ends with its layers gives
+// what it freed back once the layers are on screen.
+TEST_F(WindowTest, HeapTrimmedOnTheWindowThreadAfterASliceThatEnds)
+{
+    openShown();
+    QTemporaryDir dir;
+    ASSERT_TRUE(loadQuietly(writeCube(dir, QStringLiteral("cube.stl"), 20.0)));
+    const int trims = windowTrimsAfter(*window, [&] { ASSERT_TRUE(slice()); });
+    EXPECT_GE(trims, 1);
 }
 
 TEST_P(SliceStop, ClosingDuringTheSliceAsksStopsItAndCloses)
