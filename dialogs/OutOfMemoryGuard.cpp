@@ -22,7 +22,7 @@ MemoryTaskScope::MemoryTaskScope(MemoryTask task, QStringList args)
 {
     // A new step begins: a mark left by a failure some guard handled is stale.
     t_hasFailed = false;
-    // Room a failure gave back and that was not free to take again then.
+    // The room a failure gave back is taken again as the next step begins.
     if (!t_current)
         memoryreserve::retake();
     t_current = this;
@@ -92,7 +92,6 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {
-        memoryreserve::caught();
         FailedTask failed = takeFailedTask();
         std::fputs("not enough memory: the step was abandoned\n", stderr);
         if (!g_handler)

@@ -1,7 +1,7 @@
 #include "engine/MemoryReserve.h"
 
 #include <atomic>
-#include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <new>
@@ -42,60 +42,27 @@ void* mapRoom(size_t bytes)
     return room == MAP_FAILED ? nullptr : room;
 }
 
-bool onOwner()
+// The header's table: true where the allocation of `bytes` is tried again.
+bool triedAgain(size_t bytes)
 {
-    return std::this_thread::get_id() == g_owner.load();
-}
-
-// On a thread where nothing catches a failure, while the room is given back:
-// true after a short wait, false once the thread has waited kRoomWait.
-bool waitedForRoom()
-{
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kRoomWait = std::chrono::seconds(10);
-    constexpr auto kRetry = std::chrono::milliseconds(10);
-    thread_local Clock::time_point t_firstTry, t_lastTry;
-    const Clock::time_point now = Clock::now();
-    if (now - t_lastTry > std::chrono::seconds(1))
-        t_firstTry = now; // a new run of failures
-    t_lastTry = now;
-    if (now - t_firstTry > kRoomWait)
+    if (!g_active.load(std::memory_order_relaxed) || bytes > kReserveBytes)
         return false;
-    std::this_thread::sleep_for(kRetry);
-    return true;
-}
-
-// Whether an allocation that failed on this thread is tried again (see the
-// header for the rule); false where it fails.
-bool triedAgain()
-{
+    const bool window = std::this_thread::get_id() == g_owner.load();
     // On the window's thread only a step of the program's own decides: the
     // events it hands out are caught there too, the toolkit's own included.
-    if (onOwner() ? t_steps > 0 : t_caught > 0)
+    if (window ? t_steps > 0 : t_caught > 0) {
+        if (window)
+            release();
         return false;
-    if (release()) {
-        // Tried again in the room. Only a write: the thread may hold any lock of Qt's.
-        const char failed = 1;
-        if (write(g_notice[1], &failed, 1) < 0) {
-            // A full pipe has the failure noted already.
-        }
-        return true;
     }
-    if (onOwner())
-        return false; // nobody else frees: waiting would not help
-    // The room went back for another thread's failure, which is being told:
-    // what that thread frees as it undoes its step comes back. Failed here,
-    // the allocation would end the program, so it is tried again for a while.
-    return waitedForRoom();
-}
-
-// The new handler.
-void outOfMemory()
-{
-    if (onOwner() && t_steps > 0)
-        release();
-    if (!triedAgain())
-        throw std::bad_alloc();
+    if (!release())
+        return false;
+    // Only a write: the thread may hold any lock of Qt's.
+    const char failed = 1;
+    if (write(g_notice[1], &failed, 1) < 0) {
+        // A full pipe has the failure noted already.
+    }
+    return true;
 }
 
 } // namespace
@@ -110,7 +77,6 @@ void install()
     if (pipe2(g_notice, O_CLOEXEC | O_NONBLOCK) != 0)
         g_notice[0] = g_notice[1] = -1;
     g_room = mapRoom(kReserveBytes);
-    std::set_new_handler(outOfMemory);
     g_active.store(true);
 }
 
@@ -126,18 +92,15 @@ bool release()
     return true;
 }
 
-void caught()
-{
-    // Another thread's catcher hands the failure to the window's thread, which gives the room back there.
-    if (onOwner())
-        release();
-}
-
 bool retake()
 {
     const std::lock_guard<std::mutex> lock(g_lock);
     if (!g_installed || g_room)
         return g_room != nullptr;
+#ifdef __GLIBC__
+    // What the failed step freed at the heaps' tops goes back first.
+    malloc_trim(0);
+#endif
     // Taken back only where as much again stays free: the failed step's
     // memory may still sit in other threads' heaps, and room held back then
     // would leave the next paint none.
@@ -164,6 +127,12 @@ bool hasRoom(size_t bytes)
         return false;
     munmap(room, bytes);
     return true;
+}
+
+void needRoom(size_t bytes)
+{
+    if (!hasRoom(bytes))
+        throw std::bad_alloc();
 }
 
 void keepHeapTop(size_t bytes)
@@ -210,57 +179,18 @@ bool takeFailureNotice()
 
 } // namespace memoryreserve
 
-// A sanitizer's allocator replaces malloc itself and must see every allocation.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MEMORYRESERVE_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define MEMORYRESERVE_SANITIZED 1
-#endif
-#endif
-
-#if defined(__GLIBC__) && !defined(MEMORYRESERVE_SANITIZED)
-// Every allocation of the process passes here, the libraries' own too: Qt's
-// containers throw by themselves and the GL library reads a null pointer,
-// where the new handler never hears of the failure. A failure follows the
-// same rule as in the handler; the allocator is the C library's own.
-extern "C" {
-void* __libc_malloc(size_t bytes);
-void* __libc_calloc(size_t count, size_t bytes);
-void* __libc_realloc(void* block, size_t bytes);
-
-namespace {
-// Only where the room could help: an impossible size fails at once.
-bool mayTryAgain(size_t bytes)
+// Every `new` of the program passes here (new[] and the nothrow forms call
+// it); the C library's allocator is its own. Weak: a test that fails
+// allocations on purpose brings its own. A sanitizer's allocator must pair
+// each new with its own delete, and keeps its own.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+__attribute__((weak)) void* operator new(std::size_t bytes)
 {
-    return memoryreserve::g_active.load(std::memory_order_relaxed) && bytes <= memoryreserve::kReserveBytes &&
-        memoryreserve::triedAgain();
-}
-} // namespace
-
-void* malloc(size_t bytes) noexcept
-{
-    void* block = __libc_malloc(bytes);
-    while (!block && mayTryAgain(bytes))
-        block = __libc_malloc(bytes);
-    return block;
-}
-
-void* calloc(size_t count, size_t bytes) noexcept
-{
-    void* block = __libc_calloc(count, bytes);
-    size_t total = 0;
-    while (!block && !__builtin_mul_overflow(count, bytes, &total) && mayTryAgain(total))
-        block = __libc_calloc(count, bytes);
-    return block;
-}
-
-void* realloc(void* block, size_t bytes) noexcept
-{
-    void* moved = __libc_realloc(block, bytes);
-    while (!moved && bytes && mayTryAgain(bytes))
-        moved = __libc_realloc(block, bytes);
-    return moved;
-}
+    for (;;) {
+        if (void* block = std::malloc(bytes ? bytes : 1))
+            return block;
+        if (!memoryreserve::triedAgain(bytes))
+            throw std::bad_alloc();
+    }
 }
 #endif

@@ -3,27 +3,29 @@
 // once memory has run out: unwinding the failed step, drawing the plate and
 // telling the user. Under a cap on the address space the libraries beneath
 // the window (the software GL renderer, the OpenMP runtime) end the program
-// when an allocation of their own fails. With the room held back, the
-// program's own allocations fail first, and give it back as they do.
+// when an allocation of their own fails; with the room held back, the
+// program's own allocations fail first.
 //
-// One rule on every thread: the room goes back where the failure ends. On
-// the window's thread, a step of the program's own (inside a Step scope)
-// gives the room back and throws, and the step is undone; outside any step
-// (the toolkit drawing a dialog, which an exception would leave half-done and
-// crash in later) the thread is treated as one where nothing catches. A
-// thread that catches it (inside a FailureCaught scope: an event handed out,
-// a team thread's work, a guarded part of a parallel region) throws, and the
-// failure travels to the window's thread, which gives the room back as it
-// undoes the step and tells the user: handed to a worker, the room would be
-// taken up by its fellow threads and kept in their heaps, and the window
-// would find none to draw the message. A thread where nothing catches it (one
-// of Qt's own, which ends the program on any exception) is given the room and
-// tries the allocation again, and the window hears of it once, on its own
-// thread, through failureNotice(). Where the room is already given back for
-// another thread's failure, it waits up to 10 s for that thread to undo its
-// step, trying again, before the failure ends the program. After install()
-// the rule holds for malloc, calloc and realloc too, which the program wraps:
-// the libraries' own allocations never reach the new handler.
+// The rule, for an allocation through `new` that fails after install():
+//
+// | where it fails                                | room            | then                                  |
+// |-----------------------------------------------|-----------------|---------------------------------------|
+// | any thread, more than the room could give     | kept            | bad_alloc at once, no notice          |
+// | the window's thread, inside a Step            | given back      | bad_alloc: the step is undone, told   |
+// | another thread, inside a FailureCaught        | kept            | bad_alloc, carried to the window's    |
+// |                                               |                 | thread (a future, a region's guard),  |
+// |                                               |                 | which undoes and tells as above       |
+// | where nothing catches (a thread of Qt's, the  | given back once | tried again in it; the window hears   |
+// | window's thread outside a step: Qt drawing)   |                 | of it through failureNotice()         |
+// | the same, the room already given back         | -               | bad_alloc (a thread of Qt's ends)     |
+//
+// The room goes back in release(), for a failure that did not pass here too
+// (Qt's containers, the view's room check, a worker's failure): the window
+// calls it as it tells the user. It is taken again in retake(), as the next
+// step begins. Nothing waits inside an allocation, and the C library's own
+// allocator is left as it is: where a thread of Qt's works for a step of
+// ours (a file dialog reading its folder, a picture drawn), the step checks
+// for room before it starts that work, as drawing does.
 #include <cstddef>
 
 namespace memoryreserve {
@@ -32,20 +34,15 @@ namespace memoryreserve {
 constexpr size_t kReserveBytes = size_t(320) << 20;
 
 // Maps the room (no access, so it costs address space, never memory) and
-// installs the new handler; the calling thread is the window's. Later calls
+// puts the rule in force; the calling thread is the window's. Later calls
 // do nothing.
 void install();
 
-// Given back now, whoever asks: the window's thread, when the step it
-// undoes or the frame it draws needs the room. True when room was held.
+// The room goes back now; true when it was held.
 bool release();
 
-// A failure caught that did not pass the new handler (Qt's containers throw
-// by themselves): the room goes back by the handler's rule.
-void caught();
-
-// Taken again once the failed step is undone; false while the room and as
-// much again are not free.
+// Taken again, once a failure has been told, as the next step begins; false
+// while the room and as much again are not free.
 bool retake();
 
 bool held();
@@ -53,10 +50,19 @@ bool held();
 // Whether `bytes` more of address space can be mapped now.
 bool hasRoom(size_t bytes);
 
+// What a thread of Qt's may take for work it does for a step: a file dialog
+// reading a large folder.
+constexpr size_t kRoomForQtWork = size_t(64) << 20;
+
+// Throws std::bad_alloc where `bytes` more cannot be mapped now: the step
+// fails there, as one that ran out, before it hands work to a thread where
+// a failure would end the program.
+void needRoom(size_t bytes = kRoomForQtWork);
+
 // Free memory at the top of the heaps, up to `bytes`, stays mapped rather
 // than going back to the system, only while the room is held. A pad on each
 // growth would do the same, but would make a growth fail under a cap where
-// the plain growth fits, and C code (the GL library's) gets no room back.
+// the plain growth fits.
 void keepHeapTop(size_t bytes);
 
 // The window's thread runs a step of the program's own while the scope

@@ -1,7 +1,8 @@
 // The program itself started under a cap on its address space, as a user's
 // `ulimit -v` sets one: its window opens and it ends with status 0 when asked
 // to close, or it says why and ends with status 1. Never a signal, never a
-// hang: the GL library crashed or exited without a word under such caps.
+// hang: the GL library crashed or exited without a word under such caps
+// before the start checked for the room it needs.
 #include "common/Shots.h"
 #include "common/TestSupport.h"
 
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -200,7 +202,9 @@ Start startProgram(int capMiB, const char* language, const QString& shot, const 
     QProcess program;
     program.setProcessEnvironment(env);
     // exec keeps the shell's process: the windows carry the program's pid.
-    const QString limit = capMiB ? QStringLiteral("ulimit -v %1 && ").arg(qint64(capMiB) << 10) : QString();
+    // No core file is left behind where a start crashes.
+    const QString limit = QStringLiteral("ulimit -c 0 && ")
+        + (capMiB ? QStringLiteral("ulimit -v %1 && ").arg(qint64(capMiB) << 10) : QString());
     program.start("/bin/sh", {"-c", limit + "exec \"$0\"", testsupport::binDir() + "/PlovaVorezov"});
     if (!program.waitForStarted(60000)) {
         ADD_FAILURE() << "the program did not start";
@@ -314,17 +318,17 @@ INSTANTIATE_TEST_SUITE_P(Caps, StartUnderCap, ::testing::ValuesIn(kCaps), [](con
 
 namespace {
 
-// A GL library that stops for good while the window is made, as the software
-// renderer does when a thread it waits for could not start: the start ends
-// with the program's words and status 1 instead of waiting for ever.
-TEST(StartStalled, EndsWithItsMessageAndStatusOne)
+// A GL library that crashes while the window is made: the start ends by the
+// signal, as any crash does, so the status and a core show it; no line
+// guesses a cause the program does not know.
+TEST(StartCrashes, EndsByTheSignal)
 {
-    const Start start = startProgram(0, "en", QStringLiteral("start-stalled"),
-                                     {QStringLiteral("LD_PRELOAD=") + QStringLiteral(GL_STALL_LIBRARY)});
+    const Start start = startProgram(0, "en", QStringLiteral("start-crashes"),
+                                     {QStringLiteral("LD_PRELOAD=") + QStringLiteral(GL_CRASH_LIBRARY)});
     ASSERT_TRUE(start.ended) << "the program hangs\n" << start.said();
-    ASSERT_EQ(start.status, QProcess::NormalExit) << start.said();
-    EXPECT_EQ(start.code, 1) << start.said();
-    EXPECT_TRUE(start.told) << start.said();
+    EXPECT_EQ(start.status, QProcess::CrashExit) << "status " << start.code << "\n" << start.said();
+    EXPECT_EQ(start.code, SIGSEGV) << start.said();
+    EXPECT_FALSE(start.told) << start.said();
 }
 
 } // namespace
