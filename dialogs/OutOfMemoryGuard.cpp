@@ -48,30 +48,19 @@ FailedTask takeFailedTask()
     return failed;
 }
 
-namespace {
-// Before the application starts any thread of its own.
-int& beforeTheApplication(int& argc)
-{
-    engine::keepThreadsSmall();
-    return argc;
-}
-} // namespace
-
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(beforeTheApplication(argc), argv)
+GuardedApplication::GuardedApplication(int& argc, char** argv)
+    : QApplication((engine::keepThreadsSmall(), argc), argv) // before it starts any thread of its own
 {
     memoryreserve::install();
     // A thread of Qt's that ran out went on in the room given back; the
     // window hears of it on its own thread.
-    if (memoryreserve::failureNotice() >= 0) {
-        auto* notice = new QSocketNotifier(memoryreserve::failureNotice(), QSocketNotifier::Read, this);
-        connect(notice, &QSocketNotifier::activated, this, [] {
-            if (!memoryreserve::takeFailureNotice())
-                return;
+    auto* notice = new QSocketNotifier(memoryreserve::failureNotice(), QSocketNotifier::Read, this);
+    connect(notice, &QSocketNotifier::activated, this, [] {
+        if (memoryreserve::takeFailureNotice() && g_handler) {
             std::fputs("not enough memory: a thread of the program went on in the room held back\n", stderr);
-            if (g_handler)
-                g_handler->outOfMemory(nullptr, QEvent::None, FailedTask {});
-        });
-    }
+            g_handler->outOfMemory(nullptr, QEvent::None, FailedTask {});
+        }
+    });
 }
 
 void GuardedApplication::setOutOfMemoryHandler(OutOfMemoryHandler* handler)

@@ -16,23 +16,20 @@ namespace memoryreserve {
 namespace {
 
 std::mutex g_lock;
-void* g_room = nullptr;     // guarded by g_lock
-size_t g_heapKept = 0;      // guarded by g_lock; 0: the allocator's own
-bool g_installed = false;   // guarded by g_lock
-std::atomic<bool> g_active {false}; // installed: failed allocations follow the rule
-std::atomic<std::thread::id> g_owner; // the window's thread, which installed it
-int g_notice[2] = {-1, -1}; // read and write ends of the failure notice
-thread_local int t_caught = 0; // FailureCaught scopes the thread is in
-thread_local int t_steps = 0;  // Step scopes the thread is in
-// The allocator's own trim threshold (mallopt(3)).
-constexpr size_t kDefaultHeapKept = 128 * 1024;
+void* g_room = nullptr; // guarded by g_lock
+size_t g_heapKept = 0;  // guarded by g_lock; 0: the allocator's own
+std::atomic<bool> g_installed {false};
+std::atomic<std::thread::id> g_owner; // the window's thread
+int g_notice[2] = {-1, -1};
 
-void applyHeapKept(size_t bytes)
+// Under g_lock: the heaps' tops kept (while the room is held) or the allocator's own threshold.
+void keepTop(bool kept)
 {
 #ifdef __GLIBC__
-    mallopt(M_TRIM_THRESHOLD, int(bytes));
+    if (g_heapKept)
+        mallopt(M_TRIM_THRESHOLD, int(kept ? g_heapKept : 128 * 1024));
 #else
-    (void)bytes;
+    (void)kept;
 #endif
 }
 
@@ -42,14 +39,13 @@ void* mapRoom(size_t bytes)
     return room == MAP_FAILED ? nullptr : room;
 }
 
-// The header's table: true where the allocation of `bytes` is tried again.
+// The header's table: true where the failed allocation is tried again.
 bool triedAgain(size_t bytes)
 {
-    if (!g_active.load(std::memory_order_relaxed) || bytes > kReserveBytes)
+    if (!g_installed.load(std::memory_order_relaxed) || bytes > kReserveBytes)
         return false;
     const bool window = std::this_thread::get_id() == g_owner.load();
-    // On the window's thread only a step of the program's own decides: the
-    // events it hands out are caught there too, the toolkit's own included.
+    // On the window's thread only a step decides: it hands out Qt's events too.
     if (window ? t_steps > 0 : t_caught > 0) {
         if (window)
             release();
@@ -57,11 +53,9 @@ bool triedAgain(size_t bytes)
     }
     if (!release())
         return false;
-    // Only a write: the thread may hold any lock of Qt's.
+    // Only a write: the thread may hold any lock of Qt's. A full pipe has it noted already.
     const char failed = 1;
-    if (write(g_notice[1], &failed, 1) < 0) {
-        // A full pipe has the failure noted already.
-    }
+    [[maybe_unused]] const ssize_t written = write(g_notice[1], &failed, 1);
     return true;
 }
 
@@ -72,12 +66,11 @@ void install()
     const std::lock_guard<std::mutex> lock(g_lock);
     if (g_installed)
         return;
-    g_installed = true;
     g_owner.store(std::this_thread::get_id());
     if (pipe2(g_notice, O_CLOEXEC | O_NONBLOCK) != 0)
         g_notice[0] = g_notice[1] = -1;
     g_room = mapRoom(kReserveBytes);
-    g_active.store(true);
+    g_installed = true;
 }
 
 bool release()
@@ -87,8 +80,7 @@ bool release()
         return false;
     munmap(g_room, kReserveBytes);
     g_room = nullptr;
-    if (g_heapKept)
-        applyHeapKept(kDefaultHeapKept);
+    keepTop(false);
     return true;
 }
 
@@ -98,19 +90,16 @@ bool retake()
     if (!g_installed || g_room)
         return g_room != nullptr;
 #ifdef __GLIBC__
-    // What the failed step freed at the heaps' tops goes back first.
-    malloc_trim(0);
+    malloc_trim(0); // what the failed step freed at the heaps' tops goes back first
 #endif
-    // Taken back only where as much again stays free: the failed step's
-    // memory may still sit in other threads' heaps, and room held back then
-    // would leave the next paint none.
+    // Only where as much again stays free: the failed step's memory may sit
+    // in other threads' heaps, and the next paint would find no room.
     void* twice = mapRoom(2 * kReserveBytes);
     if (!twice)
         return false;
     munmap(static_cast<char*>(twice) + kReserveBytes, kReserveBytes);
     g_room = twice;
-    if (g_heapKept)
-        applyHeapKept(g_heapKept);
+    keepTop(true);
     return true;
 }
 
@@ -123,10 +112,9 @@ bool held()
 bool hasRoom(size_t bytes)
 {
     void* room = mapRoom(bytes);
-    if (!room)
-        return false;
-    munmap(room, bytes);
-    return true;
+    if (room)
+        munmap(room, bytes);
+    return room != nullptr;
 }
 
 void needRoom(size_t bytes)
@@ -139,28 +127,7 @@ void keepHeapTop(size_t bytes)
 {
     const std::lock_guard<std::mutex> lock(g_lock);
     g_heapKept = bytes;
-    if (g_room || !g_installed)
-        applyHeapKept(bytes);
-}
-
-Step::Step()
-{
-    ++t_steps;
-}
-
-Step::~Step()
-{
-    --t_steps;
-}
-
-FailureCaught::FailureCaught()
-{
-    ++t_caught;
-}
-
-FailureCaught::~FailureCaught()
-{
-    --t_caught;
+    keepTop(g_room || !g_installed);
 }
 
 int failureNotice()
@@ -179,10 +146,9 @@ bool takeFailureNotice()
 
 } // namespace memoryreserve
 
-// Every `new` of the program passes here (new[] and the nothrow forms call
-// it); the C library's allocator is its own. Weak: a test that fails
-// allocations on purpose brings its own. A sanitizer's allocator must pair
-// each new with its own delete, and keeps its own.
+// Every `new` passes here (new[] and the nothrow forms call it). Weak: a
+// test that fails allocations on purpose brings its own; a sanitizer pairs
+// each new with its own delete.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 __attribute__((weak)) void* operator new(std::size_t bytes)
 {

@@ -185,6 +185,13 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
                 currentVolume->materials.emplace_back();
                 currentVolume->materials.front().faceEnd = static_cast<int32_t>(currentVolume->faces.size());
             }
+            vertexHash.clear();
+            // Every model of the file gets the hole and orientation check,
+            // which needs memory of its own.
+            for (size_t i = before; ok && i < models.size(); ++i) {
+                currentVolume = &models[i];
+                loadCondition(path);
+            }
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
             ok = false;
@@ -194,17 +201,6 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
         }
     }
     vertexHash.clear();
-    // Every model of the file gets the hole and orientation check, which
-    // needs memory of its own.
-    try {
-        for (size_t i = before; ok && i < models.size(); ++i) {
-            currentVolume = &models[i];
-            loadCondition(path);
-        }
-    } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-        ok = false;
-    }
 
     if (!ok) {
         models.erase(models.begin() + static_cast<std::ptrdiff_t>(before), models.end());
