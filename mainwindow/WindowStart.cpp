@@ -21,11 +21,11 @@ const char* const kMsgStartOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_St
 const char* const kMsgStartNoGraphics = QT_TRANSLATE_NOOP("morvaP", "MainMsg_StartNoGraphics");
 
 // Free beside what the program holds before its window (the room held back
-// included), or the window is not made: near the smallest caps it opened
-// under, the window and its first frame took 340 MiB beyond this point, and
-// with less its first frame already ran out and the start showed a black
-// window and message.
-constexpr size_t kRoomToStart = size_t(384) << 20;
+// included), or the window is not made: under a cap of 1.2 GB the window and
+// its first frame took 490 MiB beyond this point, and the frame wants 32 MiB
+// free. With less, the first frame ran out inside the start: at 930 MB a
+// black window and message, at 1 GB a message before the user did anything.
+constexpr size_t kRoomToStart = size_t(512) << 20;
 
 void sayCannotStart(rlim_t capMiB)
 {
