@@ -22,7 +22,7 @@ MemoryTaskScope::MemoryTaskScope(MemoryTask task, QStringList args)
 {
     // A new step begins: a mark left by a failure some guard handled is stale.
     t_hasFailed = false;
-    // Room a failure gave back and that was not free to take again then.
+    // The room a failure gave back is taken again as the next step begins.
     if (!t_current)
         memoryreserve::retake();
     t_current = this;
@@ -48,30 +48,19 @@ FailedTask takeFailedTask()
     return failed;
 }
 
-namespace {
-// Before the application starts any thread of its own.
-int& beforeTheApplication(int& argc)
-{
-    engine::keepThreadsSmall();
-    return argc;
-}
-} // namespace
-
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(beforeTheApplication(argc), argv)
+GuardedApplication::GuardedApplication(int& argc, char** argv)
+    : QApplication((engine::keepThreadsSmall(), argc), argv) // before it starts any thread of its own
 {
     memoryreserve::install();
     // A thread of Qt's that ran out went on in the room given back; the
     // window hears of it on its own thread.
-    if (memoryreserve::failureNotice() >= 0) {
-        auto* notice = new QSocketNotifier(memoryreserve::failureNotice(), QSocketNotifier::Read, this);
-        connect(notice, &QSocketNotifier::activated, this, [] {
-            if (!memoryreserve::takeFailureNotice())
-                return;
+    auto* notice = new QSocketNotifier(memoryreserve::failureNotice(), QSocketNotifier::Read, this);
+    connect(notice, &QSocketNotifier::activated, this, [] {
+        if (memoryreserve::takeFailureNotice() && g_handler) {
             std::fputs("not enough memory: a thread of the program went on in the room held back\n", stderr);
-            if (g_handler)
-                g_handler->outOfMemory(nullptr, QEvent::None, FailedTask {});
-        });
-    }
+            g_handler->outOfMemory(nullptr, QEvent::None, FailedTask {});
+        }
+    });
 }
 
 void GuardedApplication::setOutOfMemoryHandler(OutOfMemoryHandler* handler)
@@ -92,7 +81,6 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {
-        memoryreserve::caught();
         FailedTask failed = takeFailedTask();
         std::fputs("not enough memory: the step was abandoned\n", stderr);
         if (!g_handler)

@@ -11,9 +11,6 @@
 
 #include <QPointer>
 #include <cstdio>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <new>
 
 namespace {
@@ -110,9 +107,8 @@ void morvaP::tellOutOfMemory(MemoryTask task, const QStringList& args)
 
 void morvaP::showOutOfMemory(const char* id, const QStringList& args)
 {
-    // A failure that did not pass the new handler (Qt's own containers throw
-    // by themselves) still holds the room back: the message and the plate
-    // drawn behind it need it now.
+    // The room goes back for the message and the plate drawn behind it,
+    // where the failure did not give it back (see MemoryReserve.h).
     memoryreserve::release();
     // A frame that failed left the view empty: the plate is drawn again
     // behind the message, with the room given back.
@@ -123,11 +119,5 @@ void morvaP::showOutOfMemory(const char* id, const QStringList& args)
         // Not even the message fits: another try would only fail again.
         std::fputs("not enough memory to say so\n", stderr);
     }
-    // The step is undone and the user has read why: the next failure finds
-    // room again. What the step freed at the heap's top goes back first.
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-    if (!memoryreserve::retake())
-        std::fputs("not enough memory to hold room back for the next failure\n", stderr);
+    // The next step takes the room again (MemoryTaskScope).
 }

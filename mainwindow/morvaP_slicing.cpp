@@ -1,5 +1,6 @@
 // Slicing from the window, the print summary and saving G-code.
 #include "mainwindow/morvaP.h"
+#include "engine/MemoryReserve.h"
 #include "mainwindow/morvaP_messages.h"
 
 #include "dialogs/MessagePresenter.h"
@@ -58,7 +59,7 @@ private:
 // been read: a file that turns out to be no job must cost nothing.
 class GcodeStaging : public ProcessorWindow {
 public:
-    explicit GcodeStaging(QOpenGLWidget* view) { paths.setView(view); }
+    explicit GcodeStaging(Viewer* view) { paths.setView(view); }
 
     ProgressSink* progressSink() override { return nullptr; }
     void showWarning(const QString&) override {}
@@ -510,6 +511,7 @@ void morvaP::SaveGCode()
     if (!askText(this, text).yes)
         return;
 
+    memoryreserve::needRoom(); // the dialog reads the folder on a thread of Qt's
     m_gcodeSavePath = QFileDialog::getSaveFileName(this, tr("Save G-code"), defaultGcodeSavePath(),
                                                    QStringLiteral("gcode type(*.gcode)"));
     if (m_gcodeSavePath.isEmpty())
@@ -532,6 +534,7 @@ void morvaP::SaveGCode()
 
 void morvaP::LoadPathfromGCode()
 {
+    memoryreserve::needRoom(); // the dialog reads the folder on a thread of Qt's
     const QString path = QFileDialog::getOpenFileName(this, tr("Open G-code"), QString(),
                                                       QStringLiteral("All supported formats (*.gcode);;G-code (*.gcode)"));
     if (path.isEmpty())

@@ -189,6 +189,13 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
                 currentVolume->materials.emplace_back();
                 currentVolume->materials.front().faceEnd = static_cast<int32_t>(currentVolume->faces.size());
             }
+            vertexHash.clear();
+            // Every model of the file gets the hole and orientation check,
+            // which needs memory of its own.
+            for (size_t i = before; ok && !cancelRequested && i < models.size(); ++i) {
+                currentVolume = &models[i];
+                loadCondition(path);
+            }
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
             ok = false;
@@ -200,17 +207,6 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
     vertexHash.clear();
     if (ok && cancelRequested) {
         setFailure("loading cancelled", true);
-        ok = false;
-    }
-    // Every model of the file gets the hole and orientation check, which
-    // needs memory of its own.
-    try {
-        for (size_t i = before; ok && i < models.size(); ++i) {
-            currentVolume = &models[i];
-            loadCondition(path);
-        }
-    } catch (const std::bad_alloc&) {
-        outOfMemory = true;
         ok = false;
     }
 

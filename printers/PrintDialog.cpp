@@ -1,5 +1,6 @@
 #include "printers/PrintDialog.h"
 
+#include "engine/MemoryReserve.h"
 #include "printers/ChunkSender.h"
 #include "profiles/RegularFile.h"
 #include "printers/usb/USBDevicesFinder.h"
@@ -134,6 +135,7 @@ PrintDialog::Run PrintDialog::runConverter(const QString& program, const QString
 PrintDialog::FileChooser& PrintDialog::fileChooser()
 {
     static FileChooser chooser = [](QWidget* parent, const QString& title, const QString& filter) {
+        memoryreserve::needRoom(); // the dialog reads the folder on a thread of Qt's
         return QFileDialog::getOpenFileName(parent, title, QString(), filter);
     };
     return chooser;

@@ -1,5 +1,6 @@
 #include "settings_dialogs/ProfileActions.h"
 
+#include "engine/MemoryReserve.h"
 #include "dialogs/MessagePresenter.h"
 #include "profiles/PathFinder.h"
 #include "profiles/PrinterModelFiles.h"
@@ -24,11 +25,13 @@ const char* const kNotWritten = "it cannot be written";
 
 QString QtProfileFileChooser::openFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
+    memoryreserve::needRoom(); // the dialog reads the folder on a thread of Qt's
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
 QString QtProfileFileChooser::saveFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
+    memoryreserve::needRoom(); // the dialog reads the folder on a thread of Qt's
     return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
 }
 

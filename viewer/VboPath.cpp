@@ -1,8 +1,8 @@
 #include "viewer/VboPath.h"
+#include "viewer/Viewer.h"
 
 #include <GL/gl.h>
 #include <QOpenGLContext>
-#include <QOpenGLWidget>
 #include <algorithm>
 
 static_assert(sizeof(QVector3D) == 3 * sizeof(float), "vertex lists upload QVector3D arrays as packed floats");
@@ -249,7 +249,7 @@ bool VboPath::makeViewCurrent()
     if (!m_view->context())
         return false;
     if (QOpenGLContext::currentContext() != m_view->context())
-        m_view->makeCurrent();
+        m_view->makeCurrentWithoutDrawing();
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-class QOpenGLWidget;
+class Viewer;
 
 // Where each kind of path lies in one layer's vertex list. Segment kinds are
 // drawn as separate lines; skirt and wall runs as line strips, consecutive runs
@@ -85,7 +85,7 @@ public:
     VboPath& operator=(const VboPath&) = delete;
 
     // The widget whose context holds the buffers; made current for uploads and clears.
-    void setView(QOpenGLWidget* view) { m_view = view; }
+    void setView(Viewer* view) { m_view = view; }
 
     void update(engine::GCodeExport& exporter);
     void update(const engine::LayerPathG& paths);
@@ -126,7 +126,7 @@ private:
     QVector3D m_colors[ColorCount];
     std::vector<std::unique_ptr<VboLayer>> m_layers;
     bool m_showTravel = true;
-    QOpenGLWidget* m_view = nullptr;
+    Viewer* m_view = nullptr;
     unsigned long long m_stamp = 0;
 };
 

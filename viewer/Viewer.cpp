@@ -367,7 +367,6 @@ bool Viewer::roomToDraw()
 
 void Viewer::ranOut()
 {
-    memoryreserve::release();
     throw std::bad_alloc();
 }
 
@@ -412,8 +411,7 @@ void Viewer::paintGL()
             std::fputs("not enough memory to draw the plate\n", stderr);
             return;
         }
-        // The frame fails as any step that runs out; the room held back is for its message.
-        memoryreserve::release();
+        // The frame fails as any step that runs out.
         m_frameRanOut = true;
         return;
     }

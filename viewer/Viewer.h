@@ -69,7 +69,7 @@ public:
     // of its own fails, so nothing is drawn where it has no room. Models
     // whose upload ran out are uploaded again there once their room is back.
     // makeCurrentToDraw throws std::bad_alloc without room: the step fails
-    // as any that runs out, the room held back given up for its message.
+    // as any that runs out.
     void makeCurrentToDraw();
     // A pass that may simply go undone (a hover's pick): false without room.
     bool makeCurrentIfRoom();
@@ -276,7 +276,7 @@ private:
     using QGLViewer::makeCurrent;
     // Room for the GL library to draw, and the failed uploads taken up again where it allows.
     bool roomToDraw();
-    // The step fails as any that runs out; the room held back is for its message.
+    // The step fails as any that runs out.
     [[noreturn]] static void ranOut();
     // A scale change of the selected model, then the range check; the
     // maximum-size flag no longer holds for a size the user chose.

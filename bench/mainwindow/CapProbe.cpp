@@ -1,4 +1,5 @@
-// The window as the program starts it, a 100,000-triangle sphere (or MODEL)
+// The window as the program starts it (its room check, its first frame), a
+// 100,000-triangle sphere (or MODEL)
 // loaded and sliced to the layer view: run under `prlimit --as=BYTES` by
 // smallest-cap.sh, which looks for the smallest cap on the address space
 // that still does all three. Prints "sliced N layers" and ends with 0 when
@@ -9,6 +10,7 @@
 
 #include "dialogs/OutOfMemoryGuard.h"
 #include "dialogs/WindowFont.h"
+#include "mainwindow/WindowStart.h"
 #include "mainwindow/morvaP.h"
 #include "viewer/VboPath.h"
 #include "viewer/Viewer.h"
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 void printVmSize(const char* when)
@@ -54,10 +57,11 @@ int main(int argc, char** argv)
         }
     });
     messages.start(100);
-    morvaP window;
-    if (!window.isStartedUp())
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    const std::unique_ptr<morvaP> started = startWindow();
+    if (!started)
         return 1;
-    window.show();
+    morvaP& window = *started;
     // Each step from the event loop, as the user's click starts it: a failure
     // is then caught where it is for the user, and told.
     int status = 0;

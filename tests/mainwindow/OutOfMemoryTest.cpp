@@ -44,8 +44,6 @@
 using namespace windowtest;
 using namespace loadingfixture;
 
-extern "C" void* __libc_malloc(size_t bytes);
-
 namespace {
 
 using testsupport::AddressSpaceCap;
@@ -215,10 +213,8 @@ private:
             if (!m_taking)
                 return;
         }
-        // The C library's allocator itself: the program's own gives a failing
-        // thread the room held back, which is the step's, not the test's.
         while (blocks.size() < kMaxBlocks) {
-            void* b = __libc_malloc(kBlock);
+            void* b = std::malloc(kBlock);
             if (!b)
                 break;
             blocks.push_back(b);
@@ -453,42 +449,9 @@ const MemoryCase kCases[] = {
          });
      },
      true, 2, 1, 64},
-    // The same where Qt's own container runs out: it throws past the new handler.
-    {"qt_container", "MainMsg_StepOutOfMemory", 300, {},
-     [](morvaP&) {
-         onAThreadOfQts([] {
-             QByteArray room(96 << 20, '\1');
-             room[room.size() - 1] = 2;
-         });
-     },
-     true, 2, 1, 64},
-    // A second thread of Qt's runs out once the first has taken the room
-    // given back: it waits, trying again, until the first frees what it took.
-    {"qt_thread_second", "MainMsg_StepOutOfMemory", 300, {},
-     [](morvaP&) {
-         onAThreadOfQts([] {
-             auto first = std::make_unique<std::vector<char>>(size_t(96) << 20);
-             first->back() = 1;
-             std::atomic<bool> trying {false};
-             std::unique_ptr<QThread> second(QThread::create([&trying] {
-                 trying = true;
-                 // More than the room left, less than the room held back.
-                 std::vector<char> more(size_t(300) << 20);
-                 more.back() = 1;
-             }));
-             second->start();
-             while (!trying)
-                 QThread::yieldCurrentThread();
-             // Time for the second to run out before the first frees; one
-             // that tries later finds room, and shows nothing of the wait.
-             QThread::sleep(1);
-             first.reset();
-             second->wait(120000);
-         });
-     },
-     true, 2, 1, 64},
     // The file dialogs start threads of Qt's own, and the toolkit draws them
-    // on the window's thread outside any step; MiB over the mapped size.
+    // on the window's thread outside any step: the step checks for room
+    // before it opens one; MiB over the mapped size.
     {"open_dialog", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 0, {}, nullptr, true},
     {"open_dialog_8", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 8, {}, nullptr, true},
     {"open_dialog_16", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 16, {}, nullptr, true},

@@ -1,7 +1,8 @@
 // The program itself started under a cap on its address space, as a user's
 // `ulimit -v` sets one: its window opens and it ends with status 0 when asked
 // to close, or it says why and ends with status 1. Never a signal, never a
-// hang: the GL library crashed or exited without a word under such caps.
+// hang: the GL library crashed or exited without a word under such caps
+// before the start checked for the room it needs.
 #include "common/Shots.h"
 #include "common/TestSupport.h"
 
@@ -10,10 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -167,15 +170,28 @@ struct Start {
     bool opened = false;  // its main window was shown
     bool told = false;    // its message on standard error
     bool boxShown = false; // the message in a box too
+    bool blackShown = false; // a window or box that stayed black
     QByteArray err;
     std::string said() const { return err.right(2000).toStdString(); }
 };
 
-// Starts the program under a cap of `capMiB` (0: none), first in
+// Whether the window shows nothing but black, as one the X server could not
+// draw under the cap does.
+bool allBlack(xcb_window_t window)
+{
+    const QImage picture = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+    for (int y = 0; y < picture.height(); y += 4)
+        for (int x = 0; x < picture.width(); x += 4)
+            if (qGray(picture.pixel(x, y)) > 8)
+                return false;
+    return !picture.isNull();
+}
+
+// Starts the program under a cap of `capKiB` (0: none), first in
 // `language`, and plays the user: a message is answered, the window is
 // closed through its frame and the question before closing answered Yes.
 // `shot` names the picture of the screen once a window has been shown.
-Start startProgram(int capMiB, const char* language, const QString& shot, const QStringList& moreEnv = {})
+Start startProgram(qint64 capKiB, const char* language, const QString& shot, const QStringList& moreEnv = {})
 {
     Start start;
     Display display;
@@ -200,7 +216,9 @@ Start startProgram(int capMiB, const char* language, const QString& shot, const 
     QProcess program;
     program.setProcessEnvironment(env);
     // exec keeps the shell's process: the windows carry the program's pid.
-    const QString limit = capMiB ? QStringLiteral("ulimit -v %1 && ").arg(qint64(capMiB) << 10) : QString();
+    // No core file is left behind where a start crashes.
+    const QString limit = QStringLiteral("ulimit -c 0 && ")
+        + (capKiB ? QStringLiteral("ulimit -v %1 && ").arg(capKiB) : QString());
     program.start("/bin/sh", {"-c", limit + "exec \"$0\"", testsupport::binDir() + "/PlovaVorezov"});
     if (!program.waitForStarted(60000)) {
         ADD_FAILURE() << "the program did not start";
@@ -211,7 +229,7 @@ Start startProgram(int capMiB, const char* language, const QString& shot, const 
     xcb_window_t window = 0; // the main window, once it is shown
     bool shotTaken = false;
     bool okNext = false;
-    QElapsedTimer clock, sinceAsked, shownFor;
+    QElapsedTimer clock, sinceAsked, shownFor, blackFor;
     clock.start();
     // Only ends a hang: a start takes seconds, a loaded machine's much longer.
     while (program.state() != QProcess::NotRunning && clock.elapsed() < 240000) {
@@ -239,6 +257,16 @@ Start startProgram(int capMiB, const char* language, const QString& shot, const 
         for (xcb_window_t w : shown)
             if (w != window)
                 other = w;
+        // Only a window that stays black is the fault, not a slow first frame.
+        if (allBlack(other ? other : window)) {
+            if (!blackFor.isValid())
+                blackFor.start();
+            if (blackFor.elapsed() < 30000)
+                continue;
+            start.blackShown = true;
+        } else {
+            blackFor.invalidate();
+        }
         if (other) {
             // OK of a message, else Yes of the question before closing, in turns.
             const bool ok = start.told || okNext;
@@ -276,7 +304,7 @@ TEST_P(StartUnderCap, OpensOrSaysWhyAndEndsWithStatusOne)
 {
     const CapCase c = GetParam();
     const Start start =
-        startProgram(c.capMiB, c.language, QStringLiteral("start-cap%1-%2-%3").arg(c.capMiB).arg(c.language).arg(c.run));
+        startProgram(qint64(c.capMiB) << 10, c.language, QStringLiteral("start-cap%1-%2-%3").arg(c.capMiB).arg(c.language).arg(c.run));
     ASSERT_TRUE(start.ended) << "cap " << c.capMiB << " MiB: the program hangs\n" << start.said();
     ASSERT_EQ(start.status, QProcess::NormalExit) << "cap " << c.capMiB << " MiB: ended by a signal\n" << start.said();
     if (start.told) {
@@ -288,6 +316,7 @@ TEST_P(StartUnderCap, OpensOrSaysWhyAndEndsWithStatusOne)
         EXPECT_TRUE(start.opened) << "cap " << c.capMiB << " MiB: ended without a window\n" << start.said();
         std::printf("cap %d MiB: %s, status %d\n", c.capMiB, start.opened ? "opened and closed" : "no window", start.code);
     }
+    EXPECT_FALSE(start.blackShown) << "cap " << c.capMiB << " MiB: a black window or box";
     if (c.tooSmall) {
         EXPECT_TRUE(start.told && start.boxShown) << start.said();
         EXPECT_FALSE(start.opened);
@@ -314,17 +343,41 @@ INSTANTIATE_TEST_SUITE_P(Caps, StartUnderCap, ::testing::ValuesIn(kCaps), [](con
 
 namespace {
 
-// A GL library that stops for good while the window is made, as the software
-// renderer does when a thread it waits for could not start: the start ends
-// with the program's words and status 1 instead of waiting for ever.
-TEST(StartStalled, EndsWithItsMessageAndStatusOne)
+// Caps near the smallest a start needs, in MB as `ulimit -v` users count
+// them: each start opens a window that is drawn and answers, or says why and
+// ends with status 1; none leaves a black window or box.
+class StartNearTheEdge : public ::testing::TestWithParam<int> {};
+
+TEST_P(StartNearTheEdge, OpensAndAnswersOrSaysWhy)
 {
-    const Start start = startProgram(0, "en", QStringLiteral("start-stalled"),
-                                     {QStringLiteral("LD_PRELOAD=") + QStringLiteral(GL_STALL_LIBRARY)});
+    const int capMB = GetParam();
+    const Start start = startProgram(qint64(capMB) * 1000000 / 1024, "en", QStringLiteral("start-edge-%1MB").arg(capMB));
+    ASSERT_TRUE(start.ended) << capMB << " MB: the program hangs\n" << start.said();
+    ASSERT_EQ(start.status, QProcess::NormalExit) << capMB << " MB: ended by a signal\n" << start.said();
+    EXPECT_FALSE(start.blackShown) << capMB << " MB: a black window or box\n" << start.said();
+    if (start.told) {
+        EXPECT_EQ(start.code, 1) << start.said();
+    } else {
+        EXPECT_EQ(start.code, 0) << capMB << " MB: ended without its message\n" << start.said();
+        EXPECT_TRUE(start.opened) << start.said();
+    }
+    std::printf("cap %d MB: %s, status %d\n", capMB, start.told ? "told" : "opened and closed", start.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, StartNearTheEdge, ::testing::Range(880, 1001, 10),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "MB"; });
+
+// A GL library that crashes while the window is made: the start ends by the
+// signal, as any crash does, so the status and a core show it; no line
+// guesses a cause the program does not know.
+TEST(StartCrashes, EndsByTheSignal)
+{
+    const Start start = startProgram(0, "en", QStringLiteral("start-crashes"),
+                                     {QStringLiteral("LD_PRELOAD=") + QStringLiteral(GL_CRASH_LIBRARY)});
     ASSERT_TRUE(start.ended) << "the program hangs\n" << start.said();
-    ASSERT_EQ(start.status, QProcess::NormalExit) << start.said();
-    EXPECT_EQ(start.code, 1) << start.said();
-    EXPECT_TRUE(start.told) << start.said();
+    EXPECT_EQ(start.status, QProcess::CrashExit) << "status " << start.code << "\n" << start.said();
+    EXPECT_EQ(start.code, SIGSEGV) << start.said();
+    EXPECT_FALSE(start.told) << start.said();
 }
 
 } // namespace

@@ -4,7 +4,7 @@ app_test(mainwindow_start_under_cap_test
          LIBS Qt5::Gui ${XCB_LIBRARY}
          GUI SHARDS 2)
 add_dependencies(mainwindow_start_under_cap_test PlovaVorezov shipped_data shipped_shaders translations)
-# Preloaded into the program by the test: the GL library that stops.
-add_library(gl_stall SHARED ${CMAKE_CURRENT_LIST_DIR}/GlStall.c)
-add_dependencies(mainwindow_start_under_cap_test gl_stall)
-target_compile_definitions(mainwindow_start_under_cap_test PRIVATE GL_STALL_LIBRARY="$<TARGET_FILE:gl_stall>")
+# Preloaded into the program by the test: the GL library that crashes.
+add_library(gl_crash SHARED ${CMAKE_CURRENT_LIST_DIR}/GlCrash.c)
+add_dependencies(mainwindow_start_under_cap_test gl_crash)
+target_compile_definitions(mainwindow_start_under_cap_test PRIVATE GL_CRASH_LIBRARY="$<TARGET_FILE:gl_crash>")

@@ -1,7 +1,6 @@
 /* Preloaded into the program by the start-up test: making a GL context
- * current never returns and uses no processor time, as when the software
- * renderer waits for a thread that never started. */
-#include <unistd.h>
+ * current crashes, as a faulty GL library or a null pointer beneath it would. */
+#include <signal.h>
 
 typedef int Bool;
 
@@ -10,8 +9,8 @@ Bool glXMakeCurrent(void* display, unsigned long drawable, void* context)
     (void)display;
     (void)drawable;
     (void)context;
-    for (;;)
-        pause();
+    raise(SIGSEGV);
+    return 0;
 }
 
 Bool glXMakeContextCurrent(void* display, unsigned long draw, unsigned long read, void* context)
@@ -20,6 +19,6 @@ Bool glXMakeContextCurrent(void* display, unsigned long draw, unsigned long read
     (void)draw;
     (void)read;
     (void)context;
-    for (;;)
-        pause();
+    raise(SIGSEGV);
+    return 0;
 }
