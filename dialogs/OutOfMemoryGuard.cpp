@@ -42,10 +42,19 @@ MemoryTaskScope::~MemoryTaskScope()
 FailedTask takeFailedTask()
 {
     FailedTask failed;
-    if (t_hasFailed)
+    if (t_hasFailed) {
         std::swap(failed, t_failed);
+    } else if (t_current) {
+        failed.task = t_current->m_task;
+        failed.args = t_current->m_args;
+    }
     t_hasFailed = false;
     return failed;
+}
+
+bool stepRunning()
+{
+    return t_current != nullptr;
 }
 
 namespace {

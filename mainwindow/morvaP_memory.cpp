@@ -9,7 +9,9 @@
 #include "mainwindow/morvaP_messages.h"
 #include "viewer/Viewer.h"
 
-#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -37,6 +39,9 @@ const char* messageOf(MemoryTask task)
     return kMsgStepOutOfMemory;
 }
 
+// How often a message held back for a running step looks whether it has ended.
+constexpr int kStepLookMs = 100;
+
 bool isPaint(QEvent::Type type)
 {
     return type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::UpdateLater;
@@ -54,6 +59,16 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
         else if (isPaint(type))
             task = MemoryTask::Drawing;
     }
+    // A load or a slice running its own loop stops there as on Cancel, and
+    // says so itself once it has ended: its dialog closed, its loop left.
+    if ((task == MemoryTask::Loading && stepRunning()) || (task == MemoryTask::Slicing && m_sliceWorker)) {
+        m_stepRanOut = true;
+        if (m_sliceWorker)
+            m_sliceWorker->cancel();
+        for (QProgressDialog* step : findChildren<QProgressDialog*>(QString(), Qt::FindDirectChildrenOnly))
+            emit step->canceled();
+        return;
+    }
     switch (task) {
     case MemoryTask::Analysis:
         // Its colours and results are half made: the analysis closes.
@@ -70,13 +85,6 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
             setNormalViewerModeForAction();
         break;
     case MemoryTask::Slicing:
-        if (m_sliceWorker) {
-            // The run still works on the plate on its own thread: it stops at
-            // its next look, and Slice() drops its results and tells.
-            m_sliceRanOut = true;
-            m_sliceWorker->cancel();
-            return;
-        }
         m_dataStorage.dropResults();
         if (!isNormalViewerMode())
             setNormalViewerModeForAction();
@@ -97,15 +105,24 @@ void morvaP::tellOutOfMemory(MemoryTask task, const QStringList& args)
     if (m_memoryMessagesPending & bit)
         return;
     m_memoryMessagesPending |= bit;
+    tellOnceStepsEnd(task, args);
+}
+
+void morvaP::tellOnceStepsEnd(MemoryTask task, const QStringList& args)
+{
     // Shown from the event loop: the failed handler may have been a paint,
-    // and a dialog run inside it would draw the window from within its drawing.
-    QMetaObject::invokeMethod(
-        this,
-        [this, task, args, bit] {
-            showOutOfMemory(messageOf(task), args);
-            m_memoryMessagesPending &= ~bit;
-        },
-        Qt::QueuedConnection);
+    // and a dialog run inside it would draw the window from within its
+    // drawing. Not from a step's own loop under its progress dialog either,
+    // where the step's input blocker leaves the message's OK dead.
+    QTimer::singleShot(stepRunning() ? kStepLookMs : 0, this, [this, task, args] {
+        const QList<QProgressDialog*> steps = findChildren<QProgressDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        if (stepRunning() || std::any_of(steps.begin(), steps.end(), [](QWidget* d) { return d->isVisible(); })) {
+            tellOnceStepsEnd(task, args);
+            return;
+        }
+        showOutOfMemory(messageOf(task), args);
+        m_memoryMessagesPending &= ~(1u << unsigned(task));
+    });
 }
 
 void morvaP::showOutOfMemory(const char* id, const QStringList& args)
