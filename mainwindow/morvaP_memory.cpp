@@ -11,7 +11,6 @@
 
 #include <QProgressDialog>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -39,7 +38,7 @@ const char* messageOf(MemoryTask task)
     return kMsgStepOutOfMemory;
 }
 
-// How often a message held back for a running step looks whether it has ended.
+// How often what waits for a running step looks whether it has ended.
 constexpr int kStepLookMs = 100;
 
 bool isPaint(QEvent::Type type)
@@ -67,6 +66,14 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
             m_sliceWorker->cancel();
         for (QProgressDialog* step : findChildren<QProgressDialog*>(QString(), Qt::FindDirectChildrenOnly))
             emit step->canceled();
+        return;
+    }
+    // Any other step still running (its own loop, or a frame it drew, handed
+    // the failed event out) is undone once it has ended: not under its feet.
+    if (stepRunning()) {
+        QTimer::singleShot(kStepLookMs, this, [this, later = FailedTask {task, failed.args}] {
+            outOfMemory(nullptr, QEvent::None, later);
+        });
         return;
     }
     switch (task) {
@@ -115,8 +122,7 @@ void morvaP::tellOnceStepsEnd(MemoryTask task, const QStringList& args)
     // drawing. Not from a step's own loop under its progress dialog either,
     // where the step's input blocker leaves the message's OK dead.
     QTimer::singleShot(stepRunning() ? kStepLookMs : 0, this, [this, task, args] {
-        const QList<QProgressDialog*> steps = findChildren<QProgressDialog*>(QString(), Qt::FindDirectChildrenOnly);
-        if (stepRunning() || std::any_of(steps.begin(), steps.end(), [](QWidget* d) { return d->isVisible(); })) {
+        if (stepRunning()) {
             tellOnceStepsEnd(task, args);
             return;
         }
