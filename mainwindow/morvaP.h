@@ -187,8 +187,8 @@ public:
     // What the failed step left goes and the user is told which step it was.
     void outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed) override;
     // Says that memory ran out in `task`, once the event under way and any
-    // step still running have ended; a second failure of the same task
-    // meanwhile adds no second message.
+    // step still running have ended, what the step left undone first; a
+    // second failure of the same task meanwhile adds no second message.
     void tellOutOfMemory(MemoryTask task, const QStringList& args = {});
     // Shows the message `id` at once, then holds back room for the next failure again.
     void showOutOfMemory(const char* id, const QStringList& args = {});
@@ -392,8 +392,10 @@ private:
     // The window's adapter for the analysis reads its state directly.
     friend class WindowAnalysisHost;
 
-    // Shows what tellOutOfMemory() holds back from the event loop, once no step runs.
+    // Undoes and tells what tellOutOfMemory() holds back, from the event loop, once no step runs.
     void tellOnceStepsEnd(MemoryTask task, const QStringList& args);
+    // What the step that ran out left goes; the plate stays. Twice is as once.
+    void undoFailedStep(MemoryTask task);
     // The plate has a model and the view a selection; otherwise the user is told.
     static bool checkSelection(morvaP* window);
     static WindowAnalysisHost* analysisHostOf(morvaP* window);

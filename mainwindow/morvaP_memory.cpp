@@ -68,14 +68,45 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
             emit step->canceled();
         return;
     }
-    // Any other step still running (its own loop, or a frame it drew, handed
-    // the failed event out) is undone once it has ended: not under its feet.
-    if (stepRunning()) {
-        QTimer::singleShot(kStepLookMs, this, [this, later = FailedTask {task, failed.args}] {
-            outOfMemory(nullptr, QEvent::None, later);
-        });
+    // What a step that has unwound left goes at once; a step still running
+    // (its own loop, or a frame it drew, handed the failed event out) is
+    // undone once it has ended, not under its feet.
+    if (!stepRunning())
+        undoFailedStep(task);
+    tellOutOfMemory(task, failed.args);
+}
+
+void morvaP::tellOutOfMemory(MemoryTask task, const QStringList& args)
+{
+    const unsigned bit = 1u << unsigned(task);
+    if (m_memoryMessagesPending & bit)
         return;
-    }
+    m_memoryMessagesPending |= bit;
+    tellOnceStepsEnd(task, args);
+}
+
+void morvaP::tellOnceStepsEnd(MemoryTask task, const QStringList& args)
+{
+    // Shown from the event loop: the failed handler may have been a paint,
+    // and a dialog run inside it would draw the window from within its
+    // drawing. Not from a step's own loop under its progress dialog either,
+    // where the step's input blocker leaves the message's OK dead.
+    QTimer::singleShot(stepRunning() ? kStepLookMs : 0, this, [this, task, args] {
+        if (stepRunning()) {
+            tellOnceStepsEnd(task, args);
+            return;
+        }
+        undoFailedStep(task);
+        // What the undo let go (the analysis window) is gone before the message shows.
+        QTimer::singleShot(0, this, [this, task, args] {
+            showOutOfMemory(messageOf(task), args);
+            m_memoryMessagesPending &= ~(1u << unsigned(task));
+        });
+    });
+}
+
+void morvaP::undoFailedStep(MemoryTask task)
+{
     switch (task) {
     case MemoryTask::Analysis:
         // Its colours and results are half made: the analysis closes.
@@ -103,32 +134,6 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
     case MemoryTask::Unmarked:
         break;
     }
-    tellOutOfMemory(task, failed.args);
-}
-
-void morvaP::tellOutOfMemory(MemoryTask task, const QStringList& args)
-{
-    const unsigned bit = 1u << unsigned(task);
-    if (m_memoryMessagesPending & bit)
-        return;
-    m_memoryMessagesPending |= bit;
-    tellOnceStepsEnd(task, args);
-}
-
-void morvaP::tellOnceStepsEnd(MemoryTask task, const QStringList& args)
-{
-    // Shown from the event loop: the failed handler may have been a paint,
-    // and a dialog run inside it would draw the window from within its
-    // drawing. Not from a step's own loop under its progress dialog either,
-    // where the step's input blocker leaves the message's OK dead.
-    QTimer::singleShot(stepRunning() ? kStepLookMs : 0, this, [this, task, args] {
-        if (stepRunning()) {
-            tellOnceStepsEnd(task, args);
-            return;
-        }
-        showOutOfMemory(messageOf(task), args);
-        m_memoryMessagesPending &= ~(1u << unsigned(task));
-    });
 }
 
 void morvaP::showOutOfMemory(const char* id, const QStringList& args)

@@ -1,5 +1,5 @@
 // A step that runs out of memory while its own loop runs under its progress
-// dialog (a load, a slice): the window's thread fails a frame there, under a
+// dialog (a load, a slice, an analysis): the window's thread fails a frame there, under a
 // real cap on the address space. The step ends first, its dialog gone and its
 // loop left; then the user reads the step's own message, once, in the
 // program's own dialog, and OK clicked through the window system closes it.
@@ -12,8 +12,10 @@
 #include "common/Shots.h"
 #include "common/WindowInput.h"
 
+#include "analysis/VolumeAnalysisDialog.h"
 #include "viewer/Viewer.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressDialog>
@@ -68,6 +70,8 @@ public:
         // The step's dialog is gone, and its loop left.
         progressGone = progressGone && m_window.findChildren<QProgressDialog*>().isEmpty();
         loopsLeft = loopsLeft && QThread::currentThread()->loopLevel() == loopLevel;
+        for (const VolumeAnalysisDialog* d : m_window.findChildren<VolumeAnalysisDialog*>())
+            analysisGone = analysisGone && !d->isVisible();
         QTimer click;
         click.setInterval(10);
         QObject::connect(&click, &QTimer::timeout, [this, &click] {
@@ -90,6 +94,7 @@ public:
     int loopLevel = 0;
     bool progressGone = true;
     bool loopsLeft = true;
+    bool analysisGone = true;
     bool closedByOk = true;
     int closed = 0;
     QString text;
@@ -100,10 +105,12 @@ private:
     QString m_shot;
 };
 
+enum class Step { Load, Slice, Analysis };
+
 struct StepCase {
     const char* name;
     const char* message;
-    bool slice; // else a load
+    Step step;
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
@@ -143,7 +150,7 @@ void MessageAfterStep::runHere()
 
     // Holds the slice at its first layer, so the failure comes while it runs.
     std::unique_ptr<SliceHold> hold;
-    if (c.slice)
+    if (c.step == Step::Slice)
         hold = std::make_unique<SliceHold>(window->processor(), 1);
     std::unique_ptr<AddressSpaceCap> cap;
     bool ranOut = false;
@@ -166,10 +173,18 @@ void MessageAfterStep::runHere()
     ClosedWithOk shown(*window, presenter, QString::fromLatin1(c.name));
     shown.loopLevel = QThread::currentThread()->loopLevel();
     underTheDialog.start();
-    if (c.slice)
-        windowinput::clickThroughWindow(window->findChild<QPushButton*>("layerViewer"));
-    else
+    switch (c.step) {
+    case Step::Load:
         QMetaObject::invokeMethod(window.get(), [&] { loadQuietly(big); }, Qt::QueuedConnection);
+        break;
+    case Step::Slice:
+        windowinput::clickThroughWindow(window->findChild<QPushButton*>("layerViewer"));
+        break;
+    case Step::Analysis:
+        QMetaObject::invokeMethod(window->findChild<QAction*>("actionThickness_Overhang"), &QAction::trigger,
+                                  Qt::QueuedConnection);
+        break;
+    }
     // The message's own end is what is waited for; the clock is a hang guard.
     QTRY_VERIFY_WITH_TIMEOUT(shown.closed > 0 && window->findChildren<QProgressDialog*>().isEmpty(), 120000);
     QTest::qWait(200); // a second message, if any, is queued by now
@@ -181,9 +196,11 @@ void MessageAfterStep::runHere()
     EXPECT_TRUE(shown.progressGone) << "the message came with the step's dialog still up";
     EXPECT_TRUE(shown.loopsLeft) << "the message came inside the step's own loop";
     EXPECT_TRUE(shown.closedByOk) << "OK did not close the message";
+    EXPECT_TRUE(shown.analysisGone) << "the message came with the analysis still open";
     EXPECT_TRUE(shown.text.startsWith(QCoreApplication::translate("morvaP", c.message).left(20)))
         << shown.text.toStdString();
     EXPECT_EQ(window->plate().volumes.size(), 1u);
+    EXPECT_FALSE(window->analysisDialog());
 
     // The window answers: the next click slices the plate.
     hold.reset();
@@ -198,8 +215,9 @@ void MessageAfterStep::runHere()
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, MessageAfterStep,
-                         ::testing::Values(StepCase {"load", "MainMsg_LoadOutOfMemory", false},
-                                           StepCase {"slice", "MainMsg_OutOfMemory", true}),
+                         ::testing::Values(StepCase {"load", "MainMsg_LoadOutOfMemory", Step::Load},
+                                           StepCase {"slice", "MainMsg_OutOfMemory", Step::Slice},
+                                           StepCase {"analysis", "MainMsg_AnalysisOutOfMemory", Step::Analysis}),
                          [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 } // namespace
