@@ -187,7 +187,6 @@ void MessageAfterStep::runHere()
     }
     // The message's own end is what is waited for; the clock is a hang guard.
     QTRY_VERIFY_WITH_TIMEOUT(shown.closed > 0 && window->findChildren<QProgressDialog*>().isEmpty(), 120000);
-    QTest::qWait(200); // a second message, if any, is queued by now
     underTheDialog.stop();
     cap.reset();
     ASSERT_TRUE(ranOut) << "the step ended before its dialog showed";
@@ -202,15 +201,18 @@ void MessageAfterStep::runHere()
     EXPECT_EQ(window->plate().volumes.size(), 1u);
     EXPECT_FALSE(window->analysisDialog());
 
-    // The window answers: the next click slices the plate.
+    // The window answers: the next click slices the plate, and no second
+    // message of the step comes meanwhile.
     hold.reset();
     presenter.messages.clear();
     ASSERT_FALSE(window->findChild<QPushButton*>("layerViewer")->isChecked());
     testing::internal::CaptureStdout();
     windowinput::clickThroughWindow(window->findChild<QPushButton*>("layerViewer"));
-    QTRY_VERIFY_WITH_TIMEOUT(layers(*window) > 0 && window->findChildren<QProgressDialog*>().isEmpty(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QPushButton*>("layerViewer")->isChecked()
+                                 && window->findChildren<QProgressDialog*>().isEmpty(),
+                             120000);
     testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(window->findChild<QPushButton*>("layerViewer")->isChecked());
+    EXPECT_GT(layers(*window), 0);
     EXPECT_TRUE(presenter.messages.empty()) << presenter.ids().join(' ').toStdString();
 }
 
