@@ -39,6 +39,11 @@ MemoryTaskScope::~MemoryTaskScope()
     t_current = m_outer;
 }
 
+bool stepRunning()
+{
+    return t_current != nullptr;
+}
+
 FailedTask takeFailedTask()
 {
     FailedTask failed;
@@ -50,11 +55,6 @@ FailedTask takeFailedTask()
     }
     t_hasFailed = false;
     return failed;
-}
-
-bool stepRunning()
-{
-    return t_current != nullptr;
 }
 
 namespace {
