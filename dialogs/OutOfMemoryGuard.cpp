@@ -39,11 +39,20 @@ MemoryTaskScope::~MemoryTaskScope()
     t_current = m_outer;
 }
 
+bool stepRunning()
+{
+    return t_current != nullptr;
+}
+
 FailedTask takeFailedTask()
 {
     FailedTask failed;
-    if (t_hasFailed)
+    if (t_hasFailed) {
         std::swap(failed, t_failed);
+    } else if (t_current) {
+        failed.task = t_current->m_task;
+        failed.args = t_current->m_args;
+    }
     t_hasFailed = false;
     return failed;
 }

@@ -13,6 +13,8 @@
 // What the user was doing when memory ran out; the message names it.
 enum class MemoryTask { Unmarked, Loading, Drawing, Analysis, SupportEditing, Slicing, Editing };
 
+struct FailedTask;
+
 // Marks the task a block of code belongs to. When an exception unwinds it,
 // the innermost mark is kept for the guard that catches the exception.
 class MemoryTaskScope {
@@ -23,6 +25,8 @@ public:
     MemoryTaskScope& operator=(const MemoryTaskScope&) = delete;
 
 private:
+    friend FailedTask takeFailedTask();
+
     MemoryTask m_task;
     QStringList m_args; // what the message names, e.g. the file being loaded
     MemoryTaskScope* m_outer;
@@ -35,8 +39,12 @@ struct FailedTask {
     QStringList args;
 };
 
-// The mark the last exception unwound on this thread, taken once (Unmarked when none).
+// The mark the last exception unwound on this thread, taken once; else the
+// step still open on it, whose own loop handed out the failed event; else Unmarked.
 FailedTask takeFailedTask();
+
+// A step's mark is open on this thread: its own loop or dialog runs the events.
+bool stepRunning();
 
 // The window's side of the guard.
 class OutOfMemoryHandler {

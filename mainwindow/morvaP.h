@@ -191,8 +191,9 @@ public:
     // ---- Memory that ran out in a step (morvaP_memory.cpp)
     // What the failed step left goes and the user is told which step it was.
     void outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed) override;
-    // Says that memory ran out in `task`, once the event under way has ended;
-    // a second failure of the same task meanwhile adds no second message.
+    // Says that memory ran out in `task`, once the event under way and any
+    // step still running have ended, what the step left undone first; a
+    // second failure of the same task meanwhile adds no second message.
     void tellOutOfMemory(MemoryTask task, const QStringList& args = {});
     // Shows the message `id` at once, then holds back room for the next failure again.
     void showOutOfMemory(const char* id, const QStringList& args = {});
@@ -401,6 +402,10 @@ private:
     // The window's adapter for the analysis reads its state directly.
     friend class WindowAnalysisHost;
 
+    // Undoes and tells what tellOutOfMemory() holds back, from the event loop, once no step runs.
+    void tellOnceStepsEnd(MemoryTask task, const QStringList& args);
+    // What the step that ran out left goes; the plate stays. Twice is as once.
+    void undoFailedStep(MemoryTask task);
     // The plate has a model and the view a selection; otherwise the user is told.
     static bool checkSelection(morvaP* window);
     static WindowAnalysisHost* analysisHostOf(morvaP* window);
@@ -598,8 +603,9 @@ private:
 
     // Out-of-memory messages waiting to be shown, one bit per MemoryTask.
     unsigned m_memoryMessagesPending = 0;
-    // Memory ran out on the window's thread while a slice ran on its own: the run ends as one that ran out.
-    bool m_sliceRanOut = false;
+    // Memory ran out on the window's thread while a load or a slice ran its
+    // own loop: the step stops and ends as one that ran out.
+    bool m_stepRanOut = false;
 
     bool m_startedUp = true;
     std::shared_ptr<ProgressDialogSink> m_progressSink;

@@ -33,6 +33,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -163,14 +164,15 @@ bool morvaP::loadModelFile(const QString& path)
     const MemoryTaskScope loading(MemoryTask::Loading, {QFileInfo(path).fileName()});
 
     std::vector<zoltVolume> models;
-    if (!readModelFile(path, models))
-        return false;
-
     const int before = int(m_dataStorage.volumes.size());
+    bool placed = false;
     try {
-        if (!placeLoadedModels(models))
-            return false;
+        placed = readModelFile(path, models) && placeLoadedModels(models);
     } catch (const std::bad_alloc&) {
+        m_stepRanOut = true;
+    }
+    // Told here, once, however the load ran out: its dialogs are closed and its loops left.
+    if (std::exchange(m_stepRanOut, false)) {
         // The models of this file go again, whole or half placed; the
         // plate keeps what it held before.
         while (int(m_dataStorage.volumes.size()) > before)
@@ -182,6 +184,8 @@ bool morvaP::loadModelFile(const QString& path)
         showOutOfMemory(kMsgLoadOutOfMemory, {QFileInfo(path).fileName()});
         return false;
     }
+    if (!placed)
+        return false;
     // Only a load that placed its models ends the slice on view: a cancelled
     // one leaves the plate, and its slice, as they were.
     if (ui.viewer->layerPaths().layerCount() > 0) {
@@ -244,7 +248,7 @@ bool morvaP::readModelFile(const QString& path, std::vector<zoltVolume>& models)
         [[fallthrough]];
     case ModelRead::Outcome::OutOfMemory:
         // The plate is as it was; the user may free memory and try again.
-        showOutOfMemory(kMsgLoadOutOfMemory, {QFileInfo(path).fileName()});
+        m_stepRanOut = true;
         return false;
     case ModelRead::Outcome::Failed:
         showMessage(this, "morvaP", kMsgLoadFailed, MsgError, BtnOk,

@@ -9,7 +9,8 @@
 #include "mainwindow/morvaP_messages.h"
 #include "viewer/Viewer.h"
 
-#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
 #include <cstdio>
 #include <new>
 
@@ -34,6 +35,9 @@ const char* messageOf(MemoryTask task)
     return kMsgStepOutOfMemory;
 }
 
+// How often what waits for a running step looks whether it has ended.
+constexpr int kStepLookMs = 100;
+
 bool isPaint(QEvent::Type type)
 {
     return type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::UpdateLater;
@@ -51,6 +55,55 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
         else if (isPaint(type))
             task = MemoryTask::Drawing;
     }
+    // A load or a slice running its own loop stops there as on Cancel, and
+    // says so itself once it has ended: its dialog closed, its loop left.
+    if ((task == MemoryTask::Loading && stepRunning()) || (task == MemoryTask::Slicing && m_sliceWorker)) {
+        m_stepRanOut = true;
+        if (m_sliceWorker)
+            m_sliceWorker->cancel();
+        for (QProgressDialog* step : findChildren<QProgressDialog*>(QString(), Qt::FindDirectChildrenOnly))
+            emit step->canceled();
+        return;
+    }
+    // What a step that has unwound left goes at once; a step still running
+    // (its own loop, or a frame it drew, handed the failed event out) is
+    // undone once it has ended, not under its feet.
+    if (!stepRunning())
+        undoFailedStep(task);
+    tellOutOfMemory(task, failed.args);
+}
+
+void morvaP::tellOutOfMemory(MemoryTask task, const QStringList& args)
+{
+    const unsigned bit = 1u << unsigned(task);
+    if (m_memoryMessagesPending & bit)
+        return;
+    m_memoryMessagesPending |= bit;
+    tellOnceStepsEnd(task, args);
+}
+
+void morvaP::tellOnceStepsEnd(MemoryTask task, const QStringList& args)
+{
+    // Shown from the event loop: the failed handler may have been a paint,
+    // and a dialog run inside it would draw the window from within its
+    // drawing. Not from a step's own loop under its progress dialog either,
+    // where the step's input blocker leaves the message's OK dead.
+    QTimer::singleShot(stepRunning() ? kStepLookMs : 0, this, [this, task, args] {
+        if (stepRunning()) {
+            tellOnceStepsEnd(task, args);
+            return;
+        }
+        undoFailedStep(task);
+        // What the undo let go (the analysis window) is gone before the message shows.
+        QTimer::singleShot(0, this, [this, task, args] {
+            showOutOfMemory(messageOf(task), args);
+            m_memoryMessagesPending &= ~(1u << unsigned(task));
+        });
+    });
+}
+
+void morvaP::undoFailedStep(MemoryTask task)
+{
     switch (task) {
     case MemoryTask::Analysis:
         // Its colours and results are half made: the analysis closes.
@@ -67,13 +120,6 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
             setNormalViewerModeForAction();
         break;
     case MemoryTask::Slicing:
-        if (m_sliceWorker) {
-            // The run still works on the plate on its own thread: it stops at
-            // its next look, and Slice() drops its results and tells.
-            m_sliceRanOut = true;
-            m_sliceWorker->cancel();
-            return;
-        }
         m_dataStorage.dropResults();
         if (!isNormalViewerMode())
             setNormalViewerModeForAction();
@@ -85,24 +131,6 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
     case MemoryTask::Unmarked:
         break;
     }
-    tellOutOfMemory(task, failed.args);
-}
-
-void morvaP::tellOutOfMemory(MemoryTask task, const QStringList& args)
-{
-    const unsigned bit = 1u << unsigned(task);
-    if (m_memoryMessagesPending & bit)
-        return;
-    m_memoryMessagesPending |= bit;
-    // Shown from the event loop: the failed handler may have been a paint,
-    // and a dialog run inside it would draw the window from within its drawing.
-    QMetaObject::invokeMethod(
-        this,
-        [this, task, args, bit] {
-            showOutOfMemory(messageOf(task), args);
-            m_memoryMessagesPending &= ~bit;
-        },
-        Qt::QueuedConnection);
 }
 
 void morvaP::showOutOfMemory(const char* id, const QStringList& args)

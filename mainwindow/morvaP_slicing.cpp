@@ -351,8 +351,8 @@ bool morvaP::Slice()
         if (drawing && drawing->finish())
             m_thumbnailPlate = pictureStamp();
         m_sliceWorker = nullptr;
-        if (m_sliceRanOut || result == SlicingResult::OutOfMemory) {
-            m_sliceRanOut = false;
+        if (m_stepRanOut || result == SlicingResult::OutOfMemory) {
+            m_stepRanOut = false;
             m_dataStorage.dropResults();
             result = SlicingResult::OutOfMemory;
         }
