@@ -46,6 +46,9 @@ bool isPaint(QEvent::Type type)
 
 void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed)
 {
+    // The room goes back at once: what runs until the message shows (the
+    // step's end, its undo, the frames drawn meanwhile) needs it.
+    memoryreserve::release();
     MemoryTask task = failed.task;
     // The view marks nothing itself: what it was doing follows from the event
     // and the mode. The edit view that cannot be drawn is left as a failed edit.
