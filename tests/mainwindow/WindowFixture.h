@@ -109,6 +109,20 @@ protected:
     std::string startupOutput;
 };
 
+// The progress dialogs at the window's own pace (shown after half a second)
+// while it lives, not at once as the other tests have them.
+struct OwnPace {
+    const QByteArray was = qgetenv("PLOVA_PROGRESS_AT_ONCE");
+    OwnPace() { qunsetenv("PLOVA_PROGRESS_AT_ONCE"); }
+    ~OwnPace()
+    {
+        if (!was.isNull())
+            qputenv("PLOVA_PROGRESS_AT_ONCE", was);
+    }
+    OwnPace(const OwnPace&) = delete;
+    OwnPace& operator=(const OwnPace&) = delete;
+};
+
 // The window shown, as a user sees it (arranging and the range check draw
 // off-screen in the view's context), with a folder for the model files.
 class ShownModelTest : public WindowTest {
