@@ -460,18 +460,14 @@ const MemoryCase kCases[] = {
     {"save_gcode_dialog_16", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 16, {}, nullptr, true},
 };
 
-class OutOfMemoryStep : public WindowTest, public ::testing::WithParamInterface<MemoryCase> {
+class OutOfMemoryStep : public WindowTestInChild<MemoryCase> {
 protected:
-    void runHere();
-    QTemporaryDir dir;
+    void runHere() override;
 };
 
 TEST_P(OutOfMemoryStep, KeepsThePlateAndNamesTheStep)
 {
-    if (qEnvironmentVariableIsSet("PLOVA_MEMORY_CHILD"))
-        runHere();
-    else
-        testsupport::runCurrentTestInChild("PLOVA_MEMORY_CHILD", 240000);
+    runInChild();
 }
 
 

@@ -123,6 +123,23 @@ struct OwnPace {
     OwnPace& operator=(const OwnPace&) = delete;
 };
 
+// A window test whose every case runs in a child process of its own: a
+// step that runs out of memory and ends the program ends only that child.
+template <class Case>
+class WindowTestInChild : public WindowTest, public ::testing::WithParamInterface<Case> {
+protected:
+    // The case's runHere() in a child; the parent waits for it.
+    void runInChild()
+    {
+        if (qEnvironmentVariableIsSet("PLOVA_MEMORY_CHILD"))
+            runHere();
+        else
+            testsupport::runCurrentTestInChild("PLOVA_MEMORY_CHILD", 240000);
+    }
+    virtual void runHere() = 0;
+    QTemporaryDir dir;
+};
+
 // The window shown, as a user sees it (arranging and the range check draw
 // off-screen in the view's context), with a folder for the model files.
 class ShownModelTest : public WindowTest {
