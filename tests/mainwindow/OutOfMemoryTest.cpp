@@ -299,7 +299,7 @@ struct MemoryCase {
     // the step made.
     int headroomMiB = 48;
     // Run once the cap is lifted, as the user goes on: what the plate shows then.
-    std::function<void(morvaP&)> memoryBack;
+    std::function<void(morvaP&)> memoryBack = {};
     // Told first where a frame of the view drawn before or while the step
     // runs out first (with little room, which comes first is the event
     // loop's order); the step's own message may follow it.
