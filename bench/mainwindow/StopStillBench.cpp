@@ -157,19 +157,9 @@ int run(int stops, int levels)
         auto* const layerButton = part<QPushButton>(window, "layerViewer");
         window.show();
         waitForFrame(viewer, 30000);
-        for (int i = 0; i < 4; ++i)
-            if (!window.loadModelFile(column)) {
-                std::fprintf(stderr, "cannot load the column\n");
-                return 1;
-            }
-        // 88 mm apart round the bed's centre, where the first was put.
-        const qglviewer::Vec centre = window.plate().volumes.front().vbo->getFrame().position();
-        int corner = 0;
-        for (zoltVolume& model : window.plate().volumes) {
-            const double sx = (corner & 1) ? 44.0 : -44.0, sy = (corner & 2) ? 44.0 : -44.0;
-            ++corner;
-            model.vbo->getFrame().setPosition(centre + qglviewer::Vec(sx, sy, 0.0));
-            viewer->checkVolumeRange(&*model.vbo);
+        if (!windowbench::loadFourApart(window, viewer, column)) {
+            std::fprintf(stderr, "cannot load the column\n");
+            return 1;
         }
         window.setThinOverhangWarningSuppressed(true);
         viewer->update();

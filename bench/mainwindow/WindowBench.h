@@ -3,7 +3,11 @@
 // folders, waiting for a frame, box models, and the slicing benchmark's tools
 // (slice_bench_inputs, slice_bench) run beside this program.
 #include "engine/TextFormat.h"
+#include "mainwindow/morvaP.h"
+#include "model/zoltVolume.h"
 #include "support/BenchSupport.h"
+#include "viewer/VboVolume.h"
+#include "viewer/Viewer.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -262,6 +266,24 @@ inline int runWindowBenchmarks(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// `path` loaded four times and the four set 88 mm apart round the bed's
+// centre, where the first was put; false when a load fails.
+inline bool loadFourApart(morvaP& window, Viewer* viewer, const QString& path)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!window.loadModelFile(path))
+            return false;
+    const qglviewer::Vec centre = window.plate().volumes.front().vbo->getFrame().position();
+    int corner = 0;
+    for (zoltVolume& model : window.plate().volumes) {
+        const double sx = (corner & 1) ? 44.0 : -44.0, sy = (corner & 2) ? 44.0 : -44.0;
+        ++corner;
+        model.vbo->getFrame().setPosition(centre + qglviewer::Vec(sx, sy, 0.0));
+        viewer->checkVolumeRange(&*model.vbo);
+    }
+    return true;
 }
 
 } // namespace windowbench

@@ -180,7 +180,8 @@ struct Scene {
         viewer->setBedSize(bed, bed, bed);
         viewer->resize(800, 600);
         viewer->show();
-        QTest::qWaitForWindowExposed(viewer.get());
+        // A courtesy: the frames draw into the view's own buffer.
+        (void)QTest::qWaitForWindowExposed(viewer.get());
         viewer->frame();
     }
     ~Scene()

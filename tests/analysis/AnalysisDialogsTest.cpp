@@ -106,7 +106,7 @@ TEST_P(AnalysisDialogClosing, ClosingAnyWayForgetsItAndEnablesTheMenus)
     window.show();
     ASSERT_TRUE(window.openAnalysis());
     QPointer<VolumeAnalysisDialog> dialog = window.dialog;
-    QTest::qWaitForWindowExposed(dialog, 60000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 60000));
     switch (GetParam()) {
     case Closing::Done:
         windowinput::clickThroughWindow(dialog->ui.pushButton_done);
@@ -122,7 +122,7 @@ TEST_P(AnalysisDialogClosing, ClosingAnyWayForgetsItAndEnablesTheMenus)
         break;
     }
     // The window system's close request comes through the X server.
-    QTest::qWaitFor([&] { return window.menusEnabled; }, 60000);
+    (void)QTest::qWaitFor([&] { return window.menusEnabled; }, 60000);
     EXPECT_TRUE(window.menusEnabled);
     EXPECT_TRUE(window.dialog.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -142,8 +142,7 @@ TEST(AnalysisDialog, WithoutTheMainWindowDoesNothing)
     EXPECT_EQ(countThinLengthLines(testing::internal::GetCapturedStdout()), 0);
     OptimizedDialog orientation(&other, nullptr, true);
     orientation.ui.pushButton_startOptimize->click();
-    EXPECT_TRUE(orientation.ui.thumbnailImage_0->pixmap() == nullptr
-                || orientation.ui.thumbnailImage_0->pixmap()->isNull());
+    EXPECT_TRUE(orientation.ui.thumbnailImage_0->pixmap(Qt::ReturnByValue).isNull());
 }
 
 // The window is handed in, so the parent only places the dialog.
@@ -174,7 +173,7 @@ TEST(OrientationDialog, AnalyzeShowsPicturesBarsRanksAndTheBest)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->show();
-    QTest::qWaitForWindowExposed(dialog, 60000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 60000));
     for (QPushButton* b : dialog->selectButtons)
         EXPECT_FALSE(b->isVisible());
     // Centred on the window, 30 px to the right.
@@ -184,7 +183,7 @@ TEST(OrientationDialog, AnalyzeShowsPicturesBarsRanksAndTheBest)
     int best = 0;
     for (int k = 0; k < 6; ++k) {
         EXPECT_TRUE(dialog->selectButtons[k]->isVisible());
-        EXPECT_FALSE(dialog->thumbnailLabels[k]->pixmap()->isNull());
+        EXPECT_FALSE(dialog->thumbnailLabels[k]->pixmap(Qt::ReturnByValue).isNull());
         EXPECT_EQ(dialog->barCharts[k]->plottableCount(), 3);
         const int rank = dialog->rankLabels[k]->property("rank").toInt();
         EXPECT_GE(rank, 1);

@@ -97,8 +97,9 @@ TEST_P(OrientationPictures, EveryCandidateShowsTheModel)
         ASSERT_EQ(image.size(), QSize(250, 250)) << "candidate " << k;
         // The model fills a good share of its picture, not a few stray pixels.
         EXPECT_GT(modelPixels(image), 250 * 250 / 20) << "candidate " << k;
-        ASSERT_TRUE(labels[k]->pixmap());
-        EXPECT_GT(modelPixels(labels[k]->pixmap()->toImage()), 200 * 200 / 20) << "label " << k;
+        const QPixmap shown = labels[k]->pixmap(Qt::ReturnByValue);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_GT(modelPixels(shown.toImage()), 200 * 200 / 20) << "label " << k;
     }
     dialog->close();
 }

@@ -1,5 +1,7 @@
 #include "common/WindowInput.h"
+#include "common/XMark.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QString>
@@ -55,26 +57,6 @@ void syncAndDisconnect(xcb_connection_t* connection)
 {
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
-}
-
-// The server's keycode for `keysym`, 0 when no key carries it.
-xcb_keycode_t keycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym)
-{
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
-        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)), nullptr);
-    xcb_keycode_t found = 0;
-    if (mapping) {
-        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
-        const int perKey = mapping->keysyms_per_keycode;
-        for (int i = 0; i < count * perKey && !found; ++i) {
-            if (symbols[i] == keysym)
-                found = xcb_keycode_t(setup->min_keycode + i / perKey);
-        }
-        std::free(mapping);
-    }
-    return found;
 }
 
 } // namespace
@@ -191,6 +173,74 @@ void closeThroughWindowSystem(QWidget* widget)
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     syncAndDisconnect(connection);
+}
+
+xcb_keycode_t keycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)), nullptr);
+    xcb_keycode_t found = 0;
+    if (mapping) {
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+        const int perKey = mapping->keysyms_per_keycode;
+        for (int i = 0; i < count * perKey && !found; ++i) {
+            if (symbols[i] == keysym)
+                found = xcb_keycode_t(setup->min_keycode + i / perKey);
+        }
+        std::free(mapping);
+    }
+    return found;
+}
+
+xcb_atom_t markType(xcb_connection_t* connection)
+{
+    return atom(connection, "PLOVA_TEST_MARK");
+}
+
+void sendMark(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type)
+{
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+MarkSeen::MarkSeen(xcb_atom_t type) : m_type(type)
+{
+    qApp->installNativeEventFilter(this);
+}
+
+MarkSeen::~MarkSeen()
+{
+    qApp->removeNativeEventFilter(this);
+}
+
+void MarkSeen::send(QWidget* widget)
+{
+    xcb_connection_t* connection = ownConnection("the mark");
+    if (!connection)
+        return;
+    m_type = markType(connection);
+    sendMark(connection, xcb_window_t(widget->window()->winId()), m_type);
+    xcb_disconnect(connection);
+}
+
+bool MarkSeen::nativeEventFilter(const QByteArray& eventType, void* message, long*)
+{
+    if (eventType != "xcb_generic_event_t" || m_type == XCB_ATOM_NONE)
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE
+        || static_cast<const xcb_client_message_event_t*>(message)->type != m_type)
+        return false;
+    seen = true;
+    return true;
 }
 
 } // namespace windowinput

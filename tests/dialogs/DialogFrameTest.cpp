@@ -335,8 +335,9 @@ TEST_P(ToolWindow, HidesWhenAThirdWindowBecomesActive)
     // Switching between the tool window and its owner keeps it.
     ASSERT_TRUE(activate(&tool));
     ASSERT_TRUE(activate(&owner));
-    if (GetParam().toolActiveLast)
+    if (GetParam().toolActiveLast) {
         ASSERT_TRUE(activate(&tool));
+    }
     QTest::qWait(50);
     EXPECT_TRUE(tool.isVisible());
 

@@ -314,7 +314,7 @@ void runCopyDialog(QWidget* parent, MultiplyTarget* target, F act)
 {
     MultiplyDialog dlg(parent, target);
     QTimer::singleShot(0, &dlg, [&] {
-        QTest::qWaitForWindowExposed(&dlg, 60000);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg, 60000)) << "the dialog never showed";
         act(dlg);
         // Never hang the test when the act did not end it.
         QTimer::singleShot(2000, &dlg, [&] { dlg.done(-1); });

@@ -397,8 +397,9 @@ TEST(GCodePlanner, DeferredDetoursMatchImmediateOnes)
         for (size_t k = 0; k < a.size(); ++k) {
             SCOPED_TRACE(k);
             EXPECT_EQ(a[k].config == &now->getTravelConfig(), b[k].config == &later->getTravelConfig());
-            if (a[k].config != &now->getTravelConfig())
+            if (a[k].config != &now->getTravelConfig()) {
                 EXPECT_EQ(a[k].config, b[k].config);
+            }
             EXPECT_EQ(a[k].retract, b[k].retract);
             EXPECT_EQ(a[k].done, b[k].done);
             EXPECT_EQ(a[k].points, b[k].points);

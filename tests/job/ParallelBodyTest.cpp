@@ -208,8 +208,9 @@ TEST_P(ParallelBody, SameFileViewAndTotalsOnEveryThreadCount)
     ASSERT_GT(serial.printTime, 0);
     ASSERT_GT(serial.filament, 0);
     ASSERT_FALSE(serial.layers.empty());
-    if (GetParam().headLift)
+    if (GetParam().headLift) {
         ASSERT_NE(serial.file.find(";Small layer, adding delay"), std::string::npos);
+    }
 
     struct Run {
         int threads;

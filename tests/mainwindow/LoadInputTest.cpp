@@ -9,11 +9,11 @@
 #include "common/FormPart.h"
 #include "common/Shots.h"
 #include "common/WindowInput.h"
+#include "common/XMark.h"
 #include "dialogs/IconDialog.h"
 #include "viewer/VboVolume.h"
 #include "viewer/Viewer.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -66,11 +66,7 @@ public:
         if (!xtest || !xtest->present)
             ADD_FAILURE() << "the X server has no XTest";
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const char* name = "PLOVA_TEST_MARK";
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        m_markType = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
+        m_markType = windowinput::markType(m_connection);
     }
     ~XUser() { xcb_disconnect(m_connection); }
     XUser(const XUser&) = delete;
@@ -84,7 +80,7 @@ public:
     }
     void pressKey(xcb_keysym_t keysym)
     {
-        const xcb_keycode_t code = keycodeOf(keysym);
+        const xcb_keycode_t code = windowinput::keycodeOf(m_connection, keysym);
         if (!code) {
             ADD_FAILURE() << "the X server has no key for the keysym " << keysym;
             return;
@@ -102,14 +98,7 @@ public:
     // Our own message to `window`, behind the input sent before it.
     void mark(xcb_window_t window)
     {
-        xcb_client_message_event_t message;
-        std::memset(&message, 0, sizeof message);
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = m_markType;
-        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-        sync();
+        windowinput::sendMark(m_connection, window, m_markType);
     }
     // The keyboard given to `window`, as a window manager gives it to the
     // window the user clicks.
@@ -132,66 +121,10 @@ public:
 
 private:
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
-    xcb_keycode_t keycodeOf(xcb_keysym_t keysym)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(m_connection);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
-            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, uint8_t(count)), nullptr);
-        xcb_keycode_t found = 0;
-        if (mapping) {
-            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
-            const int perKey = mapping->keysyms_per_keycode;
-            for (int i = 0; i < count * perKey && !found; ++i) {
-                if (symbols[i] == keysym)
-                    found = xcb_keycode_t(setup->min_keycode + i / perKey);
-            }
-            std::free(mapping);
-        }
-        return found;
-    }
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_NONE;
     xcb_atom_t m_markType = XCB_ATOM_NONE;
-};
-
-// Sees the user's mark come in.
-class MarkSeen : public QAbstractNativeEventFilter {
-public:
-    explicit MarkSeen(xcb_atom_t type) : m_type(type) { qApp->installNativeEventFilter(this); }
-    ~MarkSeen() override { qApp->removeNativeEventFilter(this); }
-    MarkSeen(const MarkSeen&) = delete;
-    MarkSeen& operator=(const MarkSeen&) = delete;
-    bool seen = false;
-
-private:
-    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
-    {
-        if (eventType != "xcb_generic_event_t" || m_type == XCB_ATOM_NONE)
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE
-            || static_cast<const xcb_client_message_event_t*>(message)->type != m_type)
-            return false;
-        seen = true;
-        return true;
-    }
-    xcb_atom_t m_type;
-};
-
-// The progress dialogs at the window's own pace (shown after half a second)
-// while it lives, not at once as the other tests have them.
-struct OwnPace {
-    const QByteArray was = qgetenv("PLOVA_PROGRESS_AT_ONCE");
-    OwnPace() { qunsetenv("PLOVA_PROGRESS_AT_ONCE"); }
-    ~OwnPace()
-    {
-        if (!was.isNull())
-            qputenv("PLOVA_PROGRESS_AT_ONCE", was);
-    }
-    OwnPace(const OwnPace&) = delete;
-    OwnPace& operator=(const OwnPace&) = delete;
 };
 
 constexpr xcb_keysym_t kEscape = 0xff1b;
@@ -303,7 +236,7 @@ TEST_P(EscapeAfterOpen, CancelsTheLoadAndKeepsThePlate)
     const QString path = c.file(dir);
     const OwnPace pace;
     XUser user;
-    MarkSeen mark(user.markType());
+    windowinput::MarkSeen mark(user.markType());
     window->setLoadHold([&mark] { return !mark.seen; });
 
     auto* viewer = part<Viewer>(*window, "viewer");
@@ -419,7 +352,7 @@ TEST_F(LoadInput, EscapeWhilePlacingBeforeItsDialogCancelsThePlacing)
     const QByteArray showAfter = qgetenv("PLOVA_PROGRESS_SHOW_AFTER_MS");
     qputenv("PLOVA_PROGRESS_SHOW_AFTER_MS", "3600000");
     XUser user;
-    MarkSeen mark(user.markType());
+    windowinput::MarkSeen mark(user.markType());
     window->setLoadHold([&] { return count() >= 2 && !mark.seen; });
     auto* viewer = part<Viewer>(*window, "viewer");
     user.movePointer(viewer->mapToGlobal(viewer->rect().center()));
@@ -467,7 +400,7 @@ TEST_F(LoadInput, EscapeInTheToolWindowCancelsTheLoad)
     ASSERT_FALSE(tool.isNull());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(tool.data(), 60000));
     XUser user;
-    MarkSeen mark(user.markType());
+    windowinput::MarkSeen mark(user.markType());
     window->setLoadHold([&mark] { return !mark.seen; });
     bool sent = false, toolHadKeyboard = false;
     QTimer::singleShot(0, [&] {

@@ -115,18 +115,14 @@ struct StepCase {
 
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
-class MessageAfterStep : public WindowTest, public ::testing::WithParamInterface<StepCase> {
+class MessageAfterStep : public WindowTestInChild<StepCase> {
 protected:
-    void runHere();
-    QTemporaryDir dir;
+    void runHere() override;
 };
 
 TEST_P(MessageAfterStep, ClosesWithOkAndTheWindowAnswers)
 {
-    if (qEnvironmentVariableIsSet("PLOVA_MEMORY_CHILD"))
-        runHere();
-    else
-        testsupport::runCurrentTestInChild("PLOVA_MEMORY_CHILD", 240000);
+    runInChild();
 }
 
 void MessageAfterStep::runHere()

@@ -299,7 +299,7 @@ struct MemoryCase {
     // the step made.
     int headroomMiB = 48;
     // Run once the cap is lifted, as the user goes on: what the plate shows then.
-    std::function<void(morvaP&)> memoryBack;
+    std::function<void(morvaP&)> memoryBack = {};
     // Told first where a frame of the view drawn before or while the step
     // runs out first (with little room, which comes first is the event
     // loop's order); the step's own message may follow it.
@@ -460,18 +460,14 @@ const MemoryCase kCases[] = {
     {"save_gcode_dialog_16", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 16, {}, nullptr, true},
 };
 
-class OutOfMemoryStep : public WindowTest, public ::testing::WithParamInterface<MemoryCase> {
+class OutOfMemoryStep : public WindowTestInChild<MemoryCase> {
 protected:
-    void runHere();
-    QTemporaryDir dir;
+    void runHere() override;
 };
 
 TEST_P(OutOfMemoryStep, KeepsThePlateAndNamesTheStep)
 {
-    if (qEnvironmentVariableIsSet("PLOVA_MEMORY_CHILD"))
-        runHere();
-    else
-        testsupport::runCurrentTestInChild("PLOVA_MEMORY_CHILD", 240000);
+    runInChild();
 }
 
 

@@ -96,8 +96,9 @@ TEST_P(PrinterNameBox, ShowsWholeWordsAndEndsWhatItCutsWithAnEllipsis)
                               .arg(box->viewport()->height());
     EXPECT_FALSE(textfit::brokenOrCut(box)) << where.toStdString();
     EXPECT_EQ(textfitting::wholeText(box), printer);
-    if (GetParam().shown != Shown::Either)
+    if (GetParam().shown != Shown::Either) {
         EXPECT_EQ(shown == printer, GetParam().shown == Shown::Whole) << where.toStdString();
+    }
     if (shown == printer) {
         EXPECT_TRUE(box->toolTip().isEmpty());
     } else {

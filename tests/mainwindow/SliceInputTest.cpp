@@ -11,10 +11,10 @@
 #include "WindowFixture.h"
 #include "common/FormPart.h"
 #include "common/WindowInput.h"
+#include "common/XMark.h"
 #include "dialogs/GuiWait.h"
 #include "viewer/Viewer.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QFile>
@@ -204,55 +204,6 @@ INSTANTIATE_TEST_SUITE_P(Inputs, StopLatency,
                                            StageInput{"Escape", "Generating Inset..", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Sees a message of our own sent through the X server after the test's
-// input: once it is in, the window has had that input too.
-class XMark : public QAbstractNativeEventFilter {
-public:
-    XMark() { qApp->installNativeEventFilter(this); }
-    ~XMark() override { qApp->removeNativeEventFilter(this); }
-    XMark(const XMark&) = delete;
-    XMark& operator=(const XMark&) = delete;
-
-    void send(QWidget* window)
-    {
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection)) {
-            ADD_FAILURE() << "no X server for the mark";
-            xcb_disconnect(connection);
-            return;
-        }
-        const char* name = "PLOVA_TEST_MARK";
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        m_type = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        xcb_client_message_event_t message;
-        std::memset(&message, 0, sizeof message);
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = xcb_window_t(window->window()->winId());
-        message.type = m_type;
-        xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        xcb_disconnect(connection);
-    }
-    bool seen = false;
-
-private:
-    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
-    {
-        if (eventType != "xcb_generic_event_t" || m_type == XCB_ATOM_NONE)
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE
-            || static_cast<const xcb_client_message_event_t*>(message)->type != m_type)
-            return false;
-        seen = true;
-        return true;
-    }
-    xcb_atom_t m_type = XCB_ATOM_NONE;
-};
-
 // Escape pressed after the click on the layer view's button, which slices,
 // and before the slice's dialog shows (a quarter of a second after the
 // click): the user's Cancel of that slice, and of no later one. The key goes
@@ -264,15 +215,7 @@ class EscapeAfterTheClick : public SliceInput, public ::testing::WithParamInterf
 TEST_P(EscapeAfterTheClick, CancelsThatSliceAndNoOther)
 {
     // The dialog at its own time, not at once as the other tests have it.
-    struct OwnPace {
-        const QByteArray was = qgetenv("PLOVA_PROGRESS_AT_ONCE");
-        OwnPace() { qunsetenv("PLOVA_PROGRESS_AT_ONCE"); }
-        ~OwnPace()
-        {
-            if (!was.isNull())
-                qputenv("PLOVA_PROGRESS_AT_ONCE", was);
-        }
-    } pace;
+    const OwnPace pace;
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 60000));
     ZOLTfffProcessor& processor = window->processor();
@@ -280,7 +223,7 @@ TEST_P(EscapeAfterTheClick, CancelsThatSliceAndNoOther)
     bool sent = false, dialogAtKey = true;
     {
         SliceHold hold(processor, 1 << 30);
-        XMark handled;
+        windowinput::MarkSeen handled;
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {
             if (hold.holding() && (processor.stopRequested() || handled.seen))

@@ -305,7 +305,7 @@ TEST_F(VersionCheck, UpdateCommandAsksWithMessagesTwiceIndependently)
     }
     part<QAction>(w, "actionUpdate")->trigger();
     part<QAction>(w, "actionUpdate")->trigger();
-    QTest::qWaitFor([&] { return presenter.messages.size() >= 2; }, 60000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presenter.messages.size() >= 2; }, 60000));
     EXPECT_EQ(presenter.ids(), (QStringList{"CheckVersionMsgD", "CheckVersionMsgD"}));
 }
 

@@ -109,6 +109,37 @@ protected:
     std::string startupOutput;
 };
 
+// The progress dialogs at the window's own pace (shown after half a second)
+// while it lives, not at once as the other tests have them.
+struct OwnPace {
+    const QByteArray was = qgetenv("PLOVA_PROGRESS_AT_ONCE");
+    OwnPace() { qunsetenv("PLOVA_PROGRESS_AT_ONCE"); }
+    ~OwnPace()
+    {
+        if (!was.isNull())
+            qputenv("PLOVA_PROGRESS_AT_ONCE", was);
+    }
+    OwnPace(const OwnPace&) = delete;
+    OwnPace& operator=(const OwnPace&) = delete;
+};
+
+// A window test whose every case runs in a child process of its own: a
+// step that runs out of memory and ends the program ends only that child.
+template <class Case>
+class WindowTestInChild : public WindowTest, public ::testing::WithParamInterface<Case> {
+protected:
+    // The case's runHere() in a child; the parent waits for it.
+    void runInChild()
+    {
+        if (qEnvironmentVariableIsSet("PLOVA_MEMORY_CHILD"))
+            runHere();
+        else
+            testsupport::runCurrentTestInChild("PLOVA_MEMORY_CHILD", 240000);
+    }
+    virtual void runHere() = 0;
+    QTemporaryDir dir;
+};
+
 // The window shown, as a user sees it (arranging and the range check draw
 // off-screen in the view's context), with a folder for the model files.
 class ShownModelTest : public WindowTest {

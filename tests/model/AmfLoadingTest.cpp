@@ -410,8 +410,9 @@ TEST_F(ModelFiles, AmfNoDeepTextTakesTheReaderDown)
         ASSERT_FALSE(r.failure.empty()) << text.substr(0, 400);
         const bool deep = r.failure == "the XML nests deeper than 256 elements";
         tooDeep += deep ? 1 : 0;
-        if (plain && round % 7 != 0)
+        if (plain && round % 7 != 0) {
             ASSERT_TRUE(deep) << r.failure << "\n" << text.substr(0, 400);
+        }
     }
     EXPECT_GT(tooDeep, 400);
 }

@@ -205,7 +205,7 @@ TEST_F(PrinterList, RenameInPlaceAndDelete)
     testsupport::writeFile(path, twoPrinters);
     MyPrinters* dialog = open();
     QTreeWidget* tree = list(dialog);
-    QTest::qWaitForWindowExposed(dialog, 60000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 60000));
     dialog->activateWindow();
 
     // The delete icon removes the row at once.
@@ -232,7 +232,7 @@ TEST_F(PrinterList, DoubleClickOnTheModelChoosesThatRow)
     testsupport::writeFile(path, twoPrinters);
     MyPrinters* dialog = open();
     QTreeWidget* tree = list(dialog);
-    QTest::qWaitForWindowExposed(dialog, 60000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 60000));
     QTreeWidgetItem* desk = tree->topLevelItem(1);
     const QPoint modelCell(tree->columnViewportPosition(2) + 10, tree->visualItemRect(desk).center().y());
     windowinput::clickThroughWindow(tree->viewport(), modelCell);

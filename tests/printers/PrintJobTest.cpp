@@ -414,13 +414,13 @@ void waitUntilSenderBlocks(const JobLog& log)
     size_t seen = size_t(-1);
     QElapsedTimer still;
     still.start();
-    QTest::qWaitFor([&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] {
         if (log.progress.size() != seen) {
             seen = log.progress.size();
             still.restart();
         }
         return !log.progress.empty() && still.elapsed() > 400;
-    }, 20000);
+    }, 20000)) << "the sender never blocked";
 }
 
 // Cancel while the printer has stopped reading: the connection is reset, so

@@ -34,8 +34,9 @@ TEST_P(ProfileChoice, Takes)
     recent.SetSliceProfileFromDefaultAll();
     recent.layer_height.value = 0.33;
     const QString recentPath = dir.filePath("recent.ini");
-    if (c.recentExists)
+    if (c.recentExists) {
         ASSERT_TRUE(recent.SaveSliceProfile(QFile::encodeName(recentPath).constData()));
+    }
     if (c.recentGiven)
         files.recentProfileFile = recentPath;
 

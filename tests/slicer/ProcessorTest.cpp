@@ -439,8 +439,9 @@ TEST_P(RepeatedLayers, HoldWhatEachLayerWorkedOutAloneGives)
     EXPECT_GT(compared, 100);
     const std::vector<SliceLayer>& slab = std::next(plate.volumes.begin(), 3)->layers;
     ASSERT_GT(slab.size(), 11u);
-    if (k.spiralize == 0) // spiralized, layer 10 is hollow
+    if (k.spiralize == 0) { // spiralized, layer 10 is hollow
         EXPECT_NE(slab[10].parts.at(0).bridgeAngles, std::vector<int32_t>(slab[10].parts[0].bridgeAngles.size(), -1));
+    }
     EXPECT_EQ(processor.thinPartFound, thin);
     EXPECT_TRUE(thin) << "the T's 0.3 mm stem is thinner than a line";
 }

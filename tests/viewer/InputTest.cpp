@@ -88,8 +88,9 @@ TEST_P(ContextMenus, EntriesByPlaceAndMode)
     ASSERT_NE(menu, nullptr);
     testsupport::saveShot(menu, QStringLiteral("context_menu_") + c.name, "viewer");
     EXPECT_EQ(menu->actions().size(), c.entries);
-    if (c.entries == 1)
+    if (c.entries == 1) {
         EXPECT_EQ(menu->actions()[0]->text(), "Delete all objects");
+    }
     if (c.entries == 6) {
         EXPECT_EQ(menu->actions()[0]->text(), "Move to center");
         EXPECT_EQ(viewer->getSelectedVolumeIndex(), 0);

@@ -331,8 +331,9 @@ TEST_F(ViewerTest, MovingCameraThinsLowerLayersTheRestedViewDrawsThemAll)
         const QImage still = full.grabFramebuffer();
         EXPECT_EQ(lastFrame, still) << "the rested view draws every layer";
         EXPECT_EQ(moving != still, c.thinned);
-        if (c.slider > 3)
+        if (c.slider > 3) {
             EXPECT_GT(countColour(moving, qRgb(128, 0, 0)), 20) << "lower outer walls are drawn while moving";
+        }
     }
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+// The X side of the window input (common/WindowInput.h), for tests that talk
+// to the test's X server on a connection of their own.
+#include <QAbstractNativeEventFilter>
+#include <xcb/xcb.h>
+
+class QByteArray;
+class QWidget;
+
+namespace windowinput {
+
+// The server's keycode for `keysym`, 0 when no key carries it.
+xcb_keycode_t keycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym);
+
+// The type (an atom) of the test's own marks, XCB_ATOM_NONE when the server
+// gives none.
+xcb_atom_t markType(xcb_connection_t* connection);
+
+// A mark of type `type` to `window`, behind what was sent on `connection`
+// before it; the server has it when this returns.
+void sendMark(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type);
+
+// Sees a mark of our own come in: once it is in, the window has had the
+// input sent before it too.
+class MarkSeen : public QAbstractNativeEventFilter {
+public:
+    // Marks of `type`; none before one is sent with send() when it is none.
+    explicit MarkSeen(xcb_atom_t type = XCB_ATOM_NONE);
+    ~MarkSeen() override;
+    MarkSeen(const MarkSeen&) = delete;
+    MarkSeen& operator=(const MarkSeen&) = delete;
+
+    // A mark to `widget`'s window on a connection of its own.
+    void send(QWidget* widget);
+    bool seen = false;
+
+private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override;
+    xcb_atom_t m_type;
+};
+
+} // namespace windowinput
