@@ -1631,13 +1631,20 @@ TEST_P(SliceBenchUnwritableFolder, IsRefusedBeforeTheModelIsRead)
     }
     const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
+    // Where no mount space can be made (a chroot, a container without the
+    // right), the mount case is left out rather than taken for a refusal.
+    if (c.how == UnwritableFolder::ReadOnlyMount) {
+        WithoutModeOverride setUp;
+        startIn(setUp, "/bin/true", {});
+        ASSERT_TRUE(setUp.waitForFinished(60000));
+        if (setUp.exitStatus() != QProcess::NormalExit || (setUp.exitCode() != 0 && setUp.exitCode() != 111))
+            GTEST_SKIP() << "no read-only mount here: " << setUp.readAllStandardError().toStdString();
+    }
+
     // The folder stops a plain shell as it is made: the case is what it says.
     WithoutModeOverride shell;
     startIn(shell, "/bin/sh", {"-c", ": > \"$0/probe\"", folder});
     ASSERT_TRUE(shell.waitForFinished(60000));
-    const std::string shellSaid = shell.readAllStandardError().toStdString();
-    if (c.how == UnwritableFolder::ReadOnlyMount && shellSaid.find("mount") != std::string::npos)
-        GTEST_SKIP() << "no mount here: " << shellSaid;
     ASSERT_NE(shell.exitCode(), 111) << "the run cannot be kept from passing over the folder's mode";
     ASSERT_NE(shell.exitCode(), 0) << "the folder takes a new file";
     ASSERT_FALSE(QFile::exists(folder + "/probe"));
