@@ -1059,10 +1059,8 @@ ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk
     bool toldLatin1 = false;
     std::unique_ptr<DeclaredEncoding> declared;
     while (parse.state() == AmfParse::State::Reading) {
-        if (cancelRequested) {
-            setFailure("loading cancelled", true);
+        if (stopAsked())
             return AmfRead::Failed;
-        }
         const int64_t got = source.read(piece.data(), kPieceSize, why);
         if (got < 0) {
             setFailure(why, true);

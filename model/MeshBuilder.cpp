@@ -274,11 +274,7 @@ bool ModelIO::weldBatch(const std::vector<DecodedCorner>& corners, size_t faceCo
         const int d = weldDecoded(c[2], model, vertexHash, true);
         appendFace(model, a, b, d, true);
     }
-    if (cancelRequested) {
-        setFailure("loading cancelled", true);
-        return false;
-    }
-    return true;
+    return !stopAsked();
 }
 
 bool ModelIO::weldFloatCorners(const float* points, int64_t corners)
@@ -407,10 +403,8 @@ bool ModelIO::weldFloatCorners(const float* points, int64_t corners)
                     firstOf(c) = firstOf(firstOf(c));
     }
     failure.rethrow();
-    if (cancelRequested) {
-        setFailure("loading cancelled", true);
+    if (stopAsked())
         return false;
-    }
 
     std::vector<VolumeVertex>& vertices = model->vertices;
     reserveHuge(vertices, size_t(vertexCount), true);
@@ -443,11 +437,7 @@ bool ModelIO::weldFloatCorners(const float* points, int64_t corners)
                                        return collapsed(v[0], v[1], v[2]);
                                    }),
                     faces.end());
-    if (cancelRequested) {
-        setFailure("loading cancelled", true);
-        return false;
-    }
-    return true;
+    return !stopAsked();
 }
 
 void ModelIO::addFace(const Point3& p0, const Point3& p1, const Point3& p2)
@@ -460,15 +450,11 @@ void ModelIO::addFace(const Point3& p0, const Point3& p1, const Point3& p2)
 
 bool ModelIO::finish()
 {
-    if (cancelRequested) {
-        setFailure("loading cancelled", true);
+    if (stopAsked())
         return false;
-    }
     emit fileLoadingState(QCoreApplication::translate("QObject", "Post Processing.."));
-    if (cancelRequested) {
-        setFailure("loading cancelled", true);
+    if (stopAsked())
         return false;
-    }
     emitProgressAtLeast(readingEnd);
     vertexHash.clear();
 
@@ -488,10 +474,8 @@ bool ModelIO::finish()
             progressShown = progressValue;
             emit fileCurrentLocate(progressValue);
         }
-        if (cancelRequested) {
-            setFailure("loading cancelled", true);
+        if (stopAsked())
             return false;
-        }
         return true;
     });
     if (!m_loading)

@@ -62,6 +62,14 @@ void ModelIO::LoadCancel()
     cancelRequested.request();
 }
 
+bool ModelIO::stopAsked()
+{
+    if (!cancelRequested)
+        return false;
+    setFailure("loading cancelled", true);
+    return true;
+}
+
 int ModelIO::stringcasecompare(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
@@ -175,9 +183,8 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
         setFailure(std::string("unsupported file type \"") + extension + "\"", true);
     } else if (fileSize == 0) {
         setFailure("the file is empty", true);
-    } else if (cancelRequested) {
+    } else if (stopAsked()) {
         // Asked before the reader began: nothing of the file is read.
-        setFailure("loading cancelled", true);
     } else {
         try {
             if (!reader->appendsOwnModels) {
@@ -205,10 +212,8 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
         }
     }
     vertexHash.clear();
-    if (ok && cancelRequested) {
-        setFailure("loading cancelled", true);
+    if (ok && stopAsked())
         ok = false;
-    }
 
     if (!ok) {
         models.erase(models.begin() + static_cast<std::ptrdiff_t>(before), models.end());
@@ -264,10 +269,8 @@ bool ModelIO::finishIndexedLeavingOut(const char* path, int64_t leftOut, const c
 
 bool ModelIO::finishIndexed()
 {
-    if (cancelRequested) {
-        setFailure("loading cancelled", true);
+    if (stopAsked())
         return false;
-    }
     zoltVolume* model = currentVolume;
     std::vector<VolumeVertex>& vertices = model->vertices;
     const std::vector<VolumeFace>& faces = model->faces;

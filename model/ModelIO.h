@@ -152,6 +152,8 @@ protected:
     // the fallback to the other STL form.
     void setFailure(const std::string& reason, bool fatal);
     bool failedFatally() const { return m_fatalFailure; }
+    // True, with the cancel recorded as the reason, once a stop was asked.
+    bool stopAsked();
     // An allocation failed: that is the reason, whatever was noted before.
     void noMemory();
     // For readers that fill the vertex and face tables themselves, with every

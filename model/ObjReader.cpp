@@ -300,10 +300,8 @@ bool ModelIO::loadModelOBJ(const char* path)
 
 bool ModelIO::loadVolumeOBJ_ascii(const char* path)
 {
-    if (cancelRequested) {
-        setFailure("loading cancelled", true);
+    if (stopAsked())
         return false;
-    }
     zoltVolume* model = currentVolume;
     model->faces.clear();
 
@@ -373,8 +371,7 @@ bool ModelIO::loadVolumeOBJ_ascii(const char* path)
             }
         }
         updateReadProgress(position);
-        if (cancelRequested) {
-            setFailure("loading cancelled", true);
+        if (stopAsked()) {
             ok = false;
             break;
         }

@@ -528,10 +528,8 @@ bool ModelIO::readPlyHeader(const char* path, PlyHeader& h)
 
 bool ModelIO::readPlyBody(const char* path, const PlyHeader& header)
 {
-    if (cancelRequested) {
-        setFailure("loading cancelled", true);
+    if (stopAsked())
         return false;
-    }
     FilePtr f(profiles::openRegularFileStream(path));
     if (!f || std::fseek(f.get(), long(header.bodyOffset), SEEK_SET) != 0) {
         std::printf("Wrong file path\n");

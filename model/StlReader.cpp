@@ -182,10 +182,8 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
         done += uint32_t(want);
         updateReadProgress(kHeaderBytes + qint64(done) * kRecordBytes);
         // Seen before the next chunk is read.
-        if (cancelRequested) {
-            setFailure("loading cancelled", true);
+        if (stopAsked())
             return false;
-        }
     }
     f.reset();
     if (model->faces.empty()) {
@@ -274,10 +272,8 @@ bool ModelIO::readAndWeldBinary(FILE* f, uint32_t count)
         return false;
     }
     updateReadProgress(kHeaderBytes + int64_t(count) * kRecordBytes);
-    if (cancelRequested) {
-        setFailure("loading cancelled", true);
+    if (stopAsked())
         return false;
-    }
     return weldFloatCorners(points.get(), corners);
 }
 
@@ -323,10 +319,8 @@ bool ModelIO::loadVolumeSTL_ascii_new(const char* path)
                 return false;
             corners.clear();
             updateReadProgress(position);
-            if (cancelRequested) {
-                setFailure("loading cancelled", true);
+            if (stopAsked())
                 return false;
-            }
         }
     }
     f.reset();
@@ -334,10 +328,8 @@ bool ModelIO::loadVolumeSTL_ascii_new(const char* path)
     if (!weldBatch(corners, corners.size() / 3))
         return false;
     updateReadProgress(position);
-    if (cancelRequested) {
-        setFailure("loading cancelled", true);
+    if (stopAsked())
         return false;
-    }
     if (currentVolume->faces.empty()) {
         setFailure("no triangle found", false);
         return false;
