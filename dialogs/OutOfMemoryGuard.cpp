@@ -1,6 +1,5 @@
 #include "dialogs/OutOfMemoryGuard.h"
 
-#include "engine/MemoryReserve.h"
 #include "engine/ParallelTeam.h"
 
 #include <QSocketNotifier>
@@ -8,21 +7,27 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace {
 thread_local MemoryTaskScope* t_current = nullptr;
-thread_local FailedTask t_failed;
-thread_local bool t_hasFailed = false;
+thread_local std::optional<FailedTask> t_failed;
 OutOfMemoryHandler* g_handler = nullptr;
+
+void tellHandler(const QObject* receiver, QEvent::Type type, const FailedTask& failed)
+{
+    if (g_handler)
+        g_handler->outOfMemory(receiver, type, failed);
+}
 } // namespace
 
 MemoryTaskScope::MemoryTaskScope(MemoryTask task, QStringList args)
-    : m_task(task), m_args(std::move(args)), m_outer(t_current), m_uncaught(std::uncaught_exceptions())
+    : m_mark {task, std::move(args)}, m_outer(t_current), m_uncaught(std::uncaught_exceptions())
 {
-    // A new step begins: a mark left by a failure some guard handled is stale.
-    t_hasFailed = false;
-    // The room a failure gave back is taken again as the next step begins.
+    // A new step begins: a mark left by a failure some guard handled is
+    // stale, and the room a failure gave back is taken again.
+    t_failed.reset();
     if (!t_current)
         memoryreserve::retake();
     t_current = this;
@@ -31,10 +36,9 @@ MemoryTaskScope::MemoryTaskScope(MemoryTask task, QStringList args)
 MemoryTaskScope::~MemoryTaskScope()
 {
     // Only the innermost mark the exception passes counts: outer ones come later.
-    if (std::uncaught_exceptions() > m_uncaught && !t_hasFailed) {
-        t_failed.task = m_task;
-        t_failed.args.swap(m_args); // no copy while memory is short
-        t_hasFailed = true;
+    if (std::uncaught_exceptions() > m_uncaught && !t_failed) {
+        t_failed.emplace().task = m_mark.task;
+        t_failed->args.swap(m_mark.args); // no copy while memory is short
     }
     t_current = m_outer;
 }
@@ -46,30 +50,32 @@ bool stepRunning()
 
 FailedTask takeFailedTask()
 {
-    FailedTask failed;
-    if (t_hasFailed) {
-        std::swap(failed, t_failed);
-    } else if (t_current) {
-        failed.task = t_current->m_task;
-        failed.args = t_current->m_args;
-    }
-    t_hasFailed = false;
+    FailedTask failed = t_failed ? std::move(*t_failed) : t_current ? t_current->m_mark : FailedTask {};
+    t_failed.reset();
     return failed;
 }
 
 GuardedApplication::GuardedApplication(int& argc, char** argv)
     : QApplication((engine::keepThreadsSmall(), argc), argv) // before it starts any thread of its own
 {
-    memoryreserve::install();
+}
+
+bool GuardedApplication::holdRoom()
+{
+    const bool first = memoryreserve::failureNotice() < 0;
+    if (!memoryreserve::install())
+        return false;
     // A thread of Qt's that ran out went on in the room given back; the
     // window hears of it on its own thread.
-    auto* notice = new QSocketNotifier(memoryreserve::failureNotice(), QSocketNotifier::Read, this);
-    connect(notice, &QSocketNotifier::activated, this, [] {
-        if (memoryreserve::takeFailureNotice() && g_handler) {
-            std::fputs("not enough memory: a thread of the program went on in the room held back\n", stderr);
-            g_handler->outOfMemory(nullptr, QEvent::None, FailedTask {});
-        }
-    });
+    if (first)
+        connect(new QSocketNotifier(memoryreserve::failureNotice(), QSocketNotifier::Read, qApp),
+                &QSocketNotifier::activated, qApp, [] {
+                    if (memoryreserve::takeFailureNotice()) {
+                        std::fputs("not enough memory: a thread of the program went on in the room held back\n", stderr);
+                        tellHandler(nullptr, QEvent::None, {});
+                    }
+                });
+    return true;
 }
 
 void GuardedApplication::setOutOfMemoryHandler(OutOfMemoryHandler* handler)
@@ -85,27 +91,23 @@ OutOfMemoryHandler* GuardedApplication::outOfMemoryHandler()
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    // Whichever thread hands the event out catches what runs out in it.
-    const memoryreserve::FailureCaught caught;
+    const bool window = QThread::currentThread() == thread();
+    // A thread of the program's catches what runs out in its events; on the
+    // window's thread only a step does: Qt's own code goes on in the room.
+    std::optional<memoryreserve::FailureCaught> caught;
+    if (!window)
+        caught.emplace();
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {
         FailedTask failed = takeFailedTask();
         std::fputs("not enough memory: the step was abandoned\n", stderr);
-        if (!g_handler)
-            return false;
         try {
-            if (QThread::currentThread() == thread()) {
-                g_handler->outOfMemory(receiver, type, failed);
-            } else {
-                // The window is the GUI thread's: it hears of another thread's failure there.
-                QMetaObject::invokeMethod(
-                    this, [failed] {
-                        if (g_handler)
-                            g_handler->outOfMemory(nullptr, QEvent::None, failed);
-                    },
-                    Qt::QueuedConnection);
-            }
+            if (window)
+                tellHandler(receiver, type, failed);
+            else // the window is the GUI thread's: it hears of another thread's failure there
+                QMetaObject::invokeMethod(this, [failed] { tellHandler(nullptr, QEvent::None, failed); },
+                                          Qt::QueuedConnection);
         } catch (const std::bad_alloc&) {
             // Too short even to tell: the step stays abandoned, the program runs on.
         }

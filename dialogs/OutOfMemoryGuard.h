@@ -13,10 +13,13 @@
 // What the user was doing when memory ran out; the message names it.
 enum class MemoryTask { Unmarked, Loading, Drawing, Analysis, SupportEditing, Slicing, Editing };
 
-struct FailedTask;
+struct FailedTask {
+    MemoryTask task = MemoryTask::Unmarked;
+    QStringList args; // what the message names, e.g. the file being loaded
+};
 
-// Marks the task a block of code belongs to. When an exception unwinds it,
-// the innermost mark is kept for the guard that catches the exception.
+// Marks a step of the window's thread. When an exception unwinds it, the
+// innermost mark is kept for the guard that catches the exception.
 class MemoryTaskScope {
 public:
     explicit MemoryTaskScope(MemoryTask task, QStringList args = {});
@@ -27,16 +30,10 @@ public:
 private:
     friend FailedTask takeFailedTask();
 
-    MemoryTask m_task;
-    QStringList m_args; // what the message names, e.g. the file being loaded
+    FailedTask m_mark;
     MemoryTaskScope* m_outer;
     int m_uncaught;
-    memoryreserve::Step m_step;
-};
-
-struct FailedTask {
-    MemoryTask task = MemoryTask::Unmarked;
-    QStringList args;
+    memoryreserve::FailureCaught m_caught;
 };
 
 // The mark the last exception unwound on this thread, taken once; else the
@@ -46,13 +43,11 @@ FailedTask takeFailedTask();
 // A step's mark is open on this thread: its own loop or dialog runs the events.
 bool stepRunning();
 
-// The window's side of the guard.
+// The window's side of the guard, called on its thread after the failed
+// handler has unwound. `receiver` may be gone: compare it, never use it.
 class OutOfMemoryHandler {
 public:
     virtual ~OutOfMemoryHandler() = default;
-    // Memory ran out while `receiver` handled an event of `type` (the receiver
-    // may be gone: compare it, never use it); `failed` is the marked task.
-    // Called on the GUI thread, after the failed handler has unwound.
     virtual void outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed) = 0;
 };
 
@@ -62,6 +57,8 @@ public:
     GuardedApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Holds the room back and puts its rule in force; false without room.
+    static bool holdRoom();
     // Not owned; null leaves only a line on standard error.
     static void setOutOfMemoryHandler(OutOfMemoryHandler* handler);
     static OutOfMemoryHandler* outOfMemoryHandler();

@@ -1,12 +1,10 @@
 #include "engine/MemoryReserve.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
-#include <thread>
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -17,21 +15,8 @@ namespace {
 
 std::mutex g_lock;
 void* g_room = nullptr; // guarded by g_lock
-size_t g_heapKept = 0;  // guarded by g_lock; 0: the allocator's own
-std::atomic<bool> g_installed {false};
-std::atomic<std::thread::id> g_owner; // the window's thread
+size_t g_heapKept = 0;  // guarded by g_lock; 0: the allocator's own threshold
 int g_notice[2] = {-1, -1};
-
-// Under g_lock: the heaps' tops kept (while the room is held) or the allocator's own threshold.
-void keepTop(bool kept)
-{
-#ifdef __GLIBC__
-    if (g_heapKept)
-        mallopt(M_TRIM_THRESHOLD, int(kept ? g_heapKept : 128 * 1024));
-#else
-    (void)kept;
-#endif
-}
 
 void* mapRoom(size_t bytes)
 {
@@ -39,19 +24,21 @@ void* mapRoom(size_t bytes)
     return room == MAP_FAILED ? nullptr : room;
 }
 
+// Under g_lock: the room held from `room`; the heaps' tops kept but while it is given back.
+bool hold(void* room)
+{
+    g_room = room;
+#ifdef __GLIBC__
+    if (g_heapKept)
+        mallopt(M_TRIM_THRESHOLD, int(room || g_notice[1] < 0 ? g_heapKept : 128 * 1024));
+#endif
+    return room != nullptr;
+}
+
 // The header's table: true where the failed allocation is tried again.
 bool triedAgain(size_t bytes)
 {
-    if (!g_installed.load(std::memory_order_relaxed) || bytes > kReserveBytes)
-        return false;
-    const bool window = std::this_thread::get_id() == g_owner.load();
-    // On the window's thread only a step decides: it hands out Qt's events too.
-    if (window ? t_steps > 0 : t_caught > 0) {
-        if (window)
-            release();
-        return false;
-    }
-    if (!release())
+    if (g_notice[1] < 0 || bytes > kReserveBytes || t_caught > 0 || !release())
         return false;
     // Only a write: the thread may hold any lock of Qt's. A full pipe has it noted already.
     const char failed = 1;
@@ -61,16 +48,12 @@ bool triedAgain(size_t bytes)
 
 } // namespace
 
-void install()
+bool install()
 {
     const std::lock_guard<std::mutex> lock(g_lock);
-    if (g_installed)
-        return;
-    g_owner.store(std::this_thread::get_id());
-    if (pipe2(g_notice, O_CLOEXEC | O_NONBLOCK) != 0)
-        g_notice[0] = g_notice[1] = -1;
-    g_room = mapRoom(kReserveBytes);
-    g_installed = true;
+    if (g_notice[1] < 0 && pipe2(g_notice, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    return g_room || hold(mapRoom(kReserveBytes));
 }
 
 bool release()
@@ -79,28 +62,23 @@ bool release()
     if (!g_room)
         return false;
     munmap(g_room, kReserveBytes);
-    g_room = nullptr;
-    keepTop(false);
-    return true;
+    return !hold(nullptr);
 }
 
 bool retake()
 {
     const std::lock_guard<std::mutex> lock(g_lock);
-    if (!g_installed || g_room)
+    if (g_notice[1] < 0 || g_room)
         return g_room != nullptr;
 #ifdef __GLIBC__
     malloc_trim(0); // what the failed step freed at the heaps' tops goes back first
 #endif
-    // Only where as much again stays free: the failed step's memory may sit
-    // in other threads' heaps, and the next paint would find no room.
-    void* twice = mapRoom(2 * kReserveBytes);
-    if (!twice)
-        return false;
-    munmap(static_cast<char*>(twice) + kReserveBytes, kReserveBytes);
-    g_room = twice;
-    keepTop(true);
-    return true;
+    // The failed step's memory may sit in other threads' heaps: without as
+    // much again free, the next paint would find no room.
+    char* twice = static_cast<char*>(mapRoom(2 * kReserveBytes));
+    if (twice)
+        munmap(twice + kReserveBytes, kReserveBytes);
+    return hold(twice);
 }
 
 bool held()
@@ -127,7 +105,7 @@ void keepHeapTop(size_t bytes)
 {
     const std::lock_guard<std::mutex> lock(g_lock);
     g_heapKept = bytes;
-    keepTop(g_room || !g_installed);
+    hold(g_room);
 }
 
 int failureNotice()

@@ -6,22 +6,19 @@
 // allocation of their own fails; with the room held back, the program's own
 // allocations through `new` fail first, by this rule:
 //
-// | where `new` fails                        | the room        | then                                  |
-// |------------------------------------------|-----------------|---------------------------------------|
-// | asking more than the room could give     | kept            | bad_alloc at once                     |
-// | the window's thread, in a Step           | given back      | bad_alloc: the step is undone, told   |
-// | another thread, in a FailureCaught       | kept            | bad_alloc, carried to the window's    |
-// |                                          |                 | thread (a future, a region's guard)   |
-// | where nothing catches (a thread of Qt's, | given back once | tried again in it; the window tells   |
-// | the window's thread drawing Qt's own)    |                 | through failureNotice()               |
-// | the same, the room already given back    | -               | bad_alloc                             |
+// | where `new` fails                         | the room        | then                                    |
+// |-------------------------------------------|-----------------|-----------------------------------------|
+// | asking more than the room could give      | kept            | bad_alloc at once                       |
+// | in a FailureCaught: a step of the window, | kept            | bad_alloc; a worker's reaches the       |
+// | a worker that carries it (future, region) |                 | window's thread, which gives the room   |
+// |                                           |                 | back as it tells the user               |
+// | where nothing catches (Qt's own code, on  | given back once | tried again in it; the window is told   |
+// | any thread)                               |                 | through failureNotice()                 |
+// | the same, the room already given back     | -               | bad_alloc                               |
 //
-// A failure that did not pass `new` (Qt's containers, a room check, a
-// worker's) finds the room held: the window gives it back with release() as
-// it tells the user. retake() takes it again as the next step begins.
-// Nothing waits inside an allocation, and the C library's allocator is its
+// Nothing waits inside an allocation and the C library's allocator is its
 // own: where a thread of Qt's works for a step (a file dialog reading its
-// folder), the step checks for room first, as drawing does (needRoom()).
+// folder), the step checks for room first (needRoom()), as drawing does.
 #include <cstddef>
 
 namespace memoryreserve {
@@ -31,12 +28,11 @@ constexpr size_t kReserveBytes = size_t(320) << 20;
 // What a thread of Qt's may take for work it does for a step.
 constexpr size_t kRoomForQtWork = size_t(64) << 20;
 
-// Maps the room (no access: address space, never memory) and puts the rule
-// in force; the calling thread is the window's. Later calls do nothing.
-void install();
+// Maps the room (address space, never memory) and puts the rule in force; false without room.
+bool install();
 // True when the room was held.
 bool release();
-// False while the room and as much again are not free.
+// Takes the room again, only where as much again stays free; false without.
 bool retake();
 bool held();
 // Whether `bytes` more of address space can be mapped now.
@@ -51,18 +47,9 @@ int failureNotice();
 // Empties the notice; true when a failure was noted since the last call.
 bool takeFailureNotice();
 
-inline thread_local int t_steps = 0;
 inline thread_local int t_caught = 0;
 
-// The window's thread runs a step of the program's own while it lasts. Nests.
-struct Step {
-    Step() { ++t_steps; }
-    ~Step() { --t_steps; }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-};
-
-// The calling thread catches a failed allocation while it lasts. Nests.
+// A failed allocation on the calling thread is caught and told while it lasts. Nests.
 struct FailureCaught {
     FailureCaught() { ++t_caught; }
     ~FailureCaught() { --t_caught; }

@@ -15,16 +15,14 @@
 namespace engine {
 
 namespace {
-// The deepest work on a kept thread (the slicing stages, the GL library's
+// The deepest work on a thread (the slicing stages, the GL library's
 // rasteriser) uses a small part of it; the main thread keeps the system's own.
 constexpr size_t kThreadStackBytes = size_t(2) << 20;
-// The address space each of malloc's heaps holds.
-constexpr rlim_t kHeapBytes = rlim_t(64) << 20;
+constexpr rlim_t kHeapBytes = rlim_t(64) << 20; // what each of malloc's heaps holds
 } // namespace
 
 void keepThreadsSmall()
 {
-    // Threads made without a size of their own take the process's default.
     pthread_attr_t attr;
     if (pthread_getattr_default_np(&attr) == 0) {
         pthread_attr_setstacksize(&attr, kThreadStackBytes);
@@ -33,11 +31,10 @@ void keepThreadsSmall()
     }
     QThreadPool::globalInstance()->setStackSize(uint(kThreadStackBytes));
 #ifdef __GLIBC__
-    // As many heaps as threads that work at once: a parallel region's team
-    // still allocates without waiting on each other's heap. Under a cap on
-    // the address space at most a quarter of it: each heap holds 64 MiB, and
-    // a full one where the cap leaves no aligned 64 MiB maps a page for every
-    // small allocation, which near the cap slowed a start to minutes.
+    // A heap per core: a region's team allocates without waiting on each
+    // other. Under a cap at most a quarter of it: a full heap where the cap
+    // leaves no aligned 64 MiB maps a page for every small allocation, which
+    // near the cap slowed a start to minutes.
     int heaps = omp_get_num_procs();
     rlimit cap {};
     if (getrlimit(RLIMIT_AS, &cap) == 0 && cap.rlim_cur != RLIM_INFINITY)

@@ -15,20 +15,22 @@ namespace engine {
 class RegionFailure {
 public:
     explicit RegionFailure(std::atomic<bool>* stop = nullptr) : m_stop(stop) {}
-    RegionFailure(const RegionFailure&) = delete;
-    RegionFailure& operator=(const RegionFailure&) = delete;
 
     template <class Work>
     void guard(Work&& work) noexcept
     {
         if (failed())
             return;
-        // An allocation that fails here throws: it is kept and passed on.
         const memoryreserve::FailureCaught caught;
         try {
             work();
         } catch (...) {
-            note(std::current_exception());
+            const std::lock_guard<std::mutex> lock(m_lock);
+            if (!m_first)
+                m_first = std::current_exception();
+            m_failed.store(true, std::memory_order_release);
+            if (m_stop)
+                m_stop->store(true, std::memory_order_relaxed);
         }
     }
 
@@ -41,20 +43,8 @@ public:
     }
 
 private:
-    void note(std::exception_ptr failure) noexcept
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_lock);
-            if (!m_first)
-                m_first = failure;
-        }
-        m_failed.store(true, std::memory_order_release);
-        if (m_stop)
-            m_stop->store(true, std::memory_order_relaxed);
-    }
-
     std::atomic<bool>* m_stop;
-    std::atomic<bool> m_failed{false};
+    std::atomic<bool> m_failed {false};
     std::mutex m_lock;
     std::exception_ptr m_first;
 };

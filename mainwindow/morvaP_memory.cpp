@@ -4,7 +4,6 @@
 
 #include "analysis/OptimizedDialog.h"
 #include "dialogs/MessagePresenter.h"
-#include "engine/MemoryReserve.h"
 #include "job/SlicingWorker.h"
 #include "mainwindow/morvaP_messages.h"
 #include "viewer/Viewer.h"
@@ -12,36 +11,20 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 namespace {
-const char* const kMsgDrawOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_DrawOutOfMemory");
-const char* const kMsgAnalysisOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_AnalysisOutOfMemory");
-const char* const kMsgSupportOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_SupportOutOfMemory");
-const char* const kMsgEditOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_EditOutOfMemory");
-const char* const kMsgStepOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_StepOutOfMemory");
-
-const char* messageOf(MemoryTask task)
-{
-    switch (task) {
-    case MemoryTask::Loading: return morvaP_messages::kMsgLoadOutOfMemory;
-    case MemoryTask::Drawing: return kMsgDrawOutOfMemory;
-    case MemoryTask::Analysis: return kMsgAnalysisOutOfMemory;
-    case MemoryTask::SupportEditing: return kMsgSupportOutOfMemory;
-    case MemoryTask::Slicing: return morvaP_messages::kMsgOutOfMemory;
-    case MemoryTask::Editing: return kMsgEditOutOfMemory;
-    case MemoryTask::Unmarked: break;
-    }
-    return kMsgStepOutOfMemory;
-}
+// By MemoryTask: Unmarked, Loading, Drawing, Analysis, SupportEditing, Slicing, Editing.
+const char* const kMessages[] = {
+    QT_TRANSLATE_NOOP("morvaP", "MainMsg_StepOutOfMemory"),     morvaP_messages::kMsgLoadOutOfMemory,
+    QT_TRANSLATE_NOOP("morvaP", "MainMsg_DrawOutOfMemory"),     QT_TRANSLATE_NOOP("morvaP", "MainMsg_AnalysisOutOfMemory"),
+    QT_TRANSLATE_NOOP("morvaP", "MainMsg_SupportOutOfMemory"), morvaP_messages::kMsgOutOfMemory,
+    QT_TRANSLATE_NOOP("morvaP", "MainMsg_EditOutOfMemory")};
+static_assert(std::size(kMessages) == size_t(MemoryTask::Editing) + 1);
 
 // How often what waits for a running step looks whether it has ended.
 constexpr int kStepLookMs = 100;
-
-bool isPaint(QEvent::Type type)
-{
-    return type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::UpdateLater;
-}
 } // namespace
 
 void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed)
@@ -52,12 +35,9 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
     MemoryTask task = failed.task;
     // The view marks nothing itself: what it was doing follows from the event
     // and the mode. The edit view that cannot be drawn is left as a failed edit.
-    if (task == MemoryTask::Unmarked && receiver && receiver == ui.viewer) {
-        if (isEditViewerMode())
-            task = MemoryTask::SupportEditing;
-        else if (isPaint(type))
-            task = MemoryTask::Drawing;
-    }
+    const bool paint = type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::UpdateLater;
+    if (task == MemoryTask::Unmarked && receiver && receiver == ui.viewer && (paint || isEditViewerMode()))
+        task = isEditViewerMode() ? MemoryTask::SupportEditing : MemoryTask::Drawing;
     // A load or a slice running its own loop stops there as on Cancel, and
     // says so itself once it has ended: its dialog closed, its loop left.
     if ((task == MemoryTask::Loading && stepRunning()) || (task == MemoryTask::Slicing && m_sliceWorker)) {
@@ -92,14 +72,12 @@ void morvaP::tellOnceStepsEnd(MemoryTask task, const QStringList& args)
     // drawing. Not from a step's own loop under its progress dialog either,
     // where the step's input blocker leaves the message's OK dead.
     QTimer::singleShot(stepRunning() ? kStepLookMs : 0, this, [this, task, args] {
-        if (stepRunning()) {
-            tellOnceStepsEnd(task, args);
-            return;
-        }
+        if (stepRunning())
+            return tellOnceStepsEnd(task, args);
         undoFailedStep(task);
         // What the undo let go (the analysis window) is gone before the message shows.
         QTimer::singleShot(0, this, [this, task, args] {
-            showOutOfMemory(messageOf(task), args);
+            showOutOfMemory(kMessages[int(task)], args);
             m_memoryMessagesPending &= ~(1u << unsigned(task));
         });
     });
@@ -107,8 +85,9 @@ void morvaP::tellOnceStepsEnd(MemoryTask task, const QStringList& args)
 
 void morvaP::undoFailedStep(MemoryTask task)
 {
-    switch (task) {
-    case MemoryTask::Analysis:
+    // A frame that failed gave back what it had half uploaded, and a failed
+    // load or edit left nothing: only these three leave half-made state.
+    if (task == MemoryTask::Analysis) {
         // Its colours and results are half made: the analysis closes.
         closeAnalysis();
         m_volumeAnalysis.clear();
@@ -116,33 +95,22 @@ void morvaP::undoFailedStep(MemoryTask task)
             setAllMenuEnabled(true);
         if (m_optimizedDialog)
             m_optimizedDialog->close();
-        break;
-    case MemoryTask::SupportEditing:
-        // The edit plane may be half built; the support edits made so far stay in the grid.
-        if (isEditViewerMode())
-            setNormalViewerModeForAction();
-        break;
-    case MemoryTask::Slicing:
+    } else if (task == MemoryTask::Slicing) {
         m_dataStorage.dropResults();
         if (!isNormalViewerMode())
             setNormalViewerModeForAction();
-        break;
-    case MemoryTask::Drawing:
-        // The view gave back what it had half uploaded; repainting at once would fail again.
-    case MemoryTask::Loading:
-    case MemoryTask::Editing:
-    case MemoryTask::Unmarked:
-        break;
+    } else if (task == MemoryTask::SupportEditing && isEditViewerMode()) {
+        // The edit plane may be half built; the support edits made so far stay in the grid.
+        setNormalViewerModeForAction();
     }
 }
 
 void morvaP::showOutOfMemory(const char* id, const QStringList& args)
 {
-    // The room goes back for the message and the plate drawn behind it,
-    // where the failure did not give it back (see MemoryReserve.h).
+    // A failure carried from a worker's thread (a load, a slice) never came
+    // past outOfMemory(): the room goes back here too, for the message and
+    // the plate drawn again behind it. The next step takes it again.
     memoryreserve::release();
-    // A frame that failed left the view empty: the plate is drawn again
-    // behind the message, with the room given back.
     ui.viewer->update();
     try {
         showMessage(this, "morvaP", id, MsgError, BtnOk, args);
@@ -150,5 +118,4 @@ void morvaP::showOutOfMemory(const char* id, const QStringList& args)
         // Not even the message fits: another try would only fail again.
         std::fputs("not enough memory to say so\n", stderr);
     }
-    // The next step takes the room again (MemoryTaskScope).
 }

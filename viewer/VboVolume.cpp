@@ -435,7 +435,7 @@ bool VboVolume::createBuffers()
     bool made = false;
     try {
         // A step of the program's own: run out, it fails and the model stays off the plate.
-        const memoryreserve::Step upload;
+        const memoryreserve::FailureCaught upload;
         const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
         made = bytes >= kOwnMemoryFrom && isSoftwareRenderer(context) ? uploadFromOwnMemory(context, pts, bytes, radius)
                                                                       : uploadMapped(pts, bytes, radius);

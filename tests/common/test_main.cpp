@@ -45,6 +45,8 @@ int main(int argc, char** argv)
     TestApp app(argc, argv);
 #ifdef TEST_MAIN_GUI
     initAppResources();
+    // As the program holds it once its window stands.
+    GuardedApplication::holdRoom();
     // Windows under test look as the program shows them.
     windowfont::useForApplication();
 #endif

@@ -12,6 +12,7 @@
 
 namespace {
 
+// The main thread stands for the window's: a step there catches as a worker does.
 enum class Where { PlainThread, CaughtThread, WindowStep, WindowOutsideStep };
 
 struct RuleCase {
@@ -37,14 +38,14 @@ const RuleCase kCases[] = {
     {"plain_thread", Where::PlainThread, kFitsTheRoom, false, false, false, true},
     {"plain_thread_room_gone", Where::PlainThread, kFitsTheRoom, true, true, false, false},
     {"thread_that_catches", Where::CaughtThread, kFitsTheRoom, false, true, true, false},
-    {"window_step", Where::WindowStep, kFitsTheRoom, false, true, false, false},
+    // Kept for the window to give back as it tells: the step's unwinding frees first.
+    {"window_step", Where::WindowStep, kFitsTheRoom, false, true, true, false},
     {"window_outside_a_step", Where::WindowOutsideStep, kFitsTheRoom, false, false, false, true},
 };
 
 // One allocation of `bytes` under a cap that leaves 64 MiB; true when it threw.
-bool allocateUnderCap(size_t bytes, bool inStep, bool caught)
+bool allocateUnderCap(size_t bytes, bool caught)
 {
-    const memoryreserve::Step* step = inStep ? new memoryreserve::Step : nullptr;
     const memoryreserve::FailureCaught* catches = caught ? new memoryreserve::FailureCaught : nullptr;
     bool threw = false;
     {
@@ -59,7 +60,6 @@ bool allocateUnderCap(size_t bytes, bool inStep, bool caught)
         }
     }
     delete catches;
-    delete step;
     return threw;
 }
 
@@ -72,7 +72,7 @@ TEST_P(MemoryRule, FollowsTheTable)
         testsupport::runCurrentTestInChild("PLOVA_RESERVE_CHILD", 120000);
         return;
     }
-    memoryreserve::install();
+    ASSERT_TRUE(memoryreserve::install());
     ASSERT_TRUE(memoryreserve::held());
     if (c.roomGivenFirst) {
         ASSERT_TRUE(memoryreserve::release());
@@ -80,10 +80,10 @@ TEST_P(MemoryRule, FollowsTheTable)
     bool threw = false;
     const auto start = std::chrono::steady_clock::now();
     if (c.where == Where::PlainThread || c.where == Where::CaughtThread) {
-        std::thread plain([&] { threw = allocateUnderCap(c.bytes, false, c.where == Where::CaughtThread); });
+        std::thread plain([&] { threw = allocateUnderCap(c.bytes, c.where == Where::CaughtThread); });
         plain.join();
     } else {
-        threw = allocateUnderCap(c.bytes, c.where == Where::WindowStep, false);
+        threw = allocateUnderCap(c.bytes, c.where == Where::WindowStep);
     }
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(threw, c.throws);

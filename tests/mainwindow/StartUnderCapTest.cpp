@@ -324,18 +324,24 @@ TEST_P(StartUnderCap, OpensOrSaysWhyAndEndsWithStatusOne)
 }
 
 // Caps where the window cannot be made at all, where the GL library failed
-// while it was made, and where it opens; each twice. Where nothing fits, the
-// box is asked for in English: a Korean one needs a CJK face, which on some
-// machines no longer fits either, and is then told on standard error.
-const CapCase kCaps[] = {
-    {512, 1, "en", true},    {512, 2, "en", true},    {512, 3, "ko", false},
-    {1024, 1, "en", false}, {1024, 2, "zh", false},
-    {1536, 1, "en", false},  {1536, 2, "ko", false},  {2048, 1, "en", false}, {2048, 2, "zh", false},
-    {2560, 1, "en", false},  {2560, 2, "ko", false},  {3072, 1, "en", false}, {3072, 2, "zh", false},
-    {3584, 1, "en", false},  {3584, 2, "ko", false},
-};
+// while it was made, and where it opens: three runs in English and in
+// Chinese, one in Korean. Where nothing fits, the box is asked for in
+// English: a CJK face no longer fits on some machines, and is then told on
+// standard error.
+std::vector<CapCase> capCases()
+{
+    std::vector<CapCase> cases = {{512, 1, "en", true}, {512, 2, "en", true}, {512, 3, "ko", false},
+                                  {1024, 1, "en", false}, {1024, 2, "zh", false}};
+    for (int capMiB : {1536, 2048, 2560, 3072, 3584}) {
+        for (int run = 1; run <= 3; ++run)
+            for (const char* language : {"en", "zh"})
+                cases.push_back({capMiB, run, language, false});
+        cases.push_back({capMiB, 1, "ko", false});
+    }
+    return cases;
+}
 
-INSTANTIATE_TEST_SUITE_P(Caps, StartUnderCap, ::testing::ValuesIn(kCaps), [](const ::testing::TestParamInfo<CapCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Caps, StartUnderCap, ::testing::ValuesIn(capCases()), [](const ::testing::TestParamInfo<CapCase>& info) {
     return "cap" + std::to_string(info.param.capMiB) + "_" + info.param.language + std::to_string(info.param.run);
 });
 
