@@ -191,12 +191,11 @@ public:
     // ---- Memory that ran out in a step (morvaP_memory.cpp)
     // What the failed step left goes and the user is told which step it was.
     void outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed) override;
-    // Says that memory ran out in `task`, once the event under way and any
-    // step still running have ended, what the step left undone first; a
-    // second failure of the same task meanwhile adds no second message.
+    // Gives the room held back for failures up and says that memory ran out
+    // in `task`, once the event under way and any step still running have
+    // ended, what the step left undone first; a second failure of the same
+    // task meanwhile adds no second message.
     void tellOutOfMemory(MemoryTask task, const QStringList& args = {});
-    // Shows the message `id` at once, then holds back room for the next failure again.
-    void showOutOfMemory(const char* id, const QStringList& args = {});
 
     // ---- Printers
     // The printer settings dialog's model switch; a test may put its own in place (null: the dialog's).

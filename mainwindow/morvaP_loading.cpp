@@ -181,7 +181,7 @@ bool morvaP::loadModelFile(const QString& path)
         m_dataStorage.updateDataChange();
         ui.viewer->selectVolume(-1);
         ui.viewer->update();
-        showOutOfMemory(kMsgLoadOutOfMemory, {QFileInfo(path).fileName()});
+        tellOutOfMemory(MemoryTask::Loading, {QFileInfo(path).fileName()});
         return false;
     }
     if (!placed)

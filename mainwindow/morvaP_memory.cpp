@@ -5,7 +5,6 @@
 #include "analysis/OptimizedDialog.h"
 #include "dialogs/MessagePresenter.h"
 #include "job/SlicingWorker.h"
-#include "mainwindow/morvaP_messages.h"
 #include "viewer/Viewer.h"
 
 #include <QProgressDialog>
@@ -15,11 +14,11 @@
 #include <new>
 
 namespace {
-// By MemoryTask: Unmarked, Loading, Drawing, Analysis, SupportEditing, Slicing, Editing.
+// By MemoryTask: Unmarked, Loading (names the file), Drawing, Analysis, SupportEditing, Slicing, Editing.
 const char* const kMessages[] = {
-    QT_TRANSLATE_NOOP("morvaP", "MainMsg_StepOutOfMemory"),     morvaP_messages::kMsgLoadOutOfMemory,
-    QT_TRANSLATE_NOOP("morvaP", "MainMsg_DrawOutOfMemory"),     QT_TRANSLATE_NOOP("morvaP", "MainMsg_AnalysisOutOfMemory"),
-    QT_TRANSLATE_NOOP("morvaP", "MainMsg_SupportOutOfMemory"), morvaP_messages::kMsgOutOfMemory,
+    QT_TRANSLATE_NOOP("morvaP", "MainMsg_StepOutOfMemory"),    QT_TRANSLATE_NOOP("morvaP", "MainMsg_LoadOutOfMemory"),
+    QT_TRANSLATE_NOOP("morvaP", "MainMsg_DrawOutOfMemory"),    QT_TRANSLATE_NOOP("morvaP", "MainMsg_AnalysisOutOfMemory"),
+    QT_TRANSLATE_NOOP("morvaP", "MainMsg_SupportOutOfMemory"), QT_TRANSLATE_NOOP("morvaP", "MainMsg_OutOfMemory"),
     QT_TRANSLATE_NOOP("morvaP", "MainMsg_EditOutOfMemory")};
 static_assert(std::size(kMessages) == size_t(MemoryTask::Editing) + 1);
 
@@ -29,9 +28,6 @@ constexpr int kStepLookMs = 100;
 
 void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed)
 {
-    // The room goes back at once: what runs until the message shows (the
-    // step's end, its undo, the frames drawn meanwhile) needs it.
-    memoryreserve::release();
     MemoryTask task = failed.task;
     // The view marks nothing itself: what it was doing follows from the event
     // and the mode. The edit view that cannot be drawn is left as a failed edit.
@@ -39,14 +35,13 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
     if (task == MemoryTask::Unmarked && receiver && receiver == ui.viewer && (paint || isEditViewerMode()))
         task = isEditViewerMode() ? MemoryTask::SupportEditing : MemoryTask::Drawing;
     // A load or a slice running its own loop stops there as on Cancel, and
-    // says so itself once it has ended: its dialog closed, its loop left.
+    // undoes what it did itself once it has ended.
     if ((task == MemoryTask::Loading && stepRunning()) || (task == MemoryTask::Slicing && m_sliceWorker)) {
         m_stepRanOut = true;
         if (m_sliceWorker)
             m_sliceWorker->cancel();
         for (QProgressDialog* step : findChildren<QProgressDialog*>(QString(), Qt::FindDirectChildrenOnly))
             emit step->canceled();
-        return;
     }
     // What a step that has unwound left goes at once; a step still running
     // (its own loop, or a frame it drew, handed the failed event out) is
@@ -58,6 +53,10 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
 
 void morvaP::tellOutOfMemory(MemoryTask task, const QStringList& args)
 {
+    // The one place the window gives the room back, as soon as it hears: what
+    // runs until the message shows (the step's end, its undo, the frames drawn
+    // meanwhile and behind the message) needs it. The next step takes it again.
+    memoryreserve::release();
     const unsigned bit = 1u << unsigned(task);
     if (m_memoryMessagesPending & bit)
         return;
@@ -77,7 +76,12 @@ void morvaP::tellOnceStepsEnd(MemoryTask task, const QStringList& args)
         undoFailedStep(task);
         // What the undo let go (the analysis window) is gone before the message shows.
         QTimer::singleShot(0, this, [this, task, args] {
-            showOutOfMemory(kMessages[int(task)], args);
+            ui.viewer->update();
+            try {
+                showMessage(this, "morvaP", kMessages[int(task)], MsgError, BtnOk, args);
+            } catch (const std::bad_alloc&) {
+                std::fputs("not enough memory to say so\n", stderr);
+            }
             m_memoryMessagesPending &= ~(1u << unsigned(task));
         });
     });
@@ -86,7 +90,7 @@ void morvaP::tellOnceStepsEnd(MemoryTask task, const QStringList& args)
 void morvaP::undoFailedStep(MemoryTask task)
 {
     // A frame that failed gave back what it had half uploaded, and a failed
-    // load or edit left nothing: only these three leave half-made state.
+    // load or edit left nothing: only these leave half-made state.
     if (task == MemoryTask::Analysis) {
         // Its colours and results are half made: the analysis closes.
         closeAnalysis();
@@ -102,20 +106,5 @@ void morvaP::undoFailedStep(MemoryTask task)
     } else if (task == MemoryTask::SupportEditing && isEditViewerMode()) {
         // The edit plane may be half built; the support edits made so far stay in the grid.
         setNormalViewerModeForAction();
-    }
-}
-
-void morvaP::showOutOfMemory(const char* id, const QStringList& args)
-{
-    // A failure carried from a worker's thread (a load, a slice) never came
-    // past outOfMemory(): the room goes back here too, for the message and
-    // the plate drawn again behind it. The next step takes it again.
-    memoryreserve::release();
-    ui.viewer->update();
-    try {
-        showMessage(this, "morvaP", id, MsgError, BtnOk, args);
-    } catch (const std::bad_alloc&) {
-        // Not even the message fits: another try would only fail again.
-        std::fputs("not enough memory to say so\n", stderr);
     }
 }

@@ -9,8 +9,5 @@ inline constexpr const char* kMsgNoPrinter = QT_TRANSLATE_NOOP("morvaP", "MainMs
 inline constexpr const char* kMsgNoNetwork = QT_TRANSLATE_NOOP("morvaP", "MainMsgI");
 inline constexpr const char* kMsgUnreachable = QT_TRANSLATE_NOOP("morvaP", "MainMsgJ");
 inline constexpr const char* kMsgWriteFailed = QT_TRANSLATE_NOOP("morvaP", "MainMsg_WriteFailed");
-// Memory ran out: the slicing text, and loading's, which names the file.
-inline constexpr const char* kMsgOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_OutOfMemory");
-inline constexpr const char* kMsgLoadOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_LoadOutOfMemory");
 inline constexpr const char* kMsgLoadFailed = QT_TRANSLATE_NOOP("morvaP", "MainMsg_LoadFailed");
 } // namespace morvaP_messages

@@ -378,7 +378,7 @@ bool morvaP::Slice()
         if (result == SlicingResult::OutOfMemory) {
             // The plate the user keeps is what shows behind the message.
             setNormalViewerMode();
-            showOutOfMemory(kMsgOutOfMemory);
+            tellOutOfMemory(MemoryTask::Slicing);
             return false;
         }
         if (result == SlicingResult::Failed) {

@@ -143,6 +143,8 @@ TEST_P(LoadOutOfMemory, SaysSoAndKeepsThePlate)
         const Injection failing(std::min(total - 1, long(double(total) * GetParam().share)));
         const HeldAsShown shown(presenter);
         EXPECT_FALSE(loadByCommand(boxes));
+        // Told once the load has ended, from the event loop.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !presenter.messages.empty(); }, 60000));
         EXPECT_GT(failing.counted(), std::min(total - 1, long(double(total) * GetParam().share)))
             << "the failure never came";
         // The failure came past the new handler, as Qt's own do: the room
@@ -204,6 +206,7 @@ TEST_F(LowMemoryLoading, UnderACapOnTheAddressSpace)
         const AddressSpaceCap cap(mappedBytes() + (rlim_t(160) << 20));
         ASSERT_TRUE(cap.set());
         EXPECT_FALSE(loadByCommand(big));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !presenter.messages.empty(); }, 60000));
     }
     EXPECT_EQ(presenter.ids(), QStringList {"MainMsg_LoadOutOfMemory"});
     ASSERT_FALSE(presenter.messages.empty());
@@ -242,6 +245,7 @@ TEST_P(LoadOutOfMemoryMessage, InTheRealDialog)
     {
         const Injection failing(0);
         EXPECT_FALSE(loadByCommand(boxes));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.text.isEmpty(); }, 60000));
     }
     setMessagePresenter(&presenter);
     EXPECT_EQ(shown.text, QString::fromUtf8(GetParam().text));

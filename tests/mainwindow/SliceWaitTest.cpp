@@ -78,6 +78,8 @@ TEST_F(SliceWait, AJobThatCouldNotSendItsEndIsToldNotWaitedFor)
         g_armed = false;
     }
     EXPECT_FALSE(sliced);
+    // Told once the slice has ended, from the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !presenter.messages.empty(); }, 60000));
     EXPECT_EQ(presenter.ids(), QStringList {"MainMsg_OutOfMemory"}) << "the failure was not told";
     EXPECT_TRUE(window->isNormalViewerMode());
     EXPECT_TRUE(window->isVisible());
