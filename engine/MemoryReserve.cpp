@@ -1,5 +1,6 @@
 #include "engine/MemoryReserve.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -16,7 +17,8 @@ namespace {
 std::mutex g_lock;
 void* g_room = nullptr; // guarded by g_lock
 size_t g_heapKept = 0;  // guarded by g_lock; 0: the allocator's own threshold
-int g_notice[2] = {-1, -1};
+int g_notice[2] = {-1, -1}; // made under g_lock, before g_installed
+std::atomic<bool> g_installed {false};
 
 void* mapRoom(size_t bytes)
 {
@@ -30,7 +32,7 @@ bool hold(void* room)
     g_room = room;
 #ifdef __GLIBC__
     if (g_heapKept)
-        mallopt(M_TRIM_THRESHOLD, int(room || g_notice[1] < 0 ? g_heapKept : 128 * 1024));
+        mallopt(M_TRIM_THRESHOLD, int(room || !g_installed ? g_heapKept : 128 * 1024));
 #endif
     return room != nullptr;
 }
@@ -38,7 +40,7 @@ bool hold(void* room)
 // The header's table: true where the failed allocation is tried again.
 bool triedAgain(size_t bytes)
 {
-    if (g_notice[1] < 0 || bytes > kReserveBytes || t_caught > 0 || !release())
+    if (!g_installed || bytes > kReserveBytes || t_caught > 0 || !release())
         return false;
     // Only a write: the thread may hold any lock of Qt's. A full pipe has it noted already.
     const char failed = 1;
@@ -53,7 +55,8 @@ bool install()
     const std::lock_guard<std::mutex> lock(g_lock);
     if (g_notice[1] < 0 && pipe2(g_notice, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
-    return g_room || hold(mapRoom(kReserveBytes));
+    g_installed = g_room || hold(mapRoom(kReserveBytes));
+    return g_installed;
 }
 
 bool release()
@@ -68,7 +71,7 @@ bool release()
 bool retake()
 {
     const std::lock_guard<std::mutex> lock(g_lock);
-    if (g_notice[1] < 0 || g_room)
+    if (!g_installed || g_room)
         return g_room != nullptr;
 #ifdef __GLIBC__
     malloc_trim(0); // what the failed step freed at the heaps' tops goes back first

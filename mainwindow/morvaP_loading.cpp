@@ -137,12 +137,16 @@ void morvaP::LoadModelFile()
     // The keyboard back to the window as the dialog goes, as a window manager
     // gives it back: without one it goes nowhere, and Escape with it.
     connect(&dialog, &QDialog::finished, this, [this] { activateWindow(); });
+    // The load's input rule holds from the accepting key on: the dialog's loop
+    // may still hand out events (a busy window redrawing what it uncovered),
+    // and an Escape among them is the load's.
+    std::optional<LoadRun> load;
+    connect(&dialog, &QDialog::accepted, this, [this, &load] { load.emplace(*this); });
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return;
-    const LoadRun load(*this);
     setNormalViewerMode();
     for (const QString& file : files) {
         // Only a file that was read names the job: a failed one must not
