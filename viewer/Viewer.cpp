@@ -431,6 +431,7 @@ void Viewer::draw()
         glMatrixMode(GL_MODELVIEW);
         glPopMatrix();
         glPopAttrib();
+        ++m_framesDrawn;
     } catch (const std::bad_alloc&) {
         depths.restore();
         m_frameRanOut = true;

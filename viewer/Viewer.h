@@ -157,6 +157,8 @@ public:
         qint64 pixels = 0; // pixels read back
     };
     const OffscreenDrawn& offscreenDrawn() const { return m_offscreenDrawn; }
+    // Frames the paint drew whole: one left undrawn for want of room shows an empty view.
+    qint64 framesDrawn() const { return m_framesDrawn; }
 
     // Pushes every model of others that overlaps moved out of its way, and on.
     void moving(const zoltVolume* moved, const std::vector<zoltVolume*>& others);
@@ -399,6 +401,7 @@ private:
     std::vector<uint8_t> m_arrangedOccupied;
     int m_arrangedCount = -1;
     OffscreenDrawn m_offscreenDrawn;
+    qint64 m_framesDrawn = 0;
     float m_maxCameraDistance = 500.0f;
     float m_minCameraDistance = 1.0f;
     double m_plateSceneRadius = 160.0;
