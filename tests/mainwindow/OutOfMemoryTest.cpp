@@ -76,11 +76,11 @@ public:
             return yes;
         }
         m_recorder.present(parent, request);
-        // A hang guard: past it the picture is taken as it is and the check fails.
-        const QDeadlineTimer deadline(60000);
+        if (m_deadline.isForever())
+            m_deadline.setRemainingTime(60000);
         QTimer watch;
         watch.setInterval(10);
-        QObject::connect(&watch, &QTimer::timeout, [this, &watch, deadline] {
+        QObject::connect(&watch, &QTimer::timeout, [this, &watch] {
             auto* d = QApplication::activeModalWidget();
             if (!d || d->objectName() != "commonDialog" || !d->isVisible())
                 return;
@@ -90,8 +90,10 @@ public:
             Viewer* view = viewerOf(m_window);
             const qint64 drawn = view->framesDrawn();
             plateBehind = view->grabFramebuffer();
-            if (view->framesDrawn() == drawn && !deadline.hasExpired())
+            if (view->framesDrawn() == drawn && !m_deadline.hasExpired()) {
+                watch.setInterval(100);
                 return;
+            }
             watch.stop();
             dialogText = d->findChild<QLabel*>("Message")->text();
             QDir().mkpath(m_shots);
@@ -111,6 +113,9 @@ private:
     morvaP& m_window;
     RecordingPresenter& m_recorder;
     QString m_shots;
+    // A hang guard for all the row's messages, from the first: past it the
+    // picture is taken as it is and the check fails.
+    QDeadlineTimer m_deadline {QDeadlineTimer::Forever};
 };
 
 // A thread the step started, ended before the window goes.
