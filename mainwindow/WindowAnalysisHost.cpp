@@ -125,7 +125,7 @@ bool WindowAnalysisHost::makeViewCurrent()
 {
     if (!m_window.ui.viewer->context())
         return false;
-    m_window.ui.viewer->makeCurrentWithoutDrawing();
+    m_window.ui.viewer->makeCurrent(Viewer::Pass::NoDrawing);
     return true;
 }
 

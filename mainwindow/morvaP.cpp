@@ -264,7 +264,7 @@ void morvaP::redraw()
 
 QString morvaP::openGLVersion()
 {
-    ui.viewer->makeCurrentWithoutDrawing();
+    ui.viewer->makeCurrent(Viewer::Pass::NoDrawing);
     QString version;
     if (QOpenGLContext* context = QOpenGLContext::currentContext()) {
         const GLubyte* text = context->functions()->glGetString(GL_VERSION);

@@ -141,7 +141,7 @@ void morvaP::SplitSelectedObject()
     if (parts.empty())
         return;
     beforeModelListChange();
-    ui.viewer->makeCurrentWithoutDrawing(); // the replaced record gives its GL buffers back
+    ui.viewer->makeCurrent(Viewer::Pass::NoDrawing); // the replaced record gives its GL buffers back
     const int before = int(m_dataStorage.volumes.size());
     // Kept until every part is placed: a split that fails half way puts it back.
     zoltVolume whole = std::move(*source);

@@ -34,7 +34,7 @@ void morvaP::ShowShortcutInfoDialog()
 void morvaP::ShowInformationDialog()
 {
     // The about text reads the version of the viewer's context.
-    ui.viewer->makeCurrentWithoutDrawing();
+    ui.viewer->makeCurrent(Viewer::Pass::NoDrawing);
     InformationDialog dialog(this, getCurrentVersion());
 }
 

@@ -308,7 +308,7 @@ bool morvaP::placeLoadedModels(std::vector<zoltVolume>& models)
     dialog->close();
     if (!cancelled)
         return true;
-    viewer->makeCurrentWithoutDrawing(); // the removed models give their GL buffers back
+    viewer->makeCurrent(Viewer::Pass::NoDrawing); // the removed models give their GL buffers back
     while (int(m_dataStorage.volumes.size()) > before)
         m_dataStorage.volumes.pop_back();
     viewer->doneCurrent();

@@ -148,7 +148,7 @@ bool morvaP::EditSupport()
         const int z = int(int64_t(thickness) * n / 2);
         m_processor.supportEditor.setZ(&m_dataStorage.support, z);
         // The edit view is drawn next: short of room it fails here, as this step.
-        ui.viewer->makeCurrentToDraw();
+        ui.viewer->makeCurrent(Viewer::Pass::Draw);
         ui.viewer->editPlane().updateBufferData(m_dataStorage.support, m_processor.supportEditor, z * 0.001);
     } catch (const std::bad_alloc&) {
         // Whatever the run built half goes; the models stay, marked so the
@@ -174,7 +174,7 @@ void morvaP::rebuildEditPlane(morvaP& w)
     const int z = w.m_processor.config.layerThickness * w.ui.editSlider->value();
     const MemoryTaskScope editing(MemoryTask::SupportEditing);
     w.m_processor.supportEditor.setZ(&w.m_dataStorage.support, z);
-    w.ui.viewer->makeCurrentToDraw();
+    w.ui.viewer->makeCurrent(Viewer::Pass::Draw);
     w.ui.viewer->editPlane().updateBufferData(w.m_dataStorage.support, w.m_processor.supportEditor, z * 0.001);
     w.ui.viewer->update();
 }

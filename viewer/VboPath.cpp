@@ -249,7 +249,7 @@ bool VboPath::makeViewCurrent()
     if (!m_view->context())
         return false;
     if (QOpenGLContext::currentContext() != m_view->context())
-        m_view->makeCurrentWithoutDrawing();
+        m_view->makeCurrent(Viewer::Pass::NoDrawing);
     return true;
 }
 

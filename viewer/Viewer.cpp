@@ -43,7 +43,7 @@ Viewer::Viewer(QWidget* parent)
 Viewer::~Viewer()
 {
     // The buffers belong to this view's context; free them while it exists.
-    makeCurrentWithoutDrawing();
+    makeCurrent(Pass::NoDrawing);
     m_paths.clear();
     m_pickingBuffer.reset();
     m_maskBuffer.reset();
@@ -116,7 +116,7 @@ void Viewer::setColorDisableRGBQ(int r, int g, int b)
 void Viewer::setRenderingTwoSide(bool on)
 {
     if (context()) {
-        makeCurrentWithoutDrawing();
+        makeCurrent(Pass::NoDrawing);
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, on ? GL_TRUE : GL_FALSE);
     }
     update();
@@ -370,24 +370,15 @@ void Viewer::ranOut()
     throw std::bad_alloc();
 }
 
-void Viewer::makeCurrentToDraw()
+bool Viewer::makeCurrent(Pass pass)
 {
-    if (!roomToDraw())
-        ranOut();
-    QGLViewer::makeCurrent();
-}
-
-bool Viewer::makeCurrentIfRoom()
-{
-    if (!roomToDraw())
+    if (pass != Pass::NoDrawing && !roomToDraw()) {
+        if (pass == Pass::Draw)
+            ranOut();
         return false;
+    }
     QGLViewer::makeCurrent();
     return true;
-}
-
-void Viewer::makeCurrentWithoutDrawing()
-{
-    QGLViewer::makeCurrent();
 }
 
 void Viewer::paintEvent(QPaintEvent* event)
@@ -440,6 +431,7 @@ void Viewer::draw()
         glMatrixMode(GL_MODELVIEW);
         glPopMatrix();
         glPopAttrib();
+        ++m_framesDrawn;
     } catch (const std::bad_alloc&) {
         depths.restore();
         m_frameRanOut = true;

@@ -63,19 +63,16 @@ public:
     // Layer paths and the support edit plane.
     VboPath& layerPaths() { return m_paths; }
     VboEditPlane& editPlane() { return m_editPlane; }
-    // The view's context made current for GL work outside its paint. Every
-    // pass the view draws starts here or in its paint, where the same room
-    // check stands: the software renderer ends the program when a mapping
-    // of its own fails, so nothing is drawn where it has no room. Models
-    // whose upload ran out are uploaded again there once their room is back.
-    // makeCurrentToDraw throws std::bad_alloc without room: the step fails
-    // as any that runs out.
-    void makeCurrentToDraw();
-    // A pass that may simply go undone (a hover's pick): false without room.
-    bool makeCurrentIfRoom();
-    // For GL work that draws nothing: uploads, giving GL objects back,
-    // reading the context's strings.
-    void makeCurrentWithoutDrawing();
+    // The view's context made current for GL work outside its paint. A pass
+    // that draws checks for room first, as the paint does: the software
+    // renderer ends the program when a mapping of its own fails. Models whose
+    // upload ran out are uploaded again there once their room is back.
+    enum class Pass {
+        Draw,     // throws std::bad_alloc without room: the step fails as any that runs out
+        Pick,     // may simply go undone (a hover's pick): false without room
+        NoDrawing // uploads, giving GL objects back, reading the context's strings
+    };
+    bool makeCurrent(Pass pass);
     int currentLayer() const { return m_currentLayer; }
     void calc_PathOffset();
     QVector3D pathOffset() const { return m_pathOffset; }
@@ -160,6 +157,8 @@ public:
         qint64 pixels = 0; // pixels read back
     };
     const OffscreenDrawn& offscreenDrawn() const { return m_offscreenDrawn; }
+    // Frames the paint drew whole: one left undrawn for want of room shows an empty view.
+    qint64 framesDrawn() const { return m_framesDrawn; }
 
     // Pushes every model of others that overlaps moved out of its way, and on.
     void moving(const zoltVolume* moved, const std::vector<zoltVolume*>& others);
@@ -272,7 +271,7 @@ public:
     void drawAxis_new2(double length);
 
 private:
-    // Outside the view only through the calls above, which check for room.
+    // Outside the view only through makeCurrent(Pass), which checks for room.
     using QGLViewer::makeCurrent;
     // Room for the GL library to draw, and the failed uploads taken up again where it allows.
     bool roomToDraw();
@@ -402,6 +401,7 @@ private:
     std::vector<uint8_t> m_arrangedOccupied;
     int m_arrangedCount = -1;
     OffscreenDrawn m_offscreenDrawn;
+    qint64 m_framesDrawn = 0;
     float m_maxCameraDistance = 500.0f;
     float m_minCameraDistance = 1.0f;
     double m_plateSceneRadius = 160.0;

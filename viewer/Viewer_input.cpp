@@ -97,7 +97,7 @@ void Viewer::updateCurrentState()
     // every move of the pointer): the pointer is over nothing until it has
     // room again, so a click cannot act on what it was over before. The
     // frame that follows tells of the shortage.
-    const bool room = makeCurrentIfRoom();
+    const bool room = makeCurrent(Pass::Pick);
     float point[3];
     unsigned char pixel[3] = {0, 0, 0};
     switch (m_host->viewMode()) {
@@ -154,7 +154,7 @@ void Viewer::applyBrush(Qt::KeyboardModifiers modifiers)
         processor.supportEditor.Disable(x, y);
     else
         processor.supportEditor.Enable(x, y);
-    makeCurrentWithoutDrawing();
+    makeCurrent(Pass::NoDrawing);
     // Only cells within the brush's radius of the cell under it change; two
     // cells more on each side cover how the editor rounds the position.
     SupportStorage& grid = m_host->plate().support;
@@ -545,7 +545,7 @@ void Viewer::SetLayer(int n)
         const int z = n * processor.config.layerThickness;
         processor.supportEditor.setZ(&m_host->plate().support, z);
         if (context())
-            makeCurrentWithoutDrawing();
+            makeCurrent(Pass::NoDrawing);
         m_editPlane.updateBufferData(m_host->plate().support, processor.supportEditor, z * 0.001);
     }
     update();

@@ -72,7 +72,7 @@ Viewer::PlateRoom Viewer::plateRoom()
 QImage Viewer::renderOffscreen(int w, int h, bool depth, const std::vector<const VboVolume*>& models,
                                const std::function<void()>& draw)
 {
-    makeCurrentToDraw();
+    makeCurrent(Pass::Draw);
     for (const VboVolume* v : models)
         if (v->uploadFailed())
             ranOut();

@@ -42,14 +42,14 @@ public:
     // One whole frame into the view's own buffer, finished on the GPU.
     void frame()
     {
-        makeCurrentToDraw();
+        makeCurrent(Pass::Draw);
         paintGL();
         glFinish();
     }
     // The passes of a normal-view frame one by one, in milliseconds.
     void passTimes(double out[4])
     {
-        makeCurrentToDraw();
+        makeCurrent(Pass::Draw);
         preDraw();
         QElapsedTimer t;
         glFinish();
@@ -319,7 +319,7 @@ void editPlate(Scene& scene)
     proc.supportEditor.setRadius(12);
     proc.supportEditor.setZ(&s, 4000);
     scene.host.mode = ViewerHost::EditView;
-    scene.viewer->makeCurrentToDraw();
+    scene.viewer->makeCurrent(Viewer::Pass::Draw);
     scene.viewer->editPlane().updateBufferData(s, proc.supportEditor, 4.0);
     scene.viewer->TopView();
     scene.viewer->frame();
@@ -604,7 +604,7 @@ bool writeShots(const QString& folder)
         scene.viewer->release(at);
         ok = scene.viewer->grabFramebuffer().save(folder + "/edit_brush.png") && ok;
         ZOLTfffProcessor& proc = scene.host.proc;
-        scene.viewer->makeCurrentToDraw();
+        scene.viewer->makeCurrent(Viewer::Pass::Draw);
         scene.viewer->editPlane().updateColorData(scene.host.storage.support, proc.supportEditor, 0.0);
         ok = scene.viewer->grabFramebuffer().save(folder + "/edit_whole.png") && ok;
     }

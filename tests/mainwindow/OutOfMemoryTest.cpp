@@ -20,6 +20,7 @@
 #include "viewer/VboVolume.h"
 #include "viewer/Viewer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -54,22 +55,9 @@ Viewer* viewerOf(morvaP& w)
     return w.findChild<Viewer*>(QStringLiteral("viewer"));
 }
 
-// Counts the paints a widget receives.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-    int paints = 0;
-};
-
 // Records each message, then shows it in the program's own dialog, as the
-// user would see it; once the plate behind it has been painted again (a
-// failed frame leaves the view empty), both are pictured, then OK is
-// pressed through the window system.
+// user would see it; once the plate behind it has been drawn again, both are
+// pictured, then OK is pressed through the window system.
 class ShownOverThePlate : public MessagePresenter {
 public:
     ShownOverThePlate(morvaP& window, RecordingPresenter& recorder, QString shots)
@@ -88,18 +76,28 @@ public:
             return yes;
         }
         m_recorder.present(parent, request);
-        const PaintCount painted(viewerOf(m_window));
+        if (m_deadline.isForever())
+            m_deadline.setRemainingTime(60000);
         QTimer watch;
         watch.setInterval(10);
-        QObject::connect(&watch, &QTimer::timeout, [this, &watch, &painted] {
+        QObject::connect(&watch, &QTimer::timeout, [this, &watch] {
             auto* d = QApplication::activeModalWidget();
-            if (!d || d->objectName() != "commonDialog" || !d->isVisible() || painted.paints == 0)
+            if (!d || d->objectName() != "commonDialog" || !d->isVisible())
                 return;
+            // The grab paints the frame it pictures; one the view left undrawn
+            // for want of room (a busy machine can leave it short a moment) is
+            // empty, and taken again.
+            Viewer* view = viewerOf(m_window);
+            const qint64 drawn = view->framesDrawn();
+            plateBehind = view->grabFramebuffer();
+            if (view->framesDrawn() == drawn && !m_deadline.hasExpired()) {
+                watch.setInterval(100);
+                return;
+            }
             watch.stop();
             dialogText = d->findChild<QLabel*>("Message")->text();
             QDir().mkpath(m_shots);
             d->grab().save(m_shots + "/message.png");
-            plateBehind = viewerOf(m_window)->grabFramebuffer();
             plateBehind.save(m_shots + "/plate-behind.png");
             const QPushButton* ok = d->findChild<QPushButton*>("buttonOK");
             QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, ok->mapTo(d, ok->rect().center()));
@@ -115,6 +113,9 @@ private:
     morvaP& m_window;
     RecordingPresenter& m_recorder;
     QString m_shots;
+    // A hang guard for all the row's messages, from the first: past it the
+    // picture is taken as it is and the check fails.
+    QDeadlineTimer m_deadline {QDeadlineTimer::Forever};
 };
 
 // A thread the step started, ended before the window goes.

@@ -91,7 +91,7 @@ TEST_P(BigModels, BuffersAndBoundsAreTheSerialOnes)
     EXPECT_EQ(std::memcmp(n.data(), normals.data(), normals.size() * sizeof(float)), 0);
 
     render(); // the first draw uploads
-    viewer->makeCurrentToDraw();
+    viewer->makeCurrent(Viewer::Pass::Draw);
     ASSERT_TRUE(v->buffersCreated());
     EXPECT_EQ(readBuffer(v->positionBuffer()), positions);
     EXPECT_EQ(readBuffer(v->normalBuffer()), normals);
@@ -101,7 +101,7 @@ TEST_P(BigModels, BuffersAndBoundsAreTheSerialOnes)
     ASSERT_TRUE(v->setScale(1, 1, 1));
     EXPECT_EQ(v->drawRadius(), 0.0f);
     render();
-    viewer->makeCurrentToDraw();
+    viewer->makeCurrent(Viewer::Pass::Draw);
     std::vector<QVector3D> p1, n1;
     v->getBufferDate_fromParent(p1, n1);
     const std::vector<float> back = readBuffer(v->positionBuffer());

@@ -16,7 +16,7 @@ public:
     OffscreenTop(Viewer* viewer, double x0, double x1, double y0, double y1)
         : m_viewer(viewer)
     {
-        viewer->makeCurrentToDraw();
+        viewer->makeCurrent(Viewer::Pass::Draw);
         QOpenGLFramebufferObjectFormat format;
         format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
         m_fbo.reset(new QOpenGLFramebufferObject(200, 200, format));
@@ -238,7 +238,7 @@ TEST_P(OutlineBuffer, HoldsTheLineColourOnlyNearTheMasksEdge)
     viewer->setColorDefaultRGB(GetParam().model.red(), GetParam().model.green(), GetParam().model.blue());
     topView();
     ASSERT_TRUE(viewer->hasOutlineProgram());
-    viewer->makeCurrentToDraw();
+    viewer->makeCurrent(Viewer::Pass::Draw);
     const QImage mask = viewer->maskBuffer()->toImage();
     const QImage outline = viewer->outlineBuffer()->toImage();
     ASSERT_EQ(mask.size(), outline.size());
@@ -285,13 +285,13 @@ TEST_F(DrawingTest, OutlineMaskHoldsTheWholeCoverOfAModelThatAnotherHides)
     addCube(20, 105, 100);
     viewer->selectVolume(0);
     topView();
-    viewer->makeCurrentToDraw();
+    viewer->makeCurrent(Viewer::Pass::Draw);
     const QImage alone = viewer->maskBuffer()->toImage();
     // A larger box around it hides it from above.
     addModel({{0, 0, 0, 40, 40, 40}}, 105, 100);
     viewer->selectVolume(0);
     topView();
-    viewer->makeCurrentToDraw();
+    viewer->makeCurrent(Viewer::Pass::Draw);
     const QImage hidden = viewer->maskBuffer()->toImage();
     EXPECT_GT(qRed(alone.pixel(project(105, 100, 20))), 127);
     EXPECT_EQ(qRed(alone.pixel(project(120, 100, 40))), 0) << "only the unselected box covers this";
@@ -306,7 +306,7 @@ TEST_F(DrawingTest, OutlineMaskCoversFacesNoMaterialRecordFills)
     model.materials.pop_back();
     viewer->selectVolume(0);
     topView();
-    viewer->makeCurrentToDraw();
+    viewer->makeCurrent(Viewer::Pass::Draw);
     const QImage mask = viewer->maskBuffer()->toImage();
     for (double x : {93.0, 105.0, 117.0})
         EXPECT_GT(qRed(mask.pixel(project(x, 100, 10))), 127) << "part at x " << x;
@@ -319,7 +319,7 @@ namespace {
 // Coloured outline pixels within the screen box around a plate point.
 int rimPixelsNear(Viewer* viewer, const QPoint& centre, int half)
 {
-    viewer->makeCurrentToDraw();
+    viewer->makeCurrent(Viewer::Pass::Draw);
     const QImage outline = viewer->outlineBuffer()->toImage();
     int n = 0;
     for (int y = centre.y() - half; y <= centre.y() + half; ++y)
@@ -376,7 +376,7 @@ TEST(OutlineShader, ABrokenProgramLeavesTheViewWithoutOutline)
     frag.write("#version 120\nvoid main() { this is not glsl }\n");
     vert.close();
     frag.close();
-    viewer.makeCurrentToDraw();
+    viewer.makeCurrent(Viewer::Pass::Draw);
     ::testing::internal::CaptureStderr();
     viewer.buildOutlineProgram(dir.path());
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -390,7 +390,7 @@ TEST(OutlineShader, ABrokenProgramLeavesTheViewWithoutOutline)
     // The view still draws, and nothing is outlined.
     const QImage frame = viewer.grabFramebuffer();
     EXPECT_FALSE(frame.isNull());
-    viewer.makeCurrentToDraw();
+    viewer.makeCurrent(Viewer::Pass::Draw);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

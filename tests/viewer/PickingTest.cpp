@@ -202,7 +202,7 @@ TEST_F(ViewerTest, PointerPickReadsWhatTheWholePickingPictureHolds)
         render(); // every model uploaded, as after any frame
 
         // The whole picture, drawn the way a frame of the normal view would.
-        viewer->makeCurrentToDraw();
+        viewer->makeCurrent(Viewer::Pass::Draw);
         viewer->camera()->loadProjectionMatrix(true);
         viewer->camera()->loadModelViewMatrix(true);
         glTranslated(0.0, 0.0, -0.3);

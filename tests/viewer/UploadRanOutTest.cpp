@@ -37,7 +37,7 @@ TEST_F(ViewerTest, PictureFailsWhileAFailedUploadHasNoRoomAndDrawsTheModelOnceIt
     // The next upload runs out.
     VboVolume* v = viewer->getVolume(0);
     v->updateBufferData();
-    viewer->makeCurrentToDraw();
+    viewer->makeCurrent(Viewer::Pass::Draw);
     g_failing = true;
     bool ranOut = false;
     try {
