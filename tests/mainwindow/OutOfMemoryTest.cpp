@@ -531,7 +531,9 @@ void OutOfMemoryStep::runHere()
         EXPECT_TRUE(memoryreserve::held());
     }
     QStringList told = presenter.ids();
-    if (c.frameFirst && told.size() <= 2 && told.value(0) == c.frameFirst && told.value(1, c.message) == c.message) {
+    const bool frameRanOutFirst =
+        c.frameFirst && told.size() <= 2 && told.value(0) == c.frameFirst && told.value(1, c.message) == c.message;
+    if (frameRanOutFirst) {
         std::fprintf(stderr, "a frame ran out before the step\n");
         told.clear();
     }
@@ -545,12 +547,16 @@ void OutOfMemoryStep::runHere()
     }
     if (!presenter.messages.empty()) {
         EXPECT_EQ(presenter.messages.front().type, MsgError);
-        // The user read the step's own text in the dialog, over the plate drawn behind it.
+        // The user read the step's own text in the dialog, over the plate
+        // drawn behind it; not where a frame ran out first: the room went back
+        // for that frame's message, and the step after it took what was left.
         const QByteArray last = presenter.messages.back().id.toLatin1();
         EXPECT_TRUE(shown.dialogText.startsWith(
             QCoreApplication::translate("morvaP", last.constData()).left(20)))
             << shown.dialogText.toStdString();
-        EXPECT_TRUE(showsThePlate(shown.plateBehind));
+        if (!frameRanOutFirst) {
+            EXPECT_TRUE(showsThePlate(shown.plateBehind));
+        }
     }
     // The plate as it was.
     ASSERT_EQ(window->plate().volumes.size(), size_t(c.models));
