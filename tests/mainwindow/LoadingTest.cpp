@@ -423,6 +423,7 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     bool pressed = false;
     int valueAtPress = -1;
     qint64 readAtPress = -1;
+    qint64 readAtCancel = -1;
     int steps = 0, stepsWithoutLoop = 0;
     bool delivered = true;
     QPointer<QProgressBar> watched;
@@ -445,6 +446,10 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
             valueAtPress = progress->value();
             testsupport::saveShot(progress, QString("cancel-%1").arg(c.name), "loading");
             readAtPress = testsupport::bytesReadSoFar();
+            // Counted from when the window handles the press: until then the
+            // read goes on by right, for as long as the X server takes.
+            QObject::connect(progress, &QProgressDialog::canceled,
+                             [&readAtCancel] { readAtCancel = testsupport::bytesReadSoFar(); });
             windowinput::clickThroughWindow(progress->findChild<QPushButton*>());
         }
     });
@@ -454,7 +459,7 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     // The window is back at once; the read it left ends by itself, and what
     // it read after Cancel counts too.
     QTRY_VERIFY_WITH_TIMEOUT(ModelRead::reading() == 0, 120000);
-    const qint64 readAfterPress = testsupport::bytesReadSoFar() - readAtPress;
+    const qint64 readAfterCancel = testsupport::bytesReadSoFar() - readAtCancel;
 
     ASSERT_TRUE(pressed) << "Cancel was never pressed";
     // Pressed in the phase meant: the reader reports each step as it gets there.
@@ -463,9 +468,10 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     EXPECT_LE(stepsWithoutLoop, 2) << "of " << steps << " steps the window did not answer between";
     // A load that went on would read most of the 100 MB still ahead of it.
     EXPECT_GE(readAtPress, 0);
-    EXPECT_LT(readAfterPress, 8 * 1000 * 1000) << "bytes read after Cancel";
+    ASSERT_GE(readAtCancel, readAtPress) << "Cancel never reached the load";
+    EXPECT_LT(readAfterCancel, 8 * 1000 * 1000) << "bytes read after Cancel";
     std::printf("%d steps, %d without the event loop between; %lld bytes read after Cancel\n", steps,
-                stepsWithoutLoop, static_cast<long long>(readAfterPress));
+                stepsWithoutLoop, static_cast<long long>(readAfterCancel));
     ASSERT_EQ(count(), 1);
     EXPECT_EQ(model(0).faces.size(), 12u);
     EXPECT_EQ(position(0), kept);
