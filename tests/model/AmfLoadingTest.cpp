@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
+#include <pthread.h>
 #include <random>
 
 using namespace modelfixture;
@@ -355,12 +355,29 @@ const std::vector<std::string>& markupConstructs()
 // element would overflow it long before the deepest text ends.
 Loaded onSmallStack(const std::function<Loaded()>& load)
 {
-    Loaded r;
-    std::unique_ptr<QThread> thread(QThread::create([&] { r = load(); }));
-    thread->setStackSize(1 << 20);
-    thread->start();
-    thread->wait();
-    return r;
+    struct Run {
+        const std::function<Loaded()>& load;
+        Loaded r;
+    } run {load, {}};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 1 << 20);
+    pthread_t thread;
+    const int made = pthread_create(
+        &thread, &attr,
+        [](void* p) -> void* {
+            auto* run = static_cast<Run*>(p);
+            run->r = run->load();
+            return nullptr;
+        },
+        &run);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(made, 0);
+    // Joined, not only finished: libxml2 frees the thread's own state as the
+    // thread ends, and a later test counting libxml2's blocks would see it.
+    if (made == 0)
+        pthread_join(thread, nullptr);
+    return run.r;
 }
 
 // Deep texts built from the constructs at random (a fixed sequence): none
