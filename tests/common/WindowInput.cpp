@@ -199,7 +199,8 @@ xcb_atom_t markType(xcb_connection_t* connection)
     return atom(connection, "PLOVA_TEST_MARK");
 }
 
-void sendMark(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type)
+void sendClientMessage(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, uint32_t first,
+                       uint32_t second)
 {
     xcb_client_message_event_t message;
     std::memset(&message, 0, sizeof message);
@@ -207,7 +208,14 @@ void sendMark(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type
     message.format = 32;
     message.window = window;
     message.type = type;
+    message.data.data32[0] = first;
+    message.data.data32[1] = second;
     xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+}
+
+void sendMark(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type)
+{
+    sendClientMessage(connection, window, type);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 

@@ -16,6 +16,11 @@ xcb_keycode_t keycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym);
 // gives none.
 xcb_atom_t markType(xcb_connection_t* connection);
 
+// A client message of `type` with its first two values to `window`, as a
+// window manager or another client sends one; not waited for.
+void sendClientMessage(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, uint32_t first = 0,
+                       uint32_t second = 0);
+
 // A mark of type `type` to `window`, behind what was sent on `connection`
 // before it; the server has it when this returns.
 void sendMark(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type);

@@ -5,6 +5,7 @@
 // before the start checked for the room it needs.
 #include "common/Shots.h"
 #include "common/TestSupport.h"
+#include "common/XMark.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -74,15 +75,7 @@ public:
     // The close button of the window's frame.
     void close(xcb_window_t window)
     {
-        xcb_client_message_event_t message;
-        std::memset(&message, 0, sizeof message);
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = m_protocols;
-        message.data.data32[0] = m_delete;
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        windowinput::sendClientMessage(m_connection, window, m_protocols, m_delete, XCB_CURRENT_TIME);
         sync();
     }
 
