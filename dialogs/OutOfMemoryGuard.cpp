@@ -1,8 +1,8 @@
 #include "dialogs/OutOfMemoryGuard.h"
 
+#include "engine/MemoryReserve.h"
 #include "engine/ParallelTeam.h"
 
-#include <QSocketNotifier>
 #include <QThread>
 #include <cstdio>
 #include <exception>
@@ -60,24 +60,6 @@ GuardedApplication::GuardedApplication(int& argc, char** argv)
 {
 }
 
-bool GuardedApplication::holdRoom()
-{
-    const bool first = memoryreserve::failureNotice() < 0;
-    if (!memoryreserve::install())
-        return false;
-    // A thread of Qt's that ran out went on in the room given back; the
-    // window hears of it on its own thread.
-    if (first)
-        connect(new QSocketNotifier(memoryreserve::failureNotice(), QSocketNotifier::Read, qApp),
-                &QSocketNotifier::activated, qApp, [] {
-                    if (memoryreserve::takeFailureNotice()) {
-                        std::fputs("not enough memory: a thread of the program went on in the room held back\n", stderr);
-                        tellHandler(nullptr, QEvent::None, {});
-                    }
-                });
-    return true;
-}
-
 void GuardedApplication::setOutOfMemoryHandler(OutOfMemoryHandler* handler)
 {
     g_handler = handler;
@@ -92,11 +74,6 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
     const QEvent::Type type = event->type();
     const bool window = QThread::currentThread() == thread();
-    // A thread of the program's catches what runs out in its events; on the
-    // window's thread only a step does: Qt's own code goes on in the room.
-    std::optional<memoryreserve::FailureCaught> caught;
-    if (!window)
-        caught.emplace();
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {

@@ -4,8 +4,6 @@
 // the window rolls back the step that failed and tells the user which one it
 // was. Steps mark themselves with a MemoryTaskScope; a guard closer to the
 // failure that rolls back partial state rethrows, so the user hears of it once.
-#include "engine/MemoryReserve.h"
-
 #include <QApplication>
 #include <QEvent>
 #include <QStringList>
@@ -33,7 +31,6 @@ private:
     FailedTask m_mark;
     MemoryTaskScope* m_outer;
     int m_uncaught;
-    memoryreserve::FailureCaught m_caught;
 };
 
 // The mark the last exception unwound on this thread, taken once; else the
@@ -57,8 +54,6 @@ public:
     GuardedApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Holds the room back and puts its rule in force; false without room.
-    static bool holdRoom();
     // Not owned; null leaves only a line on standard error.
     static void setOutOfMemoryHandler(OutOfMemoryHandler* handler);
     static OutOfMemoryHandler* outOfMemoryHandler();

@@ -1,12 +1,9 @@
 #include "engine/MemoryReserve.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
-#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -17,7 +14,6 @@ namespace {
 std::mutex g_lock;
 void* g_room = nullptr; // guarded by g_lock
 size_t g_heapKept = 0;  // guarded by g_lock; 0: the allocator's own threshold
-int g_notice[2] = {-1, -1}; // made under g_lock, before g_installed
 std::atomic<bool> g_installed {false};
 
 void* mapRoom(size_t bytes)
@@ -37,24 +33,11 @@ bool hold(void* room)
     return room != nullptr;
 }
 
-// The header's table: true where the failed allocation is tried again.
-bool triedAgain(size_t bytes)
-{
-    if (!g_installed || bytes > kReserveBytes || t_caught > 0 || !release())
-        return false;
-    // Only a write: the thread may hold any lock of Qt's. A full pipe has it noted already.
-    const char failed = 1;
-    [[maybe_unused]] const ssize_t written = write(g_notice[1], &failed, 1);
-    return true;
-}
-
 } // namespace
 
 bool install()
 {
     const std::lock_guard<std::mutex> lock(g_lock);
-    if (g_notice[1] < 0 && pipe2(g_notice, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
     g_installed = g_room || hold(mapRoom(kReserveBytes));
     return g_installed;
 }
@@ -111,33 +94,4 @@ void keepHeapTop(size_t bytes)
     hold(g_room);
 }
 
-int failureNotice()
-{
-    return g_notice[0];
-}
-
-bool takeFailureNotice()
-{
-    bool noted = false;
-    char buffer[64];
-    while (g_notice[0] >= 0 && read(g_notice[0], buffer, sizeof buffer) > 0)
-        noted = true;
-    return noted;
-}
-
 } // namespace memoryreserve
-
-// Every `new` passes here (new[] and the nothrow forms call it). Weak: a
-// test that fails allocations on purpose brings its own; a sanitizer pairs
-// each new with its own delete.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-__attribute__((weak)) void* operator new(std::size_t bytes)
-{
-    for (;;) {
-        if (void* block = std::malloc(bytes ? bytes : 1))
-            return block;
-        if (!memoryreserve::triedAgain(bytes))
-            throw std::bad_alloc();
-    }
-}
-#endif

@@ -1,6 +1,5 @@
 #include "engine/TeamThread.h"
 
-#include "engine/MemoryReserve.h"
 #include "engine/ParallelTeam.h"
 
 #include <utility>
@@ -55,7 +54,6 @@ void TeamThread::loop()
             m_work.pop_front();
         }
         // The work's future keeps what it throws, for the caller to hear of.
-        const memoryreserve::FailureCaught caught;
         work();
     }
 }

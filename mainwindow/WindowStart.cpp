@@ -1,7 +1,7 @@
 #include "mainwindow/WindowStart.h"
 
 #include "dialogs/MessagePresenter.h"
-#include "dialogs/OutOfMemoryGuard.h"
+#include "engine/MemoryReserve.h"
 #include "mainwindow/morvaP.h"
 #include "resources/AppResources.h"
 
@@ -84,7 +84,7 @@ std::unique_ptr<morvaP> startWindow()
     try {
         if (memoryreserve::hasRoom(kRoomToStart)) {
             std::unique_ptr<morvaP> window = makeWindow(told, noGraphics);
-            if (window && GuardedApplication::holdRoom())
+            if (window && memoryreserve::install())
                 return window;
         }
         if (!told) {

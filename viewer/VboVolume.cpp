@@ -1,6 +1,5 @@
 #include "viewer/VboVolume.h"
 
-#include "engine/MemoryReserve.h"
 #include "model/HugePages.h"
 #include "model/zoltVolume.h"
 #include "viewer/PickingColor.h"
@@ -435,7 +434,6 @@ bool VboVolume::createBuffers()
     bool made = false;
     try {
         // A step of the program's own: run out, it fails and the model stays off the plate.
-        const memoryreserve::FailureCaught upload;
         const std::vector<QVector3D> pts = getPtsAfterScale_fromParent();
         made = bytes >= kOwnMemoryFrom && isSoftwareRenderer(context) ? uploadFromOwnMemory(context, pts, bytes, radius)
                                                                       : uploadMapped(pts, bytes, radius);

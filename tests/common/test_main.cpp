@@ -10,6 +10,7 @@
 #ifdef TEST_MAIN_GUI
 #include "dialogs/OutOfMemoryGuard.h"
 #include "dialogs/WindowFont.h"
+#include "engine/MemoryReserve.h"
 #include "resources/AppResources.h"
 
 // The program's own application object: windows under test meet memory
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
 #ifdef TEST_MAIN_GUI
     initAppResources();
     // As the program holds it once its window stands.
-    GuardedApplication::holdRoom();
+    memoryreserve::install();
     // Windows under test look as the program shows them.
     windowfont::useForApplication();
 #endif

@@ -1,6 +1,6 @@
-// The rule for an allocation that fails once the room is held back, row by
-// row of the table in MemoryReserve.h, each under a real cap on the address
-// space in a child process of its own.
+// An allocation that fails once the room is held back throws at once, on any
+// thread, and leaves the room for the window to give back as it tells; each
+// case under a real cap on the address space in a child process of its own.
 #include "common/AddressSpaceCap.h"
 #include "common/TestSupport.h"
 #include "engine/MemoryReserve.h"
@@ -12,18 +12,10 @@
 
 namespace {
 
-// The main thread stands for the window's: a step there catches as a worker does.
-enum class Where { PlainThread, CaughtThread, WindowStep, WindowOutsideStep };
-
 struct RuleCase {
     const char* name;
-    Where where;
+    bool onPlainThread; // else the main thread, standing for the window's
     size_t bytes;
-    bool roomGivenFirst; // another failure took the room already
-    // What the rule does.
-    bool throws;
-    bool heldAfter;
-    bool noticed;
 };
 
 void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
@@ -33,34 +25,25 @@ constexpr size_t kTiB = size_t(1) << 40;
 constexpr size_t kFitsTheRoom = size_t(128) << 20;
 
 const RuleCase kCases[] = {
-    {"impossible_on_a_plain_thread", Where::PlainThread, kTiB, false, true, true, false},
-    {"impossible_in_a_step", Where::WindowStep, kTiB, false, true, true, false},
-    {"plain_thread", Where::PlainThread, kFitsTheRoom, false, false, false, true},
-    {"plain_thread_room_gone", Where::PlainThread, kFitsTheRoom, true, true, false, false},
-    {"thread_that_catches", Where::CaughtThread, kFitsTheRoom, false, true, true, false},
-    // Kept for the window to give back as it tells: the step's unwinding frees first.
-    {"window_step", Where::WindowStep, kFitsTheRoom, false, true, true, false},
-    {"window_outside_a_step", Where::WindowOutsideStep, kFitsTheRoom, false, false, false, true},
+    {"impossible_on_a_plain_thread", true, kTiB},
+    {"impossible_on_the_main_thread", false, kTiB},
+    {"plain_thread", true, kFitsTheRoom},
+    {"main_thread", false, kFitsTheRoom},
 };
 
 // One allocation of `bytes` under a cap that leaves 64 MiB; true when it threw.
-bool allocateUnderCap(size_t bytes, bool caught)
+bool allocateUnderCap(size_t bytes)
 {
-    const memoryreserve::FailureCaught* catches = caught ? new memoryreserve::FailureCaught : nullptr;
-    bool threw = false;
-    {
-        const testsupport::AddressSpaceCap cap(testsupport::mappedBytes() + (rlim_t(64) << 20));
-        EXPECT_TRUE(cap.set());
-        try {
-            char* block = new char[bytes];
-            block[bytes - 1] = 1;
-            delete[] block;
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
+    const testsupport::AddressSpaceCap cap(testsupport::mappedBytes() + (rlim_t(64) << 20));
+    EXPECT_TRUE(cap.set());
+    try {
+        char* block = new char[bytes];
+        block[bytes - 1] = 1;
+        delete[] block;
+    } catch (const std::bad_alloc&) {
+        return true;
     }
-    delete catches;
-    return threw;
+    return false;
 }
 
 class MemoryRule : public ::testing::TestWithParam<RuleCase> {};
@@ -74,21 +57,18 @@ TEST_P(MemoryRule, FollowsTheTable)
     }
     ASSERT_TRUE(memoryreserve::install());
     ASSERT_TRUE(memoryreserve::held());
-    if (c.roomGivenFirst) {
-        ASSERT_TRUE(memoryreserve::release());
-    }
     bool threw = false;
     const auto start = std::chrono::steady_clock::now();
-    if (c.where == Where::PlainThread || c.where == Where::CaughtThread) {
-        std::thread plain([&] { threw = allocateUnderCap(c.bytes, c.where == Where::CaughtThread); });
+    if (c.onPlainThread) {
+        std::thread plain([&] { threw = allocateUnderCap(c.bytes); });
         plain.join();
     } else {
-        threw = allocateUnderCap(c.bytes, c.where == Where::WindowStep);
+        threw = allocateUnderCap(c.bytes);
     }
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(threw, c.throws);
-    EXPECT_EQ(memoryreserve::held(), c.heldAfter);
-    EXPECT_EQ(memoryreserve::takeFailureNotice(), c.noticed);
+    // The room stays for the window's guard to give back as it tells.
+    EXPECT_TRUE(threw);
+    EXPECT_TRUE(memoryreserve::held());
     // Nothing waits inside an allocation: a failure that once waited 10 s
     // for room ends here at once. Only a hang guard, far above any busy run.
     EXPECT_LT(took, std::chrono::seconds(5));

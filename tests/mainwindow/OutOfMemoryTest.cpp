@@ -118,18 +118,6 @@ private:
     QDeadlineTimer m_deadline {QDeadlineTimer::Forever};
 };
 
-// A thread the step started, ended before the window goes.
-std::unique_ptr<QThread> g_qtThread;
-
-// Runs `work` on a QThread, ended before the window hears of it: what it
-// took is back for the plate.
-void onAThreadOfQts(std::function<void()> work)
-{
-    g_qtThread.reset(QThread::create(std::move(work)));
-    g_qtThread->start();
-    g_qtThread->wait(120000);
-}
-
 // Set where a step that may finish has ended.
 bool g_stepEnded = false;
 
@@ -441,15 +429,6 @@ const MemoryCase kCases[] = {
          ASSERT_TRUE(w.loadModelFile(g_bigModel));
      },
      [](morvaP& w) { viewerOf(w)->setUpdatesEnabled(true); }, false, 1, 1, 48, drawnAgainOnceMemoryIsBack},
-    // A thread of Qt's own, where nothing catches a failure, runs out.
-    {"qt_thread", "MainMsg_StepOutOfMemory", 300, {},
-     [](morvaP&) {
-         onAThreadOfQts([] {
-             std::vector<char> room(size_t(96) << 20);
-             room.back() = 1;
-         });
-     },
-     true, 2, 1, 64},
     // The file dialogs start threads of Qt's own, and the toolkit draws them
     // on the window's thread outside any step: the step checks for room
     // before it opens one; MiB over the mapped size.
@@ -512,9 +491,6 @@ void OutOfMemoryStep::runHere()
         c.step(*window);
         // The step's own end (its message) is what is waited for; the clock is a hang guard.
         QTRY_VERIFY_WITH_TIMEOUT(!presenter.messages.empty() || (c.mayFinish && g_stepEnded), 120000);
-        if (g_qtThread) {
-            ASSERT_TRUE(g_qtThread->wait(120000));
-        }
         QCoreApplication::processEvents();
         // The plate is drawn again (a model the view could not draw is not
         // tried again at every paint), the cap still on.
