@@ -1,6 +1,5 @@
 #include "engine/MemoryReserve.h"
 
-#include <atomic>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
@@ -13,8 +12,7 @@ namespace {
 
 std::mutex g_lock;
 void* g_room = nullptr; // guarded by g_lock
-size_t g_heapKept = 0;  // guarded by g_lock; 0: the allocator's own threshold
-std::atomic<bool> g_installed {false};
+bool g_installed = false; // guarded by g_lock
 
 void* mapRoom(size_t bytes)
 {
@@ -22,23 +20,14 @@ void* mapRoom(size_t bytes)
     return room == MAP_FAILED ? nullptr : room;
 }
 
-// Under g_lock: the room held from `room`; the heaps' tops kept but while it is given back.
-bool hold(void* room)
-{
-    g_room = room;
-#ifdef __GLIBC__
-    if (g_heapKept)
-        mallopt(M_TRIM_THRESHOLD, int(room || !g_installed ? g_heapKept : 128 * 1024));
-#endif
-    return room != nullptr;
-}
-
 } // namespace
 
 bool install()
 {
     const std::lock_guard<std::mutex> lock(g_lock);
-    g_installed = g_room || hold(mapRoom(kReserveBytes));
+    if (!g_room)
+        g_room = mapRoom(kReserveBytes);
+    g_installed = g_room != nullptr;
     return g_installed;
 }
 
@@ -48,7 +37,8 @@ bool release()
     if (!g_room)
         return false;
     munmap(g_room, kReserveBytes);
-    return !hold(nullptr);
+    g_room = nullptr;
+    return true;
 }
 
 bool retake()
@@ -64,7 +54,8 @@ bool retake()
     char* twice = static_cast<char*>(mapRoom(2 * kReserveBytes));
     if (twice)
         munmap(twice + kReserveBytes, kReserveBytes);
-    return hold(twice);
+    g_room = twice;
+    return twice != nullptr;
 }
 
 bool held()
@@ -85,13 +76,6 @@ void needRoom(size_t bytes)
 {
     if (!hasRoom(bytes))
         throw std::bad_alloc();
-}
-
-void keepHeapTop(size_t bytes)
-{
-    const std::lock_guard<std::mutex> lock(g_lock);
-    g_heapKept = bytes;
-    hold(g_room);
 }
 
 } // namespace memoryreserve

@@ -30,7 +30,5 @@ bool held();
 bool hasRoom(size_t bytes);
 // Throws std::bad_alloc without `bytes` free: the step fails as one that ran out.
 void needRoom(size_t bytes = kRoomForQtWork);
-// Free memory at the heaps' tops, up to `bytes`, stays mapped while the room is held.
-void keepHeapTop(size_t bytes);
 
 } // namespace memoryreserve

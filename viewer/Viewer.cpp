@@ -27,6 +27,9 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 Viewer::Viewer(QWidget* parent)
     : QGLViewer(parent)
@@ -213,7 +216,9 @@ void Viewer::keepFrameMemory()
     // heap, it is simply used again.
     static bool kept = false;
     if (!kept && isSoftwareRenderer(QOpenGLContext::currentContext())) {
-        memoryreserve::keepHeapTop(size_t(256) << 20);
+#ifdef __GLIBC__
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
         kept = true;
     }
 }
