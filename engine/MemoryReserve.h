@@ -3,14 +3,14 @@
 // run out under a cap (ulimit -v): unwinding the failed step, drawing the
 // plate, telling the user.
 //
-// | where `new` fails                         | then                                        |
-// |-------------------------------------------|---------------------------------------------|
-// | a step on the window's thread             | bad_alloc; the event loop's guard undoes it,|
-// |                                           | gives the room back once and tells the user |
-// | a worker (its future, a region's guard)   | carried to the window's thread, as above    |
-// | a thread of Qt's, working for a step      | not started: the step checks room first     |
+// | where an allocation fails               | then                                         |
+// |-----------------------------------------|----------------------------------------------|
+// | on the window's thread, in an event     | bad_alloc; the event loop's guard undoes the |
+// | (a marked step names itself)            | step, gives the room back, tells the user    |
+// | in a worker (its future, a region guard)| carried to the window's thread, as above     |
+// | on a thread of Qt's, working for a step | not started: the step checks room first      |
 //
-// The next step takes the room again.
+// The room is given back once, by the window as it tells; the next step takes it again.
 #include <cstddef>
 
 namespace memoryreserve {

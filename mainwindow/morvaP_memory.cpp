@@ -53,7 +53,7 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
 
 void morvaP::tellOutOfMemory(MemoryTask task, const QStringList& args)
 {
-    // The one place the window gives the room back, as soon as it hears: what
+    // The one place the room is given back, as soon as the window hears: what
     // runs until the message shows (the step's end, its undo, the frames drawn
     // meanwhile and behind the message) needs it. The next step takes it again.
     memoryreserve::release();

@@ -294,8 +294,8 @@ struct MemoryCase {
     // loop's order); the step's own message may follow it.
     const char* frameFirst = nullptr;
     // The step may find room and finish without a message (a file dialog
-    // whose threads of Qt's ran out in the room given back, or found room in
-    // the heaps): it ends when g_stepEnded is set, and tells at most once.
+    // whose threads of Qt's found room in the heaps): it ends when
+    // g_stepEnded is set, and tells at most once.
     bool mayFinish = false;
 };
 
