@@ -4,7 +4,6 @@
 // failure (an allocation that failed, most often) and raises the stop flag so
 // the other threads finish soon; once the region has ended, the thread that
 // opened it calls rethrow() and the failure goes on as if thrown there.
-
 #include <atomic>
 #include <exception>
 #include <mutex>
