@@ -221,7 +221,12 @@ bool morvaP::readModelFile(const QString& path, std::vector<zoltVolume>& models)
                 wait.quit();
         };
         connect(&read, &ModelRead::ended, &wait, lookEnded);
-        connect(dialog.get(), &QProgressDialog::canceled, &wait, &QEventLoop::quit);
+        // The read stops as Cancel is handled, not once the loop has handed
+        // out what else was queued with it (a frame of the plate).
+        connect(dialog.get(), &QProgressDialog::canceled, &wait, [&] {
+            read.abandon();
+            wait.quit();
+        });
         // A read whose end could not be told (memory ran out telling it) is
         // still seen.
         QTimer look;

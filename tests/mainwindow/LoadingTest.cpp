@@ -16,6 +16,7 @@
 #include "mainwindow/ProgressDialog.h"
 #include "viewer/Viewer.h"
 
+#include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <cstdio>
 #include <iterator>
@@ -447,9 +449,16 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
             testsupport::saveShot(progress, QString("cancel-%1").arg(c.name), "loading");
             readAtPress = testsupport::bytesReadSoFar();
             // Counted from when the window handles the press: until then the
-            // read goes on by right, for as long as the X server takes.
-            QObject::connect(progress, &QProgressDialog::canceled,
-                             [&readAtCancel] { readAtCancel = testsupport::bytesReadSoFar(); });
+            // read goes on by right, for as long as the X server takes. The
+            // window is then held, as a frame drawn before its loop returns
+            // would hold it, until the read has ended or gone on too far.
+            QObject::connect(progress, &QProgressDialog::canceled, [&readAtCancel] {
+                readAtCancel = testsupport::bytesReadSoFar();
+                QDeadlineTimer hangGuard(120000);
+                while (ModelRead::reading() > 0 && testsupport::bytesReadSoFar() - readAtCancel < 9 * 1000 * 1000
+                       && !hangGuard.hasExpired())
+                    QThread::msleep(1);
+            });
             windowinput::clickThroughWindow(progress->findChild<QPushButton*>());
         }
     });
