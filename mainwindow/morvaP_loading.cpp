@@ -222,7 +222,9 @@ bool morvaP::readModelFile(const QString& path, std::vector<zoltVolume>& models)
         };
         connect(&read, &ModelRead::ended, &wait, lookEnded);
         // The read stops as Cancel is handled, not once the loop has handed
-        // out what else was queued with it (a frame of the plate).
+        // out what else was queued with it (a frame of the plate). Only while
+        // the loop stands: closing the dialog below emits canceled too, and
+        // must not let go of a read that ended.
         connect(dialog.get(), &QProgressDialog::canceled, &wait, [&] {
             read.abandon();
             wait.quit();
