@@ -1,9 +1,7 @@
 #pragma once
-// Memory that runs out in any event handler must not end the program: the
-// application object catches std::bad_alloc where it hands events out, and
-// the window rolls back the step that failed and tells the user which one it
-// was. Steps mark themselves with a MemoryTaskScope; a guard closer to the
-// failure that rolls back partial state rethrows, so the user hears of it once.
+// Memory that runs out in an event handler does not end the program: the
+// application object catches std::bad_alloc where it hands events out, and the
+// window undoes the step, named by its MemoryTaskScope, and tells the user once.
 #include <QApplication>
 #include <QEvent>
 #include <QStringList>
@@ -16,8 +14,7 @@ struct FailedTask {
     QStringList args; // what the message names, e.g. the file being loaded
 };
 
-// Marks a step of the window's thread. When an exception unwinds it, the
-// innermost mark is kept for the guard that catches the exception.
+// Marks a step of the window's thread; an exception keeps the innermost mark it unwinds.
 class MemoryTaskScope {
 public:
     explicit MemoryTaskScope(MemoryTask task, QStringList args = {});
@@ -26,22 +23,18 @@ public:
     MemoryTaskScope& operator=(const MemoryTaskScope&) = delete;
 
 private:
-    friend FailedTask takeFailedTask();
+    friend class GuardedApplication; // takes the mark
 
     FailedTask m_mark;
     MemoryTaskScope* m_outer;
     int m_uncaught;
 };
 
-// The mark the last exception unwound on this thread, taken once; else the
-// step still open on it, whose own loop handed out the failed event; else Unmarked.
-FailedTask takeFailedTask();
-
 // A step's mark is open on this thread: its own loop or dialog runs the events.
 bool stepRunning();
 
-// The window's side of the guard, called on its thread after the failed
-// handler has unwound. `receiver` may be gone: compare it, never use it.
+// The window's side, called on its thread once the failed handler has
+// unwound. `receiver` may be gone: compare it, never use it.
 class OutOfMemoryHandler {
 public:
     virtual ~OutOfMemoryHandler() = default;

@@ -1,18 +1,15 @@
 #include "engine/MemoryReserve.h"
 
+#include <malloc.h>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace memoryreserve {
 namespace {
 
 std::mutex g_lock;
 void* g_room = nullptr; // guarded by g_lock
-bool g_installed = false; // guarded by g_lock
 
 void* mapRoom(size_t bytes)
 {
@@ -27,28 +24,23 @@ bool install()
     const std::lock_guard<std::mutex> lock(g_lock);
     if (!g_room)
         g_room = mapRoom(kReserveBytes);
-    g_installed = g_room != nullptr;
-    return g_installed;
+    return g_room != nullptr;
 }
 
-bool release()
+void release()
 {
     const std::lock_guard<std::mutex> lock(g_lock);
-    if (!g_room)
-        return false;
-    munmap(g_room, kReserveBytes);
+    if (g_room)
+        munmap(g_room, kReserveBytes);
     g_room = nullptr;
-    return true;
 }
 
 bool retake()
 {
     const std::lock_guard<std::mutex> lock(g_lock);
-    if (!g_installed || g_room)
-        return g_room != nullptr;
-#ifdef __GLIBC__
+    if (g_room)
+        return true;
     malloc_trim(0); // what the failed step freed at the heaps' tops goes back first
-#endif
     // The failed step's memory may sit in other threads' heaps: without as
     // much again free, the next paint would find no room.
     char* twice = static_cast<char*>(mapRoom(2 * kReserveBytes));
@@ -67,9 +59,7 @@ bool held()
 bool hasRoom(size_t bytes)
 {
     void* room = mapRoom(bytes);
-    if (room)
-        munmap(room, bytes);
-    return room != nullptr;
+    return room && munmap(room, bytes) == 0;
 }
 
 void needRoom(size_t bytes)

@@ -22,8 +22,7 @@ constexpr size_t kRoomForQtWork = size_t(64) << 20;
 
 // Maps the room (address space, never memory); false without it.
 bool install();
-// True when the room was held.
-bool release();
+void release();
 // Takes the room again where as much again stays free.
 bool retake();
 bool held();

@@ -5,9 +5,7 @@
 #include <omp.h>
 #include <pthread.h>
 #include <sys/resource.h>
-#ifdef __GLIBC__
 #include <malloc.h>
-#endif
 
 #include <QSemaphore>
 #include <QThreadPool>
@@ -30,17 +28,14 @@ void keepThreadsSmall()
         pthread_attr_destroy(&attr);
     }
     QThreadPool::globalInstance()->setStackSize(uint(kThreadStackBytes));
-#ifdef __GLIBC__
-    // A heap per core: a region's team allocates without waiting on each
-    // other. Under a cap at most a quarter of it: a full heap where the cap
-    // leaves no aligned 64 MiB maps a page for every small allocation, which
-    // near the cap slowed a start to minutes.
+    // A heap per core, so a team does not wait on one lock; under a cap a
+    // quarter of it at most: where no aligned 64 MiB heap fits, malloc maps a
+    // page per allocation, and near the cap a start took minutes.
     int heaps = omp_get_num_procs();
     rlimit cap {};
     if (getrlimit(RLIMIT_AS, &cap) == 0 && cap.rlim_cur != RLIM_INFINITY)
         heaps = int(std::clamp<rlim_t>(cap.rlim_cur / (kHeapBytes * 4), 1, rlim_t(heaps)));
     mallopt(M_ARENA_MAX, heaps);
-#endif
 }
 
 void makeParallelTeam()

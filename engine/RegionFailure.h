@@ -1,12 +1,10 @@
 #pragma once
 // An exception cannot leave an OpenMP parallel region: the runtime ends the
-// program. Work inside a region runs through guard(), which keeps the first
-// failure (an allocation that failed, most often) and raises the stop flag so
-// the other threads finish soon; once the region has ended, the thread that
-// opened it calls rethrow() and the failure goes on as if thrown there.
+// program. Work in a region runs through guard(), which keeps the first
+// failure and raises the stop flag so the other threads finish soon; after
+// the region, its opener calls rethrow() and the failure goes on from there.
 #include <atomic>
 #include <exception>
-#include <mutex>
 
 namespace engine {
 
@@ -22,10 +20,9 @@ public:
         try {
             work();
         } catch (...) {
-            const std::lock_guard<std::mutex> lock(m_lock);
-            if (!m_first)
+            // The region's end orders this write before rethrow() reads it.
+            if (!m_failed.exchange(true, std::memory_order_acq_rel))
                 m_first = std::current_exception();
-            m_failed.store(true, std::memory_order_release);
             if (m_stop)
                 m_stop->store(true, std::memory_order_relaxed);
         }
@@ -42,7 +39,6 @@ public:
 private:
     std::atomic<bool>* m_stop;
     std::atomic<bool> m_failed {false};
-    std::mutex m_lock;
     std::exception_ptr m_first;
 };
 

@@ -5,7 +5,6 @@
 #include "mainwindow/morvaP.h"
 #include "resources/AppResources.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
@@ -20,11 +19,9 @@ namespace {
 const char* const kMsgStartOutOfMemory = QT_TRANSLATE_NOOP("morvaP", "MainMsg_StartOutOfMemory");
 const char* const kMsgStartNoGraphics = QT_TRANSLATE_NOOP("morvaP", "MainMsg_StartNoGraphics");
 
-// Free before the window is made, or it is not: under a cap of 1.2 GB the
-// window and its first frame took 490 MiB, the frame wants 32 MiB free, and
-// the room held back for a failure is taken once the window stands. With
-// less, the first frame ran out inside the start: at 930 MB a black window
-// and message, at 1 GB a message before the user did anything.
+// Free before the window is made: under a cap of 1.2 GB the window and its
+// first frame took 490 MiB and the frame wants 32 MiB free, then the room is
+// held back. With less, at 930 MB the start showed a black window and message.
 constexpr size_t kRoomToStart = (size_t(512) << 20) + memoryreserve::kReserveBytes;
 
 // The window until its first frame is drawn: the GL contexts of the view and
@@ -72,7 +69,6 @@ void sayCannotStart(bool noGraphics, bool inMessageToo)
         showMessage(nullptr, "morvaP", kMsgStartNoGraphics, MsgError, BtnOk);
     else
         showMessage(nullptr, "morvaP", kMsgStartOutOfMemory, MsgError, BtnOk, {QString::number(capMiB)});
-    QCoreApplication::removeTranslator(&translator);
 }
 
 } // namespace

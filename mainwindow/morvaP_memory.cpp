@@ -29,13 +29,11 @@ constexpr int kStepLookMs = 100;
 void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed)
 {
     MemoryTask task = failed.task;
-    // The view marks nothing itself: what it was doing follows from the event
-    // and the mode. The edit view that cannot be drawn is left as a failed edit.
+    // The view marks nothing: the event and the mode say what it was doing.
     const bool paint = type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::UpdateLater;
     if (task == MemoryTask::Unmarked && receiver && receiver == ui.viewer && (paint || isEditViewerMode()))
         task = isEditViewerMode() ? MemoryTask::SupportEditing : MemoryTask::Drawing;
-    // A load or a slice running its own loop stops there as on Cancel, and
-    // undoes what it did itself once it has ended.
+    // A load or slice in its own loop stops as on Cancel and undoes itself once ended.
     if ((task == MemoryTask::Loading && stepRunning()) || (task == MemoryTask::Slicing && m_sliceWorker)) {
         m_stepRanOut = true;
         if (m_sliceWorker)
@@ -43,9 +41,8 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
         for (QProgressDialog* step : findChildren<QProgressDialog*>(QString(), Qt::FindDirectChildrenOnly))
             emit step->canceled();
     }
-    // What a step that has unwound left goes at once; a step still running
-    // (its own loop, or a frame it drew, handed the failed event out) is
-    // undone once it has ended, not under its feet.
+    // An unwound step is undone now; one still running (its loop, or a frame
+    // it drew, handed the failed event out) once it has ended.
     if (!stepRunning())
         undoFailedStep(task);
     tellOutOfMemory(task, failed.args);
@@ -53,9 +50,8 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
 
 void morvaP::tellOutOfMemory(MemoryTask task, const QStringList& args)
 {
-    // The one place the room is given back, as soon as the window hears: what
-    // runs until the message shows (the step's end, its undo, the frames drawn
-    // meanwhile and behind the message) needs it. The next step takes it again.
+    // The one place the room is given back, as the window hears: the step's
+    // end, its undo and the frames until the message shows need it.
     memoryreserve::release();
     const unsigned bit = 1u << unsigned(task);
     if (m_memoryMessagesPending & bit)
@@ -66,10 +62,9 @@ void morvaP::tellOutOfMemory(MemoryTask task, const QStringList& args)
 
 void morvaP::tellOnceStepsEnd(MemoryTask task, const QStringList& args)
 {
-    // Shown from the event loop: the failed handler may have been a paint,
-    // and a dialog run inside it would draw the window from within its
-    // drawing. Not from a step's own loop under its progress dialog either,
-    // where the step's input blocker leaves the message's OK dead.
+    // Shown from the event loop: a dialog run in a failed paint would draw the
+    // window within its drawing, and in a step's own loop under its progress
+    // dialog the step's input blocker leaves the message's OK dead.
     QTimer::singleShot(stepRunning() ? kStepLookMs : 0, this, [this, task, args] {
         if (stepRunning())
             return tellOnceStepsEnd(task, args);

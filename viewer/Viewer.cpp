@@ -27,9 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
-#ifdef __GLIBC__
 #include <malloc.h>
-#endif
 
 Viewer::Viewer(QWidget* parent)
     : QGLViewer(parent)
@@ -216,9 +214,7 @@ void Viewer::keepFrameMemory()
     // heap, it is simply used again.
     static bool kept = false;
     if (!kept && isSoftwareRenderer(QOpenGLContext::currentContext())) {
-#ifdef __GLIBC__
         mallopt(M_TRIM_THRESHOLD, 256 << 20);
-#endif
         kept = true;
     }
 }
