@@ -13,7 +13,6 @@
 namespace {
 thread_local MemoryTaskScope* t_current = nullptr;
 thread_local std::optional<FailedTask> t_failed;
-OutOfMemoryHandler* g_handler = nullptr;
 } // namespace
 
 MemoryTaskScope::MemoryTaskScope(MemoryTask task, QStringList args)
@@ -44,16 +43,6 @@ GuardedApplication::GuardedApplication(int& argc, char** argv)
 {
 }
 
-void GuardedApplication::setOutOfMemoryHandler(OutOfMemoryHandler* handler)
-{
-    g_handler = handler;
-}
-
-OutOfMemoryHandler* GuardedApplication::outOfMemoryHandler()
-{
-    return g_handler;
-}
-
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -68,8 +57,8 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
         t_failed.reset();
         std::fputs("not enough memory: the step was abandoned\n", stderr);
         try {
-            if (g_handler)
-                g_handler->outOfMemory(receiver, type, failed);
+            if (outOfMemoryHandler)
+                outOfMemoryHandler->outOfMemory(receiver, type, failed);
         } catch (const std::bad_alloc&) {
             // Too short even to tell: the step stays abandoned, the program runs on.
         }

@@ -41,13 +41,11 @@ public:
     virtual void outOfMemory(const QObject* receiver, QEvent::Type type, const FailedTask& failed) = 0;
 };
 
-// The program's application object: QApplication with the guard.
 class GuardedApplication : public QApplication {
 public:
     GuardedApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Not owned; null leaves only a line on standard error.
-    static void setOutOfMemoryHandler(OutOfMemoryHandler* handler);
-    static OutOfMemoryHandler* outOfMemoryHandler();
+    static inline OutOfMemoryHandler* outOfMemoryHandler = nullptr;
 };

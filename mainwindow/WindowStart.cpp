@@ -24,9 +24,8 @@ const char* const kMsgStartNoGraphics = QT_TRANSLATE_NOOP("morvaP", "MainMsg_Sta
 // held back. With less, at 930 MB the start showed a black window and message.
 constexpr size_t kRoomToStart = (size_t(512) << 20) + memoryreserve::kReserveBytes;
 
-// The window until its first frame is drawn: the GL contexts of the view and
-// of the window's own composition are made by then. Null where the window
-// told why itself (`told`) or its view has no context (`noGraphics`).
+// The window once its first frame is drawn, when its GL contexts are made; null
+// where it said why itself (`told`) or its view has no context (`noGraphics`).
 std::unique_ptr<morvaP> makeWindow(bool& told, bool& noGraphics)
 {
     auto window = std::make_unique<morvaP>();

@@ -71,13 +71,13 @@ morvaP::morvaP(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     if (m_startedUp)
         init();
     setConnection();
-    GuardedApplication::setOutOfMemoryHandler(this);
+    GuardedApplication::outOfMemoryHandler = this;
 }
 
 morvaP::~morvaP()
 {
-    if (GuardedApplication::outOfMemoryHandler() == this)
-        GuardedApplication::setOutOfMemoryHandler(nullptr);
+    if (GuardedApplication::outOfMemoryHandler == this)
+        GuardedApplication::outOfMemoryHandler = nullptr;
     endPrintJob();
     stopPrinters();
     // The recent profile may not be writable (a file where its folder belongs, a
