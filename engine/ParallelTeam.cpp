@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <malloc.h>
 #include <omp.h>
 #include <pthread.h>
 #include <sys/resource.h>
-#include <malloc.h>
 
 #include <QSemaphore>
 #include <QThreadPool>

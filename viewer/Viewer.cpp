@@ -26,8 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <new>
 #include <malloc.h>
+#include <new>
 
 Viewer::Viewer(QWidget* parent)
     : QGLViewer(parent)
