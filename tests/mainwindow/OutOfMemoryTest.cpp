@@ -469,6 +469,8 @@ void OutOfMemoryStep::runHere()
     }
     if (c.prepare)
         c.prepare(*window);
+    // A frame the load queued is drawn now, not under the cap: only the step is left to run out.
+    QCoreApplication::processEvents();
     testing::internal::GetCapturedStdout();
     const size_t models = window->plate().volumes.size();
     std::vector<size_t> faces;
