@@ -49,7 +49,7 @@ bool writeSpheres(const QString& path, int n)
         const float c[3] = {float(k % 20) * 12.0f, float(k / 20) * 12.0f, 5.0f};
         appendSphere(out, count, c, 5.0f, 50, 50);
     }
-    std::memcpy(out.data() + 80, &count, 4);
+    out.replace(80, 4, reinterpret_cast<const char*>(&count), 4);
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
 }

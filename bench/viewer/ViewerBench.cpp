@@ -269,7 +269,8 @@ void layerPlate(Scene& scene, int layers)
             const double x0 = 20 + (p % 3) * 70, y0 = 20 + (p / 3) * 70;
             engine::PathG travel;
             travel.type = engine::PATH_TRAVEL;
-            travel.points = {{x0 - 5, y0 - 5, z}, {x0, y0, z}};
+            travel.points.emplace_back(x0 - 5, y0 - 5, z);
+            travel.points.emplace_back(x0, y0, z);
             paths.paths.push_back(travel);
             for (int w = 0; w < 2; ++w) {
                 engine::PathG wall;
