@@ -54,7 +54,7 @@ while [ "$i" -lt "$runs" ]; do
     pid=$!
     sleep "$delay"
     kill -KILL "$pid" 2>/dev/null
-    wait "$pid"
+    wait "$pid" 2>/dev/null
     [ $? -eq 137 ] && killed=$((killed + 1))
     left=$(ls -A "$work/out")
     if [ "$left" = job.gcode ] && [ "$(cat "$work/out/job.gcode")" = "$earlier" ]; then
