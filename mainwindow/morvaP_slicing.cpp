@@ -59,7 +59,7 @@ private:
 // been read: a file that turns out to be no job must cost nothing.
 class GcodeStaging : public ProcessorWindow {
 public:
-    explicit GcodeStaging(Viewer* view) { paths.setView(view); }
+    explicit GcodeStaging(Viewer* view) { view->bindPaths(paths); }
 
     ProgressSink* progressSink() override { return nullptr; }
     void showWarning(const QString&) override {}

@@ -58,27 +58,11 @@ bool MachineProfile::LoadMachineProfile(const char* path, std::string* reason)
 
 bool MachineProfile::readMachineFile(const char* path, bool intoDefaults, std::string* reason)
 {
+    const std::string what = intoDefaults ? std::string(path) + " Default profile" : "Mahcine profile";
     const profiles::ProfileReadResult read =
-        profiles::readProfileGroups(QString::fromUtf8(path), profiles::machineFileRules());
-    if (read.status != profiles::ProfileReadStatus::Ok) {
-        if (read.status == profiles::ProfileReadStatus::Corrupt)
-            std::fprintf(stderr, "%s: refused: %s\n", path, read.reason.c_str());
-        else
-            std::fprintf(stderr, "%s: %s\n", path, read.reason.c_str());
-        if (reason)
-            *reason = read.reason;
-        if (intoDefaults)
-            std::printf("%s Default profile loading failure!!\n\n", path);
-        else
-            std::printf("Mahcine profile loading failure!!\n\n");
-        std::fflush(stdout);
+        profiles::readProfileGroupsTelling(path, profiles::machineFileRules(), what, reason);
+    if (read.status != profiles::ProfileReadStatus::Ok)
         return false;
-    }
-    if (intoDefaults)
-        std::printf("%s Default profile loading complete!!\n\n", path);
-    else
-        std::printf("Mahcine profile loading complete!!\n\n");
-    std::fflush(stdout);
 
     for (size_t i = 0; i < machineCells().size(); ++i) {
         const profiles::ProfileLineNumbers& n = read.groups[i];

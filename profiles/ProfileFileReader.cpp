@@ -148,6 +148,23 @@ ProfileReadResult readProfileGroups(const QString& path, const ProfileFileRules&
     return result;
 }
 
+ProfileReadResult readProfileGroupsTelling(const char* path, const ProfileFileRules& rules, const std::string& what,
+                                           std::string* reason)
+{
+    ProfileReadResult read = readProfileGroups(QString::fromUtf8(path), rules);
+    if (read.status != ProfileReadStatus::Ok) {
+        if (read.status == ProfileReadStatus::Corrupt)
+            std::fprintf(stderr, "%s: refused: %s\n", path, read.reason.c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", path, read.reason.c_str());
+        if (reason)
+            *reason = read.reason;
+    }
+    std::printf("%s loading %s!!\n\n", what.c_str(), read.status == ProfileReadStatus::Ok ? "complete" : "failure");
+    std::fflush(stdout);
+    return read;
+}
+
 bool writeFileAtomically(const char* who, const char* path, const std::string& bytes)
 {
     SafeFileWriter file(QString::fromUtf8(path));

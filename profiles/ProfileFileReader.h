@@ -47,6 +47,12 @@ constexpr qint64 kMaxProfileFileBytes = 1 << 20;
 // byte-order mark at the start are taken as an editor leaves them.
 ProfileReadResult readProfileGroups(const QString& path, const ProfileFileRules& rules);
 
+// readProfileGroups() for a loader: a refused file's reason goes to standard
+// error and into `reason`, and "<what> loading complete!!" or "... failure!!"
+// to standard output, as the loaders have always said.
+ProfileReadResult readProfileGroupsTelling(const char* path, const ProfileFileRules& rules, const std::string& what,
+                                           std::string* reason);
+
 // Writes bytes to path through a temporary file that replaces it only when
 // everything was written; a failure leaves any older file in place and is
 // reported on standard error under `who`.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -361,33 +362,6 @@ bool SafeFileWriter::nameTemporary()
     return false;
 }
 
-bool SafeFileWriter::renameTemporary()
-{
-    const int folder = m_place.folder();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray to = temporaryName(m_place.name());
-        const int slot = registerNamed(folder, to);
-        // Never over a file someone else made meanwhile.
-        int renamed = ::renameat2(folder, m_temporary.constData(), folder, to.constData(), RENAME_NOREPLACE);
-        if (renamed != 0 && errno == EINVAL)
-            renamed = ::renameat(folder, m_temporary.constData(), folder, to.constData());
-        const int error = errno;
-        if (renamed == 0) {
-            unregisterNamed(m_registered);
-            m_registered = slot;
-            m_temporary = to;
-            return true;
-        }
-        unregisterNamed(slot);
-        if (error != EEXIST) {
-            errno = error;
-            break;
-        }
-    }
-    fail(QStringLiteral("cannot rename a file beside %1: %2").arg(path(), lastError()));
-    return false;
-}
-
 bool SafeFileWriter::tryFolder(const FilePlace& place, QString* error)
 {
     SafeFileWriter probe(place);
@@ -396,11 +370,50 @@ bool SafeFileWriter::tryFolder(const FilePlace& place, QString* error)
     if (!ok)
         probe.fail(why);
     else if (probe.m_place.openDescriptor() < 0)
-        ok = probe.openTemporary(0600, false) && probe.nameTemporary() && probe.renameTemporary();
+        ok = probe.tryReplacing() && probe.tryCreating();
     probe.cancel();
     if (!ok && error)
         *error = probe.errorString();
     return ok;
+}
+
+bool SafeFileWriter::tryCreating()
+{
+    const int folder = m_place.folder();
+    // An unnamed file is a real create (mode, read-only mount, immutable
+    // flag, full disk, a server's or a security module's refusal) that gives
+    // no name and leaves nothing, whatever ends the program.
+    m_fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (m_fd >= 0)
+        return true;
+    if (noUnnamedFiles(errno)) {
+        // No unnamed files here, and a named one is a trace a kill leaves:
+        // the kernel's own answer for a create, without making one. What only
+        // a create shows (a full disk, a server's refusal) fails the commit,
+        // which leaves the old file.
+        if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0)
+            return true;
+    }
+    fail(QStringLiteral("cannot create a file beside %1: %2").arg(path(), lastError()));
+    return false;
+}
+
+bool SafeFileWriter::tryReplacing()
+{
+    // The commit renames the file into place: a folder whose files can be
+    // neither renamed nor removed takes the temporary, then keeps it.
+    struct statx folder {};
+    if (::statx(m_place.folder(), "", AT_EMPTY_PATH, 0, &folder) != 0)
+        return true;
+    const auto flagged = [&](uint64_t attribute) {
+        return (folder.stx_attributes_mask & attribute) && (folder.stx_attributes & attribute);
+    };
+    if (flagged(STATX_ATTR_IMMUTABLE))
+        fail(QStringLiteral("the folder of %1 is immutable").arg(path()));
+    else if (flagged(STATX_ATTR_APPEND))
+        fail(QStringLiteral("the folder of %1 is append-only: a file in it can be neither renamed nor removed")
+                 .arg(path()));
+    return !m_failed;
 }
 
 bool SafeFileWriter::commitReplacing(const std::atomic<bool>* stop)

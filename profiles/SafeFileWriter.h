@@ -46,10 +46,12 @@ public:
     QString errorString() const { return m_error; }
     QString path() const { return m_place.path(); }
 
-    // Creates a file beside the place, names it, renames it and removes it:
-    // a folder that would refuse the file at its commit (read-only, not the
-    // user's, immutable) refuses now, before the work that makes the file.
-    // What stands at the place is not touched. True for a descriptor place.
+    // Whether the folder would take the file at its commit, told before the
+    // work that makes it: a folder read-only, not the user's, immutable or
+    // append-only refuses now. Nothing in the folder gets a name or changes,
+    // its times included, whatever ends the program meanwhile: the create is
+    // an unnamed file, or where the file system has none the kernel's access
+    // check alone. True for a descriptor place.
     static bool tryFolder(const FilePlace& place, QString* error);
 
     // Removes the named temporary files of every writer in the process. System
@@ -62,7 +64,8 @@ private:
     bool openDescriptor();
     bool openTemporary(mode_t mode, bool exactMode);
     bool nameTemporary();
-    bool renameTemporary();
+    bool tryCreating();
+    bool tryReplacing();
     bool commitThrough();
     bool commitReplacing(const std::atomic<bool>* stop);
     void dropTemporary();

@@ -220,21 +220,10 @@ bool SliceProfile::LoadSliceProfile(const char* path, std::string* reason)
 
 bool SliceProfile::readProfileFile(const char* path, bool intoDefaults, std::string* reason)
 {
-    const profiles::ProfileReadResult read =
-        profiles::readProfileGroups(QString::fromUtf8(path), profiles::sliceProfileRules());
-    if (read.status != profiles::ProfileReadStatus::Ok) {
-        if (read.status == profiles::ProfileReadStatus::Corrupt)
-            std::fprintf(stderr, "%s: refused: %s\n", path, read.reason.c_str());
-        else
-            std::fprintf(stderr, "%s: %s\n", path, read.reason.c_str());
-        if (reason)
-            *reason = read.reason;
-        std::printf("%s Default profile loading failure!!\n\n", path);
-        std::fflush(stdout);
+    const profiles::ProfileReadResult read = profiles::readProfileGroupsTelling(
+        path, profiles::sliceProfileRules(), std::string(path) + " Default profile", reason);
+    if (read.status != profiles::ProfileReadStatus::Ok)
         return false;
-    }
-    std::printf("%s Default profile loading complete!!\n\n", path);
-    std::fflush(stdout);
 
     for (size_t i = 0; i < fileOrder().size(); ++i) {
         const CellRow& row = *fileOrder()[i];

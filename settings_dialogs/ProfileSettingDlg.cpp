@@ -18,13 +18,19 @@
 #include <type_traits>
 #include <variant>
 
-namespace {
-
-using CellRef = std::variant<ProfileDataD SliceProfile::*, ProfileDataI SliceProfile::*, ProfileDataB SliceProfile::*>;
-
+// Named: the field rows, a type the header declares, hold them.
+namespace profile_setting_fields {
 enum class Kind { Decimal, Integer, Temperature, Check, CheckInt, Index };
 // What the field check does after a line edit finished editing.
 enum class Check { None, Clamp, ChangeNotice, Unit, UnitAdvice, Advice };
+} // namespace profile_setting_fields
+
+using profile_setting_fields::Check;
+using profile_setting_fields::Kind;
+
+namespace {
+
+using CellRef = std::variant<ProfileDataD SliceProfile::*, ProfileDataI SliceProfile::*, ProfileDataB SliceProfile::*>;
 
 const char* const kMaterialFiles[] = {
     "profile_setting_value_PLA.ini", "profile_setting_value_ABS.ini", "profile_setting_value_WOOD.ini",

@@ -1,5 +1,4 @@
 #include "viewer/VboPath.h"
-#include "viewer/Viewer.h"
 
 #include <GL/gl.h>
 #include <QOpenGLContext>
@@ -244,13 +243,9 @@ VboPath::~VboPath()
 
 bool VboPath::makeViewCurrent()
 {
-    if (!m_view)
+    if (!m_makeCurrent)
         return QOpenGLContext::currentContext() != nullptr;
-    if (!m_view->context())
-        return false;
-    if (QOpenGLContext::currentContext() != m_view->context())
-        m_view->makeCurrent(Viewer::Pass::NoDrawing);
-    return true;
+    return m_makeCurrent();
 }
 
 void VboPath::update(engine::GCodeExport& exporter)

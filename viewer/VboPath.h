@@ -6,10 +6,9 @@
 
 #include <QOpenGLBuffer>
 #include <QVector3D>
+#include <functional>
 #include <memory>
 #include <vector>
-
-class Viewer;
 
 // Where each kind of path lies in one layer's vertex list. Segment kinds are
 // drawn as separate lines; skirt and wall runs as line strips, consecutive runs
@@ -84,8 +83,9 @@ public:
     VboPath(const VboPath&) = delete;
     VboPath& operator=(const VboPath&) = delete;
 
-    // The widget whose context holds the buffers; made current for uploads and clears.
-    void setView(Viewer* view) { m_view = view; }
+    // Makes the context that holds the buffers current for uploads and clears;
+    // false while there is none yet. Unset, whatever context is current serves.
+    void setMakeCurrent(std::function<bool()> makeCurrent) { m_makeCurrent = std::move(makeCurrent); }
 
     void update(engine::GCodeExport& exporter);
     void update(const engine::LayerPathG& paths);
@@ -126,7 +126,7 @@ private:
     QVector3D m_colors[ColorCount];
     std::vector<std::unique_ptr<VboLayer>> m_layers;
     bool m_showTravel = true;
-    Viewer* m_view = nullptr;
+    std::function<bool()> m_makeCurrent;
     unsigned long long m_stamp = 0;
 };
 

@@ -34,11 +34,22 @@ Viewer::Viewer(QWidget* parent)
 {
     setMouseTracking(true);
     setToggleAll(false);
-    m_paths.setView(this);
+    bindPaths(m_paths);
     m_wheelTurning.setSingleShot(true);
     m_wheelTurning.setInterval(250);
     // The still view after the wheel rests draws every layer again.
     connect(&m_wheelTurning, &QTimer::timeout, this, [this] { update(); });
+}
+
+void Viewer::bindPaths(VboPath& paths)
+{
+    paths.setMakeCurrent([this] {
+        if (!context())
+            return false;
+        if (QOpenGLContext::currentContext() != context())
+            makeCurrent(Pass::NoDrawing);
+        return true;
+    });
 }
 
 Viewer::~Viewer()

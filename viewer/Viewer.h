@@ -62,6 +62,8 @@ public:
 
     // Layer paths and the support edit plane.
     VboPath& layerPaths() { return m_paths; }
+    // Layer paths whose buffers live in this view's context: it is made current for their uploads and clears.
+    void bindPaths(VboPath& paths);
     VboEditPlane& editPlane() { return m_editPlane; }
     // The view's context made current for GL work outside its paint. A pass
     // that draws checks for room first, as the paint does: the software

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <csignal>
@@ -24,6 +25,7 @@
 #include <poll.h>
 #include <string>
 #include <linux/capability.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -584,12 +586,17 @@ protected:
         testsupport::writeFile(out, earlier);
         return out;
     }
+    // Set in the environment of every run start() starts.
+    std::map<QString, QString> environment;
+
     void start(QProcess& run, const QStringList& args, int threads = 8,
                const QString& program = testsupport::binDir() + "/slice_bench")
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", temp.path());
         env.insert("OMP_NUM_THREADS", QString::number(threads));
+        for (const auto& [name, value] : environment)
+            env.insert(name, value);
         run.setProcessEnvironment(env);
         run.start(program, args);
         ASSERT_TRUE(run.waitForStarted(60000)) << run.errorString().toStdString();
@@ -1157,6 +1164,12 @@ public:
     bool startTo(const char* step, const QString& program, const QStringList& args, const QString& tmp,
                  const std::map<QString, QString>& hold)
     {
+        return startHeld(program, args, tmp, hold) && reached(step);
+    }
+    // Starts `program` held as startTo() does; the steps it stands at come by nextStep().
+    bool startHeld(const QString& program, const QStringList& args, const QString& tmp,
+                   const std::map<QString, QString>& hold)
+    {
         if (!m_ready)
             return false;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -1167,10 +1180,18 @@ public:
             env.insert(name, value);
         setProcessEnvironment(env);
         start(program, args);
-        return waitForStarted(60000) && reached(step);
+        return waitForStarted(60000);
     }
     // Waits until the run stands at `step`; false when it ended first.
     bool reached(const char* step)
+    {
+        for (std::string line; !(line = nextStep()).empty();)
+            if (line == step)
+                return true;
+        return false;
+    }
+    // The next step the run stands at; empty when it ended first.
+    std::string nextStep()
     {
         std::string line;
         const QDeadlineTimer patience(300000); // only a hang is that slow
@@ -1180,16 +1201,12 @@ public:
                 continue;
             char c;
             if (::read(m_ends[0], &c, 1) != 1)
-                return false;
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            if (line == step)
-                return true;
-            line.clear();
+                return {};
+            if (c == '\n')
+                return line;
+            line += c;
         }
-        return false;
+        return {};
     }
     void letGo()
     {
@@ -1429,6 +1446,10 @@ TEST_F(SliceBenchOutputs, GoWhereTheyPoint)
         {"/proc/self/fd/6 on a removed file", "/proc/self/fd/6", Removed, dir.filePath("c.gcode"), 6},
         {"/proc/thread-self/fd/4 with 4>f", "/proc/thread-self/fd/4", Truncate, dir.filePath("f.gcode"), 4},
         {"/dev/fd/7 into a pipe", "/dev/fd/7", Pipe, {}, 7},
+        // Numbers of two digits and more, as a shell's 12>>f or a program's own gives them.
+        {"/dev/fd/12 with 12>>f", "/dev/fd/12", Append, dir.filePath("f.gcode"), 12},
+        {"/proc/self/fd/10/ into a pipe", "/proc/self/fd/10/", Pipe, {}, 10},
+        {"/dev/fd/123 with 123>f", "/dev/fd/123", Truncate, dir.filePath("f.gcode"), 123},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1519,6 +1540,7 @@ TEST_F(SliceBenchOutputs, ADescriptorTheRuleRefusesIsToldWhy)
         {"/dev/stdout >> the model", "/dev/stdout", 1, cube, "is the input " + cube.toStdString()},
         {"/dev/fd/3 with 3>> the model", "/dev/fd/3", 3, cube, "is the input " + cube.toStdString()},
         {"/proc/self/fd/6/ with 6>> the model", "/proc/self/fd/6/", 6, cube, "is the input " + cube.toStdString()},
+        {"/dev/fd/11 with 11>> the model", "/dev/fd/11", 11, cube, "is the input " + cube.toStdString()},
         {"another process's descriptor on f", others, -1, {}, another},
         {"another process's descriptor on f, a trailing slash", others + "/", -1, {}, another},
         {"a descriptor the run was not given", "/dev/fd/200", -1, {},
@@ -1554,11 +1576,12 @@ TEST_F(SliceBenchOutputs, ADescriptorTheRuleRefusesIsToldWhy)
     }
 }
 
-// The ways an output folder comes to take no new file, each stopping root too.
+// The ways an output folder comes to take no new job, each stopping root too.
 struct UnwritableFolder {
     const char* name;
-    enum { Mode, ReadOnlyMount, Immutable } how;
-    bool earlier; // a job from before stands at the output
+    enum { Mode, ReadOnlyMount, Immutable, AppendOnly } how;
+    bool earlier;                // a job from before stands at the output
+    bool noUnnamedFiles = false; // the file system has no O_TMPFILE
 };
 
 void PrintTo(const UnwritableFolder& c, std::ostream* os) { *os << c.name; }
@@ -1579,12 +1602,12 @@ protected:
 class SliceBenchUnwritableFolder : public SliceBenchEnds, public ::testing::WithParamInterface<UnwritableFolder> {
 protected:
     QString folder;
-    bool immutable = false;
+    QString attribute; // the one set on the folder, "i" or "a"
 
     void TearDown() override
     {
-        if (immutable)
-            QProcess::execute("chattr", {"-i", folder});
+        if (!attribute.isEmpty())
+            QProcess::execute("chattr", {"-" + attribute, folder});
         if (!folder.isEmpty())
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -1605,10 +1628,11 @@ protected:
     }
 };
 
-// A folder that takes no new file (its mode, a read-only mount, the immutable
-// flag) is told at once: before the model, a hundred thousand triangles, is
-// read, as the run's own line about it shows; the earlier job stays as it was
-// and nothing is left beside it.
+// A folder that takes no new job (its mode, a read-only mount, the immutable
+// or the append-only flag, where the file system has unnamed files and where
+// it has none) is told at once: before the model, a hundred thousand
+// triangles, is read, as the run's own line about it shows; the earlier job
+// stays as it was and nothing is left beside it.
 TEST_P(SliceBenchUnwritableFolder, IsRefusedBeforeTheModelIsRead)
 {
     const UnwritableFolder& c = GetParam();
@@ -1618,16 +1642,20 @@ TEST_P(SliceBenchUnwritableFolder, IsRefusedBeforeTheModelIsRead)
     const QString out = folder + "/job.gcode";
     if (c.earlier)
         testsupport::writeFile(out, earlier);
+    if (c.noUnnamedFiles)
+        environment = {{"LD_PRELOAD", WRITE_HOLD_LIBRARY}, {"WRITE_HOLD_NO_TMPFILE", "1"}};
     if (c.how == UnwritableFolder::Mode) {
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
                                                       | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
-    } else if (c.how == UnwritableFolder::Immutable) {
+    } else if (c.how == UnwritableFolder::Immutable || c.how == UnwritableFolder::AppendOnly) {
+        const QString flag = c.how == UnwritableFolder::Immutable ? "i" : "a";
         QProcess chattr;
-        chattr.start("chattr", {"+i", folder});
-        immutable = chattr.waitForFinished(60000) && chattr.exitStatus() == QProcess::NormalExit
-            && chattr.exitCode() == 0;
-        if (!immutable)
-            GTEST_SKIP() << "chattr +i cannot be set here: " << chattr.readAllStandardError().toStdString();
+        chattr.start("chattr", {"+" + flag, folder});
+        if (chattr.waitForFinished(60000) && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0)
+            attribute = flag;
+        else
+            GTEST_SKIP() << "chattr +" << flag.toStdString()
+                         << " cannot be set here: " << chattr.readAllStandardError().toStdString();
     }
     const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
@@ -1642,11 +1670,14 @@ TEST_P(SliceBenchUnwritableFolder, IsRefusedBeforeTheModelIsRead)
     }
 
     // The folder stops a plain shell as it is made: the case is what it says.
+    // An append-only one takes a new file but lets none be renamed or removed.
     WithoutModeOverride shell;
-    startIn(shell, "/bin/sh", {"-c", ": > \"$0/probe\"", folder});
+    const bool appendOnly = c.how == UnwritableFolder::AppendOnly;
+    startIn(shell, "/bin/sh",
+            {"-c", appendOnly ? "mv \"$0/job.gcode\" \"$0/probe\"" : ": > \"$0/probe\"", folder});
     ASSERT_TRUE(shell.waitForFinished(60000));
     ASSERT_NE(shell.exitCode(), 111) << "the run cannot be kept from passing over the folder's mode";
-    ASSERT_NE(shell.exitCode(), 0) << "the folder takes a new file";
+    ASSERT_NE(shell.exitCode(), 0) << (appendOnly ? "the folder lets a file be renamed" : "the folder takes a new file");
     ASSERT_FALSE(QFile::exists(folder + "/probe"));
 
     WithoutModeOverride run;
@@ -1672,8 +1703,160 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnwritableFolder {"mode 555 over an earlier job", UnwritableFolder::Mode, true},
                       UnwritableFolder {"mode 555, a new file", UnwritableFolder::Mode, false},
                       UnwritableFolder {"a read-only mount", UnwritableFolder::ReadOnlyMount, true},
-                      UnwritableFolder {"the immutable flag", UnwritableFolder::Immutable, true}),
+                      UnwritableFolder {"the immutable flag", UnwritableFolder::Immutable, true},
+                      UnwritableFolder {"the append-only flag", UnwritableFolder::AppendOnly, true},
+                      UnwritableFolder {"mode 555, no unnamed files", UnwritableFolder::Mode, true, true},
+                      UnwritableFolder {"a read-only mount, no unnamed files", UnwritableFolder::ReadOnlyMount, true,
+                                        true},
+                      UnwritableFolder {"the immutable flag, no unnamed files", UnwritableFolder::Immutable, true,
+                                        true},
+                      UnwritableFolder {"the append-only flag, no unnamed files", UnwritableFolder::AppendOnly, true,
+                                        true}),
     [](const ::testing::TestParamInfo<UnwritableFolder>& info) { return std::to_string(info.index); });
+
+// What a user or a watcher sees of a folder: every name with what it holds,
+// and the folder's own modification and change times.
+std::string folderState(const QString& folder)
+{
+    std::string state;
+    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        state += name.toStdString() + ": " + testsupport::readFile(QDir(folder).filePath(name)) + "\n";
+    struct stat status {};
+    if (::stat(QFile::encodeName(folder).constData(), &status) != 0)
+        return state + "cannot be looked at\n";
+    for (const timespec& t : {status.st_mtim, status.st_ctim})
+        state += std::to_string(t.tv_sec) + "." + std::to_string(t.tv_nsec) + "\n";
+    return state;
+}
+
+// The output's folder check, where the file system has unnamed files
+// (O_TMPFILE) and where it has none: it gives no name, so nothing of it
+// stays or shows.
+class SliceBenchFolderCheck : public SliceBenchEnds, public ::testing::WithParamInterface<bool> {
+protected:
+    QString folder, out;
+    std::string before;
+
+    void SetUp() override
+    {
+        folder = dir.filePath("out");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        out = folder + "/job.gcode";
+        testsupport::writeFile(out, earlier);
+        // Apart from the folder's making, whose times a kill's would otherwise hide in.
+        timespec times[2] = {{0, UTIME_NOW}, {1000000000, 123456789}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+        before = folderState(folder);
+    }
+    std::map<QString, QString> preloaded() const
+    {
+        std::map<QString, QString> env {{"WRITE_HOLD_DIR", QDir(folder).canonicalPath()}};
+        if (GetParam())
+            env["WRITE_HOLD_NO_TMPFILE"] = "1";
+        return env;
+    }
+};
+
+// Killed at each step it is held at before its model is read (an unnamed
+// file made in the folder, a name given there, the model's open), a run
+// leaves the folder as it was: the earlier job alone, the folder's times
+// unchanged. A name given before the model is read fails the test.
+TEST_P(SliceBenchFolderCheck, AKillBeforeTheModelIsReadLeavesTheFolderAsItWas)
+{
+    const QString model = writeCube();
+    std::map<QString, QString> hold = preloaded();
+    hold["WRITE_HOLD_AT"] = "unnamed,named";
+    hold["WRITE_HOLD_OPEN"] = model;
+    std::vector<std::string> steps; // where each run was killed
+    while (steps.empty() || (steps.back() != "open" && steps.size() < 4)) {
+        HeldRun run;
+        ASSERT_TRUE(run.startHeld(testsupport::binDir() + "/slice_bench", {"KV520", "PLA", out, model}, temp.path(),
+                                  hold));
+        std::string step;
+        for (size_t i = 0; i <= steps.size(); ++i) {
+            if (i > 0)
+                run.letGo();
+            step = run.nextStep();
+            ASSERT_FALSE(step.empty()) << "the run ended first:\n" << run.err();
+        }
+        steps.push_back(step);
+        ASSERT_EQ(::kill(pid_t(run.processId()), SIGKILL), 0);
+        ASSERT_TRUE(run.waitForFinished(300000));
+        EXPECT_EQ(folderState(folder), before) << "killed at " << step;
+    }
+    std::string order;
+    for (const std::string& step : steps)
+        order += step + " ";
+    EXPECT_EQ(steps.back(), "open") << "killed at " << order;
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "named"), 0) << "a name was given first: " << order;
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "unnamed"), GetParam() ? 0 : 1) << order;
+}
+
+// A run that fails on a missing model changes nothing of the folder: its
+// times stay, and a watcher sees no name made, changed, moved or removed.
+TEST_P(SliceBenchFolderCheck, AMissingModelLeavesNoSignInTheFolder)
+{
+    environment = preloaded();
+    environment["LD_PRELOAD"] = WRITE_HOLD_LIBRARY;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    const HeldFd watching(watch);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(),
+                                  IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MODIFY),
+              0);
+    QProcess run;
+    start(run, {"KV520", "PLA", out, dir.filePath("missing.stl")});
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const std::string err = run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.exitCode(), 1) << err;
+    EXPECT_NE(err.find("slice_bench: cannot load " + dir.filePath("missing.stl").toStdString()), std::string::npos)
+        << err;
+    EXPECT_EQ(folderState(folder), before);
+    // Every event of the run is queued by the time it has ended.
+    alignas(inotify_event) char events[4096];
+    std::string seen;
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            seen += std::to_string(event->mask) + " " + (event->len ? event->name : "") + "\n";
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    EXPECT_EQ(seen, "");
+    EXPECT_EQ(leftInTemp(), QStringList());
+}
+
+// A user's file at a name the run picks for itself, planted just before
+// the first create, link and rename of each kind, where renames cannot
+// refuse to replace: the run never renames over it nor removes it, and
+// the job still goes in place.
+TEST_P(SliceBenchFolderCheck, APlantedNameIsNeitherRenamedOverNorRemoved)
+{
+    const QString model = writeCube();
+    environment = preloaded();
+    environment["LD_PRELOAD"] = WRITE_HOLD_LIBRARY;
+    environment["WRITE_HOLD_PLANT"] = "job.gcode";
+    environment["WRITE_HOLD_NO_NOREPLACE"] = "1";
+    const QString list = dir.filePath("planted");
+    environment["WRITE_HOLD_PLANTED"] = list;
+    QProcess run;
+    start(run, {"KV520", "PLA", out, model});
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const std::string err = run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << err;
+    EXPECT_NE(testsupport::readFile(out).find(";LAYER:0\n"), std::string::npos);
+    const QStringList planted =
+        QString::fromStdString(testsupport::readFile(list)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(planted.isEmpty()) << "no name was planted: the case shows nothing";
+    for (const QString& name : planted)
+        EXPECT_EQ(testsupport::readFile(QDir(folder).filePath(name)), "planted\n") << name.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+              planted.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, SliceBenchFolderCheck, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithoutUnnamedFiles" : "WithUnnamedFiles");
+                         });
 
 // A signal during the last steps: before the new job is in place the earlier
 // one stays and the run ends stopped; once it is in place the run ends as

@@ -8,9 +8,19 @@
  *   WRITE_HOLD_OPEN     "open": before this path is first opened;
  *   WRITE_HOLD_DIR      with WRITE_HOLD_AT "fsync": before a file in this
  *                       folder is flushed; with "renamed": after a rename
- *                       into this folder;
+ *                       into this folder; with "unnamed": after an unnamed
+ *                       file is made in it; with "named": after a name is
+ *                       first given in it (a create, a link, a rename);
+ *   WRITE_HOLD_AT       one of those steps, or several separated by commas;
  *   WRITE_HOLD_NO_TMPFILE  unnamed files (O_TMPFILE) fail as where the file
- *                       system has none. */
+ *                       system has none;
+ *   WRITE_HOLD_NO_NOREPLACE  renameat2() with RENAME_NOREPLACE fails with
+ *                       EINVAL, as where the file system has no such rename;
+ *   WRITE_HOLD_PLANT    a file name: the first name a create, a link and a
+ *                       rename each would give in WRITE_HOLD_DIR, if not this
+ *                       one, is taken just before by a file of the user's
+ *                       holding "planted\n";
+ *   WRITE_HOLD_PLANTED  a file each planted name is added to, a line each. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -21,11 +31,25 @@
 #include <string.h>
 #include <unistd.h>
 
+/* Whether `step` is one of the comma-separated steps in `list`. */
+static int listed(const char* list, const char* step)
+{
+    const size_t length = strlen(step);
+    for (const char* at = list; at && *at;) {
+        const char* end = strchr(at, ',');
+        const size_t n = end ? (size_t)(end - at) : strlen(at);
+        if (n == length && strncmp(at, step, n) == 0)
+            return 1;
+        at = end ? end + 1 : NULL;
+    }
+    return 0;
+}
+
 static void hold(const char* step, int* done)
 {
     const char* control = getenv("WRITE_HOLD_FD");
     const char* at = getenv("WRITE_HOLD_AT");
-    if (!control || *done || (strcmp(step, "open") != 0 && (!at || strcmp(at, step) != 0)))
+    if (!control || *done || (strcmp(step, "open") != 0 && !listed(at, step)))
         return;
     *done = 1;
     const int fd = atoi(control);
@@ -58,6 +82,54 @@ static int inHeldFolder(int fd, int itself)
     return itself ? path[length] == 0 : path[length] == '/';
 }
 
+/* After a name was given in the held folder. */
+static void named(void)
+{
+    static int held;
+    hold("named", &held);
+}
+
+/* Whether the folder `folder` (or the current one) holds `path`, a name in it. */
+static int heldName(int folder, const char* path)
+{
+    if (folder != AT_FDCWD)
+        return !strchr(path, '/') && inHeldFolder(folder, 1);
+    const char* heldFolder = getenv("WRITE_HOLD_DIR");
+    const char* slash = strrchr(path, '/');
+    return heldFolder && slash && (size_t)(slash - path) == strlen(heldFolder)
+        && strncmp(path, heldFolder, (size_t)(slash - path)) == 0;
+}
+
+static int plantedCreate, plantedLink, plantedRename;
+
+static void plant(int folder, const char* path, int* done)
+{
+    const char* spared = getenv("WRITE_HOLD_PLANT");
+    if (!spared || *done || !heldName(folder, path))
+        return;
+    const char* slash = strrchr(path, '/');
+    if (strcmp(slash ? slash + 1 : path, spared) == 0)
+        return;
+    *done = 1;
+    const int saved = errno;
+    int (*real)(int, const char*, int, ...) = dlsym(RTLD_NEXT, "openat");
+    const int fd = real(folder, path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        if (write(fd, "planted\n", 8) != 8)
+            unlinkat(folder, path, 0);
+        close(fd);
+        const char* list = getenv("WRITE_HOLD_PLANTED");
+        const int listed = list ? real(AT_FDCWD, list, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
+        if (listed >= 0) {
+            const char* name = strrchr(path, '/') ? strrchr(path, '/') + 1 : path;
+            if (write(listed, name, strlen(name)) < 0 || write(listed, "\n", 1) < 0)
+                unlinkat(AT_FDCWD, list, 0);
+            close(listed);
+        }
+    }
+    errno = saved;
+}
+
 static int opening(const char* path, int flags)
 {
     static int held;
@@ -87,12 +159,23 @@ static int forwardOpen(const char* symbol, int folder, const char* path, int fla
 {
     if (!opening(path, flags))
         return -1;
+    if (folder != NO_FOLDER && (flags & O_CREAT))
+        plant(folder, path, &plantedCreate);
+    int fd;
     if (folder == NO_FOLDER) {
         int (*real)(const char*, int, ...) = dlsym(RTLD_NEXT, symbol);
-        return real(path, flags, mode);
+        fd = real(path, flags, mode);
+    } else {
+        int (*real)(int, const char*, int, ...) = dlsym(RTLD_NEXT, symbol);
+        fd = real(folder, path, flags, mode);
     }
-    int (*real)(int, const char*, int, ...) = dlsym(RTLD_NEXT, symbol);
-    return real(folder, path, flags, mode);
+    if (fd >= 0 && (flags & O_TMPFILE) == O_TMPFILE && inHeldFolder(fd, 0)) {
+        static int held;
+        hold("unnamed", &held);
+    } else if (fd >= 0 && (flags & O_CREAT) && inHeldFolder(fd, 0)) {
+        named();
+    }
+    return fd;
 }
 
 int open(const char* path, int flags, ...)
@@ -135,20 +218,15 @@ int fsync(int fd)
 static void renamed(int folder, const char* path)
 {
     static int held;
-    if (folder == AT_FDCWD) {
-        const char* heldFolder = getenv("WRITE_HOLD_DIR");
-        const char* slash = strrchr(path, '/');
-        if (!heldFolder || !slash || (size_t)(slash - path) != strlen(heldFolder)
-            || strncmp(path, heldFolder, (size_t)(slash - path)) != 0)
-            return;
-    } else if (!inHeldFolder(folder, 1)) {
+    if (!heldName(folder, path))
         return;
-    }
+    named();
     hold("renamed", &held);
 }
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to)
 {
+    plant(toFolder, to, &plantedRename);
     int (*real)(int, const char*, int, const char*) = dlsym(RTLD_NEXT, "renameat");
     const int result = real(fromFolder, from, toFolder, to);
     if (result == 0)
@@ -156,11 +234,36 @@ int renameat(int fromFolder, const char* from, int toFolder, const char* to)
     return result;
 }
 
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags)
+{
+    if (getenv("WRITE_HOLD_NO_NOREPLACE") && (flags & RENAME_NOREPLACE)) {
+        errno = EINVAL;
+        return -1;
+    }
+    plant(toFolder, to, &plantedRename);
+    int (*real)(int, const char*, int, const char*, unsigned int) = dlsym(RTLD_NEXT, "renameat2");
+    const int result = real(fromFolder, from, toFolder, to, flags);
+    if (result == 0)
+        renamed(toFolder, to);
+    return result;
+}
+
 int rename(const char* from, const char* to)
 {
+    plant(AT_FDCWD, to, &plantedRename);
     int (*real)(const char*, const char*) = dlsym(RTLD_NEXT, "rename");
     const int result = real(from, to);
     if (result == 0)
         renamed(AT_FDCWD, to);
+    return result;
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    plant(toFolder, to, &plantedLink);
+    int (*real)(int, const char*, int, const char*, int) = dlsym(RTLD_NEXT, "linkat");
+    const int result = real(fromFolder, from, toFolder, to, flags);
+    if (result == 0 && heldName(toFolder, to))
+        named();
     return result;
 }

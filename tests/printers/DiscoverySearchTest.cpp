@@ -209,9 +209,11 @@ TEST_F(NetworkSearch, EscapeAndTheAddressLinkStopTheSearch)
         else
             windowinput::keyThroughWindow(dialog, Qt::Key_Escape);
         EXPECT_EQ(asked, link ? 1 : 0);
-        for (const auto& t : threads)
-            if (t)
+        for (const auto& t : threads) {
+            if (t) {
                 EXPECT_TRUE(t->m_stopFlag.load());
+            }
+        }
         EXPECT_TRUE(waitFor([] { return discovery::liveSearchWorkers() == 0; }, longWaitMs));
     }
 }
@@ -300,8 +302,9 @@ TEST_F(NetworkSearch, TheProgramsEndCutsANameThatNeverComes)
     const bool ended = discovery::liveSearchWorkers() == 0;
     family->release();
     EXPECT_TRUE(ended) << "the name question did not see the stop";
-    if (thread)
+    if (thread) {
         ASSERT_TRUE(thread->wait(longWaitMs));
+    }
     QCoreApplication::processEvents();
     EXPECT_EQ(family->askedOids().size(), 3) << "nothing asked after the stop";
     EXPECT_TRUE(found.isEmpty()) << "a printer cut short before its name is not listed: " << qPrintable(found.join('|'));
