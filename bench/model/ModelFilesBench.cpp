@@ -12,6 +12,7 @@
 #include "engine/TextFormat.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <array>
 #include <cmath>
@@ -56,10 +57,15 @@ struct Torus {
     }
 };
 
-QTemporaryDir& folder()
+// Where the files are made: a folder of their own, or the one named by
+// MODEL_FILES_BENCH_KEEP, where the sphere files stay from one run to the
+// next, so that a run of the program times the loads alone and slice_bench
+// can slice the same files.
+QString folderPath()
 {
     static QTemporaryDir dir;
-    return dir;
+    static const QString kept = QString::fromLocal8Bit(qgetenv("MODEL_FILES_BENCH_KEEP"));
+    return kept.isEmpty() ? dir.path() : kept;
 }
 
 // Text produced in pieces and handed on whenever it grows large.
@@ -159,7 +165,7 @@ std::string fileFor(const std::string& kind)
     if (it != made.end())
         return it->second;
     const Torus torus;
-    const std::string path = QDir(folder().path()).filePath(QString::fromStdString("torus." + kind)).toStdString();
+    const std::string path = QDir(folderPath()).filePath(QString::fromStdString("torus." + kind)).toStdString();
     if (kind == "amf") {
         zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
         zip_fileinfo info {};
@@ -226,8 +232,12 @@ std::string sphereFile(int64_t wanted, const std::string& kind)
     if (it != made.end())
         return it->second;
     const std::string path =
-        QDir(folder().path()).filePath(QString::fromStdString("sphere_" + std::to_string(wanted) + "." + kind))
+        QDir(folderPath()).filePath(QString::fromStdString("sphere_" + std::to_string(wanted) + "." + kind))
             .toStdString();
+    if (qEnvironmentVariableIsSet("MODEL_FILES_BENCH_KEEP") && QFile::exists(QString::fromStdString(path))) {
+        made[key] = path;
+        return path;
+    }
     using Corner = std::array<float, 3>;
     if (kind == "binary.stl") {
         if (!benchmodels::writeSphereStl(path, wanted))
@@ -354,14 +364,14 @@ void refuseFile(benchmark::State& state, const std::string& path, const char* re
 // The plain sphere cut at 90 %: refused where the text ends, not read again.
 void BM_RefuseCutSphereAmf(benchmark::State& state)
 {
-    refuseFile(state, sphereFile(state.range(0), "cut.amf"), "the text ends before its root element is closed");
+    refuseFile(state, sphereFile(state.range(0), "cut.amf"), "it ends before its root element is closed");
 }
 
 // One GiB of zeros packed into about one MiB: refused once it inflates past
 // its bound, not after inflating whole.
 void BM_RefuseInflatingAmf(benchmark::State& state)
 {
-    const std::string path = QDir(folder().path()).filePath("inflating.amf").toStdString();
+    const std::string path = QDir(folderPath()).filePath("inflating.amf").toStdString();
     {
         zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
         zip_fileinfo info {};
@@ -383,7 +393,7 @@ void BM_LoadAmfMaterials(benchmark::State& state)
     const int volumes = 100000;
     const int materials = int(state.range(0));
     const std::string path
-        = QDir(folder().path()).filePath(QString("materials_%1.amf").arg(materials)).toStdString();
+        = QDir(folderPath()).filePath(QString("materials_%1.amf").arg(materials)).toStdString();
     {
         FILE* f = std::fopen(path.c_str(), "wb");
         Chunks out([&](const std::string& s) { std::fwrite(s.data(), 1, s.size(), f); });
