@@ -13,6 +13,10 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,10 +26,12 @@
 #include <libxml/xmlerror.h>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <minizip/unzip.h>
 #include <new>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -560,8 +566,10 @@ std::string describeParserError(const ParserError& e)
 template <class T>
 void grow(std::vector<T>& v)
 {
-    if (v.size() == v.capacity())
+    if (v.size() == v.capacity()) {
         reserveHuge(v, std::max<size_t>(size_t(1) << 12, 2 * v.capacity()));
+        populatePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
+    }
 }
 
 // libxml2's bound on the text it holds unparsed (its XML_MAX_LOOKUP_LIMIT):
@@ -569,7 +577,7 @@ void grow(std::vector<T>& v)
 constexpr uint64_t kParserLookupLimit = 10000000;
 // Of the text given to the parser, this much before the newest piece stays
 // at hand to place a refusal in.
-constexpr size_t kKeptText = size_t(1) << 16;
+constexpr size_t kKeptText = size_t(1) << 14;
 
 // libxml2's push parser over the text's pieces, walking its events into the
 // models. The text reaches it as UTF-8, whatever it was written in. A kept
@@ -1159,6 +1167,207 @@ private:
     xmlBufferPtr m_out;
     bool m_first = true;
 };
+// The AMF text on its way to the parser, made on a thread of its own a few
+// pieces ahead of the parse: the file read (or inflated), put through the
+// pump, and a declared encoding turned into UTF-8. The parse takes the
+// pieces in order; the thread stops when it is told to or the text ends.
+class PumpedText {
+public:
+    enum class Outcome { Piece, Failed, AgainAsLatin1 };
+    struct Piece {
+        Outcome outcome = Outcome::Piece;
+        std::string text; // UTF-8
+        int64_t position = 0; // how far into the file it reaches, for progress
+        bool last = false;
+        std::string why; // for a failure
+    };
+
+    PumpedText(const char* path, bool asLatin1)
+        : m_path(path)
+        , m_asLatin1(asLatin1)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~PumpedText()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    PumpedText(const PumpedText&) = delete;
+    PumpedText& operator=(const PumpedText&) = delete;
+
+    // The next piece into piece, whose text buffer goes back to be filled
+    // again; false when none came within the wait, so the caller can look
+    // for a stop.
+    bool next(Piece& piece, std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_changed.wait_for(lock, wait, [this] { return !m_ready.empty() || m_error; }))
+            return false;
+        if (m_ready.empty())
+            std::rethrow_exception(m_error);
+        if (piece.text.capacity() > 0) {
+            piece.text.clear();
+            m_spare.push_back(std::move(piece.text));
+        }
+        piece = std::move(m_ready.front());
+        m_ready.pop_front();
+        lock.unlock();
+        m_changed.notify_all();
+        return true;
+    }
+
+private:
+    static constexpr size_t kAhead = 4;
+
+    // Hands a piece over; false once the parse wants no more.
+    bool put(Piece&& piece)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stop || m_ready.size() < kAhead; });
+        if (m_stop)
+            return false;
+        m_ready.push_back(std::move(piece));
+        lock.unlock();
+        m_changed.notify_all();
+        return true;
+    }
+
+    std::string spare()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_spare.empty())
+            return std::string();
+        std::string s = std::move(m_spare.back());
+        m_spare.pop_back();
+        return s;
+    }
+
+    bool fail(Outcome outcome, std::string why)
+    {
+        Piece piece;
+        piece.outcome = outcome;
+        piece.why = std::move(why);
+        piece.last = true;
+        return put(std::move(piece));
+    }
+
+    void run()
+    {
+        try {
+            produce();
+        } catch (...) {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_error = std::current_exception();
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    void produce()
+    {
+        const QuietGenericErrors quiet; // on this thread, where the converter runs
+        std::string why;
+        AmfSource source;
+        if (!source.open(m_path, why)) {
+            fail(Outcome::Failed, why);
+            return;
+        }
+        amftext::Pump pump(m_asLatin1);
+        std::vector<char> raw(kPieceSize);
+        std::string pumped;
+        std::unique_ptr<DeclaredEncoding> declared;
+        bool first = true;
+        bool begun = false;
+        bool toldLatin1 = false;
+        for (;;) {
+            const int64_t got = source.read(raw.data(), kPieceSize, why);
+            if (got < 0) {
+                fail(Outcome::Failed, why);
+                return;
+            }
+            const char* bytes = raw.data();
+            size_t size = size_t(got);
+            if (first) {
+                first = false;
+                // Such a file was never read; it is told as what it is, not
+                // as broken XML.
+                if (const char* wide = wideEncoding(reinterpret_cast<const unsigned char*>(bytes), size)) {
+                    fail(Outcome::Failed,
+                         said(QT_TRANSLATE_NOOP("AmfReader", "the text is %1, which is not read: AMF files are read as "
+                                                             "UTF-8 or a single-byte encoding"),
+                              {QString::fromLatin1(wide)}));
+                    return;
+                }
+                // A mark says UTF-8, the default; read as Latin-1 it would be text.
+                if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
+                    bytes += 3;
+                    size -= 3;
+                }
+            }
+            if (!begun) {
+                // Blanks before the declaration were always taken.
+                while (size > 0 && isXmlBlank(static_cast<unsigned char>(*bytes))) {
+                    ++bytes;
+                    --size;
+                }
+                begun = size > 0;
+            }
+            Piece piece;
+            piece.text = spare();
+            piece.last = got == 0;
+            // UTF-8 goes straight into the piece; a declared encoding's
+            // bytes are turned into it.
+            if (pump.bytes() == amftext::Pump::Bytes::Utf8 || pump.bytes() == amftext::Pump::Bytes::Latin1) {
+                pump.push(bytes, size, piece.last, piece.text);
+            } else {
+                pumped.clear();
+                pump.push(bytes, size, piece.last, pumped);
+                if (!declared && pump.bytes() == amftext::Pump::Bytes::Declared)
+                    declared = std::make_unique<DeclaredEncoding>(pump.declaredEncoding());
+                if (!declared) {
+                    piece.text += pumped;
+                } else if (!declared->take(pumped.data(), pumped.size(), piece.last, piece.text)) {
+                    // Other programs wrote names in windows-1252 under
+                    // declarations of an encoding no reader knows, or of one
+                    // the bytes then break.
+                    std::fprintf(stderr, "%s: read again as Latin-1; as it stands: the text is not %s\n", m_path,
+                                 pump.declaredEncoding().c_str());
+                    fail(Outcome::AgainAsLatin1, std::string());
+                    return;
+                }
+            }
+            if (pump.latin1FromLine() != 0 && !toldLatin1) {
+                toldLatin1 = true;
+                std::fprintf(stderr, "%s: not UTF-8 from line %lld on, read as Latin-1 from there\n", m_path,
+                             static_cast<long long>(pump.latin1FromLine()));
+            }
+            piece.position = source.position();
+            if (piece.last && !source.close(why)) {
+                fail(Outcome::Failed, why);
+                return;
+            }
+            if (!put(std::move(piece)) || got == 0)
+                return;
+        }
+    }
+
+    const char* m_path;
+    const bool m_asLatin1;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Piece> m_ready;
+    std::vector<std::string> m_spare;
+    std::exception_ptr m_error;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 bool ModelIO::loadModelAMF(const char* path, std::vector<zoltVolume>& models)
@@ -1184,92 +1393,27 @@ bool ModelIO::loadModelAMF(const char* path, std::vector<zoltVolume>& models)
 
 ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk)
 {
-    std::string why;
-    AmfSource source;
-    if (!source.open(path, why)) {
-        setFailure(why, true);
-        return AmfRead::Failed;
-    }
     const QuietGenericErrors quiet;
     AmfParse parse(walk, workingColor);
-    amftext::Pump pump(asLatin1);
-    std::vector<char> piece(kPieceSize);
-    std::string pumped;
-    bool first = true;
-    bool begun = false;
-    bool toldLatin1 = false;
-    std::unique_ptr<DeclaredEncoding> declared;
+    PumpedText text(path, asLatin1);
+    PumpedText::Piece piece;
     while (parse.state() == AmfParse::State::Reading) {
         if (stopAsked())
             return AmfRead::Failed;
-        const int64_t got = source.read(piece.data(), kPieceSize, why);
-        if (got < 0) {
-            setFailure(why, true);
+        // The wait is short so a stop is seen; the text keeps coming.
+        if (!text.next(piece, std::chrono::milliseconds(100)))
+            continue;
+        if (piece.outcome == PumpedText::Outcome::AgainAsLatin1)
+            return AmfRead::AgainAsLatin1;
+        if (piece.outcome == PumpedText::Outcome::Failed) {
+            setFailure(piece.why, true);
             return AmfRead::Failed;
         }
-        const char* bytes = piece.data();
-        size_t size = size_t(got);
-        if (first) {
-            first = false;
-            // Such a file was never read; it is told as what it is, not as broken XML.
-            if (const char* wide = wideEncoding(reinterpret_cast<const unsigned char*>(bytes), size)) {
-                setFailure(said(QT_TRANSLATE_NOOP("AmfReader", "the text is %1, which is not read: AMF files are "
-                                                               "read as UTF-8 or a single-byte encoding"),
-                                {QString::fromLatin1(wide)}),
-                           true);
-                return AmfRead::Failed;
-            }
-            // A mark says UTF-8, the default; read as Latin-1 it would be text.
-            if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
-                bytes += 3;
-                size -= 3;
-            }
-        }
-        if (!begun) {
-            // Blanks before the declaration were always taken.
-            while (size > 0 && isXmlBlank(static_cast<unsigned char>(*bytes))) {
-                ++bytes;
-                --size;
-            }
-            begun = size > 0;
-        }
-        const bool last = got == 0;
-        // The pump writes UTF-8 straight into the parser's text; a declared
-        // encoding's bytes are turned into it on the way.
-        std::string& text = parse.text();
-        const bool utf8 = pump.bytes() == amftext::Pump::Bytes::Utf8 || pump.bytes() == amftext::Pump::Bytes::Latin1;
-        if (utf8) {
-            pump.push(bytes, size, last, text);
-        } else {
-            pumped.clear();
-            pump.push(bytes, size, last, pumped);
-            if (!declared && pump.bytes() == amftext::Pump::Bytes::Declared)
-                declared = std::make_unique<DeclaredEncoding>(pump.declaredEncoding());
-            if (!declared) {
-                text += pumped;
-            } else if (!declared->take(pumped.data(), pumped.size(), last, text)) {
-                // Other programs wrote names in windows-1252 under
-                // declarations of an encoding no reader knows, or of one the
-                // bytes then break.
-                std::fprintf(stderr, "%s: read again as Latin-1; as it stands: the text is not %s\n", path,
-                             pump.declaredEncoding().c_str());
-                return AmfRead::AgainAsLatin1;
-            }
-        }
-        if (pump.latin1FromLine() != 0 && !toldLatin1) {
-            toldLatin1 = true;
-            std::fprintf(stderr, "%s: not UTF-8 from line %lld on, read as Latin-1 from there\n", path,
-                         static_cast<long long>(pump.latin1FromLine()));
-        }
+        parse.text() += piece.text;
         parse.feed();
-        updateReadProgress(source.position());
-        if (last) {
-            if (!source.close(why)) {
-                setFailure(why, true);
-                return AmfRead::Failed;
-            }
+        updateReadProgress(piece.position);
+        if (piece.last)
             parse.end();
-        }
     }
     switch (parse.state()) {
     case AmfParse::State::Done:

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -223,7 +224,7 @@ void BM_LoadZippedAmf(benchmark::State& state)
 
 // The loading sphere as binary STL, or as AMF (plain or zipped) in the
 // layout the program writes, its vertices numbered as the triangles first
-// use them.
+// use them and their coordinates the STL's.
 std::string sphereFile(int64_t wanted, const std::string& kind)
 {
     static std::map<std::pair<int64_t, std::string>, std::string> made;
@@ -296,7 +297,10 @@ std::string sphereFile(int64_t wanted, const std::string& kind)
             s += "            <";
             s += char('x' + k);
             s += '>';
-            engine::appendFixed(s, p[size_t(k)], 6);
+            // The shortest text that reads back as the STL's float, so both
+            // files hold the same mesh and slice alike.
+            char number[32];
+            s.append(number, std::to_chars(number, number + sizeof number, double(p[size_t(k)])).ptr);
             s += "</";
             s += char('x' + k);
             s += ">\n";
@@ -333,6 +337,13 @@ std::string sphereFile(int64_t wanted, const std::string& kind)
 void loadSphere(benchmark::State& state, const std::string& kind)
 {
     loadFile(state, sphereFile(state.range(0), kind), benchmodels::sphereTriangles(state.range(0)));
+}
+
+// Three loads of each sphere file; one with MODEL_FILES_BENCH_ONCE set, so
+// that a run of the program over kept files is one load, timed whole.
+int64_t sphereLoads()
+{
+    return qEnvironmentVariableIsSet("MODEL_FILES_BENCH_ONCE") ? 1 : 3;
 }
 
 void BM_LoadSphereBinaryStl(benchmark::State& state) { loadSphere(state, "binary.stl"); }
@@ -450,12 +461,12 @@ void BM_LoadAmfMaterials(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LoadAmfMaterials)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadSphereBinaryStl)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadSphereAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadSphereZippedAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadSphereAmfWindows1252)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadSphereAmfLatin1Byte)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadSphereAmfCommentAfterRoot)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadSphereBinaryStl)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(sphereLoads());
+BENCHMARK(BM_LoadSphereAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(sphereLoads());
+BENCHMARK(BM_LoadSphereZippedAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(sphereLoads());
+BENCHMARK(BM_LoadSphereAmfWindows1252)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(sphereLoads());
+BENCHMARK(BM_LoadSphereAmfLatin1Byte)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(sphereLoads());
+BENCHMARK(BM_LoadSphereAmfCommentAfterRoot)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(sphereLoads());
 BENCHMARK(BM_RefuseCutSphereAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefuseInflatingAmf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadObj)->Unit(benchmark::kMillisecond)->Iterations(1);
