@@ -1507,7 +1507,9 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
             for (int64_t corner : t)
                 if (size_t(renumber[size_t(corner)]) == model.vertices.size()) {
                     const FPoint3 p = object.points[size_t(corner)] * walk.millimetresPerUnit;
-                    if (!acceptPoint(p, ("object " + std::to_string(o + 1) + ", vertex " + std::to_string(corner)).c_str()))
+                    // Its name is made only for a refusal.
+                    if (!micrometresFit(p)
+                        && !acceptPoint(p, ("object " + std::to_string(o + 1) + ", vertex " + std::to_string(corner)).c_str()))
                         return false;
                     model.vertices.emplace_back(p, micrometrePoint(p));
                 }
