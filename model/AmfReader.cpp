@@ -13,18 +13,25 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
+#include <libxml/xmlerror.h>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <minizip/unzip.h>
 #include <new>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -206,23 +213,23 @@ public:
         if (!m_zipped) {
             m_file.reset(std::fopen(path, "rb"));
             if (!m_file)
-                why = "the file cannot be read";
+                why = said(QT_TRANSLATE_NOOP("AmfReader", "the file cannot be read"));
             return bool(m_file);
         }
         m_zip = unzOpen(path);
         if (!m_zip) {
-            why = "not a readable zip archive";
+            why = said(QT_TRANSLATE_NOOP("AmfReader", "not a readable zip archive"));
             return false;
         }
         unz_global_info global {};
         if (unzGetGlobalInfo(m_zip, &global) != UNZ_OK || global.number_entry == 0 || unzGoToFirstFile(m_zip) != UNZ_OK) {
-            why = "the zip archive holds no file";
+            why = said(QT_TRANSLATE_NOOP("AmfReader", "the zip archive holds no file"));
             return false;
         }
         unz_file_info info {};
         char name[512];
         if (unzGetCurrentFileInfo(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            why = "the first file of the zip archive cannot be opened";
+            why = said(QT_TRANSLATE_NOOP("AmfReader", "the first file of the zip archive cannot be opened"));
             return false;
         }
         // Other methods' bytes would reach the parser still packed.
@@ -233,7 +240,7 @@ public:
             return false;
         }
         if (unzOpenCurrentFile(m_zip) != UNZ_OK) {
-            why = "the first file of the zip archive cannot be opened";
+            why = said(QT_TRANSLATE_NOOP("AmfReader", "the first file of the zip archive cannot be opened"));
             return false;
         }
         m_entryOpen = true;
@@ -251,7 +258,7 @@ public:
         if (!m_zipped) {
             const size_t got = std::fread(buffer, 1, size, m_file.get());
             if (got == 0 && std::ferror(m_file.get())) {
-                why = "the file cannot be read";
+                why = said(QT_TRANSLATE_NOOP("AmfReader", "the file cannot be read"));
                 return -1;
             }
             m_total += int64_t(got);
@@ -259,14 +266,14 @@ public:
         }
         const int got = unzReadCurrentFile(m_zip, buffer, unsigned(size));
         if (got < 0) {
-            std::printf("error %d\n", got);
-            why = "the zip archive is damaged";
+            why = said(QT_TRANSLATE_NOOP("AmfReader", "the zip archive is damaged"));
             return -1;
         }
         m_total += got;
         if (m_total > m_limit) {
-            why = m_total > kLargestEntry ? "the zipped file is larger than 4 GiB"
-                                          : "the zipped file inflates past 100 times its packed size";
+            why = m_total > kLargestEntry
+                ? said(QT_TRANSLATE_NOOP("AmfReader", "the zipped file is larger than 4 GiB"))
+                : said(QT_TRANSLATE_NOOP("AmfReader", "the zipped file inflates past 100 times its packed size"));
             return -1;
         }
         return got;
@@ -287,12 +294,11 @@ public:
         m_entryOpen = false;
         const int closed = unzCloseCurrentFile(m_zip);
         if (closed != UNZ_OK) {
-            std::printf("error %d\n", closed);
-            why = "the zip archive is damaged";
+            why = said(QT_TRANSLATE_NOOP("AmfReader", "the zip archive is damaged"));
             return false;
         }
         if (m_total == 0) {
-            why = "nothing was extracted from the zip archive";
+            why = said(QT_TRANSLATE_NOOP("AmfReader", "nothing was extracted from the zip archive"));
             return false;
         }
         return true;
@@ -428,29 +434,15 @@ void applyKeptText(ModelIO::AmfWalk& walk, ModelColor& workingColor, Tag kind, T
     }
 }
 
-// A declared encoding that is unknown, or that the bytes break (libxml2 then
-// halts with no reason of its own, its answer the code).
-bool isEncodingFailure(int code)
-{
-    return code == XML_ERR_UNKNOWN_ENCODING || code == XML_ERR_UNSUPPORTED_ENCODING || code == XML_ERR_INVALID_ENCODING
-        || code == XML_I18N_CONV_FAILED || code == XML_I18N_NO_HANDLER;
-}
-
-// What a refusal of libxml2's is, by its code and the parser's state when
-// it was raised.
+// What a refusal of libxml2's is, by its code and the text where it was
+// raised.
 enum class Refusal : uint8_t {
     Other,
-    TooLong,        // a token past what libxml2 holds unparsed
-    StrayLessThan,  // a "<" in text, not written as "&lt;"
-};
-
-// libxml2's first complaint: its code and words, and the place it concerns.
-struct ParserError {
-    int code = 0;
-    Refusal kind = Refusal::Other;
-    int line = 0;
-    int column = 0;
-    std::string message;
+    TooLong,         // a token past what libxml2 holds unparsed
+    StrayLessThan,   // a "<" in text, not written as "&lt;"
+    BadReference,    // a character reference to no character XML allows
+    Reference,       // another "&" that begins no reference libxml2 takes
+    MismatchedEnd,   // an end tag of another element than the open one
 };
 
 // A place in the parser's text.
@@ -459,41 +451,58 @@ struct Place {
     int column = 0;
 };
 
-// Where a start tag ends: its byte in the parser's whole text, and its place.
-struct TagEnd {
-    uint64_t offset = 0;
+// libxml2's first complaint: its code and words, and the place it concerns.
+struct ParserError {
+    int code = 0;
+    Refusal kind = Refusal::Other;
     Place place;
+    std::string message;
+    std::string detail; // the reference, or the end tag's name, as written
+    std::string open;   // the open element a mismatched end tag meets
 };
 
-// Characters, not bytes: libxml2 counts a column per character.
-int charactersIn(const xmlChar* from, const xmlChar* to)
+// Characters, not bytes: a column counts characters.
+int charactersIn(const char* from, const char* to)
 {
     int n = 0;
     for (; from < to; ++from)
-        n += (*from & 0xC0) != 0x80;
+        n += (static_cast<unsigned char>(*from) & 0xC0) != 0x80;
     return n;
 }
 
-// The place of `at`, given the place of `cur` after it in the same buffer,
-// which starts at `base`.
-Place placeBefore(const xmlChar* base, const xmlChar* at, const xmlChar* cur, Place ofCur)
+// Whether c is a character an XML text may hold.
+bool isXmlChar(uint32_t c)
 {
-    const int lines = int(std::count(at, cur, '\n'));
-    if (lines == 0)
-        return {ofCur.line, std::max(1, ofCur.column - charactersIn(at, cur))};
-    const xmlChar* lineStart = at;
-    while (lineStart > base && lineStart[-1] != '\n')
-        --lineStart;
-    return {ofCur.line - lines, 1 + charactersIn(lineStart, at)};
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// The last "<" in [from, to), null when there is none.
-const xmlChar* lastLessThan(const xmlChar* from, const xmlChar* to)
+// The character reference text[at, end) stands for, when it is one ("&#"
+// and digits, or "&#x" and hex digits, then ";"); past U+10FFFF it is taken
+// as U+110000.
+bool referencedCharacter(std::string_view text, uint32_t& c)
 {
-    while (to > from)
-        if (*--to == '<')
-            return to;
-    return nullptr;
+    if (text.size() < 4 || text.compare(0, 2, "&#") != 0 || text.back() != ';')
+        return false;
+    const bool hex = text[2] == 'x';
+    const std::string_view digits = text.substr(hex ? 3 : 2, text.size() - (hex ? 4 : 3));
+    if (digits.empty())
+        return false;
+    uint32_t value = 0;
+    for (char d : digits) {
+        int v;
+        if (d >= '0' && d <= '9')
+            v = d - '0';
+        else if (hex && d >= 'a' && d <= 'f')
+            v = d - 'a' + 10;
+        else if (hex && d >= 'A' && d <= 'F')
+            v = d - 'A' + 10;
+        else
+            return false;
+        value = std::min<uint32_t>(value * (hex ? 16 : 10) + uint32_t(v), 0x110000);
+    }
+    c = value;
+    return true;
 }
 
 // The user's words for what libxml2 refused, its own words after them.
@@ -504,54 +513,79 @@ std::string describeParserError(const ParserError& e)
     words.erase(lineEnd == std::string::npos ? words.size() : lineEnd);
     while (!words.empty() && isXmlBlank(static_cast<unsigned char>(words.back())))
         words.pop_back();
-    // Its own words name the start tag's line, which it does not keep here.
+    // Its own words name the start tag's line, which its push parser does
+    // not keep.
     if (e.code == XML_ERR_TAG_NAME_MISMATCH)
         words = "mismatched tag";
-    const QString line = QString::number(e.line), column = QString::number(e.column);
+    const std::string libxml2 = ". libxml2: " + words;
+    const QString line = QString::number(e.place.line), column = QString::number(e.place.column);
     switch (e.kind) {
     case Refusal::TooLong:
         return said(QT_TRANSLATE_NOOP("AmfReader",
                                       "a comment, CDATA section, tag or attribute value is longer than this reader "
                                       "takes (line %1, column %2)"),
                     {line, column})
-            + ". libxml2: " + words;
+            + libxml2;
     case Refusal::StrayLessThan:
         return said(QT_TRANSLATE_NOOP("AmfReader",
                                       "a \"<\" in a name or other text is not written as &lt; (line %1, column %2)"),
                     {line, column})
-            + ". libxml2: " + words;
+            + libxml2;
+    case Refusal::BadReference:
+        return said(QT_TRANSLATE_NOOP("AmfReader", "the character reference %1 stands for no character an XML text "
+                                                   "may hold (line %2, column %3)"),
+                    {q(e.detail), line, column})
+            + libxml2;
+    case Refusal::Reference:
+        return said(QT_TRANSLATE_NOOP("AmfReader", "a \"&\" begins a reference to no known character (line %1, column %2)"),
+                    {line, column})
+            + libxml2;
+    case Refusal::MismatchedEnd:
+        return said(QT_TRANSLATE_NOOP("AmfReader",
+                                      "the end tag </%1> does not close the open element <%2> (line %3, column %4)"),
+                    {q(e.detail), q(e.open), line, column})
+            + libxml2;
     case Refusal::Other:
         break;
     }
     switch (e.code) {
-    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
-    case XML_ERR_ENTITYREF_NO_NAME:
-    case XML_ERR_UNDECLARED_ENTITY:
-    case XML_WAR_UNDECLARED_ENTITY:
-    case XML_ERR_INVALID_CHARREF:
-    case XML_ERR_INVALID_DEC_CHARREF:
-    case XML_ERR_INVALID_HEX_CHARREF:
-        return said(QT_TRANSLATE_NOOP("AmfReader", "a \"&\" begins a reference to no known character (line %1, column %2)"),
-                    {line, column})
-            + ". libxml2: " + words;
     case XML_ERR_ATTRIBUTE_NOT_STARTED:
     case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
         return said(QT_TRANSLATE_NOOP("AmfReader", "an attribute's value is not in quotes (line %1, column %2)"),
                     {line, column})
-            + ". libxml2: " + words;
+            + libxml2;
     case XML_ERR_VERSION_MISSING:
-        return said(QT_TRANSLATE_NOOP("AmfReader", "the XML declaration at the start gives no version")) + ". libxml2: "
-            + words;
+        return said(QT_TRANSLATE_NOOP("AmfReader", "the XML declaration at the start gives no version")) + libxml2;
     default:
-        return said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML: %1 (line %2, column %3)"),
-                    {q(words), line, column});
+        return said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML (line %1, column %2)"), {line, column}) + libxml2;
     }
 }
 
+// Room for one more element, grown as a vector grows but on huge pages: a
+// mesh's tables fill page after fresh page, and each costs a fault.
+template <class T>
+void grow(std::vector<T>& v)
+{
+    if (v.size() == v.capacity()) {
+        reserveHuge(v, std::max<size_t>(size_t(1) << 12, 2 * v.capacity()));
+        populatePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
+    }
+}
+
+// libxml2's bound on the text it holds unparsed (its XML_MAX_LOOKUP_LIMIT):
+// past it, it halts.
+constexpr uint64_t kParserLookupLimit = 10000000;
+// Of the text given to the parser, this much before the newest piece stays
+// at hand to place a refusal in.
+constexpr size_t kKeptText = size_t(1) << 14;
+
 // libxml2's push parser over the text's pieces, walking its events into the
-// models. A kept element's text is its own character data and CDATA joined,
-// read at its end. The walk ends with the root element: what follows it is
-// not read. The parser is made once the text's encoding is known.
+// models. The text reaches it as UTF-8, whatever it was written in. A kept
+// element's text is its own character data and CDATA joined, read at its
+// end. The walk ends with the root element: what follows it is not read.
+// Refusals are placed in the text the parser was given, of which the latest
+// stretch is kept, by where libxml2 stood (xmlByteConsumed) when it raised
+// them.
 class AmfParse {
 public:
     enum class State { Reading, Done, Refused, Cut, TooDeep };
@@ -559,11 +593,6 @@ public:
     AmfParse(ModelIO::AmfWalk& walk, ModelColor& workingColor)
         : m_walk(walk)
         , m_workingColor(workingColor)
-    {
-    }
-
-    // utf8 reads the text as UTF-8 whatever it declares: the pump made it so.
-    void begin(bool utf8)
     {
         // Once, whichever thread reads first.
         static const bool initialised = (xmlInitParser(), true);
@@ -581,8 +610,7 @@ public:
         // unseen.
         sax.reference = [](void* data, const xmlChar* name) {
             self(data).refuse(said(QT_TRANSLATE_NOOP("AmfReader", "the entity &%1; is declared outside the file"),
-                                   {QString::fromUtf8(text(name))}),
-                              0);
+                                   {QString::fromUtf8(text(name))}));
         };
         // Its reasons are kept from the first, never printed.
         sax.warning = &AmfParse::silent;
@@ -592,17 +620,15 @@ public:
         if (!m_parser)
             throw std::bad_alloc();
         // Its own bounds on a single token stand: no file a program writes
-        // comes near them, and past them it refuses at once.
-        xmlCtxtUseOptions(m_parser, XML_PARSE_NONET | (utf8 ? XML_PARSE_IGNORE_ENC : 0));
-        m_declaredEncoding = !utf8;
+        // comes near them, and past them it refuses at once. The text is
+        // UTF-8 by the time it arrives, so a declaration's encoding is
+        // passed over.
+        xmlCtxtUseOptions(m_parser, XML_PARSE_NONET | XML_PARSE_IGNORE_ENC);
     }
-    bool begun() const { return m_parser != nullptr; }
     AmfParse(const AmfParse&) = delete;
     AmfParse& operator=(const AmfParse&) = delete;
     ~AmfParse()
     {
-        if (!m_parser)
-            return;
         // Entity declarations land in a document libxml2 makes for them and
         // leaves to its caller.
         if (m_parser->myDoc)
@@ -612,14 +638,28 @@ public:
 
     State state() const { return m_state; }
     const std::string& reason() const { return m_reason; }
-    // libxml2's code for the refusal, 0 when it is the walk's own.
-    int code() const { return m_code; }
 
-    void feed(const char* bytes, size_t size)
+    // Where the next piece's text is appended; what the parser has had of the
+    // text before it is kept only as far back as a refusal needs.
+    std::string& text()
     {
+        if (m_text.size() > kKeptText && m_given - m_textStart >= m_text.size()) {
+            const size_t dropped = m_text.size() - kKeptText;
+            m_text.erase(0, dropped);
+            m_textStart += dropped;
+        }
+        return m_text;
+    }
+
+    // Gives the parser what text() gained since.
+    void feed()
+    {
+        const size_t from = size_t(m_given - m_textStart);
+        const size_t size = m_text.size() - from;
         if (m_state != State::Reading || size == 0)
             return;
-        const int failed = xmlParseChunk(m_parser, bytes, int(size), 0);
+        m_given += size;
+        const int failed = xmlParseChunk(m_parser, m_text.data() + from, int(size), 0);
         if (m_state == State::Reading && (failed || !m_parser->wellFormed || m_error.code))
             refuseAsParser(failed);
     }
@@ -632,24 +672,32 @@ public:
         const int failed = xmlParseChunk(m_parser, nullptr, 0, 1);
         if (m_state != State::Reading)
             return;
-        const int code = m_error.code ? m_error.code : failed;
-        if (!m_stack.empty() && !isEncodingFailure(code)) {
+        if (!m_stack.empty()) {
             m_state = State::Cut;
-            m_reason = m_error.line > 0
+            const Place& at = m_error.place;
+            m_reason = at.line > 0
                 ? said(QT_TRANSLATE_NOOP("AmfReader", "the text is cut short: it ends before its root element is "
                                                       "closed (line %1, column %2)"),
-                       {QString::number(m_error.line), QString::number(m_error.column)})
+                       {QString::number(at.line), QString::number(at.column)})
                 : said(QT_TRANSLATE_NOOP("AmfReader",
                                          "the text is cut short: it ends before its root element is closed"));
             return;
         }
-        if (!m_sawRoot && !isEncodingFailure(code))
-            refuse(said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML: the text holds no root element")), failed);
+        if (!m_sawRoot)
+            refuse(said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML: the text holds no root element")));
         else
             refuseAsParser(failed);
     }
 
 private:
+    // An open element: what the walk takes it for, where its start tag's
+    // name ends in the text given, and its name when the tag says too little.
+    struct Open {
+        Tag tag;
+        uint32_t nameAt; // in m_otherNames, for Tag::Other
+        uint64_t tagEnd;
+    };
+
     static AmfParse& self(void* data) { return *static_cast<AmfParse*>(data); }
     static const char* text(const xmlChar* t) { return reinterpret_cast<const char*>(t); }
     static void silent(void*, const char*, ...) {}
@@ -657,6 +705,7 @@ private:
     static void onStart(void* data, const xmlChar* name, const xmlChar** attributes)
     {
         AmfParse& p = self(data);
+        p.m_inCData = false;
         if (p.m_state == State::Reading)
             p.startElement(text(name), reinterpret_cast<const char**>(attributes));
     }
@@ -664,6 +713,7 @@ private:
     static void onEnd(void* data, const xmlChar*)
     {
         AmfParse& p = self(data);
+        p.m_inCData = false;
         if (p.m_state == State::Reading)
             p.endElement();
     }
@@ -671,86 +721,205 @@ private:
     static void onText(void* data, const xmlChar* characters, int size)
     {
         AmfParse& p = self(data);
-        if (p.m_state == State::Reading && p.m_textDepth == p.m_stack.size())
-            p.appendText(text(characters), size_t(size));
+        p.m_inCData = false;
+        p.keepText(characters, size);
     }
 
     static void onCData(void* data, const xmlChar* characters, int size)
     {
         AmfParse& p = self(data);
+        p.m_inCData = true;
         // A section's first piece starts where its opening ends: a section
         // too long is told where it opens, not where libxml2 stopped in it.
-        static constexpr char kOpening[] = "<![CDATA[";
-        constexpr int kLength = int(sizeof kOpening - 1);
-        const xmlParserInputPtr in = p.m_parser->input;
-        if (in && characters == in->cur && in->cur - in->base >= kLength
-            && std::memcmp(in->cur - kLength, kOpening, size_t(kLength)) == 0)
-            p.m_cdataOpened = {in->line, in->col - kLength};
-        onText(data, characters, size);
+        static constexpr std::string_view kOpening = "<![CDATA[";
+        const uint64_t at = p.where();
+        const char* opening = p.textAt(at - std::min<uint64_t>(at, kOpening.size()));
+        if (opening && at >= kOpening.size() && std::string_view(opening, kOpening.size()) == kOpening) {
+            const Place here = {xmlSAX2GetLineNumber(p.m_parser), xmlSAX2GetColumnNumber(p.m_parser)};
+            p.m_cdataOpened = p.placeOf(at - kOpening.size(), at, here);
+        }
+        p.m_cdataEnd = at + uint64_t(size);
+        p.keepText(characters, size);
     }
 
     static void onError(void* data, const char*, ...)
     {
         AmfParse& p = self(data);
-        const xmlError* e = p.m_parser ? xmlCtxtGetLastError(p.m_parser) : nullptr;
+        const xmlError* e = xmlCtxtGetLastError(p.m_parser);
         if (!e || p.m_error.code || e->level < XML_ERR_ERROR)
             return;
         p.m_error.code = e->code;
-        p.m_error.line = e->line;
-        p.m_error.column = e->int2;
         p.m_error.message = e->message ? e->message : "";
+        p.m_raisedAt = p.where();
+        p.m_raisedPlace = {e->line, e->int2};
+        p.m_error.place = p.placeOf(p.m_raisedAt, p.m_raisedAt, p.m_raisedPlace);
         p.classify(*e);
     }
 
-    // By libxml2's code and where its parser stands, never its words.
+    void keepText(const xmlChar* characters, int size)
+    {
+        if (m_state == State::Reading && m_textDepth == m_stack.size())
+            appendText(text(characters), size_t(size));
+    }
+
+    // Where the parser stands in the text given.
+    uint64_t where() const
+    {
+        const long at = xmlByteConsumed(m_parser);
+        return at < 0 ? m_given : std::min(uint64_t(at), m_given);
+    }
+
+    // The kept text from offset on, null when it is no longer kept.
+    const char* textAt(uint64_t offset) const
+    {
+        return offset >= m_textStart && offset <= m_textStart + m_text.size() ? m_text.data() + (offset - m_textStart)
+                                                                             : nullptr;
+    }
+
+    // The place of offset, given that of a later offset: counted in the
+    // kept text from the start of its line, or else back from the later
+    // place; that place when the text between is gone.
+    Place placeOf(uint64_t offset, uint64_t later, Place ofLater) const
+    {
+        const char* at = textAt(offset);
+        const char* end = textAt(later);
+        if (!at || !end || at > end)
+            return ofLater;
+        const int lines = int(std::count(at, end, '\n'));
+        const char* kept = m_text.data();
+        const char* lineStart = at;
+        while (lineStart > kept && lineStart[-1] != '\n')
+            --lineStart;
+        if (lineStart > kept || m_textStart == 0)
+            return {ofLater.line - lines, 1 + charactersIn(lineStart, at)};
+        if (lines == 0)
+            return {ofLater.line, std::max(1, ofLater.column - charactersIn(at, end))};
+        return ofLater;
+    }
+
+    // The offset of the last `what` that starts before offset, within the
+    // kept text and no further back than `within` bytes; 0 with found unset
+    // when there is none.
+    uint64_t lastBefore(uint64_t offset, std::string_view what, size_t within, bool& found) const
+    {
+        found = false;
+        const char* end = textAt(offset);
+        if (!end)
+            return 0;
+        const char* from = std::max(m_text.data(), end - std::min<size_t>(within, size_t(end - m_text.data())));
+        const std::string_view span(from, size_t(end - from));
+        const size_t at = span.rfind(what);
+        if (at == std::string_view::npos)
+            return 0;
+        found = true;
+        return offset - (span.size() - at);
+    }
+
+    // The place of a refusal that starts at offset, before where it was raised.
+    void placeAt(Refusal kind, uint64_t offset)
+    {
+        m_error.kind = kind;
+        m_error.place = placeOf(offset, m_raisedAt, m_raisedPlace);
+    }
+
+    // The name of an open element, as its tag wrote it.
+    std::string_view nameOf(const Open& o) const
+    {
+        static const char* const kNames[] = {"", "object", "material", "vertices", "vertex", "coordinates", "x",
+                                             "y", "z", "triangle", "v1", "v2", "v3", "volume", "color", "r", "g",
+                                             "b", "texture"};
+        if (o.tag != Tag::Other)
+            return kNames[size_t(o.tag)];
+        return std::string_view(m_otherNames.data() + o.nameAt);
+    }
+
+    // By libxml2's code and the text it stood in, never its words.
     void classify(const xmlError& e)
     {
-        const xmlParserInputPtr in = m_parser->input;
+        bool found = false;
         switch (e.code) {
         case XML_ERR_NAME_TOO_LONG:
             m_error.kind = Refusal::TooLong;
             break;
         case XML_ERR_INTERNAL_ERROR:
             // It halts once it holds more unparsed than its bound: a token
-            // that long. Inside a CDATA section it has passed on some of it.
-            if (in && (in->end - in->cur > XML_MAX_LOOKUP_LIMIT || in->cur - in->base > XML_MAX_LOOKUP_LIMIT)) {
+            // that long. Inside a CDATA section, where it stands right
+            // after the last piece it passed on, the section is.
+            if (m_inCData && m_raisedAt == m_cdataEnd && m_cdataOpened.line > 0) {
                 m_error.kind = Refusal::TooLong;
-                if (m_parser->instate == XML_PARSER_CDATA_SECTION && m_cdataOpened.line > 0) {
-                    m_error.line = m_cdataOpened.line;
-                    m_error.column = m_cdataOpened.column;
-                }
+                m_error.place = m_cdataOpened;
+            } else if (m_given - m_raisedAt > kParserLookupLimit) {
+                m_error.kind = Refusal::TooLong;
             }
             break;
         case XML_ERR_NAME_REQUIRED: {
             // In a start tag: its "<" is followed by no name, or another "<"
             // comes before its end; either way that "<" stands in text.
-            if (!in || in->cur <= in->base)
-                break;
-            const xmlChar* opening = lastLessThan(in->base, in->cur);
-            if (opening && opening[1] != '!' && opening[1] != '?' && (opening + 1 == in->cur || *in->cur == '<')) {
-                const Place at = placeBefore(in->base, opening, in->cur, {e.line, e.int2});
-                m_error.kind = Refusal::StrayLessThan;
-                m_error.line = at.line;
-                m_error.column = at.column;
-            }
+            const uint64_t opening = lastBefore(m_raisedAt, "<", kKeptText, found);
+            const char* o = found ? textAt(opening) : nullptr;
+            const char* here = textAt(m_raisedAt);
+            const bool atEnd = m_raisedAt == m_textStart + m_text.size();
+            if (o && o[1] != '!' && o[1] != '?' && (opening + 1 == m_raisedAt || (!atEnd && *here == '<')))
+                placeAt(Refusal::StrayLessThan, opening);
             break;
         }
         case XML_ERR_LT_IN_ATTRIBUTE:
             m_error.kind = Refusal::StrayLessThan;
             break;
-        case XML_ERR_TAG_NAME_MISMATCH:
+        case XML_ERR_INVALID_CHAR:
+        case XML_ERR_INVALID_CHARREF:
+        case XML_ERR_INVALID_DEC_CHARREF:
+        case XML_ERR_INVALID_HEX_CHARREF:
+        case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+        case XML_ERR_ENTITYREF_NO_NAME:
+        case XML_ERR_UNDECLARED_ENTITY:
+        case XML_WAR_UNDECLARED_ENTITY: {
+            // libxml2 stands past the reference it refused; a character
+            // that is no XML character is refused where it stands.
+            const uint64_t amp = lastBefore(m_raisedAt, "&", 80, found);
+            const char* a = found ? textAt(amp) : nullptr;
+            uint32_t c = 0;
+            if (a && referencedCharacter(std::string_view(a, size_t(m_raisedAt - amp)), c) && !isXmlChar(c)) {
+                m_error.detail.assign(a, size_t(m_raisedAt - amp));
+                placeAt(Refusal::BadReference, amp);
+            } else if (e.code != XML_ERR_INVALID_CHAR) {
+                if (a)
+                    placeAt(Refusal::Reference, amp);
+                else
+                    m_error.kind = Refusal::Reference;
+            }
+            break;
+        }
+        case XML_ERR_TAG_NAME_MISMATCH: {
+            if (m_stack.empty())
+                break;
+            // The end tag's name as written, up to its blanks or its ">".
+            const uint64_t endTag = lastBefore(m_raisedAt, "</", kKeptText, found);
+            std::string_view name;
+            if (found) {
+                name = std::string_view(textAt(endTag) + 2, size_t(m_raisedAt - endTag - 2));
+                name = name.substr(0, std::min(name.find('>'), name.find_first_of(" \t\r\n")));
+            }
             // An end tag of an element around the open one: the open one's
             // "<" stands in that element's text.
-            if (e.str2 && !m_starts.empty() && m_starts.size() == m_stack.size())
-                for (int i = 0; i + 1 < m_parser->nameNr; ++i)
-                    if (std::strcmp(text(m_parser->nameTab[i]), e.str2) == 0) {
-                        const Place at = openedAt(m_starts.back());
+            const Open& open = m_stack.back();
+            for (size_t i = 0; found && i + 1 < m_stack.size(); ++i)
+                if (nameOf(m_stack[i]) == name) {
+                    bool opened = false;
+                    const uint64_t at = lastBefore(open.tagEnd, "<", kKeptText, opened);
+                    if (opened)
+                        placeAt(Refusal::StrayLessThan, at);
+                    else
                         m_error.kind = Refusal::StrayLessThan;
-                        m_error.line = at.line;
-                        m_error.column = at.column;
-                        break;
-                    }
+                    return;
+                }
+            if (found) {
+                m_error.detail = std::string(name);
+                m_error.open = std::string(nameOf(open));
+                placeAt(Refusal::MismatchedEnd, endTag);
+            }
             break;
+        }
         default:
             break;
         }
@@ -759,60 +928,28 @@ private:
     void refuseAsParser(int failed)
     {
         if (!m_error.code) {
-            // A conversion that failed tells no reason of its own: libxml2
-            // only halts, its reason on the generic channel.
-            if (m_declaredEncoding)
-                failed = XML_ERR_INVALID_ENCODING;
-            refuse(isEncodingFailure(failed)
-                       ? said(QT_TRANSLATE_NOOP("AmfReader", "the text does not decode as its declared encoding"))
-                       : said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML: libxml2 error %1"),
-                              {QString::number(failed)}),
-                   failed);
+            refuse(said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML: libxml2 error %1"), {QString::number(failed)}));
             return;
         }
-        refuse(describeParserError(m_error), m_error.code);
+        refuse(describeParserError(m_error));
     }
 
     void stop(State state)
     {
-        if (m_parser)
-            xmlStopParser(m_parser);
+        xmlStopParser(m_parser);
         m_state = state;
     }
 
-    void refuse(const std::string& why, int code)
+    void refuse(const std::string& why)
     {
         if (m_state != State::Reading)
             return;
         stop(State::Refused);
         m_reason = why;
-        m_code = code;
     }
 
     bool walking() const { return m_textureDepth == 0; }
     ModelIO::AmfWalk::Object* object() { return m_walk.objects.empty() ? nullptr : &m_walk.objects.back(); }
-
-    // Where the start tag just read ends: libxml2 tells its element while
-    // it stands there.
-    TagEnd tagEnd() const
-    {
-        const xmlParserInputPtr in = m_parser->input;
-        if (!in)
-            return {};
-        return {uint64_t(in->consumed) + uint64_t(in->cur - in->base), {in->line, in->col}};
-    }
-
-    // Where the open element's start tag opens, found while the parser still
-    // holds the tag, as it does unless much text followed; else where it ends.
-    Place openedAt(const TagEnd& end) const
-    {
-        const xmlParserInputPtr in = m_parser->input;
-        if (!in || end.offset < in->consumed || end.offset - in->consumed > uint64_t(in->end - in->base))
-            return end.place;
-        const xmlChar* at = in->base + (end.offset - in->consumed);
-        const xmlChar* opening = (*at == '>' || *at == '/') ? lastLessThan(in->base, at) : nullptr;
-        return opening ? placeBefore(in->base, opening, at, end.place) : end.place;
-    }
 
     void startElement(const char* name, const char** attributes)
     {
@@ -824,15 +961,17 @@ private:
         if (m_stack.empty() && std::strcmp(name, "amf") == 0)
             m_walk.millimetresPerUnit = millimetresPerUnit(textAttribute(attributes, "unit"));
         const Tag tag = tagOf(name);
-        const Tag parent = m_stack.empty() ? Tag::Other : m_stack.back();
-        m_stack.push_back(tag);
-        m_starts.push_back(tagEnd());
+        const Tag parent = m_stack.empty() ? Tag::Other : m_stack.back().tag;
+        // libxml2 tells an element while it stands at its start tag's end.
+        m_stack.push_back({tag, uint32_t(m_otherNames.size()), where()});
+        if (tag == Tag::Other)
+            m_otherNames.append(name, std::strlen(name) + 1);
         if (!walking())
             return;
         if (const Tag kind = keptText(tag, parent); kind != Tag::Other) {
             m_textKind = kind;
             m_textDepth = m_stack.size();
-            m_text.clear();
+            m_kept.clear();
         }
         if (tag == Tag::Texture) {
             m_textureDepth = m_stack.size();
@@ -848,8 +987,10 @@ private:
         } else if (!o) {
             // Mesh elements before the first object belong to nothing.
         } else if (tag == Tag::Vertex && parent == Tag::Vertices) {
+            grow(o->points);
             o->points.emplace_back(0.0, 0.0, 0.0);
         } else if (tag == Tag::Triangle) {
+            grow(o->triangles);
             o->triangles.push_back({kUnset, kUnset, kUnset});
         } else if (tag == Tag::Volume) {
             if (!o->volumes.empty())
@@ -866,14 +1007,15 @@ private:
         const size_t n = m_stack.size();
         if (m_textDepth == n) {
             // Blank text sets nothing, as no text does.
-            if (!m_text.empty())
-                applyKeptText(m_walk, m_workingColor, m_textKind, n >= 3 ? m_stack[n - 3] : Tag::Other, m_text);
+            if (!m_kept.empty())
+                applyKeptText(m_walk, m_workingColor, m_textKind, n >= 3 ? m_stack[n - 3].tag : Tag::Other, m_kept);
             m_textDepth = 0;
         }
         if (m_textureDepth == n)
             m_textureDepth = 0;
+        if (m_stack.back().tag == Tag::Other)
+            m_otherNames.resize(m_stack.back().nameAt);
         m_stack.pop_back();
-        m_starts.pop_back();
         if (m_stack.empty())
             stop(State::Done);
     }
@@ -881,27 +1023,32 @@ private:
     void appendText(const char* characters, size_t size)
     {
         size_t i = 0;
-        while (m_text.empty() && i < size && isXmlBlank(static_cast<unsigned char>(characters[i])))
+        while (m_kept.empty() && i < size && isXmlBlank(static_cast<unsigned char>(characters[i])))
             ++i;
-        m_text.append(characters + i, std::min(size - i, kLongestNumber - std::min(kLongestNumber, m_text.size())));
+        m_kept.append(characters + i, std::min(size - i, kLongestNumber - std::min(kLongestNumber, m_kept.size())));
     }
 
     ModelIO::AmfWalk& m_walk;
     ModelColor& m_workingColor;
     xmlParserCtxtPtr m_parser = nullptr;
+    std::string m_text;       // the latest text given, and the next piece
+    uint64_t m_textStart = 0; // m_text's first byte in the whole text
+    uint64_t m_given = 0;     // how much of the whole text the parser had
     ParserError m_error;
-    bool m_declaredEncoding = false;
+    uint64_t m_raisedAt = 0; // where libxml2 stood when it raised the error
+    Place m_raisedPlace;     // and the place it gave
     State m_state = State::Reading;
     bool m_sawRoot = false;
     std::string m_reason;
-    int m_code = 0;
-    std::vector<Tag> m_stack;
-    std::vector<TagEnd> m_starts; // where each open element's start tag ends
-    Place m_cdataOpened;         // where the last CDATA section opened
+    std::vector<Open> m_stack;
+    std::string m_otherNames; // of open elements the walk takes for Tag::Other, each ended by a zero
+    bool m_inCData = false;   // the last text came from a CDATA section
+    Place m_cdataOpened;      // where the last CDATA section opened
+    uint64_t m_cdataEnd = 0;  // where the last piece of CDATA ended
     size_t m_textureDepth = 0; // the open texture element's depth, 0 outside one
     size_t m_textDepth = 0;    // the open kept element's depth, 0 when none is innermost
     Tag m_textKind = Tag::Other;
-    std::string m_text;
+    std::string m_kept;
 };
 
 void silentGeneric(void*, const char*, ...) {}
@@ -925,12 +1072,13 @@ private:
     void* m_context;
 };
 
-// The bytes of a text that names an encoding other than UTF-8, put through
-// libxml2's own converter for it before the parser gets them: a name it has
-// no converter for, a declaration that does not read as itself (it was
-// written in ASCII, so the encoding is not what the bytes are: UTF-16 or
-// EBCDIC named over 8-bit bytes), or bytes the converter refuses, each
-// shows the encoding named is not the text's, whatever libxml2 would call it.
+// The bytes of a text that names an encoding other than UTF-8, turned into
+// UTF-8 by libxml2's own converter for it as they go to the parser, which
+// then reads them as UTF-8: one conversion, which is also the check. A name
+// it has no converter for, a declaration that does not read as itself (it
+// was written in ASCII, so the encoding is not what the bytes are: UTF-16 or
+// EBCDIC named over 8-bit bytes), or bytes the converter refuses, each shows
+// the encoding named is not the text's.
 class DeclaredEncoding {
 public:
     explicit DeclaredEncoding(const std::string& name)
@@ -947,9 +1095,9 @@ public:
     DeclaredEncoding(const DeclaredEncoding&) = delete;
     DeclaredEncoding& operator=(const DeclaredEncoding&) = delete;
 
-    // False once the text so far is not of the encoding; its first bytes are
-    // its declaration, whole.
-    bool take(const char* bytes, size_t size, bool last)
+    // Appends the UTF-8 of the next bytes to out; false once the text so far
+    // is not of the encoding. Its first bytes are its declaration, whole.
+    bool take(const char* bytes, size_t size, bool last, std::string& out)
     {
         if (!m_handler)
             return false;
@@ -958,15 +1106,15 @@ public:
             const size_t end = std::string_view(bytes, size).find("?>");
             if (end != std::string_view::npos) {
                 const size_t declaration = end + 2;
-                if (!convert(bytes, declaration, false) || xmlBufferLength(m_in) != 0
-                    || size_t(xmlBufferLength(m_out)) != declaration
-                    || std::memcmp(xmlBufferContent(m_out), bytes, declaration) != 0)
+                const size_t before = out.size();
+                if (!convert(bytes, declaration, false, out) || xmlBufferLength(m_in) != 0
+                    || out.size() - before != declaration || out.compare(before, declaration, bytes, declaration) != 0)
                     return false;
                 bytes += declaration;
                 size -= declaration;
             }
         }
-        return convert(bytes, size, last);
+        return convert(bytes, size, last, out);
     }
 
 private:
@@ -978,20 +1126,17 @@ private:
             xmlCharEncCloseFunc(m_handler);
     }
 
-    bool convert(const char* bytes, size_t size, bool last)
+    bool convert(const char* bytes, size_t size, bool last, std::string& out)
     {
-        xmlBufferEmpty(m_out);
         while (size > 0) {
-            // In steps, so the buffer stays small whatever the piece.
+            // In steps, so the buffers stay small whatever the piece.
             const size_t step = std::min(size, size_t(1) << 14);
             if (xmlBufferAdd(m_in, reinterpret_cast<const xmlChar*>(bytes), int(step)) != 0)
                 throw std::bad_alloc();
             bytes += step;
             size -= step;
-            if (!drain())
+            if (!drain(out))
                 return false;
-            if (size > 0)
-                xmlBufferEmpty(m_out);
         }
         // What is left is a character the piece's end cut, or at the end
         // one the text never finishes.
@@ -999,23 +1144,228 @@ private:
     }
 
     // Converts all it can of what is held; false on bytes it refuses.
-    bool drain()
+    bool drain(std::string& out)
     {
+        bool ok = true;
         while (xmlBufferLength(m_in) > 0) {
             const int held = xmlBufferLength(m_in);
             const int converted = xmlCharEncInFunc(m_handler, m_out, m_in);
-            if (converted == -2 || converted == -1)
-                return false;
+            if (converted == -2 || converted == -1) {
+                ok = false;
+                break;
+            }
             if (xmlBufferLength(m_in) == held)
-                return true;
+                break;
         }
-        return true;
+        out.append(reinterpret_cast<const char*>(xmlBufferContent(m_out)), size_t(xmlBufferLength(m_out)));
+        xmlBufferEmpty(m_out);
+        return ok;
     }
 
     xmlCharEncodingHandlerPtr m_handler;
     xmlBufferPtr m_in;
     xmlBufferPtr m_out;
     bool m_first = true;
+};
+// The AMF text on its way to the parser, made on a thread of its own a few
+// pieces ahead of the parse: the file read (or inflated), put through the
+// pump, and a declared encoding turned into UTF-8. The parse takes the
+// pieces in order; the thread stops when it is told to or the text ends.
+class PumpedText {
+public:
+    enum class Outcome { Piece, Failed, AgainAsLatin1 };
+    struct Piece {
+        Outcome outcome = Outcome::Piece;
+        std::string text; // UTF-8
+        int64_t position = 0; // how far into the file it reaches, for progress
+        bool last = false;
+        std::string why; // for a failure
+    };
+
+    PumpedText(const char* path, bool asLatin1)
+        : m_path(path)
+        , m_asLatin1(asLatin1)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~PumpedText()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    PumpedText(const PumpedText&) = delete;
+    PumpedText& operator=(const PumpedText&) = delete;
+
+    // The next piece into piece, whose text buffer goes back to be filled
+    // again; false when none came within the wait, so the caller can look
+    // for a stop.
+    bool next(Piece& piece, std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_changed.wait_for(lock, wait, [this] { return !m_ready.empty() || m_error; }))
+            return false;
+        if (m_ready.empty())
+            std::rethrow_exception(m_error);
+        if (piece.text.capacity() > 0) {
+            piece.text.clear();
+            m_spare.push_back(std::move(piece.text));
+        }
+        piece = std::move(m_ready.front());
+        m_ready.pop_front();
+        lock.unlock();
+        m_changed.notify_all();
+        return true;
+    }
+
+private:
+    static constexpr size_t kAhead = 4;
+
+    // Hands a piece over; false once the parse wants no more.
+    bool put(Piece&& piece)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stop || m_ready.size() < kAhead; });
+        if (m_stop)
+            return false;
+        m_ready.push_back(std::move(piece));
+        lock.unlock();
+        m_changed.notify_all();
+        return true;
+    }
+
+    std::string spare()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_spare.empty())
+            return std::string();
+        std::string s = std::move(m_spare.back());
+        m_spare.pop_back();
+        return s;
+    }
+
+    bool fail(Outcome outcome, std::string why)
+    {
+        Piece piece;
+        piece.outcome = outcome;
+        piece.why = std::move(why);
+        piece.last = true;
+        return put(std::move(piece));
+    }
+
+    void run()
+    {
+        try {
+            produce();
+        } catch (...) {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_error = std::current_exception();
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    void produce()
+    {
+        const QuietGenericErrors quiet; // on this thread, where the converter runs
+        std::string why;
+        AmfSource source;
+        if (!source.open(m_path, why)) {
+            fail(Outcome::Failed, why);
+            return;
+        }
+        amftext::Pump pump(m_asLatin1);
+        std::vector<char> raw(kPieceSize);
+        std::string pumped;
+        std::unique_ptr<DeclaredEncoding> declared;
+        bool first = true;
+        bool begun = false;
+        bool toldLatin1 = false;
+        for (;;) {
+            const int64_t got = source.read(raw.data(), kPieceSize, why);
+            if (got < 0) {
+                fail(Outcome::Failed, why);
+                return;
+            }
+            const char* bytes = raw.data();
+            size_t size = size_t(got);
+            if (first) {
+                first = false;
+                // Such a file was never read; it is told as what it is, not
+                // as broken XML.
+                if (const char* wide = wideEncoding(reinterpret_cast<const unsigned char*>(bytes), size)) {
+                    fail(Outcome::Failed,
+                         said(QT_TRANSLATE_NOOP("AmfReader", "the text is %1, which is not read: AMF files are read as "
+                                                             "UTF-8 or a single-byte encoding"),
+                              {QString::fromLatin1(wide)}));
+                    return;
+                }
+                // A mark says UTF-8, the default; read as Latin-1 it would be text.
+                if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
+                    bytes += 3;
+                    size -= 3;
+                }
+            }
+            if (!begun) {
+                // Blanks before the declaration were always taken.
+                while (size > 0 && isXmlBlank(static_cast<unsigned char>(*bytes))) {
+                    ++bytes;
+                    --size;
+                }
+                begun = size > 0;
+            }
+            Piece piece;
+            piece.text = spare();
+            piece.last = got == 0;
+            // UTF-8 goes straight into the piece; a declared encoding's
+            // bytes are turned into it.
+            if (pump.bytes() == amftext::Pump::Bytes::Utf8 || pump.bytes() == amftext::Pump::Bytes::Latin1) {
+                pump.push(bytes, size, piece.last, piece.text);
+            } else {
+                pumped.clear();
+                pump.push(bytes, size, piece.last, pumped);
+                if (!declared && pump.bytes() == amftext::Pump::Bytes::Declared)
+                    declared = std::make_unique<DeclaredEncoding>(pump.declaredEncoding());
+                if (!declared) {
+                    piece.text += pumped;
+                } else if (!declared->take(pumped.data(), pumped.size(), piece.last, piece.text)) {
+                    // Other programs wrote names in windows-1252 under
+                    // declarations of an encoding no reader knows, or of one
+                    // the bytes then break.
+                    std::fprintf(stderr, "%s: read again as Latin-1; as it stands: the text is not %s\n", m_path,
+                                 pump.declaredEncoding().c_str());
+                    fail(Outcome::AgainAsLatin1, std::string());
+                    return;
+                }
+            }
+            if (pump.latin1FromLine() != 0 && !toldLatin1) {
+                toldLatin1 = true;
+                std::fprintf(stderr, "%s: not UTF-8 from line %lld on, read as Latin-1 from there\n", m_path,
+                             static_cast<long long>(pump.latin1FromLine()));
+            }
+            piece.position = source.position();
+            if (piece.last && !source.close(why)) {
+                fail(Outcome::Failed, why);
+                return;
+            }
+            if (!put(std::move(piece)) || got == 0)
+                return;
+        }
+    }
+
+    const char* m_path;
+    const bool m_asLatin1;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Piece> m_ready;
+    std::vector<std::string> m_spare;
+    std::exception_ptr m_error;
+    bool m_stop = false;
+    std::thread m_thread;
 };
 
 } // namespace
@@ -1043,98 +1393,37 @@ bool ModelIO::loadModelAMF(const char* path, std::vector<zoltVolume>& models)
 
 ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk)
 {
-    std::string why;
-    AmfSource source;
-    if (!source.open(path, why)) {
-        setFailure(why, true);
-        return AmfRead::Failed;
-    }
     const QuietGenericErrors quiet;
     AmfParse parse(walk, workingColor);
-    amftext::Pump pump(asLatin1);
-    std::vector<char> piece(kPieceSize);
-    std::string pumped;
-    bool first = true;
-    bool begun = false;
-    bool toldLatin1 = false;
-    std::unique_ptr<DeclaredEncoding> declared;
+    PumpedText text(path, asLatin1);
+    PumpedText::Piece piece;
     while (parse.state() == AmfParse::State::Reading) {
         if (stopAsked())
             return AmfRead::Failed;
-        const int64_t got = source.read(piece.data(), kPieceSize, why);
-        if (got < 0) {
-            setFailure(why, true);
+        // The wait is short so a stop is seen; the text keeps coming.
+        if (!text.next(piece, std::chrono::milliseconds(100)))
+            continue;
+        if (piece.outcome == PumpedText::Outcome::AgainAsLatin1)
+            return AmfRead::AgainAsLatin1;
+        if (piece.outcome == PumpedText::Outcome::Failed) {
+            setFailure(piece.why, true);
             return AmfRead::Failed;
         }
-        const char* bytes = piece.data();
-        size_t size = size_t(got);
-        if (first) {
-            first = false;
-            // Such a file was never read; it is told as what it is, not as broken XML.
-            if (const char* wide = wideEncoding(reinterpret_cast<const unsigned char*>(bytes), size)) {
-                setFailure(std::string("the text is ") + wide
-                               + ", which is not read: AMF files are read as UTF-8 or a single-byte encoding",
-                           true);
-                return AmfRead::Failed;
-            }
-            // A mark says UTF-8, the default; read as Latin-1 it would be text.
-            if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
-                bytes += 3;
-                size -= 3;
-            }
-        }
-        if (!begun) {
-            // Blanks before the declaration were always taken.
-            while (size > 0 && isXmlBlank(static_cast<unsigned char>(*bytes))) {
-                ++bytes;
-                --size;
-            }
-            begun = size > 0;
-        }
-        const bool last = got == 0;
-        pumped.clear();
-        pump.push(bytes, size, last, pumped);
-        if (!parse.begun() && pump.bytes() != amftext::Pump::Bytes::Undecided) {
-            parse.begin(pump.bytes() != amftext::Pump::Bytes::Declared);
-            if (pump.bytes() == amftext::Pump::Bytes::Declared)
-                declared = std::make_unique<DeclaredEncoding>(pump.declaredEncoding());
-        }
-        if (declared && !declared->take(pumped.data(), pumped.size(), last)) {
-            // Other programs wrote names in windows-1252 under declarations of
-            // an encoding no reader knows, or of one the bytes then break.
-            std::fprintf(stderr, "%s: read again as Latin-1; as it stands: the text is not %s\n", path,
-                         pump.declaredEncoding().c_str());
-            return AmfRead::AgainAsLatin1;
-        }
-        if (pump.latin1FromLine() != 0 && !toldLatin1) {
-            toldLatin1 = true;
-            std::fprintf(stderr, "%s: not UTF-8 from line %lld on, read as Latin-1 from there\n", path,
-                         static_cast<long long>(pump.latin1FromLine()));
-        }
-        parse.feed(pumped.data(), pumped.size());
-        updateReadProgress(source.position());
-        if (last) {
-            if (!source.close(why)) {
-                setFailure(why, true);
-                return AmfRead::Failed;
-            }
+        parse.text() += piece.text;
+        parse.feed();
+        updateReadProgress(piece.position);
+        if (piece.last)
             parse.end();
-        }
     }
     switch (parse.state()) {
     case AmfParse::State::Done:
         return AmfRead::Read;
     case AmfParse::State::TooDeep:
-        setFailure("the XML nests deeper than " + std::to_string(kDeepestNesting) + " elements", true);
+        setFailure(said(QT_TRANSLATE_NOOP("AmfReader", "the XML nests deeper than %1 elements"),
+                        {QString::number(kDeepestNesting)}),
+                   true);
         return AmfRead::Failed;
     case AmfParse::State::Refused:
-        // Other programs wrote names in windows-1252 under declarations of an
-        // encoding no reader knows, or of one the bytes then break.
-        if (!asLatin1 && pump.bytes() == amftext::Pump::Bytes::Declared && isEncodingFailure(parse.code())) {
-            std::fprintf(stderr, "%s: read again as Latin-1; as it stands: %s\n", path, parse.reason().c_str());
-            return AmfRead::AgainAsLatin1;
-        }
-        break;
     case AmfParse::State::Cut:
     case AmfParse::State::Reading:
         break;
@@ -1148,7 +1437,7 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
     materialColors.clear();
     objectColors.clear();
     if (walk.objects.empty()) {
-        setFailure("no object found", true);
+        setFailure(said(QT_TRANSLATE_NOOP("AmfReader", "no object found")), true);
         return false;
     }
     // The first material of an id gives its colour.
@@ -1164,9 +1453,9 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
     for (size_t o = 0; o < walk.objects.size(); ++o) {
         AmfWalk::Object& object = walk.objects[o];
         objectColors.append(object.color.isValid() ? object.color : ModelColor(255, 255, 255, 0));
-        const std::string name = "object " + std::to_string(o + 1);
         if (object.triangles.empty()) {
-            setFailure(name + " has no triangle", true);
+            setFailure(said(QT_TRANSLATE_NOOP("AmfReader", "object %1 has no triangle"), {QString::number(o + 1)}),
+                       true);
             return false;
         }
         const int64_t points = int64_t(object.points.size());
@@ -1174,7 +1463,9 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
             for (int64_t corner : object.triangles[t])
                 if (corner < 0 || corner >= points) {
                     if (corner == kUnset)
-                        setFailure(name + ", triangle " + std::to_string(t + 1) + ": a corner is missing", true);
+                        setFailure(said(QT_TRANSLATE_NOOP("AmfReader", "object %1, triangle %2: a corner is missing"),
+                                        {QString::number(o + 1), QString::number(t + 1)}),
+                                   true);
                     else if (corner == kNoIndex)
                         setFailure(said(QT_TRANSLATE_NOOP("AmfReader",
                                                           "object %1, triangle %2: corner \"%3\" is not a vertex "
@@ -1216,7 +1507,9 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
             for (int64_t corner : t)
                 if (size_t(renumber[size_t(corner)]) == model.vertices.size()) {
                     const FPoint3 p = object.points[size_t(corner)] * walk.millimetresPerUnit;
-                    if (!acceptPoint(p, ("object " + std::to_string(o + 1) + ", vertex " + std::to_string(corner)).c_str()))
+                    // Its name is made only for a refusal.
+                    if (!micrometresFit(p)
+                        && !acceptPoint(p, ("object " + std::to_string(o + 1) + ", vertex " + std::to_string(corner)).c_str()))
                         return false;
                     model.vertices.emplace_back(p, micrometrePoint(p));
                 }

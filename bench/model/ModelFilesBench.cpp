@@ -12,8 +12,10 @@
 #include "engine/TextFormat.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -56,10 +58,15 @@ struct Torus {
     }
 };
 
-QTemporaryDir& folder()
+// Where the files are made: a folder of their own, or the one named by
+// MODEL_FILES_BENCH_KEEP, where the sphere files stay from one run to the
+// next, so that a run of the program times the loads alone and slice_bench
+// can slice the same files.
+QString folderPath()
 {
     static QTemporaryDir dir;
-    return dir;
+    static const QString kept = QString::fromLocal8Bit(qgetenv("MODEL_FILES_BENCH_KEEP"));
+    return kept.isEmpty() ? dir.path() : kept;
 }
 
 // Text produced in pieces and handed on whenever it grows large.
@@ -159,7 +166,7 @@ std::string fileFor(const std::string& kind)
     if (it != made.end())
         return it->second;
     const Torus torus;
-    const std::string path = QDir(folder().path()).filePath(QString::fromStdString("torus." + kind)).toStdString();
+    const std::string path = QDir(folderPath()).filePath(QString::fromStdString("torus." + kind)).toStdString();
     if (kind == "amf") {
         zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
         zip_fileinfo info {};
@@ -217,7 +224,7 @@ void BM_LoadZippedAmf(benchmark::State& state)
 
 // The loading sphere as binary STL, or as AMF (plain or zipped) in the
 // layout the program writes, its vertices numbered as the triangles first
-// use them.
+// use them and their coordinates the STL's.
 std::string sphereFile(int64_t wanted, const std::string& kind)
 {
     static std::map<std::pair<int64_t, std::string>, std::string> made;
@@ -226,8 +233,12 @@ std::string sphereFile(int64_t wanted, const std::string& kind)
     if (it != made.end())
         return it->second;
     const std::string path =
-        QDir(folder().path()).filePath(QString::fromStdString("sphere_" + std::to_string(wanted) + "." + kind))
+        QDir(folderPath()).filePath(QString::fromStdString("sphere_" + std::to_string(wanted) + "." + kind))
             .toStdString();
+    if (qEnvironmentVariableIsSet("MODEL_FILES_BENCH_KEEP") && QFile::exists(QString::fromStdString(path))) {
+        made[key] = path;
+        return path;
+    }
     using Corner = std::array<float, 3>;
     if (kind == "binary.stl") {
         if (!benchmodels::writeSphereStl(path, wanted))
@@ -286,7 +297,10 @@ std::string sphereFile(int64_t wanted, const std::string& kind)
             s += "            <";
             s += char('x' + k);
             s += '>';
-            engine::appendFixed(s, p[size_t(k)], 6);
+            // The shortest text that reads back as the STL's float, so both
+            // files hold the same mesh and slice alike.
+            char number[32];
+            s.append(number, std::to_chars(number, number + sizeof number, double(p[size_t(k)])).ptr);
             s += "</";
             s += char('x' + k);
             s += ">\n";
@@ -325,6 +339,13 @@ void loadSphere(benchmark::State& state, const std::string& kind)
     loadFile(state, sphereFile(state.range(0), kind), benchmodels::sphereTriangles(state.range(0)));
 }
 
+// Three loads of each sphere file; one with MODEL_FILES_BENCH_ONCE set, so
+// that a run of the program over kept files is one load, timed whole.
+int64_t sphereLoads()
+{
+    return qEnvironmentVariableIsSet("MODEL_FILES_BENCH_ONCE") ? 1 : 3;
+}
+
 void BM_LoadSphereBinaryStl(benchmark::State& state) { loadSphere(state, "binary.stl"); }
 void BM_LoadSphereAmf(benchmark::State& state) { loadSphere(state, "plain.amf"); }
 void BM_LoadSphereZippedAmf(benchmark::State& state) { loadSphere(state, "zipped.amf"); }
@@ -354,14 +375,14 @@ void refuseFile(benchmark::State& state, const std::string& path, const char* re
 // The plain sphere cut at 90 %: refused where the text ends, not read again.
 void BM_RefuseCutSphereAmf(benchmark::State& state)
 {
-    refuseFile(state, sphereFile(state.range(0), "cut.amf"), "the text ends before its root element is closed");
+    refuseFile(state, sphereFile(state.range(0), "cut.amf"), "it ends before its root element is closed");
 }
 
 // One GiB of zeros packed into about one MiB: refused once it inflates past
 // its bound, not after inflating whole.
 void BM_RefuseInflatingAmf(benchmark::State& state)
 {
-    const std::string path = QDir(folder().path()).filePath("inflating.amf").toStdString();
+    const std::string path = QDir(folderPath()).filePath("inflating.amf").toStdString();
     {
         zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
         zip_fileinfo info {};
@@ -383,7 +404,7 @@ void BM_LoadAmfMaterials(benchmark::State& state)
     const int volumes = 100000;
     const int materials = int(state.range(0));
     const std::string path
-        = QDir(folder().path()).filePath(QString("materials_%1.amf").arg(materials)).toStdString();
+        = QDir(folderPath()).filePath(QString("materials_%1.amf").arg(materials)).toStdString();
     {
         FILE* f = std::fopen(path.c_str(), "wb");
         Chunks out([&](const std::string& s) { std::fwrite(s.data(), 1, s.size(), f); });
@@ -440,12 +461,12 @@ void BM_LoadAmfMaterials(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LoadAmfMaterials)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadSphereBinaryStl)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadSphereAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadSphereZippedAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadSphereAmfWindows1252)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadSphereAmfLatin1Byte)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadSphereAmfCommentAfterRoot)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadSphereBinaryStl)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(sphereLoads());
+BENCHMARK(BM_LoadSphereAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(sphereLoads());
+BENCHMARK(BM_LoadSphereZippedAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(sphereLoads());
+BENCHMARK(BM_LoadSphereAmfWindows1252)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(sphereLoads());
+BENCHMARK(BM_LoadSphereAmfLatin1Byte)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(sphereLoads());
+BENCHMARK(BM_LoadSphereAmfCommentAfterRoot)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(sphereLoads());
 BENCHMARK(BM_RefuseCutSphereAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefuseInflatingAmf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadObj)->Unit(benchmark::kMillisecond)->Iterations(1);

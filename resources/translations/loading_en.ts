@@ -59,10 +59,6 @@
         <translation>the text is cut short: it ends before its root element is closed</translation>
     </message>
     <message>
-        <source>the text does not decode as its declared encoding</source>
-        <translation>the text does not decode as its declared encoding</translation>
-    </message>
-    <message>
         <source>object %1, triangle %2: corner &quot;%3&quot; is not a vertex number</source>
         <translation>object %1, triangle %2: corner &quot;%3&quot; is not a vertex number</translation>
     </message>
@@ -75,10 +71,6 @@
         <translation>a &quot;&lt;&quot; in a name or other text is not written as &amp;lt; (line %1, column %2)</translation>
     </message>
     <message>
-        <source>not readable XML: %1 (line %2, column %3)</source>
-        <translation>not readable XML: %1 (line %2, column %3)</translation>
-    </message>
-    <message>
         <source>not readable XML: the text holds no root element</source>
         <translation>not readable XML: the text holds no root element</translation>
     </message>
@@ -89,6 +81,70 @@
     <message>
         <source>the text is cut short: it ends before its root element is closed (line %1, column %2)</source>
         <translation>the text is cut short: it ends before its root element is closed (line %1, column %2)</translation>
+    </message>
+    <message>
+        <source>the character reference %1 stands for no character an XML text may hold (line %2, column %3)</source>
+        <translation>the character reference %1 stands for no character an XML text may hold (line %2, column %3)</translation>
+    </message>
+    <message>
+        <source>the end tag &lt;/%1&gt; does not close the open element &lt;%2&gt; (line %3, column %4)</source>
+        <translation>the end tag &lt;/%1&gt; does not close the open element &lt;%2&gt; (line %3, column %4)</translation>
+    </message>
+    <message>
+        <source>not readable XML (line %1, column %2)</source>
+        <translation>not readable XML (line %1, column %2)</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>not a readable zip archive</source>
+        <translation>not a readable zip archive</translation>
+    </message>
+    <message>
+        <source>the zip archive holds no file</source>
+        <translation>the zip archive holds no file</translation>
+    </message>
+    <message>
+        <source>the first file of the zip archive cannot be opened</source>
+        <translation>the first file of the zip archive cannot be opened</translation>
+    </message>
+    <message>
+        <source>the zip archive is damaged</source>
+        <translation>the zip archive is damaged</translation>
+    </message>
+    <message>
+        <source>the zipped file is larger than 4 GiB</source>
+        <translation>the zipped file is larger than 4 GiB</translation>
+    </message>
+    <message>
+        <source>the zipped file inflates past 100 times its packed size</source>
+        <translation>the zipped file inflates past 100 times its packed size</translation>
+    </message>
+    <message>
+        <source>nothing was extracted from the zip archive</source>
+        <translation>nothing was extracted from the zip archive</translation>
+    </message>
+    <message>
+        <source>the text is %1, which is not read: AMF files are read as UTF-8 or a single-byte encoding</source>
+        <translation>the text is %1, which is not read: AMF files are read as UTF-8 or a single-byte encoding</translation>
+    </message>
+    <message>
+        <source>the XML nests deeper than %1 elements</source>
+        <translation>the XML nests deeper than %1 elements</translation>
+    </message>
+    <message>
+        <source>no object found</source>
+        <translation>no object found</translation>
+    </message>
+    <message>
+        <source>object %1 has no triangle</source>
+        <translation>object %1 has no triangle</translation>
+    </message>
+    <message>
+        <source>object %1, triangle %2: a corner is missing</source>
+        <translation>object %1, triangle %2: a corner is missing</translation>
     </message>
 </context>
 </TS>

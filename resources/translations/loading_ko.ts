@@ -59,10 +59,6 @@
         <translation>텍스트가 중간에 잘렸습니다: 루트 요소가 닫히기 전에 끝납니다</translation>
     </message>
     <message>
-        <source>the text does not decode as its declared encoding</source>
-        <translation>텍스트를 선언된 인코딩으로 해석할 수 없습니다</translation>
-    </message>
-    <message>
         <source>object %1, triangle %2: corner &quot;%3&quot; is not a vertex number</source>
         <translation>객체 %1, 삼각형 %2: 꼭짓점 &quot;%3&quot;은(는) 정점 번호가 아닙니다</translation>
     </message>
@@ -75,10 +71,6 @@
         <translation>이름이나 다른 텍스트 안의 &quot;&lt;&quot;가 &amp;lt;로 쓰여 있지 않습니다 (%1행, %2열)</translation>
     </message>
     <message>
-        <source>not readable XML: %1 (line %2, column %3)</source>
-        <translation>읽을 수 없는 XML: %1 (%2행, %3열)</translation>
-    </message>
-    <message>
         <source>not readable XML: the text holds no root element</source>
         <translation>읽을 수 없는 XML: 텍스트에 루트 요소가 없습니다</translation>
     </message>
@@ -89,6 +81,70 @@
     <message>
         <source>the text is cut short: it ends before its root element is closed (line %1, column %2)</source>
         <translation>텍스트가 중간에 잘렸습니다: 루트 요소가 닫히기 전에 끝납니다 (%1행, %2열)</translation>
+    </message>
+    <message>
+        <source>the character reference %1 stands for no character an XML text may hold (line %2, column %3)</source>
+        <translation>문자 참조 %1은(는) XML 텍스트에 쓸 수 없는 문자를 가리킵니다 (%2행, %3열)</translation>
+    </message>
+    <message>
+        <source>the end tag &lt;/%1&gt; does not close the open element &lt;%2&gt; (line %3, column %4)</source>
+        <translation>끝 태그 &lt;/%1&gt;이(가) 열려 있는 요소 &lt;%2&gt;를 닫지 않습니다 (%3행, %4열)</translation>
+    </message>
+    <message>
+        <source>not readable XML (line %1, column %2)</source>
+        <translation>읽을 수 없는 XML (%1행, %2열)</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>파일을 읽을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>not a readable zip archive</source>
+        <translation>읽을 수 있는 zip 압축 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>the zip archive holds no file</source>
+        <translation>zip 압축 파일 안에 파일이 없습니다</translation>
+    </message>
+    <message>
+        <source>the first file of the zip archive cannot be opened</source>
+        <translation>zip 압축 파일의 첫 번째 파일을 열 수 없습니다</translation>
+    </message>
+    <message>
+        <source>the zip archive is damaged</source>
+        <translation>zip 압축 파일이 손상되었습니다</translation>
+    </message>
+    <message>
+        <source>the zipped file is larger than 4 GiB</source>
+        <translation>압축된 파일이 4 GiB보다 큽니다</translation>
+    </message>
+    <message>
+        <source>the zipped file inflates past 100 times its packed size</source>
+        <translation>압축된 파일이 압축된 크기의 100배를 넘게 풀립니다</translation>
+    </message>
+    <message>
+        <source>nothing was extracted from the zip archive</source>
+        <translation>zip 압축 파일에서 아무것도 풀리지 않았습니다</translation>
+    </message>
+    <message>
+        <source>the text is %1, which is not read: AMF files are read as UTF-8 or a single-byte encoding</source>
+        <translation>텍스트가 %1 인코딩이어서 읽을 수 없습니다: AMF 파일은 UTF-8 또는 단일 바이트 인코딩으로만 읽습니다</translation>
+    </message>
+    <message>
+        <source>the XML nests deeper than %1 elements</source>
+        <translation>XML 요소가 %1단계보다 깊게 중첩되어 있습니다</translation>
+    </message>
+    <message>
+        <source>no object found</source>
+        <translation>객체를 찾을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>object %1 has no triangle</source>
+        <translation>객체 %1에 삼각형이 없습니다</translation>
+    </message>
+    <message>
+        <source>object %1, triangle %2: a corner is missing</source>
+        <translation>객체 %1, 삼각형 %2: 꼭짓점이 빠져 있습니다</translation>
     </message>
 </context>
 </TS>

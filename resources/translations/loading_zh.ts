@@ -59,10 +59,6 @@
         <translation>文本被截断：在根元素闭合之前就结束了</translation>
     </message>
     <message>
-        <source>the text does not decode as its declared encoding</source>
-        <translation>文本无法按其声明的编码解码</translation>
-    </message>
-    <message>
         <source>object %1, triangle %2: corner &quot;%3&quot; is not a vertex number</source>
         <translation>对象 %1，三角形 %2：角点“%3”不是顶点编号</translation>
     </message>
@@ -75,10 +71,6 @@
         <translation>名称或其他文本中的“&lt;”没有写成 &amp;lt;（第 %1 行，第 %2 列）</translation>
     </message>
     <message>
-        <source>not readable XML: %1 (line %2, column %3)</source>
-        <translation>无法读取的 XML：%1（第 %2 行，第 %3 列）</translation>
-    </message>
-    <message>
         <source>not readable XML: the text holds no root element</source>
         <translation>无法读取的 XML：文本中没有根元素</translation>
     </message>
@@ -89,6 +81,70 @@
     <message>
         <source>the text is cut short: it ends before its root element is closed (line %1, column %2)</source>
         <translation>文本被截断：在根元素闭合之前就结束了（第 %1 行，第 %2 列）</translation>
+    </message>
+    <message>
+        <source>the character reference %1 stands for no character an XML text may hold (line %2, column %3)</source>
+        <translation>字符引用 %1 所指的字符不能出现在 XML 文本中（第 %2 行，第 %3 列）</translation>
+    </message>
+    <message>
+        <source>the end tag &lt;/%1&gt; does not close the open element &lt;%2&gt; (line %3, column %4)</source>
+        <translation>结束标签 &lt;/%1&gt; 与尚未闭合的元素 &lt;%2&gt; 不匹配（第 %3 行，第 %4 列）</translation>
+    </message>
+    <message>
+        <source>not readable XML (line %1, column %2)</source>
+        <translation>无法读取的 XML（第 %1 行，第 %2 列）</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>无法读取该文件</translation>
+    </message>
+    <message>
+        <source>not a readable zip archive</source>
+        <translation>不是可读取的 zip 压缩包</translation>
+    </message>
+    <message>
+        <source>the zip archive holds no file</source>
+        <translation>zip 压缩包中没有文件</translation>
+    </message>
+    <message>
+        <source>the first file of the zip archive cannot be opened</source>
+        <translation>无法打开 zip 压缩包中的第一个文件</translation>
+    </message>
+    <message>
+        <source>the zip archive is damaged</source>
+        <translation>zip 压缩包已损坏</translation>
+    </message>
+    <message>
+        <source>the zipped file is larger than 4 GiB</source>
+        <translation>压缩包中的文件大于 4 GiB</translation>
+    </message>
+    <message>
+        <source>the zipped file inflates past 100 times its packed size</source>
+        <translation>压缩包中的文件解压后超过其压缩大小的 100 倍</translation>
+    </message>
+    <message>
+        <source>nothing was extracted from the zip archive</source>
+        <translation>未能从 zip 压缩包中解压出任何内容</translation>
+    </message>
+    <message>
+        <source>the text is %1, which is not read: AMF files are read as UTF-8 or a single-byte encoding</source>
+        <translation>文本采用 %1 编码，无法读取：AMF 文件只能按 UTF-8 或单字节编码读取</translation>
+    </message>
+    <message>
+        <source>the XML nests deeper than %1 elements</source>
+        <translation>XML 元素的嵌套超过了 %1 层</translation>
+    </message>
+    <message>
+        <source>no object found</source>
+        <translation>未找到任何对象</translation>
+    </message>
+    <message>
+        <source>object %1 has no triangle</source>
+        <translation>对象 %1 没有三角形</translation>
+    </message>
+    <message>
+        <source>object %1, triangle %2: a corner is missing</source>
+        <translation>对象 %1，三角形 %2：缺少角点</translation>
     </message>
 </context>
 </TS>

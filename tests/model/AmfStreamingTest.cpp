@@ -10,6 +10,7 @@
 #include <QTranslator>
 #include <cmath>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <unzip.h>
 
@@ -26,6 +27,7 @@ struct Read {
     QList<ModelColor> objectColors;
     ModelColor workingColor;
     bool readAgain = false; // read a second time as Latin-1
+    std::string printed;    // on standard output
 };
 
 // The AMF read of the text at path, without the loader's later checks.
@@ -37,7 +39,7 @@ Read readAmf(const QString& path)
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     r.ok = io.loadModelAMF(p.constData(), r.models);
-    ::testing::internal::GetCapturedStdout();
+    r.printed = ::testing::internal::GetCapturedStdout();
     r.readAgain = ::testing::internal::GetCapturedStderr().find("read again as Latin-1") != std::string::npos;
     r.reason = io.failureReason();
     r.materialColors = io.materialColors;
@@ -338,15 +340,42 @@ std::vector<TextCase> textCases()
          "a \"<\" in a name or other text is not written as &lt; (line 3, column 25)."},
         {"stray_less_than_in_a_tag_across_lines", cube("", "", "<amf unit=\"millimeter\">\n  <a x=\"1\"\n <b>\n"), "",
          "a \"<\" in a name or other text is not written as &lt; (line 2, column 3)."},
-        {"document_type_without_name", cube("", "", "<!DOCTYPE >\n<amf>\n"), "", "not readable XML: "},
+        {"document_type_without_name", cube("", "", "<!DOCTYPE >\n<amf>\n"), "",
+         "not readable XML (line 1, column 11). libxml2: "},
         {"attribute_name_broken", cube("", "", "<amf unit=\"millimeter\" 5x=\"1\">\n"), "",
-         "not readable XML: error parsing attribute name (line 1, column 24)"},
+         "not readable XML (line 1, column 24). libxml2: error parsing attribute name"},
         {"unquoted_attribute", cube("", "", "<amf unit=mm>"), "", "an attribute's value is not in quotes (line 1, column 11). libxml2: AttValue: \" or ' expected"},
-        {"mismatched_tag", firstX("<x>1</y>"), "", "not readable XML: mismatched tag (line 7, column 38)"},
+        // Told where the fault starts: the "</" of the end tag, the "&" of
+        // the reference, its column counted in characters.
+        {"mismatched_tag", firstX("<x>1</y>"), "",
+         "the end tag </y> does not close the open element <x> (line 7, column 34). libxml2: mismatched tag"},
+        {"mismatched_tag_after_a_number", firstX("<x>10</y>"), "",
+         "the end tag </y> does not close the open element <x> (line 7, column 35). "},
+        {"mismatched_tag_after_a_wide_character", firstX("<x>\xE4\xB8\xAD\xE6\x96\x87""10</y>"), "",
+         "the end tag </y> does not close the open element <x> (line 7, column 37). "},
+        {"mismatched_tag_closed_on_the_next_line", firstX("<x>1</y\n >"), "",
+         "the end tag </y> does not close the open element <x> (line 7, column 34). "},
+        {"mismatched_tag_of_other_names", cube("<metadata>1</metadata2>"), "",
+         "the end tag </metadata2> does not close the open element <metadata> (line 17, column 12). "},
+        {"character_reference_to_zero", named(cube(), "A&#0;B"), "",
+         "the character reference &#0; stands for no character an XML text may hold (line 3, column 24). libxml2: "
+         "xmlParseCharRef: invalid xmlChar value 0"},
+        {"character_reference_to_a_surrogate", named(cube(), "A&#xD800;B"), "",
+         "the character reference &#xD800; stands for no character an XML text may hold (line 3, column 24). "},
+        {"character_reference_past_unicode", named(cube(), "A&#1114112;B"), "",
+         "the character reference &#1114112; stands for no character an XML text may hold (line 3, column 24). "},
+        {"character_reference_in_an_attribute", cube("", "", "<amf unit=\"millimeter\" name=\"A&#0;B\">\n"), "",
+         "the character reference &#0; stands for no character an XML text may hold (line 1, column 31). "},
+        {"character_reference_after_a_wide_character", named(cube(), "\xE4\xB8\xAD\xE6\x96\x87&#0;"), "",
+         "the character reference &#0; stands for no character an XML text may hold (line 3, column 25). "},
+        {"control_character_after_a_reference", cube("<metadata>&#65;\x01</metadata>"), "",
+         "not readable XML (line 17, column 16). libxml2: PCDATA invalid Char value 1"},
+        {"comment_past_the_bound_after_cdata", cube("<![CDATA[x]]><!--" + huge + "-->"), "",
+         "a comment, CDATA section, tag or attribute value is longer than this reader takes (line 17, column 14). "},
         {"control_character", cube("<metadata>\x01</metadata>"), "",
-         "not readable XML: PCDATA invalid Char value 1 (line 17, column 11)"},
+         "not readable XML (line 17, column 11). libxml2: PCDATA invalid Char value 1"},
         {"control_character_after_latin1", cube(name + "<metadata>\x01</metadata>"), "",
-         "not readable XML: PCDATA invalid Char value 1 (line 17, column 50)"},
+         "not readable XML (line 17, column 50). libxml2: PCDATA invalid Char value 1"},
         {"empty_text", " ", "", "not readable XML: the text holds no root element"},
         {"declaration_alone", "<?xml version=\"1.0\"?>\n<!-- c -->", "", "not readable XML: the text holds no root element"},
     };
@@ -391,7 +420,7 @@ TEST_P(AmfText, ReadsAsItsPlainTwinOrIsRefusedWithItsReason)
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.reason.find(c.refused), std::string::npos) << r.reason;
         // A text refused as it is read leaves the colour it found.
-        if (r.reason.rfind("not readable XML: ", 0) == 0 || r.reason.find("nests deeper") != std::string::npos) {
+        if (r.reason.rfind("not readable XML", 0) == 0 || r.reason.find("nests deeper") != std::string::npos) {
             EXPECT_EQ(r.workingColor, ModelColor());
         }
     }
@@ -421,74 +450,125 @@ TEST_F(ModelFiles, AmfCutAnywhereIsRefused)
         if (at >= rootOpen)
             EXPECT_TRUE(readsCut(r)) << r.reason;
         else
-            EXPECT_TRUE(readsCut(r) || r.reason.rfind("not readable XML: ", 0) == 0) << r.reason;
+            EXPECT_TRUE(readsCut(r) || r.reason.rfind("not readable XML", 0) == 0) << r.reason;
     }
 }
 
-// A refusal's own words are the user's language's, libxml2's follow as
-// they are.
+// A refusal is the program's own sentence in the user's language, placed
+// where its fault starts (its column counted in characters); libxml2's words
+// follow at most as a detail. Nothing of it goes to standard output.
 TEST_F(ModelFiles, AmfRefusalsSpeakTheInstalledLanguage)
 {
+    enum class Match { Whole, Start, Within };
     struct Said {
-        const char* language;
-        std::string corner;
-        std::string quotes;
-        std::string lessThan;
-        std::string cut;
-        std::string mismatch;
+        const char* file;
+        Match match;
+        std::string en, ko, zh;
     };
-    const Said languages[] = {
-        {"ko", "\xEA\xB0\x9D\xEC\xB2\xB4 1, \xEC\x82\xBC\xEA\xB0\x81\xED\x98\x95 1: \xEA\xBC\xAD\xEC\xA7\x93\xEC\xA0\x90 "
-                "18446744073709551616",
+    const std::string wide = "\xE4\xB8\xAD\xE6\x96\x87"; // two characters of three bytes each
+    const Said refusals[] = {
+        {"corner.amf", Match::Start, "object 1, triangle 1: corner 18446744073709551616 is not one of its 8 vertices",
+         "\xEA\xB0\x9D\xEC\xB2\xB4 1, \xEC\x82\xBC\xEA\xB0\x81\xED\x98\x95 1: \xEA\xBC\xAD\xEC\xA7\x93\xEC\xA0\x90 "
+         "18446744073709551616",
+         "\xE5\xAF\xB9\xE8\xB1\xA1 1\xEF\xBC\x8C\xE4\xB8\x89\xE8\xA7\x92\xE5\xBD\xA2 1\xEF\xBC\x9A\xE8\xA7\x92\xE7\x82\xB9 "
+         "18446744073709551616"},
+        {"quotes.amf", Match::Within,
+         "an attribute's value is not in quotes (line 1, column 11). libxml2: AttValue: \" or ' expected",
          "(1\xED\x96\x89, 11\xEC\x97\xB4). libxml2: AttValue: \" or ' expected",
+         "\xEF\xBC\x88\xE7\xAC\xAC 1 \xE8\xA1\x8C\xEF\xBC\x8C\xE7\xAC\xAC 11 \xE5\x88\x97\xEF\xBC\x89. libxml2: AttValue: \" or ' "
+         "expected"},
+        {"less_than.amf", Match::Whole,
+         "a \"<\" in a name or other text is not written as &lt; (line 3, column 24). libxml2: error parsing attribute name",
          "\xEC\x9D\xB4\xEB\xA6\x84\xEC\x9D\xB4\xEB\x82\x98 \xEB\x8B\xA4\xEB\xA5\xB8 \xED\x85\x8D\xEC\x8A\xA4\xED\x8A\xB8 "
          "\xEC\x95\x88\xEC\x9D\x98 \"<\"\xEA\xB0\x80 &lt;\xEB\xA1\x9C \xEC\x93\xB0\xEC\x97\xAC \xEC\x9E\x88\xEC\xA7\x80 "
          "\xEC\x95\x8A\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4 (3\xED\x96\x89, 24\xEC\x97\xB4). libxml2: error parsing attribute name",
+         "\xE5\x90\x8D\xE7\xA7\xB0\xE6\x88\x96\xE5\x85\xB6\xE4\xBB\x96\xE6\x96\x87\xE6\x9C\xAC\xE4\xB8\xAD\xE7\x9A\x84"
+         "\xE2\x80\x9C<\xE2\x80\x9D\xE6\xB2\xA1\xE6\x9C\x89\xE5\x86\x99\xE6\x88\x90 &lt;\xEF\xBC\x88\xE7\xAC\xAC 3 \xE8\xA1\x8C"
+         "\xEF\xBC\x8C\xE7\xAC\xAC 24 \xE5\x88\x97\xEF\xBC\x89. libxml2: error parsing attribute name"},
+        {"cut.amf", Match::Start, "the text is cut short: it ends before its root element is closed (line 1, ",
          "\xED\x85\x8D\xEC\x8A\xA4\xED\x8A\xB8\xEA\xB0\x80 \xEC\xA4\x91\xEA\xB0\x84\xEC\x97\x90 \xEC\x9E\x98\xEB\xA0\xB8"
          "\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4: \xEB\xA3\xA8\xED\x8A\xB8 \xEC\x9A\x94\xEC\x86\x8C\xEA\xB0\x80 \xEB\x8B\xAB"
          "\xED\x9E\x88\xEA\xB8\xB0 \xEC\xA0\x84\xEC\x97\x90 \xEB\x81\x9D\xEB\x82\xA9\xEB\x8B\x88\xEB\x8B\xA4 (1\xED\x96\x89, ",
-         "\xEC\x9D\xBD\xEC\x9D\x84 \xEC\x88\x98 \xEC\x97\x86\xEB\x8A\x94 XML: mismatched tag (7\xED\x96\x89, 38\xEC\x97\xB4)"},
-        {"zh", "\xE5\xAF\xB9\xE8\xB1\xA1 1\xEF\xBC\x8C\xE4\xB8\x89\xE8\xA7\x92\xE5\xBD\xA2 1\xEF\xBC\x9A\xE8\xA7\x92\xE7\x82\xB9 "
-                "18446744073709551616",
-         "\xEF\xBC\x88\xE7\xAC\xAC 1 \xE8\xA1\x8C\xEF\xBC\x8C\xE7\xAC\xAC 11 \xE5\x88\x97\xEF\xBC\x89. libxml2: AttValue: \" or ' "
-                "expected",
-         "\xE5\x90\x8D\xE7\xA7\xB0\xE6\x88\x96\xE5\x85\xB6\xE4\xBB\x96\xE6\x96\x87\xE6\x9C\xAC\xE4\xB8\xAD\xE7\x9A\x84"
-         "\xE2\x80\x9C<\xE2\x80\x9D\xE6\xB2\xA1\xE6\x9C\x89\xE5\x86\x99\xE6\x88\x90 &lt;\xEF\xBC\x88\xE7\xAC\xAC 3 \xE8\xA1\x8C"
-         "\xEF\xBC\x8C\xE7\xAC\xAC 24 \xE5\x88\x97\xEF\xBC\x89. libxml2: error parsing attribute name",
          "\xE6\x96\x87\xE6\x9C\xAC\xE8\xA2\xAB\xE6\x88\xAA\xE6\x96\xAD\xEF\xBC\x9A\xE5\x9C\xA8\xE6\xA0\xB9\xE5\x85\x83\xE7\xB4\xA0"
          "\xE9\x97\xAD\xE5\x90\x88\xE4\xB9\x8B\xE5\x89\x8D\xE5\xB0\xB1\xE7\xBB\x93\xE6\x9D\x9F\xE4\xBA\x86\xEF\xBC\x88\xE7\xAC\xAC 1 "
-         "\xE8\xA1\x8C\xEF\xBC\x8C",
-         "\xE6\x97\xA0\xE6\xB3\x95\xE8\xAF\xBB\xE5\x8F\x96\xE7\x9A\x84 XML\xEF\xBC\x9Amismatched tag\xEF\xBC\x88\xE7\xAC\xAC 7 "
-         "\xE8\xA1\x8C\xEF\xBC\x8C\xE7\xAC\xAC 38 \xE5\x88\x97\xEF\xBC\x89"},
-        {"en", "object 1, triangle 1: corner 18446744073709551616 is not one of its 8 vertices",
-         "an attribute's value is not in quotes (line 1, column 11). libxml2: AttValue: \" or ' expected",
-         "a \"<\" in a name or other text is not written as &lt; (line 3, column 24). libxml2: error parsing attribute name",
-         "the text is cut short: it ends before its root element is closed (line 1, ",
-         "not readable XML: mismatched tag (line 7, column 38)"}};
+         "\xE8\xA1\x8C\xEF\xBC\x8C"},
+        // At the "</" of the end tag, not past its ">".
+        {"mismatch.amf", Match::Whole,
+         "the end tag </y> does not close the open element <x> (line 7, column 34). libxml2: mismatched tag",
+         "끝 태그 </y>이(가) 열려 있는 요소 <x>를 닫지 않습니다 (7행, 34열). libxml2: mismatched tag",
+         "结束标签 </y> 与尚未闭合的元素 <x> 不匹配（第 7 行，第 34 列）. libxml2: mismatched tag"},
+        {"wide_mismatch.amf", Match::Whole,
+         "the end tag </y> does not close the open element <x> (line 7, column 37). libxml2: mismatched tag",
+         "끝 태그 </y>이(가) 열려 있는 요소 <x>를 닫지 않습니다 (7행, 37열). libxml2: mismatched tag",
+         "结束标签 </y> 与尚未闭合的元素 <x> 不匹配（第 7 行，第 37 列）. libxml2: mismatched tag"},
+        // At the "&", not past the ";".
+        {"reference.amf", Match::Whole,
+         "the character reference &#0; stands for no character an XML text may hold (line 3, column 24). libxml2: "
+         "xmlParseCharRef: invalid xmlChar value 0",
+         "문자 참조 &#0;은(는) XML 텍스트에 쓸 수 없는 문자를 가리킵니다 (3행, 24열). libxml2: xmlParseCharRef: invalid "
+         "xmlChar value 0",
+         "字符引用 &#0; 所指的字符不能出现在 XML 文本中（第 3 行，第 24 列）. libxml2: xmlParseCharRef: invalid xmlChar "
+         "value 0"},
+        {"wide_reference.amf", Match::Whole,
+         "the character reference &#xD800; stands for no character an XML text may hold (line 3, column 25). libxml2: "
+         "xmlParseCharRef: invalid xmlChar value 55296",
+         "문자 참조 &#xD800;은(는) XML 텍스트에 쓸 수 없는 문자를 가리킵니다 (3행, 25열). libxml2: xmlParseCharRef: "
+         "invalid xmlChar value 55296",
+         "字符引用 &#xD800; 所指的字符不能出现在 XML 文本中（第 3 行，第 25 列）. libxml2: xmlParseCharRef: invalid "
+         "xmlChar value 55296"},
+        {"not_a_zip.amf", Match::Whole, "not a readable zip archive", "읽을 수 있는 zip 압축 파일이 아닙니다",
+         "不是可读取的 zip 压缩包"},
+        {"damaged_zip.amf", Match::Whole, "the zip archive is damaged", "zip 압축 파일이 손상되었습니다", "zip 压缩包已损坏"},
+        {"empty_zip.amf", Match::Whole, "nothing was extracted from the zip archive",
+         "zip 압축 파일에서 아무것도 풀리지 않았습니다", "未能从 zip 压缩包中解压出任何内容"},
+        {"utf16.amf", Match::Whole,
+         "the text is UTF-16LE, which is not read: AMF files are read as UTF-8 or a single-byte encoding",
+         "텍스트가 UTF-16LE 인코딩이어서 읽을 수 없습니다: AMF 파일은 UTF-8 또는 단일 바이트 인코딩으로만 읽습니다",
+         "文本采用 UTF-16LE 编码，无法读取：AMF 文件只能按 UTF-8 或单字节编码读取"},
+    };
     testsupport::writeFile(path("corner.amf"), firstV1("<v1>18446744073709551616</v1>"));
     testsupport::writeFile(path("quotes.amf"), cube("", "", "<amf unit=mm>"));
-    std::string named = cube();
-    named.insert(named.find('\n', named.find("<amf")) + 1, "<metadata type=\"name\">A<B.stl</metadata>\n");
-    testsupport::writeFile(path("less_than.amf"), named);
+    auto named = [](const std::string& name) {
+        std::string text = cube();
+        return text.insert(text.find('\n', text.find("<amf")) + 1, "<metadata type=\"name\">" + name + "</metadata>\n");
+    };
+    testsupport::writeFile(path("less_than.amf"), named("A<B.stl"));
     testsupport::writeFile(path("cut.amf"), "<?xml version=\"1.0\"?><amf><object>");
     testsupport::writeFile(path("mismatch.amf"), firstX("<x>1</y>"));
-    for (const Said& said : languages) {
-        SCOPED_TRACE(said.language);
+    testsupport::writeFile(path("wide_mismatch.amf"), firstX("<x>" + wide + "10</y>"));
+    testsupport::writeFile(path("reference.amf"), named("A&#0;B"));
+    testsupport::writeFile(path("wide_reference.amf"), named(wide + "&#xD800;"));
+    testsupport::writeFile(path("not_a_zip.amf"), std::string("PK\x03\x04", 4) + std::string(200, '\x11'));
+    writeZip(path("damaged_zip.amf"), {{"cube.amf", cube()}});
+    std::string zip = testsupport::readFile(path("damaged_zip.amf"));
+    zip.replace(60, 40, std::string(40, '\xFF')); // inside the packed text, past its headers
+    testsupport::writeFile(path("damaged_zip.amf"), zip);
+    writeZip(path("empty_zip.amf"), {{"cube.amf", ""}});
+    testsupport::writeFile(path("utf16.amf"), std::string("\xFF\xFE<\0a\0m\0f\0>\0", 12));
+    for (const char* language : {"ko", "zh", "en"}) {
+        SCOPED_TRACE(language);
         QTranslator translator;
-        ASSERT_TRUE(translator.load(QString("morvap_") + said.language,
-                                    QCoreApplication::applicationDirPath() + "/languages"));
+        ASSERT_TRUE(translator.load(QString("morvap_") + language, QCoreApplication::applicationDirPath() + "/languages"));
         QCoreApplication::installTranslator(&translator);
-        const Read corner = readAmf(path("corner.amf"));
-        const Read quotes = readAmf(path("quotes.amf"));
-        const Read lessThan = readAmf(path("less_than.amf"));
-        const Read cut = readAmf(path("cut.amf"));
-        const Read mismatch = readAmf(path("mismatch.amf"));
+        for (const Said& said : refusals) {
+            SCOPED_TRACE(said.file);
+            const Read r = readAmf(path(said.file));
+            const std::string& expected = language[0] == 'k' ? said.ko : (language[0] == 'z' ? said.zh : said.en);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.printed, "");
+            if (said.match == Match::Whole)
+                EXPECT_EQ(r.reason, expected);
+            else if (said.match == Match::Start)
+                EXPECT_EQ(r.reason.rfind(expected, 0), 0u) << r.reason;
+            else
+                EXPECT_NE(r.reason.find(expected), std::string::npos) << r.reason;
+            // No English words of the program's own before libxml2's.
+            if (language[0] != 'e') {
+                const std::string own = r.reason.substr(0, r.reason.find(". libxml2: "));
+                EXPECT_FALSE(std::regex_search(own, std::regex("[a-z]{2,} [a-z]{2,}"))) << own;
+            }
+        }
         QCoreApplication::removeTranslator(&translator);
-        EXPECT_EQ(corner.reason.rfind(said.corner, 0), 0u) << corner.reason;
-        EXPECT_NE(quotes.reason.find(said.quotes), std::string::npos) << quotes.reason;
-        EXPECT_EQ(lessThan.reason, said.lessThan);
-        EXPECT_EQ(cut.reason.rfind(said.cut, 0), 0u) << cut.reason;
-        EXPECT_EQ(mismatch.reason, said.mismatch);
     }
 }
 
@@ -871,7 +951,7 @@ TEST_F(ModelFiles, AmfRandomlyDamagedLoadsOrSaysWhy)
         }
         ++refused;
         ASSERT_FALSE(r.reason.empty());
-        if (r.reason.rfind("not readable XML: ", 0) == 0) {
+        if (r.reason.rfind("not readable XML", 0) == 0) {
             EXPECT_EQ(r.workingColor, ModelColor());
             if (r.reason.find("holds no root element") == std::string::npos) {
                 EXPECT_NE(r.reason.find(" (line "), std::string::npos) << r.reason;
