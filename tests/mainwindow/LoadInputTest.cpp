@@ -437,25 +437,19 @@ INSTANTIATE_TEST_SUITE_P(Delays, EscapeAfterRead,
 
 enum class Stage { Read, Placing };
 
-struct BesideCase {
-    const char* name;
-    Stage stage;
-    bool toTheRoot; // else the keyboard is given to the window under the dialog
-};
+void PrintTo(Stage stage, std::ostream* os) { *os << (stage == Stage::Read ? "read" : "placing"); }
 
-void PrintTo(const BesideCase& c, std::ostream* os) { *os << c.name; }
+class EscapeBesideTheDialog : public LoadInput, public ::testing::WithParamInterface<Stage> {};
 
-class EscapeBesideTheDialog : public LoadInput, public ::testing::WithParamInterface<BesideCase> {};
-
-// A stage's dialog is up with the keyboard; the keyboard leaves it for the
-// root window (a key then goes to the window under the pointer: the plate)
-// or for the window under the dialog (Qt gives it back to the dialog once it
-// sees that), and Escape comes at once. Qt drops a key to a window under a
-// modal dialog before any of its filters; the stage is held until the key
-// has come.
+// A stage's dialog is up with the keyboard, and the keyboard goes to the
+// root window (the server's when no window has it): a key then goes to the
+// window under the pointer, the plate. Once Qt has seen that no window of
+// ours is active, it drops a key to a window under the modal dialog, before
+// any filter and its shortcuts, and Escape comes then. The stage is held
+// until the key has come.
 TEST_P(EscapeBesideTheDialog, CancelsTheLoadAndKeepsThePlate)
 {
-    const BesideCase& c = GetParam();
+    const Stage stage = GetParam();
     const QString path = objects(dir, 20);
     const OwnPace pace;
     XUser user;
@@ -466,18 +460,24 @@ TEST_P(EscapeBesideTheDialog, CancelsTheLoadAndKeepsThePlate)
     QElapsedTimer guard;
     guard.start();
     const auto guarding = [&guard] { return guard.elapsed() < 60000; };
-    bool sent = false;
+    bool keyboardGone = false, sent = false;
     window->setLoadHold([&] {
         // Placing has placed its first model when it first asks.
-        if ((c.stage == Stage::Placing) != (count() > 1))
+        if ((stage == Stage::Placing) != (count() > 1))
             return false;
         if (sent)
             return !mark.seen && guarding();
-        QProgressDialog* progress = shownProgress();
-        if (!progress || user.focus() != xcb_window_t(progress->winId()))
+        if (!keyboardGone) {
+            QProgressDialog* progress = shownProgress();
+            if (progress && user.focus() == xcb_window_t(progress->winId())) {
+                keyboardGone = true;
+                user.giveKeyboard(user.root());
+            }
+            return guarding();
+        }
+        if (QApplication::activeWindow())
             return guarding();
         sent = true;
-        user.giveKeyboard(c.toTheRoot ? user.root() : windowId);
         user.pressKey(kEscape);
         user.mark(windowId);
         return true;
@@ -487,19 +487,16 @@ TEST_P(EscapeBesideTheDialog, CancelsTheLoadAndKeepsThePlate)
     testing::internal::GetCapturedStdout();
     window->setLoadHold({});
 
-    ASSERT_TRUE(sent) << "the stage's dialog never had the keyboard";
+    ASSERT_TRUE(keyboardGone) << "the stage's dialog never had the keyboard";
+    ASSERT_TRUE(sent) << "Qt never saw the keyboard go";
     EXPECT_TRUE(QTest::qWaitFor([&mark] { return mark.seen; }, 60000)) << "the key never came";
     EXPECT_FALSE(loaded) << "the models were placed";
     expectPlateKept();
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, EscapeBesideTheDialog,
-                         ::testing::Values(BesideCase {"readKeyboardOnTheRoot", Stage::Read, true},
-                                           BesideCase {"readKeyboardOnTheWindow", Stage::Read, false},
-                                           BesideCase {"placingKeyboardOnTheRoot", Stage::Placing, true},
-                                           BesideCase {"placingKeyboardOnTheWindow", Stage::Placing, false}),
-                         [](const ::testing::TestParamInfo<BesideCase>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Stages, EscapeBesideTheDialog, ::testing::Values(Stage::Read, Stage::Placing),
+                         [](const ::testing::TestParamInfo<Stage>& info) {
+                             return std::string(info.param == Stage::Read ? "read" : "placing");
                          });
 
 // Escape while the models are placed, before placing's dialog shows (here it
