@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -228,12 +227,8 @@ bool InputBlocker::isRunEscape(const void* message, QWidget* modal) const
     if (!modal)
         return true;
     // Another's question answers its own keys; the run's dialog takes Escape
-    // itself where Qt hands it the key.
-    if (modal != m_runDialog)
-        return false;
-    const QWindow* dialog = modal->windowHandle();
-    const QWindow* focus = QGuiApplication::focusWindow();
-    return key->event != xcb_window_t(modal->effectiveWinId()) && !(focus && dialog && focus == dialog);
+    // in itself.
+    return modal == m_runDialog && key->event != xcb_window_t(modal->effectiveWinId());
 }
 
 bool InputBlocker::nativeEventFilter(const QByteArray& eventType, void* message, long*)

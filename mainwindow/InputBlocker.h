@@ -11,7 +11,8 @@
 // whichever window the pointer is over) is the user's Cancel, handed to
 // `onEscape`; so is Escape in any other window of ours while the run's own
 // dialog is up (the keyboard rests where the pointer is when no window has
-// it, and Qt drops a key to a window under the modal one unseen).
+// it, and with no window of ours active Qt drops a key to a window under the
+// modal one before any filter or shortcut sees it).
 #include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QObject>
