@@ -156,8 +156,9 @@ QWidget* InputBlocker::addressee(QObject* target)
 
 bool InputBlocker::eventFilter(QObject* target, QEvent* event)
 {
-    // A close the program sends itself is no user's (a run closing its own dialog).
-    if (!isUserInput(event->type()) || (event->type() == QEvent::Close && !event->spontaneous()))
+    // The run closing its own dialog is no user's input.
+    if (!isUserInput(event->type())
+        || (event->type() == QEvent::Close && !event->spontaneous() && m_runDialog && target == m_runDialog))
         return false;
     QWidget* widget = addressee(target);
     if (event->type() == QEvent::Close && widget && widget == m_mainWindow)
