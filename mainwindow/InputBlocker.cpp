@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <QWindow>
+#include <bitset>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -65,6 +66,33 @@ uint8_t xinputOpcode()
         return found;
     }();
     return opcode;
+}
+
+// The keys the server maps to Escape unshifted, asked once like the atoms.
+const std::bitset<256>& escapeKeys()
+{
+    static const std::bitset<256> keys = [] {
+        constexpr xcb_keysym_t kEscape = 0xff1b;
+        std::bitset<256> found;
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (!xcb_connection_has_error(connection)) {
+            const xcb_setup_t* setup = xcb_get_setup(connection);
+            const int count = setup->max_keycode - setup->min_keycode + 1;
+            xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+                connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)), nullptr);
+            if (mapping && mapping->keysyms_per_keycode > 0) {
+                const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+                for (int key = 0; key < count; ++key) {
+                    if (symbols[key * mapping->keysyms_per_keycode] == kEscape)
+                        found.set(size_t(setup->min_keycode + key));
+                }
+            }
+            std::free(mapping);
+        }
+        xcb_disconnect(connection);
+        return found;
+    }();
+    return keys;
 }
 
 } // namespace
@@ -128,7 +156,9 @@ QWidget* InputBlocker::addressee(QObject* target)
 
 bool InputBlocker::eventFilter(QObject* target, QEvent* event)
 {
-    if (!isUserInput(event->type()))
+    // The run closing its own dialog is no user's input.
+    if (!isUserInput(event->type())
+        || (event->type() == QEvent::Close && !event->spontaneous() && m_runDialog && target == m_runDialog))
         return false;
     QWidget* widget = addressee(target);
     if (event->type() == QEvent::Close && widget && widget == m_mainWindow)
@@ -187,10 +217,31 @@ void InputBlocker::turnAwayPress(QWidget* modal, unsigned window, const QPoint& 
     }
 }
 
+bool InputBlocker::isRunEscape(const void* message, QWidget* modal) const
+{
+    const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+    if ((key->response_type & 0x7f) != XCB_KEY_PRESS || !m_onEscape || !escapeKeys().test(key->detail)
+        || (key->state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4)))
+        return false;
+    // Without a modal window the key is the run's wherever it went, also to a
+    // window gone since (the closed dialog of a stage before).
+    if (!modal)
+        return true;
+    // Another's question answers its own keys; the run's dialog takes Escape
+    // in itself.
+    return modal == m_runDialog && key->event != xcb_window_t(modal->effectiveWinId());
+}
+
 bool InputBlocker::nativeEventFilter(const QByteArray& eventType, void* message, long*)
 {
+    if (eventType != "xcb_generic_event_t" || !m_mainWindow)
+        return false;
     QWidget* modal = QApplication::activeModalWidget();
-    if (eventType != "xcb_generic_event_t" || !m_mainWindow || !modal)
+    if (isRunEscape(message, modal)) {
+        m_onEscape();
+        return true;
+    }
+    if (!modal)
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     // Qt drops a press on a window under the modal dialog before any filter

@@ -9,7 +9,10 @@
 // in any window of the application before any modal window is up (a run's
 // dialog shows only once the run has gone on a while; the keyboard may be in
 // whichever window the pointer is over) is the user's Cancel, handed to
-// `onEscape`.
+// `onEscape`; so is Escape in any other window of ours while the run's own
+// dialog is up (the keyboard rests where the pointer is when no window has
+// it, and with no window of ours active Qt drops a key to a window under the
+// modal one before any filter or shortcut sees it).
 #include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QObject>
@@ -33,6 +36,8 @@ public:
     // a drop of files (`drop`; file drags are then taken, so the drop comes).
     using TurnedAway = std::function<void(QWidget* widget, bool drop)>;
     void setTurnedAway(TurnedAway turnedAway) { m_turnedAway = std::move(turnedAway); }
+    // The run's own modal dialog now: Escape beside it is the run's Cancel.
+    void setRunDialog(QWidget* dialog) { m_runDialog = dialog; }
 
     // Input a user gives: mouse, keys, shortcuts, drops, touch, close requests.
     static bool isUserInput(QEvent::Type type);
@@ -47,8 +52,12 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
     // A left-button press on X window `window` at `at`, under `modal`.
     void turnAwayPress(QWidget* modal, unsigned window, const QPoint& at);
+    // Whether the X event is an Escape the run takes as Cancel; `modal` is
+    // the modal window up, if any.
+    bool isRunEscape(const void* event, QWidget* modal) const;
 
     QPointer<QWidget> m_mainWindow;
+    QPointer<QWidget> m_runDialog;
     std::function<void()> m_onEscape;
     TurnedAway m_turnedAway;
     bool m_closeQueued = false;

@@ -86,17 +86,29 @@ public:
     void watch(QProgressDialog* dialog)
     {
         m_dialog = dialog;
+        m_blocker.setRunDialog(dialog);
         if (m_cancelPending) {
             m_cancelPending = false;
             cancel();
         }
     }
 
+    // A stage's dialog closed; closing it counts as its Cancel. The keyboard
+    // goes back to the window first, as a window manager gives it back:
+    // without one the server leaves it on the root window as a shown dialog
+    // goes, and an Escape from then on would reach no window of ours.
+    void close(QProgressDialog* dialog)
+    {
+        if (dialog->isVisible())
+            m_window.activateWindow();
+        dialog->close();
+    }
+
 private:
     void cancel()
     {
         if (m_dialog)
-            emit m_dialog->canceled(); // what its Cancel button and Escape do
+            close(m_dialog); // what its Cancel button and Escape do
         else
             m_cancelPending = true;
     }
@@ -246,7 +258,7 @@ bool morvaP::readModelFile(const QString& path, std::vector<zoltVolume>& models)
         read.abandon();
     std::printf("model loading time : %d ms\n", int(timer.elapsed()));
     std::fflush(stdout);
-    dialog->close();
+    m_loadRun->close(dialog.get());
 
     switch (read.outcome()) {
     case ModelRead::Outcome::Read:
@@ -301,18 +313,21 @@ bool morvaP::placeLoadedModels(std::vector<zoltVolume>& models)
             QCoreApplication::processEvents();
             sinceEvents.restart();
         }
+        // An end signal is answered between models: the program ends
+        // rather than place the rest first.
+        const auto stopped = [&] { return dialog->wasCanceled() || m_endSignal != 0; };
         // A test's hold: placing waits here, the window answering as above.
-        while (m_loadHold && m_loadHold() && !dialog->wasCanceled()) {
+        while (m_loadHold && m_loadHold() && !stopped()) {
             QCoreApplication::processEvents();
             QThread::msleep(1);
         }
-        return !dialog->wasCanceled();
+        return !stopped();
     };
     bool cancelled = false;
     for (; placed < models.size() && !cancelled; ++placed) {
         cancelled = !placeLoadedModel(models[placed], turn) || !turn(1.0);
     }
-    dialog->close();
+    m_loadRun->close(dialog.get());
     if (!cancelled)
         return true;
     viewer->makeCurrent(Viewer::Pass::NoDrawing); // the removed models give their GL buffers back

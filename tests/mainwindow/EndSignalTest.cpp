@@ -1,8 +1,9 @@
 // The temporary G-code files in the data folder do not outlive their window.
 // A window sent SIGTERM, SIGINT or SIGHUP (from another process, as a user's
-// kill or logout sends it) removes them and ends, during a slice or after
-// one: the window runs in a child process of this program, which the test
-// signals once the files stand. And a start removes what a killed run left,
+// kill or logout sends it) removes them and ends, during a slice, after one,
+// or while a load places its models (between two, not after them all): the
+// window runs in a child process of this program, which the test signals
+// once the files stand. And a start removes what a killed run left,
 // never what a running instance still owns: those are other processes too.
 #include "LoadingFixtures.h"
 #include "SliceHold.h"
@@ -15,11 +16,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/types.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace windowtest;
 using namespace loadingfixture;
@@ -94,10 +98,20 @@ void sayReady()
     std::fflush(stdout);
 }
 
+// Models of the file placed while the signal comes: placing them all takes
+// the window tens of seconds.
+constexpr int kShells = 10000;
+
+enum class When {
+    DuringSlice,
+    AfterSlice, // the final file kept
+    DuringPlacing, // after a slice
+};
+
 struct EndCase {
     const char* name;
     int signal;
-    bool duringSlice; // else after a finished slice, the final file kept
+    When when;
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
@@ -109,6 +123,7 @@ protected:
     void runWindow()
     {
         const EndCase& c = GetParam();
+        const bool duringSlice = c.when == When::DuringSlice;
         openShown();
         QTemporaryDir dir;
         ASSERT_TRUE(loadQuietly(writeCube(dir, "cube.stl", 20.0)));
@@ -118,9 +133,13 @@ protected:
         ASSERT_TRUE(body.startsWith(folder) && finalFile.startsWith(folder));
 
         bool sawFiles = false;
-        SliceHold hold(window->processor(), c.duringSlice ? 1 << 30 : 0);
+        SliceHold hold(window->processor(), duringSlice ? 1 << 30 : 0);
         QTimer look;
-        if (c.duringSlice) {
+        // Placing at the user's pace, its dialog by its own timer.
+        std::optional<OwnPace> pace;
+        if (c.when == When::DuringPlacing)
+            pace.emplace();
+        if (duringSlice) {
             // Each step waits here; the one that finds the body being written
             // stays until the signal has stopped the run.
             QObject::connect(&look, &QTimer::timeout, [&] {
@@ -139,10 +158,18 @@ protected:
             ASSERT_TRUE(slice());
             ASSERT_TRUE(QFile::exists(finalFile));
             sawFiles = true;
-            sayReady();
+            if (c.when == When::DuringPlacing)
+                placeUntilSignal(dir);
+            else
+                sayReady();
         }
         const int code = QCoreApplication::exec();
         look.stop();
+        window->setLoadHold({});
+        if (c.when == When::DuringPlacing) {
+            EXPECT_FALSE(m_loaded) << "placing went on to its end";
+            EXPECT_LT(m_placedMost, kShells);
+        }
 
         EXPECT_TRUE(sawFiles);
         EXPECT_EQ(code, 128 + c.signal);
@@ -151,6 +178,36 @@ protected:
         EXPECT_FALSE(QFile::exists(body));
         EXPECT_FALSE(QFile::exists(finalFile));
     }
+
+    // A load of kShells small boxes, from the event loop. Placing is held at
+    // its hundredth model until the signal has come (a minute at most,
+    // against a hang), then let go: the window must not place another.
+    void placeUntilSignal(const QTemporaryDir& dir)
+    {
+        std::vector<Box> boxes;
+        for (int i = 0; i < kShells; ++i) {
+            const double x = (i % 100) * 3.0, y = (i / 100) * 3.0;
+            boxes.push_back({{x, y, 0}, {x + 2.0, y + 2.0, 2.0}});
+        }
+        const QString path = dir.filePath(QStringLiteral("shells.amf"));
+        testsupport::writeFile(path, amf(boxes));
+        window->setLoadHold([this] {
+            // The first model on the plate is the cube.
+            m_placedMost = std::max(m_placedMost, int(window->plate().volumes.size()) - 1);
+            if (m_placedMost < 100)
+                return false;
+            if (!m_held.isValid()) {
+                m_held.start();
+                sayReady();
+            }
+            return window->endSignal() == 0 && m_held.elapsed() < 60000;
+        });
+        QTimer::singleShot(0, window.get(), [this, path] { m_loaded = window->loadModelFile(path); });
+    }
+
+    QElapsedTimer m_held;
+    bool m_loaded = false;
+    int m_placedMost = 0;
 };
 
 TEST_P(EndOnSignal, RemovesTheTemporaryGcodeAndEnds)
@@ -162,8 +219,11 @@ TEST_P(EndOnSignal, RemovesTheTemporaryGcodeAndEnds)
     const EndCase& c = GetParam();
     Child child({QString::fromLatin1(kChildFlag) + "=1"});
     ASSERT_TRUE(child.ready()) << child.output.toStdString();
+    QElapsedTimer ending;
+    ending.start();
     child.signal(c.signal);
     ASSERT_TRUE(child.finished()) << "the window did not end\n" << child.output.toStdString();
+    std::printf("%s: ended %lld ms after the signal\n", c.name, ending.elapsed());
     EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << child.output.toStdString();
     EXPECT_EQ(child.process.exitCode(), 0) << child.output.toStdString();
     EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test.")) << child.output.toStdString();
@@ -171,9 +231,15 @@ TEST_P(EndOnSignal, RemovesTheTemporaryGcodeAndEnds)
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, EndOnSignal,
-    ::testing::Values(EndCase {"termDuringSlice", SIGTERM, true}, EndCase {"intDuringSlice", SIGINT, true},
-                      EndCase {"hupDuringSlice", SIGHUP, true}, EndCase {"termAfterSlice", SIGTERM, false},
-                      EndCase {"intAfterSlice", SIGINT, false}, EndCase {"hupAfterSlice", SIGHUP, false}),
+    ::testing::Values(EndCase {"termDuringSlice", SIGTERM, When::DuringSlice},
+                      EndCase {"intDuringSlice", SIGINT, When::DuringSlice},
+                      EndCase {"hupDuringSlice", SIGHUP, When::DuringSlice},
+                      EndCase {"termAfterSlice", SIGTERM, When::AfterSlice},
+                      EndCase {"intAfterSlice", SIGINT, When::AfterSlice},
+                      EndCase {"hupAfterSlice", SIGHUP, When::AfterSlice},
+                      EndCase {"termDuringPlacing", SIGTERM, When::DuringPlacing},
+                      EndCase {"intDuringPlacing", SIGINT, When::DuringPlacing},
+                      EndCase {"hupDuringPlacing", SIGHUP, When::DuringPlacing}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // Another instance, as the window makes it: the lock of `base` and its two

@@ -159,6 +159,8 @@ QString objects(const QTemporaryDir& dir, int count)
 
 QString threeThousand(const QTemporaryDir& dir) { return objects(dir, 3000); }
 
+enum class Pointer { OverThePlate, OffTheWindow };
+
 class LoadInput : public WindowTest {
 protected:
     void SetUp() override
@@ -196,6 +198,22 @@ protected:
                 return dialog;
         return nullptr;
     }
+    // The pointer over the plate, or beside the window where no window of
+    // ours is.
+    void putPointer(XUser& user, Pointer pointer)
+    {
+        auto* viewer = part<Viewer>(*window, "viewer");
+        QPoint at = viewer->mapToGlobal(viewer->rect().center());
+        if (pointer == Pointer::OffTheWindow) {
+            const QRect frame = window->frameGeometry();
+            const QRect screen = window->screen()->geometry();
+            ASSERT_TRUE(frame.right() + 20 < screen.right() || frame.bottom() + 20 < screen.bottom())
+                << "the window leaves no room beside it for the pointer";
+            at = frame.right() + 20 < screen.right() ? QPoint(frame.right() + 10, frame.center().y())
+                                                     : QPoint(frame.center().x(), frame.bottom() + 10);
+        }
+        user.movePointer(at);
+    }
     // The plate as it was before the load, and nothing said.
     void expectPlateKept()
     {
@@ -211,8 +229,6 @@ protected:
 };
 
 // ---- Escape after the Open dialog has closed
-
-enum class Pointer { OverThePlate, OffTheWindow };
 
 struct EscapeCase {
     const char* name;
@@ -239,17 +255,7 @@ TEST_P(EscapeAfterOpen, CancelsTheLoadAndKeepsThePlate)
     windowinput::MarkSeen mark(user.markType());
     window->setLoadHold([&mark] { return !mark.seen; });
 
-    auto* viewer = part<Viewer>(*window, "viewer");
-    QPoint pointerAt = viewer->mapToGlobal(viewer->rect().center());
-    if (c.pointer == Pointer::OffTheWindow) {
-        const QRect frame = window->frameGeometry();
-        const QRect screen = window->screen()->geometry();
-        ASSERT_TRUE(frame.right() + 20 < screen.right() || frame.bottom() + 20 < screen.bottom())
-            << "the window leaves no room beside it for the pointer";
-        pointerAt = frame.right() + 20 < screen.right() ? QPoint(frame.right() + 10, frame.center().y())
-                                                        : QPoint(frame.center().x(), frame.bottom() + 10);
-    }
-    user.movePointer(pointerAt);
+    ASSERT_NO_FATAL_FAILURE(putPointer(user, c.pointer));
 
     const xcb_window_t windowId = xcb_window_t(window->winId());
     std::thread sender;
@@ -340,6 +346,158 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase {"tag200ms", attributeTag, 200, Pointer::OverThePlate},
                       EscapeCase {"tag300ms", attributeTag, 300, Pointer::OverThePlate}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
+
+// ---- Escape as the read hands over to placing
+
+struct HandOverCase {
+    const char* name;
+    int delayMs; // after the read ended
+    Pointer pointer;
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.name; }
+
+class EscapeAfterRead : public LoadInput, public ::testing::WithParamInterface<HandOverCase> {};
+
+// The read's dialog up with the keyboard (the read is held at its end until
+// it is), then the read ends and its dialog goes: without a window manager
+// the server leaves the keyboard on the root window, and a key there goes to
+// the window under the pointer, if any. Escape at a delay after the read's
+// end, from a thread of the user's own; placing is held at its first model
+// until the key has come.
+TEST_P(EscapeAfterRead, CancelsTheLoadAndKeepsThePlate)
+{
+    const HandOverCase& c = GetParam();
+    const QString path = objects(dir, 20);
+    const OwnPace pace;
+    XUser user;
+    windowinput::MarkSeen mark(user.markType());
+    ASSERT_NO_FATAL_FAILURE(putPointer(user, c.pointer));
+    const xcb_window_t windowId = xcb_window_t(window->winId());
+    // Only a guard against a hang.
+    QElapsedTimer guard;
+    guard.start();
+    const auto guarding = [&guard] { return guard.elapsed() < 60000; };
+    bool readEnded = false, dialogHadKeyboard = false;
+    std::thread sender;
+    std::atomic<bool> sent {false};
+    std::atomic<xcb_window_t> focusAtKey {XCB_NONE};
+    window->setLoadHold([&] {
+        if (readEnded)
+            return !mark.seen && guarding();
+        QProgressDialog* progress = shownProgress();
+        dialogHadKeyboard = progress && user.focus() == xcb_window_t(progress->winId());
+        if (!dialogHadKeyboard && guarding())
+            return true;
+        // The read ends as this returns.
+        readEnded = true;
+        const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.delayMs);
+        sender = std::thread([&, at] {
+            XUser key;
+            std::this_thread::sleep_until(at);
+            focusAtKey = key.focus();
+            key.pressKey(kEscape);
+            sent = true;
+            key.mark(windowId);
+        });
+        return false;
+    });
+    testing::internal::CaptureStdout();
+    const bool loaded = window->loadModelFile(path);
+    testing::internal::GetCapturedStdout();
+    if (sender.joinable())
+        sender.join();
+    window->setLoadHold({});
+
+    ASSERT_TRUE(readEnded);
+    EXPECT_TRUE(dialogHadKeyboard) << "the read's dialog never had the keyboard";
+    ASSERT_TRUE(sent) << "the key was never sent";
+    EXPECT_TRUE(QTest::qWaitFor([&mark] { return mark.seen; }, 60000)) << "the key never came";
+    const xcb_window_t focus = focusAtKey;
+    std::printf("%s: the keyboard at the key was %s\n", c.name,
+                focus == windowId ? "the window's" : focus == user.root() ? "the root window's" : "elsewhere");
+    EXPECT_FALSE(loaded) << "the models were placed";
+    expectPlateKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, EscapeAfterRead,
+                         ::testing::Values(HandOverCase {"at0ms", 0, Pointer::OverThePlate},
+                                           HandOverCase {"at50ms", 50, Pointer::OverThePlate},
+                                           HandOverCase {"at100ms", 100, Pointer::OverThePlate},
+                                           HandOverCase {"at200ms", 200, Pointer::OverThePlate},
+                                           HandOverCase {"at0msPointerOff", 0, Pointer::OffTheWindow},
+                                           HandOverCase {"at50msPointerOff", 50, Pointer::OffTheWindow},
+                                           HandOverCase {"at100msPointerOff", 100, Pointer::OffTheWindow},
+                                           HandOverCase {"at200msPointerOff", 200, Pointer::OffTheWindow}),
+                         [](const ::testing::TestParamInfo<HandOverCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- Escape beside a stage's dialog
+
+enum class Stage { Read, Placing };
+
+void PrintTo(Stage stage, std::ostream* os) { *os << (stage == Stage::Read ? "read" : "placing"); }
+
+class EscapeBesideTheDialog : public LoadInput, public ::testing::WithParamInterface<Stage> {};
+
+// A stage's dialog is up with the keyboard, and the keyboard goes to the
+// root window (the server's when no window has it): a key then goes to the
+// window under the pointer, the plate. Once Qt has seen that no window of
+// ours is active, it drops a key to a window under the modal dialog, before
+// any filter and its shortcuts, and Escape comes then. The stage is held
+// until the key has come.
+TEST_P(EscapeBesideTheDialog, CancelsTheLoadAndKeepsThePlate)
+{
+    const Stage stage = GetParam();
+    const QString path = objects(dir, 20);
+    const OwnPace pace;
+    XUser user;
+    windowinput::MarkSeen mark(user.markType());
+    ASSERT_NO_FATAL_FAILURE(putPointer(user, Pointer::OverThePlate));
+    const xcb_window_t windowId = xcb_window_t(window->winId());
+    // Only a guard against a hang.
+    QElapsedTimer guard;
+    guard.start();
+    const auto guarding = [&guard] { return guard.elapsed() < 60000; };
+    bool keyboardGone = false, sent = false;
+    window->setLoadHold([&] {
+        // Placing has placed its first model when it first asks.
+        if ((stage == Stage::Placing) != (count() > 1))
+            return false;
+        if (sent)
+            return !mark.seen && guarding();
+        if (!keyboardGone) {
+            QProgressDialog* progress = shownProgress();
+            if (progress && user.focus() == xcb_window_t(progress->winId())) {
+                keyboardGone = true;
+                user.giveKeyboard(user.root());
+            }
+            return guarding();
+        }
+        if (QApplication::activeWindow())
+            return guarding();
+        sent = true;
+        user.pressKey(kEscape);
+        user.mark(windowId);
+        return true;
+    });
+    testing::internal::CaptureStdout();
+    const bool loaded = window->loadModelFile(path);
+    testing::internal::GetCapturedStdout();
+    window->setLoadHold({});
+
+    ASSERT_TRUE(keyboardGone) << "the stage's dialog never had the keyboard";
+    ASSERT_TRUE(sent) << "Qt never saw the keyboard go";
+    EXPECT_TRUE(QTest::qWaitFor([&mark] { return mark.seen; }, 60000)) << "the key never came";
+    EXPECT_FALSE(loaded) << "the models were placed";
+    expectPlateKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, EscapeBesideTheDialog, ::testing::Values(Stage::Read, Stage::Placing),
+                         [](const ::testing::TestParamInfo<Stage>& info) {
+                             return std::string(info.param == Stage::Read ? "read" : "placing");
+                         });
 
 // Escape while the models are placed, before placing's dialog shows (here it
 // never does): the keyboard is the window's, the event loop turns between
