@@ -156,6 +156,9 @@ TEST(FakeUsbHandle, FailsAsTheStackDoes)
     });
     ASSERT_TRUE(waitUntil([&] { return printer->waitingTransfers() == 1; }));
     bus.unplug(printer);
+    const bool ended = reading.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+    printer->expireWaits(); // a hang guard
+    EXPECT_TRUE(ended) << "the read went on after the unplug";
     EXPECT_EQ(reading.get().status, usb::TransferStatus::NoDevice);
     EXPECT_EQ(writeNow(*handle).status, usb::TransferStatus::NotStarted);
     EXPECT_FALSE(handle->clearHalt(0x01));

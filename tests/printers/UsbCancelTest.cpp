@@ -104,26 +104,38 @@ bool joined(std::unique_ptr<printControl>& job)
     return false;
 }
 
+// A job of four chunks whose printer stalls part-way through the second.
+class StalledUsbJob {
+protected:
+    StalledUsbJob() { printer->setWriteAllowance(allowance); }
+
+    // Starts the job and waits until the printer holds the second chunk's write.
+    bool startAndStall(std::function<PrinterInterface(const QString&)> finder = {})
+    {
+        if (!dir.isValid())
+            return false;
+        job = startJob(dir, bytes, log, std::move(finder));
+        return job && waitFor([&] { return printer->writtenBytes() == allowance && printer->waitingTransfers() == 1; },
+                              boundMs)
+            && waitFor([&] { return log.progress.size() == 1; }, boundMs);
+    }
+
+    UsbTimeoutScope limits{writeTimeoutMs, 6000, 3000};
+    FakeUsbBus bus;
+    std::shared_ptr<FakeUsbPrinter> printer = addPrinter(bus);
+    QTemporaryDir dir;
+    const QByteArray bytes = pattern(4 * chunk);
+    JobLog log;
+    std::unique_ptr<printControl> job;
+};
+
 enum class Stop { Cancel, WindowGone };
 
-class UsbJobCancel : public ::testing::TestWithParam<Stop> {};
+class UsbJobCancel : public StalledUsbJob, public ::testing::TestWithParam<Stop> {};
 
 TEST_P(UsbJobCancel, StalledChunkEndsTheJobWellWithinTheWriteTimeOut)
 {
-    UsbTimeoutScope limits(writeTimeoutMs, 6000, 3000);
-    FakeUsbBus bus;
-    auto printer = addPrinter(bus);
-    printer->setWriteAllowance(allowance);
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QByteArray bytes = pattern(4 * chunk);
-    JobLog log;
-    std::unique_ptr<printControl> job = startJob(dir, bytes, log);
-    ASSERT_TRUE(job);
-
-    // Stop only once the printer holds the second chunk's write.
-    ASSERT_TRUE(waitFor([&] { return printer->writtenBytes() == allowance; }, boundMs));
-    ASSERT_TRUE(waitFor([&] { return log.progress.size() == 1; }, boundMs));
+    ASSERT_TRUE(startAndStall());
     QElapsedTimer clock;
     clock.start();
     if (GetParam() == Stop::Cancel)
@@ -190,27 +202,16 @@ QStringList afterSending(const JobLog& log)
 }
 
 // How the printer's side ends the stalled chunk's write, as the stack reports it.
-class UsbJobFailure : public ::testing::TestWithParam<usb::TransferStatus> {};
+class UsbJobFailure : public StalledUsbJob, public ::testing::TestWithParam<usb::TransferStatus> {};
 
 // The channel closed itself on the failure: trying it again only fails again.
 TEST_P(UsbJobFailure, EndsWithOneMessageAndNoWriteAfter)
 {
-    UsbTimeoutScope limits(writeTimeoutMs, 6000, 3000);
-    FakeUsbBus bus;
-    auto printer = addPrinter(bus);
-    printer->setWriteAllowance(allowance);
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QByteArray bytes = pattern(4 * chunk);
     auto writes = std::make_shared<std::atomic<int>>(0);
-    JobLog log;
-    std::unique_ptr<printControl> job = startJob(dir, bytes, log, [writes](const QString& serial) {
+    ASSERT_TRUE(startAndStall([writes](const QString& serial) {
         PrinterInterface channel = PJLControl().getSelectPrinter(serial);
         return PrinterInterface(channel.Get() ? new CountedWrites(channel, writes) : nullptr);
-    });
-    ASSERT_TRUE(job);
-    ASSERT_TRUE(waitFor([&] { return printer->writtenBytes() == allowance && printer->waitingTransfers() == 1; }, boundMs));
-    ASSERT_TRUE(waitFor([&] { return log.progress.size() == 1; }, boundMs));
+    }));
     const int channelWrites = writes->load();
     const int deviceWrites = printer->writeCalls();
     printer->endWaits(GetParam());
