@@ -121,7 +121,9 @@ ChunkSink::Result UsbChunkSink::put(const char* data, int size)
         // A write cut by the stop is no failure of the printer, and is not tried again.
         if (raised(stop))
             return Result::Abandoned;
-        if (++attempts >= maxAttempts)
+        // A channel that closed itself on the failure takes nothing more:
+        // trying it again would only fail again, at once.
+        if (!channel->isOpen() || ++attempts >= maxAttempts)
             return Result::Failed;
     }
     return Result::Done;

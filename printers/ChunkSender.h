@@ -50,7 +50,8 @@ private:
 };
 
 // A USB channel. A failed write goes on from the first byte the channel did
-// not take, never sending a byte twice.
+// not take, never sending a byte twice, while the channel stays open; one
+// that closed itself on the failure (the synchronous channel does) ends the chunk.
 class UsbChunkSink : public ChunkSink {
 public:
     static const int defaultMaxAttempts = 1000;

@@ -17,6 +17,9 @@ public:
     virtual int ReadDataFromPrinter(char* buffer, int size, const std::atomic<bool>* cancel = nullptr) = 0;
     virtual bool ResetAllPipe() = 0;
     virtual void ReadAllRemainDataFromPrinter(char* buffer, int size) {}
+    // False once the channel has closed itself, as the synchronous USB channel
+    // does after a failed write: from then on every write fails at once.
+    virtual bool isOpen() const = 0;
 };
 
 // Shared handle. Copies may live in different threads; the channel is deleted

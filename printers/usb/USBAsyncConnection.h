@@ -20,6 +20,7 @@ public:
                             const std::atomic<bool>* cancel = nullptr) override;
     int ReadDataFromPrinter(char* buffer, int size, const std::atomic<bool>* cancel = nullptr) override;
     bool ResetAllPipe() override { return true; }
+    bool isOpen() const override { return usbDevice.isOpen(); }
 
     bool GetResultOfIO() const { return done; }
     bool GetWriteStatus(unsigned* count) const;

@@ -36,7 +36,7 @@ public:
     bool FindInterfacesForWrite();
     void ReleaseDeviceInterface();
     void ReleaseInterfaceInterface();
-    bool isOpen() const { return usbDevice.isOpen(); }
+    bool isOpen() const override { return usbDevice.isOpen(); }
 
 private:
     OpenedUsbDevice usbDevice;

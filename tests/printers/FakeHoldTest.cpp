@@ -77,6 +77,7 @@ TEST(FakeHold, UsbReadWaitsForTheReleaseAndTheTurnedClockEndsAWait)
     std::string error;
     auto handle = devices.front()->open(&error);
     ASSERT_TRUE(handle);
+    ASSERT_TRUE(handle->claimInterface(0, &error));
     printer->queueReply("ready");
     printer->hold();
     std::future<usb::TransferResult> read = std::async(std::launch::async, [&] {
@@ -98,6 +99,74 @@ TEST(FakeHold, UsbReadWaitsForTheReleaseAndTheTurnedClockEndsAWait)
     ASSERT_TRUE(waitUntil([&] { return printer->waitingTransfers() == 1; }));
     printer->expireWaits();
     EXPECT_EQ(silent.get().status, usb::TransferStatus::TimedOut);
+}
+
+// An open handle fails as libusb's does, in the terms LibUsbBackend reports.
+TEST(FakeUsbHandle, FailsAsTheStackDoes)
+{
+    FakeUsbBus bus;
+    auto printer = bus.addPrinter();
+    std::string error;
+    auto devices = bus.devices();
+    auto handle = devices.front()->open(&error);
+    auto other = devices.front()->open(&error);
+    ASSERT_TRUE(handle && other);
+    ASSERT_TRUE(handle->claimInterface(0, &error));
+    EXPECT_FALSE(other->claimInterface(0, &error));
+    EXPECT_EQ(error, "LIBUSB_ERROR_BUSY");
+    unsigned char data[100] = {};
+    auto writeLater = [&] {
+        return std::async(std::launch::async, [&] { return handle->bulkTransfer(0x01, data, sizeof data, 600000, nullptr); });
+    };
+    auto writeNow = [&](usb::DeviceHandle& h) { return h.bulkTransfer(0x01, data, sizeof data, 600000, nullptr); };
+    // A handle that holds no claim starts nothing.
+    EXPECT_EQ(writeNow(*other).status, usb::TransferStatus::NotStarted);
+
+    // A stall keeps the bytes moved and halts the endpoint until it is cleared.
+    printer->setWriteAllowance(10);
+    std::future<usb::TransferResult> stalled = writeLater();
+    ASSERT_TRUE(waitUntil([&] { return printer->waitingTransfers() == 1; }));
+    printer->endWaits(usb::TransferStatus::Stalled);
+    const usb::TransferResult stall = stalled.get();
+    EXPECT_EQ(stall.status, usb::TransferStatus::Stalled);
+    EXPECT_EQ(stall.transferred, 10);
+    printer->setWriteAllowance(-1);
+    EXPECT_EQ(writeNow(*handle).status, usb::TransferStatus::Stalled);
+    EXPECT_TRUE(handle->clearHalt(0x01));
+    EXPECT_EQ(writeNow(*handle).status, usb::TransferStatus::Completed);
+
+    // A transfer error leaves the endpoint as it was.
+    printer->setWriteAllowance(0);
+    std::future<usb::TransferResult> failed = writeLater();
+    ASSERT_TRUE(waitUntil([&] { return printer->waitingTransfers() == 1; }));
+    printer->endWaits(usb::TransferStatus::Failed);
+    EXPECT_EQ(failed.get().status, usb::TransferStatus::Failed);
+    printer->setWriteAllowance(-1);
+    EXPECT_EQ(writeNow(*handle).status, usb::TransferStatus::Completed);
+
+    // The interface given back: nothing starts on it.
+    handle->releaseInterface(0);
+    EXPECT_EQ(writeNow(*handle).status, usb::TransferStatus::NotStarted);
+    ASSERT_TRUE(handle->claimInterface(0, &error));
+
+    // Unplugged: the read under way ends at once, and nothing starts again.
+    std::future<usb::TransferResult> reading = std::async(std::launch::async, [&] {
+        unsigned char buffer[16] = {};
+        return handle->bulkTransfer(0x81, buffer, sizeof buffer, 600000, nullptr);
+    });
+    ASSERT_TRUE(waitUntil([&] { return printer->waitingTransfers() == 1; }));
+    bus.unplug(printer);
+    const bool ended = reading.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+    printer->expireWaits(); // a hang guard
+    EXPECT_TRUE(ended) << "the read went on after the unplug";
+    EXPECT_EQ(reading.get().status, usb::TransferStatus::NoDevice);
+    EXPECT_EQ(writeNow(*handle).status, usb::TransferStatus::NotStarted);
+    EXPECT_FALSE(handle->clearHalt(0x01));
+    handle->releaseInterface(0);
+    EXPECT_FALSE(handle->claimInterface(0, &error));
+    EXPECT_EQ(error, "LIBUSB_ERROR_NO_DEVICE");
+    EXPECT_TRUE(bus.devices().empty());
+    EXPECT_EQ(devices.front()->open(&error), nullptr);
 }
 
 } // namespace

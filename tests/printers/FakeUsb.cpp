@@ -20,19 +20,12 @@ public:
         printer->releaseAll(this);
         printer->closed();
     }
-    bool claimInterface(int number, std::string* error) override
-    {
-        if (printer->claim(this, number))
-            return true;
-        if (error)
-            *error = "LIBUSB_ERROR_BUSY";
-        return false;
-    }
+    bool claimInterface(int number, std::string* error) override { return printer->claim(this, number, error); }
     void releaseInterface(int number) override { printer->release(this, number); }
     usb::TransferResult bulkTransfer(unsigned char endpoint, unsigned char* data, int length, int timeoutMs,
                                      const std::atomic<bool>* cancel) override
     {
-        return printer->transfer(endpoint, data, length, timeoutMs, cancel);
+        return printer->transfer(this, endpoint, data, length, timeoutMs, cancel);
     }
     bool clearHalt(unsigned char endpoint) override { return printer->clearHalt(endpoint); }
 
@@ -50,7 +43,15 @@ public:
         *out = printer->interfaces;
         return true;
     }
-    std::unique_ptr<usb::DeviceHandle> open(std::string*) override { return std::make_unique<FakeHandle>(printer); }
+    std::unique_ptr<usb::DeviceHandle> open(std::string* error) override
+    {
+        if (printer->isGone()) {
+            if (error)
+                *error = "LIBUSB_ERROR_NO_DEVICE";
+            return nullptr;
+        }
+        return std::make_unique<FakeHandle>(printer);
+    }
 
 private:
     std::shared_ptr<FakeUsbPrinter> printer;
@@ -144,9 +145,39 @@ bool FakeUsbPrinter::waitUntilHeld(int count, int deadlineMs) const
 
 void FakeUsbPrinter::expireWaits()
 {
+    endWaits(usb::TransferStatus::TimedOut);
+}
+
+void FakeUsbPrinter::endWaits(usb::TransferStatus status)
+{
     std::lock_guard<std::mutex> lock(mutex);
     ++expiry;
+    expiryStatus = status;
+    if (status == usb::TransferStatus::NoDevice)
+        gone = true;
     changed.notify_all();
+}
+
+void FakeUsbPrinter::unplugged()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    gone = true;
+    changed.notify_all();
+}
+
+bool FakeUsbPrinter::isGone() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return gone;
+}
+
+int FakeUsbPrinter::interfaceOf(unsigned char endpoint) const
+{
+    for (const usb::InterfaceInfo& itf : interfaces)
+        for (const usb::EndpointInfo& e : itf.endpoints)
+            if (e.address == endpoint)
+                return itf.number;
+    return -1;
 }
 
 int FakeUsbPrinter::waitingTransfers() const
@@ -199,11 +230,14 @@ int FakeUsbPrinter::clearHalts() const
     return clearHaltCount;
 }
 
-bool FakeUsbPrinter::clearHalt(unsigned char)
+bool FakeUsbPrinter::clearHalt(unsigned char endpoint)
 {
     std::lock_guard<std::mutex> lock(mutex);
     ++clearHaltCount;
-    return !clearHaltRefused;
+    if (gone || clearHaltRefused)
+        return false;
+    halted.erase(endpoint);
+    return true;
 }
 
 std::string FakeUsbPrinter::written() const
@@ -254,16 +288,24 @@ int FakeUsbPrinter::claimedInterfaces() const
     return int(claims.size());
 }
 
-bool FakeUsbPrinter::claim(const void* owner, int number)
+bool FakeUsbPrinter::claim(const void* owner, int number, std::string* error)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    if (claimRefused)
-        return false;
-    auto it = claims.find(number);
-    if (it != claims.end())
-        return it->second == owner;
-    claims[number] = owner;
-    return true;
+    const char* refusal = nullptr;
+    if (gone) {
+        refusal = "LIBUSB_ERROR_NO_DEVICE";
+    } else if (claimRefused) {
+        refusal = "LIBUSB_ERROR_BUSY";
+    } else {
+        auto it = claims.find(number);
+        if (it != claims.end() && it->second != owner)
+            refusal = "LIBUSB_ERROR_BUSY";
+        else
+            claims[number] = owner;
+    }
+    if (refusal && error)
+        *error = refusal;
+    return !refusal;
 }
 
 void FakeUsbPrinter::release(const void* owner, int number)
@@ -294,20 +336,31 @@ void FakeUsbPrinter::closed()
 }
 
 template <class Ready>
-usb::TransferStatus FakeUsbPrinter::waitFor(Ready ready, int timeoutMs, const std::atomic<bool>* cancel,
-                                            std::unique_lock<std::mutex>& lock)
+usb::TransferStatus FakeUsbPrinter::waitFor(Ready ready, unsigned char endpoint, int timeoutMs,
+                                            const std::atomic<bool>* cancel, std::unique_lock<std::mutex>& lock)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     const unsigned turned = expiry;
     ++waiting;
     usb::TransferStatus status = usb::TransferStatus::Completed;
     while (!ready()) {
+        // The kernel ends a transfer under way as its device goes.
+        if (gone) {
+            status = usb::TransferStatus::NoDevice;
+            break;
+        }
         if (cancel && cancel->load()) {
             status = usb::TransferStatus::Cancelled;
             break;
         }
+        if (expiry != turned) {
+            status = expiryStatus;
+            if (status == usb::TransferStatus::Stalled)
+                halted.insert(endpoint);
+            break;
+        }
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline || expiry != turned) {
+        if (now >= deadline) {
             status = usb::TransferStatus::TimedOut;
             break;
         }
@@ -318,25 +371,38 @@ usb::TransferStatus FakeUsbPrinter::waitFor(Ready ready, int timeoutMs, const st
     return status;
 }
 
-usb::TransferResult FakeUsbPrinter::transfer(unsigned char endpoint, unsigned char* data, int length, int timeoutMs,
-                                             const std::atomic<bool>* cancel)
+usb::TransferResult FakeUsbPrinter::transfer(const void* owner, unsigned char endpoint, unsigned char* data,
+                                             int length, int timeoutMs, const std::atomic<bool>* cancel)
 {
     std::unique_lock<std::mutex> lock(mutex);
+    const bool in = endpoint & 0x80;
+    ++(in ? reads : writes);
+    usb::TransferResult failed;
+    // libusb_submit_transfer refuses a gone device (LIBUSB_ERROR_NO_DEVICE)
+    // and, with the printer driver back on it, an interface the handle gave up.
+    const auto claim = claims.find(interfaceOf(endpoint));
+    if (gone || claim == claims.end() || claim->second != owner) {
+        failed.status = usb::TransferStatus::NotStarted;
+        return failed;
+    }
+    if (halted.count(endpoint)) {
+        failed.status = usb::TransferStatus::Stalled;
+        return failed;
+    }
     if (failCount > 0) {
         --failCount;
-        usb::TransferResult failed;
         failed.status = failStatus;
         return failed;
     }
-    if (endpoint & 0x80)
-        return read(data, length, timeoutMs, cancel, lock);
-    return write(data, length, timeoutMs, cancel, lock);
+    if (in)
+        return read(endpoint, data, length, timeoutMs, cancel, lock);
+    return write(endpoint, data, length, timeoutMs, cancel, lock);
 }
 
-usb::TransferResult FakeUsbPrinter::write(const unsigned char* data, int length, int timeoutMs,
-                                          const std::atomic<bool>* cancel, std::unique_lock<std::mutex>& lock)
+usb::TransferResult FakeUsbPrinter::write(unsigned char endpoint, const unsigned char* data, int length,
+                                          int timeoutMs, const std::atomic<bool>* cancel,
+                                          std::unique_lock<std::mutex>& lock)
 {
-    ++writes;
     usb::TransferResult result;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int accepted = 0;
@@ -359,7 +425,8 @@ usb::TransferResult FakeUsbPrinter::write(const unsigned char* data, int length,
             return result;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        result.status = waitFor([this] { return writeAllowance != 0; }, int(std::max<long long>(0, left.count())), cancel, lock);
+        result.status = waitFor([this] { return writeAllowance != 0; }, endpoint,
+                                int(std::max<long long>(0, left.count())), cancel, lock);
         if (result.status != usb::TransferStatus::Completed)
             return result;
     }
@@ -380,10 +447,9 @@ usb::TransferResult FakeUsbPrinter::write(const unsigned char* data, int length,
     return result;
 }
 
-usb::TransferResult FakeUsbPrinter::read(unsigned char* data, int length, int timeoutMs,
+usb::TransferResult FakeUsbPrinter::read(unsigned char endpoint, unsigned char* data, int length, int timeoutMs,
                                          const std::atomic<bool>* cancel, std::unique_lock<std::mutex>& lock)
 {
-    ++reads;
     usb::TransferResult result;
     const auto start = std::chrono::steady_clock::now();
     const auto delay = std::chrono::milliseconds(replyDelayMs + answerDelayMs());
@@ -397,7 +463,7 @@ usb::TransferResult FakeUsbPrinter::read(unsigned char* data, int length, int ti
             return !holding && (!replies.empty() || !endlessReply.empty())
                 && std::chrono::steady_clock::now() - start >= delay;
         },
-        timeoutMs, cancel, lock);
+        endpoint, timeoutMs, cancel, lock);
     --waitingReads;
     if (result.status != usb::TransferStatus::Completed)
         return result;
@@ -445,8 +511,7 @@ std::shared_ptr<FakeUsbPrinter> FakeUsbBus::addPrinter(const std::string& serial
 
 void FakeUsbBus::unplug(const std::shared_ptr<FakeUsbPrinter>& printer)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    printers.erase(std::remove(printers.begin(), printers.end(), printer), printers.end());
+    printer->unplugged();
 }
 
 std::vector<std::unique_ptr<usb::Device>> FakeUsbBus::devices()
@@ -454,8 +519,16 @@ std::vector<std::unique_ptr<usb::Device>> FakeUsbBus::devices()
     std::lock_guard<std::mutex> lock(mutex);
     std::vector<std::unique_ptr<usb::Device>> out;
     for (const auto& printer : printers)
-        out.push_back(std::make_unique<FakeDevice>(printer));
+        if (!printer->isGone())
+            out.push_back(std::make_unique<FakeDevice>(printer));
     return out;
+}
+
+std::string statusWord(usb::TransferStatus status)
+{
+    std::string name = usb::statusName(status);
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    return name;
 }
 
 UsbTimeoutScope::UsbTimeoutScope(int writeMs, int readMs, int drainMs)

@@ -1,8 +1,12 @@
 #pragma once
 // An in-process USB bus for tests and benchmarks: printers of the family that
 // answer PJL inquiries from a table, with scripted late replies, silent reads,
-// stalled and partial writes, and exclusive interface claims. Installed as
-// the USB backend for the bus object's life.
+// stalled and partial writes, and exclusive interface claims. An open handle
+// fails as one of libusb's does, reported as LibUsbBackend reports it: a
+// transfer on an interface the handle does not hold, or on an unplugged
+// device, is not started; one under way at an unplug ends with NoDevice; a
+// halted endpoint stalls every transfer until it is cleared. Installed as the
+// USB backend for the bus object's life.
 #include "printers/usb/UsbBackend.h"
 
 #include <condition_variable>
@@ -11,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +64,11 @@ public:
     // Turns the clock on: every transfer waiting now ends as timed out, as
     // when its time-out has passed.
     void expireWaits();
+    // Every transfer waiting now ends with `status`, keeping the bytes it
+    // moved: TimedOut as expireWaits; Stalled halts its endpoint, so later
+    // transfers there stall at once until clearHalt; Failed (a transfer error)
+    // leaves the device as it was; NoDevice unplugs the printer.
+    void endWaits(usb::TransferStatus status);
     // Transfers waiting now (for a reply, an allowance or a release).
     int waitingTransfers() const;
     // A read that finds nothing to hand out, and no hold, ends as timed out at
@@ -72,6 +82,7 @@ public:
     // ---- what happened
     std::string written() const;
     long long writtenBytes() const;
+    // Transfers asked of the device, also those it refused or did not start.
     int writeCalls() const;
     int readCalls() const;
     std::vector<std::string> inquiries() const; // variable names asked, in order
@@ -83,24 +94,30 @@ public:
     // ---- used by the backend
     int vendorId;
     int productId;
-    bool claim(const void* owner, int number);
+    bool claim(const void* owner, int number, std::string* error);
     void release(const void* owner, int number);
     void releaseAll(const void* owner);
-    usb::TransferResult transfer(unsigned char endpoint, unsigned char* data, int length, int timeoutMs,
-                                 const std::atomic<bool>* cancel);
+    usb::TransferResult transfer(const void* owner, unsigned char endpoint, unsigned char* data, int length,
+                                 int timeoutMs, const std::atomic<bool>* cancel);
     void opened();
     void closed();
     bool clearHalt(unsigned char endpoint);
+    // Off the bus: its handles fail from now on as a gone device's do.
+    void unplugged();
+    bool isGone() const;
 
 private:
-    usb::TransferResult write(const unsigned char* data, int length, int timeoutMs, const std::atomic<bool>* cancel,
-                              std::unique_lock<std::mutex>& lock);
-    usb::TransferResult read(unsigned char* data, int length, int timeoutMs, const std::atomic<bool>* cancel,
-                             std::unique_lock<std::mutex>& lock);
-    // Waits until `ready` holds, the time is up or *cancel turns true.
+    usb::TransferResult write(unsigned char endpoint, const unsigned char* data, int length, int timeoutMs,
+                              const std::atomic<bool>* cancel, std::unique_lock<std::mutex>& lock);
+    usb::TransferResult read(unsigned char endpoint, unsigned char* data, int length, int timeoutMs,
+                             const std::atomic<bool>* cancel, std::unique_lock<std::mutex>& lock);
+    // Waits until `ready` holds, the time is up, *cancel turns true, the test
+    // ends the wait or the device goes.
     template <class Ready>
-    usb::TransferStatus waitFor(Ready ready, int timeoutMs, const std::atomic<bool>* cancel,
+    usb::TransferStatus waitFor(Ready ready, unsigned char endpoint, int timeoutMs, const std::atomic<bool>* cancel,
                                 std::unique_lock<std::mutex>& lock);
+    // The interface `endpoint` belongs to; -1 when none.
+    int interfaceOf(unsigned char endpoint) const;
 
     mutable std::mutex mutex;
     std::condition_variable changed;
@@ -120,6 +137,9 @@ private:
     int waitingReads = 0;
     int waiting = 0;
     unsigned expiry = 0;
+    usb::TransferStatus expiryStatus = usb::TransferStatus::TimedOut;
+    std::set<unsigned char> halted;
+    bool gone = false;
     int clearHaltCount = 0;
     std::string writtenData;
     long long writtenCount = 0;
@@ -140,6 +160,7 @@ public:
     // A printer of the family answering SERIAL, MECHNAME and TLI.
     std::shared_ptr<FakeUsbPrinter> addPrinter(const std::string& serial, const std::string& name,
                                                const std::string& tli);
+    // Off the bus; its open handles fail from now on as a gone device's do.
     void unplug(const std::shared_ptr<FakeUsbPrinter>& printer);
     // FakeUsbPrinter::setWaitsTimeOutAtOnce for every printer added from now on.
     void setWaitsTimeOutAtOnce(bool atOnce) { waitsTimeOutAtOnce = atOnce; }
@@ -151,6 +172,9 @@ private:
     std::vector<std::shared_ptr<FakeUsbPrinter>> printers;
     bool waitsTimeOutAtOnce = false;
 };
+
+// The status's name in one word, for the names of test cases.
+std::string statusWord(usb::TransferStatus status);
 
 // Shortens the USB transfer limits for the life of the object.
 class UsbTimeoutScope {

@@ -1,13 +1,17 @@
+#include "AnswerGate.h"
 #include "FakeUsb.h"
 
 #include "model/ModelMatchList.h"
 #include "printers/PJLCommandHandler.h"
 #include "printers/PJLControl.h"
+#include "printers/PrinterInfo.h"
+#include "printers/USBPrinter.h"
 #include "profiles/PathFinder.h"
 
 #include <QFile>
 #include <chrono>
 #include <future>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace printerfixtures;
@@ -312,5 +316,64 @@ INSTANTIATE_TEST_SUITE_P(Cases, PjlValues, ::testing::Values(
               [](const PJLControl& p, PrinterInterface h) { return printerData(p.getPrinterInfo(h, &matchList())); }, "no record"},
     ValueCase{"no colour", {{"FILAMATERIAL", "NA"}, {"FILAUSED", "5"}, {"FILALENGTH", "50"}},
               [](const PJLControl& p, PrinterInterface h) { return filament(p.getFilaInfo(h)); }, "None|230,240,50|50|5"}));
+
+// The cable goes while the printer has not answered yet, and the read's own
+// limit lies far beyond the test: only the unplug can end the question, with
+// the answer of a printer out of reach, and nothing is asked after it.
+struct UnplugCase {
+    const char* name;
+    const char* unanswered; // asked as the cable goes
+    std::function<QString()> ask;
+    const char* expected;
+    std::vector<std::string> asked;
+};
+
+class PjlUnplug : public ::testing::TestWithParam<UnplugCase> {};
+
+TEST_P(PjlUnplug, EndsTheQuestionWithItsFailureAnswer)
+{
+    UsbTimeoutScope limits(600000, 600000, 3000);
+    FakeUsbBus bus;
+    auto printer = bus.addPrinter("SN1", "P1", "KV-520");
+    const std::map<std::string, std::string> values{
+        {"PRINTONLINE", "Y"}, {"FILACOLOR", "0,0,0"}, {"FILAMATERIAL", "ABS"}, {"FILAUSED", "5"}, {"FILALENGTH", "50"}};
+    for (const auto& v : values)
+        if (v.first != GetParam().unanswered)
+            printer->setPjlValue(v.first, v.second);
+    std::future<QString> answer = std::async(std::launch::async, GetParam().ask);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::vector<std::string> asked = printer->inquiries();
+        return !asked.empty() && asked.back() == GetParam().unanswered && printer->waitingTransfers() == 1;
+    }));
+    bus.unplug(printer);
+    // A hang guard: the unplug ends the read within milliseconds.
+    const bool ended = answer.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+    printer->expireWaits();
+    EXPECT_TRUE(ended) << "the question waited on for a printer that is gone";
+    EXPECT_EQ(answer.get().toStdString(), GetParam().expected);
+    EXPECT_EQ(printer->inquiries(), GetParam().asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, PjlUnplug, ::testing::Values(
+    UnplugCase{"status", "PRINTONLINE", [] {
+                   USBPrinter p(nullptr, QStringLiteral("SN1"), QStringLiteral("P1"));
+                   p.GetPrinterInfoForPrinting();
+                   return p.GetStatusOfPrinter() + (p.PrinterConnected() ? "|connected" : "|not connected");
+               }, "5|not connected", {"SERIAL", "PRINTONLINE"}},
+    UnplugCase{"filamentRecord", "FILAMATERIAL", [] {
+                   PrinterData data;
+                   data.connectionType = QStringLiteral("USB");
+                   data.ip = QStringLiteral("SN1");
+                   PrinterInfo info;
+                   const bool answered = info.setFilamentData(&data);
+                   return filament(info.getFilament(0)) + (answered ? "|answered" : "|placeholder");
+               }, "No Info.|230,240,50|0|0|placeholder", {"SERIAL", "FILACOLOR", "FILAMATERIAL"}},
+    UnplugCase{"filamentValues", "FILACOLOR", [] {
+                   USBPrinter p(nullptr, QStringLiteral("SN1"), QStringLiteral("P1"));
+                   p.GetPrinterInfo(QStringLiteral("PLA"));
+                   return QStringLiteral("%1|%2|%3|%4").arg(p.FilamentMaterialType(), p.FilamentColor())
+                       .arg(p.FilamentTotalLength()).arg(p.ConsumedFilamentLength());
+               }, "PLA|230,240,50|0|0", {"SERIAL", "FILACOLOR"}}),
+    [](const ::testing::TestParamInfo<UnplugCase>& info) { return std::string(info.param.name); });
 
 } // namespace

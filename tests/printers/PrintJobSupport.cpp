@@ -357,6 +357,12 @@ int SlowPrinter::accepted() const
 bool ScriptedChannel::WriteDataToPrinter(const char* data, int size, int* moved, const std::atomic<bool>*)
 {
     std::lock_guard<std::mutex> lock(state->mutex);
+    if (moved)
+        *moved = 0;
+    if (!open) {
+        ++state->writesWhenClosed;
+        return false;
+    }
     const std::string bytes(data, size_t(size));
     const std::string inquire = "@PJL INQUIRE ";
     if (bytes.rfind("\x1b%-12345X@PJL", 0) == 0) {
@@ -380,6 +386,7 @@ bool ScriptedChannel::WriteDataToPrinter(const char* data, int size, int* moved,
         state->job.append(data, size_t(taken));
         if (moved)
             *moved = taken;
+        open = state->keepsOpen;
         return false;
     }
     state->job.append(data, size_t(size));
@@ -392,7 +399,7 @@ int ScriptedChannel::ReadDataFromPrinter(char* buffer, int size, const std::atom
 {
     {
         std::lock_guard<std::mutex> lock(state->mutex);
-        if (state->replies.empty())
+        if (!open || state->replies.empty())
             return 0;
     }
     // A slow printer: every answer comes late by the run's delay.

@@ -133,8 +133,9 @@ private:
 };
 
 // A USB channel of the family: answers PJL inquiries from a table, keeps the
-// job's bytes, and fails writes as scripted. PLOVA_TEST_ANSWER_DELAY_MS delays
-// every answer it hands out.
+// job's bytes, and fails writes as scripted. A failed write closes it, as it
+// closes the synchronous channel, unless it keeps open as the asynchronous
+// one does. PLOVA_TEST_ANSWER_DELAY_MS delays every answer it hands out.
 class ScriptedChannel : public Communication {
 public:
     struct State {
@@ -144,15 +145,19 @@ public:
         std::string job;        // bytes of the print job
         int failuresLeft = 0;   // the next job writes that fail
         int takenBeforeFailure = 0; // bytes the first failing write still takes
+        bool keepsOpen = false; // after a failed write
         int failedWrites = 0;
+        int writesWhenClosed = 0; // refused at once, nothing taken
     };
     explicit ScriptedChannel(std::shared_ptr<State> state) : state(std::move(state)) {}
     bool WriteDataToPrinter(const char* data, int size, int* moved, const std::atomic<bool>*) override;
     int ReadDataFromPrinter(char* buffer, int size, const std::atomic<bool>*) override;
     bool ResetAllPipe() override { return true; }
+    bool isOpen() const override { return open; }
 
 private:
     std::shared_ptr<State> state;
+    std::atomic<bool> open{true};
 };
 
 // One running network interface with a broadcast address.

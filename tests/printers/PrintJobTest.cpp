@@ -656,33 +656,40 @@ protected:
 struct UsbCase {
     int failures;
     int takenBeforeFailure;
+    bool keepsOpen; // the channel after a failed write
     const char* outcome;
+    int failedWrites;
 };
 
 class PrintJobUsbWrites : public PrintJobUsb, public ::testing::WithParamInterface<UsbCase> {};
 
-TEST_P(PrintJobUsbWrites, FailedWritesGoOnWhereTheChannelStopped)
+TEST_P(PrintJobUsbWrites, FailedWritesGoOnWhereAnOpenChannelStopped)
 {
     const QByteArray bytes = pattern(3 * chunk);
     state->failuresLeft = GetParam().failures;
     state->takenBeforeFailure = GetParam().takenBeforeFailure;
+    state->keepsOpen = GetParam().keepsOpen;
     auto job = usbJob(writeJobFile(bytes));
     const JobLog log = run(*job, 60000);
     EXPECT_EQ(log.last(), QLatin1String(GetParam().outcome));
     std::lock_guard<std::mutex> lock(state->mutex);
+    EXPECT_EQ(state->failedWrites, GetParam().failedWrites);
+    EXPECT_EQ(state->writesWhenClosed, 0) << "a channel that closed itself is not tried again";
     if (log.last() == QLatin1String("PrintMsgG")) {
         EXPECT_TRUE(QByteArray::fromStdString(state->job) == bytes) << "no byte twice, none lost";
         EXPECT_EQ(log.progress, (std::vector<int>{33, 66, 100}));
     } else {
+        EXPECT_EQ(log.ids().count(QStringLiteral("PrintMsgE")), 1);
         EXPECT_EQ(log.shown.back().type, 3);
         EXPECT_TRUE(log.progress.empty());
-        EXPECT_EQ(state->failedWrites, 1000);
+        EXPECT_TRUE(bytes.startsWith(QByteArray::fromStdString(state->job)));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PrintJobUsbWrites,
-                         ::testing::Values(UsbCase{0, 0, "PrintMsgG"}, UsbCase{999, 0, "PrintMsgG"},
-                                           UsbCase{1, 100000, "PrintMsgG"}, UsbCase{1000, 0, "PrintMsgE"}));
+                         ::testing::Values(UsbCase{0, 0, false, "PrintMsgG", 0}, UsbCase{999, 0, true, "PrintMsgG", 999},
+                                           UsbCase{1, 100000, true, "PrintMsgG", 1}, UsbCase{1000, 0, true, "PrintMsgE", 1000},
+                                           UsbCase{1, 100000, false, "PrintMsgE", 1}, UsbCase{1, 0, false, "PrintMsgE", 1}));
 
 TEST_F(PrintJobUsb, StatusAndMemoryRefuse)
 {

@@ -141,11 +141,12 @@ TEST_F(TransferFile, ReadFileOverTheLastConnection)
     EXPECT_NE(service.connection()->state(), QAbstractSocket::ConnectedState);
 }
 
-TEST_F(TransferFile, UsbRetriesFromWhereTheChannelStopped)
+TEST_F(TransferFile, UsbRetriesFromWhereAnOpenChannelStopped)
 {
     auto state = std::make_shared<ScriptedChannel::State>();
     state->failuresLeft = 3;
     state->takenBeforeFailure = 100000;
+    state->keepsOpen = true;
     transferFile service;
     service.setUsbFinder([state](const QString&) { return PrinterInterface(new ScriptedChannel(state)); });
     const QByteArray bytes = pattern(2 * chunk);
@@ -154,6 +155,17 @@ TEST_F(TransferFile, UsbRetriesFromWhereTheChannelStopped)
     state->job.clear();
     state->failuresLeft = 1000;
     EXPECT_FALSE(service.fileToUSBPrinter(write(bytes), QStringLiteral("SN1")));
+
+    // The synchronous channel closes on a failed write: the transfer ends there.
+    state->job.clear();
+    state->failuresLeft = 1;
+    state->takenBeforeFailure = 100000;
+    state->failedWrites = 0;
+    state->keepsOpen = false;
+    EXPECT_FALSE(service.fileToUSBPrinter(write(bytes), QStringLiteral("SN1")));
+    EXPECT_EQ(state->failedWrites, 1);
+    EXPECT_EQ(state->writesWhenClosed, 0);
+    EXPECT_EQ(state->job.size(), 100000u);
 }
 
 } // namespace

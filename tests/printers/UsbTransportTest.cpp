@@ -27,6 +27,7 @@ public:
     bool WriteDataToPrinter(const char*, int, int*, const std::atomic<bool>*) override { return true; }
     int ReadDataFromPrinter(char*, int, const std::atomic<bool>*) override { return 0; }
     bool ResetAllPipe() override { return true; }
+    bool isOpen() const override { return true; }
 
 private:
     int* deletions;
@@ -130,9 +131,13 @@ TEST(UsbTransport, ChunksArriveInOrder)
     EXPECT_EQ(printer->written(), all);
 }
 
+// How a write under way ends on the device: its time-out, a halted
+// endpoint, a transfer error, an unplug.
+class UsbWriteEnd : public ::testing::TestWithParam<usb::TransferStatus> {};
+
 // The fake's clock is the test's: a waiting transfer ends only when the test
 // turns it, or on a cancel, never by how long the machine took.
-TEST(UsbTransport, StalledWriteFailsThenFailsAtOnce)
+TEST_P(UsbWriteEnd, StalledWriteFailsThenFailsAtOnce)
 {
     UsbTimeoutScope limits(600000, 600000, 600000); // the turned clock alone ends a wait
     FakeUsbBus bus;
@@ -146,10 +151,11 @@ TEST(UsbTransport, StalledWriteFailsThenFailsAtOnce)
     });
     ASSERT_TRUE(waitUntil([&] { return printer->waitingTransfers() == 1; }));
     EXPECT_EQ(write.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "waits for its time-out";
-    printer->expireWaits();
+    printer->endWaits(GetParam());
     EXPECT_FALSE(write.get());
     EXPECT_EQ(moved, 1000); // a partial write reports how far it got
     EXPECT_EQ(printer->claimedInterfaces(), 0); // the failed write closed the interface
+    EXPECT_FALSE(handle->isOpen());
 
     // Closed: nothing reaches the device, so nothing waits.
     const int transfers = printer->writeCalls();
@@ -161,6 +167,11 @@ TEST(UsbTransport, StalledWriteFailsThenFailsAtOnce)
     EXPECT_EQ(printer->writeCalls(), transfers);
     EXPECT_EQ(printer->readCalls(), reads);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, UsbWriteEnd,
+                         ::testing::Values(usb::TransferStatus::TimedOut, usb::TransferStatus::Stalled,
+                                           usb::TransferStatus::Failed, usb::TransferStatus::NoDevice),
+                         [](const ::testing::TestParamInfo<usb::TransferStatus>& info) { return statusWord(info.param); });
 
 TEST(UsbTransport, CancelEndsAWriteAndReportsItsBytes)
 {
