@@ -96,10 +96,12 @@ public:
     // A stage's dialog closed; closing it counts as its Cancel. The keyboard
     // goes back to the window first, as a window manager gives it back:
     // without one the server leaves it on the root window as a shown dialog
-    // goes, and an Escape from then on would reach no window of ours.
+    // goes, and an Escape from then on would reach no window of ours. A
+    // dialog that was shown has its native window; its Cancel button has
+    // hidden it already and took the keyboard with it.
     void close(QProgressDialog* dialog)
     {
-        if (dialog->isVisible())
+        if (dialog->isVisible() || dialog->windowHandle())
             m_window.activateWindow();
         dialog->close();
     }

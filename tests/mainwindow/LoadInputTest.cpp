@@ -499,6 +499,59 @@ INSTANTIATE_TEST_SUITE_P(Stages, EscapeBesideTheDialog, ::testing::Values(Stage:
                              return std::string(info.param == Stage::Read ? "read" : "placing");
                          });
 
+// ---- The keyboard after a stage's Cancel button
+
+class CancelButton : public LoadInput, public ::testing::WithParamInterface<Stage> {};
+
+// A click on Cancel hides the stage's dialog that had the keyboard; without a
+// window manager the server then leaves the keyboard on the root window,
+// where the next key reaches no window of ours. The window takes it back as
+// the load ends. The stage is held until the click has come.
+TEST_P(CancelButton, GivesTheKeyboardBackToTheWindow)
+{
+    const Stage stage = GetParam();
+    const QString path = objects(dir, 20);
+    const OwnPace pace;
+    XUser user;
+    windowinput::MarkSeen mark(user.markType());
+    const xcb_window_t windowId = xcb_window_t(window->winId());
+    // Only a guard against a hang.
+    QElapsedTimer guard;
+    guard.start();
+    const auto guarding = [&guard] { return guard.elapsed() < 60000; };
+    bool clicked = false;
+    window->setLoadHold([&] {
+        if ((stage == Stage::Placing) != (count() > 1))
+            return false;
+        if (clicked)
+            return !mark.seen && guarding();
+        QProgressDialog* progress = shownProgress();
+        QPushButton* cancel = progress ? progress->findChild<QPushButton*>() : nullptr;
+        if (!cancel || user.focus() != xcb_window_t(progress->winId()))
+            return guarding();
+        clicked = true;
+        user.movePointer(cancel->mapToGlobal(cancel->rect().center()));
+        user.click();
+        user.mark(windowId);
+        return true;
+    });
+    testing::internal::CaptureStdout();
+    const bool loaded = window->loadModelFile(path);
+    testing::internal::GetCapturedStdout();
+    window->setLoadHold({});
+
+    ASSERT_TRUE(clicked) << "the stage's dialog never had the keyboard";
+    EXPECT_FALSE(loaded) << "the models were placed";
+    expectPlateKept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.focus() == windowId; }, 10000))
+        << "the keyboard stayed on " << (user.focus() == user.root() ? "the root window" : "another window");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, CancelButton, ::testing::Values(Stage::Read, Stage::Placing),
+                         [](const ::testing::TestParamInfo<Stage>& info) {
+                             return std::string(info.param == Stage::Read ? "read" : "placing");
+                         });
+
 // Escape while the models are placed, before placing's dialog shows (here it
 // never does): the keyboard is the window's, the event loop turns between
 // models, and the key must reach the load there, not wait for a dialog.
