@@ -12,6 +12,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace windowinput {
 
@@ -78,6 +79,20 @@ void clickThroughWindow(QWidget* widget, const QPoint& at)
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow);
     if (target)
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow);
+}
+
+void clickThroughXServer(QWidget* widget)
+{
+    xcb_connection_t* connection = windowOf(widget) ? ownConnection("the click") : nullptr;
+    if (!connection)
+        return;
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(at.x()), int16_t(at.y()),
+                        0);
+    for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)})
+        xcb_test_fake_input(connection, type, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    syncAndDisconnect(connection);
 }
 
 void doubleClickThroughWindow(QWidget* widget, const QPoint& at)

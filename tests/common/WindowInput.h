@@ -16,6 +16,11 @@ namespace windowinput {
 void clickThroughWindow(QWidget* widget);
 // The same at `at`, in `widget`'s coordinates (a cell of a list, a box in a row).
 void clickThroughWindow(QWidget* widget, const QPoint& at);
+// The pointer moved over the middle of `widget` on screen and the left
+// button pressed and released there through XTest, as a user's hand does:
+// the X server gives the click to whichever window is on top at that point,
+// not necessarily `widget`'s.
+void clickThroughXServer(QWidget* widget);
 // A double click at `at`, in `widget`'s coordinates.
 void doubleClickThroughWindow(QWidget* widget, const QPoint& at);
 
