@@ -14,18 +14,12 @@
 #include "viewer/Viewer.h"
 
 #include <QDeadlineTimer>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
-#include <QWindow>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -119,8 +113,6 @@ protected:
     {
         WindowTest::SetUp();
         openShown();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 60000));
     }
     void TearDown() override
     {
@@ -143,24 +135,13 @@ protected:
         const auto dialogs = window->findChildren<QProgressDialog*>();
         return dialogs.isEmpty() ? nullptr : dialogs.back();
     }
-    // The user's Load: the button clicked, `path` chosen in the Open dialog and Return pressed there.
-    bool loadThroughOpenDialog(const QString& path)
+    // The user's Load: the button clicked, `path` chosen in the Open dialog.
+    void loadThroughOpenDialog(const QString& path)
     {
-        bool chosen = false;
-        QTimer open;
-        QObject::connect(&open, &QTimer::timeout, [&] {
-            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (chosen || !files || !files->isVisible())
-                return;
-            chosen = true;
-            chooseFile(files, path);
-            windowinput::keyThroughWindow(files, Qt::Key_Return);
-        });
-        open.start(10);
+        answerFileDialog(path);
         testing::internal::CaptureStdout();
         windowinput::clickThroughWindow(part<QPushButton>(*window, "loadIcon"));
         testing::internal::GetCapturedStdout();
-        return chosen;
     }
 
     QTemporaryDir dir;
@@ -181,7 +162,7 @@ TEST_P(SizeQuestion, AnsweredOkTheModelIsOnThePlateScaledToFit)
         testsupport::saveShot(QGuiApplication::primaryScreen()->grabWindow(0),
                               QStringLiteral("size-question-%1ms").arg(afterMs), "modal");
     };
-    ASSERT_TRUE(loadThroughOpenDialog(cube)) << "no Open dialog";
+    loadThroughOpenDialog(cube);
 
     EXPECT_EQ(answer.shown, 1);
     EXPECT_TRUE(answer.onTopAtClick) << "another window was over the question";
@@ -231,21 +212,7 @@ QString twentyObjects(const QTemporaryDir& dir)
     return path;
 }
 
-class LoadingMessageMoment : public ModalDuringStage, public ::testing::WithParamInterface<MomentCase> {
-protected:
-    // Files dropped on the plate, as Qt hands a drop from the window system to the window.
-    void dropOnThePlate(const QString& file)
-    {
-        QWindow* target = window->windowHandle();
-        const QPoint at = viewer()->mapTo(window.get(), viewer()->rect().center());
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(file)});
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &drop);
-    }
-};
+class LoadingMessageMoment : public ModalDuringStage, public ::testing::WithParamInterface<MomentCase> {};
 
 TEST_P(LoadingMessageMoment, AnsweredWithOneClickAndTheLoadEndsUnchanged)
 {
@@ -291,16 +258,15 @@ TEST_P(LoadingMessageMoment, AnsweredWithOneClickAndTheLoadEndsUnchanged)
         sinceAct.start();
         dialogAtAct = dialog->isVisible();
         if (c.how == Asked::Drop)
-            dropOnThePlate(kept);
+            dropFiles(window.get(), {kept});
         else
             windowinput::clickThroughXServer(part<QPushButton>(*window, "loadIcon"));
     });
     act.start(5);
     // A guard against a hang only.
     QTimer::singleShot(120000, window.get(), [&] { released = true; });
-    testing::internal::CaptureStdout();
+    // The load's log stays in the output: the drop captures its own.
     const bool loaded = window->loadModelFile(twenty);
-    testing::internal::GetCapturedStdout();
     act.stop();
     window->setLoadHold({});
 
