@@ -14,6 +14,7 @@
 #include "viewer/Viewer.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProgressDialog>
@@ -181,6 +182,35 @@ INSTANTIATE_TEST_SUITE_P(ReadFor, SizeQuestion, ::testing::Values(200, 1000, 300
                              return std::to_string(info.param) + "ms";
                          });
 
+// The question late in placing: a small model placed first, then the large
+// one, placing held before it until the stage has run for most of the half
+// second, so the question comes just before the stage's dialog is due and
+// a user's quick answer comes just after.
+TEST_F(ModalDuringStage, SizeQuestionLateInPlacingAnsweredQuickly)
+{
+    const QString path = dir.filePath(QStringLiteral("small-then-large.amf"));
+    testsupport::writeFile(path, amf({{{0, 0, 0}, {20, 20, 20}}, {{0, 0, 0}, {600, 600, 600}}}));
+    const RealMessages real(&presenter);
+    BoxAnswerer answer([] { return 200; });
+    QElapsedTimer placing;
+    window->setLoadHold([&] {
+        if (count() != 1)
+            return false;
+        if (!placing.isValid())
+            placing.start();
+        return placing.elapsed() < 300;
+    });
+    loadThroughOpenDialog(path);
+    window->setLoadHold({});
+
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_TRUE(answer.onTopAtClick) << "another window was over the question";
+    EXPECT_FALSE(answer.progressShownOverIt);
+    EXPECT_TRUE(answer.closedByClick) << "OK through the X server did not answer the question";
+    ASSERT_EQ(count(), 2) << "the models are not on the plate";
+    EXPECT_LT(viewer()->getVolume(1)->calc_size().x(), 500.0f) << "not scaled";
+}
+
 // ---- The loading message at each moment of each stage
 
 enum class Stage { Read, Placing };
@@ -235,6 +265,10 @@ TEST_P(LoadingMessageMoment, AnsweredWithOneClickAndTheLoadEndsUnchanged)
         return std::max(0, due - int(sinceAct.elapsed()));
     });
     bool acted = false, dialogAtAct = false, dialogAfterBox = false;
+    // Qt refuses a drag over a window a modal dialog blocks, before the
+    // window sees it: the user sees the drop refused, and no box comes.
+    const bool boxExpected = !(c.how == Asked::Drop && c.moment == Moment::After);
+    windowinput::XdndOutcome dropped;
     answer.closed = [&] {
         auto* look = new QTimer(window.get());
         QObject::connect(look, &QTimer::timeout, [&, look] {
@@ -257,26 +291,36 @@ TEST_P(LoadingMessageMoment, AnsweredWithOneClickAndTheLoadEndsUnchanged)
         acted = true;
         sinceAct.start();
         dialogAtAct = dialog->isVisible();
-        if (c.how == Asked::Drop)
-            dropFiles(window.get(), {kept});
-        else
+        if (c.how == Asked::Drop) {
+            dropped = windowinput::dropThroughXServer(viewer(), QPoint(20, 20), {kept});
+            // Refused, nothing is asked: the stage goes on.
+            released = released || !boxExpected;
+        } else
             windowinput::clickThroughXServer(part<QPushButton>(*window, "loadIcon"));
     });
     act.start(5);
     // A guard against a hang only.
     QTimer::singleShot(120000, window.get(), [&] { released = true; });
-    // The load's log stays in the output: the drop captures its own.
+    // The load's log stays in the output.
     const bool loaded = window->loadModelFile(twenty);
     act.stop();
     window->setLoadHold({});
 
     ASSERT_TRUE(acted);
     EXPECT_EQ(dialogAtAct, c.moment == Moment::After);
-    EXPECT_EQ(answer.shown, 1);
-    EXPECT_TRUE(answer.onTopAtClick) << "another window was over the message";
+    if (c.how == Asked::Drop) {
+        // Taken and done with, its names never read: the drop is turned away.
+        EXPECT_EQ(dropped.accepted, boxExpected);
+        EXPECT_EQ(dropped.finished, boxExpected);
+        EXPECT_FALSE(dropped.asked) << "the window read the names of a drop it turns away";
+    }
+    EXPECT_EQ(answer.shown, boxExpected ? 1 : 0);
     EXPECT_FALSE(answer.progressShownOverIt);
-    EXPECT_TRUE(answer.closedByClick) << "OK through the X server did not close the message";
-    EXPECT_TRUE(dialogAfterBox) << "the stage's dialog never showed after the message";
+    if (boxExpected) {
+        EXPECT_TRUE(answer.onTopAtClick) << "another window was over the message";
+        EXPECT_TRUE(answer.closedByClick) << "OK through the X server did not close the message";
+        EXPECT_TRUE(dialogAfterBox) << "the stage's dialog never showed after the message";
+    }
     EXPECT_TRUE(loaded);
     ASSERT_EQ(count(), 21);
     const std::vector<QVector3D> placed = positions();
@@ -304,6 +348,23 @@ INSTANTIATE_TEST_SUITE_P(
                       MomentCase {"PlacingDuringDrop", Stage::Placing, Moment::During, Asked::Drop},
                       MomentCase {"PlacingAfterDrop", Stage::Placing, Moment::After, Asked::Drop}),
     [](const ::testing::TestParamInfo<MomentCase>& info) { return std::string(info.param.name); });
+
+// The same drop with no load running: the window reads the names and loads
+// the files, as from a file manager.
+TEST_F(ModalDuringStage, DropThroughTheXServerLoadsTheFiles)
+{
+    const QString first = writeCube(dir, "first.stl", 20.0);
+    const QString second = writeCube(dir, "second.stl", 10.0);
+    testing::internal::CaptureStdout();
+    const windowinput::XdndOutcome dropped = windowinput::dropThroughXServer(viewer(), QPoint(20, 20), {first, second});
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(dropped.accepted);
+    EXPECT_TRUE(dropped.asked);
+    EXPECT_TRUE(dropped.finished);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(window->jobState().file, first);
+    EXPECT_TRUE(presenter.messages.empty());
+}
 
 // ---- The support-edit refusal
 
