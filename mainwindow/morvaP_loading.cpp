@@ -24,7 +24,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -302,10 +301,7 @@ bool morvaP::placeLoadedModels(std::vector<zoltVolume>& models)
             sinceEvents.restart();
         }
         // A test's hold: placing waits here, the window answering as above.
-        while (m_loadHold && m_loadHold() && !dialog->wasCanceled()) {
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
+        holdAtStep([this](int) { return m_loadHold && m_loadHold(); }, *dialog, 0);
         return !dialog->wasCanceled();
     };
     bool cancelled = false;

@@ -34,7 +34,6 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QOpenGLWidget>
-#include <QThread>
 #include <QCoreApplication>
 #include <cstdio>
 #include <ctime>
@@ -56,11 +55,7 @@ public:
     void setValue(int value) override
     {
         m_dialog->step(value);
-        // A test's hold: the copy waits here, the window answering.
-        while (m_hold && m_hold(value) && !m_dialog->wasCanceled()) {
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
+        holdAtStep(m_hold, *m_dialog, value);
     }
     bool wasCanceled() const override { return m_dialog->wasCanceled(); }
     void end() override {}
@@ -628,7 +623,7 @@ bool morvaP::copyFileWithProgress(const char* source, const char* destination)
     const QString to = QString::fromUtf8(destination);
     std::printf("file size = %lld\n", (long long)QFileInfo(from).size());
 
-    DialogProgress progress(dialog.get(), m_copyHold);
+    DialogProgress progress(dialog.get(), m_stepHold);
     QString error;
     const CopyResult result = copyFileWhole(from, to, &progress, &error);
     dialog->close();

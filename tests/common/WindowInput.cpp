@@ -60,6 +60,20 @@ xcb_connection_t* ownConnection(const char* what)
     return connection;
 }
 
+// A client message of 32-bit fields to `window`'s owner.
+void sendMessage32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
+                   const std::array<uint32_t, 5>& data)
+{
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+}
+
 // A round trip: the server has acted on every request before we hang up.
 void syncAndDisconnect(xcb_connection_t* connection)
 {
@@ -195,14 +209,7 @@ struct XdndAtoms {
 
 void sendXdnd(xcb_connection_t* c, xcb_window_t target, xcb_atom_t type, const std::array<uint32_t, 5>& data)
 {
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = target;
-    message.type = type;
-    std::copy(data.begin(), data.end(), message.data.data32);
-    xcb_send_event(c, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    sendMessage32(c, target, type, data);
     xcb_flush(c);
 }
 
@@ -355,15 +362,8 @@ void closeThroughWindowSystem(QWidget* widget)
     xcb_connection_t* connection = windowOf(widget) ? ownConnection("the close request") : nullptr;
     if (!connection)
         return;
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = xcb_window_t(widget->window()->winId());
-    message.type = atom(connection, "WM_PROTOCOLS");
-    message.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    sendMessage32(connection, xcb_window_t(widget->window()->winId()), atom(connection, "WM_PROTOCOLS"),
+                  {atom(connection, "WM_DELETE_WINDOW"), XCB_CURRENT_TIME, 0, 0, 0});
     syncAndDisconnect(connection);
 }
 
@@ -394,15 +394,7 @@ xcb_atom_t markType(xcb_connection_t* connection)
 void sendClientMessage(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, uint32_t first,
                        uint32_t second)
 {
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = type;
-    message.data.data32[0] = first;
-    message.data.data32[1] = second;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    sendMessage32(connection, window, type, {first, second, 0, 0, 0});
 }
 
 void sendMark(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type)
