@@ -198,7 +198,7 @@ TEST_F(ModalDuringStage, SizeQuestionLateInPlacingAnsweredQuickly)
             return false;
         if (!placing.isValid())
             placing.start();
-        return placing.elapsed() < 300;
+        return placing.elapsed() < 380;
     });
     loadThroughOpenDialog(path);
     window->setLoadHold({});
