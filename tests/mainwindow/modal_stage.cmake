@@ -4,5 +4,5 @@ app_test(modal_stage_window_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModalDuringStageTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LoadingFixtures.h
                  ${CMAKE_CURRENT_LIST_DIR}/ShowWatcher.h
          LIBS mainwindow Qt5::Test
-         GUI ENV PLOVA_PROGRESS_AT_ONCE=0)
+         GUI)
 add_dependencies(modal_stage_window_test shipped_data translations)

@@ -9,5 +9,5 @@ add_dependencies(placement_window_test shipped_data)
 app_test(placing_window_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlacingTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LoadingFixtures.h
          LIBS mainwindow Qt5::Test
-         GUI ENV PLOVA_PROGRESS_AT_ONCE=0)
+         GUI)
 add_dependencies(placing_window_test shipped_data)
