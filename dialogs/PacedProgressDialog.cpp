@@ -1,12 +1,24 @@
 #include "dialogs/PacedProgressDialog.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <algorithm>
+
+#include "dialogs/commonDialog.h"
+
+namespace {
+// A message, question or warning: it waits for an answer whenever it is up.
+bool isMessageBox(const QWidget* window)
+{
+    return qobject_cast<const commonDialog*>(window) || qobject_cast<const QMessageBox*>(window);
+}
+} // namespace
 
 PacedProgressDialog::Pace PacedProgressDialog::windowPace()
 {
     Pace pace;
-    if (qEnvironmentVariableIsSet("PLOVA_PROGRESS_AT_ONCE"))
+    if (qEnvironmentVariableIntValue("PLOVA_PROGRESS_AT_ONCE") != 0)
         pace = Pace {0, 0};
     bool given = false;
     const int showAfterMs = qEnvironmentVariableIntValue("PLOVA_PROGRESS_SHOW_AFTER_MS", &given);
@@ -33,18 +45,64 @@ PacedProgressDialog::PacedProgressDialog(QWidget* parent, Pace pace)
     // event-loop run on every value.
     m_bar = new QProgressBar(this);
     setBar(m_bar);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isModal() && window->isVisible() && !isMessageBox(window))
+            m_beganUnder.emplace_back(window);
     m_clock.start();
 }
 
 void PacedProgressDialog::showNow()
 {
     if (!wasCanceled() && !isVisible())
+        showUnlessHeld();
+}
+
+QWidget* PacedProgressDialog::waitingWindow() const
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == this || !modal->isVisible())
+        return nullptr;
+    const bool beganUnder = std::find(m_beganUnder.begin(), m_beganUnder.end(), modal) != m_beganUnder.end();
+    return beganUnder ? nullptr : modal;
+}
+
+void PacedProgressDialog::showUnlessHeld()
+{
+    QWidget* waiting = waitingWindow();
+    if (!waiting) {
         show();
+        return;
+    }
+    if (m_heldBy != waiting) {
+        if (m_heldBy)
+            m_heldBy->removeEventFilter(this);
+        m_heldBy = waiting;
+        waiting->installEventFilter(this);
+    }
+}
+
+bool PacedProgressDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Shown from the event loop once the waiting window is gone: its hide
+    // is still being handled here, and the task may have ended meanwhile.
+    if (watched == m_heldBy && event->type() == QEvent::Hide) {
+        m_heldBy->removeEventFilter(this);
+        m_heldBy = nullptr;
+        QTimer::singleShot(0, this, [this] {
+            if (!m_closed && elapsedMs() >= m_pace.showAfterMs)
+                showNow();
+        });
+    }
+    return QProgressDialog::eventFilter(watched, event);
 }
 
 void PacedProgressDialog::closeEvent(QCloseEvent* event)
 {
     m_showTimer.stop();
+    m_closed = true;
+    if (m_heldBy)
+        m_heldBy->removeEventFilter(this);
+    m_heldBy = nullptr;
     QProgressDialog::closeEvent(event);
 }
 
@@ -60,7 +118,7 @@ void PacedProgressDialog::step(int value)
     const qint64 now = elapsedMs();
     if (now < m_pace.showAfterMs)
         return;
-    if (m_lastRunAt >= 0 && now - m_lastRunAt < m_pace.stepMs && isVisible())
+    if (m_lastRunAt >= 0 && now - m_lastRunAt < m_pace.stepMs && (isVisible() || m_heldBy))
         return;
     m_lastRunAt = now;
     m_bar->setValue(value);
@@ -68,7 +126,7 @@ void PacedProgressDialog::step(int value)
     if (wasCanceled())
         return;
     if (!isVisible())
-        show();
+        showUnlessHeld();
     // Guarded: an event handled here may report progress of its own.
     m_inEvents = true;
     QCoreApplication::processEvents();

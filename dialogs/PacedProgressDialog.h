@@ -5,9 +5,19 @@
 // running, and the dialog's timer opens it), and then takes the value and
 // runs the event loop (where a click on Cancel arrives) at most every
 // `stepMs`. A task shorter than the delay never opens a window.
+//
+// The window's one rule for modal windows during long work: the dialog never
+// opens over another modal window that waits for the user (a message or
+// question asked during the task, a file dialog): opened later, it would
+// take the input from the window below and leave it unanswerable. It shows
+// once that window has gone. Modal windows the task began under (a tool
+// window that runs it) do not hold it, unless they are message boxes, which
+// a task started from their own loop must not cover either.
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
+#include <vector>
 
 class QProgressBar;
 
@@ -15,7 +25,7 @@ class PacedProgressDialog : public QProgressDialog {
     Q_OBJECT
 public:
     // The window's pacing; the test environment may ask for the dialog at once
-    // and every step (PLOVA_PROGRESS_AT_ONCE), or for its own delay before it
+    // and every step (PLOVA_PROGRESS_AT_ONCE=1), or for its own delay before it
     // shows (PLOVA_PROGRESS_SHOW_AFTER_MS), read at each construction.
     struct Pace {
         int showAfterMs = 500;
@@ -37,6 +47,11 @@ protected:
 
 private:
     void showNow();
+    // The modal window on top that waits for the user, if one does.
+    QWidget* waitingWindow() const;
+    // Shown, unless a waiting window holds it: then shown as that one goes.
+    void showUnlessHeld();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QTimer m_showTimer;
     Pace m_pace;
@@ -44,4 +59,7 @@ private:
     QElapsedTimer m_clock;     // since the task began
     qint64 m_lastRunAt = -1;   // when the value was last taken
     bool m_inEvents = false;
+    std::vector<QPointer<QWidget>> m_beganUnder; // modal windows up as the task began
+    QPointer<QWidget> m_heldBy;
+    bool m_closed = false;
 };

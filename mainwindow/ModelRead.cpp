@@ -117,6 +117,28 @@ using modelreading::readingThreads;
 
 // What the reading thread and the window share. The window lets go of it
 // when it walks away; the reading thread when the read ends.
+namespace {
+std::mutex stepHoldLock;
+std::shared_ptr<const std::function<void(int)>> stepHold; // guarded by stepHoldLock
+
+void holdStep(int value)
+{
+    std::shared_ptr<const std::function<void(int)>> hold;
+    {
+        const std::lock_guard<std::mutex> guard(stepHoldLock);
+        hold = stepHold;
+    }
+    if (hold)
+        (*hold)(value);
+}
+} // namespace
+
+void ModelRead::setStepHold(std::function<void(int value)> hold)
+{
+    const std::lock_guard<std::mutex> guard(stepHoldLock);
+    stepHold = hold ? std::make_shared<const std::function<void(int)>>(std::move(hold)) : nullptr;
+}
+
 struct ModelRead::Shared {
     std::mutex lock;
     ModelRead* owner = nullptr;         // guarded; null once abandoned
@@ -263,7 +285,10 @@ void ModelRead::run(const std::shared_ptr<Shared>& shared, const QByteArray& pat
             Qt::DirectConnection);
         QObject::connect(
             &reader, &ModelIO::fileCurrentLocate, &reader,
-            [&s](int value) { s.tell([value](ModelRead& read) { emit read.progressed(value); }); },
+            [&s](int value) {
+                s.tell([value](ModelRead& read) { emit read.progressed(value); });
+                holdStep(value);
+            },
             Qt::DirectConnection);
         QObject::connect(
             &reader, &ModelIO::fileLoadingState, &reader,

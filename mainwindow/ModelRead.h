@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     static void prepareThreads();
     // Reads still at work, abandoned ones included.
     static int reading();
+    // A test's hold: runs on the reading thread at every step a read
+    // reports, once the step is told, and the read waits in it.
+    static void setStepHold(std::function<void(int value)> hold);
 
 signals:
     void maximumChanged(int maximum);

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -15,6 +16,10 @@ class QWidget;
 // Steps go to PacedProgressDialog::step. The caller owns it.
 PacedProgressDialog* createProgressDialog(QWidget* parent, const QString& title, const QString& label,
                                           PacedProgressDialog::Pace pace = PacedProgressDialog::windowPace());
+
+// A test's hold at a step: while `hold` answers true for `value` and the
+// dialog has not been cancelled, the work waits here, the window answering.
+void holdAtStep(const std::function<bool(int)>& hold, const PacedProgressDialog& dialog, int value);
 
 class ProgressDialogSink : public ProgressSink {
 public:

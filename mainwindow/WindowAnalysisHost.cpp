@@ -13,8 +13,9 @@
 // The window's progress dialog: modal, cancellable, built afresh for each run.
 class WindowAnalysisHost::Progress : public ProgressSink {
 public:
-    explicit Progress(QWidget* parent)
+    Progress(QWidget* parent, const std::function<bool(int)>& hold)
         : m_parent(parent)
+        , m_hold(hold)
     {
     }
     QString title;
@@ -26,21 +27,24 @@ public:
     }
     void setValue(int value) override
     {
-        if (m_dialog)
-            m_dialog->step(value);
+        if (!m_dialog)
+            return;
+        m_dialog->step(value);
+        holdAtStep(m_hold, *m_dialog, value);
     }
     bool wasCanceled() const override { return m_dialog && m_dialog->wasCanceled(); }
     void end() override { m_dialog.reset(); }
 
 private:
     QWidget* m_parent;
+    const std::function<bool(int)>& m_hold;
     std::unique_ptr<PacedProgressDialog> m_dialog;
 };
 
 WindowAnalysisHost::WindowAnalysisHost(morvaP& window)
     : QObject(&window)
     , m_window(window)
-    , m_progress(new Progress(&window))
+    , m_progress(new Progress(&window, window.m_stepHold))
 {
 }
 

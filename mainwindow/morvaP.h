@@ -260,6 +260,10 @@ public:
     // before its next model. Asked as the window looks at the read and at
     // every step of placing.
     void setLoadHold(std::function<bool()> hold) { m_loadHold = std::move(hold); }
+    // While it answers true for the value a step of the window's own work
+    // reports (a save's copy, a measurement), the work waits at that step,
+    // the window answering, so a test's input lands in it.
+    void setStepHold(std::function<bool(int value)> hold) { m_stepHold = std::move(hold); }
     // The plate made ready for a run, as the processor's stop watcher names its
     // looks: "carrying" the models into their meshes, then "overlap".
     static constexpr const char* kPlacingStage = "placing";
@@ -463,6 +467,7 @@ private:
     class LoadRun;
     LoadRun* m_loadRun = nullptr;
     std::function<bool()> m_loadHold;
+    std::function<bool(int)> m_stepHold;
     bool m_loadRunningTold = false; // the "a model is loading" message is up
     // Says that a load runs, in place of the drop or Load the user asked for.
     void tellLoadRunning();

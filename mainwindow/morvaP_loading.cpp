@@ -24,7 +24,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -319,10 +318,7 @@ bool morvaP::placeLoadedModels(std::vector<zoltVolume>& models)
         // rather than place the rest first.
         const auto stopped = [&] { return dialog->wasCanceled() || m_endSignal != 0; };
         // A test's hold: placing waits here, the window answering as above.
-        while (m_loadHold && m_loadHold() && !stopped()) {
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
+        holdAtStep([this](int) { return m_loadHold && m_loadHold() && m_endSignal == 0; }, *dialog, 0);
         return !stopped();
     };
     bool cancelled = false;

@@ -37,6 +37,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -46,14 +47,22 @@ const char* const kMsgSaved = QT_TRANSLATE_NOOP("morvaP", "MainMsgA");
 // The saving dialog as the copy sees it.
 class DialogProgress : public ProgressSink {
 public:
-    explicit DialogProgress(PacedProgressDialog* dialog) : m_dialog(dialog) {}
+    DialogProgress(PacedProgressDialog* dialog, const std::function<bool(int)>& hold)
+        : m_dialog(dialog), m_hold(hold)
+    {
+    }
     void begin(const QString&, int) override {}
-    void setValue(int value) override { m_dialog->step(value); }
+    void setValue(int value) override
+    {
+        m_dialog->step(value);
+        holdAtStep(m_hold, *m_dialog, value);
+    }
     bool wasCanceled() const override { return m_dialog->wasCanceled(); }
     void end() override {}
 
 private:
     PacedProgressDialog* m_dialog;
+    const std::function<bool(int)>& m_hold;
 };
 // What the G-code reader hands over, held aside until the whole file has
 // been read: a file that turns out to be no job must cost nothing.
@@ -614,7 +623,7 @@ bool morvaP::copyFileWithProgress(const char* source, const char* destination)
     const QString to = QString::fromUtf8(destination);
     std::printf("file size = %lld\n", (long long)QFileInfo(from).size());
 
-    DialogProgress progress(dialog.get());
+    DialogProgress progress(dialog.get(), m_stepHold);
     QString error;
     const CopyResult result = copyFileWhole(from, to, &progress, &error);
     dialog->close();

@@ -81,10 +81,12 @@ void morvaP::setEditViewerMode()
     QPushButton* previous = nullptr;
     if (!beginModeSwitch(ui.editViewer, previous))
         return;
-    if (!modelsInsideBed()) {
-        setViewerButton(previous);
+    // The view draws the mode its buttons show: a refusal shows over the view
+    // as it was before the click, and leaves it so.
+    setViewerButton(previous);
+    ui.viewer->update();
+    if (!modelsInsideBed())
         return;
-    }
     setViewerButton(ui.editViewer);
     ui.viewer->setColorDefaultRGB(kEditColour.red(), kEditColour.green(), kEditColour.blue());
     ui.viewer->selectVolume(-1);

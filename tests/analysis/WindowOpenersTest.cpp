@@ -9,6 +9,7 @@
 #include "tests/slicer/PlateFixtures.h"
 
 #include <QProgressDialog>
+#include <QWindow>
 
 using windowtest::WindowTest;
 
@@ -108,10 +109,14 @@ TEST_P(AnalysisCancel, CancelOfTheMeasurementOpensNothing)
     // Many layers, so the progress dialog is up long enough to be cancelled.
     addModel(fixtures::sphere(0, 0, 0, 40000.0, 120, 240), true);
     bool cancelled = false;
+    // The measurement waits at its steps until the input has been given on
+    // its dialog, mapped by its own timer, however fast the machine measures.
+    w.setStepHold([&cancelled](int) { return !cancelled; });
     QTimer timer;
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (progress && progress->windowHandle() && progress->windowHandle()->isExposed()) {
             EXPECT_EQ(progress->windowTitle(), QString("Calculating.."));
             EXPECT_EQ(progress->labelText(), QString("Calculating Thickness.."));
             timer.stop();

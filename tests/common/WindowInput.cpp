@@ -5,13 +5,21 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace windowinput {
 
@@ -52,6 +60,20 @@ xcb_connection_t* ownConnection(const char* what)
     return connection;
 }
 
+// A client message of 32-bit fields to `window`'s owner.
+void sendMessage32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
+                   const std::array<uint32_t, 5>& data)
+{
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+}
+
 // A round trip: the server has acted on every request before we hang up.
 void syncAndDisconnect(xcb_connection_t* connection)
 {
@@ -78,6 +100,20 @@ void clickThroughWindow(QWidget* widget, const QPoint& at)
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow);
     if (target)
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow);
+}
+
+void clickThroughXServer(QWidget* widget)
+{
+    xcb_connection_t* connection = windowOf(widget) ? ownConnection("the click") : nullptr;
+    if (!connection)
+        return;
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(at.x()), int16_t(at.y()),
+                        0);
+    for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)})
+        xcb_test_fake_input(connection, type, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    syncAndDisconnect(connection);
 }
 
 void doubleClickThroughWindow(QWidget* widget, const QPoint& at)
@@ -158,20 +194,176 @@ void keyThroughWindowSystem(QWidget* widget, Qt::Key key)
     syncAndDisconnect(connection);
 }
 
+namespace {
+
+struct XdndAtoms {
+    explicit XdndAtoms(xcb_connection_t* c)
+        : aware(atom(c, "XdndAware")), selection(atom(c, "XdndSelection")), enter(atom(c, "XdndEnter")),
+          position(atom(c, "XdndPosition")), status(atom(c, "XdndStatus")), drop(atom(c, "XdndDrop")),
+          finished(atom(c, "XdndFinished")), leave(atom(c, "XdndLeave")), copy(atom(c, "XdndActionCopy")),
+          uriList(atom(c, "text/uri-list")), targets(atom(c, "TARGETS"))
+    {
+    }
+    xcb_atom_t aware, selection, enter, position, status, drop, finished, leave, copy, uriList, targets;
+};
+
+void sendXdnd(xcb_connection_t* c, xcb_window_t target, xcb_atom_t type, const std::array<uint32_t, 5>& data)
+{
+    sendMessage32(c, target, type, data);
+    xcb_flush(c);
+}
+
+// The XDND version `window` takes drops in, 0 when it takes none.
+uint32_t xdndVersion(xcb_connection_t* c, xcb_window_t window, xcb_atom_t aware)
+{
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, aware, XCB_ATOM_ATOM, 0, 1), nullptr);
+    uint32_t version = 0;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        version = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return version;
+}
+
+// As a dragging program finds its target: down from the root through the
+// windows at the point, top-most first, to the first that takes drops.
+xcb_window_t xdndTargetAt(xcb_connection_t* c, xcb_window_t root, int16_t x, int16_t y, xcb_atom_t aware)
+{
+    xcb_window_t window = root;
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_translate_coordinates_reply_t* reply =
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, root, window, x, y), nullptr);
+        const xcb_window_t child = reply ? reply->child : xcb_window_t(XCB_NONE);
+        std::free(reply);
+        if (child == XCB_NONE)
+            return XCB_NONE;
+        window = child;
+        if (xdndVersion(c, window, aware) > 0)
+            return window;
+    }
+    return XCB_NONE;
+}
+
+// The names given to the target that asks for them, in the type it asks.
+void answerSelectionRequest(xcb_connection_t* c, const xcb_selection_request_event_t& request, const XdndAtoms& a,
+                            const QByteArray& uris)
+{
+    xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
+    if (request.target == a.uriList) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, a.uriList, 8,
+                            uint32_t(uris.size()), uris.constData());
+    } else if (request.target == a.targets) {
+        const xcb_atom_t offered[] = {a.targets, a.uriList};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32, 2, offered);
+    } else {
+        property = XCB_NONE;
+    }
+    xcb_selection_notify_event_t notify;
+    std::memset(&notify, 0, sizeof notify);
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = property;
+    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    xcb_flush(c);
+}
+
+// The dragging program, on a connection and thread of its own: enter and
+// position at (x, y), the drop once the target accepts (else leave), the
+// names when asked, until the target finishes or the deadline passes.
+XdndOutcome runXdndSource(xcb_connection_t* c, int16_t x, int16_t y, const QByteArray& uris,
+                          std::chrono::steady_clock::time_point deadline)
+{
+    XdndOutcome outcome;
+    const XdndAtoms a(c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t source = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, source, screen->root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(c, source, a.selection, XCB_CURRENT_TIME);
+    const xcb_window_t target = xdndTargetAt(c, screen->root, x, y, a.aware);
+    if (target == XCB_NONE) {
+        ADD_FAILURE() << "no window that takes drops at " << x << "," << y;
+        return outcome;
+    }
+    const uint32_t version = std::min<uint32_t>(5, xdndVersion(c, target, a.aware));
+    sendXdnd(c, target, a.enter, {source, version << 24, a.uriList, XCB_NONE, XCB_NONE});
+    sendXdnd(c, target, a.position,
+             {source, 0, uint32_t(uint16_t(x)) << 16 | uint16_t(y), XCB_CURRENT_TIME, a.copy});
+    bool dropped = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        xcb_generic_event_t* event = xcb_poll_for_event(c);
+        if (!event) {
+            if (xcb_connection_has_error(c))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        const uint8_t type = event->response_type & 0x7f;
+        bool ended = false;
+        if (type == XCB_SELECTION_REQUEST) {
+            const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+            outcome.asked = outcome.asked || request->target == a.uriList;
+            answerSelectionRequest(c, *request, a, uris);
+        } else if (type == XCB_CLIENT_MESSAGE) {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            if (message->type == a.status && !dropped) {
+                outcome.accepted = (message->data.data32[1] & 1) != 0;
+                dropped = true;
+                if (outcome.accepted)
+                    sendXdnd(c, target, a.drop, {source, 0, XCB_CURRENT_TIME, 0, 0});
+                else
+                    sendXdnd(c, target, a.leave, {source, 0, 0, 0, 0});
+                ended = !outcome.accepted;
+            } else if (message->type == a.finished) {
+                outcome.finished = true;
+                ended = true;
+            }
+        }
+        std::free(event);
+        if (ended)
+            break;
+    }
+    xcb_destroy_window(c, source);
+    xcb_flush(c);
+    return outcome;
+}
+
+} // namespace
+
+XdndOutcome dropThroughXServer(QWidget* widget, const QPoint& in, const QStringList& paths)
+{
+    xcb_connection_t* connection = windowOf(widget) ? ownConnection("the drop") : nullptr;
+    if (!connection)
+        return {};
+    const QPoint at = widget->mapToGlobal(in);
+    QByteArray uris;
+    for (const QString& path : paths)
+        uris += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+    XdndOutcome outcome;
+    std::atomic<bool> ended {false};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::thread source([&] {
+        outcome = runXdndSource(connection, int16_t(at.x()), int16_t(at.y()), uris, deadline);
+        ended = true;
+    });
+    // The window answers the drag from its event loop, which runs here.
+    while (!ended)
+        QTest::qWait(5);
+    source.join();
+    xcb_disconnect(connection);
+    return outcome;
+}
+
 void closeThroughWindowSystem(QWidget* widget)
 {
     xcb_connection_t* connection = windowOf(widget) ? ownConnection("the close request") : nullptr;
     if (!connection)
         return;
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = xcb_window_t(widget->window()->winId());
-    message.type = atom(connection, "WM_PROTOCOLS");
-    message.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    sendMessage32(connection, xcb_window_t(widget->window()->winId()), atom(connection, "WM_PROTOCOLS"),
+                  {atom(connection, "WM_DELETE_WINDOW"), XCB_CURRENT_TIME, 0, 0, 0});
     syncAndDisconnect(connection);
 }
 
@@ -202,15 +394,7 @@ xcb_atom_t markType(xcb_connection_t* connection)
 void sendClientMessage(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, uint32_t first,
                        uint32_t second)
 {
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = type;
-    message.data.data32[0] = first;
-    message.data.data32[1] = second;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    sendMessage32(connection, window, type, {first, second, 0, 0, 0});
 }
 
 void sendMark(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type)

@@ -8,6 +8,7 @@
 
 class QPoint;
 class QString;
+class QStringList;
 class QWidget;
 
 namespace windowinput {
@@ -16,6 +17,11 @@ namespace windowinput {
 void clickThroughWindow(QWidget* widget);
 // The same at `at`, in `widget`'s coordinates (a cell of a list, a box in a row).
 void clickThroughWindow(QWidget* widget, const QPoint& at);
+// The pointer moved over the middle of `widget` on screen and the left
+// button pressed and released there through XTest, as a user's hand does:
+// the X server gives the click to whichever window is on top at that point,
+// not necessarily `widget`'s.
+void clickThroughXServer(QWidget* widget);
 // A double click at `at`, in `widget`'s coordinates.
 void doubleClickThroughWindow(QWidget* widget, const QPoint& at);
 
@@ -33,6 +39,20 @@ void typeThroughWindow(QWidget* widget, const QString& text);
 // waiting for Qt to see either: a user's key that comes just as another
 // window is about to take the keyboard. Safe inside an event handler.
 void keyThroughWindowSystem(QWidget* widget, Qt::Key key);
+
+// What came of a drop through the X server.
+struct XdndOutcome {
+    bool accepted = false; // the window under the pointer took the drag (XdndStatus)
+    bool asked = false;    // it asked for the dropped names (the selection's text/uri-list)
+    bool finished = false; // it said the drop was done with (XdndFinished)
+};
+// Files dragged from another program and dropped at `at` in `widget` on
+// screen, as a file manager does it through the X server (XDND): the
+// window on top at that point gets the drag, and its answers come back to
+// the dragging program, which gives the names when asked. The test's event
+// loop runs meanwhile, so the window can answer; a minute without an end
+// only guards against a hang.
+XdndOutcome dropThroughXServer(QWidget* widget, const QPoint& at, const QStringList& paths);
 
 // The close button of the window's frame: the window manager's close request
 // (WM_DELETE_WINDOW) sent through the test's own X server.

@@ -13,6 +13,7 @@
 #include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 namespace windowtest {
@@ -26,21 +27,35 @@ inline QProgressDialog* shownProgress(QWidget& window)
     return nullptr;
 }
 
-// Runs `act` once, at the first hold of the slice that finds the progress
-// dialog showing `stage`; every other hold is let go at once. The hold `act`
-// runs in is kept until it returns, whatever events it waits for.
+// The slice's progress dialog, shown or still waiting for its time.
+inline QProgressDialog* sliceProgress(QWidget& window)
+{
+    if (QProgressDialog* shown = shownProgress(window))
+        return shown;
+    const auto dialogs = window.findChildren<QProgressDialog*>();
+    return dialogs.isEmpty() ? nullptr : dialogs.back();
+}
+
+// Runs `act` once, in the first hold of the slice in `stage` where `when`
+// holds (if given), as soon as the progress dialog has mapped there by its
+// own timer, as a user sees it: that hold is kept until then, every other is
+// let go at once. The hold `act` runs in is kept until it returns, whatever
+// events it waits for.
 class ActInStage {
 public:
-    ActInStage(morvaP& window, QString stage, std::function<void(QProgressDialog*)> act)
+    ActInStage(morvaP& window, QString stage, std::function<void(QProgressDialog*)> act,
+               std::function<bool()> when = {})
         : m_processor(window.processor()), m_hold(window.processor(), 1 << 30)
     {
-        QObject::connect(&m_ticks, &QTimer::timeout, [this, &window, stage, act] {
+        QObject::connect(&m_ticks, &QTimer::timeout, [this, &window, stage, act, when] {
             if (m_acting || !m_hold.holding())
                 return;
             // The stage's label was posted before its first step.
             QCoreApplication::sendPostedEvents();
-            QProgressDialog* dialog = shownProgress(window);
-            if (!acted && dialog && dialog->labelText() == stage) {
+            QProgressDialog* dialog = sliceProgress(window);
+            if (!acted && dialog && dialog->labelText() == stage && (!when || when())) {
+                if (!dialog->isVisible() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+                    return;
                 acted = true;
                 m_acting = true;
                 m_actedIn = m_hold.holding();

@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <QWindow>
+#include <atomic>
 #include <cstdio>
 #include <iterator>
 
@@ -369,11 +371,23 @@ struct CancelCase {
     const char* name;
     int pressAt; // progress value at which Cancel is pressed
     QString (*file)(const QTemporaryDir& dir);
+    // The dialog at once and taking every step: the window's answers between
+    // the read's steps are counted. At the user's pace it takes a value at
+    // most every few tens of milliseconds, as many as the machine's speed gives.
+    bool everyStep;
 };
 
 void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
 
 class LoadingCancel : public Loading, public ::testing::WithParamInterface<CancelCase> {};
+
+// Waits on the reading thread until `go`; two minutes are only a guard against a hang.
+void waitOnReadingThread(const std::atomic<bool>& go)
+{
+    const QDeadlineTimer guard(120000);
+    while (!go && !guard.hasExpired())
+        QThread::msleep(1);
+}
 
 QString repeatedTriangleFile(const QTemporaryDir& dir)
 {
@@ -413,6 +427,7 @@ QString repeatedTriangleAmf(const QTemporaryDir& dir)
 TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
 {
     const CancelCase& c = GetParam();
+    const ProgressPace pace(c.everyStep);
     morvaP& w = open();
     ASSERT_TRUE(load(cube("kept.stl")));
     const QVector3D kept = position(0);
@@ -422,6 +437,19 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     // between the load's progress steps (a queued call made at one step has
     // been delivered by the next), and after Cancel the load reads no more of
     // the file than a step's worth.
+    // The read waits at its first steps until the dialog has mapped by its
+    // own timer, as a user sees it, and at the first step in the phase meant
+    // until the window has handled the press: however fast the machine reads,
+    // Cancel comes in that phase.
+    std::atomic<bool> mapped {false}, handled {false};
+    std::atomic<int> reached {-1};
+    ModelRead::setStepHold([&, pressAt = c.pressAt](int value) {
+        waitOnReadingThread(mapped);
+        if (value >= pressAt && reached < 0) {
+            reached = value;
+            waitOnReadingThread(handled);
+        }
+    });
     bool pressed = false;
     int valueAtPress = -1;
     qint64 readAtPress = -1;
@@ -433,8 +461,9 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* progress = w.findChild<QProgressDialog*>();
-        if (!progress || !progress->isVisible())
+        if (!progress || !progress->isVisible() || !progress->windowHandle()->isExposed())
             return;
+        mapped = true;
         if (!watched && (watched = progress->findChild<QProgressBar*>()))
             QObject::connect(watched, &QProgressBar::valueChanged, progress, [&steps, &stepsWithoutLoop, &delivered, progress] {
                 ++steps;
@@ -443,17 +472,18 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
                 delivered = false;
                 QMetaObject::invokeMethod(progress, [&delivered] { delivered = true; }, Qt::QueuedConnection);
             });
-        if (!pressed && progress->value() >= c.pressAt) {
+        if (!pressed && reached >= 0) {
             pressed = true;
-            valueAtPress = progress->value();
+            valueAtPress = reached;
             testsupport::saveShot(progress, QString("cancel-%1").arg(c.name), "loading");
             readAtPress = testsupport::bytesReadSoFar();
-            // Counted from when the window handles the press: until then the
-            // read goes on by right, for as long as the X server takes. The
-            // window is then held, as a frame drawn before its loop returns
-            // would hold it, until the read has ended or gone on too far.
-            QObject::connect(progress, &QProgressDialog::canceled, [&readAtCancel] {
+            // Counted from when the window handles the press, where the held
+            // read goes on. The window is then held, as a frame drawn before
+            // its loop returns would hold it, until the read has ended or gone
+            // on too far.
+            QObject::connect(progress, &QProgressDialog::canceled, [&readAtCancel, &handled] {
                 readAtCancel = testsupport::bytesReadSoFar();
+                handled = true;
                 QDeadlineTimer hangGuard(120000);
                 while (ModelRead::reading() > 0 && testsupport::bytesReadSoFar() - readAtCancel < 9 * 1000 * 1000
                        && !hangGuard.hasExpired())
@@ -465,6 +495,7 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     poll.start();
     EXPECT_FALSE(load(path));
     poll.stop();
+    ModelRead::setStepHold({});
     // The window is back at once; the read it left ends by itself, and what
     // it read after Cancel counts too.
     QTRY_VERIFY_WITH_TIMEOUT(ModelRead::reading() == 0, 120000);
@@ -473,7 +504,9 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     ASSERT_TRUE(pressed) << "Cancel was never pressed";
     // Pressed in the phase meant: the reader reports each step as it gets there.
     EXPECT_LT(valueAtPress, c.pressAt + 10);
-    EXPECT_GT(steps, 10);
+    if (c.everyStep) {
+        EXPECT_GT(steps, 10);
+    }
     EXPECT_LE(stepsWithoutLoop, 2) << "of " << steps << " steps the window did not answer between";
     // A load that went on would read most of the 100 MB still ahead of it.
     EXPECT_GE(readAtPress, 0);
@@ -488,10 +521,12 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, LoadingCancel,
-                         ::testing::Values(CancelCase {"whileReading", 30, repeatedTriangleFile},
-                                           CancelCase {"whileLinking", 85, repeatedTriangleFile},
-                                           CancelCase {"amfWhileReading", 30, repeatedTriangleAmf},
-                                           CancelCase {"amfWhileLinking", 85, repeatedTriangleAmf}),
+                         ::testing::Values(CancelCase {"whileReading", 30, repeatedTriangleFile, false},
+                                           CancelCase {"whileLinking", 85, repeatedTriangleFile, false},
+                                           CancelCase {"amfWhileReading", 30, repeatedTriangleAmf, false},
+                                           CancelCase {"amfWhileLinking", 85, repeatedTriangleAmf, false},
+                                           CancelCase {"whileReadingEveryStep", 30, repeatedTriangleFile, true},
+                                           CancelCase {"amfWhileReadingEveryStep", 30, repeatedTriangleAmf, true}),
                          [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 // Cancel clicked, or Escape, on the loading dialog as a user gives them.
@@ -507,12 +542,15 @@ TEST_P(LoadingStop, CancelOrEscapeOnTheProgressDialogAddsNothing)
         boxes.push_back({{double(i % 200), double(i / 200), 0}, {i % 200 + 0.5, i / 200 + 0.5, 1}});
     const QString path = write("big.stl", binaryStl(boxes));
 
-    bool clicked = false;
+    // The read waits at its first step until the input has been given on
+    // the dialog, mapped by its own timer, however fast the machine reads.
+    std::atomic<bool> clicked {false};
+    ModelRead::setStepHold([&clicked](int) { waitOnReadingThread(clicked); });
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* progress = w.findChild<QProgressDialog*>();
-        if (clicked || !progress || !progress->isVisible())
+        if (clicked || !progress || !progress->isVisible() || !progress->windowHandle()->isExposed())
             return;
         EXPECT_EQ(progress->windowTitle(), QCoreApplication::translate("morvaP", "Model Loading.."));
         EXPECT_TRUE(progress->windowModality() == Qt::ApplicationModal);
@@ -529,6 +567,7 @@ TEST_P(LoadingStop, CancelOrEscapeOnTheProgressDialogAddsNothing)
     poll.start();
     EXPECT_FALSE(load(path));
     poll.stop();
+    ModelRead::setStepHold({});
     EXPECT_TRUE(clicked) << "the progress dialog never showed";
     EXPECT_EQ(count(), 0);
     EXPECT_TRUE(presenter.messages.empty());

@@ -214,7 +214,7 @@ class EscapeAfterTheClick : public SliceInput, public ::testing::WithParamInterf
 
 TEST_P(EscapeAfterTheClick, CancelsThatSliceAndNoOther)
 {
-    // The dialog at its own time, not at once as the other tests have it.
+    // The dialog at its own time, whatever the environment asks.
     const OwnPace pace;
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 60000));

@@ -13,7 +13,6 @@
 #include "viewer/VboVolume.h"
 
 #include "job/GCodeFile.h"
-#include "job/SlicingWorker.h"
 #include "printers/PrinterInfo.h"
 #include "printers/printControl.h"
 #include "viewer/VboEditPlane.h"
@@ -489,34 +488,22 @@ TEST_F(Slicing, AFullDataFolderFailsTheJobWithAMessageAndLeavesNoTemporary)
 TEST_F(Slicing, CancelDuringWritingLeavesNeitherTemporaryFile)
 {
     load(cube("cube.stl", 30.0));
-    // Cancel is pressed on the progress dialog as the view is handed a layer
-    // past its third: the writer, never more than a few layers ahead of the
-    // view, is writing then, however fast it is.
-    bool pressed = false;
-    struct LayerHandovers : QObject {
-        std::function<void()> arriving;
-        bool eventFilter(QObject* target, QEvent* event) override
-        {
-            if (event->type() == QEvent::MetaCall && qobject_cast<SlicingWorker*>(target))
-                arriving();
-            return false;
-        }
-    } handovers;
-    handovers.arriving = [&] {
-        if (pressed || part<Viewer>(*window, "viewer")->layerPaths().layerCount() <= 2)
-            return;
-        for (QProgressDialog* d : window->findChildren<QProgressDialog*>()) {
-            if (d->isVisible() && !pressed) {
-                pressed = true;
-                windowinput::clickThroughWindow(d->findChild<QPushButton*>());
-            }
-        }
-    };
-    qApp->installEventFilter(&handovers);
+    // Cancel is clicked on the progress dialog once the view has been handed
+    // a layer past its third: the writer, never more than a few layers ahead
+    // of the view, is writing then. The slice is held there until the dialog
+    // has mapped by its own timer, however fast the machine writes.
+    bool stopWhileHeld = false;
+    ActInStage user(
+        *window, "Generating GCode..",
+        [&](QProgressDialog* dialog) {
+            windowinput::clickThroughWindow(dialog->findChild<QPushButton*>());
+            stopWhileHeld = user.stopReachedWhileHeld();
+        },
+        [&] { return part<Viewer>(*window, "viewer")->layerPaths().layerCount() > 2; });
     part<QPushButton>(*window, "layerViewer")->setChecked(true);
     EXPECT_FALSE(slice());
-    qApp->removeEventFilter(&handovers);
-    EXPECT_TRUE(pressed);
+    ASSERT_TRUE(user.acted) << "no progress dialog while writing";
+    EXPECT_TRUE(stopWhileHeld);
     EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
     EXPECT_FALSE(QFile::exists(window->jobState().slicedBodyFile));
     EXPECT_TRUE(window->isNormalViewerMode());
@@ -604,23 +591,28 @@ TEST_F(Slicing, CopyUnderTheDialogIsByteIdenticalAndCancelKeepsTheOldFile)
     EXPECT_TRUE(copied.readAll() == QByteArray::fromStdString(bytes));
     copied.close();
 
-    // Cancel on the real saving dialog once a third is copied: from the
-    // dialog's own bar, so a loaded machine cannot finish the copy first.
+    // Cancel on the real saving dialog once a third is copied: the copy is
+    // held there until the dialog has mapped by its own timer, so neither a
+    // loaded machine nor a quick one ends the copy first.
     testsupport::writeFile(target, "older save");
-    int cancelledAt = -1;
-    ShowWatcher watcher([&](QWidget* shown) {
-        auto* dialog = qobject_cast<QProgressDialog*>(shown);
-        QProgressBar* bar = dialog ? dialog->findChild<QProgressBar*>() : nullptr;
-        if (!bar)
-            return;
-        QObject::connect(bar, &QProgressBar::valueChanged, dialog, [&cancelledAt, dialog](int value) {
-            if (value >= 30 && cancelledAt < 0) {
-                cancelledAt = value;
-                windowinput::clickThroughWindow(dialog->findChild<QPushButton*>());
-            }
-        });
+    int heldAt = -1, cancelledAt = -1;
+    window->setStepHold([&heldAt, &cancelledAt](int value) {
+        if (value >= 30 && heldAt < 0)
+            heldAt = value;
+        return heldAt >= 0 && cancelledAt < 0;
     });
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = shownProgress(*window);
+        if (heldAt < 0 || cancelledAt >= 0 || !dialog || !dialog->windowHandle()->isExposed())
+            return;
+        cancelledAt = heldAt;
+        windowinput::clickThroughWindow(dialog->findChild<QPushButton*>());
+    });
+    user.start(5);
     const bool saved = window->copyFileWithProgress(source.toUtf8().constData(), target.toUtf8().constData());
+    user.stop();
+    window->setStepHold({});
     EXPECT_FALSE(saved);
     EXPECT_GE(cancelledAt, 30);
     EXPECT_LT(cancelledAt, 100) << "cancelled half-way, not after the end";

@@ -109,18 +109,36 @@ protected:
     std::string startupOutput;
 };
 
-// The progress dialogs at the window's own pace (shown after half a second)
-// while it lives, not at once as the other tests have them.
-struct OwnPace {
-    const QByteArray was = qgetenv("PLOVA_PROGRESS_AT_ONCE");
-    OwnPace() { qunsetenv("PLOVA_PROGRESS_AT_ONCE"); }
-    ~OwnPace()
+// The progress dialogs' pace while it lives: the window's own (shown after
+// half a second, a value taken at most every few tens of milliseconds), or
+// `everyStep`: shown at once and taking every step, for a test that counts
+// what the window does between the steps themselves.
+class ProgressPace {
+public:
+    explicit ProgressPace(bool everyStep)
     {
-        if (!was.isNull())
-            qputenv("PLOVA_PROGRESS_AT_ONCE", was);
+        if (everyStep)
+            qputenv("PLOVA_PROGRESS_AT_ONCE", "1");
+        else
+            qunsetenv("PLOVA_PROGRESS_AT_ONCE");
     }
-    OwnPace(const OwnPace&) = delete;
-    OwnPace& operator=(const OwnPace&) = delete;
+    ~ProgressPace()
+    {
+        if (m_was.isNull())
+            qunsetenv("PLOVA_PROGRESS_AT_ONCE");
+        else
+            qputenv("PLOVA_PROGRESS_AT_ONCE", m_was);
+    }
+    ProgressPace(const ProgressPace&) = delete;
+    ProgressPace& operator=(const ProgressPace&) = delete;
+
+private:
+    const QByteArray m_was = qgetenv("PLOVA_PROGRESS_AT_ONCE");
+};
+
+// The window's own pace, whatever the environment asks.
+struct OwnPace : ProgressPace {
+    OwnPace() : ProgressPace(false) {}
 };
 
 // A window test whose every case runs in a child process of its own: a
