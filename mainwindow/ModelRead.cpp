@@ -115,6 +115,22 @@ ReadingThreads& readingThreads()
 
 using modelreading::readingThreads;
 
+namespace {
+std::mutex g_holdLock;
+std::function<void(int)> g_progressHold; // guarded by g_holdLock
+
+void progressHold(int value)
+{
+    std::function<void(int)> hold;
+    {
+        const std::lock_guard<std::mutex> lock(g_holdLock);
+        hold = g_progressHold;
+    }
+    if (hold)
+        hold(value);
+}
+} // namespace
+
 // What the reading thread and the window share. The window lets go of it
 // when it walks away; the reading thread when the read ends.
 struct ModelRead::Shared {
@@ -166,6 +182,12 @@ void ModelRead::prepareThreads()
 int ModelRead::reading()
 {
     return readingThreads().reading();
+}
+
+void ModelRead::setProgressHold(std::function<void(int)> hold)
+{
+    const std::lock_guard<std::mutex> lock(g_holdLock);
+    g_progressHold = std::move(hold);
 }
 
 void ModelRead::start()
@@ -263,7 +285,10 @@ void ModelRead::run(const std::shared_ptr<Shared>& shared, const QByteArray& pat
             Qt::DirectConnection);
         QObject::connect(
             &reader, &ModelIO::fileCurrentLocate, &reader,
-            [&s](int value) { s.tell([value](ModelRead& read) { emit read.progressed(value); }); },
+            [&s](int value) {
+                s.tell([value](ModelRead& read) { emit read.progressed(value); });
+                progressHold(value);
+            },
             Qt::DirectConnection);
         QObject::connect(
             &reader, &ModelIO::fileLoadingState, &reader,

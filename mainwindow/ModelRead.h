@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     static void prepareThreads();
     // Reads still at work, abandoned ones included.
     static int reading();
+    // For tests: called on the reading thread, inside the reader's call, at
+    // each progress value it reports; a test holds a read there (still at
+    // work, whatever the machine's speed) until it lets go. Empty: none.
+    static void setProgressHold(std::function<void(int value)> hold);
 
 signals:
     void maximumChanged(int maximum);
