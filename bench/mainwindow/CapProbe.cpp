@@ -158,8 +158,7 @@ int main(int argc, char** argv)
             if (modal || !window.isLayerViewerMode() || layers == 0)
                 return;
             printVmSize("sliced");
-            std::printf("sliced %d layers\n", layers);
-            endWith(0, "done");
+            endWith(0, qPrintable(QStringLiteral("sliced %1 layers").arg(layers)));
         }
         }
     });
