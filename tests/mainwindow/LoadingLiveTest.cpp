@@ -265,7 +265,9 @@ TEST_P(LoadingLiveCancel, WindowAnswersAndCancelGivesItBackWithThePlateKept)
             ticksAtShow = still.ticks();
         // The window has answered a while with the dialog up, and the read is
         // as far as the case wants it.
-        if (still.ticks() - ticksAtShow < 20 || progress->value() < c.pressAt || (hold && !hold->held()))
+        // A held read is as far as the case wants it, whether or not the
+        // paced dialog has taken its last value yet.
+        if (still.ticks() - ticksAtShow < 20 || (hold ? !hold->held() : progress->value() < c.pressAt))
             return;
         pressed = true;
         readingAtPress = ModelRead::reading();
