@@ -115,8 +115,6 @@ ReadingThreads& readingThreads()
 
 using modelreading::readingThreads;
 
-// What the reading thread and the window share. The window lets go of it
-// when it walks away; the reading thread when the read ends.
 namespace {
 std::mutex stepHoldLock;
 std::shared_ptr<const std::function<void(int)>> stepHold; // guarded by stepHoldLock
@@ -139,6 +137,8 @@ void ModelRead::setStepHold(std::function<void(int value)> hold)
     stepHold = hold ? std::make_shared<const std::function<void(int)>>(std::move(hold)) : nullptr;
 }
 
+// What the reading thread and the window share. The window lets go of it
+// when it walks away; the reading thread when the read ends.
 struct ModelRead::Shared {
     std::mutex lock;
     ModelRead* owner = nullptr;         // guarded; null once abandoned

@@ -79,8 +79,14 @@ std::unique_ptr<morvaP> startWindow()
     try {
         if (memoryreserve::hasRoom(kRoomToStart)) {
             std::unique_ptr<morvaP> window = makeWindow(told, noGraphics);
-            if (window && memoryreserve::install())
-                return window;
+            if (window && memoryreserve::install()) {
+                // The first Load opens a file dialog, which checks for its
+                // room as every file dialog does: a window that could load
+                // nothing does not open.
+                if (memoryreserve::hasRoomForFileDialog())
+                    return window;
+                memoryreserve::release();
+            }
         }
         if (!told) {
             told = true;

@@ -144,7 +144,7 @@ void morvaP::LoadModelFile()
     const QString filter = QStringLiteral("All supported formats (*.ply *.obj *.stl *.amf )") + ";;" + tabs
         + "Stanford Polygon Library (*.ply)" + ";;" + tabs + "Object (*.obj) " + ";;" + tabs
         + "Stereolithography (*.stl) " + ";;" + tabs + "Additive Manufacturing File(*.amf)";
-    memoryreserve::needRoom(); // the dialog reads the folder on a thread of Qt's
+    memoryreserve::needRoomForFileDialog();
     QFileDialog dialog(this, tr("Open 3D model"), QString(), filter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     // The keyboard back to the window as the dialog goes, as a window manager

@@ -39,7 +39,7 @@ void morvaP::outOfMemory(const QObject* receiver, QEvent::Type type, const Faile
         if (m_sliceWorker)
             m_sliceWorker->cancel();
         for (QProgressDialog* step : findChildren<QProgressDialog*>(QString(), Qt::FindDirectChildrenOnly))
-            emit step->canceled();
+            step->close(); // as its Cancel button: closing emits canceled
     }
     // An unwound step is undone now; one still running (its loop, or a frame
     // it drew, handed the failed event out) once it has ended.

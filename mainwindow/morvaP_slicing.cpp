@@ -520,7 +520,7 @@ void morvaP::SaveGCode()
     if (!askText(this, text).yes)
         return;
 
-    memoryreserve::needRoom(); // the dialog reads the folder on a thread of Qt's
+    memoryreserve::needRoomForFileDialog();
     m_gcodeSavePath = QFileDialog::getSaveFileName(this, tr("Save G-code"), defaultGcodeSavePath(),
                                                    QStringLiteral("gcode type(*.gcode)"));
     if (m_gcodeSavePath.isEmpty())
@@ -543,7 +543,7 @@ void morvaP::SaveGCode()
 
 void morvaP::LoadPathfromGCode()
 {
-    memoryreserve::needRoom(); // the dialog reads the folder on a thread of Qt's
+    memoryreserve::needRoomForFileDialog();
     const QString path = QFileDialog::getOpenFileName(this, tr("Open G-code"), QString(),
                                                       QStringLiteral("All supported formats (*.gcode);;G-code (*.gcode)"));
     if (path.isEmpty())

@@ -135,7 +135,7 @@ PrintDialog::Run PrintDialog::runConverter(const QString& program, const QString
 PrintDialog::FileChooser& PrintDialog::fileChooser()
 {
     static FileChooser chooser = [](QWidget* parent, const QString& title, const QString& filter) {
-        memoryreserve::needRoom(); // the dialog reads the folder on a thread of Qt's
+        memoryreserve::needRoomForFileDialog();
         return QFileDialog::getOpenFileName(parent, title, QString(), filter);
     };
     return chooser;

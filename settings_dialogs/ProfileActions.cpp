@@ -25,13 +25,13 @@ const char* const kNotWritten = "it cannot be written";
 
 QString QtProfileFileChooser::openFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
-    memoryreserve::needRoom(); // the dialog reads the folder on a thread of Qt's
+    memoryreserve::needRoomForFileDialog();
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
 QString QtProfileFileChooser::saveFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
-    memoryreserve::needRoom(); // the dialog reads the folder on a thread of Qt's
+    memoryreserve::needRoomForFileDialog();
     return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
 }
 

@@ -1,8 +1,9 @@
-// The window as the program starts it (its room check, its first frame), a
-// 100,000-triangle sphere (or MODEL)
-// loaded and sliced to the layer view: run under `prlimit --as=BYTES` by
+// The program's start (its room check, its first frame), then what a user
+// does, by clicks the X server delivers: Load, the model chosen in the Open
+// dialog and its Open button, then the layer view, which slices. A
+// 100,000-triangle sphere (or MODEL). Run under `prlimit --as=BYTES` by
 // smallest-cap.sh, which looks for the smallest cap on the address space
-// that still does all three. Prints "sliced N layers" and ends with 0 when
+// that still does all of it. Prints "sliced N layers" and ends with 0 when
 // it did, with the address space mapped at idle and once sliced. Needs a
 // display (Xvfb and Mesa):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/mainwindow_cap_probe [MODEL]
@@ -16,12 +17,21 @@
 #include "viewer/Viewer.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace {
 void printVmSize(const char* when)
@@ -34,6 +44,50 @@ void printVmSize(const char* when)
             std::printf("%s %s\n", when, line.simplified().constData());
     std::fflush(stdout);
 }
+
+void endWith(int status, const char* why)
+{
+    std::puts(why);
+    std::fflush(stdout);
+    std::_Exit(status);
+}
+
+// A left click in the middle of `widget`, sent to its window through the X
+// server as a user's click arrives.
+void clickThroughX(QWidget* widget)
+{
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x))
+        endWith(2, "no X server");
+    const QWidget* top = widget->window();
+    const QPoint at = widget->mapTo(top, widget->rect().center());
+    const QPoint onScreen = top->mapToGlobal(at);
+    for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
+        xcb_button_press_event_t event;
+        std::memset(&event, 0, sizeof event);
+        event.response_type = type;
+        event.detail = 1;
+        event.time = XCB_CURRENT_TIME;
+        event.root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        event.event = xcb_window_t(top->winId());
+        event.root_x = int16_t(onScreen.x());
+        event.root_y = int16_t(onScreen.y());
+        event.event_x = int16_t(at.x());
+        event.event_y = int16_t(at.y());
+        event.state = type == XCB_BUTTON_RELEASE ? uint16_t(XCB_BUTTON_MASK_1) : 0;
+        event.same_screen = 1;
+        xcb_send_event(x, 0, event.event,
+                       type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+                       reinterpret_cast<const char*>(&event));
+    }
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    xcb_disconnect(x);
+}
+
+bool standsOnScreen(const QWidget* w)
+{
+    return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -42,18 +96,16 @@ int main(int argc, char** argv)
     windowfont::useForApplication();
     QTemporaryDir dir;
     QString model = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("sphere.stl"));
-    if (argc < 2 && !benchmodels::writeSphereStl(model.toStdString(), 100000)) {
-        std::puts("cannot write the model");
-        return 2;
-    }
-    // A message (a step out of memory, a refusal) is a run that failed.
+    if (argc < 2 && !benchmodels::writeSphereStl(model.toStdString(), 100000))
+        endWith(2, "cannot write the model");
+    // A message (the start's, a step out of memory, a refusal) is a run that failed.
     QTimer messages;
     QObject::connect(&messages, &QTimer::timeout, [] {
         QWidget* shown = QApplication::activeModalWidget();
         if (shown && (shown->inherits("QMessageBox") || shown->objectName() == QLatin1String("commonDialog"))) {
-            std::printf("message shown: %s\n", shown->metaObject()->className());
-            std::fflush(stdout);
-            std::_Exit(5);
+            const auto* text = shown->findChild<QLabel*>(QStringLiteral("Message"));
+            std::printf("message shown: %s\n", text ? qPrintable(text->text()) : "");
+            endWith(5, "failed");
         }
     });
     messages.start(100);
@@ -62,29 +114,56 @@ int main(int argc, char** argv)
     if (!started)
         return 1;
     morvaP& window = *started;
-    // Each step from the event loop, as the user's click starts it: a failure
-    // is then caught where it is for the user, and told.
-    int status = 0;
-    QTimer::singleShot(0, &window, [&] {
-        printVmSize("idle");
-        if (!window.loadModelFile(model)) {
-            std::puts("not loaded");
-            status = 3;
-            QApplication::exit();
-            return;
+    printVmSize("idle");
+
+    // The user's next move once the window shows what the last one did.
+    enum class Step { Load, Choose, Open, Slice, Sliced } step = Step::Load;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* open = qobject_cast<QFileDialog*>(modal);
+        switch (step) {
+        case Step::Load:
+            if (!standsOnScreen(&window) || modal)
+                return;
+            clickThroughX(window.findChild<QPushButton*>(QStringLiteral("loadIcon")));
+            step = Step::Choose;
+            break;
+        case Step::Choose:
+            if (!standsOnScreen(open))
+                return;
+            // The name as the user types it where the keyboard is.
+            open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(model).absoluteFilePath());
+            step = Step::Open;
+            break;
+        case Step::Open: {
+            // Open is enabled once the dialog has taken the name in.
+            QPushButton* button = open ? open->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open) : nullptr;
+            if (!button || !button->isEnabled())
+                return;
+            clickThroughX(button);
+            step = Step::Slice;
+            break;
         }
-        window.setThinOverhangWarningSuppressed(true);
-        window.setLayerViewerModeForAction();
-        const int layers = window.findChild<Viewer*>(QStringLiteral("viewer"))->layerPaths().layerCount();
-        printVmSize("sliced");
-        if (!window.isLayerViewerMode() || layers == 0) {
-            std::puts("not sliced");
-            status = 4;
-        } else {
-            std::printf("sliced %d layers\n", layers);
+        case Step::Slice:
+            if (modal || window.plate().volumes.size() != 1)
+                return;
+            // The warning a load turns on again: the user has read it before.
+            window.setThinOverhangWarningSuppressed(true);
+            clickThroughX(window.findChild<QPushButton*>(QStringLiteral("layerViewer")));
+            step = Step::Sliced;
+            break;
+        case Step::Sliced: {
+            const int layers = window.findChild<Viewer*>(QStringLiteral("viewer"))->layerPaths().layerCount();
+            if (modal || !window.isLayerViewerMode() || layers == 0)
+                return;
+            printVmSize("sliced");
+            endWith(0, qPrintable(QStringLiteral("sliced %1 layers").arg(layers)));
         }
-        QApplication::exit();
+        }
     });
-    QApplication::exec();
-    return status;
+    user.start(100);
+    // A hang guard only: a run takes seconds.
+    QTimer::singleShot(600000, [] { endWith(4, "not sliced"); });
+    return QApplication::exec();
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The smallest cap on the address space (prlimit --as) under which the window
-# starts, loads the model and slices it, bisected to 25 MB; each cap runs
-# twice. Needs a display (run under xvfb-run).
+# starts, loads the model and slices it through clicks, bisected to 5 MB; each
+# cap runs twice. Needs a display (run under xvfb-run).
 # Usage: smallest-cap.sh PROBE [MODEL] [LOW_MB HIGH_MB]
 probe=$1 model=$2 low=${3:-500} high=${4:-6000}
 works() {
@@ -15,7 +15,7 @@ works() {
     done
 }
 works "$high" || { echo "does not work at $high MB"; exit 1; }
-while [ $((high - low)) -gt 25 ]; do
+while [ $((high - low)) -gt 5 ]; do
     mid=$(((low + high) / 2))
     if works "$mid"; then high=$mid; else low=$mid; fi
 done

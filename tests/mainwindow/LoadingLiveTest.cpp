@@ -25,9 +25,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <memory>
+#include <mutex>
 
 using namespace windowtest;
 using namespace loadingfixture;
@@ -124,6 +129,60 @@ constexpr qint64 kStandStillBoundMs = 500;
 // Cancel to the window back: the read is not waited for.
 constexpr qint64 kCancelBoundMs = 500;
 
+// The first read to report a progress value of `at` or more is held there,
+// inside the reader's call on its reading thread, until release(): it is
+// still at work when the test acts, however fast the machine. Reads after
+// it pass.
+class ReadHold {
+public:
+    explicit ReadHold(int at) : m_at(at)
+    {
+        ModelRead::setStepHold([this](int value) {
+            if (value < m_at || m_taken.exchange(true))
+                return;
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_held = true;
+            // A hang guard only: the test lets go long before.
+            m_wake.wait_for(lock, std::chrono::minutes(10), [this] { return m_released; });
+            m_left = true;
+            m_wake.notify_all();
+        });
+    }
+    // Lets go, and waits until the held read has left the hold.
+    ~ReadHold()
+    {
+        ModelRead::setStepHold({});
+        release();
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_wake.wait_for(lock, std::chrono::minutes(1), [this] { return !m_held || m_left; });
+    }
+    ReadHold(const ReadHold&) = delete;
+    ReadHold& operator=(const ReadHold&) = delete;
+
+    bool held()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_held;
+    }
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_released = true;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    const int m_at;
+    std::atomic<bool> m_taken {false};
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_held = false;     // guarded by m_lock
+    bool m_released = false; // guarded by m_lock
+    bool m_left = false;     // guarded by m_lock
+};
+
 class LoadingLive : public WindowTest {
 protected:
     void SetUp() override
@@ -172,6 +231,10 @@ struct LiveCase {
     QString (*file)(const QTemporaryDir& dir);
     int pressAt; // progress value from which Cancel is pressed
     bool escape;
+    // The read is held at pressAt until the window is back: a read whose
+    // every step is quick could end before the press on a fast machine. A
+    // tag's one parser call of half a minute needs no hold.
+    bool held;
 };
 
 void PrintTo(const LiveCase& c, std::ostream* os) { *os << c.name; }
@@ -185,6 +248,7 @@ TEST_P(LoadingLiveCancel, WindowAnswersAndCancelGivesItBackWithThePlateKept)
 {
     const LiveCase& c = GetParam();
     const QString path = c.file(dir);
+    std::unique_ptr<ReadHold> hold = c.held ? std::make_unique<ReadHold>(c.pressAt) : nullptr;
 
     bool pressed = false;
     int readingAtPress = 0;
@@ -201,7 +265,9 @@ TEST_P(LoadingLiveCancel, WindowAnswersAndCancelGivesItBackWithThePlateKept)
             ticksAtShow = still.ticks();
         // The window has answered a while with the dialog up, and the read is
         // as far as the case wants it.
-        if (still.ticks() - ticksAtShow < 20 || progress->value() < c.pressAt)
+        // A held read is as far as the case wants it, whether or not the
+        // paced dialog has taken its last value yet.
+        if (still.ticks() - ticksAtShow < 20 || (hold ? !hold->held() : progress->value() < c.pressAt))
             return;
         pressed = true;
         readingAtPress = ModelRead::reading();
@@ -221,6 +287,7 @@ TEST_P(LoadingLiveCancel, WindowAnswersAndCancelGivesItBackWithThePlateKept)
     const qint64 backMs = pressed ? sincePress.elapsed() : -1;
     still.stop();
     poll.stop();
+    hold.reset();
 
     ASSERT_TRUE(pressed) << "Cancel was never pressed";
     EXPECT_FALSE(loaded);
@@ -234,10 +301,10 @@ TEST_P(LoadingLiveCancel, WindowAnswersAndCancelGivesItBackWithThePlateKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadingLiveCancel,
-                         ::testing::Values(LiveCase {"tagCancel", tag200k, 0, false},
-                                           LiveCase {"tagEscape", tag200k, 0, true},
-                                           LiveCase {"stlCancel", stl2M, 30, false},
-                                           LiveCase {"stlEscape", stl2M, 30, true}),
+                         ::testing::Values(LiveCase {"tagCancel", tag200k, 0, false, false},
+                                           LiveCase {"tagEscape", tag200k, 0, true, false},
+                                           LiveCase {"stlCancel", stl2M, 30, false, true},
+                                           LiveCase {"stlEscape", stl2M, 30, true, true}),
                          [](const ::testing::TestParamInfo<LiveCase>& info) { return std::string(info.param.name); });
 
 // Read to the end: the window answers until the models are handed over, and
@@ -275,18 +342,20 @@ TEST_F(LoadingLive, BigStlReadToTheEndWhileTheWindowAnswers)
 }
 
 // A load started while an abandoned read still works gets only its own
-// models, and the abandoned one, when it ends, brings nothing.
+// models, and the abandoned one, when it ends, brings nothing. The abandoned
+// read is held inside the reader's call until the next load has placed its
+// models: it still works then on any machine.
 TEST_F(LoadingLive, NextLoadWhileAnAbandonedReadStillEnds)
 {
-    // A shorter tag: the abandoned read is waited out at the end.
-    const QString tag = attributeTag(dir, 60000);
+    const QString tag = attributeTag(dir, 2000);
     const QString next = writeCube(dir, "next.stl", 10.0);
+    ReadHold hold(0);
     QTimer poll;
     poll.setInterval(0);
     bool pressed = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* progress = window->findChild<QProgressDialog*>();
-        if (pressed || !progress || !progress->isVisible())
+        if (pressed || !hold.held() || !progress || !progress->isVisible())
             return;
         pressed = true;
         windowinput::clickThroughWindow(progress->findChild<QPushButton*>());
@@ -295,15 +364,16 @@ TEST_F(LoadingLive, NextLoadWhileAnAbandonedReadStillEnds)
     EXPECT_FALSE(load(tag));
     poll.stop();
     ASSERT_TRUE(pressed);
-    const int stillReading = ModelRead::reading();
+    ASSERT_GE(ModelRead::reading(), 1) << "the abandoned read had ended before the next load";
     ASSERT_TRUE(load(next));
-    EXPECT_GE(stillReading, 1) << "the abandoned read had ended before the next load";
+    EXPECT_GE(ModelRead::reading(), 1) << "the abandoned read had ended before the next load was placed";
     ASSERT_EQ(count(), 2);
     EXPECT_EQ(position(0), kept);
     EXPECT_EQ(model(1).faces.size(), 12u);
     EXPECT_NEAR(part<Viewer>(*window, "viewer")->getVolume(1)->getSize().x(), 10.0, 1e-3);
 
-    // The abandoned read ends by itself (a parser call of seconds) and tells nobody.
+    // Let go, the abandoned read ends by itself and tells nobody.
+    hold.release();
     QTRY_VERIFY_WITH_TIMEOUT(ModelRead::reading() == 0, 600000);
     QTest::qWait(100);
     ASSERT_EQ(count(), 2);

@@ -76,6 +76,8 @@ public:
             return yes;
         }
         m_recorder.present(parent, request);
+        // Frames held off while the step ran are drawn again behind its message.
+        viewerOf(m_window)->setUpdatesEnabled(true);
         if (m_deadline.isForever())
             m_deadline.setRemainingTime(60000);
         QTimer watch;
@@ -118,12 +120,12 @@ private:
     QDeadlineTimer m_deadline {QDeadlineTimer::Forever};
 };
 
-// Set where a step that may finish has ended.
-bool g_stepEnded = false;
+// Set where a file dialog the step should not have opened was on screen.
+bool g_dialogOpened = false;
 
-// A file dialog the step opens is closed with Escape through the window
-// system once it is on screen and no message stands over it: the user gives
-// up the save or the open.
+// A file dialog the step opens (it should not: it checks for room first) is
+// closed with Escape through the window system once it is on screen and no
+// message stands over it: the user gives up the save or the open.
 void closeFileDialogOnceShown(morvaP& w)
 {
     auto* watch = new QTimer(&w);
@@ -135,7 +137,7 @@ void closeFileDialogOnceShown(morvaP& w)
         watch->stop();
         watch->deleteLater();
         QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
-        g_stepEnded = true;
+        g_dialogOpened = true;
     });
     watch->start();
 }
@@ -289,14 +291,12 @@ struct MemoryCase {
     int headroomMiB = 48;
     // Run once the cap is lifted, as the user goes on: what the plate shows then.
     std::function<void(morvaP&)> memoryBack = {};
-    // Told first where a frame of the view drawn before or while the step
-    // runs out first (with little room, which comes first is the event
-    // loop's order); the step's own message may follow it.
-    const char* frameFirst = nullptr;
-    // The step may find room and finish without a message (a file dialog
-    // whose threads of Qt's found room in the heaps): it ends when
-    // g_stepEnded is set, and tells at most once.
-    bool mayFinish = false;
+    // The step is not a frame, yet the view would draw while it runs (the
+    // pointer leaving it for a button, the load's event loop): with so
+    // little room such a frame would run out first, its message would give
+    // the room back and the step would then finish. The view's frames are
+    // held off from the step's start until its message shows.
+    bool framesHeldOff = false;
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
@@ -381,7 +381,7 @@ void saveGcodeDialog(morvaP& w)
 const MemoryCase kCases[] = {
     {"load", "MainMsg_LoadOutOfMemory", 300, {},
      [](morvaP& w) { queued(w, [](morvaP& window) { window.loadModelFile(g_bigModel); }); }, false, 1, 1, 48, {},
-     "MainMsg_DrawOutOfMemory"},
+     true},
     {"first_paint", "MainMsg_DrawOutOfMemory", 300,
      [](morvaP& w) {
          // Loaded alone (centred, not arranged beside another), not yet drawn:
@@ -395,7 +395,7 @@ const MemoryCase kCases[] = {
      [](morvaP& w) { triggerQueued(w, "actionThickness_Overhang"); }},
     {"view_mode_support_edit", "MainMsg_SupportOutOfMemory", 300, {},
      [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("editViewer")); }, true, 2, 1, 0, {},
-     "MainMsg_DrawOutOfMemory"},
+     true},
     {"support_edit", "MainMsg_SupportOutOfMemory", 300,
      [](morvaP& w) {
          windowinput::clickThroughWindow(w.findChild<QPushButton*>("editViewer"));
@@ -432,12 +432,12 @@ const MemoryCase kCases[] = {
     // The file dialogs start threads of Qt's own, and the toolkit draws them
     // on the window's thread outside any step: the step checks for room
     // before it opens one; MiB over the mapped size.
-    {"open_dialog", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 0, {}, nullptr, true},
-    {"open_dialog_8", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 8, {}, nullptr, true},
-    {"open_dialog_16", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 16, {}, nullptr, true},
-    {"save_gcode_dialog", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 0, {}, nullptr, true},
-    {"save_gcode_dialog_8", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 8, {}, nullptr, true},
-    {"save_gcode_dialog_16", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 16, {}, nullptr, true},
+    {"open_dialog", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 0, {}, true},
+    {"open_dialog_8", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 8, {}, true},
+    {"open_dialog_16", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 16, {}, true},
+    {"save_gcode_dialog", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 0, {}, true},
+    {"save_gcode_dialog_8", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 8, {}, true},
+    {"save_gcode_dialog_16", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 16, {}, true},
 };
 
 class OutOfMemoryStep : public WindowTestInChild<MemoryCase> {
@@ -490,9 +490,12 @@ void OutOfMemoryStep::runHere()
         heapRoom.take();
         AddressSpaceCap cap(mappedBytes() + (rlim_t(c.headroomMiB) << 20));
         ASSERT_TRUE(cap.set());
+        if (c.framesHeldOff)
+            viewerOf(*window)->setUpdatesEnabled(false);
         c.step(*window);
         // The step's own end (its message) is what is waited for; the clock is a hang guard.
-        QTRY_VERIFY_WITH_TIMEOUT(!presenter.messages.empty() || (c.mayFinish && g_stepEnded), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!presenter.messages.empty() || g_dialogOpened, 120000);
+        viewerOf(*window)->setUpdatesEnabled(true);
         QCoreApplication::processEvents();
         // The plate is drawn again (a model the view could not draw is not
         // tried again at every paint), the cap still on.
@@ -508,34 +511,14 @@ void OutOfMemoryStep::runHere()
         const MemoryTaskScope next(MemoryTask::Editing);
         EXPECT_TRUE(memoryreserve::held());
     }
-    QStringList told = presenter.ids();
-    const bool frameRanOutFirst =
-        c.frameFirst && told.size() <= 2 && told.value(0) == c.frameFirst && told.value(1, c.message) == c.message;
-    if (frameRanOutFirst) {
-        std::fprintf(stderr, "a frame ran out before the step\n");
-        told.clear();
-    }
-    if (c.mayFinish) {
-        EXPECT_LE(told.size(), 1) << told.join(' ').toStdString();
-    } else {
-        if (!told.isEmpty()) {
-            EXPECT_EQ(told, QStringList {c.message});
-        }
-        ASSERT_FALSE(presenter.messages.empty());
-    }
-    if (!presenter.messages.empty()) {
-        EXPECT_EQ(presenter.messages.front().type, MsgError);
-        // The user read the step's own text in the dialog, over the plate
-        // drawn behind it; not where a frame ran out first: the room went back
-        // for that frame's message, and the step after it took what was left.
-        const QByteArray last = presenter.messages.back().id.toLatin1();
-        EXPECT_TRUE(shown.dialogText.startsWith(
-            QCoreApplication::translate("morvaP", last.constData()).left(20)))
-            << shown.dialogText.toStdString();
-        if (!frameRanOutFirst) {
-            EXPECT_TRUE(showsThePlate(shown.plateBehind));
-        }
-    }
+    // The step's own message, once, and nothing else.
+    EXPECT_FALSE(g_dialogOpened) << "the file dialog opened under the cap";
+    ASSERT_EQ(presenter.ids(), QStringList {c.message});
+    EXPECT_EQ(presenter.messages.front().type, MsgError);
+    // The user read the step's own text in the dialog, over the plate drawn behind it.
+    EXPECT_TRUE(shown.dialogText.startsWith(QCoreApplication::translate("morvaP", c.message).left(20)))
+        << shown.dialogText.toStdString();
+    EXPECT_TRUE(showsThePlate(shown.plateBehind));
     // The plate as it was.
     ASSERT_EQ(window->plate().volumes.size(), size_t(c.models));
     ASSERT_EQ(window->plate().volumes.size(), models);

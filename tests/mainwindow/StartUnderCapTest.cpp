@@ -39,6 +39,8 @@ public:
         m_pid = atom("_NET_WM_PID");
         m_protocols = atom("WM_PROTOCOLS");
         m_delete = atom("WM_DELETE_WINDOW");
+        m_name = atom("_NET_WM_NAME");
+        m_utf8 = atom("UTF8_STRING");
     }
     ~Display() { xcb_disconnect(m_connection); }
     Display(const Display&) = delete;
@@ -79,6 +81,19 @@ public:
         sync();
     }
 
+    // The window's title.
+    QString title(xcb_window_t window)
+    {
+        xcb_get_property_reply_t* name = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, m_name, m_utf8, 0, 256), nullptr);
+        QString text;
+        if (name)
+            text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name)),
+                                     xcb_get_property_value_length(name));
+        std::free(name);
+        return text;
+    }
+
     // A left click at `fromRight`, `fromBottom` pixels from the window's
     // lower right corner: the message's buttons keep no keys and sit there at
     // a fixed size.
@@ -89,6 +104,19 @@ public:
         if (!geometry)
             return;
         const int x = geometry->width - fromRight, y = geometry->height - fromBottom;
+        std::free(geometry);
+        clickAt(window, x, y);
+    }
+
+    // A left click at `x`, `y` in the window.
+    void clickAt(xcb_window_t window, int x, int y)
+    {
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        if (!geometry)
+            return;
+        const QPoint origin(geometry->x, geometry->y);
+        std::free(geometry);
         for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
             xcb_button_press_event_t event;
             std::memset(&event, 0, sizeof event);
@@ -97,8 +125,8 @@ public:
             event.time = XCB_CURRENT_TIME;
             event.root = m_root;
             event.event = window;
-            event.root_x = int16_t(geometry->x + x);
-            event.root_y = int16_t(geometry->y + y);
+            event.root_x = int16_t(origin.x() + x);
+            event.root_y = int16_t(origin.y() + y);
             event.event_x = int16_t(x);
             event.event_y = int16_t(y);
             event.state = type == XCB_BUTTON_RELEASE ? uint16_t(XCB_BUTTON_MASK_1) : 0;
@@ -107,7 +135,6 @@ public:
                            type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
                            reinterpret_cast<const char*>(&event));
         }
-        std::free(geometry);
         sync();
     }
 
@@ -125,7 +152,7 @@ private:
 
     xcb_connection_t* m_connection;
     xcb_window_t m_root = 0;
-    xcb_atom_t m_pid = 0, m_protocols = 0, m_delete = 0;
+    xcb_atom_t m_pid = 0, m_protocols = 0, m_delete = 0, m_name = 0, m_utf8 = 0;
 };
 
 // The fonts as the system has them, with the cache a scan under the cap
@@ -164,6 +191,8 @@ struct Start {
     bool told = false;    // its message on standard error
     bool boxShown = false; // the message in a box too
     bool blackShown = false; // a window or box that stayed black
+    bool loadClicked = false;
+    QString afterLoad; // the title of the window the Load click opened
     QByteArray err;
     std::string said() const { return err.right(2000).toStdString(); }
 };
@@ -180,11 +209,22 @@ bool allBlack(xcb_window_t window)
     return !picture.isNull();
 }
 
+// The middle of the Load button, from the window's upper left corner: the
+// left column's first button, 70 pixels high, below the menu bar, a margin
+// of 12 pixels, the 60-pixel logo and a gap of 10.
+constexpr int kLoadX = 50;
+constexpr int kLoadY = 140;
+// The Open dialog's title in English.
+constexpr char kOpenTitle[] = "Open 3D model";
+
 // Starts the program under a cap of `capKiB` (0: none), first in
 // `language`, and plays the user: a message is answered, the window is
 // closed through its frame and the question before closing answered Yes.
 // `shot` names the picture of the screen once a window has been shown.
-Start startProgram(qint64 capKiB, const char* language, const QString& shot, const QStringList& moreEnv = {})
+// With `clickLoad`, Load is clicked once the window stands, and what it
+// opened is noted and closed.
+Start startProgram(qint64 capKiB, const char* language, const QString& shot, const QStringList& moreEnv = {},
+                   bool clickLoad = false)
 {
     Start start;
     Display display;
@@ -222,7 +262,7 @@ Start startProgram(qint64 capKiB, const char* language, const QString& shot, con
     xcb_window_t window = 0; // the main window, once it is shown
     bool shotTaken = false;
     bool okNext = false;
-    QElapsedTimer clock, sinceAsked, shownFor, blackFor;
+    QElapsedTimer clock, sinceAsked, shownFor, blackFor, sinceLoad;
     clock.start();
     // Only ends a hang: a start takes seconds, a loaded machine's much longer.
     while (program.state() != QProcess::NotRunning && clock.elapsed() < 240000) {
@@ -260,6 +300,29 @@ Start startProgram(qint64 capKiB, const char* language, const QString& shot, con
         } else {
             blackFor.invalidate();
         }
+        if (other && start.loadClicked && start.afterLoad.isNull()) {
+            // What the Load click opened: the Open dialog is closed by its
+            // frame, a message is answered with OK.
+            start.afterLoad = display.title(other);
+            if (start.afterLoad == QLatin1String(kOpenTitle)) {
+                display.close(other);
+                sinceAsked.start();
+                continue;
+            }
+            okNext = true;
+        }
+        if (!other && clickLoad && !start.told && !start.loadClicked) {
+            testsupport::saveShot(QGuiApplication::primaryScreen()->grabWindow(window), shot + "-before-load",
+                                  "mainwindow");
+            display.clickAt(window, kLoadX, kLoadY);
+            start.loadClicked = true;
+            sinceLoad.start();
+            sinceAsked.start();
+            continue;
+        }
+        // The dialog may take long to come on a loaded machine.
+        if (!other && start.loadClicked && start.afterLoad.isNull() && sinceLoad.elapsed() < 60000)
+            continue;
         if (other) {
             // OK of a message, else Yes of the question before closing, in turns.
             const bool ok = start.told || okNext;
@@ -284,6 +347,14 @@ Start startProgram(qint64 capKiB, const char* language, const QString& shot, con
     return start;
 }
 
+// A window that opened loads: Load opens the Open dialog, not a message
+// that memory ran short.
+void expectLoadOpens(const Start& start)
+{
+    ASSERT_TRUE(start.loadClicked);
+    EXPECT_EQ(start.afterLoad.toStdString(), kOpenTitle) << start.said();
+}
+
 struct CapCase {
     int capMiB;
     int run;
@@ -296,8 +367,11 @@ class StartUnderCap : public ::testing::TestWithParam<CapCase> {};
 TEST_P(StartUnderCap, OpensOrSaysWhyAndEndsWithStatusOne)
 {
     const CapCase c = GetParam();
-    const Start start =
-        startProgram(qint64(c.capMiB) << 10, c.language, QStringLiteral("start-cap%1-%2-%3").arg(c.capMiB).arg(c.language).arg(c.run));
+    // The Open dialog is known by its English title.
+    const bool english = std::strcmp(c.language, "en") == 0;
+    const Start start = startProgram(qint64(c.capMiB) << 10, c.language,
+                                     QStringLiteral("start-cap%1-%2-%3").arg(c.capMiB).arg(c.language).arg(c.run), {},
+                                     english);
     ASSERT_TRUE(start.ended) << "cap " << c.capMiB << " MiB: the program hangs\n" << start.said();
     ASSERT_EQ(start.status, QProcess::NormalExit) << "cap " << c.capMiB << " MiB: ended by a signal\n" << start.said();
     if (start.told) {
@@ -307,6 +381,8 @@ TEST_P(StartUnderCap, OpensOrSaysWhyAndEndsWithStatusOne)
     } else {
         EXPECT_EQ(start.code, 0) << "cap " << c.capMiB << " MiB: ended without its message\n" << start.said();
         EXPECT_TRUE(start.opened) << "cap " << c.capMiB << " MiB: ended without a window\n" << start.said();
+        if (english)
+            expectLoadOpens(start);
         std::printf("cap %d MiB: %s, status %d\n", c.capMiB, start.opened ? "opened and closed" : "no window", start.code);
     }
     EXPECT_FALSE(start.blackShown) << "cap " << c.capMiB << " MiB: a black window or box";
@@ -344,13 +420,16 @@ namespace {
 
 // Caps near the smallest a start needs, in MB as `ulimit -v` users count
 // them: each start opens a window that is drawn and answers, or says why and
-// ends with status 1; none leaves a black window or box.
+// ends with status 1; none leaves a black window or box. A window that opens
+// can load: its Load click opens the Open dialog (the dialog checks for its
+// room first, and under caps from 1,125 to 1,160 MB found none).
 class StartNearTheEdge : public ::testing::TestWithParam<int> {};
 
 TEST_P(StartNearTheEdge, OpensAndAnswersOrSaysWhy)
 {
     const int capMB = GetParam();
-    const Start start = startProgram(qint64(capMB) * 1000000 / 1024, "en", QStringLiteral("start-edge-%1MB").arg(capMB));
+    const Start start =
+        startProgram(qint64(capMB) * 1000000 / 1024, "en", QStringLiteral("start-edge-%1MB").arg(capMB), {}, true);
     ASSERT_TRUE(start.ended) << capMB << " MB: the program hangs\n" << start.said();
     ASSERT_EQ(start.status, QProcess::NormalExit) << capMB << " MB: ended by a signal\n" << start.said();
     EXPECT_FALSE(start.blackShown) << capMB << " MB: a black window or box\n" << start.said();
@@ -359,11 +438,23 @@ TEST_P(StartNearTheEdge, OpensAndAnswersOrSaysWhy)
     } else {
         EXPECT_EQ(start.code, 0) << capMB << " MB: ended without its message\n" << start.said();
         EXPECT_TRUE(start.opened) << start.said();
+        expectLoadOpens(start);
     }
-    std::printf("cap %d MB: %s, status %d\n", capMB, start.told ? "told" : "opened and closed", start.code);
+    std::printf("cap %d MB: %s, status %d\n", capMB, start.told ? "told" : "opened, loads, closed", start.code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Caps, StartNearTheEdge, ::testing::Range(880, 1001, 10),
+std::vector<int> edgeCaps()
+{
+    std::vector<int> caps;
+    for (int capMB = 880; capMB <= 1000; capMB += 10)
+        caps.push_back(capMB);
+    // Where the window opened but could not load.
+    for (int capMB = 1120; capMB <= 1200; capMB += 5)
+        caps.push_back(capMB);
+    return caps;
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, StartNearTheEdge, ::testing::ValuesIn(edgeCaps()),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "MB"; });
 
 // A GL library that crashes while the window is made: the start ends by the
