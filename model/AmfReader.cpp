@@ -18,6 +18,7 @@
 #include <deque>
 #include <exception>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <libxml/encoding.h>
@@ -32,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -43,7 +45,7 @@ constexpr size_t kDeepestNesting = 256;
 // of a mesh packs to a fifth or a tenth of its size.
 constexpr int64_t kLargestInflation = 100;
 constexpr int64_t kLargestEntry = int64_t(4) << 30;
-constexpr size_t kPieceSize = size_t(1) << 16;
+constexpr size_t kPieceSize = size_t(1) << 18;
 // Of a number's text no more is kept; the rest cannot change a double.
 constexpr size_t kLongestNumber = 1024;
 constexpr int64_t kUnset = std::numeric_limits<int64_t>::min();
@@ -109,6 +111,92 @@ const char* wideEncoding(const unsigned char* b, size_t n)
     return nullptr;
 }
 
+// A table filled front to back in blocks that never move: growing copies
+// nothing, and each fresh block's pages are faulted in with one call rather
+// than one by one as the walk first writes them. The first block grows as a
+// vector does, so a small object takes little room. A block that cannot be
+// had throws std::bad_alloc.
+template <class T>
+class BlockTable {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    static constexpr size_t kShift = 16;
+    static constexpr size_t kBlock = size_t(1) << kShift;
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T& operator[](size_t i) { return m_blocks[i >> kShift].get()[i & (kBlock - 1)]; }
+    const T& operator[](size_t i) const { return m_blocks[i >> kShift].get()[i & (kBlock - 1)]; }
+    T& back() { return (*this)[m_size - 1]; }
+
+    void push_back(const T& value)
+    {
+        if (m_size == m_room)
+            makeRoom();
+        T* slot = &(*this)[m_size];
+        new (slot) T(value);
+        ++m_size;
+        // The walk writes one element between hundreds of bytes of text:
+        // too sparse for the hardware to see the stream and fetch ahead.
+        __builtin_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(slot) + 256), 1);
+    }
+
+    template <class Visit>
+    void forEach(Visit&& visit) const
+    {
+        for (size_t b = 0; b * kBlock < m_size; ++b) {
+            const T* block = m_blocks[b].get();
+            const size_t n = std::min(kBlock, m_size - b * kBlock);
+            for (size_t i = 0; i < n; ++i)
+                visit(block[i]);
+        }
+    }
+
+    void release()
+    {
+        m_blocks.clear();
+        m_blocks.shrink_to_fit();
+        m_size = m_room = 0;
+    }
+
+private:
+    struct Free {
+        void operator()(T* p) const { ::operator delete(p); }
+    };
+    using Block = std::unique_ptr<T, Free>;
+
+    static Block allocate(size_t count)
+    {
+        Block block(static_cast<T*>(::operator new(count * sizeof(T))));
+        populatePagesAtOnce(block.get(), count * sizeof(T));
+        return block;
+    }
+
+    void makeRoom()
+    {
+        if (m_room >= kBlock) {
+            m_blocks.reserve(m_blocks.size() + 1);
+            m_blocks.push_back(allocate(kBlock));
+            m_room += kBlock;
+            return;
+        }
+        const size_t room = std::min(kBlock, std::max<size_t>(256, 2 * m_room));
+        Block grown = allocate(room);
+        if (m_size > 0)
+            std::memcpy(static_cast<void*>(grown.get()), m_blocks[0].get(), m_size * sizeof(T));
+        if (m_blocks.empty())
+            m_blocks.push_back(std::move(grown));
+        else
+            m_blocks[0] = std::move(grown);
+        m_room = room;
+    }
+
+    std::vector<Block> m_blocks;
+    size_t m_size = 0;
+    size_t m_room = 0;
+};
+
 } // namespace
 
 struct ModelIO::AmfWalk {
@@ -118,8 +206,8 @@ struct ModelIO::AmfWalk {
         size_t faceEnd = 0;
     };
     struct Object {
-        std::vector<FPoint3> points;
-        std::vector<std::array<int64_t, 3>> triangles;
+        BlockTable<FPoint3> points;
+        BlockTable<std::array<int64_t, 3>> triangles;
         std::vector<Volume> volumes;
         ModelColor color;
         std::string badCorner; // the first corner that is no index, as written
@@ -561,17 +649,6 @@ std::string describeParserError(const ParserError& e)
     }
 }
 
-// Room for one more element, grown as a vector grows but on huge pages: a
-// mesh's tables fill page after fresh page, and each costs a fault.
-template <class T>
-void grow(std::vector<T>& v)
-{
-    if (v.size() == v.capacity()) {
-        reserveHuge(v, std::max<size_t>(size_t(1) << 12, 2 * v.capacity()));
-        populatePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
-    }
-}
-
 // libxml2's bound on the text it holds unparsed (its XML_MAX_LOOKUP_LIMIT):
 // past it, it halts.
 constexpr uint64_t kParserLookupLimit = 10000000;
@@ -987,10 +1064,8 @@ private:
         } else if (!o) {
             // Mesh elements before the first object belong to nothing.
         } else if (tag == Tag::Vertex && parent == Tag::Vertices) {
-            grow(o->points);
-            o->points.emplace_back(0.0, 0.0, 0.0);
+            o->points.push_back(FPoint3(0.0, 0.0, 0.0));
         } else if (tag == Tag::Triangle) {
-            grow(o->triangles);
             o->triangles.push_back({kUnset, kUnset, kUnset});
         } else if (tag == Tag::Volume) {
             if (!o->volumes.empty())
@@ -1497,14 +1572,15 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
         // finishIndexed.
         std::vector<int32_t> renumber(object.points.size(), -1);
         size_t used = 0;
-        for (const auto& t : object.triangles)
+        object.triangles.forEach([&](const std::array<int64_t, 3>& t) {
             for (int64_t corner : t)
                 if (renumber[size_t(corner)] == -1)
                     renumber[size_t(corner)] = int32_t(used++);
+        });
         reserveHuge(model.vertices, used, true);
         reserveHuge(model.faces, object.triangles.size(), true);
-        for (const auto& t : object.triangles)
-            for (int64_t corner : t)
+        for (size_t t = 0; t < object.triangles.size(); ++t)
+            for (int64_t corner : object.triangles[t])
                 if (size_t(renumber[size_t(corner)]) == model.vertices.size()) {
                     const FPoint3 p = object.points[size_t(corner)] * walk.millimetresPerUnit;
                     // Its name is made only for a refusal.
@@ -1517,8 +1593,8 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
         for (size_t t = 0; t < object.triangles.size(); ++t)
             for (int k = 0; k < 3; ++k)
                 model.faces[t].vertexIndex[k] = renumber[size_t(object.triangles[t][size_t(k)])];
-        std::vector<std::array<int64_t, 3>>().swap(object.triangles);
-        std::vector<FPoint3>().swap(object.points);
+        object.triangles.release();
+        object.points.release();
 
         if (object.volumes.empty())
             object.volumes.emplace_back(); // triangles outside any volume still need a region
