@@ -112,34 +112,30 @@ const char* wideEncoding(const unsigned char* b, size_t n)
 }
 
 // A table filled front to back in blocks that never move: growing copies
-// nothing, and each fresh block's pages are faulted in with one call rather
-// than one by one as the walk first writes them. The first block grows as a
-// vector does, so a small object takes little room. A block that cannot be
-// had throws std::bad_alloc.
+// nothing. A full block is one huge page, faulted in with one call: left to
+// the walk's first writes, page after fresh page costs a fault each. The
+// first block grows as a vector does, so a small object takes little room.
+// A block that cannot be had throws std::bad_alloc.
 template <class T>
 class BlockTable {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    static constexpr size_t kBlockBytes = size_t(2) << 20;
 
 public:
-    static constexpr size_t kShift = 16;
-    static constexpr size_t kBlock = size_t(1) << kShift;
+    static constexpr size_t kBlock = kBlockBytes / sizeof(T);
 
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    T& operator[](size_t i) { return m_blocks[i >> kShift].get()[i & (kBlock - 1)]; }
-    const T& operator[](size_t i) const { return m_blocks[i >> kShift].get()[i & (kBlock - 1)]; }
+    T& operator[](size_t i) { return m_blocks[i / kBlock].get()[i % kBlock]; }
+    const T& operator[](size_t i) const { return m_blocks[i / kBlock].get()[i % kBlock]; }
     T& back() { return (*this)[m_size - 1]; }
 
     void push_back(const T& value)
     {
         if (m_size == m_room)
             makeRoom();
-        T* slot = &(*this)[m_size];
-        new (slot) T(value);
+        new (&(*this)[m_size]) T(value);
         ++m_size;
-        // The walk writes one element between hundreds of bytes of text:
-        // too sparse for the hardware to see the stream and fetch ahead.
-        __builtin_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(slot) + 256), 1);
     }
 
     template <class Visit>
@@ -161,15 +157,27 @@ public:
     }
 
 private:
+    // Full blocks on a huge page's bounds, smaller ones as they come.
     struct Free {
-        void operator()(T* p) const { ::operator delete(p); }
+        bool whole = false;
+        void operator()(T* p) const
+        {
+            if (whole)
+                ::operator delete(p, std::align_val_t(kBlockBytes));
+            else
+                ::operator delete(p);
+        }
     };
     using Block = std::unique_ptr<T, Free>;
 
     static Block allocate(size_t count)
     {
-        Block block(static_cast<T*>(::operator new(count * sizeof(T))));
-        populatePagesAtOnce(block.get(), count * sizeof(T));
+        const size_t bytes = count * sizeof(T);
+        const bool whole = count == kBlock;
+        Block block(static_cast<T*>(whole ? ::operator new(bytes, std::align_val_t(kBlockBytes)) : ::operator new(bytes)),
+                    Free {whole});
+        adviseHugePages(block.get(), bytes);
+        populatePagesAtOnce(block.get(), bytes);
         return block;
     }
 
