@@ -1168,6 +1168,7 @@ public:
         : m_handler(xmlFindCharEncodingHandler(name.c_str()))
         , m_in(xmlBufferCreate())
         , m_out(xmlBufferCreate())
+        , m_asciiAsIs(keepsAscii(name))
     {
         if (!m_in || !m_out) {
             release();
@@ -1209,7 +1210,51 @@ private:
             xmlCharEncCloseFunc(m_handler);
     }
 
+    // The single-byte encodings that leave ASCII as it is and carry no
+    // state: windows-125x and ISO-8859-x.
+    static bool keepsAscii(const std::string& name)
+    {
+        std::string lower(name);
+        for (char& c : lower)
+            c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        for (const std::string_view family : {"windows-125", "cp125", "iso-8859-", "iso8859-", "iso_8859-"}) {
+            if (lower.size() <= family.size() || lower.compare(0, family.size(), family) != 0)
+                continue;
+            return std::all_of(lower.begin() + std::ptrdiff_t(family.size()), lower.end(),
+                               [](char c) { return c >= '0' && c <= '9'; });
+        }
+        return false;
+    }
+
+    // In an encoding that keeps ASCII, ASCII goes on as it is and only the
+    // other bytes go through the converter, which still refuses any it has
+    // no character for.
     bool convert(const char* bytes, size_t size, bool last, std::string& out)
+    {
+        if (!m_asciiAsIs)
+            return convertAll(bytes, size, last, out);
+        while (size > 0) {
+            size_t ascii = 0;
+            for (uint64_t word = 0; ascii + 8 <= size; ascii += 8) {
+                std::memcpy(&word, bytes + ascii, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+            }
+            while (ascii < size && static_cast<unsigned char>(bytes[ascii]) < 0x80)
+                ++ascii;
+            out.append(bytes, ascii);
+            size_t other = ascii;
+            while (other < size && static_cast<unsigned char>(bytes[other]) >= 0x80)
+                ++other;
+            if (other > ascii && !convertAll(bytes + ascii, other - ascii, false, out))
+                return false;
+            bytes += other;
+            size -= other;
+        }
+        return !last || xmlBufferLength(m_in) == 0;
+    }
+
+    bool convertAll(const char* bytes, size_t size, bool last, std::string& out)
     {
         while (size > 0) {
             // In steps, so the buffers stay small whatever the piece.
@@ -1248,6 +1293,7 @@ private:
     xmlCharEncodingHandlerPtr m_handler;
     xmlBufferPtr m_in;
     xmlBufferPtr m_out;
+    const bool m_asciiAsIs;
     bool m_first = true;
 };
 // The AMF text on its way to the parser, made on a thread of its own a few
