@@ -1234,14 +1234,7 @@ private:
         if (!m_asciiAsIs)
             return convertAll(bytes, size, last, out);
         while (size > 0) {
-            size_t ascii = 0;
-            for (uint64_t word = 0; ascii + 8 <= size; ascii += 8) {
-                std::memcpy(&word, bytes + ascii, 8);
-                if (word & 0x8080808080808080ull)
-                    break;
-            }
-            while (ascii < size && static_cast<unsigned char>(bytes[ascii]) < 0x80)
-                ++ascii;
+            const size_t ascii = amftext::asciiPrefix(reinterpret_cast<const unsigned char*>(bytes), size);
             out.append(bytes, ascii);
             size_t other = ascii;
             while (other < size && static_cast<unsigned char>(bytes[other]) >= 0x80)
