@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -1304,9 +1305,11 @@ public:
         std::string why; // for a failure
     };
 
-    PumpedText(const char* path, bool asLatin1)
+    // cancel, when set, stops the reading ahead before its next read.
+    PumpedText(const char* path, bool asLatin1, const std::atomic<bool>* cancel)
         : m_path(path)
         , m_asLatin1(asLatin1)
+        , m_cancel(cancel)
     {
         m_thread = std::thread([this] { run(); });
     }
@@ -1408,6 +1411,10 @@ private:
         bool begun = false;
         bool toldLatin1 = false;
         for (;;) {
+            // A cancelled load reads no more of its file, whatever the
+            // parse, held at a step, has yet to take.
+            if (m_cancel && m_cancel->load())
+                return;
             const int64_t got = source.read(raw.data(), kPieceSize, why);
             if (got < 0) {
                 fail(Outcome::Failed, why);
@@ -1481,6 +1488,7 @@ private:
 
     const char* m_path;
     const bool m_asLatin1;
+    const std::atomic<bool>* m_cancel;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Piece> m_ready;
@@ -1517,7 +1525,7 @@ ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk
 {
     const QuietGenericErrors quiet;
     AmfParse parse(walk, workingColor);
-    PumpedText text(path, asLatin1);
+    PumpedText text(path, asLatin1, cancelRequested.flag());
     PumpedText::Piece piece;
     while (parse.state() == AmfParse::State::Reading) {
         if (stopAsked())
