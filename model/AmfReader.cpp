@@ -173,8 +173,9 @@ private:
 
     static Block allocate(size_t count)
     {
-        const size_t bytes = count * sizeof(T);
         const bool whole = count == kBlock;
+        // A whole block takes the huge page whole, or it holds none.
+        const size_t bytes = whole ? kBlockBytes : count * sizeof(T);
         Block block(static_cast<T*>(whole ? ::operator new(bytes, std::align_val_t(kBlockBytes)) : ::operator new(bytes)),
                     Free {whole});
         adviseHugePages(block.get(), bytes);
