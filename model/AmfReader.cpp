@@ -13,11 +13,13 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <libxml/encoding.h>
@@ -32,6 +34,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -43,7 +46,7 @@ constexpr size_t kDeepestNesting = 256;
 // of a mesh packs to a fifth or a tenth of its size.
 constexpr int64_t kLargestInflation = 100;
 constexpr int64_t kLargestEntry = int64_t(4) << 30;
-constexpr size_t kPieceSize = size_t(1) << 16;
+constexpr size_t kPieceSize = size_t(1) << 18;
 // Of a number's text no more is kept; the rest cannot change a double.
 constexpr size_t kLongestNumber = 1024;
 constexpr int64_t kUnset = std::numeric_limits<int64_t>::min();
@@ -109,6 +112,101 @@ const char* wideEncoding(const unsigned char* b, size_t n)
     return nullptr;
 }
 
+// A table filled front to back in blocks that never move: growing copies
+// nothing. A full block is one huge page, faulted in with one call: left to
+// the walk's first writes, page after fresh page costs a fault each. The
+// first block grows as a vector does, so a small object takes little room.
+// A block that cannot be had throws std::bad_alloc.
+template <class T>
+class BlockTable {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    static constexpr size_t kBlockBytes = size_t(2) << 20;
+
+public:
+    static constexpr size_t kBlock = kBlockBytes / sizeof(T);
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T& operator[](size_t i) { return m_blocks[i / kBlock].get()[i % kBlock]; }
+    const T& operator[](size_t i) const { return m_blocks[i / kBlock].get()[i % kBlock]; }
+    T& back() { return (*this)[m_size - 1]; }
+
+    void push_back(const T& value)
+    {
+        if (m_size == m_room)
+            makeRoom();
+        new (&(*this)[m_size]) T(value);
+        ++m_size;
+    }
+
+    template <class Visit>
+    void forEach(Visit&& visit) const
+    {
+        for (size_t b = 0; b * kBlock < m_size; ++b) {
+            const T* block = m_blocks[b].get();
+            const size_t n = std::min(kBlock, m_size - b * kBlock);
+            for (size_t i = 0; i < n; ++i)
+                visit(block[i]);
+        }
+    }
+
+    void release()
+    {
+        m_blocks.clear();
+        m_blocks.shrink_to_fit();
+        m_size = m_room = 0;
+    }
+
+private:
+    // Full blocks on a huge page's bounds, smaller ones as they come.
+    struct Free {
+        bool whole = false;
+        void operator()(T* p) const
+        {
+            if (whole)
+                ::operator delete(p, std::align_val_t(kBlockBytes));
+            else
+                ::operator delete(p);
+        }
+    };
+    using Block = std::unique_ptr<T, Free>;
+
+    static Block allocate(size_t count)
+    {
+        const bool whole = count == kBlock;
+        // A whole block takes the huge page whole, or it holds none.
+        const size_t bytes = whole ? kBlockBytes : count * sizeof(T);
+        Block block(static_cast<T*>(whole ? ::operator new(bytes, std::align_val_t(kBlockBytes)) : ::operator new(bytes)),
+                    Free {whole});
+        adviseHugePages(block.get(), bytes);
+        populatePagesAtOnce(block.get(), bytes);
+        return block;
+    }
+
+    void makeRoom()
+    {
+        if (m_room >= kBlock) {
+            m_blocks.reserve(m_blocks.size() + 1);
+            m_blocks.push_back(allocate(kBlock));
+            m_room += kBlock;
+            return;
+        }
+        const size_t room = std::min(kBlock, std::max<size_t>(256, 2 * m_room));
+        Block grown = allocate(room);
+        if (m_size > 0)
+            std::memcpy(static_cast<void*>(grown.get()), m_blocks[0].get(), m_size * sizeof(T));
+        if (m_blocks.empty())
+            m_blocks.push_back(std::move(grown));
+        else
+            m_blocks[0] = std::move(grown);
+        m_room = room;
+    }
+
+    std::vector<Block> m_blocks;
+    size_t m_size = 0;
+    size_t m_room = 0;
+};
+
 } // namespace
 
 struct ModelIO::AmfWalk {
@@ -118,8 +216,8 @@ struct ModelIO::AmfWalk {
         size_t faceEnd = 0;
     };
     struct Object {
-        std::vector<FPoint3> points;
-        std::vector<std::array<int64_t, 3>> triangles;
+        BlockTable<FPoint3> points;
+        BlockTable<std::array<int64_t, 3>> triangles;
         std::vector<Volume> volumes;
         ModelColor color;
         std::string badCorner; // the first corner that is no index, as written
@@ -561,17 +659,6 @@ std::string describeParserError(const ParserError& e)
     }
 }
 
-// Room for one more element, grown as a vector grows but on huge pages: a
-// mesh's tables fill page after fresh page, and each costs a fault.
-template <class T>
-void grow(std::vector<T>& v)
-{
-    if (v.size() == v.capacity()) {
-        reserveHuge(v, std::max<size_t>(size_t(1) << 12, 2 * v.capacity()));
-        populatePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
-    }
-}
-
 // libxml2's bound on the text it holds unparsed (its XML_MAX_LOOKUP_LIMIT):
 // past it, it halts.
 constexpr uint64_t kParserLookupLimit = 10000000;
@@ -987,10 +1074,8 @@ private:
         } else if (!o) {
             // Mesh elements before the first object belong to nothing.
         } else if (tag == Tag::Vertex && parent == Tag::Vertices) {
-            grow(o->points);
-            o->points.emplace_back(0.0, 0.0, 0.0);
+            o->points.push_back(FPoint3(0.0, 0.0, 0.0));
         } else if (tag == Tag::Triangle) {
-            grow(o->triangles);
             o->triangles.push_back({kUnset, kUnset, kUnset});
         } else if (tag == Tag::Volume) {
             if (!o->volumes.empty())
@@ -1085,6 +1170,7 @@ public:
         : m_handler(xmlFindCharEncodingHandler(name.c_str()))
         , m_in(xmlBufferCreate())
         , m_out(xmlBufferCreate())
+        , m_asciiAsIs(keepsAscii(name))
     {
         if (!m_in || !m_out) {
             release();
@@ -1126,7 +1212,44 @@ private:
             xmlCharEncCloseFunc(m_handler);
     }
 
+    // The single-byte encodings that leave ASCII as it is and carry no
+    // state: windows-125x and ISO-8859-x.
+    static bool keepsAscii(const std::string& name)
+    {
+        std::string lower(name);
+        for (char& c : lower)
+            c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        for (const std::string_view family : {"windows-125", "cp125", "iso-8859-", "iso8859-", "iso_8859-"}) {
+            if (lower.size() <= family.size() || lower.compare(0, family.size(), family) != 0)
+                continue;
+            return std::all_of(lower.begin() + std::ptrdiff_t(family.size()), lower.end(),
+                               [](char c) { return c >= '0' && c <= '9'; });
+        }
+        return false;
+    }
+
+    // In an encoding that keeps ASCII, ASCII goes on as it is and only the
+    // other bytes go through the converter, which still refuses any it has
+    // no character for.
     bool convert(const char* bytes, size_t size, bool last, std::string& out)
+    {
+        if (!m_asciiAsIs)
+            return convertAll(bytes, size, last, out);
+        while (size > 0) {
+            const size_t ascii = amftext::asciiPrefix(reinterpret_cast<const unsigned char*>(bytes), size);
+            out.append(bytes, ascii);
+            size_t other = ascii;
+            while (other < size && static_cast<unsigned char>(bytes[other]) >= 0x80)
+                ++other;
+            if (other > ascii && !convertAll(bytes + ascii, other - ascii, false, out))
+                return false;
+            bytes += other;
+            size -= other;
+        }
+        return !last || xmlBufferLength(m_in) == 0;
+    }
+
+    bool convertAll(const char* bytes, size_t size, bool last, std::string& out)
     {
         while (size > 0) {
             // In steps, so the buffers stay small whatever the piece.
@@ -1165,6 +1288,7 @@ private:
     xmlCharEncodingHandlerPtr m_handler;
     xmlBufferPtr m_in;
     xmlBufferPtr m_out;
+    const bool m_asciiAsIs;
     bool m_first = true;
 };
 // The AMF text on its way to the parser, made on a thread of its own a few
@@ -1182,9 +1306,11 @@ public:
         std::string why; // for a failure
     };
 
-    PumpedText(const char* path, bool asLatin1)
+    // cancel, when set, stops the reading ahead before its next read.
+    PumpedText(const char* path, bool asLatin1, const std::atomic<bool>* cancel)
         : m_path(path)
         , m_asLatin1(asLatin1)
+        , m_cancel(cancel)
     {
         m_thread = std::thread([this] { run(); });
     }
@@ -1286,6 +1412,10 @@ private:
         bool begun = false;
         bool toldLatin1 = false;
         for (;;) {
+            // A cancelled load reads no more of its file, whatever the
+            // parse, held at a step, has yet to take.
+            if (m_cancel && m_cancel->load())
+                return;
             const int64_t got = source.read(raw.data(), kPieceSize, why);
             if (got < 0) {
                 fail(Outcome::Failed, why);
@@ -1359,6 +1489,7 @@ private:
 
     const char* m_path;
     const bool m_asLatin1;
+    const std::atomic<bool>* m_cancel;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Piece> m_ready;
@@ -1395,7 +1526,7 @@ ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk
 {
     const QuietGenericErrors quiet;
     AmfParse parse(walk, workingColor);
-    PumpedText text(path, asLatin1);
+    PumpedText text(path, asLatin1, cancelRequested.flag());
     PumpedText::Piece piece;
     while (parse.state() == AmfParse::State::Reading) {
         if (stopAsked())
@@ -1497,14 +1628,15 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
         // finishIndexed.
         std::vector<int32_t> renumber(object.points.size(), -1);
         size_t used = 0;
-        for (const auto& t : object.triangles)
+        object.triangles.forEach([&](const std::array<int64_t, 3>& t) {
             for (int64_t corner : t)
                 if (renumber[size_t(corner)] == -1)
                     renumber[size_t(corner)] = int32_t(used++);
+        });
         reserveHuge(model.vertices, used, true);
         reserveHuge(model.faces, object.triangles.size(), true);
-        for (const auto& t : object.triangles)
-            for (int64_t corner : t)
+        for (size_t t = 0; t < object.triangles.size(); ++t)
+            for (int64_t corner : object.triangles[t])
                 if (size_t(renumber[size_t(corner)]) == model.vertices.size()) {
                     const FPoint3 p = object.points[size_t(corner)] * walk.millimetresPerUnit;
                     // Its name is made only for a refusal.
@@ -1517,8 +1649,8 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
         for (size_t t = 0; t < object.triangles.size(); ++t)
             for (int k = 0; k < 3; ++k)
                 model.faces[t].vertexIndex[k] = renumber[size_t(object.triangles[t][size_t(k)])];
-        std::vector<std::array<int64_t, 3>>().swap(object.triangles);
-        std::vector<FPoint3>().swap(object.points);
+        object.triangles.release();
+        object.points.release();
 
         if (object.volumes.empty())
             object.volumes.emplace_back(); // triangles outside any volume still need a region

@@ -56,13 +56,7 @@ size_t utf8Length(const unsigned char* b, size_t n, bool& cut)
     cut = false;
     size_t i = 0;
     while (i < n) {
-        for (uint64_t word = 0; i + 8 <= n; i += 8) {
-            std::memcpy(&word, b + i, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-        }
-        while (i < n && b[i] < 0x80)
-            ++i;
+        i += asciiPrefix(b + i, n - i);
         if (i == n)
             break;
         const unsigned c = b[i];
@@ -150,6 +144,19 @@ Ref reference(const unsigned char* p, size_t n, size_t& length)
 }
 
 } // namespace
+
+size_t asciiPrefix(const unsigned char* b, size_t n)
+{
+    size_t i = 0;
+    for (uint64_t word = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&word, b + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (i < n && b[i] < 0x80)
+        ++i;
+    return i;
+}
 
 Pump::Pump(bool asLatin1)
 {
@@ -246,6 +253,13 @@ void Pump::appendLatin1(const unsigned char* b, size_t n)
     m_decoded.resize(start + 2 * n);
     char* o = &m_decoded[start];
     for (size_t i = 0; i < n; ++i) {
+        // Nearly all of a text is ASCII, the same in both.
+        const size_t ascii = asciiPrefix(b + i, n - i);
+        std::memcpy(o, b + i, ascii);
+        o += ascii;
+        i += ascii;
+        if (i == n)
+            break;
         const unsigned char c = b[i];
         if (c < 0x80) {
             *o++ = char(c);

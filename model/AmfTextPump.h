@@ -18,6 +18,9 @@
 
 namespace amftext {
 
+// How many of the first bytes of b[0, n) are ASCII, eight at a time.
+size_t asciiPrefix(const unsigned char* b, size_t n);
+
 class Pump {
 public:
     enum class Bytes {
