@@ -439,7 +439,41 @@ enum class Stage { Read, Placing };
 
 void PrintTo(Stage stage, std::ostream* os) { *os << (stage == Stage::Read ? "read" : "placing"); }
 
-class EscapeBesideTheDialog : public LoadInput, public ::testing::WithParamInterface<Stage> {};
+// A load of 20 objects held in one stage, its dialog up by its own timer,
+// while the user acts on it through the X server.
+class HeldInStage : public LoadInput, public ::testing::WithParamInterface<Stage> {
+protected:
+    // Holds the load in the row's stage while `hold` says so, a minute at
+    // most (only a guard against a hang); whether the models were placed.
+    bool loadHeld(const std::function<bool()>& hold)
+    {
+        const Stage stage = GetParam();
+        const QString path = objects(dir, 20);
+        QElapsedTimer guard;
+        guard.start();
+        window->setLoadHold([&] {
+            // Placing has placed its first model when it first asks.
+            if ((stage == Stage::Placing) != (count() > 1))
+                return false;
+            return hold() && guard.elapsed() < 60000;
+        });
+        testing::internal::CaptureStdout();
+        const bool loaded = window->loadModelFile(path);
+        testing::internal::GetCapturedStdout();
+        window->setLoadHold({});
+        return loaded;
+    }
+    // The stage's dialog once it shows with the keyboard, else null.
+    QProgressDialog* dialogWithKeyboard(XUser& user) const
+    {
+        QProgressDialog* progress = shownProgress();
+        return progress && user.focus() == xcb_window_t(progress->winId()) ? progress : nullptr;
+    }
+
+    const OwnPace pace;
+};
+
+using EscapeBesideTheDialog = HeldInStage;
 
 // A stage's dialog is up with the keyboard, and the keyboard goes to the
 // root window (the server's when no window has it): a key then goes to the
@@ -449,43 +483,28 @@ class EscapeBesideTheDialog : public LoadInput, public ::testing::WithParamInter
 // until the key has come.
 TEST_P(EscapeBesideTheDialog, CancelsTheLoadAndKeepsThePlate)
 {
-    const Stage stage = GetParam();
-    const QString path = objects(dir, 20);
-    const OwnPace pace;
     XUser user;
     windowinput::MarkSeen mark(user.markType());
     ASSERT_NO_FATAL_FAILURE(putPointer(user, Pointer::OverThePlate));
     const xcb_window_t windowId = xcb_window_t(window->winId());
-    // Only a guard against a hang.
-    QElapsedTimer guard;
-    guard.start();
-    const auto guarding = [&guard] { return guard.elapsed() < 60000; };
     bool keyboardGone = false, sent = false;
-    window->setLoadHold([&] {
-        // Placing has placed its first model when it first asks.
-        if ((stage == Stage::Placing) != (count() > 1))
-            return false;
+    const bool loaded = loadHeld([&] {
         if (sent)
-            return !mark.seen && guarding();
+            return !mark.seen;
         if (!keyboardGone) {
-            QProgressDialog* progress = shownProgress();
-            if (progress && user.focus() == xcb_window_t(progress->winId())) {
+            if (dialogWithKeyboard(user)) {
                 keyboardGone = true;
                 user.giveKeyboard(user.root());
             }
-            return guarding();
+            return true;
         }
         if (QApplication::activeWindow())
-            return guarding();
+            return true;
         sent = true;
         user.pressKey(kEscape);
         user.mark(windowId);
         return true;
     });
-    testing::internal::CaptureStdout();
-    const bool loaded = window->loadModelFile(path);
-    testing::internal::GetCapturedStdout();
-    window->setLoadHold({});
 
     ASSERT_TRUE(keyboardGone) << "the stage's dialog never had the keyboard";
     ASSERT_TRUE(sent) << "Qt never saw the keyboard go";
@@ -494,14 +513,7 @@ TEST_P(EscapeBesideTheDialog, CancelsTheLoadAndKeepsThePlate)
     expectPlateKept();
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, EscapeBesideTheDialog, ::testing::Values(Stage::Read, Stage::Placing),
-                         [](const ::testing::TestParamInfo<Stage>& info) {
-                             return std::string(info.param == Stage::Read ? "read" : "placing");
-                         });
-
-// ---- The keyboard after a stage's Cancel button
-
-class CancelButton : public LoadInput, public ::testing::WithParamInterface<Stage> {};
+using CancelButton = HeldInStage;
 
 // A click on Cancel hides the stage's dialog that had the keyboard; without a
 // window manager the server then leaves the keyboard on the root window,
@@ -509,36 +521,23 @@ class CancelButton : public LoadInput, public ::testing::WithParamInterface<Stag
 // the load ends. The stage is held until the click has come.
 TEST_P(CancelButton, GivesTheKeyboardBackToTheWindow)
 {
-    const Stage stage = GetParam();
-    const QString path = objects(dir, 20);
-    const OwnPace pace;
     XUser user;
     windowinput::MarkSeen mark(user.markType());
     const xcb_window_t windowId = xcb_window_t(window->winId());
-    // Only a guard against a hang.
-    QElapsedTimer guard;
-    guard.start();
-    const auto guarding = [&guard] { return guard.elapsed() < 60000; };
     bool clicked = false;
-    window->setLoadHold([&] {
-        if ((stage == Stage::Placing) != (count() > 1))
-            return false;
+    const bool loaded = loadHeld([&] {
         if (clicked)
-            return !mark.seen && guarding();
-        QProgressDialog* progress = shownProgress();
+            return !mark.seen;
+        QProgressDialog* progress = dialogWithKeyboard(user);
         QPushButton* cancel = progress ? progress->findChild<QPushButton*>() : nullptr;
-        if (!cancel || user.focus() != xcb_window_t(progress->winId()))
-            return guarding();
+        if (!cancel)
+            return true;
         clicked = true;
         user.movePointer(cancel->mapToGlobal(cancel->rect().center()));
         user.click();
         user.mark(windowId);
         return true;
     });
-    testing::internal::CaptureStdout();
-    const bool loaded = window->loadModelFile(path);
-    testing::internal::GetCapturedStdout();
-    window->setLoadHold({});
 
     ASSERT_TRUE(clicked) << "the stage's dialog never had the keyboard";
     EXPECT_FALSE(loaded) << "the models were placed";
@@ -547,10 +546,11 @@ TEST_P(CancelButton, GivesTheKeyboardBackToTheWindow)
         << "the keyboard stayed on " << (user.focus() == user.root() ? "the root window" : "another window");
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, CancelButton, ::testing::Values(Stage::Read, Stage::Placing),
-                         [](const ::testing::TestParamInfo<Stage>& info) {
-                             return std::string(info.param == Stage::Read ? "read" : "placing");
-                         });
+const auto kStageName = [](const ::testing::TestParamInfo<Stage>& info) {
+    return std::string(info.param == Stage::Read ? "read" : "placing");
+};
+INSTANTIATE_TEST_SUITE_P(Stages, EscapeBesideTheDialog, ::testing::Values(Stage::Read, Stage::Placing), kStageName);
+INSTANTIATE_TEST_SUITE_P(Stages, CancelButton, ::testing::Values(Stage::Read, Stage::Placing), kStageName);
 
 // Escape while the models are placed, before placing's dialog shows (here it
 // never does): the keyboard is the window's, the event loop turns between
