@@ -417,8 +417,12 @@ const MemoryCase kCases[] = {
      },
      true, 2, 1, 0},
     // A box's layers are simple: the slice needs a model bigger than the others'.
+    // Its dialog maps over the plate meanwhile, and the software renderer
+    // ends the program where a frame then finds no room (a limit the README
+    // names): the frames wait for the slice's message.
     {"slice", "MainMsg_OutOfMemory", 450, {},
-     [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("layerViewer")); }},
+     [](morvaP& w) { windowinput::clickThroughWindow(w.findChild<QPushButton*>("layerViewer")); }, true, 2, 1, 48,
+     {}, true},
     {"hover", "MainMsg_DrawOutOfMemory", 300, {}, hoverOverBigModel, true, 2, 1, 0},
     {"hover_8", "MainMsg_DrawOutOfMemory", 300, {}, hoverOverBigModel, true, 2, 1, 8},
     {"hover_16", "MainMsg_DrawOutOfMemory", 300, {}, hoverOverBigModel, true, 2, 1, 16},
