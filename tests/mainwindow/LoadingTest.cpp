@@ -443,8 +443,14 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     // Cancel comes in that phase.
     std::atomic<bool> mapped {false}, handled {false};
     std::atomic<int> reached {-1};
+    // Steps the read reported under the shown dialog before the press: how
+    // many of them the window then took depends on the machine's speed (one
+    // that comes while the dialog runs the event loop is passed over).
+    std::atomic<int> reported {0};
     ModelRead::setStepHold([&, pressAt = c.pressAt](int value) {
         waitOnReadingThread(mapped);
+        if (reached < 0)
+            ++reported;
         if (value >= pressAt && reached < 0) {
             reached = value;
             waitOnReadingThread(handled);
@@ -505,7 +511,7 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     // Pressed in the phase meant: the reader reports each step as it gets there.
     EXPECT_LT(valueAtPress, c.pressAt + 10);
     if (c.everyStep) {
-        EXPECT_GT(steps, 10);
+        EXPECT_GT(reported, 10);
     }
     EXPECT_LE(stepsWithoutLoop, 2) << "of " << steps << " steps the window did not answer between";
     // A load that went on would read most of the 100 MB still ahead of it.
