@@ -29,9 +29,9 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace {
 void printVmSize(const char* when)
@@ -52,34 +52,19 @@ void endWith(int status, const char* why)
     std::_Exit(status);
 }
 
-// A left click in the middle of `widget`, sent to its window through the X
-// server as a user's click arrives.
+// A left click in the middle of `widget`: the pointer moved there and the
+// button pressed and released through XTest, as a user's hand does.
 void clickThroughX(QWidget* widget)
 {
     xcb_connection_t* x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(x))
         endWith(2, "no X server");
-    const QWidget* top = widget->window();
-    const QPoint at = widget->mapTo(top, widget->rect().center());
-    const QPoint onScreen = top->mapToGlobal(at);
-    for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
-        xcb_button_press_event_t event;
-        std::memset(&event, 0, sizeof event);
-        event.response_type = type;
-        event.detail = 1;
-        event.time = XCB_CURRENT_TIME;
-        event.root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-        event.event = xcb_window_t(top->winId());
-        event.root_x = int16_t(onScreen.x());
-        event.root_y = int16_t(onScreen.y());
-        event.event_x = int16_t(at.x());
-        event.event_y = int16_t(at.y());
-        event.state = type == XCB_BUTTON_RELEASE ? uint16_t(XCB_BUTTON_MASK_1) : 0;
-        event.same_screen = 1;
-        xcb_send_event(x, 0, event.event,
-                       type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
-                       reinterpret_cast<const char*>(&event));
-    }
+    const QPoint onScreen = widget->mapToGlobal(widget->rect().center());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(onScreen.x()), int16_t(onScreen.y()),
+                        0);
+    xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     xcb_disconnect(x);
 }

@@ -3,5 +3,6 @@
 add_executable(mainwindow_cap_probe ${CMAKE_CURRENT_LIST_DIR}/CapProbe.cpp)
 target_include_directories(mainwindow_cap_probe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 find_library(XCB_LIBRARY xcb REQUIRED)
-target_link_libraries(mainwindow_cap_probe PRIVATE mainwindow program_start ${XCB_LIBRARY})
+find_library(XCB_XTEST_LIBRARY xcb-xtest REQUIRED)
+target_link_libraries(mainwindow_cap_probe PRIVATE mainwindow program_start ${XCB_LIBRARY} ${XCB_XTEST_LIBRARY})
 add_dependencies(mainwindow_cap_probe shipped_data shipped_shaders translations)

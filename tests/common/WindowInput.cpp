@@ -108,12 +108,8 @@ void clickThroughXServer(QWidget* widget)
     if (!connection)
         return;
     const QPoint at = widget->mapToGlobal(widget->rect().center());
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(at.x()), int16_t(at.y()),
-                        0);
-    for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)})
-        xcb_test_fake_input(connection, type, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    syncAndDisconnect(connection);
+    clickThroughXServer(connection, at.x(), at.y());
+    xcb_disconnect(connection);
 }
 
 void doubleClickThroughWindow(QWidget* widget, const QPoint& at)
@@ -395,6 +391,16 @@ void sendClientMessage(xcb_connection_t* connection, xcb_window_t window, xcb_at
                        uint32_t second)
 {
     sendMessage32(connection, window, type, {first, second, 0, 0, 0});
+}
+
+void clickThroughXServer(xcb_connection_t* connection, int onScreenX, int onScreenY)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(onScreenX),
+                        int16_t(onScreenY), 0);
+    for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)})
+        xcb_test_fake_input(connection, type, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
 void sendMark(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type)

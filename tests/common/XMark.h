@@ -21,6 +21,11 @@ xcb_atom_t markType(xcb_connection_t* connection);
 void sendClientMessage(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, uint32_t first = 0,
                        uint32_t second = 0);
 
+// The pointer moved to `onScreen` and the left button pressed and released
+// there through XTest: the click goes to whichever window is on top at that
+// point, another program's too. The server has it when this returns.
+void clickThroughXServer(xcb_connection_t* connection, int onScreenX, int onScreenY);
+
 // A mark of type `type` to `window`, behind what was sent on `connection`
 // before it; the server has it when this returns.
 void sendMark(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type);

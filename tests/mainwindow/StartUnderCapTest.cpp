@@ -108,34 +108,16 @@ public:
         clickAt(window, x, y);
     }
 
-    // A left click at `x`, `y` in the window.
+    // A left click at `x`, `y` in the window, where the pointer goes.
     void clickAt(xcb_window_t window, int x, int y)
     {
         xcb_get_geometry_reply_t* geometry =
             xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
         if (!geometry)
             return;
-        const QPoint origin(geometry->x, geometry->y);
+        const int left = geometry->x, top = geometry->y;
         std::free(geometry);
-        for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
-            xcb_button_press_event_t event;
-            std::memset(&event, 0, sizeof event);
-            event.response_type = type;
-            event.detail = 1;
-            event.time = XCB_CURRENT_TIME;
-            event.root = m_root;
-            event.event = window;
-            event.root_x = int16_t(origin.x() + x);
-            event.root_y = int16_t(origin.y() + y);
-            event.event_x = int16_t(x);
-            event.event_y = int16_t(y);
-            event.state = type == XCB_BUTTON_RELEASE ? uint16_t(XCB_BUTTON_MASK_1) : 0;
-            event.same_screen = 1;
-            xcb_send_event(m_connection, 0, window,
-                           type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
-                           reinterpret_cast<const char*>(&event));
-        }
-        sync();
+        windowinput::clickThroughXServer(m_connection, left + x, top + y);
     }
 
 private:
