@@ -33,6 +33,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
@@ -1312,7 +1313,12 @@ public:
         , m_asLatin1(asLatin1)
         , m_cancel(cancel)
     {
-        m_thread = std::thread([this] { run(); });
+        // No room for the thread's stack is no room to read.
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            throw std::bad_alloc();
+        }
     }
     ~PumpedText()
     {

@@ -1,6 +1,7 @@
 // AMF texts as they are written: each reads as its plain twin or is refused
 // with its reason, a mesh equal to its STL twin, wide encodings and cut texts
 // refused as such, and a packed entry refused once it inflates past its bound.
+#include "common/AddressSpaceCap.h"
 #include "common/BinaryStl.h"
 #include "tests/model/ModelFileFixtures.h"
 
@@ -802,6 +803,33 @@ TEST_F(ModelFiles, AmfPackedEntryWithinItsBoundLoads)
     ASSERT_TRUE(r.ok) << r.out;
     ASSERT_EQ(r.models.size(), 1u);
     expectCube(r.models[0]);
+}
+
+// The text is read ahead on a thread of its own. Under a cap that leaves no
+// room for that thread's stack the read ran out of memory, and says so; it
+// does not end with the thread library's words, nor throw past the loader.
+TEST_F(ModelFiles, AmfWithNoRoomForItsReadingThreadRunsOutOfMemory)
+{
+    testsupport::writeFile(path("cube.amf"), cube(""));
+    const QByteArray file = path("cube.amf").toUtf8();
+    // In a fresh process: one that has ended threads keeps their stacks for
+    // the next, and a new one then needs no room.
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    EXPECT_EXIT(
+        {
+            ModelIO io;
+            std::vector<zoltVolume> models;
+            bool ok = false;
+            {
+                // Room for the parser, none for a thread's stack.
+                const testsupport::AddressSpaceCap cap(testsupport::mappedBytes() + (rlim_t(1) << 20));
+                ok = io.loadModel(file.constData(), models);
+            }
+            std::fprintf(stderr, "ok %d, out of memory %d, reason: %s\n", int(ok), int(io.failedForMemory()),
+                         io.failureReason().c_str());
+            std::_Exit(!ok && io.failedForMemory() && io.failureReason() == "not enough memory" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The text in UTF-16 or UTF-32, with or without a byte-order mark.
