@@ -8,6 +8,7 @@
 // display (Xvfb and Mesa):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/mainwindow_cap_probe [MODEL]
 #include "support/BenchModels.h"
+#include "common/XClick.h"
 
 #include "dialogs/OutOfMemoryGuard.h"
 #include "dialogs/WindowFont.h"
@@ -30,8 +31,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 namespace {
 void printVmSize(const char* when)
@@ -52,20 +51,14 @@ void endWith(int status, const char* why)
     std::_Exit(status);
 }
 
-// A left click in the middle of `widget`: the pointer moved there and the
-// button pressed and released through XTest, as a user's hand does.
+// A left click in the middle of `widget`, as a user's hand gives it.
 void clickThroughX(QWidget* widget)
 {
     xcb_connection_t* x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(x))
         endWith(2, "no X server");
     const QPoint onScreen = widget->mapToGlobal(widget->rect().center());
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-    xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(onScreen.x()), int16_t(onScreen.y()),
-                        0);
-    xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    windowinput::clickThroughXServer(x, onScreen.x(), onScreen.y());
     xcb_disconnect(x);
 }
 

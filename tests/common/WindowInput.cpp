@@ -393,16 +393,6 @@ void sendClientMessage(xcb_connection_t* connection, xcb_window_t window, xcb_at
     sendMessage32(connection, window, type, {first, second, 0, 0, 0});
 }
 
-void clickThroughXServer(xcb_connection_t* connection, int onScreenX, int onScreenY)
-{
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(onScreenX),
-                        int16_t(onScreenY), 0);
-    for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)})
-        xcb_test_fake_input(connection, type, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-}
-
 void sendMark(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type)
 {
     sendClientMessage(connection, window, type);

@@ -1,6 +1,8 @@
 #pragma once
 // The X side of the window input (common/WindowInput.h), for tests that talk
 // to the test's X server on a connection of their own.
+#include "common/XClick.h"
+
 #include <QAbstractNativeEventFilter>
 #include <xcb/xcb.h>
 
@@ -20,11 +22,6 @@ xcb_atom_t markType(xcb_connection_t* connection);
 // window manager or another client sends one; not waited for.
 void sendClientMessage(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type, uint32_t first = 0,
                        uint32_t second = 0);
-
-// The pointer moved to `onScreen` and the left button pressed and released
-// there through XTest: the click goes to whichever window is on top at that
-// point, another program's too. The server has it when this returns.
-void clickThroughXServer(xcb_connection_t* connection, int onScreenX, int onScreenY);
 
 // A mark of type `type` to `window`, behind what was sent on `connection`
 // before it; the server has it when this returns.

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -99,25 +100,17 @@ public:
     // a fixed size.
     void click(xcb_window_t window, int fromRight, int fromBottom)
     {
-        xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        if (!geometry)
-            return;
-        const int x = geometry->width - fromRight, y = geometry->height - fromBottom;
-        std::free(geometry);
-        clickAt(window, x, y);
+        const QRect at = geometry(window);
+        if (at.isValid())
+            windowinput::clickThroughXServer(m_connection, at.right() + 1 - fromRight, at.bottom() + 1 - fromBottom);
     }
 
     // A left click at `x`, `y` in the window, where the pointer goes.
     void clickAt(xcb_window_t window, int x, int y)
     {
-        xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        if (!geometry)
-            return;
-        const int left = geometry->x, top = geometry->y;
-        std::free(geometry);
-        windowinput::clickThroughXServer(m_connection, left + x, top + y);
+        const QRect at = geometry(window);
+        if (at.isValid())
+            windowinput::clickThroughXServer(m_connection, at.left() + x, at.top() + y);
     }
 
 private:
@@ -128,6 +121,18 @@ private:
         const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return value;
+    }
+
+    // Where the window stands on the screen (no window manager: the root is its parent).
+    QRect geometry(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t* reply =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        if (!reply)
+            return QRect();
+        const QRect at(reply->x, reply->y, reply->width, reply->height);
+        std::free(reply);
+        return at;
     }
 
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
