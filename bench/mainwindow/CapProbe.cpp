@@ -132,8 +132,11 @@ int main(int argc, char** argv)
             step = Step::Sliced;
             break;
         case Step::Sliced: {
+            // The layers come into the view as the slice makes them; its
+            // count is shown once the slice has ended.
             const int layers = window.findChild<Viewer*>(QStringLiteral("viewer"))->layerPaths().layerCount();
-            if (modal || !window.isLayerViewerMode() || layers == 0)
+            const auto* shownCount = window.findChild<QLabel*>(QStringLiteral("MaxLayerNo"));
+            if (modal || !window.isLayerViewerMode() || layers == 0 || shownCount->text() != QString::number(layers))
                 return;
             printVmSize("sliced");
             endWith(0, qPrintable(QStringLiteral("sliced %1 layers").arg(layers)));
