@@ -16,10 +16,13 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRect>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTimer>
 #include <functional>
 #include <iterator>
@@ -46,6 +49,7 @@ public:
     bool closedByClick = false;
     bool onTopAtClick = false;          // no other window over it as OK was clicked
     bool progressShownOverIt = false;   // a progress dialog showed while it was up
+    QRect boxOnScreen;                  // where it stood as OK was clicked
     std::function<void()> atClick;      // what the test looks at just before the click
     std::function<void()> closed;
 
@@ -68,6 +72,7 @@ private:
         if (!m_box)
             return;
         onTopAtClick = QApplication::activeModalWidget() == m_box.data();
+        boxOnScreen = m_box->frameGeometry();
         if (atClick)
             atClick();
         windowinput::clickThroughXServer(m_box->findChild<QPushButton*>("buttonOK"));
@@ -106,6 +111,18 @@ QImage screenPart(QWidget* widget)
 {
     const QPoint at = widget->mapToGlobal(QPoint(0, 0));
     return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), widget->width(), widget->height()).toImage();
+}
+
+// Whether two pictures of one size differ nowhere outside `hidden`.
+bool sameOutside(const QImage& a, const QImage& b, const QRect& hidden)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!hidden.contains(x, y) && a.pixel(x, y) != b.pixel(x, y))
+                return false;
+    return true;
 }
 
 class ModalDuringStage : public WindowTest {
@@ -382,29 +399,50 @@ TEST_F(ModalDuringStage, SupportEditRefusalLeavesTheViewAsItWas)
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(window->isNormalViewerMode());
     window->plate().volumes.front().vbo->setOutOfRange(true);
-    viewer()->update();
-    QTest::qWait(500);
+    {
+        QSignalSpy drawn(viewer(), &QOpenGLWidget::frameSwapped);
+        viewer()->update();
+        ASSERT_TRUE(drawn.wait(60000)) << "no frame";
+    }
     const QImage before = screenPart(viewer());
 
     const RealMessages real(&presenter);
+    // The view beside the box, waited for until it is the view before the
+    // click: the frame the refusal asks for comes while the box is up.
     QImage behindBox;
+    bool behindAsBefore = false;
     BoxAnswerer answer([] { return 1000; });
-    answer.atClick = [&] { behindBox = QGuiApplication::primaryScreen()->grabWindow(0).toImage(); };
+    answer.atClick = [&] {
+        const QRect box = answer.boxOnScreen.translated(-viewer()->mapToGlobal(QPoint(0, 0)));
+        behindAsBefore = QTest::qWaitFor(
+            [&] {
+                behindBox = screenPart(viewer());
+                return sameOutside(behindBox, before, box);
+            },
+            60000);
+    };
     windowinput::clickThroughXServer(part<QPushButton>(*window, "editViewer"));
     bool done = false;
     answer.closed = [&] { done = true; };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000)) << "no refusal";
-    QTest::qWait(500);
-    const QImage after = screenPart(viewer());
+    // Beyond the wait beside the box.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 150000)) << "no refusal";
+    QImage after;
+    const bool afterAsBefore = QTest::qWaitFor(
+        [&] {
+            after = screenPart(viewer());
+            return after == before;
+        },
+        60000);
     testsupport::saveShot(before, "edit-refusal-before", "modal");
     testsupport::saveShot(behindBox, "edit-refusal-box", "modal");
     testsupport::saveShot(after, "edit-refusal-after", "modal");
 
+    EXPECT_TRUE(behindAsBefore) << "the view beside the box is not the view before the click";
     EXPECT_EQ(answer.shown, 1);
     EXPECT_TRUE(answer.closedByClick);
     EXPECT_TRUE(window->isNormalViewerMode());
     EXPECT_FALSE(window->isEditViewerMode());
-    EXPECT_TRUE(after == before) << "the view after OK is not the view before the click";
+    EXPECT_TRUE(afterAsBefore) << "the view after OK is not the view before the click";
 }
 
 } // namespace
