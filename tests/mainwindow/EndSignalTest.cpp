@@ -98,9 +98,10 @@ void sayReady()
     std::fflush(stdout);
 }
 
-// Models of the file placed while the signal comes: placing them all takes
-// the window tens of seconds.
-constexpr int kShells = 10000;
+// Models of the file placed while the signal comes; placing is held at the
+// hundredth until then.
+constexpr int kShells = 200;
+constexpr int kPlacedAtSignal = 100;
 
 enum class When {
     DuringSlice,
@@ -168,7 +169,7 @@ protected:
         window->setLoadHold({});
         if (c.when == When::DuringPlacing) {
             EXPECT_FALSE(m_loaded) << "placing went on to its end";
-            EXPECT_LT(m_placedMost, kShells);
+            EXPECT_EQ(m_placedMost, kPlacedAtSignal) << "placed after the signal";
         }
 
         EXPECT_TRUE(sawFiles);
@@ -194,7 +195,7 @@ protected:
         window->setLoadHold([this] {
             // The first model on the plate is the cube.
             m_placedMost = std::max(m_placedMost, int(window->plate().volumes.size()) - 1);
-            if (m_placedMost < 100)
+            if (m_placedMost < kPlacedAtSignal)
                 return false;
             if (!m_held.isValid()) {
                 m_held.start();
