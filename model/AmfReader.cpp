@@ -25,7 +25,10 @@
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/SAX2.h>
+#include <libxml/chvalid.h>
 #include <libxml/xmlerror.h>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -187,7 +190,6 @@ private:
     void makeRoom()
     {
         if (m_room >= kBlock) {
-            m_blocks.reserve(m_blocks.size() + 1);
             m_blocks.push_back(allocate(kBlock));
             m_room += kBlock;
             return;
@@ -417,6 +419,10 @@ enum class Tag : uint8_t {
     Other, Object, Material, Vertices, Vertex, Coordinates, X, Y, Z, Triangle, V1, V2, V3, Volume, Color, R, G, B,
     Texture
 };
+// Each tag's name as written, in the order above.
+constexpr const char* kTagNames[] = {"", "object", "material", "vertices", "vertex", "coordinates", "x", "y", "z",
+                                     "triangle", "v1", "v2", "v3", "volume", "color", "r", "g", "b", "texture"};
+static_assert(std::size(kTagNames) == size_t(Tag::Texture) + 1, "a name for every tag");
 
 Tag tagOf(const char* name)
 {
@@ -426,20 +432,26 @@ Tag tagOf(const char* name)
         const char* at = std::strchr(kLetters, name[0]);
         return at ? kLetterTags[at - kLetters] : Tag::Other;
     }
-    auto is = [name](const char* text) { return std::strcmp(name + 1, text + 1) == 0; };
+    // The first letter is known to match.
+    auto oneOf = [name](std::initializer_list<Tag> tags) {
+        for (const Tag tag : tags)
+            if (std::strcmp(name + 1, kTagNames[size_t(tag)] + 1) == 0)
+                return tag;
+        return Tag::Other;
+    };
     switch (name[0]) {
     case 'v':
         if (name[1] >= '1' && name[1] <= '3' && !name[2])
             return name[1] == '1' ? Tag::V1 : (name[1] == '2' ? Tag::V2 : Tag::V3);
-        return is("vertex") ? Tag::Vertex : (is("vertices") ? Tag::Vertices : (is("volume") ? Tag::Volume : Tag::Other));
+        return oneOf({Tag::Vertex, Tag::Vertices, Tag::Volume});
     case 'c':
-        return is("coordinates") ? Tag::Coordinates : (is("color") ? Tag::Color : Tag::Other);
+        return oneOf({Tag::Coordinates, Tag::Color});
     case 't':
-        return is("triangle") ? Tag::Triangle : (is("texture") ? Tag::Texture : Tag::Other);
+        return oneOf({Tag::Triangle, Tag::Texture});
     case 'o':
-        return is("object") ? Tag::Object : Tag::Other;
+        return oneOf({Tag::Object});
     case 'm':
-        return is("material") ? Tag::Material : Tag::Other;
+        return oneOf({Tag::Material});
     default:
         return Tag::Other;
     }
@@ -567,13 +579,6 @@ int charactersIn(const char* from, const char* to)
     for (; from < to; ++from)
         n += (static_cast<unsigned char>(*from) & 0xC0) != 0x80;
     return n;
-}
-
-// Whether c is a character an XML text may hold.
-bool isXmlChar(uint32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 // The character reference text[at, end) stands for, when it is one ("&#"
@@ -913,11 +918,8 @@ private:
     // The name of an open element, as its tag wrote it.
     std::string_view nameOf(const Open& o) const
     {
-        static const char* const kNames[] = {"", "object", "material", "vertices", "vertex", "coordinates", "x",
-                                             "y", "z", "triangle", "v1", "v2", "v3", "volume", "color", "r", "g",
-                                             "b", "texture"};
         if (o.tag != Tag::Other)
-            return kNames[size_t(o.tag)];
+            return kTagNames[size_t(o.tag)];
         return std::string_view(m_otherNames.data() + o.nameAt);
     }
 
@@ -967,7 +969,7 @@ private:
             const uint64_t amp = lastBefore(m_raisedAt, "&", 80, found);
             const char* a = found ? textAt(amp) : nullptr;
             uint32_t c = 0;
-            if (a && referencedCharacter(std::string_view(a, size_t(m_raisedAt - amp)), c) && !isXmlChar(c)) {
+            if (a && referencedCharacter(std::string_view(a, size_t(m_raisedAt - amp)), c) && !xmlIsCharQ(c)) {
                 m_error.detail.assign(a, size_t(m_raisedAt - amp));
                 placeAt(Refusal::BadReference, amp);
             } else if (e.code != XML_ERR_INVALID_CHAR) {
@@ -1379,13 +1381,14 @@ private:
         return s;
     }
 
-    bool fail(Outcome outcome, std::string why)
+    // The text ends with a failure; the parse takes it after what came before.
+    void fail(Outcome outcome, std::string why)
     {
         Piece piece;
         piece.outcome = outcome;
         piece.why = std::move(why);
         piece.last = true;
-        return put(std::move(piece));
+        put(std::move(piece));
     }
 
     void run()

@@ -260,13 +260,10 @@ void Pump::appendLatin1(const unsigned char* b, size_t n)
         i += ascii;
         if (i == n)
             break;
+        // Past the ASCII, a byte from 0x80 up: two bytes in UTF-8.
         const unsigned char c = b[i];
-        if (c < 0x80) {
-            *o++ = char(c);
-        } else {
-            *o++ = char(0xC0 | (c >> 6));
-            *o++ = char(0x80 | (c & 0x3F));
-        }
+        *o++ = char(0xC0 | (c >> 6));
+        *o++ = char(0x80 | (c & 0x3F));
     }
     m_decoded.resize(size_t(o - m_decoded.data()));
 }

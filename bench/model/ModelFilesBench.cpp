@@ -62,11 +62,16 @@ struct Torus {
 // MODEL_FILES_BENCH_KEEP, where the sphere files stay from one run to the
 // next, so that a run of the program times the loads alone and slice_bench
 // can slice the same files.
+QString keptFolder()
+{
+    static const QString kept = QString::fromLocal8Bit(qgetenv("MODEL_FILES_BENCH_KEEP"));
+    return kept;
+}
+
 QString folderPath()
 {
     static QTemporaryDir dir;
-    static const QString kept = QString::fromLocal8Bit(qgetenv("MODEL_FILES_BENCH_KEEP"));
-    return kept.isEmpty() ? dir.path() : kept;
+    return keptFolder().isEmpty() ? dir.path() : keptFolder();
 }
 
 // Text produced in pieces and handed on whenever it grows large.
@@ -235,7 +240,7 @@ std::string sphereFile(int64_t wanted, const std::string& kind)
     const std::string path =
         QDir(folderPath()).filePath(QString::fromStdString("sphere_" + std::to_string(wanted) + "." + kind))
             .toStdString();
-    if (qEnvironmentVariableIsSet("MODEL_FILES_BENCH_KEEP") && QFile::exists(QString::fromStdString(path))) {
+    if (!keptFolder().isEmpty() && QFile::exists(QString::fromStdString(path))) {
         made[key] = path;
         return path;
     }
