@@ -116,7 +116,7 @@ TEST_P(AnalysisCancel, CancelOfTheMeasurementOpensNothing)
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (progress && progress->windowHandle() && progress->windowHandle()->isExposed()) {
+        if (windowinput::standsOnScreen(progress)) {
             EXPECT_EQ(progress->windowTitle(), QString("Calculating.."));
             EXPECT_EQ(progress->labelText(), QString("Calculating Thickness.."));
             timer.stop();

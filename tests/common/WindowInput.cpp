@@ -83,6 +83,11 @@ void syncAndDisconnect(xcb_connection_t* connection)
 
 } // namespace
 
+bool standsOnScreen(const QWidget* widget)
+{
+    return widget && widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed();
+}
+
 void clickThroughWindow(QWidget* widget)
 {
     if (widget)

@@ -13,6 +13,10 @@ class QWidget;
 
 namespace windowinput {
 
+// Whether `widget` is shown and its window mapped where the user sees it:
+// what a user can act on.
+bool standsOnScreen(const QWidget* widget);
+
 // A left click in the middle of `widget`, sent to its top-level window.
 void clickThroughWindow(QWidget* widget);
 // The same at `at`, in `widget`'s coordinates (a cell of a list, a box in a row).

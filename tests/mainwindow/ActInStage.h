@@ -54,7 +54,7 @@ public:
             QCoreApplication::sendPostedEvents();
             QProgressDialog* dialog = sliceProgress(window);
             if (!acted && dialog && dialog->labelText() == stage && (!when || when())) {
-                if (!dialog->isVisible() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+                if (!windowinput::standsOnScreen(dialog))
                     return;
                 acted = true;
                 m_acting = true;

@@ -467,7 +467,7 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* progress = w.findChild<QProgressDialog*>();
-        if (!progress || !progress->isVisible() || !progress->windowHandle()->isExposed())
+        if (!windowinput::standsOnScreen(progress))
             return;
         mapped = true;
         if (!watched && (watched = progress->findChild<QProgressBar*>()))
@@ -556,7 +556,7 @@ TEST_P(LoadingStop, CancelOrEscapeOnTheProgressDialogAddsNothing)
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* progress = w.findChild<QProgressDialog*>();
-        if (clicked || !progress || !progress->isVisible() || !progress->windowHandle()->isExposed())
+        if (clicked || !windowinput::standsOnScreen(progress))
             return;
         EXPECT_EQ(progress->windowTitle(), QCoreApplication::translate("morvaP", "Model Loading.."));
         EXPECT_TRUE(progress->windowModality() == Qt::ApplicationModal);

@@ -132,7 +132,7 @@ void closeFileDialogOnceShown(morvaP& w)
     watch->setInterval(20);
     QObject::connect(watch, &QTimer::timeout, [watch] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+        if (!windowinput::standsOnScreen(dialog))
             return;
         watch->stop();
         watch->deleteLater();

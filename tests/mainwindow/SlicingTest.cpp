@@ -604,7 +604,7 @@ TEST_F(Slicing, CopyUnderTheDialogIsByteIdenticalAndCancelKeepsTheOldFile)
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         QProgressDialog* dialog = shownProgress(*window);
-        if (heldAt < 0 || cancelledAt >= 0 || !dialog || !dialog->windowHandle()->isExposed())
+        if (heldAt < 0 || cancelledAt >= 0 || !windowinput::standsOnScreen(dialog))
             return;
         cancelledAt = heldAt;
         windowinput::clickThroughWindow(dialog->findChild<QPushButton*>());
