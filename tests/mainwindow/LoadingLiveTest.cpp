@@ -6,6 +6,7 @@
 // them against each other in one long call) and a binary STL of two million
 // triangles.
 #include "LoadingFixtures.h"
+#include "ReadHold.h"
 #include "WindowFixture.h"
 #include "common/AttributeTag.h"
 #include "common/FormPart.h"
@@ -128,60 +129,6 @@ private:
 constexpr qint64 kStandStillBoundMs = 500;
 // Cancel to the window back: the read is not waited for.
 constexpr qint64 kCancelBoundMs = 500;
-
-// The first read to report a progress value of `at` or more is held there,
-// inside the reader's call on its reading thread, until release(): it is
-// still at work when the test acts, however fast the machine. Reads after
-// it pass.
-class ReadHold {
-public:
-    explicit ReadHold(int at) : m_at(at)
-    {
-        ModelRead::setStepHold([this](int value) {
-            if (value < m_at || m_taken.exchange(true))
-                return;
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_held = true;
-            // A hang guard only: the test lets go long before.
-            m_wake.wait_for(lock, std::chrono::minutes(10), [this] { return m_released; });
-            m_left = true;
-            m_wake.notify_all();
-        });
-    }
-    // Lets go, and waits until the held read has left the hold.
-    ~ReadHold()
-    {
-        ModelRead::setStepHold({});
-        release();
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_wake.wait_for(lock, std::chrono::minutes(1), [this] { return !m_held || m_left; });
-    }
-    ReadHold(const ReadHold&) = delete;
-    ReadHold& operator=(const ReadHold&) = delete;
-
-    bool held()
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        return m_held;
-    }
-    void release()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_lock);
-            m_released = true;
-        }
-        m_wake.notify_all();
-    }
-
-private:
-    const int m_at;
-    std::atomic<bool> m_taken {false};
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_held = false;     // guarded by m_lock
-    bool m_released = false; // guarded by m_lock
-    bool m_left = false;     // guarded by m_lock
-};
 
 class LoadingLive : public WindowTest {
 protected:

@@ -2,6 +2,7 @@
 // the real progress dialog; where they land, what is asked, which file names
 // the job; a dropped G-code file; the lay-flat run.
 #include "LoadingFixtures.h"
+#include "ReadHold.h"
 #include "MessageShot.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
@@ -550,8 +551,8 @@ TEST_P(LoadingStop, CancelOrEscapeOnTheProgressDialogAddsNothing)
 
     // The read waits at its first step until the input has been given on
     // the dialog, mapped by its own timer, however fast the machine reads.
-    std::atomic<bool> clicked {false};
-    ModelRead::setStepHold([&clicked](int) { waitOnReadingThread(clicked); });
+    bool clicked = false;
+    ReadHold hold(0);
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -569,11 +570,11 @@ TEST_P(LoadingStop, CancelOrEscapeOnTheProgressDialogAddsNothing)
             windowinput::keyThroughWindow(progress, Qt::Key_Escape);
         else
             windowinput::clickThroughWindow(cancel);
+        hold.release();
     });
     poll.start();
     EXPECT_FALSE(load(path));
     poll.stop();
-    ModelRead::setStepHold({});
     EXPECT_TRUE(clicked) << "the progress dialog never showed";
     EXPECT_EQ(count(), 0);
     EXPECT_TRUE(presenter.messages.empty());
