@@ -19,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace printerfixtures;
@@ -120,6 +121,17 @@ protected:
             && waitFor([&] { return log.progress.size() == 1; }, boundMs);
     }
 
+    // What the printer took from the file's start on, none when it never
+    // got that start.
+    std::optional<QByteArray> jobPartWritten() const
+    {
+        const std::string written = printer->written();
+        const size_t start = written.find(bytes.left(64).toStdString());
+        if (start == std::string::npos)
+            return std::nullopt;
+        return QByteArray::fromStdString(written.substr(start));
+    }
+
     UsbTimeoutScope limits{writeTimeoutMs, 6000, 3000};
     FakeUsbBus bus;
     std::shared_ptr<FakeUsbPrinter> printer = addPrinter(bus);
@@ -157,10 +169,9 @@ TEST_P(UsbJobCancel, StalledChunkEndsTheJobWellWithinTheWriteTimeOut)
     EXPECT_EQ(log.shown.last(), QLatin1String("PrintMsgF")) << "reported as cancelled, not as a failed chunk";
     EXPECT_EQ(log.progress, std::vector<int>{25});
     // What went out is the file's start in order, each byte once.
-    const std::string written = printer->written();
-    const size_t start = written.find(bytes.left(64).toStdString());
-    ASSERT_NE(start, std::string::npos);
-    const QByteArray jobPart = QByteArray::fromStdString(written.substr(start));
+    const std::optional<QByteArray> written = jobPartWritten();
+    ASSERT_TRUE(written);
+    const QByteArray& jobPart = *written;
     EXPECT_GT(jobPart.size(), chunk);
     EXPECT_TRUE(jobPart == bytes.left(jobPart.size()));
 }
@@ -222,11 +233,9 @@ TEST_P(UsbJobFailure, EndsWithOneMessageAndNoWriteAfter)
     EXPECT_EQ(printer->writeCalls(), deviceWrites);
     EXPECT_EQ(printer->writtenBytes(), allowance);
     EXPECT_EQ(log.progress, std::vector<int>{25});
-    const std::string written = printer->written();
-    const size_t start = written.find(bytes.left(64).toStdString());
-    ASSERT_NE(start, std::string::npos);
-    const QByteArray jobPart = QByteArray::fromStdString(written.substr(start));
-    EXPECT_TRUE(jobPart == bytes.left(jobPart.size())) << "the file's start, each byte once";
+    const std::optional<QByteArray> jobPart = jobPartWritten();
+    ASSERT_TRUE(jobPart);
+    EXPECT_TRUE(*jobPart == bytes.left(jobPart->size())) << "the file's start, each byte once";
     EXPECT_EQ(printer->claimedInterfaces(), 0);
     EXPECT_EQ(printer->closes(), printer->opens());
 }
