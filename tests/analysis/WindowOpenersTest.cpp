@@ -106,7 +106,7 @@ TEST_P(AnalysisCancel, CancelOfTheMeasurementOpensNothing)
     const bool escape = GetParam();
     morvaP& w = open();
     w.show();
-    // Many layers, so the progress dialog is up long enough to be cancelled.
+    // Many layers, so the measurement reports steps to hold it at.
     addModel(fixtures::sphere(0, 0, 0, 40000.0, 120, 240), true);
     bool cancelled = false;
     // The measurement waits at its steps until the input has been given on
