@@ -511,9 +511,7 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     ASSERT_TRUE(pressed) << "Cancel was never pressed";
     // Pressed in the phase meant: the reader reports each step as it gets there.
     EXPECT_LT(valueAtPress, c.pressAt + 10);
-    if (c.everyStep) {
-        EXPECT_GT(reported, 10);
-    }
+    EXPECT_GT(reported, 10);
     EXPECT_LE(stepsWithoutLoop, 2) << "of " << steps << " steps the window did not answer between";
     // A load that went on would read most of the 100 MB still ahead of it.
     EXPECT_GE(readAtPress, 0);
