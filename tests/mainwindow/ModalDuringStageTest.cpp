@@ -16,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QOpenGLWidget>
 #include <QPointer>
 #include <QProgressDialog>
@@ -50,6 +51,7 @@ public:
     bool onTopAtClick = false;          // no other window over it as OK was clicked
     bool progressShownOverIt = false;   // a progress dialog showed while it was up
     QRect boxOnScreen;                  // where it stood as OK was clicked
+    QString text;                       // what it said as OK was clicked
     std::function<void()> atClick;      // what the test looks at just before the click
     std::function<void()> closed;
 
@@ -73,6 +75,8 @@ private:
             return;
         onTopAtClick = QApplication::activeModalWidget() == m_box.data();
         boxOnScreen = m_box->frameGeometry();
+        if (const auto* message = m_box->findChild<QLabel*>(QStringLiteral("Message")))
+            text = message->text();
         if (atClick)
             atClick();
         windowinput::clickThroughXServer(m_box->findChild<QPushButton*>("buttonOK"));
@@ -334,6 +338,8 @@ TEST_P(LoadingMessageMoment, AnsweredWithOneClickAndTheLoadEndsUnchanged)
     EXPECT_EQ(answer.shown, boxExpected ? 1 : 0);
     EXPECT_FALSE(answer.progressShownOverIt);
     if (boxExpected) {
+        EXPECT_EQ(answer.text.toStdString(),
+                  QCoreApplication::translate("morvaP", "MainMsg_LoadRunning").toStdString());
         EXPECT_TRUE(answer.onTopAtClick) << "another window was over the message";
         EXPECT_TRUE(answer.closedByClick) << "OK through the X server did not close the message";
         EXPECT_TRUE(dialogAfterBox) << "the stage's dialog never showed after the message";
