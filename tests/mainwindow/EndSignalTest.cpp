@@ -185,13 +185,7 @@ protected:
     // against a hang), then let go: the window must not place another.
     void placeUntilSignal(const QTemporaryDir& dir)
     {
-        std::vector<Box> boxes;
-        for (int i = 0; i < kShells; ++i) {
-            const double x = (i % 100) * 3.0, y = (i / 100) * 3.0;
-            boxes.push_back({{x, y, 0}, {x + 2.0, y + 2.0, 2.0}});
-        }
-        const QString path = dir.filePath(QStringLiteral("shells.amf"));
-        testsupport::writeFile(path, amf(boxes));
+        const QString path = objects(dir, kShells);
         window->setLoadHold([this] {
             // The first model on the plate is the cube.
             m_placedMost = std::max(m_placedMost, int(window->plate().volumes.size()) - 1);

@@ -144,19 +144,6 @@ QString attributeTag(const QTemporaryDir& dir)
     return path;
 }
 
-// `count` small cubes of one AMF file, in a grid.
-QString objects(const QTemporaryDir& dir, int count)
-{
-    std::vector<Box> boxes;
-    for (int i = 0; i < count; ++i) {
-        const double x = (i % 60) * 3.0, y = (i / 60) * 3.0;
-        boxes.push_back({{x, y, 0}, {x + 2.0, y + 2.0, 2.0 + (i % 3)}});
-    }
-    const QString path = dir.filePath(QStringLiteral("objects%1.amf").arg(count));
-    testsupport::writeFile(path, amf(boxes));
-    return path;
-}
-
 QString threeThousand(const QTemporaryDir& dir) { return objects(dir, 3000); }
 
 enum class Pointer { OverThePlate, OffTheWindow };
@@ -177,20 +164,6 @@ protected:
         window->setLoadHold({});
         WindowTest::TearDown();
     }
-    QVector3D position(int i) const
-    {
-        const qglviewer::Vec p = part<Viewer>(*window, "viewer")->getVolume(i)->getFrame().position();
-        return QVector3D(float(p.x), float(p.y), float(p.z));
-    }
-    std::vector<QVector3D> positions() const
-    {
-        std::vector<QVector3D> all;
-        for (int i = 0; i < count(); ++i)
-            all.push_back(position(i));
-        return all;
-    }
-    int count() const { return int(window->plate().volumes.size()); }
-    const zoltVolume& model(int i) const { return *std::next(window->plate().volumes.begin(), i); }
     QProgressDialog* shownProgress() const
     {
         for (QProgressDialog* dialog : window->findChildren<QProgressDialog*>())

@@ -102,6 +102,19 @@ inline std::string amf(const std::vector<Box>& objects, int volumes = 1)
     return out + "</amf>\n";
 }
 
+// `count` small boxes as the objects of one AMF file in `dir`, in a grid.
+inline QString objects(const QTemporaryDir& dir, int count)
+{
+    std::vector<Box> boxes;
+    for (int i = 0; i < count; ++i) {
+        const double x = (i % 60) * 3.0, y = (i / 60) * 3.0;
+        boxes.push_back({{x, y, 0}, {x + 2.0, y + 2.0, 2.0 + (i % 3)}});
+    }
+    const QString path = dir.filePath(QStringLiteral("objects%1.amf").arg(count));
+    testsupport::writeFile(path, amf(boxes));
+    return path;
+}
+
 // A box straight into a model record (no file), bound to its display instance.
 inline void buildBox(zoltVolume& model, const Box& b)
 {

@@ -145,13 +145,6 @@ protected:
         view->update();
         ASSERT_TRUE(drawn.wait(60000));
     }
-    QVector3D position(int i) const
-    {
-        const qglviewer::Vec p = part<Viewer>(*window, "viewer")->getVolume(i)->getFrame().position();
-        return QVector3D(float(p.x), float(p.y), float(p.z));
-    }
-    int count() const { return int(window->plate().volumes.size()); }
-    const zoltVolume& model(int i) const { return *std::next(window->plate().volumes.begin(), i); }
     bool load(const QString& path)
     {
         testing::internal::CaptureStdout();

@@ -141,17 +141,7 @@ protected:
         window->setLoadHold({});
         WindowTest::TearDown();
     }
-    int count() const { return int(window->plate().volumes.size()); }
     Viewer* viewer() const { return part<Viewer>(*window, "viewer"); }
-    std::vector<QVector3D> positions() const
-    {
-        std::vector<QVector3D> all;
-        for (int i = 0; i < count(); ++i) {
-            const qglviewer::Vec p = viewer()->getVolume(i)->getFrame().position();
-            all.emplace_back(float(p.x), float(p.y), float(p.z));
-        }
-        return all;
-    }
     QProgressDialog* progress() const
     {
         const auto dialogs = window->findChildren<QProgressDialog*>();
@@ -251,25 +241,14 @@ struct MomentCase {
 
 void PrintTo(const MomentCase& c, std::ostream* os) { *os << c.name; }
 
-// Twenty small cubes in one file: placing has twenty turns.
-QString twentyObjects(const QTemporaryDir& dir)
-{
-    std::vector<Box> boxes;
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 5; ++column)
-            boxes.push_back({{column * 4.0, row * 4.0, 0}, {column * 4.0 + 3.0, row * 4.0 + 3.0, 3.0 + row}});
-    const QString path = dir.filePath(QStringLiteral("twenty.amf"));
-    testsupport::writeFile(path, amf(boxes));
-    return path;
-}
-
 class LoadingMessageMoment : public ModalDuringStage, public ::testing::WithParamInterface<MomentCase> {};
 
 TEST_P(LoadingMessageMoment, AnsweredWithOneClickAndTheLoadEndsUnchanged)
 {
     const MomentCase& c = GetParam();
     const QString kept = writeCube(dir, "kept.stl", 20.0);
-    const QString twenty = twentyObjects(dir);
+    // Placing has twenty turns.
+    const QString twenty = objects(dir, 20);
     ASSERT_TRUE(loadQuietly(kept));
     const RealMessages real(&presenter);
 

@@ -1,11 +1,14 @@
 #pragma once
 // A fresh settings store and a recording presenter around each window test.
+#include "common/FormPart.h"
 #include "common/RecordingPresenter.h"
 #include "common/TestSupport.h"
 #include "dialogs/commonDialog.h"
 #include "mainwindow/morvaP.h"
 #include "profiles/PathFinder.h"
 #include "settings_dialogs/ProfileActions.h"
+#include "viewer/VboVolume.h"
+#include "viewer/Viewer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,10 +24,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QVector3D>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace windowtest {
 
@@ -102,6 +108,22 @@ protected:
         const bool sliced = window->Slice();
         testing::internal::GetCapturedStdout();
         return sliced;
+    }
+
+    // The plate: how many models, one of them, where each stands in the view.
+    int count() const { return int(window->plate().volumes.size()); }
+    const zoltVolume& model(int i) const { return *std::next(window->plate().volumes.begin(), i); }
+    QVector3D position(int i) const
+    {
+        const qglviewer::Vec p = part<Viewer>(*window, "viewer")->getVolume(i)->getFrame().position();
+        return QVector3D(float(p.x), float(p.y), float(p.z));
+    }
+    std::vector<QVector3D> positions() const
+    {
+        std::vector<QVector3D> all;
+        for (int i = 0; i < count(); ++i)
+            all.push_back(position(i));
+        return all;
     }
 
     RecordingPresenter presenter;
