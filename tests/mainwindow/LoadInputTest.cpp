@@ -129,6 +129,49 @@ private:
 
 constexpr xcb_keysym_t kEscape = 0xff1b;
 
+// Escape pressed by a user of its own at a moment to come, from a thread of
+// its own so the window's thread is free meanwhile, then our mark behind it
+// to the window: what the X server gave the keyboard to at the key is noted.
+class DelayedEscape {
+public:
+    ~DelayedEscape() { join(); }
+
+    // `waitForKeyboard`: the key waits while the keyboard rests on the root
+    // window (ten seconds at most; a key sent then is lost, as a user's).
+    void start(std::chrono::milliseconds delay, xcb_window_t window, bool waitForKeyboard)
+    {
+        const auto at = std::chrono::steady_clock::now() + delay;
+        m_thread = std::thread([this, at, window, waitForKeyboard] {
+            XUser key;
+            std::this_thread::sleep_until(at);
+            const auto due = std::chrono::steady_clock::now();
+            if (waitForKeyboard) {
+                const auto until = due + std::chrono::seconds(10);
+                while (key.focus() == key.root() && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            waitedMs = int(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - due).count());
+            focusAtKey = key.focus();
+            key.pressKey(kEscape);
+            sent = true;
+            key.mark(window);
+        });
+    }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::atomic<bool> sent {false};
+    std::atomic<xcb_window_t> focusAtKey {XCB_NONE};
+    std::atomic<int> waitedMs {0}; // past its moment, waiting for the keyboard
+
+private:
+    std::thread m_thread;
+};
+
 // One start tag of 200,000 attributes, then a cube: the parser checks the
 // attributes against each other in one call of minutes.
 QString attributeTag(const QTemporaryDir& dir)
@@ -231,10 +274,7 @@ TEST_P(EscapeAfterOpen, CancelsTheLoadAndKeepsThePlate)
     ASSERT_NO_FATAL_FAILURE(putPointer(user, c.pointer));
 
     const xcb_window_t windowId = xcb_window_t(window->winId());
-    std::thread sender;
-    std::atomic<bool> sent {false};
-    std::atomic<xcb_window_t> focusAtKey {XCB_NONE};
-    std::atomic<int> waitedMs {0};
+    DelayedEscape escape;
     bool answered = false;
     QTimer open;
     QObject::connect(&open, &QTimer::timeout, [&] {
@@ -257,29 +297,11 @@ TEST_P(EscapeAfterOpen, CancelsTheLoadAndKeepsThePlate)
         };
         auto* gone = new Gone;
         gone->setParent(files);
+        // Off the window the key reaches us only once the keyboard is the
+        // window's again: waited for, so the row does not hang on how soon
+        // the window's thread gets to it.
         gone->gone = [&] {
-            const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.delayMs);
-            sender = std::thread([&, at] {
-                XUser key;
-                std::this_thread::sleep_until(at);
-                // Off the window the key reaches us only once the keyboard
-                // is the window's again: waited for, so the row does not
-                // hang on how soon the window's thread gets to it. A key
-                // sent after ten seconds without it is lost, as a user's.
-                const auto due = std::chrono::steady_clock::now();
-                if (c.pointer == Pointer::OffTheWindow) {
-                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                    while (key.focus() == key.root() && std::chrono::steady_clock::now() < until)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                }
-                waitedMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - due)
-                                   .count());
-                focusAtKey = key.focus();
-                key.pressKey(kEscape);
-                sent = true;
-                key.mark(windowId);
-            });
+            escape.start(std::chrono::milliseconds(c.delayMs), windowId, c.pointer == Pointer::OffTheWindow);
         };
         files->installEventFilter(gone);
         windowinput::keyThroughWindow(files, Qt::Key_Return);
@@ -289,16 +311,15 @@ TEST_P(EscapeAfterOpen, CancelsTheLoadAndKeepsThePlate)
     windowinput::clickThroughWindow(part<QPushButton>(*window, "loadIcon"));
     testing::internal::GetCapturedStdout();
     open.stop();
-    if (sender.joinable())
-        sender.join();
+    escape.join();
 
     ASSERT_TRUE(answered) << "no Open dialog";
-    ASSERT_TRUE(sent) << "the key was never sent";
+    ASSERT_TRUE(escape.sent) << "the key was never sent";
     EXPECT_TRUE(QTest::qWaitFor([&mark] { return mark.seen; }, 60000)) << "the key never came";
-    const xcb_window_t focus = focusAtKey;
+    const xcb_window_t focus = escape.focusAtKey;
     std::printf("%s: the keyboard at the key was %s (key %d ms past its time)\n", c.name,
                 focus == windowId ? "the window's" : focus == user.root() ? "the root window's" : "elsewhere",
-                waitedMs.load());
+                escape.waitedMs.load());
     expectPlateKept();
 }
 
@@ -352,9 +373,7 @@ TEST_P(EscapeAfterRead, CancelsTheLoadAndKeepsThePlate)
     guard.start();
     const auto guarding = [&guard] { return guard.elapsed() < 60000; };
     bool readEnded = false, dialogHadKeyboard = false;
-    std::thread sender;
-    std::atomic<bool> sent {false};
-    std::atomic<xcb_window_t> focusAtKey {XCB_NONE};
+    DelayedEscape escape;
     window->setLoadHold([&] {
         if (readEnded)
             return !mark.seen && guarding();
@@ -364,29 +383,20 @@ TEST_P(EscapeAfterRead, CancelsTheLoadAndKeepsThePlate)
             return true;
         // The read ends as this returns.
         readEnded = true;
-        const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.delayMs);
-        sender = std::thread([&, at] {
-            XUser key;
-            std::this_thread::sleep_until(at);
-            focusAtKey = key.focus();
-            key.pressKey(kEscape);
-            sent = true;
-            key.mark(windowId);
-        });
+        escape.start(std::chrono::milliseconds(c.delayMs), windowId, false);
         return false;
     });
     testing::internal::CaptureStdout();
     const bool loaded = window->loadModelFile(path);
     testing::internal::GetCapturedStdout();
-    if (sender.joinable())
-        sender.join();
+    escape.join();
     window->setLoadHold({});
 
     ASSERT_TRUE(readEnded);
     EXPECT_TRUE(dialogHadKeyboard) << "the read's dialog never had the keyboard";
-    ASSERT_TRUE(sent) << "the key was never sent";
+    ASSERT_TRUE(escape.sent) << "the key was never sent";
     EXPECT_TRUE(QTest::qWaitFor([&mark] { return mark.seen; }, 60000)) << "the key never came";
-    const xcb_window_t focus = focusAtKey;
+    const xcb_window_t focus = escape.focusAtKey;
     std::printf("%s: the keyboard at the key was %s\n", c.name,
                 focus == windowId ? "the window's" : focus == user.root() ? "the root window's" : "elsewhere");
     EXPECT_FALSE(loaded) << "the models were placed";
