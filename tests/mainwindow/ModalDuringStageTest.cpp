@@ -50,6 +50,7 @@ public:
     bool closedByClick = false;
     bool onTopAtClick = false;          // no other window over it as OK was clicked
     bool progressShownOverIt = false;   // a progress dialog showed while it was up
+    bool progressUpAtShow = false;      // a progress dialog was up as it showed
     QRect boxOnScreen;                  // where it stood as OK was clicked
     QString text;                       // what it said as OK was clicked
     std::function<void()> atClick;      // what the test looks at just before the click
@@ -67,6 +68,8 @@ private:
             return;
         ++shown;
         m_box = box;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            progressUpAtShow = progressUpAtShow || (qobject_cast<QProgressDialog*>(top) && top->isVisible());
         QTimer::singleShot(m_afterMs(), this, [this] { click(); });
     }
     void click()
@@ -203,16 +206,18 @@ TEST_F(ModalDuringStage, SizeQuestionLateInPlacingAnsweredQuickly)
     testsupport::writeFile(path, amf({{{0, 0, 0}, {20, 20, 20}}, {{0, 0, 0}, {600, 600, 600}}}));
     const RealMessages real(&presenter);
     BoxAnswerer answer([] { return 200; });
+    // Timed from placing's first step, just after its dialog is made.
     QElapsedTimer placing;
     window->setLoadHold([&] {
-        if (count() != 1)
-            return false;
         if (!placing.isValid())
             placing.start();
-        return placing.elapsed() < 380;
+        return count() == 1 && placing.elapsed() < 380;
     });
     loadThroughOpenDialog(path);
     window->setLoadHold({});
+    // Where placing the small model took most of the half second, the
+    // question comes over the dialog, as in the rows answered later.
+    std::printf("placing's dialog %s when the question came\n", answer.progressUpAtShow ? "was up" : "was not yet up");
 
     EXPECT_EQ(answer.shown, 1);
     EXPECT_TRUE(answer.onTopAtClick) << "another window was over the question";
