@@ -386,9 +386,7 @@ TEST_P(EscapeAfterRead, CancelsTheLoadAndKeepsThePlate)
         escape.start(std::chrono::milliseconds(c.delayMs), windowId, false);
         return false;
     });
-    testing::internal::CaptureStdout();
-    const bool loaded = window->loadModelFile(path);
-    testing::internal::GetCapturedStdout();
+    const bool loaded = loadQuietly(path);
     escape.join();
     window->setLoadHold({});
 
@@ -440,9 +438,7 @@ protected:
                 return false;
             return hold() && guard.elapsed() < 60000;
         });
-        testing::internal::CaptureStdout();
-        const bool loaded = window->loadModelFile(path);
-        testing::internal::GetCapturedStdout();
+        const bool loaded = loadQuietly(path);
         window->setLoadHold({});
         return loaded;
     }
@@ -563,9 +559,7 @@ TEST_F(LoadInput, EscapeWhilePlacingBeforeItsDialogCancelsThePlacing)
         user.mark(xcb_window_t(window->winId()));
     });
     press.start(1);
-    testing::internal::CaptureStdout();
-    const bool loaded = window->loadModelFile(path);
-    testing::internal::GetCapturedStdout();
+    const bool loaded = loadQuietly(path);
     press.stop();
     window->setLoadHold({});
     if (showAfter.isNull())
@@ -605,9 +599,7 @@ TEST_F(LoadInput, EscapeInTheToolWindowCancelsTheLoad)
         user.pressKey(kEscape);
         user.mark(xcb_window_t(window->winId()));
     });
-    testing::internal::CaptureStdout();
-    const bool loaded = window->loadModelFile(path);
-    testing::internal::GetCapturedStdout();
+    const bool loaded = loadQuietly(path);
     window->setLoadHold({});
 
     ASSERT_TRUE(sent);
@@ -684,9 +676,7 @@ TEST_P(WhileLoading, IsToldAndTheLoadEndsUnchanged)
         }
     });
     act.start(10);
-    testing::internal::CaptureStdout();
-    const bool loaded = window->loadModelFile(twenty);
-    testing::internal::GetCapturedStdout();
+    const bool loaded = loadQuietly(twenty);
     act.stop();
     window->setLoadHold({});
 
@@ -761,9 +751,7 @@ TEST_P(LoadingMessage, InTheRealDialog)
         QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window->windowHandle(), &drop);
     });
-    testing::internal::CaptureStdout();
-    const bool loaded = window->loadModelFile(dir.filePath("kept.stl"));
-    testing::internal::GetCapturedStdout();
+    const bool loaded = loadQuietly(dir.filePath("kept.stl"));
     watch.stop();
     setMessagePresenter(&presenter);
     EXPECT_TRUE(dropped);
