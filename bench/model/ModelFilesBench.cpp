@@ -227,9 +227,11 @@ void BM_LoadZippedAmf(benchmark::State& state)
     load(state, "amf");
 }
 
-// The loading sphere as binary STL, or as AMF (plain or zipped) in the
-// layout the program writes, its vertices numbered as the triangles first
-// use them and their coordinates the STL's.
+// The loading sphere as binary STL, or as AMF (plain or zipped) laid out as
+// the program writes one, its vertices numbered as the triangles first use
+// them; its coordinates are the STL's exactly (the shortest text that reads
+// back as each), where the program writes six decimals, so both load into
+// one mesh and slice to one G-code.
 std::string sphereFile(int64_t wanted, const std::string& kind)
 {
     static std::map<std::pair<int64_t, std::string>, std::string> made;
