@@ -261,7 +261,6 @@ TEST_P(LoadingMessageMoment, AnsweredWithOneClickAndTheLoadEndsUnchanged)
     // dialog has shown after it: no row depends on how fast the machine reads or places.
     bool released = false;
     const auto stageNow = [this] { return count() > 1 ? Stage::Placing : Stage::Read; };
-    window->setLoadHold([&] { return !released && stageNow() == c.stage; });
 
     QElapsedTimer sinceAct;
     BoxAnswerer answer([&] {
@@ -286,8 +285,7 @@ TEST_P(LoadingMessageMoment, AnsweredWithOneClickAndTheLoadEndsUnchanged)
         });
         look->start(10);
     };
-    QTimer act;
-    QObject::connect(&act, &QTimer::timeout, [&] {
+    const auto tryAct = [&] {
         QProgressDialog* dialog = progress();
         if (acted || !dialog || stageNow() != c.stage)
             return;
@@ -302,6 +300,20 @@ TEST_P(LoadingMessageMoment, AnsweredWithOneClickAndTheLoadEndsUnchanged)
             released = released || !boxExpected;
         } else
             windowinput::clickThroughXServer(part<QPushButton>(*window, "loadIcon"));
+    };
+    // Before the dialog is due the user acts at the stage's first look, right
+    // after its dialog is made, with no turn of the event loop between: on a
+    // machine however busy, the act comes before the dialog can map. Once
+    // the dialog has mapped, at the next tick.
+    window->setLoadHold([&] {
+        if (c.moment != Moment::After)
+            tryAct();
+        return !released && stageNow() == c.stage;
+    });
+    QTimer act;
+    QObject::connect(&act, &QTimer::timeout, [&] {
+        if (c.moment == Moment::After)
+            tryAct();
     });
     act.start(5);
     // A guard against a hang only.
