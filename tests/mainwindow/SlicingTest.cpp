@@ -10,6 +10,7 @@
 #include "common/WindowInput.h"
 #include "common/FullFolder.h"
 #include "dialogs/GuiWait.h"
+#include "dialogs/PacedProgressDialog.h"
 #include "viewer/VboVolume.h"
 
 #include "job/GCodeFile.h"
@@ -262,14 +263,23 @@ TEST_F(Slicing, TheSamePlateIsNeitherCarriedNorDrawnAgainAMovedOneIs)
 
 // The window paints and its timers fire while a slice runs, under the
 // slice's progress dialog, which shows how far the slice has come. The slice
-// is held twice on its worker: once so that the step after the hold reaches
-// the dialog, once while the window is looked at.
+// is held on its worker at its steps: first until the dialog is up, then at
+// each later step until the window has painted and the dialog shows a value
+// above 0. The dialog takes a value only a pace after the one before, so a
+// hold that ends without one lasts that pace past the last value the window
+// was sent: the step after it is taken, however busy the machine.
 TEST_F(Slicing, TheWindowStaysLiveWhileItSlices)
 {
     load(cube("cube.stl", 30.0));
-    SliceHold hold(window->processor(), 2);
-    int ticks[3] = {0, 0, 0}; // timer ticks while running, in the first and in the second hold
-    int ticksShown = 0;       // in the first hold, with the dialog shown
+    // A layer stage reports some thirty steps of this cube: the value shows
+    // within the first stage's holds, the rest are spare.
+    constexpr int kHolds = 40;
+    SliceHold hold(window->processor(), kHolds);
+    int ticksFirst = 0; // timer ticks in the first hold
+    int ticksShown = 0; // of them, with the dialog shown
+    int ticksHeld = 0;  // in the current later hold
+    int lastHold = 0;   // the hold the last tick saw
+    int laterHolds = 0;
     int paints = 0;
     int shownValue = -1;
     struct PaintCounter : QObject {
@@ -282,36 +292,65 @@ TEST_F(Slicing, TheWindowStaysLiveWhileItSlices)
     } counter;
     counter.count = &paints;
     window->installEventFilter(&counter);
+    // Whatever the worker sent before a hold has reached the window once an
+    // event posted at the hold has run: the window's thread takes its posted
+    // events in order. Posted to this object, none runs after the test.
+    QObject marks;
+    bool sentReached = false;
+    QElapsedTimer sinceReached;
+    const int paceMs = PacedProgressDialog::windowPace().stepMs;
     // Should a hold never end as planned, the test fails rather than wait it out.
     constexpr int kGiveUp = 500;
     QTimer during;
     during.setInterval(10);
     QObject::connect(&during, &QTimer::timeout, [&] {
         const int held = hold.holding();
-        ++ticks[held];
+        if (held == 0)
+            return;
         QProgressDialog* shown = nullptr;
         for (QProgressDialog* d : window->findChildren<QProgressDialog*>())
             shown = d->isVisible() ? d : shown;
+        const bool newHold = held != lastHold;
+        lastHold = held;
         if (held == 1) {
             // The dialog's own first step is over by its second tick shown.
+            ++ticksFirst;
             ticksShown += shown ? 1 : 0;
-            if ((ticks[1] >= 3 && ticksShown >= 2) || ticks[1] >= kGiveUp)
+            if ((ticksFirst >= 3 && ticksShown >= 2) || ticksFirst >= kGiveUp)
                 hold.release();
-        } else if (held == 2) {
-            if (ticks[2] == 1) {
-                paints = 0;
-                window->update();
-            } else if ((paints > 0 && shown) || ticks[2] >= kGiveUp) {
-                if (shown) {
-                    shownValue = shown->value();
-                    QPixmap picture = window->grab();
-                    QPainter painter(&picture);
-                    painter.drawPixmap(shown->geometry().topLeft() - window->geometry().topLeft(), shown->grab());
-                    painter.end();
-                    testsupport::saveShot(picture, "during_slice", "slicing");
-                }
-                hold.release();
-            }
+            return;
+        }
+        if (shownValue >= 0) {
+            hold.release(); // looked at: the slice runs on
+            return;
+        }
+        if (newHold) {
+            ++laterHolds;
+            ticksHeld = 0;
+            paints = 0;
+            window->update();
+            sentReached = false;
+            QMetaObject::invokeMethod(
+                &marks,
+                [&, held] {
+                    if (lastHold == held) {
+                        sentReached = true;
+                        sinceReached.start();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        ++ticksHeld;
+        if (shown && paints > 0 && shown->value() > 0) {
+            shownValue = shown->value();
+            QPixmap picture = window->grab();
+            QPainter painter(&picture);
+            painter.drawPixmap(shown->geometry().topLeft() - window->geometry().topLeft(), shown->grab());
+            painter.end();
+            testsupport::saveShot(picture, "during_slice", "slicing");
+            hold.release();
+        } else if ((sentReached && sinceReached.elapsed() > paceMs) || ticksHeld >= kGiveUp) {
+            hold.release();
         }
     });
     during.start();
@@ -319,9 +358,9 @@ TEST_F(Slicing, TheWindowStaysLiveWhileItSlices)
     during.stop();
     window->removeEventFilter(&counter);
     EXPECT_GE(ticksShown, 2) << "no progress dialog while the slice was held";
-    EXPECT_GE(ticks[2], 2) << "the slice was not held a second time";
+    EXPECT_GE(laterHolds, 1) << "the slice was not held after its dialog was up";
     EXPECT_GT(paints, 0) << "the window did not paint while the slice was held";
-    EXPECT_GT(shownValue, 0) << "the progress dialog never showed a value";
+    EXPECT_GT(shownValue, 0) << "the progress dialog never showed a value in " << laterHolds << " holds";
 }
 
 // While a slice runs, asking again changes nothing and the user's clicks and
