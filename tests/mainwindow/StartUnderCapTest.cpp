@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 #include <xcb/xcb.h>
@@ -42,6 +43,7 @@ public:
         m_delete = atom("WM_DELETE_WINDOW");
         m_name = atom("_NET_WM_NAME");
         m_utf8 = atom("UTF8_STRING");
+        m_ping = atom("_NET_WM_PING");
     }
     ~Display() { xcb_disconnect(m_connection); }
     Display(const Display&) = delete;
@@ -82,6 +84,40 @@ public:
         sync();
     }
 
+    // Whether the program has answered two pings to the window, one after
+    // the other: it has then handled every event the window had before
+    // them, its first expose with them, and what it drew for them is on
+    // the server. The first may be answered in the same turn of its event
+    // loop that has yet to draw. `waiting` is called as the answer is
+    // awaited, and ends the wait by returning false.
+    bool answers(xcb_window_t window, const std::function<bool()>& waiting)
+    {
+        // The answer goes to the root's window manager alone: the test is
+        // one while it waits, and maps and moves what the program asks meanwhile.
+        if (!manageRoot(true))
+            return false;
+        bool answered = true;
+        for (int round = 0; round < 2 && answered; ++round) {
+            const uint32_t stamp = ++m_pings;
+            windowinput::sendClientMessage(m_connection, window, m_protocols, m_ping, stamp);
+            xcb_flush(m_connection);
+            answered = false;
+            while (!answered) {
+                xcb_generic_event_t* event = xcb_poll_for_event(m_connection);
+                if (!event) {
+                    if (xcb_connection_has_error(m_connection) || !waiting())
+                        break;
+                    continue;
+                }
+                answered = isPong(event, stamp);
+                grantRequest(event);
+                std::free(event);
+            }
+        }
+        manageRoot(false);
+        return answered;
+    }
+
     // The window's title.
     QString title(xcb_window_t window)
     {
@@ -114,6 +150,58 @@ public:
     }
 
 private:
+    // Holds the root's redirect (a window manager's) or gives it up.
+    bool manageRoot(bool manage)
+    {
+        const uint32_t mask =
+            manage ? XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT : XCB_EVENT_MASK_NO_EVENT;
+        xcb_generic_error_t* error = xcb_request_check(
+            m_connection, xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &mask));
+        std::free(error);
+        return !error;
+    }
+
+    bool isPong(const xcb_generic_event_t* event, uint32_t stamp) const
+    {
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        return message->type == m_protocols && message->data.data32[0] == m_ping && message->data.data32[1] == stamp;
+    }
+
+    // What the program asked while the test held the redirect, done as asked.
+    void grantRequest(const xcb_generic_event_t* event)
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_MAP_REQUEST:
+            xcb_map_window(m_connection, reinterpret_cast<const xcb_map_request_event_t*>(event)->window);
+            break;
+        case XCB_CONFIGURE_REQUEST: {
+            const auto* asked = reinterpret_cast<const xcb_configure_request_event_t*>(event);
+            const uint16_t fields[] = {XCB_CONFIG_WINDOW_X, XCB_CONFIG_WINDOW_Y, XCB_CONFIG_WINDOW_WIDTH,
+                                       XCB_CONFIG_WINDOW_HEIGHT, XCB_CONFIG_WINDOW_BORDER_WIDTH,
+                                       XCB_CONFIG_WINDOW_SIBLING, XCB_CONFIG_WINDOW_STACK_MODE};
+            const uint32_t given[] = {uint32_t(asked->x), uint32_t(asked->y), asked->width, asked->height,
+                                      asked->border_width, asked->sibling, asked->stack_mode};
+            uint32_t values[7];
+            int count = 0;
+            for (int i = 0; i < 7; ++i)
+                if (asked->value_mask & fields[i])
+                    values[count++] = given[i];
+            xcb_configure_window(m_connection, asked->window, asked->value_mask & 0x7f, values);
+            break;
+        }
+        case XCB_CIRCULATE_REQUEST: {
+            const auto* asked = reinterpret_cast<const xcb_circulate_request_event_t*>(event);
+            xcb_circulate_window(m_connection, asked->place, asked->window);
+            break;
+        }
+        default:
+            return;
+        }
+        xcb_flush(m_connection);
+    }
+
     xcb_atom_t atom(const char* name)
     {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -139,7 +227,8 @@ private:
 
     xcb_connection_t* m_connection;
     xcb_window_t m_root = 0;
-    xcb_atom_t m_pid = 0, m_protocols = 0, m_delete = 0, m_name = 0, m_utf8 = 0;
+    xcb_atom_t m_pid = 0, m_protocols = 0, m_delete = 0, m_name = 0, m_utf8 = 0, m_ping = 0;
+    uint32_t m_pings = 0;
 };
 
 // The fonts as the system has them, with the cache a scan under the cap
@@ -177,7 +266,7 @@ struct Start {
     bool opened = false;  // its main window was shown
     bool told = false;    // its message on standard error
     bool boxShown = false; // the message in a box too
-    bool blackShown = false; // a window or box that stayed black
+    bool blackShown = false; // a window or box drawn black
     bool loadClicked = false;
     QString afterLoad; // the title of the window the Load click opened
     QByteArray err;
@@ -249,7 +338,7 @@ Start startProgram(qint64 capKiB, const char* language, const QString& shot, con
     xcb_window_t window = 0; // the main window, once it is shown
     bool shotTaken = false;
     bool okNext = false;
-    QElapsedTimer clock, sinceAsked, shownFor, blackFor, sinceLoad;
+    QElapsedTimer clock, sinceAsked, shownFor;
     clock.start();
     // Only ends a hang: a start takes seconds, a loaded machine's much longer.
     while (program.state() != QProcess::NotRunning && clock.elapsed() < 240000) {
@@ -265,9 +354,6 @@ Start startProgram(qint64 capKiB, const char* language, const QString& shot, con
             shownFor.start();
         if (!start.told && !window)
             window = shown.front();
-        // Drawn by now, as the user sees it.
-        if (!shotTaken && shownFor.elapsed() > 1000)
-            shotTaken = testsupport::saveShot(QGuiApplication::primaryScreen()->grabWindow(0), shot, "mainwindow");
         if (shownFor.elapsed() < 1000 || (sinceAsked.isValid() && sinceAsked.elapsed() < 1000))
             continue;
         // A message over the window (the question before closing, or the
@@ -277,16 +363,21 @@ Start startProgram(qint64 capKiB, const char* language, const QString& shot, con
         for (xcb_window_t w : shown)
             if (w != window)
                 other = w;
-        // Only a window that stays black is the fault, not a slow first frame.
-        if (allBlack(other ? other : window)) {
-            if (!blackFor.isValid())
-                blackFor.start();
-            if (blackFor.elapsed() < 30000)
-                continue;
-            start.blackShown = true;
-        } else {
-            blackFor.invalidate();
-        }
+        // Looked at once the program has drawn it, however long its first
+        // frame takes on a loaded machine: black then, it stays black.
+        const xcb_window_t front = other ? other : window;
+        const bool drawn = display.answers(front, [&] {
+            program.waitForFinished(50);
+            start.err += program.readAllStandardError();
+            return program.state() != QProcess::NotRunning && clock.elapsed() < 240000;
+        });
+        // A window it opened meanwhile (the Load click's) is looked at next, drawn too.
+        if (!drawn || display.shownWindowsOf(pid) != shown)
+            continue;
+        // As the user sees it.
+        if (!shotTaken)
+            shotTaken = testsupport::saveShot(QGuiApplication::primaryScreen()->grabWindow(0), shot, "mainwindow");
+        start.blackShown = start.blackShown || allBlack(front);
         if (other && start.loadClicked && start.afterLoad.isNull()) {
             // What the Load click opened: the Open dialog is closed by its
             // frame, a message is answered with OK.
@@ -303,13 +394,9 @@ Start startProgram(qint64 capKiB, const char* language, const QString& shot, con
                                   "mainwindow");
             display.clickAt(window, kLoadX, kLoadY);
             start.loadClicked = true;
-            sinceLoad.start();
             sinceAsked.start();
             continue;
         }
-        // The dialog may take long to come on a loaded machine.
-        if (!other && start.loadClicked && start.afterLoad.isNull() && sinceLoad.elapsed() < 60000)
-            continue;
         if (other) {
             // OK of a message, else Yes of the question before closing, in turns.
             const bool ok = start.told || okNext;
