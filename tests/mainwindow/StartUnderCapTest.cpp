@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -114,7 +115,13 @@ public:
                 std::free(event);
             }
         }
+        // What was asked until the redirect went (its end is a round trip)
+        // is in the queue, and still done.
         manageRoot(false);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            grantRequest(event);
+            std::free(event);
+        }
         return answered;
     }
 
@@ -366,11 +373,15 @@ Start startProgram(qint64 capKiB, const char* language, const QString& shot, con
         // Looked at once the program has drawn it, however long its first
         // frame takes on a loaded machine: black then, it stays black.
         const xcb_window_t front = other ? other : window;
+        // A window gone meanwhile answers nothing: the wait ends with it.
         const bool drawn = display.answers(front, [&] {
             program.waitForFinished(50);
             start.err += program.readAllStandardError();
-            return program.state() != QProcess::NotRunning && clock.elapsed() < 240000;
+            const std::vector<xcb_window_t> now = display.shownWindowsOf(pid);
+            return program.state() != QProcess::NotRunning && clock.elapsed() < 240000
+                && std::find(now.begin(), now.end(), front) != now.end();
         });
+        start.told = start.told || start.err.contains(kCannotStart);
         // A window it opened meanwhile (the Load click's) is looked at next, drawn too.
         if (!drawn || display.shownWindowsOf(pid) != shown)
             continue;
