@@ -2,6 +2,7 @@
 
 #include "engine/TeamThread.h"
 #include "model/ModelIO.h"
+#include "model/RefusalWords.h"
 #include "model/VolumeDisplay.h"
 
 #include <functional>
@@ -328,7 +329,8 @@ void ModelRead::run(const std::shared_ptr<Shared>& shared, const QByteArray& pat
     } catch (const std::exception& e) {
         std::vector<zoltVolume>().swap(models);
         outcome = Outcome::Failed;
-        reason = e.what();
+        reason = modelwords::readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file could not be read (libstdc++: %1)"),
+                                        {QString::fromLocal8Bit(e.what())});
     }
     if (outcome != Outcome::Read)
         std::vector<zoltVolume>().swap(models);

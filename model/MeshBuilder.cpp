@@ -3,6 +3,7 @@
 #include "model/FaceLinker.h"
 #include "model/HugePages.h"
 #include "model/ModelIO.h"
+#include "model/RefusalWords.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -460,7 +461,7 @@ bool ModelIO::finish()
 
     zoltVolume* model = currentVolume;
     if (!model) {
-        setFailure("no model to build", true);
+        setFailure(modelwords::readerSaid(QT_TRANSLATE_NOOP("ModelReader", "no model to build")), true);
         return false;
     }
     const size_t count = model->faces.size();
@@ -484,7 +485,7 @@ bool ModelIO::finish()
         return false;
     emitProgressAtLeast(progressMaximum);
     if (model->vertices.empty() || model->faces.empty()) {
-        setFailure("no triangle found", false);
+        setFailure(modelwords::readerSaid(QT_TRANSLATE_NOOP("ModelReader", "no triangle found")), false);
         return false;
     }
     return true;

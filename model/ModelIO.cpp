@@ -3,6 +3,7 @@
 #include "engine/RegionFailure.h"
 #include "model/HugePages.h"
 #include "model/ModelIO.h"
+#include "model/RefusalWords.h"
 #include "profiles/RegularFile.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using modelwords::readerSaid;
 
 namespace {
 // One row per model format; later formats add a row here.
@@ -35,6 +38,28 @@ const char* extensionOf(const char* path)
 {
     const char* dot = std::strrchr(path, '.');
     return dot ? dot : "";
+}
+
+// Why the file cannot be opened, for the user: what stands at the path in
+// the program's own words, what the system said of the open after its name.
+std::string openRefusal(const char* path, const std::string& systemWords)
+{
+    struct stat st {};
+    if (!path || !*path)
+        return readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file cannot be opened: no file name"));
+    if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode))
+            return readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file cannot be opened: it is a folder, not a regular file"));
+        if (S_ISFIFO(st.st_mode))
+            return readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file cannot be opened: it is a named pipe, not a regular file"));
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            return readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file cannot be opened: it is a device, not a regular file"));
+        if (S_ISSOCK(st.st_mode))
+            return readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file cannot be opened: it is a socket, not a regular file"));
+        return readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file cannot be opened: it is something else, not a regular file"));
+    }
+    return readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file cannot be opened: %1"),
+                      {QString::fromLocal8Bit(systemWords.c_str())});
 }
 } // namespace
 
@@ -66,7 +91,7 @@ bool ModelIO::stopAsked()
 {
     if (!cancelRequested)
         return false;
-    setFailure("loading cancelled", true);
+    setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "loading cancelled")), true);
     return true;
 }
 
@@ -107,11 +132,42 @@ void ModelIO::updateReadProgress(qint64 position)
     }
 }
 
+std::string ModelIO::cornerRefusal(CornerPlace place, int64_t number)
+{
+    const QString n = QString::number(number);
+    switch (place) {
+    case CornerPlace::Line:
+        return readerSaid(QT_TRANSLATE_NOOP("ModelReader", "coordinate not finite or too large (line %1)"), {n});
+    case CornerPlace::Triangle:
+        return readerSaid(QT_TRANSLATE_NOOP("ModelReader", "coordinate not finite or too large (triangle %1)"), {n});
+    case CornerPlace::Vertex:
+        break;
+    }
+    return readerSaid(QT_TRANSLATE_NOOP("ModelReader", "coordinate not finite or too large (vertex %1)"), {n});
+}
+
+bool ModelIO::acceptPoint(const FPoint3& p, CornerPlace place, int64_t number)
+{
+    if (micrometresFit(p))
+        return true;
+    setFailure(cornerRefusal(place, number), true);
+    return false;
+}
+
 bool ModelIO::acceptPoint(const FPoint3& p, const char* where)
 {
     if (micrometresFit(p))
         return true;
-    setFailure(std::string("coordinate not finite or too large (") + where + ")", true);
+    long long object = 0, vertex = 0;
+    int used = 0;
+    if (std::sscanf(where, "object %lld, vertex %lld%n", &object, &vertex, &used) == 2 && where[used] == 0)
+        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "coordinate not finite or too large (object %1, vertex %2)"),
+                              {QString::number(object), QString::number(vertex)}),
+                   true);
+    else
+        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "coordinate not finite or too large (%1)"),
+                              {QString::fromUtf8(where)}),
+                   true);
     return false;
 }
 
@@ -151,7 +207,7 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
         fd = -1;
     }
     if (fd < 0) {
-        m_failure = "the file cannot be opened: " + why;
+        m_failure = openRefusal(path, why);
         std::fprintf(stderr, "%s: %s\n", path ? path : "", m_failure.c_str());
         std::printf("Wrong file path\n");
         std::fflush(stdout);
@@ -180,9 +236,11 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
     // Noted once the models are let go: the reason itself takes memory.
     bool outOfMemory = false;
     if (!reader) {
-        setFailure(std::string("unsupported file type \"") + extension + "\"", true);
+        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "unsupported file type \"%1\""),
+                              {QString::fromUtf8(extension)}),
+                   true);
     } else if (fileSize == 0) {
-        setFailure("the file is empty", true);
+        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file is empty")), true);
     } else if (stopAsked()) {
         // Asked before the reader began: nothing of the file is read.
     } else {
@@ -207,7 +265,7 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
             outOfMemory = true;
             ok = false;
         } catch (const std::length_error&) {
-            setFailure("the model is too large", true);
+            setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the model is too large")), true);
             ok = false;
         }
     }
@@ -221,7 +279,7 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
         if (outOfMemory)
             noMemory();
         if (m_failure.empty())
-            m_failure = "the file could not be read";
+            m_failure = readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file could not be read"));
         // A refusal's reason goes where errors go; standard output keeps the progress lines.
         std::fflush(stdout);
         std::fprintf(stderr, "%s is not loaded: %s\n", path, m_failure.c_str());
@@ -233,7 +291,7 @@ bool ModelIO::loadModel(const char* path, std::vector<zoltVolume>& models)
 void ModelIO::noMemory()
 {
     m_outOfMemory = true;
-    m_failure = "not enough memory";
+    m_failure = readerSaid(QT_TRANSLATE_NOOP("ModelReader", "not enough memory"));
     m_fatalFailure = true;
 }
 
@@ -251,17 +309,24 @@ bool ModelIO::loadCondition(const char* path)
 
 bool ModelIO::finishIndexedLeavingOut(const char* path, int64_t leftOut, const char* why, bool fatal)
 {
-    const std::string leftOutText = std::to_string(leftOut) + " face(s) left out: " + why;
     const zoltVolume* model = currentVolume;
     if (model->vertices.empty() || model->faces.empty()) {
         // One line for a failed load: the left-out faces are part of why.
-        setFailure(std::string(model->vertices.empty() ? "no vertex found" : "no face found")
-                       + (leftOut > 0 ? " (" + leftOutText + ")" : std::string()),
-                   fatal);
+        const bool noVertex = model->vertices.empty();
+        if (leftOut <= 0)
+            setFailure(noVertex ? readerSaid(QT_TRANSLATE_NOOP("ModelReader", "no vertex found"))
+                                : readerSaid(QT_TRANSLATE_NOOP("ModelReader", "no face found")),
+                       fatal);
+        else
+            setFailure(readerSaid(noVertex ? QT_TRANSLATE_NOOP("ModelReader", "no vertex found (%1 face(s) left out: %2)")
+                                           : QT_TRANSLATE_NOOP("ModelReader", "no face found (%1 face(s) left out: %2)"),
+                                  {QString::number(leftOut), QString::fromStdString(readerSaid(why))}),
+                       fatal);
         return false;
     }
     if (leftOut > 0) {
-        std::printf("%s: %s\n", path, leftOutText.c_str());
+        // The developer's line keeps the English words.
+        std::printf("%s: %lld face(s) left out: %s\n", path, static_cast<long long>(leftOut), why);
         std::fflush(stdout);
     }
     return finishIndexed();

@@ -114,8 +114,15 @@ public:
     // caller tells the user memory ran out rather than that the file is bad.
     bool failedForMemory() const { return m_outOfMemory; }
 
+    // Where a corner stands, for the refusal of one that does not fit.
+    enum class CornerPlace { Line, Triangle, Vertex };
+    // The user's words for a corner at `place` number `number` that is not
+    // finite or lies beyond what integer micrometres hold.
+    static std::string cornerRefusal(CornerPlace place, int64_t number);
     // For readers: false (and the load fails) when a corner is not finite or
     // lies beyond what integer micrometres hold.
+    bool acceptPoint(const FPoint3& p, CornerPlace place, int64_t number);
+    // As above, the place given as "object N, vertex M".
     bool acceptPoint(const FPoint3& p, const char* where);
 
     VertexHash vertexHash;
@@ -161,9 +168,9 @@ protected:
     // links the faces.
     bool finishIndexed();
     // finishIndexed for a reader that left leftOut faces out for the given
-    // reason: a model left without vertices or faces fails, with the
-    // left-out faces as part of its one line; otherwise they are noted and
-    // the model is built.
+    // reason (marked QT_TRANSLATE_NOOP("ModelReader", ...)): a model left
+    // without vertices or faces fails, with the left-out faces as part of
+    // its one line; otherwise they are noted and the model is built.
     bool finishIndexedLeavingOut(const char* path, int64_t leftOut, const char* why, bool fatal);
     // Welds faceCount faces of three decoded corners each into the current
     // model, prefetching ahead; faces only, their corners' face lists come

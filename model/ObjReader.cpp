@@ -1,5 +1,6 @@
 // Wavefront OBJ: vertex and face lines only; every "v" line is its own vertex.
 #include "model/ModelIO.h"
+#include "model/RefusalWords.h"
 #include "model/TextNumbers.h"
 #include "profiles/RegularFile.h"
 
@@ -307,7 +308,7 @@ bool ModelIO::loadVolumeOBJ_ascii(const char* path)
 
     std::unique_ptr<FILE, FileCloser> f(profiles::openRegularFileStream(path));
     if (!f) {
-        setFailure("the file cannot be read", true);
+        setFailure(modelwords::readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file cannot be read")), true);
         return false;
     }
 
@@ -343,7 +344,7 @@ bool ModelIO::loadVolumeOBJ_ascii(const char* path)
             });
             const FPoint3 p(xyz[0], xyz[1], xyz[2]);
             if (!micrometresFit(p)) {
-                acceptPoint(p, ("line " + std::to_string(lineNumber)).c_str());
+                acceptPoint(p, CornerPlace::Line, lineNumber);
                 ok = false;
                 break;
             }
@@ -399,5 +400,6 @@ bool ModelIO::loadVolumeOBJ_ascii(const char* path)
     }
     std::vector<int32_t>().swap(corners);
 
-    return finishIndexedLeavingOut(path, dropped, "a vertex reference is 0 or outside the vertex list", false);
+    return finishIndexedLeavingOut(
+        path, dropped, QT_TRANSLATE_NOOP("ModelReader", "a vertex reference is 0 or outside the vertex list"), false);
 }

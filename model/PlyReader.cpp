@@ -2,6 +2,7 @@
 // declared type; the vertex table is the file's own (no welding) and faces of
 // any size are split into fans.
 #include "model/ModelIO.h"
+#include "model/RefusalWords.h"
 #include "model/TextNumbers.h"
 #include "profiles/RegularFile.h"
 
@@ -13,6 +14,9 @@
 #include <memory>
 #include <string_view>
 #include <sys/stat.h>
+
+using modelwords::q;
+using modelwords::readerSaid;
 
 namespace {
 
@@ -177,12 +181,12 @@ private:
                 if ((!lines || isVertex || isFace) && !readRecord(el, isVertex, isFace, value))
                     return false;
                 if ((r + 1) % kProgressEvery == 0 && !m_progress(m_position)) {
-                    error = "loading cancelled";
+                    error = readerSaid(QT_TRANSLATE_NOOP("ModelReader", "loading cancelled"));
                     return false;
                 }
             }
             if (!m_progress(m_position)) {
-                error = "loading cancelled";
+                error = readerSaid(QT_TRANSLATE_NOOP("ModelReader", "loading cancelled"));
                 return false;
             }
         }
@@ -210,13 +214,13 @@ private:
                 return false;
             int64_t count;
             if (!wholeNumber(countValue, count) || count < 0) {
-                fail("a list length is not a count");
+                fail(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "a list length is not a count")));
                 return false;
             }
             // Every binary list item takes at least one byte, so a length
             // beyond what the file holds is a broken file, not an allocation.
             if (m_header.format != Header::Ascii && count > m_header.fileSize - m_position) {
-                fail("a list is longer than the file");
+                fail(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "a list is longer than the file")));
                 return false;
             }
             const bool corners = isFace && int(p) == m_header.faceList;
@@ -230,8 +234,9 @@ private:
                     continue;
                 int64_t index;
                 if (!wholeNumber(v, index) || index < 0 || index >= int64_t(m_model.vertices.size())) {
-                    fail("face corner " + std::to_string(i + 1) + " names vertex " + numberText(v) + " of "
-                         + std::to_string(m_model.vertices.size()));
+                    fail(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "face corner %1 names vertex %2 of %3"),
+                                    {QString::number(i + 1), q(numberText(v)),
+                                     QString::number(qulonglong(m_model.vertices.size()))}));
                     return false;
                 }
                 m_corners.push_back(int32_t(index));
@@ -242,7 +247,7 @@ private:
         if (isVertex) {
             const FPoint3 p(xyz[0], xyz[1], xyz[2]);
             if (!micrometresFit(p)) {
-                error = "coordinate not finite or too large (vertex " + std::to_string(m_record + 1) + ")";
+                error = ModelIO::cornerRefusal(ModelIO::CornerPlace::Vertex, m_record + 1);
                 return false;
             }
             VolumeVertex& vertex = m_model.vertices[size_t(m_record)];
@@ -280,9 +285,11 @@ private:
         return v == double(int64_t(v)) && std::fabs(v) < 9.0e15 ? std::to_string(int64_t(v)) : engine::strprintf("%g", v);
     }
 
+    // `what` in the user's words; the place names the file's own element.
     void fail(const std::string& what)
     {
-        error = what + " (" + m_element->name + " " + std::to_string(m_record + 1) + ")";
+        error = readerSaid(QT_TRANSLATE_NOOP("ModelReader", "%1 (%2 %3)"),
+                           {q(what), q(m_element->name), QString::number(m_record + 1)});
     }
 
     // Binary ---------------------------------------------------------------
@@ -295,8 +302,8 @@ private:
             m_next = 0;
             m_end = left + std::fread(m_buffer.data() + left, 1, m_buffer.size() - left, m_file);
             if (m_end < size_t(width)) {
-                error = "the file ends inside " + m_element->name + " " + std::to_string(m_record + 1) + " of "
-                    + std::to_string(m_element->count);
+                error = readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file ends inside %1 %2 of %3"),
+                                   {q(m_element->name), QString::number(m_record + 1), QString::number(m_element->count)});
                 return false;
             }
         }
@@ -337,8 +344,8 @@ private:
         for (;;) {
             const ssize_t n = getline(&m_line, &m_lineCapacity, m_file);
             if (n <= 0) {
-                error = "the file ends before " + m_element->name + " " + std::to_string(m_record + 1) + " of "
-                    + std::to_string(m_element->count);
+                error = readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file ends before %1 %2 of %3"),
+                                   {q(m_element->name), QString::number(m_record + 1), QString::number(m_element->count)});
                 return false;
             }
             m_position += n;
@@ -354,12 +361,12 @@ private:
     bool asciiValue(double& v)
     {
         if (m_word >= m_words.size()) {
-            fail("too few values on line " + std::to_string(m_lineNumber));
+            fail(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "too few values on line %1"), {QString::number(m_lineNumber)}));
             return false;
         }
         const std::string_view w = m_words[m_word++];
         if (!modeltext::wordToDouble(w, v)) {
-            fail(quoted(w) + " is not a number");
+            fail(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "%1 is not a number"), {q(quoted(w))}));
             return false;
         }
         return true;
@@ -393,14 +400,17 @@ bool ModelIO::readPlyHeader(const char* path, PlyHeader& h)
     struct stat st {};
     if (!f || fstat(fileno(f.get()), &st) != 0) {
         std::printf("Wrong file path\n");
-        setFailure("the file cannot be read", true);
+        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file cannot be read")), true);
         return false;
     }
     h = PlyHeader();
     h.fileSize = int64_t(st.st_size);
 
-    auto bad = [&](const std::string& why) {
-        setFailure("not a readable PLY header: " + why, true);
+    // `why` marked QT_TRANSLATE_NOOP("ModelReader", ...), filled with `args`.
+    auto bad = [&](const char* why, std::initializer_list<QString> args = {}) {
+        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "not a readable PLY header: %1"),
+                              {q(readerSaid(why, args))}),
+                   true);
         return false;
     };
 
@@ -413,11 +423,11 @@ bool ModelIO::readPlyHeader(const char* path, PlyHeader& h)
         int c;
         while ((c = getc_unlocked(f.get())) != EOF && c != '\n') {
             if (line.size() >= kLongestHeaderLine)
-                return bad("line " + std::to_string(lineNumber + 1) + " is too long");
+                return bad(QT_TRANSLATE_NOOP("ModelReader", "line %1 is too long"), {QString::number(lineNumber + 1)});
             line.push_back(char(c));
         }
         if (c == EOF && line.empty())
-            return bad("no end_header line");
+            return bad(QT_TRANSLATE_NOOP("ModelReader", "no end_header line"));
         ++lineNumber;
         h.bodyOffset = int64_t(std::ftell(f.get()));
         while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t'))
@@ -425,16 +435,16 @@ bool ModelIO::readPlyHeader(const char* path, PlyHeader& h)
         splitWords(line, words);
         if (lineNumber == 1) {
             if (words.size() != 1 || words[0] != "ply")
-                return bad("the first line is not \"ply\"");
+                return bad(QT_TRANSLATE_NOOP("ModelReader", "the first line is not \"ply\""));
             continue;
         }
         if (words.empty())
             continue;
         const std::string_view key = words[0];
-        const std::string at = " on line " + std::to_string(lineNumber);
+        const QString at = QString::number(lineNumber);
         if (key == "format") {
             if (words.size() < 2)
-                return bad("format without a name" + at);
+                return bad(QT_TRANSLATE_NOOP("ModelReader", "format without a name on line %1"), {at});
             if (words[1] == "ascii")
                 h.format = PlyHeader::Ascii;
             else if (words[1] == "binary_little_endian")
@@ -442,39 +452,41 @@ bool ModelIO::readPlyHeader(const char* path, PlyHeader& h)
             else if (words[1] == "binary_big_endian")
                 h.format = PlyHeader::BinaryBigEndian;
             else
-                return bad("unknown format " + quoted(words[1]) + at);
+                return bad(QT_TRANSLATE_NOOP("ModelReader", "unknown format %1 on line %2"), {q(quoted(words[1])), at});
         } else if (key == "element") {
             long long count = 0;
             if (words.size() < 3)
-                return bad("element without a name or count" + at);
+                return bad(QT_TRANSLATE_NOOP("ModelReader", "element without a name or count on line %1"), {at});
             if (!engine::parseInt(words[2], count) || count < 0)
-                return bad("element count " + quoted(words[2]) + " is not a count" + at);
+                return bad(QT_TRANSLATE_NOOP("ModelReader", "element count %1 is not a count on line %2"),
+                           {q(quoted(words[2])), at});
             PlyHeader::Element el;
             el.name = std::string(words[1]);
             el.count = count;
             if (el.name == "vertex" || el.name == "face") {
                 int& slot = el.name == "vertex" ? h.vertexElement : h.faceElement;
                 if (slot != -1)
-                    return bad("a second " + el.name + " element" + at);
+                    return bad(QT_TRANSLATE_NOOP("ModelReader", "a second %1 element on line %2"), {q(el.name), at});
                 slot = int(h.elements.size());
             }
             h.elements.push_back(std::move(el));
         } else if (key == "property") {
             if (h.elements.empty())
-                return bad("property before any element" + at);
+                return bad(QT_TRANSLATE_NOOP("ModelReader", "property before any element on line %1"), {at});
             PlyHeader::Property prop;
             if (words.size() >= 2 && words[1] == "list") {
                 if (words.size() < 5)
-                    return bad("list property without its types and name" + at);
+                    return bad(QT_TRANSLATE_NOOP("ModelReader", "list property without its types and name on line %1"), {at});
                 if (!typeOf(words[2], prop.countType) || !typeOf(words[3], prop.type))
-                    return bad("unknown property type" + at);
+                    return bad(QT_TRANSLATE_NOOP("ModelReader", "unknown property type on line %1"), {at});
                 prop.list = true;
                 prop.name = std::string(words[4]);
             } else {
                 if (words.size() < 3)
-                    return bad("property without a type or name" + at);
+                    return bad(QT_TRANSLATE_NOOP("ModelReader", "property without a type or name on line %1"), {at});
                 if (!typeOf(words[1], prop.type))
-                    return bad("unknown property type " + quoted(words[1]) + at);
+                    return bad(QT_TRANSLATE_NOOP("ModelReader", "unknown property type %1 on line %2"),
+                               {q(quoted(words[1])), at});
                 prop.name = std::string(words[2]);
             }
             h.elements.back().properties.push_back(std::move(prop));
@@ -485,9 +497,9 @@ bool ModelIO::readPlyHeader(const char* path, PlyHeader& h)
     }
     h.headerLines = lineNumber;
     if (h.format == PlyHeader::Unknown)
-        return bad("no format line");
+        return bad(QT_TRANSLATE_NOOP("ModelReader", "no format line"));
     if (h.vertexElement == -1)
-        return bad("no vertex element");
+        return bad(QT_TRANSLATE_NOOP("ModelReader", "no vertex element"));
 
     const PlyHeader::Element& vertex = h.elements[size_t(h.vertexElement)];
     for (size_t p = 0; p < vertex.properties.size(); ++p)
@@ -495,7 +507,7 @@ bool ModelIO::readPlyHeader(const char* path, PlyHeader& h)
             if (!vertex.properties[p].list && vertex.properties[p].name == std::string(1, char('x' + k)))
                 h.xyz[k] = int(p);
     if (h.xyz[0] < 0 || h.xyz[1] < 0 || h.xyz[2] < 0)
-        return bad("the vertex element lacks x, y or z");
+        return bad(QT_TRANSLATE_NOOP("ModelReader", "the vertex element lacks x, y or z"));
     if (h.faceElement != -1) {
         const PlyHeader::Element& face = h.elements[size_t(h.faceElement)];
         for (size_t p = 0; p < face.properties.size() && h.faceList == -1; ++p)
@@ -506,7 +518,7 @@ bool ModelIO::readPlyHeader(const char* path, PlyHeader& h)
             if (face.properties[p].list)
                 h.faceList = int(p);
         if (h.faceList == -1 && face.count > 0)
-            return bad("the face element has no list of corners");
+            return bad(QT_TRANSLATE_NOOP("ModelReader", "the face element has no list of corners"));
     }
 
     // Every record takes room in the file: declared counts beyond what the
@@ -519,8 +531,8 @@ bool ModelIO::readPlyHeader(const char* path, PlyHeader& h)
         if (least == 0)
             continue;
         if (el.count > room / least)
-            return bad("element " + el.name + " declares " + std::to_string(el.count)
-                       + " records, more than the file holds");
+            return bad(QT_TRANSLATE_NOOP("ModelReader", "element %1 declares %2 records, more than the file holds"),
+                       {q(el.name), QString::number(el.count)});
         room -= el.count * least;
     }
     return true;
@@ -533,7 +545,7 @@ bool ModelIO::readPlyBody(const char* path, const PlyHeader& header)
     FilePtr f(profiles::openRegularFileStream(path));
     if (!f || std::fseek(f.get(), long(header.bodyOffset), SEEK_SET) != 0) {
         std::printf("Wrong file path\n");
-        setFailure("the file cannot be read", true);
+        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file cannot be read")), true);
         return false;
     }
     zoltVolume* model = currentVolume;
@@ -553,7 +565,7 @@ bool ModelIO::readPlyBody(const char* path, const PlyHeader& header)
         setFailure(body.error, true);
         return false;
     }
-    return finishIndexedLeavingOut(path, body.shortFaces, "fewer than three corners", true);
+    return finishIndexedLeavingOut(path, body.shortFaces, QT_TRANSLATE_NOOP("ModelReader", "fewer than three corners"), true);
 }
 
 bool ModelIO::isBinaryPLY(const char* path)
@@ -586,7 +598,9 @@ bool ModelIO::loadPlyEncoded(const char* path, bool ascii)
     if (!readPlyHeader(path, header))
         return false;
     if ((header.format == PlyHeader::Ascii) != ascii) {
-        setFailure(ascii ? "not an ASCII PLY file" : "not a binary PLY file", false);
+        setFailure(ascii ? readerSaid(QT_TRANSLATE_NOOP("ModelReader", "not an ASCII PLY file"))
+                         : readerSaid(QT_TRANSLATE_NOOP("ModelReader", "not a binary PLY file")),
+                   false);
         return false;
     }
     return readPlyBody(path, header);

@@ -2,6 +2,7 @@
 #include "engine/RegionFailure.h"
 #include "model/HugePages.h"
 #include "model/ModelIO.h"
+#include "model/RefusalWords.h"
 #include "model/TextNumbers.h"
 #include "profiles/RegularFile.h"
 
@@ -12,6 +13,8 @@
 #include <omp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using modelwords::readerSaid;
 
 namespace {
 constexpr qint64 kHeaderBytes = 84;
@@ -42,12 +45,12 @@ template <class Fail>
 FilePtr openToLoad(const char* path, bool cancelled, qint64& size, Fail fail)
 {
     if (cancelled) {
-        fail("loading cancelled", true);
+        fail(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "loading cancelled")), true);
         return nullptr;
     }
     FilePtr f = openFile(path, size);
     if (!f)
-        fail("the file cannot be read", false);
+        fail(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "the file cannot be read")), false);
     return f;
 }
 
@@ -117,20 +120,20 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
 {
     qint64 size = 0;
     FilePtr f = openToLoad(path, cancelRequested.requested(), size,
-                           [this](const char* reason, bool fatal) { setFailure(reason, fatal); });
+                           [this](const std::string& reason, bool fatal) { setFailure(reason, fatal); });
     if (!f)
         return false;
     unsigned char head[84];
     if (std::fread(head, 1, sizeof head, f.get()) != sizeof head) {
-        setFailure("too short for a binary STL", false);
+        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "too short for a binary STL")), false);
         return false;
     }
     const uint32_t count = readU32(head + 80);
     // Trust the declared count only as far as the file can hold records.
     const qint64 available = (size - kHeaderBytes) / kRecordBytes;
     if (qint64(count) > available) {
-        setFailure("binary STL cut short: " + std::to_string(available) + " of " + std::to_string(count)
-                       + " triangles present",
+        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "binary STL cut short: %1 of %2 triangles present"),
+                              {QString::number(available), QString::number(count)}),
                    false);
         return false;
     }
@@ -142,7 +145,7 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
             return false;
         f.reset();
         if (model->faces.empty()) {
-            setFailure("no triangle found", false);
+            setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "no triangle found")), false);
             return false;
         }
         return finishIndexed();
@@ -162,7 +165,7 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
     while (done < count) {
         const size_t want = std::min<size_t>(kChunkRecords, count - done);
         if (std::fread(chunk.data(), kRecordBytes, want, f.get()) != want) {
-            setFailure("binary STL cut short while reading", false);
+            setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "binary STL cut short while reading")), false);
             return false;
         }
         for (size_t r = 0; r < want; ++r) {
@@ -170,8 +173,7 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
             for (int k = 0; k < 3; ++k, rec += 12) {
                 const FPoint3 p(readFloat(rec), readFloat(rec + 4), readFloat(rec + 8));
                 if (!micrometresFit(p)) {
-                    const std::string where = "triangle " + std::to_string(uint64_t(done) + r + 1);
-                    acceptPoint(p, where.c_str());
+                    acceptPoint(p, CornerPlace::Triangle, int64_t(done) + int64_t(r) + 1);
                     return false;
                 }
                 corners[r * 3 + k] = decodeCorner(p);
@@ -187,7 +189,7 @@ bool ModelIO::loadVolumeSTL_binary_new(const char* path)
     }
     f.reset();
     if (model->faces.empty()) {
-        setFailure("no triangle found", false);
+        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "no triangle found")), false);
         return false;
     }
     return finishIndexed();
@@ -254,7 +256,7 @@ bool ModelIO::readAndWeldBinary(FILE* f, uint32_t count)
     });
     failure.rethrow();
     if (cancelled.load()) {
-        setFailure("loading cancelled", true);
+        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "loading cancelled")), true);
         return false;
     }
     // One thread reading in chunks stops at the chunk the file ends in,
@@ -263,12 +265,11 @@ bool ModelIO::readAndWeldBinary(FILE* f, uint32_t count)
     const int64_t checked = missing < int64_t(count) ? missing / serialChunk * serialChunk * 3 : corners;
     if (firstBad < checked) {
         const float* p = points.get() + firstBad * 3;
-        const std::string where = "triangle " + std::to_string(firstBad / 3 + 1);
-        acceptPoint(FPoint3(double(p[0]), double(p[1]), double(p[2])), where.c_str());
+        acceptPoint(FPoint3(double(p[0]), double(p[1]), double(p[2])), CornerPlace::Triangle, firstBad / 3 + 1);
         return false;
     }
     if (missing < int64_t(count)) {
-        setFailure("binary STL cut short while reading", false);
+        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "binary STL cut short while reading")), false);
         return false;
     }
     updateReadProgress(kHeaderBytes + int64_t(count) * kRecordBytes);
@@ -281,7 +282,7 @@ bool ModelIO::loadVolumeSTL_ascii_new(const char* path)
 {
     qint64 size = 0;
     FilePtr f = openToLoad(path, cancelRequested.requested(), size,
-                           [this](const char* reason, bool fatal) { setFailure(reason, fatal); });
+                           [this](const std::string& reason, bool fatal) { setFailure(reason, fatal); });
     if (!f)
         return false;
     std::string line;
@@ -306,11 +307,10 @@ bool ModelIO::loadVolumeSTL_ascii_new(const char* path)
         if (kind == VertexLine::No)
             continue;
         if (kind == VertexLine::BadNumber || !micrometresFit(p)) {
-            const std::string where = "line " + std::to_string(lineNumber);
             if (kind == VertexLine::BadNumber)
-                setFailure("coordinate not finite or too large (" + where + ")", true);
+                setFailure(cornerRefusal(CornerPlace::Line, lineNumber), true);
             else
-                acceptPoint(p, where.c_str());
+                acceptPoint(p, CornerPlace::Line, lineNumber);
             return false;
         }
         corners.push_back(decodeCorner(p));
@@ -331,7 +331,7 @@ bool ModelIO::loadVolumeSTL_ascii_new(const char* path)
     if (stopAsked())
         return false;
     if (currentVolume->faces.empty()) {
-        setFailure("no triangle found", false);
+        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "no triangle found")), false);
         return false;
     }
     return finishIndexed();

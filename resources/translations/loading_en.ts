@@ -147,4 +147,247 @@
         <translation>object %1, triangle %2: a corner is missing</translation>
     </message>
 </context>
+<context>
+    <name>ModelReader</name>
+    <message>
+        <source>no model to build</source>
+        <translation>no model to build</translation>
+    </message>
+    <message>
+        <source>no triangle found</source>
+        <translation>no triangle found</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: no file name</source>
+        <translation>the file cannot be opened: no file name</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is a folder, not a regular file</source>
+        <translation>the file cannot be opened: it is a folder, not a regular file</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is a named pipe, not a regular file</source>
+        <translation>the file cannot be opened: it is a named pipe, not a regular file</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is a device, not a regular file</source>
+        <translation>the file cannot be opened: it is a device, not a regular file</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is a socket, not a regular file</source>
+        <translation>the file cannot be opened: it is a socket, not a regular file</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is something else, not a regular file</source>
+        <translation>the file cannot be opened: it is something else, not a regular file</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: %1</source>
+        <translation>the file cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>loading cancelled</source>
+        <translation>loading cancelled</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (line %1)</source>
+        <translation>coordinate not finite or too large (line %1)</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (triangle %1)</source>
+        <translation>coordinate not finite or too large (triangle %1)</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (vertex %1)</source>
+        <translation>coordinate not finite or too large (vertex %1)</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (object %1, vertex %2)</source>
+        <translation>coordinate not finite or too large (object %1, vertex %2)</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (%1)</source>
+        <translation>coordinate not finite or too large (%1)</translation>
+    </message>
+    <message>
+        <source>unsupported file type &quot;%1&quot;</source>
+        <translation>unsupported file type &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>the model is too large</source>
+        <translation>the model is too large</translation>
+    </message>
+    <message>
+        <source>the file could not be read</source>
+        <translation>the file could not be read</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>not enough memory</translation>
+    </message>
+    <message>
+        <source>no vertex found</source>
+        <translation>no vertex found</translation>
+    </message>
+    <message>
+        <source>no face found</source>
+        <translation>no face found</translation>
+    </message>
+    <message>
+        <source>no vertex found (%1 face(s) left out: %2)</source>
+        <translation>no vertex found (%1 face(s) left out: %2)</translation>
+    </message>
+    <message>
+        <source>no face found (%1 face(s) left out: %2)</source>
+        <translation>no face found (%1 face(s) left out: %2)</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>a vertex reference is 0 or outside the vertex list</source>
+        <translation>a vertex reference is 0 or outside the vertex list</translation>
+    </message>
+    <message>
+        <source>a list length is not a count</source>
+        <translation>a list length is not a count</translation>
+    </message>
+    <message>
+        <source>a list is longer than the file</source>
+        <translation>a list is longer than the file</translation>
+    </message>
+    <message>
+        <source>face corner %1 names vertex %2 of %3</source>
+        <translation>face corner %1 names vertex %2 of %3</translation>
+    </message>
+    <message>
+        <source>%1 (%2 %3)</source>
+        <translation>%1 (%2 %3)</translation>
+    </message>
+    <message>
+        <source>the file ends inside %1 %2 of %3</source>
+        <translation>the file ends inside %1 %2 of %3</translation>
+    </message>
+    <message>
+        <source>the file ends before %1 %2 of %3</source>
+        <translation>the file ends before %1 %2 of %3</translation>
+    </message>
+    <message>
+        <source>too few values on line %1</source>
+        <translation>too few values on line %1</translation>
+    </message>
+    <message>
+        <source>%1 is not a number</source>
+        <translation>%1 is not a number</translation>
+    </message>
+    <message>
+        <source>not a readable PLY header: %1</source>
+        <translation>not a readable PLY header: %1</translation>
+    </message>
+    <message>
+        <source>line %1 is too long</source>
+        <translation>line %1 is too long</translation>
+    </message>
+    <message>
+        <source>no end_header line</source>
+        <translation>no end_header line</translation>
+    </message>
+    <message>
+        <source>the first line is not &quot;ply&quot;</source>
+        <translation>the first line is not &quot;ply&quot;</translation>
+    </message>
+    <message>
+        <source>format without a name on line %1</source>
+        <translation>format without a name on line %1</translation>
+    </message>
+    <message>
+        <source>unknown format %1 on line %2</source>
+        <translation>unknown format %1 on line %2</translation>
+    </message>
+    <message>
+        <source>element without a name or count on line %1</source>
+        <translation>element without a name or count on line %1</translation>
+    </message>
+    <message>
+        <source>element count %1 is not a count on line %2</source>
+        <translation>element count %1 is not a count on line %2</translation>
+    </message>
+    <message>
+        <source>a second %1 element on line %2</source>
+        <translation>a second %1 element on line %2</translation>
+    </message>
+    <message>
+        <source>property before any element on line %1</source>
+        <translation>property before any element on line %1</translation>
+    </message>
+    <message>
+        <source>list property without its types and name on line %1</source>
+        <translation>list property without its types and name on line %1</translation>
+    </message>
+    <message>
+        <source>unknown property type on line %1</source>
+        <translation>unknown property type on line %1</translation>
+    </message>
+    <message>
+        <source>property without a type or name on line %1</source>
+        <translation>property without a type or name on line %1</translation>
+    </message>
+    <message>
+        <source>unknown property type %1 on line %2</source>
+        <translation>unknown property type %1 on line %2</translation>
+    </message>
+    <message>
+        <source>no format line</source>
+        <translation>no format line</translation>
+    </message>
+    <message>
+        <source>no vertex element</source>
+        <translation>no vertex element</translation>
+    </message>
+    <message>
+        <source>the vertex element lacks x, y or z</source>
+        <translation>the vertex element lacks x, y or z</translation>
+    </message>
+    <message>
+        <source>the face element has no list of corners</source>
+        <translation>the face element has no list of corners</translation>
+    </message>
+    <message>
+        <source>element %1 declares %2 records, more than the file holds</source>
+        <translation>element %1 declares %2 records, more than the file holds</translation>
+    </message>
+    <message>
+        <source>fewer than three corners</source>
+        <translation>fewer than three corners</translation>
+    </message>
+    <message>
+        <source>not an ASCII PLY file</source>
+        <translation>not an ASCII PLY file</translation>
+    </message>
+    <message>
+        <source>not a binary PLY file</source>
+        <translation>not a binary PLY file</translation>
+    </message>
+    <message>
+        <source>too short for a binary STL</source>
+        <translation>too short for a binary STL</translation>
+    </message>
+    <message>
+        <source>binary STL cut short: %1 of %2 triangles present</source>
+        <translation>binary STL cut short: %1 of %2 triangles present</translation>
+    </message>
+    <message>
+        <source>binary STL cut short while reading</source>
+        <translation>binary STL cut short while reading</translation>
+    </message>
+    <message>
+        <source>the file could not be read (libstdc++: %1)</source>
+        <translation>the file could not be read (libstdc++: %1)</translation>
+    </message>
+</context>
 </TS>

@@ -147,4 +147,247 @@
         <translation>객체 %1, 삼각형 %2: 꼭짓점이 빠져 있습니다</translation>
     </message>
 </context>
+<context>
+    <name>ModelReader</name>
+    <message>
+        <source>no model to build</source>
+        <translation>만들 모델이 없습니다</translation>
+    </message>
+    <message>
+        <source>no triangle found</source>
+        <translation>삼각형을 찾을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: no file name</source>
+        <translation>파일을 열 수 없습니다: 파일 이름이 없습니다</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is a folder, not a regular file</source>
+        <translation>파일을 열 수 없습니다: 일반 파일이 아니라 폴더입니다</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is a named pipe, not a regular file</source>
+        <translation>파일을 열 수 없습니다: 일반 파일이 아니라 이름 있는 파이프입니다</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is a device, not a regular file</source>
+        <translation>파일을 열 수 없습니다: 일반 파일이 아니라 장치입니다</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is a socket, not a regular file</source>
+        <translation>파일을 열 수 없습니다: 일반 파일이 아니라 소켓입니다</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is something else, not a regular file</source>
+        <translation>파일을 열 수 없습니다: 일반 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: %1</source>
+        <translation>파일을 열 수 없습니다 (libc: %1)</translation>
+    </message>
+    <message>
+        <source>loading cancelled</source>
+        <translation>불러오기가 취소되었습니다</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (line %1)</source>
+        <translation>좌표가 유한한 값이 아니거나 너무 큽니다 (%1행)</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (triangle %1)</source>
+        <translation>좌표가 유한한 값이 아니거나 너무 큽니다 (%1번째 삼각형)</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (vertex %1)</source>
+        <translation>좌표가 유한한 값이 아니거나 너무 큽니다 (%1번째 꼭짓점)</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (object %1, vertex %2)</source>
+        <translation>좌표가 유한한 값이 아니거나 너무 큽니다 (객체 %1, 꼭짓점 %2)</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (%1)</source>
+        <translation>좌표가 유한한 값이 아니거나 너무 큽니다 (%1)</translation>
+    </message>
+    <message>
+        <source>unsupported file type &quot;%1&quot;</source>
+        <translation>지원하지 않는 파일 형식입니다: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>파일이 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>the model is too large</source>
+        <translation>모델이 너무 큽니다</translation>
+    </message>
+    <message>
+        <source>the file could not be read</source>
+        <translation>파일을 읽을 수 없었습니다</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>메모리가 부족합니다</translation>
+    </message>
+    <message>
+        <source>no vertex found</source>
+        <translation>꼭짓점을 찾을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>no face found</source>
+        <translation>면을 찾을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>no vertex found (%1 face(s) left out: %2)</source>
+        <translation>꼭짓점을 찾을 수 없습니다 (면 %1개 제외: %2)</translation>
+    </message>
+    <message>
+        <source>no face found (%1 face(s) left out: %2)</source>
+        <translation>면을 찾을 수 없습니다 (면 %1개 제외: %2)</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>파일을 읽을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>a vertex reference is 0 or outside the vertex list</source>
+        <translation>꼭짓점 참조가 0이거나 꼭짓점 목록을 벗어납니다</translation>
+    </message>
+    <message>
+        <source>a list length is not a count</source>
+        <translation>목록 길이가 올바른 개수가 아닙니다</translation>
+    </message>
+    <message>
+        <source>a list is longer than the file</source>
+        <translation>목록이 파일보다 깁니다</translation>
+    </message>
+    <message>
+        <source>face corner %1 names vertex %2 of %3</source>
+        <translation>면의 %1번째 꼭짓점 번호 %2이(가) 꼭짓점 %3개의 범위를 벗어납니다</translation>
+    </message>
+    <message>
+        <source>%1 (%2 %3)</source>
+        <translation>%1 (&quot;%2&quot; 요소 %3번째)</translation>
+    </message>
+    <message>
+        <source>the file ends inside %1 %2 of %3</source>
+        <translation>&quot;%1&quot; 요소 %3개 중 %2번째를 읽는 도중에 파일이 끝납니다</translation>
+    </message>
+    <message>
+        <source>the file ends before %1 %2 of %3</source>
+        <translation>&quot;%1&quot; 요소 %3개 중 %2번째가 나오기 전에 파일이 끝납니다</translation>
+    </message>
+    <message>
+        <source>too few values on line %1</source>
+        <translation>%1행의 값이 너무 적습니다</translation>
+    </message>
+    <message>
+        <source>%1 is not a number</source>
+        <translation>%1은(는) 숫자가 아닙니다</translation>
+    </message>
+    <message>
+        <source>not a readable PLY header: %1</source>
+        <translation>읽을 수 있는 PLY 헤더가 아닙니다: %1</translation>
+    </message>
+    <message>
+        <source>line %1 is too long</source>
+        <translation>%1행이 너무 깁니다</translation>
+    </message>
+    <message>
+        <source>no end_header line</source>
+        <translation>&quot;end_header&quot; 줄이 없습니다</translation>
+    </message>
+    <message>
+        <source>the first line is not &quot;ply&quot;</source>
+        <translation>첫 줄이 &quot;ply&quot;가 아닙니다</translation>
+    </message>
+    <message>
+        <source>format without a name on line %1</source>
+        <translation>%1행의 &quot;format&quot; 줄에 형식 이름이 없습니다</translation>
+    </message>
+    <message>
+        <source>unknown format %1 on line %2</source>
+        <translation>%2행의 형식 %1을(를) 알 수 없습니다</translation>
+    </message>
+    <message>
+        <source>element without a name or count on line %1</source>
+        <translation>%1행의 &quot;element&quot; 줄에 이름이나 개수가 없습니다</translation>
+    </message>
+    <message>
+        <source>element count %1 is not a count on line %2</source>
+        <translation>%2행의 요소 개수 %1이(가) 올바른 개수가 아닙니다</translation>
+    </message>
+    <message>
+        <source>a second %1 element on line %2</source>
+        <translation>%2행에 &quot;%1&quot; 요소가 두 번째로 나옵니다</translation>
+    </message>
+    <message>
+        <source>property before any element on line %1</source>
+        <translation>%1행의 &quot;property&quot; 줄이 어느 요소보다도 먼저 나옵니다</translation>
+    </message>
+    <message>
+        <source>list property without its types and name on line %1</source>
+        <translation>%1행의 &quot;list&quot; 속성에 형식과 이름이 없습니다</translation>
+    </message>
+    <message>
+        <source>unknown property type on line %1</source>
+        <translation>%1행의 속성 형식을 알 수 없습니다</translation>
+    </message>
+    <message>
+        <source>property without a type or name on line %1</source>
+        <translation>%1행의 &quot;property&quot; 줄에 형식이나 이름이 없습니다</translation>
+    </message>
+    <message>
+        <source>unknown property type %1 on line %2</source>
+        <translation>%2행의 속성 형식 %1을(를) 알 수 없습니다</translation>
+    </message>
+    <message>
+        <source>no format line</source>
+        <translation>&quot;format&quot; 줄이 없습니다</translation>
+    </message>
+    <message>
+        <source>no vertex element</source>
+        <translation>&quot;vertex&quot; 요소가 없습니다</translation>
+    </message>
+    <message>
+        <source>the vertex element lacks x, y or z</source>
+        <translation>&quot;vertex&quot; 요소에 &quot;x&quot;, &quot;y&quot; 또는 &quot;z&quot; 속성이 없습니다</translation>
+    </message>
+    <message>
+        <source>the face element has no list of corners</source>
+        <translation>&quot;face&quot; 요소에 꼭짓점 목록이 없습니다</translation>
+    </message>
+    <message>
+        <source>element %1 declares %2 records, more than the file holds</source>
+        <translation>&quot;%1&quot; 요소가 선언한 레코드 %2개는 파일에 담긴 것보다 많습니다</translation>
+    </message>
+    <message>
+        <source>fewer than three corners</source>
+        <translation>꼭짓점이 세 개 미만입니다</translation>
+    </message>
+    <message>
+        <source>not an ASCII PLY file</source>
+        <translation>ASCII PLY 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>not a binary PLY file</source>
+        <translation>바이너리 PLY 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>too short for a binary STL</source>
+        <translation>바이너리 STL 파일이라기에는 너무 짧습니다</translation>
+    </message>
+    <message>
+        <source>binary STL cut short: %1 of %2 triangles present</source>
+        <translation>바이너리 STL 파일이 중간에 잘렸습니다: 삼각형 %2개 중 %1개만 있습니다</translation>
+    </message>
+    <message>
+        <source>binary STL cut short while reading</source>
+        <translation>바이너리 STL 파일이 읽는 도중에 끝났습니다</translation>
+    </message>
+    <message>
+        <source>the file could not be read (libstdc++: %1)</source>
+        <translation>파일을 읽을 수 없었습니다 (libstdc++: %1)</translation>
+    </message>
+</context>
 </TS>

@@ -147,4 +147,247 @@
         <translation>对象 %1，三角形 %2：缺少角点</translation>
     </message>
 </context>
+<context>
+    <name>ModelReader</name>
+    <message>
+        <source>no model to build</source>
+        <translation>没有可构建的模型</translation>
+    </message>
+    <message>
+        <source>no triangle found</source>
+        <translation>找不到任何三角形</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: no file name</source>
+        <translation>无法打开文件：没有文件名</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is a folder, not a regular file</source>
+        <translation>无法打开文件：这是一个文件夹，不是普通文件</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is a named pipe, not a regular file</source>
+        <translation>无法打开文件：这是一个命名管道，不是普通文件</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is a device, not a regular file</source>
+        <translation>无法打开文件：这是一个设备，不是普通文件</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is a socket, not a regular file</source>
+        <translation>无法打开文件：这是一个套接字，不是普通文件</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: it is something else, not a regular file</source>
+        <translation>无法打开文件：这不是普通文件</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened: %1</source>
+        <translation>无法打开文件（libc: %1）</translation>
+    </message>
+    <message>
+        <source>loading cancelled</source>
+        <translation>已取消加载</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (line %1)</source>
+        <translation>坐标不是有限值或过大（第 %1 行）</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (triangle %1)</source>
+        <translation>坐标不是有限值或过大（第 %1 个三角形）</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (vertex %1)</source>
+        <translation>坐标不是有限值或过大（第 %1 个顶点）</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (object %1, vertex %2)</source>
+        <translation>坐标不是有限值或过大（对象 %1，顶点 %2）</translation>
+    </message>
+    <message>
+        <source>coordinate not finite or too large (%1)</source>
+        <translation>坐标不是有限值或过大（%1）</translation>
+    </message>
+    <message>
+        <source>unsupported file type &quot;%1&quot;</source>
+        <translation>不支持的文件类型“%1”</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>文件是空的</translation>
+    </message>
+    <message>
+        <source>the model is too large</source>
+        <translation>模型太大</translation>
+    </message>
+    <message>
+        <source>the file could not be read</source>
+        <translation>未能读取该文件</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>内存不足</translation>
+    </message>
+    <message>
+        <source>no vertex found</source>
+        <translation>找不到任何顶点</translation>
+    </message>
+    <message>
+        <source>no face found</source>
+        <translation>找不到任何面</translation>
+    </message>
+    <message>
+        <source>no vertex found (%1 face(s) left out: %2)</source>
+        <translation>找不到任何顶点（略去了 %1 个面：%2）</translation>
+    </message>
+    <message>
+        <source>no face found (%1 face(s) left out: %2)</source>
+        <translation>找不到任何面（略去了 %1 个面：%2）</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>无法读取文件</translation>
+    </message>
+    <message>
+        <source>a vertex reference is 0 or outside the vertex list</source>
+        <translation>顶点引用为 0 或超出了顶点列表</translation>
+    </message>
+    <message>
+        <source>a list length is not a count</source>
+        <translation>列表长度不是有效的个数</translation>
+    </message>
+    <message>
+        <source>a list is longer than the file</source>
+        <translation>列表比文件还长</translation>
+    </message>
+    <message>
+        <source>face corner %1 names vertex %2 of %3</source>
+        <translation>面的第 %1 个角点引用的顶点 %2 不在 %3 个顶点之内</translation>
+    </message>
+    <message>
+        <source>%1 (%2 %3)</source>
+        <translation>%1（“%2”元素第 %3 个）</translation>
+    </message>
+    <message>
+        <source>the file ends inside %1 %2 of %3</source>
+        <translation>文件在“%1”元素（共 %3 个）的第 %2 个中途结束</translation>
+    </message>
+    <message>
+        <source>the file ends before %1 %2 of %3</source>
+        <translation>文件在“%1”元素（共 %3 个）的第 %2 个之前就结束了</translation>
+    </message>
+    <message>
+        <source>too few values on line %1</source>
+        <translation>第 %1 行的数值太少</translation>
+    </message>
+    <message>
+        <source>%1 is not a number</source>
+        <translation>%1 不是数字</translation>
+    </message>
+    <message>
+        <source>not a readable PLY header: %1</source>
+        <translation>无法读取的 PLY 文件头：%1</translation>
+    </message>
+    <message>
+        <source>line %1 is too long</source>
+        <translation>第 %1 行太长</translation>
+    </message>
+    <message>
+        <source>no end_header line</source>
+        <translation>没有“end_header”行</translation>
+    </message>
+    <message>
+        <source>the first line is not &quot;ply&quot;</source>
+        <translation>第一行不是“ply”</translation>
+    </message>
+    <message>
+        <source>format without a name on line %1</source>
+        <translation>第 %1 行的“format”没有给出格式名</translation>
+    </message>
+    <message>
+        <source>unknown format %1 on line %2</source>
+        <translation>第 %2 行的格式 %1 无法识别</translation>
+    </message>
+    <message>
+        <source>element without a name or count on line %1</source>
+        <translation>第 %1 行的“element”缺少名称或个数</translation>
+    </message>
+    <message>
+        <source>element count %1 is not a count on line %2</source>
+        <translation>第 %2 行的元素个数 %1 不是有效的个数</translation>
+    </message>
+    <message>
+        <source>a second %1 element on line %2</source>
+        <translation>第 %2 行出现了第二个“%1”元素</translation>
+    </message>
+    <message>
+        <source>property before any element on line %1</source>
+        <translation>第 %1 行的“property”出现在任何元素之前</translation>
+    </message>
+    <message>
+        <source>list property without its types and name on line %1</source>
+        <translation>第 %1 行的“list”属性缺少类型和名称</translation>
+    </message>
+    <message>
+        <source>unknown property type on line %1</source>
+        <translation>第 %1 行的属性类型无法识别</translation>
+    </message>
+    <message>
+        <source>property without a type or name on line %1</source>
+        <translation>第 %1 行的“property”缺少类型或名称</translation>
+    </message>
+    <message>
+        <source>unknown property type %1 on line %2</source>
+        <translation>第 %2 行的属性类型 %1 无法识别</translation>
+    </message>
+    <message>
+        <source>no format line</source>
+        <translation>没有“format”行</translation>
+    </message>
+    <message>
+        <source>no vertex element</source>
+        <translation>没有“vertex”元素</translation>
+    </message>
+    <message>
+        <source>the vertex element lacks x, y or z</source>
+        <translation>“vertex”元素缺少“x”、“y”或“z”</translation>
+    </message>
+    <message>
+        <source>the face element has no list of corners</source>
+        <translation>“face”元素没有角点列表</translation>
+    </message>
+    <message>
+        <source>element %1 declares %2 records, more than the file holds</source>
+        <translation>“%1”元素声明了 %2 条记录，多于文件所能容纳的数量</translation>
+    </message>
+    <message>
+        <source>fewer than three corners</source>
+        <translation>角点少于三个</translation>
+    </message>
+    <message>
+        <source>not an ASCII PLY file</source>
+        <translation>不是 ASCII PLY 文件</translation>
+    </message>
+    <message>
+        <source>not a binary PLY file</source>
+        <translation>不是二进制 PLY 文件</translation>
+    </message>
+    <message>
+        <source>too short for a binary STL</source>
+        <translation>文件太短，不可能是二进制 STL</translation>
+    </message>
+    <message>
+        <source>binary STL cut short: %1 of %2 triangles present</source>
+        <translation>二进制 STL 文件被截断：%2 个三角形中只有 %1 个</translation>
+    </message>
+    <message>
+        <source>binary STL cut short while reading</source>
+        <translation>二进制 STL 文件在读取中途被截断</translation>
+    </message>
+    <message>
+        <source>the file could not be read (libstdc++: %1)</source>
+        <translation>未能读取该文件（libstdc++: %1）</translation>
+    </message>
+</context>
 </TS>
