@@ -43,7 +43,7 @@ const std::string kPlyElements = "element vertex 3\nproperty float x\nproperty f
                                  "element face 1\nproperty list uchar int vertex_indices\n";
 
 // A little-endian PLY body: the three vertices of a triangle, then one face
-// whose corners are `corners`, cut to `keep` bytes of the face when given.
+// whose corners are `corners`, the face cut to its first `cutFaceTo` bytes.
 std::string binaryPly(const std::vector<int32_t>& corners, size_t cutFaceTo = std::string::npos)
 {
     Bytes b;
