@@ -1,4 +1,4 @@
-#include "model/AmfTextPump.h"
+#include "model/amf/AmfTextPump.h"
 
 #include <algorithm>
 #include <cstring>
