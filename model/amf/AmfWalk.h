@@ -25,12 +25,15 @@ constexpr int64_t kBeyondAll = kUnset + 2; // a number past any vertex count
 // A table filled front to back in blocks that never move: growing copies
 // nothing. A full block is one huge page, faulted in with one call: left to
 // the walk's first writes, page after fresh page costs a fault each. The
-// first block grows as a vector does, so a small object takes little room.
+// first block grows as a vector does from a few entries, so a file of many
+// small objects takes little room: at 256 entries each, a hundred thousand
+// one-triangle objects held over a gigabyte.
 // A block that cannot be had throws std::bad_alloc.
 template <class T>
 class BlockTable {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
     static constexpr size_t kBlockBytes = size_t(2) << 20;
+    static constexpr size_t kFirstRoom = 4;
 
 public:
     static constexpr size_t kBlock = kBlockBytes / sizeof(T);
@@ -100,7 +103,7 @@ private:
             m_room += kBlock;
             return;
         }
-        const size_t room = std::min(kBlock, std::max<size_t>(256, 2 * m_room));
+        const size_t room = std::min(kBlock, std::max<size_t>(kFirstRoom, 2 * m_room));
         Block grown = allocate(room);
         if (m_size > 0)
             std::memcpy(static_cast<void*>(grown.get()), m_blocks[0].get(), m_size * sizeof(T));
