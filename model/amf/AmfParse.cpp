@@ -63,14 +63,33 @@ AmfParse::~AmfParse()
     xmlFreeParserCtxt(m_parser);
 }
 
-std::string& AmfParse::text()
+void AmfParse::give(const std::string& piece, const std::vector<size_t>& escaped)
 {
-    if (m_text.size() > kKeptText && m_given - m_textStart >= m_text.size()) {
-        const size_t dropped = m_text.size() - kKeptText;
-        m_text.erase(0, dropped);
-        m_textStart += dropped;
+    if (m_text.size() > kKeptText && m_given - m_textStart >= m_text.size())
+        dropKeptText(m_text.size() - kKeptText);
+    const uint64_t base = m_textStart + m_text.size();
+    for (const size_t at : escaped)
+        m_escapes.push_back(base + at);
+    m_text += piece;
+}
+
+void AmfParse::dropKeptText(size_t dropped)
+{
+    // The last line that starts in what goes keeps its count of escapes
+    // before it, for a place far into that line.
+    if (const void* newline = memrchr(m_text.data(), '\n', dropped))
+        m_escapesBeforeLine = escapesBefore(m_textStart + uint64_t(static_cast<const char*>(newline) - m_text.data()) + 1);
+    m_text.erase(0, dropped);
+    m_textStart += dropped;
+    while (!m_escapes.empty() && m_escapes.front() < m_textStart) {
+        m_escapes.pop_front();
+        ++m_escapesDropped;
     }
-    return m_text;
+}
+
+uint64_t AmfParse::escapesBefore(uint64_t offset) const
+{
+    return m_escapesDropped + uint64_t(std::lower_bound(m_escapes.begin(), m_escapes.end(), offset) - m_escapes.begin());
 }
 
 void AmfParse::feed()
@@ -89,12 +108,14 @@ void AmfParse::end()
 {
     if (m_state != State::Reading)
         return;
+    const bool inCData = m_parser->instate == XML_PARSER_CDATA_SECTION;
     const int failed = xmlParseChunk(m_parser, nullptr, 0, 1);
     if (m_state != State::Reading)
         return;
     if (!m_stack.empty()) {
         m_state = State::Cut;
-        const Place& at = m_error.place;
+        // A section never closed is told where it opens.
+        const Place at = inCData ? cutCDataPlace() : m_error.place;
         m_reason = at.line > 0
             ? said(QT_TRANSLATE_NOOP("AmfReader", "the text is cut short: it ends before its root element is "
                                                   "closed (line %1, column %2)"),

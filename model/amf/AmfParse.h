@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <string>
@@ -26,6 +27,7 @@ enum class Refusal : uint8_t {
     StrayLessThan,   // a "<" in text, not written as "&lt;"
     BadReference,    // a character reference to no character XML allows
     Reference,       // another "&" that begins no reference libxml2 takes
+    ParameterReference, // a document type's "%name;" of nothing declared
     MismatchedEnd,   // an end tag of another element than the open one
 };
 
@@ -48,6 +50,8 @@ struct ParserError {
 // libxml2's bound on the text it holds unparsed (its XML_MAX_LOOKUP_LIMIT):
 // past it, it halts.
 constexpr uint64_t kParserLookupLimit = 10000000;
+// How much longer "&amp;" is than the "&" of the file it was written for.
+constexpr int kEscapeGrowth = 4;
 // Of the text given to the parser, this much before the newest piece stays
 // at hand to place a refusal in.
 constexpr size_t kKeptText = size_t(1) << 14;
@@ -71,9 +75,10 @@ public:
     State state() const { return m_state; }
     const std::string& reason() const { return m_reason; }
 
-    // Where the next piece's text is appended; what the parser has had of the
-    // text before it is kept only as far back as a refusal needs.
-    std::string& text();
+    // Appends the next piece's text, where the pump wrote "&amp;" for a bare
+    // "&" at the offsets escaped; what the parser has had of the text before
+    // it is kept only as far back as a refusal needs.
+    void give(const std::string& piece, const std::vector<size_t>& escaped);
 
     // Gives the parser what text() gained since.
     void feed();
@@ -101,6 +106,10 @@ private:
     static void onError(void* data, const char*, ...);
     void keepText(const xmlChar* characters, int size);
 
+    void dropKeptText(size_t dropped);
+    // How many of the pump's "&amp;"s start before offset, which is kept.
+    uint64_t escapesBefore(uint64_t offset) const;
+
     // Where the parser stands in the text given.
     uint64_t where() const;
 
@@ -123,6 +132,11 @@ private:
     // The name of an open element, as its tag wrote it.
     std::string_view nameOf(const Open& o) const;
 
+    // Where the attribute name that libxml2 found repeated starts.
+    uint64_t repeatedAttribute(const char* name) const;
+    // Where a CDATA section the text ends in opened.
+    Place cutCDataPlace() const;
+
     // By libxml2's code and the text it stood in, never its words.
     void classify(const xmlError& e);
     void refuseAsParser(int failed);
@@ -141,6 +155,12 @@ private:
     std::string m_text;       // the latest text given, and the next piece
     uint64_t m_textStart = 0; // m_text's first byte in the whole text
     uint64_t m_given = 0;     // how much of the whole text the parser had
+    // Where the pump wrote "&amp;" for a bare "&", from the kept text on;
+    // how many came before it, and before the line it starts in. Each moves
+    // what follows on its line four characters from where the file has it.
+    std::deque<uint64_t> m_escapes;
+    uint64_t m_escapesDropped = 0;
+    uint64_t m_escapesBeforeLine = 0;
     ParserError m_error;
     uint64_t m_raisedAt = 0; // where libxml2 stood when it raised the error
     Place m_raisedPlace;     // and the place it gave

@@ -59,7 +59,7 @@ ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk
             setFailure(piece.why, true);
             return AmfRead::Failed;
         }
-        parse.text() += piece.text;
+        parse.give(piece.text, piece.escaped);
         parse.feed();
         updateReadProgress(piece.position);
         if (piece.last)

@@ -79,6 +79,11 @@ std::string describeParserError(const ParserError& e)
                                                    "may hold (line %2, column %3)"),
                     {q(e.detail), line, column})
             + libxml2;
+    case Refusal::ParameterReference:
+        return said(QT_TRANSLATE_NOOP("AmfReader", "the parameter entity reference %1 in the document type names no "
+                                                   "entity declared in the file (line %2, column %3)"),
+                    {q(e.detail), line, column})
+            + libxml2;
     case Refusal::Reference:
         return said(QT_TRANSLATE_NOOP("AmfReader", "a \"&\" begins a reference to no known character (line %1, column %2)"),
                     {line, column})
@@ -117,10 +122,16 @@ Place AmfParse::placeOf(uint64_t offset, uint64_t later, Place ofLater) const
     const char* lineStart = at;
     while (lineStart > kept && lineStart[-1] != '\n')
         --lineStart;
-    if (lineStart > kept || m_textStart == 0)
-        return {ofLater.line - lines, 1 + charactersIn(lineStart, at)};
-    if (lines == 0)
-        return {ofLater.line, std::max(1, ofLater.column - charactersIn(at, end))};
+    // The file has one character where the pump wrote "&amp;".
+    const uint64_t escapes = escapesBefore(offset);
+    if (lineStart > kept || m_textStart == 0) {
+        const uint64_t onLine = escapes - escapesBefore(m_textStart + uint64_t(lineStart - kept));
+        return {ofLater.line - lines, 1 + charactersIn(lineStart, at) - kEscapeGrowth * int(onLine)};
+    }
+    if (lines == 0) {
+        const uint64_t onLine = escapes - m_escapesBeforeLine;
+        return {ofLater.line, std::max(1, ofLater.column - charactersIn(at, end) - kEscapeGrowth * int(onLine))};
+    }
     return ofLater;
 }
 
@@ -150,6 +161,39 @@ std::string_view AmfParse::nameOf(const Open& o) const
     if (o.tag != Tag::Other)
         return kTagNames[size_t(o.tag)];
     return std::string_view(m_otherNames.data() + o.nameAt);
+}
+
+uint64_t AmfParse::repeatedAttribute(const char* name) const
+{
+    // The last "name" before where libxml2 stood with a blank before it and
+    // "=" after it; where libxml2 stood when there is none.
+    const std::string_view wanted(name);
+    uint64_t before = m_raisedAt;
+    for (;;) {
+        bool found = false;
+        const uint64_t at = lastBefore(before, wanted, kKeptText, found);
+        if (!found || at == 0 || !textAt(at - 1))
+            return m_raisedAt;
+        const char* after = textAt(at) + wanted.size();
+        const char* end = textAt(m_raisedAt);
+        while (after < end && isXmlBlank(static_cast<unsigned char>(*after)))
+            ++after;
+        if (isXmlBlank(static_cast<unsigned char>(*textAt(at - 1))) && after < end && *after == '=')
+            return at;
+        before = at;
+    }
+}
+
+Place AmfParse::cutCDataPlace() const
+{
+    if (m_inCData && m_cdataOpened.line > 0)
+        return m_cdataOpened;
+    // A section libxml2 has passed nothing of yet is all in the kept text.
+    bool found = false;
+    const uint64_t opening = lastBefore(m_given, "<![CDATA[", kKeptText, found);
+    if (!found || m_raisedAt < opening)
+        return m_error.place;
+    return placeOf(opening, m_raisedAt, m_raisedPlace);
 }
 
 void AmfParse::classify(const xmlError& e)
@@ -192,6 +236,14 @@ void AmfParse::classify(const xmlError& e)
     case XML_ERR_ENTITYREF_NO_NAME:
     case XML_ERR_UNDECLARED_ENTITY:
     case XML_WAR_UNDECLARED_ENTITY: {
+        // A document type's "%name;" that names nothing declared.
+        const uint64_t percent = lastBefore(m_raisedAt, "%", 80, found);
+        if (found && e.str1 && textAt(percent)
+            && std::string_view(textAt(percent), size_t(m_raisedAt - percent)) == "%" + std::string(e.str1) + ";") {
+            m_error.detail.assign(textAt(percent), size_t(m_raisedAt - percent));
+            placeAt(Refusal::ParameterReference, percent);
+            break;
+        }
         // libxml2 stands past the reference it refused; a character
         // that is no XML character is refused where it stands.
         const uint64_t amp = lastBefore(m_raisedAt, "&", 80, found);
@@ -206,6 +258,18 @@ void AmfParse::classify(const xmlError& e)
             else
                 m_error.kind = Refusal::Reference;
         }
+        break;
+    }
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+        // Told past the repeated attribute's value: at its name instead.
+        if (e.str1)
+            placeAt(Refusal::Other, repeatedAttribute(e.str1));
+        break;
+    case XML_ERR_RESERVED_XML_NAME: {
+        // A second declaration, told past its "<?xml": at its "<?".
+        const uint64_t opening = lastBefore(m_raisedAt, "<?", 80, found);
+        if (found)
+            placeAt(Refusal::Other, opening);
         break;
     }
     case XML_ERR_TAG_NAME_MISMATCH: {

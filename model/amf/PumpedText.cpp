@@ -44,6 +44,21 @@ const char* wideEncoding(const unsigned char* b, size_t n)
     return nullptr;
 }
 
+// The pumped text of a piece turned into UTF-8 in stretches that end at the
+// pump's "&amp;"s, so each is known where it lands.
+bool convert(DeclaredEncoding& declared, const std::string& pumped, const std::vector<size_t>& escaped,
+             PumpedText::Piece& piece)
+{
+    size_t from = 0;
+    for (const size_t at : escaped) {
+        if (!declared.take(pumped.data() + from, at - from, false, piece.text))
+            return false;
+        piece.escaped.push_back(piece.text.size());
+        from = at;
+    }
+    return declared.take(pumped.data() + from, pumped.size() - from, piece.last, piece.text);
+}
+
 } // namespace
 
 PumpedText::PumpedText(const char* path, bool asLatin1, const std::atomic<bool>* cancel)
@@ -143,6 +158,7 @@ void PumpedText::produce()
     amftext::Pump pump(m_asLatin1);
     std::vector<char> raw(kPieceSize);
     std::string pumped;
+    std::vector<size_t> escaped;
     std::unique_ptr<DeclaredEncoding> declared;
     bool first = true;
     bool begun = false;
@@ -190,15 +206,18 @@ void PumpedText::produce()
         // UTF-8 goes straight into the piece; a declared encoding's
         // bytes are turned into it.
         if (pump.bytes() == amftext::Pump::Bytes::Utf8 || pump.bytes() == amftext::Pump::Bytes::Latin1) {
-            pump.push(bytes, size, piece.last, piece.text);
+            pump.push(bytes, size, piece.last, piece.text, &piece.escaped);
         } else {
             pumped.clear();
-            pump.push(bytes, size, piece.last, pumped);
+            escaped.clear();
+            pump.push(bytes, size, piece.last, pumped, &escaped);
             if (!declared && pump.bytes() == amftext::Pump::Bytes::Declared)
                 declared = std::make_unique<DeclaredEncoding>(pump.declaredEncoding());
             if (!declared) {
+                for (const size_t at : escaped)
+                    piece.escaped.push_back(piece.text.size() + at);
                 piece.text += pumped;
-            } else if (!declared->take(pumped.data(), pumped.size(), piece.last, piece.text)) {
+            } else if (!convert(*declared, pumped, escaped, piece)) {
                 // Other programs wrote names in windows-1252 under
                 // declarations of an encoding no reader knows, or of one
                 // the bytes then break.

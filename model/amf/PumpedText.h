@@ -23,6 +23,7 @@ public:
     struct Piece {
         Outcome outcome = Outcome::Piece;
         std::string text; // UTF-8
+        std::vector<size_t> escaped; // where in text the pump wrote "&amp;" for a bare "&"
         int64_t position = 0; // how far into the file it reaches, for progress
         bool last = false;
         std::string why; // for a failure
