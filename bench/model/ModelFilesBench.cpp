@@ -194,8 +194,9 @@ std::string fileFor(const std::string& kind)
     return path;
 }
 
-// One model file loaded again and again: time and how far the peak memory rose.
-void loadFile(benchmark::State& state, const std::string& path, int64_t triangles)
+// One model file of `count` models loaded again and again: time and how far
+// the peak memory rose.
+void loadFile(benchmark::State& state, const std::string& path, int64_t triangles, size_t count = 1)
 {
     std::size_t extra = 0;
     for (auto _ : state) {
@@ -203,7 +204,10 @@ void loadFile(benchmark::State& state, const std::string& path, int64_t triangle
         ModelIO io;
         bool ok = false;
         extra = benchsupport::quietPeakRssGrowth([&] { ok = io.loadModel(path.c_str(), models); });
-        if (!ok || models.size() != 1 || int64_t(models[0].faces.size()) != triangles) {
+        int64_t faces = 0;
+        for (const zoltVolume& m : models)
+            faces += int64_t(m.faces.size());
+        if (!ok || models.size() != count || faces != triangles) {
             state.SkipWithError("load failed");
             break;
         }
@@ -512,22 +516,7 @@ void BM_LoadOneTriangleObjects(benchmark::State& state)
         out.spill(true);
         std::fclose(f);
     }
-    std::size_t extra = 0;
-    for (auto _ : state) {
-        std::vector<zoltVolume> models;
-        ModelIO io;
-        bool ok = false;
-        extra = benchsupport::quietPeakRssGrowth([&] { ok = io.loadModel(path.c_str(), models); });
-        if (!ok || models.size() != (amf ? size_t(objects) : 1)) {
-            state.SkipWithError("load failed");
-            break;
-        }
-        state.PauseTiming();
-        models.clear();
-        state.ResumeTiming();
-    }
-    state.counters["load_peak_MB"] = double(extra) / (1024.0 * 1024.0);
-    benchsupport::reportPeakRss(state);
+    loadFile(state, path, objects, amf ? size_t(objects) : 1);
 }
 
 } // namespace
