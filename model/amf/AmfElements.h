@@ -18,12 +18,15 @@ enum class Tag : uint8_t {
     Texture
 };
 // Each tag's name as written, in the order above.
-inline constexpr const char* kTagNames[] = {"", "object", "material", "vertices", "vertex", "coordinates", "x", "y", "z",
-                                     "triangle", "v1", "v2", "v3", "volume", "color", "r", "g", "b", "texture"};
+inline constexpr const char* kTagNames[] = {"",         "object", "material", "vertices", "vertex", "coordinates", "x",
+                                            "y",        "z",      "triangle", "v1",       "v2",     "v3",          "volume",
+                                            "color",    "r",      "g",        "b",        "texture"};
 static_assert(std::size(kTagNames) == size_t(Tag::Texture) + 1, "a name for every tag");
 
+// The tag of an element's name; Tag::Other for one the walk passes over.
 Tag tagOf(const char* name);
 
+// An attribute's value, null when the element has none of that name.
 const char* textAttribute(const char** attributes, const char* name);
 
 // An integer attribute read as ids always were: a number at its start;
