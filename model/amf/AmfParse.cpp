@@ -115,7 +115,7 @@ void AmfParse::end()
     if (!m_stack.empty()) {
         m_state = State::Cut;
         // A section never closed is told where it opens.
-        const Place at = inCData ? cutCDataPlace() : m_error.place;
+        const Place at = asWritten(inCData ? cutCDataPlace() : m_error.place);
         m_reason = at.line > 0
             ? said(QT_TRANSLATE_NOOP("AmfReader", "the text is cut short: it ends before its root element is "
                                                   "closed (line %1, column %2)"),

@@ -80,6 +80,14 @@ public:
     // it is kept only as far back as a refusal needs.
     void give(const std::string& piece, const std::vector<size_t>& escaped);
 
+    // The text starts after blanks the parser is not given: so many lines,
+    // then so many columns of the first line it has.
+    void startsAfter(int64_t lines, int64_t columns)
+    {
+        m_linesBefore = int(lines);
+        m_columnsBefore = int(columns);
+    }
+
     // Gives the parser what text() gained since.
     void feed();
 
@@ -132,6 +140,12 @@ private:
     // The name of an open element, as its tag wrote it.
     std::string_view nameOf(const Open& o) const;
 
+    // A place in the parser's text as the file has it.
+    Place asWritten(Place p) const
+    {
+        return p.line <= 0 ? p : Place {p.line + m_linesBefore, p.column + (p.line == 1 ? m_columnsBefore : 0)};
+    }
+
     // Where the attribute name that libxml2 found repeated starts.
     uint64_t repeatedAttribute(const char* name) const;
     // Where a CDATA section the text ends in opened.
@@ -155,6 +169,8 @@ private:
     std::string m_text;       // the latest text given, and the next piece
     uint64_t m_textStart = 0; // m_text's first byte in the whole text
     uint64_t m_given = 0;     // how much of the whole text the parser had
+    int m_linesBefore = 0;    // of blanks before the text, not given
+    int m_columnsBefore = 0;
     // Where the pump wrote "&amp;" for a bare "&", from the kept text on;
     // how many came before it, and before the line it starts in. Each moves
     // what follows on its line four characters from where the file has it.

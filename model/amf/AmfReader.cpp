@@ -59,6 +59,8 @@ ModelIO::AmfRead ModelIO::readAMF(const char* path, bool asLatin1, AmfWalk& walk
             setFailure(piece.why, true);
             return AmfRead::Failed;
         }
+        if (piece.blanksBefore.lines || piece.blanksBefore.columns)
+            parse.startsAfter(piece.blanksBefore.lines, piece.blanksBefore.columns);
         parse.give(piece.text, piece.escaped);
         parse.feed();
         updateReadProgress(piece.position);

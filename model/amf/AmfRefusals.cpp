@@ -313,7 +313,9 @@ void AmfParse::refuseAsParser(int failed)
         refuse(said(QT_TRANSLATE_NOOP("AmfReader", "not readable XML: libxml2 error %1"), {QString::number(failed)}));
         return;
     }
-    refuse(describeParserError(m_error));
+    ParserError told = m_error;
+    told.place = asWritten(m_error.place);
+    refuse(describeParserError(told));
 }
 
 } // namespace amf

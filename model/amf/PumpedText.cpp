@@ -162,6 +162,7 @@ void PumpedText::produce()
     std::unique_ptr<DeclaredEncoding> declared;
     bool first = true;
     bool begun = false;
+    Blanks blanks;
     bool toldLatin1 = false;
     for (;;) {
         // A cancelled load reads no more of its file, whatever the
@@ -192,15 +193,20 @@ void PumpedText::produce()
                 size -= 3;
             }
         }
+        bool begins = false;
         if (!begun) {
-            // Blanks before the declaration were always taken.
+            // Blanks before the declaration were always taken; the lines and
+            // columns they held are told, for places in the file as written.
             while (size > 0 && isXmlBlank(static_cast<unsigned char>(*bytes))) {
+                blanks.take(*bytes);
                 ++bytes;
                 --size;
             }
-            begun = size > 0;
+            begun = begins = size > 0;
         }
         Piece piece;
+        if (begins)
+            piece.blanksBefore = blanks;
         piece.text = spare();
         piece.last = got == 0;
         // UTF-8 goes straight into the piece; a declared encoding's

@@ -20,6 +20,27 @@ namespace amf {
 class PumpedText {
 public:
     enum class Outcome { Piece, Failed, AgainAsLatin1 };
+    // The blanks before a text's first character: the line ends among them
+    // ("\r\n", "\r" or "\n") and the characters after the last.
+    struct Blanks {
+        int64_t lines = 0;
+        int64_t columns = 0;
+        bool afterReturn = false;
+        void take(char c)
+        {
+            if (c == '\n' && afterReturn) {
+                afterReturn = false;
+                return;
+            }
+            afterReturn = c == '\r';
+            if (c == '\n' || c == '\r') {
+                ++lines;
+                columns = 0;
+            } else {
+                ++columns;
+            }
+        }
+    };
     struct Piece {
         Outcome outcome = Outcome::Piece;
         std::string text; // UTF-8
@@ -27,6 +48,7 @@ public:
         int64_t position = 0; // how far into the file it reaches, for progress
         bool last = false;
         std::string why; // for a failure
+        Blanks blanksBefore; // on the piece the text begins in
     };
 
     // cancel, when set, stops the reading ahead before its next read.

@@ -1,6 +1,7 @@
 // A refusal is placed at its fault's first character in the file as written:
 // a "&" the reader mends into "&amp;" counts as the one character it is, a
-// wide character as one, and a fault far into a long line stands where it is.
+// wide character as one, blanks before the text as they stand, and a fault
+// far into a long line stands where it is.
 #include "tests/model/ModelFiles.h"
 
 using namespace modelfixture;
@@ -71,6 +72,13 @@ std::vector<PlaceCase> placeCases()
          "the text is cut short: it ends before its root element is closed (line 3, column 23)"},
         {"unclosed_short_cdata", kHead + name + "<![CDATA[abc\n<object><mesh>\n",
          "the text is cut short: it ends before its root element is closed (line 3, column 23)"},
+        // Blanks before the text, which the parser is not given, counted.
+        {"blank_lines_before_the_text", "\r\n\n \t<amf>\n" + name + "A<B.stl</metadata>\n</amf>\n",
+         kLessThan + "(line 4, column 24)"},
+        {"blanks_before_the_text_on_its_line", "  <amf>" + name + "A<B.stl</metadata>\n</amf>\n",
+         kLessThan + "(line 1, column 31)"},
+        {"blank_lines_before_an_unclosed_cdata", "\n\n<?xml version=\"1.0\"?>\n<amf>" + name + "<![CDATA[abc\n",
+         "the text is cut short: it ends before its root element is closed (line 4, column 28)"},
         // At its "%", and said for what it is.
         {"parameter_reference", "<?xml version=\"1.0\"?>\n<!DOCTYPE amf [ %p; ]>\n<amf>\n" + kObject,
          "the parameter entity reference %p; in the document type names no entity declared in the file "
