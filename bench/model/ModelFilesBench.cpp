@@ -4,7 +4,9 @@
 // Latin-1 byte and no declaration, with a comment after its root, and cut at
 // 90 % (refused where it ends); a packed AMF that inflates a thousandfold,
 // refused as it inflates; and an AMF of 100,000 volumes with and without
-// 100,000 materials, whose colours are found by id.
+// 100,000 materials, whose colours are found by id; and 100,000 one-triangle
+// objects as AMF beside the same triangles as one binary STL, the peak memory
+// of each load.
 #include "model/ModelIO.h"
 #include "support/BenchModels.h"
 #include "support/BenchSupport.h"
@@ -192,8 +194,9 @@ std::string fileFor(const std::string& kind)
     return path;
 }
 
-// One model file loaded again and again: time and how far the peak memory rose.
-void loadFile(benchmark::State& state, const std::string& path, int64_t triangles)
+// One model file of `count` models loaded again and again: time and how far
+// the peak memory rose.
+void loadFile(benchmark::State& state, const std::string& path, int64_t triangles, size_t count = 1)
 {
     std::size_t extra = 0;
     for (auto _ : state) {
@@ -201,7 +204,10 @@ void loadFile(benchmark::State& state, const std::string& path, int64_t triangle
         ModelIO io;
         bool ok = false;
         extra = benchsupport::quietPeakRssGrowth([&] { ok = io.loadModel(path.c_str(), models); });
-        if (!ok || models.size() != 1 || int64_t(models[0].faces.size()) != triangles) {
+        int64_t faces = 0;
+        for (const zoltVolume& m : models)
+            faces += int64_t(m.faces.size());
+        if (!ok || models.size() != count || faces != triangles) {
             state.SkipWithError("load failed");
             break;
         }
@@ -465,8 +471,57 @@ void BM_LoadAmfMaterials(benchmark::State& state)
     state.counters["materials"] = materials;
 }
 
+// 100,000 one-triangle objects in one AMF, or the same triangles as one
+// binary STL: what each load's peak rose by.
+void BM_LoadOneTriangleObjects(benchmark::State& state)
+{
+    const int objects = 100000;
+    const bool amf = state.range(0) == 1;
+    const std::string path = QDir(folderPath()).filePath(amf ? "objects.amf" : "objects.stl").toStdString();
+    auto corner = [](int o, int k, float p[3]) {
+        p[0] = 10.0f + 0.3f * float(o % 316) + (k == 1 ? 0.2f : 0.0f);
+        p[1] = 10.0f + 0.3f * float(o / 316) + (k == 2 ? 0.2f : 0.0f);
+        p[2] = k == 2 ? 0.5f : 0.0f;
+    };
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        Chunks out([&](const std::string& s) { std::fwrite(s.data(), 1, s.size(), f); });
+        std::string& s = out.text();
+        if (amf)
+            s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<amf unit=\"millimeter\">\n";
+        else
+            s += std::string(80, '\0') + std::string("\xA0\x86\x01\0", 4); // 100,000 little-endian
+        for (int o = 0; o < objects; ++o) {
+            float p[3];
+            if (amf) {
+                s += " <object id=\"" + std::to_string(o) + "\"><mesh><vertices>";
+                for (int k = 0; k < 3; ++k) {
+                    corner(o, k, p);
+                    s += "<vertex><coordinates><x>" + std::to_string(p[0]) + "</x><y>" + std::to_string(p[1]) + "</y><z>"
+                        + std::to_string(p[2]) + "</z></coordinates></vertex>";
+                }
+                s += "</vertices><volume><triangle><v1>0</v1><v2>1</v2><v3>2</v3></triangle></volume></mesh></object>\n";
+            } else {
+                s.append(12, '\0');
+                for (int k = 0; k < 3; ++k) {
+                    corner(o, k, p);
+                    s.append(reinterpret_cast<const char*>(p), sizeof p);
+                }
+                s.append(2, '\0');
+            }
+            out.spill();
+        }
+        if (amf)
+            s += "</amf>\n";
+        out.spill(true);
+        std::fclose(f);
+    }
+    loadFile(state, path, objects, amf ? size_t(objects) : 1);
+}
+
 } // namespace
 
+BENCHMARK(BM_LoadOneTriangleObjects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadAmfMaterials)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadSphereBinaryStl)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(sphereLoads());
 BENCHMARK(BM_LoadSphereAmf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(sphereLoads());

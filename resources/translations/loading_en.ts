@@ -35,6 +35,10 @@
         <translation>the zipped file %1 is packed with %2, which this reader cannot unpack; only stored or deflated files are read</translation>
     </message>
     <message>
+        <source>the parameter entity reference %1 in the document type names no entity declared in the file (line %2, column %3)</source>
+        <translation>the parameter entity reference %1 in the document type names no entity declared in the file (line %2, column %3)</translation>
+    </message>
+    <message>
         <source>a &quot;&amp;&quot; begins a reference to no known character (line %1, column %2)</source>
         <translation>a &quot;&amp;&quot; begins a reference to no known character (line %1, column %2)</translation>
     </message>

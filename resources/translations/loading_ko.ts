@@ -35,6 +35,10 @@
         <translation>압축 파일 안의 %1 파일은 %2 방식으로 압축되어 있어 풀 수 없습니다. 압축하지 않았거나 deflate 방식으로 압축한 파일만 읽을 수 있습니다</translation>
     </message>
     <message>
+        <source>the parameter entity reference %1 in the document type names no entity declared in the file (line %2, column %3)</source>
+        <translation>문서 형식 선언의 매개변수 엔터티 참조 %1이(가) 파일에 선언되지 않은 엔터티를 가리킵니다 (%2행, %3열)</translation>
+    </message>
+    <message>
         <source>a &quot;&amp;&quot; begins a reference to no known character (line %1, column %2)</source>
         <translation>&quot;&amp;&quot; 뒤에 알려진 문자를 가리키는 참조가 없습니다 (%1행, %2열)</translation>
     </message>

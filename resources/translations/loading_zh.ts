@@ -35,6 +35,10 @@
         <translation>压缩包中的文件 %1 使用 %2 方式压缩，本程序无法解压；只能读取未压缩或以 deflate 方式压缩的文件</translation>
     </message>
     <message>
+        <source>the parameter entity reference %1 in the document type names no entity declared in the file (line %2, column %3)</source>
+        <translation>文档类型中的参数实体引用 %1 所指的实体未在文件中声明（第 %2 行，第 %3 列）</translation>
+    </message>
+    <message>
         <source>a &quot;&amp;&quot; begins a reference to no known character (line %1, column %2)</source>
         <translation>“&amp;”之后不是对任何已知字符的引用（第 %1 行，第 %2 列）</translation>
     </message>

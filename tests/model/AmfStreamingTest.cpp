@@ -517,6 +517,12 @@ TEST_F(ModelFiles, AmfRefusalsSpeakTheInstalledLanguage)
          "invalid xmlChar value 55296",
          "字符引用 &#xD800; 所指的字符不能出现在 XML 文本中（第 3 行，第 25 列）. libxml2: xmlParseCharRef: invalid "
          "xmlChar value 55296"},
+        // At its "%", said for what it is.
+        {"parameter_reference.amf", Match::Start,
+         "the parameter entity reference %p; in the document type names no entity declared in the file (line 2, "
+         "column 17). libxml2: ",
+         "문서 형식 선언의 매개변수 엔터티 참조 %p;이(가) 파일에 선언되지 않은 엔터티를 가리킵니다 (2행, 17열). libxml2: ",
+         "文档类型中的参数实体引用 %p; 所指的实体未在文件中声明（第 2 行，第 17 列）. libxml2: "},
         {"not_a_zip.amf", Match::Whole, "not a readable zip archive", "읽을 수 있는 zip 압축 파일이 아닙니다",
          "不是可读取的 zip 压缩包"},
         {"damaged_zip.amf", Match::Whole, "the zip archive is damaged", "zip 압축 파일이 손상되었습니다", "zip 压缩包已损坏"},
@@ -539,6 +545,7 @@ TEST_F(ModelFiles, AmfRefusalsSpeakTheInstalledLanguage)
     testsupport::writeFile(path("wide_mismatch.amf"), firstX("<x>" + wide + "10</y>"));
     testsupport::writeFile(path("reference.amf"), named("A&#0;B"));
     testsupport::writeFile(path("wide_reference.amf"), named(wide + "&#xD800;"));
+    testsupport::writeFile(path("parameter_reference.amf"), cube("", "", "<?xml version=\"1.0\"?>\n<!DOCTYPE amf [ %p; ]>\n<amf>\n"));
     testsupport::writeFile(path("not_a_zip.amf"), std::string("PK\x03\x04", 4) + std::string(200, '\x11'));
     writeZip(path("damaged_zip.amf"), {{"cube.amf", cube()}});
     std::string zip = testsupport::readFile(path("damaged_zip.amf"));

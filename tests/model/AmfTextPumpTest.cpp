@@ -1,6 +1,6 @@
 // The bytes on their way to the XML parser: what each text goes on as,
 // whole and cut into two pieces at every place, and byte by byte.
-#include "model/AmfTextPump.h"
+#include "model/amf/AmfTextPump.h"
 
 #include <gtest/gtest.h>
 #include <string>

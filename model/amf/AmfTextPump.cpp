@@ -1,4 +1,4 @@
-#include "model/AmfTextPump.h"
+#include "model/amf/AmfTextPump.h"
 
 #include <algorithm>
 #include <cstring>
@@ -164,7 +164,7 @@ Pump::Pump(bool asLatin1)
         m_bytes = Bytes::Latin1;
 }
 
-void Pump::push(const char* bytes, size_t size, bool last, std::string& out)
+void Pump::push(const char* bytes, size_t size, bool last, std::string& out, std::vector<size_t>* escaped)
 {
     if (m_bytes == Bytes::Undecided) {
         m_head.append(bytes, size);
@@ -176,13 +176,13 @@ void Pump::push(const char* bytes, size_t size, bool last, std::string& out)
         decode(head.data(), head.size(), last);
     } else if (m_decoded.empty() && passesAsItIs(bytes, size)) {
         // The common piece: nothing held, nothing to convert.
-        const size_t used = rewrite(bytes, size, last, out);
+        const size_t used = rewrite(bytes, size, last, out, escaped);
         m_decoded.assign(bytes + used, size - used);
         return;
     } else {
         decode(bytes, size, last);
     }
-    const size_t used = rewrite(m_decoded.data(), m_decoded.size(), last, out);
+    const size_t used = rewrite(m_decoded.data(), m_decoded.size(), last, out, escaped);
     m_decoded.erase(0, used);
 }
 
@@ -301,7 +301,7 @@ void Pump::decode(const char* bytes, size_t size, bool last)
     appendLatin1(b + valid, size - valid);
 }
 
-size_t Pump::rewrite(const char* data, size_t n, bool last, std::string& out)
+size_t Pump::rewrite(const char* data, size_t n, bool last, std::string& out, std::vector<size_t>* escaped)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const std::string_view text(data, n);
@@ -364,6 +364,8 @@ size_t Pump::rewrite(const char* data, size_t n, bool last, std::string& out)
         if (ref == Ref::NeedMore && !last)
             break;
         out.append(data + sent, i - sent);
+        if (escaped)
+            escaped->push_back(out.size());
         out.append("&amp;");
         ++m_escaped;
         sent = ++i;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace amftext {
 
@@ -34,8 +35,9 @@ public:
     explicit Pump(bool asLatin1);
 
     // Appends what the next piece gives to out; the final call (last set)
-    // gives everything held.
-    void push(const char* bytes, size_t size, bool last, std::string& out);
+    // gives everything held. escaped, when given, gets the offset in out of
+    // each "&amp;" the pump wrote for a bare "&".
+    void push(const char* bytes, size_t size, bool last, std::string& out, std::vector<size_t>* escaped = nullptr);
 
     // Known once the first bytes went on (out was not left empty), or after
     // the last piece.
@@ -54,7 +56,7 @@ private:
     void appendLatin1(const unsigned char* b, size_t n);
     bool passesAsItIs(const char* bytes, size_t size);
     // Rewrites what it can of data[0, n) into out; how much that was.
-    size_t rewrite(const char* data, size_t n, bool last, std::string& out);
+    size_t rewrite(const char* data, size_t n, bool last, std::string& out, std::vector<size_t>* escaped);
 
     enum class Section { Content, Comment, CData, Instruction };
 
