@@ -154,20 +154,13 @@ bool ModelIO::acceptPoint(const FPoint3& p, CornerPlace place, int64_t number)
     return false;
 }
 
-bool ModelIO::acceptPoint(const FPoint3& p, const char* where)
+bool ModelIO::acceptPoint(const FPoint3& p, int64_t object, int64_t vertex)
 {
     if (micrometresFit(p))
         return true;
-    long long object = 0, vertex = 0;
-    int used = 0;
-    if (std::sscanf(where, "object %lld, vertex %lld%n", &object, &vertex, &used) == 2 && where[used] == 0)
-        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "coordinate not finite or too large (object %1, vertex %2)"),
-                              {QString::number(object), QString::number(vertex)}),
-                   true);
-    else
-        setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "coordinate not finite or too large (%1)"),
-                              {QString::fromUtf8(where)}),
-                   true);
+    setFailure(readerSaid(QT_TRANSLATE_NOOP("ModelReader", "coordinate not finite or too large (object %1, vertex %2)"),
+                          {QString::number(object), QString::number(vertex)}),
+               true);
     return false;
 }
 

@@ -122,8 +122,8 @@ public:
     // For readers: false (and the load fails) when a corner is not finite or
     // lies beyond what integer micrometres hold.
     bool acceptPoint(const FPoint3& p, CornerPlace place, int64_t number);
-    // As above, the place given as "object N, vertex M".
-    bool acceptPoint(const FPoint3& p, const char* where);
+    // As above, for the corner `vertex` of object `object` (a table per object).
+    bool acceptPoint(const FPoint3& p, int64_t object, int64_t vertex);
 
     VertexHash vertexHash;
     zoltVolume* currentVolume = nullptr;

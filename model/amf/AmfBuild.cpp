@@ -88,9 +88,7 @@ bool ModelIO::buildAMF(AmfWalk& walk, std::vector<zoltVolume>& models)
             for (int64_t corner : object.triangles[t])
                 if (size_t(renumber[size_t(corner)]) == model.vertices.size()) {
                     const FPoint3 p = object.points[size_t(corner)] * walk.millimetresPerUnit;
-                    // Its name is made only for a refusal.
-                    if (!micrometresFit(p)
-                        && !acceptPoint(p, ("object " + std::to_string(o + 1) + ", vertex " + std::to_string(corner)).c_str()))
+                    if (!acceptPoint(p, int64_t(o) + 1, corner))
                         return false;
                     model.vertices.emplace_back(p, micrometrePoint(p));
                 }

@@ -2,6 +2,8 @@
 // and XML's blanks.
 #pragma once
 
+#include "model/RefusalWords.h"
+
 #include <QString>
 #include <cstddef>
 #include <initializer_list>
@@ -17,9 +19,13 @@ inline bool isXmlBlank(unsigned char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The program's own words for a refusal, in the user's language.
-std::string said(const char* text, std::initializer_list<QString> args = {});
+// The program's own words for a refusal, in the user's language: the AMF
+// reader's texts are marked QT_TRANSLATE_NOOP("AmfReader", ...).
+inline std::string said(const char* text, std::initializer_list<QString> args = {})
+{
+    return modelwords::said("AmfReader", text, args);
+}
 
-QString q(const std::string& text);
+using modelwords::q;
 
 } // namespace amf

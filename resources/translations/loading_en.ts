@@ -210,10 +210,6 @@
         <translation>coordinate not finite or too large (object %1, vertex %2)</translation>
     </message>
     <message>
-        <source>coordinate not finite or too large (%1)</source>
-        <translation>coordinate not finite or too large (%1)</translation>
-    </message>
-    <message>
         <source>unsupported file type &quot;%1&quot;</source>
         <translation>unsupported file type &quot;%1&quot;</translation>
     </message>

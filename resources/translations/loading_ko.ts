@@ -210,10 +210,6 @@
         <translation>좌표가 유한한 값이 아니거나 너무 큽니다 (객체 %1, 꼭짓점 %2)</translation>
     </message>
     <message>
-        <source>coordinate not finite or too large (%1)</source>
-        <translation>좌표가 유한한 값이 아니거나 너무 큽니다 (%1)</translation>
-    </message>
-    <message>
         <source>unsupported file type &quot;%1&quot;</source>
         <translation>지원하지 않는 파일 형식입니다: &quot;%1&quot;</translation>
     </message>

@@ -210,10 +210,6 @@
         <translation>坐标不是有限值或过大（对象 %1，顶点 %2）</translation>
     </message>
     <message>
-        <source>coordinate not finite or too large (%1)</source>
-        <translation>坐标不是有限值或过大（%1）</translation>
-    </message>
-    <message>
         <source>unsupported file type &quot;%1&quot;</source>
         <translation>不支持的文件类型“%1”</translation>
     </message>
