@@ -31,7 +31,12 @@ QString webControl::storedLanguage()
     return settings.value(QStringLiteral("lang")).toString();
 }
 
-void webControl::faqOpen()
+QUrl webControl::faqUrl()
 {
-    QDesktopServices::openUrl(makerServerUrl(faqPath(storedLanguage())));
+    return makerServerUrl(faqPath(storedLanguage()));
+}
+
+bool webControl::faqOpen()
+{
+    return QDesktopServices::openUrl(faqUrl());
 }

@@ -2,6 +2,7 @@
 // Opens the maker's help page in the system browser, in the user's language.
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class webControl : public QObject {
     Q_OBJECT
@@ -15,6 +16,10 @@ public:
     // The stored interface language ("lang"), empty when none was stored.
     static QString storedLanguage();
 
+    // The help page's address in the stored language.
+    static QUrl faqUrl();
+
 public slots:
-    void faqOpen();
+    // False when no browser could be started for it.
+    bool faqOpen();
 };

@@ -245,7 +245,7 @@ bool assembleGCodeFile(const GCodeFileInputs& in, const QString& bodyPath, const
 
     SafeFileWriter out(finalPlace);
     if (!out.open())
-        return fail(QStringLiteral("cannot create %1: %2").arg(finalPath, out.errorString()));
+        return fail(QStringLiteral("cannot write %1: %2").arg(finalPath, out.errorString()));
 
     bool ok = out.write(in.settingsBlock) && out.write(in.imageText) && out.write(encodeFilepath(in.currentFilePath))
               && out.write(headerSummary(in)) && out.write(in.startCode);

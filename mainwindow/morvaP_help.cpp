@@ -22,8 +22,11 @@ void morvaP::chkVersion()
 
 void morvaP::faqOpen()
 {
+    // Without a browser nothing would open: the user is told why, with the address to open by hand.
     webControl control;
-    control.faqOpen();
+    if (!control.faqOpen())
+        showMessage(this, "morvaP", QT_TRANSLATE_NOOP("morvaP", "MainMsg_NoBrowser"), MsgAlert, BtnOk,
+                    {webControl::faqUrl().toString()});
 }
 
 void morvaP::ShowShortcutInfoDialog()

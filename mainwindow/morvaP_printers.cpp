@@ -113,7 +113,7 @@ void morvaP::askSelectedPrinter()
     m_printerInfo->filaments = {PrinterInfo::placeholder()};
     showPrinterFilament();
     const quint64 selection = m_printerSelection;
-    const int deadlineMs = FilamentQuery::deadlineMs(SNMPMultiThread::settings());
+    const int deadlineMs = FilamentQuery::deadlineMs(*m_printerData, SNMPMultiThread::settings());
     m_printerQuery = std::make_unique<FilamentQuery>(
         *m_printerData, deadlineMs, this, [this, selection](const QList<FilamentInfo>& filaments) {
             if (selection != m_printerSelection || !m_printerInfo)

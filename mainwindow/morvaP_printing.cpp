@@ -203,7 +203,7 @@ bool morvaP::askPrinterBeforePrint(const PrinterData& printer, PrintStartCheck::
     bool delivered = false;
     QObject relay; // the answer's receiver: what it has not delivered dies with it
     PrintStartCheck check(printer, m_modelMatchList, m_interfaceSource,
-                          PrintStartCheck::deadlineMs(SNMPMultiThread::settings()), &relay, [&] {
+                          PrintStartCheck::deadlineMs(printer, SNMPMultiThread::settings()), &relay, [&] {
         delivered = true;
         waiting.quit();
         if (preparing)

@@ -1,19 +1,21 @@
 #pragma once
-// Gives a printer query an end of its own: once `deadlineMs` have passed
-// without `finish`, the flag the query's waits look at is raised, and they end
-// as on a silent printer. One thread, joined in the destructor.
+// Gives a printer query an end of its own on the steady clock: once
+// `deadlineMs` have passed without `finish`, the flag the query's waits look
+// at is raised, and they end as on a silent printer. One thread, joined in
+// the destructor.
+#include "printers/QuestionClock.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-class DeadlineWatch {
+class DeadlineWatch : public QuestionClock::Alarm {
 public:
     DeadlineWatch(int deadlineMs, std::atomic<bool>* raiseAtDeadline);
     // Finishes and joins.
-    ~DeadlineWatch();
-    // The query is over (answered or stopped): the deadline no longer applies.
-    void finish();
+    ~DeadlineWatch() override;
+    void finish() override;
 
     DeadlineWatch(const DeadlineWatch&) = delete;
     DeadlineWatch& operator=(const DeadlineWatch&) = delete;

@@ -1,9 +1,13 @@
 #include "printers/FilamentQuery.h"
 
+#include "printers/PJLControl.h"
 #include "printers/PrinterInfo.h"
 
-int FilamentQuery::deadlineMs(const SNMPMultiThread::Settings& snmp)
+int FilamentQuery::deadlineMs(const PrinterData& printer, const SNMPMultiThread::Settings& snmp)
 {
+    // The serial that picks the printer, then its filament.
+    if (printer.connectionType == QLatin1String("USB"))
+        return PJLControl::deadlineMs(1 + int(PJLControl::filamentVariables().size()));
     // The port check of PrinterInfo::setFilamentData takes up to a second.
     return 1000 + 2 * snmp.giveUpMs() + 1000;
 }

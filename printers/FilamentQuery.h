@@ -22,10 +22,11 @@ public:
     // left a question unanswered). `receiver` must outlive this object.
     FilamentQuery(const PrinterData& printer, int deadlineMs, QObject* receiver, Answer answer);
 
-    // The longest the query takes on a printer that answers within the SNMP
-    // library's time-out and retries: the port, the four objects side by
-    // side, and a give-up more for the threads on a busy machine.
-    static int deadlineMs(const SNMPMultiThread::Settings& snmp);
+    // The longest the query takes on a printer that answers in time: on the
+    // network within the SNMP library's time-out and retries (the port, the
+    // four objects side by side, and a give-up more for the threads on a busy
+    // machine); on USB each question within the read time, one after another.
+    static int deadlineMs(const PrinterData& printer, const SNMPMultiThread::Settings& snmp);
 
     // Raises the stop flag and returns at once: nothing is answered after it.
     void stop() { question.stop(); }

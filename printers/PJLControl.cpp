@@ -127,6 +127,24 @@ QStringList PJLControl::getPJLValue(PrinterInterface printer, const QStringList&
     return answers;
 }
 
+std::optional<QStringList> PJLControl::askAll(PrinterInterface printer, const QStringList& names) const
+{
+    QStringList answers;
+    for (const QString& name : names) {
+        const QString answer = getPJLValue(printer, name);
+        if (answer.isEmpty())
+            return std::nullopt;
+        answers << answer;
+    }
+    return answers;
+}
+
+int PJLControl::deadlineMs(int questions)
+{
+    // A printer that answers takes the request at once; its reply may take the whole read time.
+    return questions * USBConnection::timeouts().readMs + 1000;
+}
+
 QString PJLControl::getSerial(PrinterInterface printer) const
 {
     return getPJLValue(printer, QStringLiteral("SERIAL"));
@@ -242,11 +260,16 @@ FilamentInfo PJLControl::getFilaInfo(PrinterInterface printer) const
     return filament(color, material, used, length);
 }
 
+QStringList PJLControl::filamentVariables()
+{
+    return {QStringLiteral("FILACOLOR"), QStringLiteral("FILAMATERIAL"), QStringLiteral("FILAUSED"),
+            QStringLiteral("FILALENGTH")};
+}
+
 std::optional<FilamentInfo> PJLControl::askFilaInfo(PrinterInterface printer) const
 {
-    // An empty reply is no reply: the list leaves it out.
-    const QStringList answers = getPJLValue(printer, QStringList{"FILACOLOR", "FILAMATERIAL", "FILAUSED", "FILALENGTH"});
-    if (answers.size() < 4)
+    const std::optional<QStringList> answers = askAll(printer, filamentVariables());
+    if (!answers)
         return std::nullopt;
-    return filament(answers.at(0), answers.at(1), answers.at(2), answers.at(3));
+    return filament(answers->at(0), answers->at(1), answers->at(2), answers->at(3));
 }

@@ -27,6 +27,9 @@ public:
 
     QString getPJLValue(PrinterInterface printer, const QString& name) const;
     QStringList getPJLValue(PrinterInterface printer, const QStringList& names) const;
+    // Every answer, in order, when the printer gives all; nothing otherwise,
+    // and nothing more is asked after the first question it leaves unanswered.
+    std::optional<QStringList> askAll(PrinterInterface printer, const QStringList& names) const;
 
     QString getSerial(PrinterInterface printer) const;
     QString getPrinterName(PrinterInterface printer) const;
@@ -48,6 +51,12 @@ public:
     FilamentInfo getFilaInfo(PrinterInterface printer) const;
     // The filament when the printer answers all four of its variables; nothing otherwise.
     std::optional<FilamentInfo> askFilaInfo(PrinterInterface printer) const;
+    // The variables askFilaInfo asks, in its order.
+    static QStringList filamentVariables();
+
+    // How long `questions` exchanges may take with a printer that answers
+    // each within the read time, and a second for the threads.
+    static int deadlineMs(int questions);
 
     // The request bytes for one variable.
     static std::string inquiry(const QString& name);

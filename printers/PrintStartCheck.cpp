@@ -18,10 +18,19 @@ int decimal(const QString& text)
 
 const int connectMs = 1000;
 
+QStringList usbVariables()
+{
+    return {QStringLiteral("PRINTONLINE"), QStringLiteral("FILAMATERIAL"), QStringLiteral("FILAUSED"),
+            QStringLiteral("FILALENGTH")};
+}
+
 } // namespace
 
-int PrintStartCheck::deadlineMs(const SNMPMultiThread::Settings& snmp)
+int PrintStartCheck::deadlineMs(const PrinterData& printer, const SNMPMultiThread::Settings& snmp)
 {
+    // The serial that picks the printer, then the rest.
+    if (printer.connectionType == QLatin1String("USB"))
+        return PJLControl::deadlineMs(1 + int(usbVariables().size()));
     return connectMs + 2 * snmp.giveUpMs() + 1000;
 }
 
@@ -71,17 +80,16 @@ void PrintStartCheck::askUsb(const QString& serial, const std::atomic<bool>& wai
     result.reached = handle.Get() != nullptr;
     if (!result.reached)
         return;
-    const QStringList answers =
-        pjl.getPJLValue(handle, QStringList{"PRINTONLINE", "FILAMATERIAL", "FILAUSED", "FILALENGTH"});
     // A variable left unanswered leaves them all without a value.
-    if (answers.size() < 4)
+    const std::optional<QStringList> answers = pjl.askAll(handle, usbVariables());
+    if (!answers)
         return;
-    QString state = answers.at(0);
+    QString state = answers->at(0);
     if (state == QLatin1String("Y"))
         state = QStringLiteral("3");
     else if (state == QLatin1String("N"))
         state = QStringLiteral("2");
     result.state = state;
-    result.filamentRemains = decimal(answers.at(3)) - decimal(answers.at(2));
-    result.material = answers.at(1);
+    result.filamentRemains = decimal(answers->at(3)) - decimal(answers->at(2));
+    result.material = answers->at(1);
 }

@@ -30,10 +30,11 @@ public:
         std::optional<QString> model;        // network: the printer's model folder; USB: none asked
     };
 
-    // The longest the checks take on a printer that answers every question
-    // within the SNMP library's time-out and retries: the port, the state,
-    // then the rest side by side, and a second for the threads.
-    static int deadlineMs(const SNMPMultiThread::Settings& snmp);
+    // The longest the checks take on a printer that answers every question in
+    // time: on the network within the SNMP library's time-out and retries
+    // (the port, the state, then the rest side by side, and a second for the
+    // threads); on USB each question within the read time, one after another.
+    static int deadlineMs(const PrinterData& printer, const SNMPMultiThread::Settings& snmp);
 
     // Starts at once. `done` runs in `receiver`'s thread once the answers are
     // in (not after a stop). `receiver` must outlive this object.

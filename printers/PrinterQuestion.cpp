@@ -4,7 +4,8 @@
 #include <QObject>
 #include <pthread.h>
 
-PrinterQuestion::PrinterQuestion(int deadlineMs, QObject* receiver, Ask ask) : deadline(deadlineMs, &waitEnd)
+PrinterQuestion::PrinterQuestion(int deadlineMs, QObject* receiver, Ask ask)
+    : deadline(questionClock().alarm(deadlineMs, &waitEnd))
 {
     worker = std::thread(&PrinterQuestion::run, this, receiver, std::move(ask));
 }
@@ -20,14 +21,14 @@ void PrinterQuestion::stop()
 {
     wanted->store(false, std::memory_order_release);
     waitEnd.store(true, std::memory_order_release);
-    deadline.finish();
+    deadline->finish();
 }
 
 void PrinterQuestion::run(QObject* receiver, Ask ask)
 {
     pthread_setname_np(pthread_self(), threadName);
     std::function<void()> answer = ask(waitEnd);
-    deadline.finish();
+    deadline->finish();
     if (answer && receiver && wanted->load(std::memory_order_acquire)) {
         // A stop between here and the answer's turn in the event loop still voids it.
         std::shared_ptr<std::atomic<bool>> stillWanted = wanted;

@@ -4,7 +4,7 @@
 // wait of the question looks at one flag, raised by a stop and by the
 // deadline, so each ends within about 100 ms of either. The answer reaches the
 // receiver's thread through its event loop, and never after a stop.
-#include "printers/DeadlineWatch.h"
+#include "printers/QuestionClock.h"
 
 #include <atomic>
 #include <functional>
@@ -43,6 +43,6 @@ private:
     std::atomic<bool> waitEnd{false};
     std::atomic<bool> ended{false};
     // Past it the printer counts as silent; this is no stop: the answer still goes.
-    DeadlineWatch deadline;
+    std::unique_ptr<QuestionClock::Alarm> deadline;
     std::thread worker;
 };

@@ -16,6 +16,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -381,20 +382,36 @@ bool SafeFileWriter::tryCreating()
 {
     const int folder = m_place.folder();
     // An unnamed file is a real create (mode, read-only mount, immutable
-    // flag, full disk, a server's or a security module's refusal) that gives
-    // no name and leaves nothing, whatever ends the program.
+    // flag, a server's or a security module's refusal) that gives no name and
+    // leaves nothing, whatever ends the program. It takes no block, so a full
+    // disk makes one too: the file system's count of free blocks tells that.
     m_fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (m_fd >= 0)
-        return true;
+        return hasRoom();
     if (noUnnamedFiles(errno)) {
         // No unnamed files here, and a named one is a trace a kill leaves:
         // the kernel's own answer for a create, without making one. What only
-        // a create shows (a full disk, a server's refusal) fails the commit,
-        // which leaves the old file.
+        // a create shows (a server's refusal) fails the commit, which leaves
+        // the old file.
         if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0)
-            return true;
+            return hasRoom();
     }
     fail(QStringLiteral("cannot create a file beside %1: %2").arg(path(), lastError()));
+    return false;
+}
+
+bool SafeFileWriter::hasRoom()
+{
+    // A block written to try would show to a watcher of the folder: the file
+    // system's count is asked instead. Root may write into the blocks kept
+    // back for it; a file system that counts no blocks (some servers) says
+    // nothing here.
+    struct statvfs room {};
+    if (::fstatvfs(m_place.folder(), &room) != 0 || room.f_blocks == 0)
+        return true;
+    if ((::geteuid() == 0 ? room.f_bfree : room.f_bavail) > 0)
+        return true;
+    fail(QStringLiteral("cannot create a file beside %1: %2").arg(path(), QString::fromLocal8Bit(std::strerror(ENOSPC))));
     return false;
 }
 

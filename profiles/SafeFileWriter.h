@@ -48,10 +48,11 @@ public:
 
     // Whether the folder would take the file at its commit, told before the
     // work that makes it: a folder read-only, not the user's, immutable or
-    // append-only refuses now. Nothing in the folder gets a name or changes,
-    // its times included, whatever ends the program meanwhile: the create is
-    // an unnamed file, or where the file system has none the kernel's access
-    // check alone. True for a descriptor place.
+    // append-only, or on a full disk, refuses now. Nothing in the folder gets
+    // a name or changes, its times included, whatever ends the program
+    // meanwhile: the create is an unnamed file, or where the file system has
+    // none the kernel's access check alone, and a full disk shows in the file
+    // system's count of free blocks. True for a descriptor place.
     static bool tryFolder(const FilePlace& place, QString* error);
 
     // Removes the named temporary files of every writer in the process. System
@@ -65,6 +66,8 @@ private:
     bool openTemporary(mode_t mode, bool exactMode);
     bool nameTemporary();
     bool tryCreating();
+    // False, failed, when the file system counts no free block for the writer.
+    bool hasRoom();
     bool tryReplacing();
     bool commitThrough();
     bool commitReplacing(const std::atomic<bool>* stop);

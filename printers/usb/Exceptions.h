@@ -3,8 +3,7 @@
 // reference to their base.
 #include <string>
 
-// Transport failures: a device that cannot be opened, an asynchronous
-// transfer that cannot be started.
+// Transport failures: a device that cannot be opened.
 class Exception {
 public:
     virtual const char* message() const = 0;
@@ -16,15 +15,6 @@ protected:
 class USBException : public Exception {
 public:
     explicit USBException(const char* text) : text(text) {}
-    const char* message() const override { return text; }
-
-private:
-    const char* text;
-};
-
-class USBAsyncException : public Exception {
-public:
-    explicit USBAsyncException(const char* text) : text(text) {}
     const char* message() const override { return text; }
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 // One printer opened for transfers: the device, its claimed interfaces and
-// the last out and in endpoints seen. Shared by both channel kinds.
+// the last out and in endpoints seen.
 #include "printers/usb/UsbBackend.h"
 
 #include <memory>

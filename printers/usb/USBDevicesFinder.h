@@ -9,8 +9,6 @@ public:
     // One handle per device that could be opened, in bus order; a device that
     // cannot (another program or job holds it, no out endpoint) is left out.
     static std::vector<PrinterInterface> GetAllDeviceConnected(int vendorId, int productId);
-    // The same over the asynchronous channel.
-    static std::vector<PrinterInterface> GetAllAsyncDeviceConnected(int vendorId, int productId);
 };
 
 std::vector<PrinterInterface> GetAllCommunicationInterface(int vendorId, int productId);

@@ -151,4 +151,11 @@
         <translation>Toggle Between Full Screen and Normal</translation>
     </message>
 </context>
+<context>
+    <name>morvaP</name>
+    <message>
+        <source>MainMsg_NoBrowser</source>
+        <translation>No web browser was found to open the online FAQ. Open %1 in a browser to read it.</translation>
+    </message>
+</context>
 </TS>

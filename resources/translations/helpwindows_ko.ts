@@ -151,4 +151,11 @@
         <translation>전체 화면과 일반 화면 전환</translation>
     </message>
 </context>
+<context>
+    <name>morvaP</name>
+    <message>
+        <source>MainMsg_NoBrowser</source>
+        <translation>온라인 FAQ를 열 웹 브라우저를 찾을 수 없습니다. 브라우저에서 %1 을(를) 열어 읽으십시오.</translation>
+    </message>
+</context>
 </TS>

@@ -151,4 +151,11 @@
         <translation>在全屏与普通窗口之间切换</translation>
     </message>
 </context>
+<context>
+    <name>morvaP</name>
+    <message>
+        <source>MainMsg_NoBrowser</source>
+        <translation>找不到可打开在线常见问题的网页浏览器。请在浏览器中打开 %1 阅读。</translation>
+    </message>
+</context>
 </TS>

@@ -4,13 +4,17 @@
 // on how long the work takes.
 #include "dialogs/PacedProgressDialog.h"
 #include "GuiWait.h"
+#include "common/WindowInput.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -205,5 +209,59 @@ TEST_F(PacedProgress, CancelStopsTheTaskAtTheNextRun)
     EXPECT_EQ(clickedAt, 500) << "clicked at the first run, once shown";
     EXPECT_EQ(dialog.now, clickedAt) << "the task ended at the step whose run took the click";
 }
+
+// A task started from a modal window that is up when it begins. A tool
+// window that runs the task (an analysis window) does not hold the progress:
+// it shows over it at its time, and its Cancel, clicked through the window
+// system, ends the task. A message box does: it waits for its answer, and
+// the progress shows only once it has gone.
+struct BeganUnderCase {
+    const char* name;
+    bool messageBox;
+};
+
+class PacedProgressBeganUnder : public PacedProgress, public ::testing::WithParamInterface<BeganUnderCase> {};
+
+TEST_P(PacedProgressBeganUnder, OnlyAMessageHoldsTheProgress)
+{
+    std::unique_ptr<QDialog> under;
+    if (GetParam().messageBox)
+        under = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Question"),
+                                              QStringLiteral("Go on?"), QMessageBox::Yes | QMessageBox::No, &parent);
+    else
+        under = std::make_unique<QDialog>(&parent);
+    under->setWindowModality(Qt::ApplicationModal);
+    under->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(under.get(), 60000));
+    ASSERT_EQ(QApplication::activeModalWidget(), under.get());
+
+    SteppedDialog dialog(under.get());
+    prepare(dialog);
+    dialog.setCancelButton(new QPushButton(QStringLiteral("Cancel"), &dialog));
+    qint64 shownAt = -1;
+    qint64 clickedAt = -1;
+    const auto eachStep = [&] {
+        if (!dialog.isVisible() || clickedAt >= 0)
+            return;
+        shownAt = dialog.now;
+        if (QTest::qWaitForWindowExposed(&dialog, 60000)) {
+            clickedAt = dialog.now;
+            windowinput::clickThroughWindow(dialog.findChild<QPushButton*>());
+        }
+    };
+    if (GetParam().messageBox) {
+        EXPECT_FALSE(runTask(dialog, 1000, eachStep));
+        EXPECT_EQ(shownAt, -1) << "a question up as the task began is not covered";
+        under->hide();
+        dialog.now = 0;
+    }
+    EXPECT_TRUE(runTask(dialog, 10000, eachStep)) << "the progress came up and its Cancel ended the task";
+    EXPECT_EQ(shownAt, 500);
+    EXPECT_EQ(dialog.now, clickedAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PacedProgressBeganUnder,
+                         ::testing::Values(BeganUnderCase{"ToolWindow", false}, BeganUnderCase{"MessageBox", true}),
+                         [](const ::testing::TestParamInfo<BeganUnderCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,6 +1,7 @@
 // Runs the slicing benchmark program on a small corpus of models written here,
 // for every printer model: the whole road from model file to G-code file.
 #include "common/BinaryStl.h"
+#include "common/FullFolder.h"
 #include "common/SocketFile.h"
 #include "common/TestSupport.h"
 #include "tests/model/ModelFileFixtures.h"
@@ -1713,6 +1714,69 @@ INSTANTIATE_TEST_SUITE_P(
                       UnwritableFolder {"the append-only flag, no unnamed files", UnwritableFolder::AppendOnly, true,
                                         true}),
     [](const ::testing::TestParamInfo<UnwritableFolder>& info) { return std::to_string(info.index); });
+
+// An output folder on a full disk is told before the model is read, where
+// the file system says so by its count of free blocks, with unnamed files or
+// without. The earlier job stays,
+// nothing is left beside it, and the refusal says "cannot create" once.
+class SliceBenchFullFolder : public SliceBenchEnds, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SliceBenchFullFolder, IsRefusedBeforeTheModelIsRead)
+{
+    testsupport::FullFolder full;
+    if (!full.mounted())
+        GTEST_SKIP() << "no small file system of its own to fill here";
+    const QString model = sphere("sphere.stl", 225);
+    const QString out = full.filePath("job.gcode");
+    testsupport::writeFile(out, earlier);
+    full.fill();
+    if (GetParam())
+        environment = {{"LD_PRELOAD", WRITE_HOLD_LIBRARY}, {"WRITE_HOLD_NO_TMPFILE", "1"}};
+    const QStringList before = QDir(full.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    QProcess run;
+    start(run, {"KV520", "PLA", out, model});
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const std::string err = run.readAllStandardError().toStdString();
+    const std::string said = run.readAllStandardOutput().toStdString();
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(run.exitCode(), 1) << err;
+    const std::string refused = "slice_bench: cannot write the output " + out.toStdString()
+                                + ": its folder takes no new file: cannot create a file beside " + out.toStdString()
+                                + ": " + std::strerror(ENOSPC) + "; refused, nothing was written\n";
+    EXPECT_EQ(err, refused);
+    EXPECT_EQ(said.find("is loaded"), std::string::npos) << "the model was read first:\n" << said;
+    EXPECT_TRUE(testsupport::readFile(out) == earlier) << "the earlier job changed";
+    EXPECT_EQ(QDir(full.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    EXPECT_EQ(leftInTemp(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, SliceBenchFullFolder, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "NoUnnamedFiles" : "UnnamedFiles");
+                         });
+
+// A create the folder's file system refuses though its kernel side allowed
+// it (a file server's refusal, where there are no unnamed files to try it
+// with) shows only at the job's end: the earlier job stays, and each line
+// says "cannot create" once.
+TEST_F(SliceBenchEnds, ARefusedCreateIsSaidOnce)
+{
+    const QString out = output();
+    environment = {{"LD_PRELOAD", WRITE_HOLD_LIBRARY}, {"WRITE_HOLD_NO_TMPFILE", "1"}, {"WRITE_HOLD_REFUSE_CREATE", "1"}};
+    QProcess run;
+    start(run, {"KV520", "PLA", out, writeCube()});
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 1) << err.toStdString();
+    const QString said = "slice_bench: slicing did not finish: cannot write " + out + ": cannot create a file beside "
+                         + out + ": " + QString::fromLocal8Bit(std::strerror(EPERM)) + "\n";
+    EXPECT_TRUE(err.endsWith(said)) << err.toStdString();
+    for (const QString& line : err.split('\n'))
+        EXPECT_LE(line.count("cannot create"), 1) << line.toStdString();
+    EXPECT_TRUE(testsupport::readFile(out) == earlier) << "the earlier job changed";
+    EXPECT_EQ(leftInTemp(), QStringList());
+}
 
 // What a user or a watcher sees of a folder: every name with what it holds,
 // and the folder's own modification and change times.

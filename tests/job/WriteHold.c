@@ -14,6 +14,8 @@
  *   WRITE_HOLD_AT       one of those steps, or several separated by commas;
  *   WRITE_HOLD_NO_TMPFILE  unnamed files (O_TMPFILE) fail as where the file
  *                       system has none;
+ *   WRITE_HOLD_REFUSE_CREATE  a create of a named file fails with EPERM, as a
+ *                       file server may refuse one its kernel side allowed;
  *   WRITE_HOLD_NO_NOREPLACE  renameat2() with RENAME_NOREPLACE fails with
  *                       EINVAL, as where the file system has no such rename;
  *   WRITE_HOLD_PLANT    a file name: the first name a create, a link and a
@@ -138,6 +140,10 @@ static int opening(const char* path, int flags)
         hold("open", &held);
     if (getenv("WRITE_HOLD_NO_TMPFILE") && (flags & O_TMPFILE) == O_TMPFILE) {
         errno = EOPNOTSUPP;
+        return 0;
+    }
+    if (getenv("WRITE_HOLD_REFUSE_CREATE") && (flags & O_TMPFILE) != O_TMPFILE && (flags & O_CREAT)) {
+        errno = EPERM;
         return 0;
     }
     return 1;

@@ -5,11 +5,18 @@
 #include "common/FormPart.h"
 #include "dialogs/InformationDialog.h"
 #include "dialogs/ShortcutInfoDialog.h"
+#include "dialogs/MessagePresenter.h"
+#include "dialogs/commonDialog.h"
+#include "dialogs/webControl.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
+#include <map>
 
 using namespace windowtest;
 
@@ -166,5 +173,65 @@ TEST_F(HelpWindows, ProgramAndOpenGLVersionMessages)
     EXPECT_FALSE(presenter.messages[1].text.isEmpty());
     EXPECT_EQ(w.getCurrentVersion(), "1.1.3");
 }
+
+// Without a browser to start (nothing on the PATH opens a page, none named
+// in the environment), Help's Online FAQ says so, with the page's address,
+// where it did nothing at all.
+TEST_F(HelpWindows, OnlineFaqWithoutABrowserSaysWhy)
+{
+    QTemporaryDir nothing;
+    std::map<QByteArray, QByteArray> saved;
+    for (const QByteArray name : {"PATH", "BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                                  "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"}) {
+        if (qEnvironmentVariableIsSet(name.constData()))
+            saved[name] = qgetenv(name.constData());
+        qunsetenv(name.constData());
+    }
+    qputenv("PATH", QFile::encodeName(nothing.path()));
+    morvaP& w = shown();
+    part<QAction>(w, "actionOnline_FAQ")->trigger();
+    qunsetenv("PATH");
+    for (const auto& [name, value] : saved)
+        qputenv(name.constData(), value);
+
+    ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_NoBrowser"});
+    EXPECT_EQ(presenter.messages[0].context, "morvaP");
+    EXPECT_EQ(presenter.messages[0].type, MsgAlert);
+    EXPECT_EQ(presenter.messages[0].buttons, BtnOk);
+    EXPECT_EQ(presenter.messages[0].args, QStringList{webControl::faqUrl().toString()});
+    EXPECT_TRUE(webControl::faqUrl().toString().contains("/FAQs?morva_lang="));
+}
+
+// The message in each language the program ships, shown with the address
+// where the text keeps its place.
+class NoBrowserMessage : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NoBrowserMessage, IsTranslatedAndShowsTheAddress)
+{
+    const QString lang = GetParam();
+    QTranslator language;
+    ASSERT_TRUE(language.load("morvap_" + lang, QCoreApplication::applicationDirPath() + "/languages"));
+    QCoreApplication::installTranslator(&language);
+    const QString address = webControl::faqUrl().toString();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<commonDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d, 60000));
+        shown = d->ui.Message->text();
+        testsupport::saveShot(d, "no_browser_" + lang, "help");
+        d->ui.buttonOK->click();
+    });
+    showMessage(nullptr, "morvaP", "MainMsg_NoBrowser", MsgAlert, BtnOk, {address});
+    QCoreApplication::removeTranslator(&language);
+
+    const QString text = language.translate("morvaP", "MainMsg_NoBrowser");
+    EXPECT_NE(text, "MainMsg_NoBrowser");
+    EXPECT_EQ(text.count("%1"), 1) << text.toStdString();
+    EXPECT_TRUE(shown.startsWith(text.section("%1", 0, 0))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(address)) << shown.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NoBrowserMessage, ::testing::Values("en", "ko", "zh"));
 
 } // namespace

@@ -7,12 +7,16 @@
 #include "FakeUsb.h"
 #include "PrintJobSupport.h"
 #include "SnmpAgentFixture.h"
+#include "TurnedClock.h"
 #include "WindowFixture.h"
 #include "common/FormPart.h"
 #include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 #include "dialogs/commonDialog.h"
 #include "printers/ChunkSender.h"
+#include "printers/PrintStartCheck.h"
+#include "printers/SNMPMultiThread.h"
+#include "printers/usb/USBConnection.h"
 #include "printers/PrinterData.h"
 #include "printers/printConfirm.h"
 #include "printers/printControl.h"
@@ -1036,5 +1040,106 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"EscapePressed", [](commonDialog* d) { windowinput::keyThroughWindow(d, Qt::Key_Escape); }},
         StopCase{"FrameClosed", [](commonDialog* d) { windowinput::closeThroughWindowSystem(d); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A USB printer of the window's model, ready with PLA, whose every reply comes
+// `replyMs` after its question on the test's clock, and which never answers
+// `silentOn` or anything after it; the job is for PLA too.
+class PrintStartUsbPace : public PrintStartJob {
+protected:
+    std::shared_ptr<FakeUsbPrinter> usbPrinter(int replyMs, const std::string& silentOn = std::string())
+    {
+        bus.setClock(&clock);
+        auto device = bus.addPrinter();
+        for (const auto& variable : std::vector<std::pair<std::string, std::string>>{{"SERIAL", "SN1"},
+                                                                                     {"PRINTONLINE", "Y"},
+                                                                                     {"FILAMATERIAL", "PLA"},
+                                                                                     {"FILAUSED", "40"},
+                                                                                     {"FILALENGTH", "100"},
+                                                                                     {"MEMSTATUS", "99999999"}}) {
+            if (variable.first == silentOn)
+                break;
+            device->setPjlValue(variable.first, variable.second);
+        }
+        device->setReplyDelay(replyMs);
+        window->engineSettings().editSliceProfile().filament_material.value = 0; // PLA
+        record.connectionType = QStringLiteral("USB");
+        record.ip = QStringLiteral("SN1");
+        return device;
+    }
+    // The window and its job go before the bus and the clock they use.
+    void TearDown() override
+    {
+        window.reset();
+        PrintStartJob::TearDown();
+    }
+
+    TurnedClock clock;
+    FakeUsbBus bus;
+};
+
+struct UsbPaceCase {
+    const char* name;
+    int replyMs;
+};
+
+class PrintStartSlowUsb : public PrintStartUsbPace, public ::testing::WithParamInterface<UsbPaceCase> {};
+
+// Each reply within the printer's read time: the five questions before the
+// confirmation together take far longer than one read, and still the job
+// starts and reaches the printer whole.
+TEST_P(PrintStartSlowUsb, GetsItsJob)
+{
+    auto device = usbPrinter(GetParam().replyMs);
+    ClockTurner turner(clock, device);
+    const QByteArray bytes = pattern(1000);
+    QPointer<printControl> job = start(bytes);
+    ASSERT_FALSE(job.isNull()) << qPrintable(presenter.ids().join(','));
+    EXPECT_TRUE(presenter.ids().isEmpty()) << qPrintable(presenter.ids().join(','));
+    const std::vector<std::string> before{"SERIAL", "PRINTONLINE", "FILAMATERIAL", "FILAUSED", "FILALENGTH"};
+    const std::vector<std::string> asked = device->inquiries();
+    ASSERT_GE(asked.size(), before.size());
+    EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + 5), before);
+    EXPECT_GE(clock.now(), 5LL * GetParam().replyMs) << "every answer came at the printer's pace";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }, 180000));
+    EXPECT_EQ(shownByTheJob(), QCoreApplication::translate("printControl", "PrintMsgG"));
+    EXPECT_NE(device->written().find(bytes.toStdString()), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, PrintStartSlowUsb,
+                         ::testing::Values(UsbPaceCase{"ThreeSeconds", 3000},
+                                           UsbPaceCase{"FiveAndAHalfSeconds", 5500}),
+                         [](const ::testing::TestParamInfo<UsbPaceCase>& info) { return std::string(info.param.name); });
+
+struct UsbSilence {
+    const char* name;
+    const char* silentOn;
+};
+
+class PrintStartSilentUsb : public PrintStartUsbPace, public ::testing::WithParamInterface<UsbSilence> {};
+
+// A printer silent from the start, or after its serial, is told as not found
+// once its first unanswered question has had its read time: nothing more is asked.
+TEST_P(PrintStartSilentUsb, IsToldAtItsFirstUnansweredQuestion)
+{
+    auto device = usbPrinter(0, GetParam().silentOn);
+    ClockTurner turner(clock, device);
+    addModel();
+    ConfirmationWatch confirmation;
+    window->startPrint();
+    EXPECT_EQ(presenter.ids(), QStringList{"MainMsgS"}) << qPrintable(presenter.ids().join(','));
+    EXPECT_FALSE(confirmation.shown);
+    EXPECT_TRUE(window->printJob() == nullptr);
+    EXPECT_EQ(clock.now(), USBConnection::timeouts().readMs);
+    EXPECT_LT(clock.now(), PrintStartCheck::deadlineMs(record, SNMPMultiThread::settings()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Silences, PrintStartSilentUsb,
+                         ::testing::Values(UsbSilence{"FromTheStart", "SERIAL"},
+                                           UsbSilence{"AfterItsSerial", "PRINTONLINE"}),
+                         [](const ::testing::TestParamInfo<UsbSilence>& info) { return std::string(info.param.name); });
 
 } // namespace

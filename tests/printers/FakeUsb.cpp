@@ -1,6 +1,7 @@
 #include "FakeUsb.h"
 
 #include "AnswerGate.h"
+#include "TurnedClock.h"
 
 #include "printers/usb/USBConnection.h"
 
@@ -199,6 +200,28 @@ void FakeUsbPrinter::setWaitsTimeOutAtOnce(bool atOnce)
     stalledWritesTimeOut = atOnce;
 }
 
+void FakeUsbPrinter::setClock(const TurnedClock* turned)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    clock = turned;
+}
+
+bool FakeUsbPrinter::waitingReadEnds(long long* endMs) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (readStartMs < 0)
+        return false;
+    const bool replyWaits = !holding && (!replies.empty() || !endlessReply.empty());
+    *endMs = readStartMs + (replyWaits ? std::min(readDelayMs, readTimeoutMs) : readTimeoutMs);
+    return true;
+}
+
+long long FakeUsbPrinter::waitLooks() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return looks;
+}
+
 void FakeUsbPrinter::setKeepWrites(bool keep)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -340,10 +363,12 @@ usb::TransferStatus FakeUsbPrinter::waitFor(Ready ready, unsigned char endpoint,
                                             const std::atomic<bool>* cancel, std::unique_lock<std::mutex>& lock)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const long long clockDeadline = clock ? clock->now() + timeoutMs : 0;
     const unsigned turned = expiry;
     ++waiting;
     usb::TransferStatus status = usb::TransferStatus::Completed;
     while (!ready()) {
+        ++looks;
         // The kernel ends a transfer under way as its device goes.
         if (gone) {
             status = usb::TransferStatus::NoDevice;
@@ -360,12 +385,13 @@ usb::TransferStatus FakeUsbPrinter::waitFor(Ready ready, unsigned char endpoint,
             break;
         }
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
+        if (clock ? clock->now() >= clockDeadline : now >= deadline) {
             status = usb::TransferStatus::TimedOut;
             break;
         }
-        // Cancel is a plain flag: look at it every few milliseconds.
-        changed.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(5)));
+        // Cancel and the turned clock are plain values: look at them every few milliseconds.
+        const auto look = now + std::chrono::milliseconds(5);
+        changed.wait_until(lock, clock ? look : std::min(deadline, look));
     }
     --waiting;
     return status;
@@ -457,14 +483,19 @@ usb::TransferResult FakeUsbPrinter::read(unsigned char endpoint, unsigned char* 
         result.status = usb::TransferStatus::TimedOut;
         return result;
     }
+    // On the turned clock a reply is due at the clock's time, not the machine's.
+    readStartMs = clock ? clock->now() : 0;
+    readDelayMs = replyDelayMs;
+    readTimeoutMs = timeoutMs;
+    const auto delayPassed = [&] {
+        return clock ? clock->now() - readStartMs >= replyDelayMs : std::chrono::steady_clock::now() - start >= delay;
+    };
     ++waitingReads;
     result.status = waitFor(
-        [&] {
-            return !holding && (!replies.empty() || !endlessReply.empty())
-                && std::chrono::steady_clock::now() - start >= delay;
-        },
+        [&] { return !holding && (!replies.empty() || !endlessReply.empty()) && delayPassed(); },
         endpoint, timeoutMs, cancel, lock);
     --waitingReads;
+    readStartMs = -1;
     if (result.status != usb::TransferStatus::Completed)
         return result;
     std::string& next = replies.empty() ? endlessReply : replies.front();
@@ -494,6 +525,7 @@ std::shared_ptr<FakeUsbPrinter> FakeUsbBus::addPrinter(int vendorId, int product
 {
     auto printer = std::make_shared<FakeUsbPrinter>(vendorId, productId);
     printer->setWaitsTimeOutAtOnce(waitsTimeOutAtOnce);
+    printer->setClock(clock);
     std::lock_guard<std::mutex> lock(mutex);
     printers.push_back(printer);
     return printer;

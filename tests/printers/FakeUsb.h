@@ -21,6 +21,8 @@
 
 namespace printerfixtures {
 
+class TurnedClock;
+
 class FakeUsbPrinter {
 public:
     FakeUsbPrinter(int vendorId, int productId);
@@ -78,6 +80,15 @@ public:
     // The same for reads, and a write the printer takes no more of (its
     // allowance used up) ends as timed out at once too.
     void setWaitsTimeOutAtOnce(bool atOnce);
+    // From now on the reply delay and the transfers' time-outs run on `clock`
+    // alone (null: the steady clock). Not owned.
+    void setClock(const TurnedClock* clock);
+    // True while a read waits, with the time on the clock at which it ends by
+    // itself: its reply due, or its time-out.
+    bool waitingReadEnds(long long* endMs) const;
+    // How often a waiting transfer has looked at its cancel flag and the
+    // clock: two more looks, and it has seen whatever changed before them.
+    long long waitLooks() const;
 
     // ---- what happened
     std::string written() const;
@@ -134,7 +145,13 @@ private:
     bool holding = false;
     bool silentReadsTimeOut = false;
     bool stalledWritesTimeOut = false;
+    const TurnedClock* clock = nullptr;
+    // The waiting read's own end on the clock, from its start; -1 when none waits.
+    long long readStartMs = -1;
+    long long readDelayMs = 0;
+    long long readTimeoutMs = 0;
     int waitingReads = 0;
+    long long looks = 0;
     int waiting = 0;
     unsigned expiry = 0;
     usb::TransferStatus expiryStatus = usb::TransferStatus::TimedOut;
@@ -164,6 +181,8 @@ public:
     void unplug(const std::shared_ptr<FakeUsbPrinter>& printer);
     // FakeUsbPrinter::setWaitsTimeOutAtOnce for every printer added from now on.
     void setWaitsTimeOutAtOnce(bool atOnce) { waitsTimeOutAtOnce = atOnce; }
+    // FakeUsbPrinter::setClock for every printer added from now on.
+    void setClock(const TurnedClock* turned) { clock = turned; }
 
     std::vector<std::unique_ptr<usb::Device>> devices() override;
 
@@ -171,6 +190,7 @@ private:
     std::mutex mutex;
     std::vector<std::shared_ptr<FakeUsbPrinter>> printers;
     bool waitsTimeOutAtOnce = false;
+    const TurnedClock* clock = nullptr;
 };
 
 // The status's name in one word, for the names of test cases.

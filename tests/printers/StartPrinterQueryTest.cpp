@@ -6,6 +6,7 @@
 #include "LoopWatch.h"
 #include "QuestionThreads.h"
 #include "SnmpAgentFixture.h"
+#include "TurnedClock.h"
 #include "common/FormPart.h"
 #include "common/Shots.h"
 #include "common/WindowInput.h"
@@ -17,6 +18,7 @@
 #include "printers/FilamentQuery.h"
 #include "printers/PrinterData.h"
 #include "printers/PrinterListFile.h"
+#include "printers/usb/USBConnection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -284,6 +286,67 @@ TEST_F(StartPrinterQuery, ThePrintersMaterialShowsAsWrittenInThePanel)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "<b>PLA</b><img src=x>");
     EXPECT_EQ(part<QLabel>(*window, "filaInfo")->textFormat(), Qt::PlainText);
+}
+
+// A USB printer's panel, its every reply `replyMs` after its question on the
+// test's clock; 0: a printer that answers nothing.
+class UsbPanel : public StartPrinterQuery, public ::testing::WithParamInterface<int> {
+protected:
+    std::shared_ptr<FakeUsbPrinter> usbPrinter(int replyMs, bool answers)
+    {
+        bus.setClock(&clock);
+        auto device = bus.addPrinter();
+        if (answers) {
+            for (const auto& variable : std::vector<std::pair<std::string, std::string>>{
+                     {"SERIAL", "SN1"}, {"FILACOLOR", "10,20,200"}, {"FILAMATERIAL", "PLA"},
+                     {"FILAUSED", "130"}, {"FILALENGTH", "200"}})
+                device->setPjlValue(variable.first, variable.second);
+        }
+        device->setReplyDelay(replyMs);
+        return device;
+    }
+    // The window and its question go before the bus and the clock they use.
+    void TearDown() override
+    {
+        window.reset();
+        StartPrinterQuery::TearDown();
+    }
+
+    TurnedClock clock;
+    FakeUsbBus bus;
+};
+
+// Five questions one after another, each answered within the read time: the
+// panel fills, the window answering all the while.
+TEST_P(UsbPanel, FillsWhenEveryAnswerComesInTime)
+{
+    auto device = usbPrinter(GetParam(), true);
+    openWindow();
+    ClockTurner turner(clock, device);
+    LoopWatch watch([&] { return window->printerQuestionPending(); });
+    window->getPrinterInfo("USB", "SN1", "Desk", "");
+    EXPECT_TRUE(watch.turnsFree(3)) << "the window answers, never waiting in a loop of its own";
+    EXPECT_TRUE(waitUntil([&] { return !window->printerQuestionPending(); }, 180000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "PLA");
+    EXPECT_TRUE(part<QLabel>(*window, "fila3")->styleSheet().contains("rgb(10,20,200)"));
+    EXPECT_EQ(device->inquiries(),
+              (std::vector<std::string>{"SERIAL", "FILACOLOR", "FILAMATERIAL", "FILAUSED", "FILALENGTH"}));
+    EXPECT_GE(clock.now(), 5LL * GetParam()) << "every answer came at the printer's pace";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, UsbPanel, ::testing::Values(3000, 5500));
+
+TEST_F(UsbPanel, ASilentPrinterEndsItsQuestionAtItsFirstRead)
+{
+    auto device = usbPrinter(0, false);
+    openWindow();
+    ClockTurner turner(clock, device);
+    window->getPrinterInfo("USB", "SN1", "Desk", "");
+    EXPECT_TRUE(waitUntil([&] { return !window->printerQuestionPending(); }, 180000));
+    EXPECT_EQ(clock.now(), USBConnection::timeouts().readMs);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(part<QLabel>(*window, "filaInfo")->text(), "No Info.");
 }
 
 // The query on its own: its deadline and its stop.

@@ -298,11 +298,12 @@ TEST_P(UsbSinkStop, WriteUnderWayFinishesWithinTheGraceOrIsCut)
     ASSERT_TRUE(waitFor([&] { return printer->writtenBytes() == 3000; }, boundMs));
     QElapsedTimer clock;
     clock.start();
+    const long long looked = printer->waitLooks();
     stop = true;
     if (GetParam().printerResumes) {
-        // Long enough for a write cut at once to be seen cut; a slow machine
-        // only makes this pause longer, never the outcome different.
-        QThread::msleep(200);
+        // The write has looked at its cancel twice since the stop: a write
+        // cut at once by the stop has ended by now.
+        EXPECT_TRUE(waitFor([&] { return printer->waitLooks() >= looked + 2 || returned; }, boundMs));
         printer->setWriteAllowance(-1);
     }
     const bool inTime = waitFor([&] { return returned.load(); }, boundMs);

@@ -19,6 +19,3 @@ app_test(printers_logger_test
 app_test(printers_info_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrinterInfoTest.cpp
          LIBS printer_fixtures)
-app_test(printers_usb_async_test
-         SOURCES ${CMAKE_CURRENT_LIST_DIR}/UsbAsyncTest.cpp
-         LIBS printer_fixtures)
