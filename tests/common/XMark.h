@@ -1,7 +1,7 @@
 #pragma once
 // The X side of the window input (common/WindowInput.h), for tests that talk
 // to the test's X server on a connection of their own.
-#include "common/XClick.h"
+#include "harness/XClick.h"
 
 #include <QAbstractNativeEventFilter>
 #include <xcb/xcb.h>
