@@ -7,9 +7,11 @@
 #include "mainwindow/XKeymap.h"
 
 #include <QDialog>
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -18,6 +20,31 @@
 namespace {
 
 constexpr xcb_keysym_t kEscape = 0xff1b;
+constexpr xcb_keysym_t kCapsLock = 0xffe5;
+
+// An option of the keyboard extension set on the test's server through
+// setxkbmap, and cleared when it goes.
+class XkbOption {
+public:
+    explicit XkbOption(const char* option) : m_option(QString::fromLatin1(option)) {}
+    ~XkbOption()
+    {
+        if (m_set)
+            QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-option")});
+    }
+    XkbOption(const XkbOption&) = delete;
+    XkbOption& operator=(const XkbOption&) = delete;
+
+    bool set()
+    {
+        m_set = QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-option"), m_option}) == 0;
+        return m_set;
+    }
+
+private:
+    QString m_option;
+    bool m_set = false;
+};
 
 // The test's own connection: keys pressed through XTest, keymap rows changed
 // and put back when it goes.
@@ -105,30 +132,38 @@ private:
     xcb_atom_t m_markType = XCB_ATOM_NONE;
 };
 
-// The run's dialog up over the window; Escape pressed in the window beneath
-// it, where Qt would drop the key, before and after the layout moves Escape
-// to another key.
-TEST(InputBlockerKeymap, EscapeFollowsALayoutChangedDuringTheRun)
-{
+// The run's dialog up over the window, and the blocker of the run; Escape
+// pressed in the window beneath the dialog, where Qt would drop the key.
+class InputBlockerKeymap : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(keyboard.ready()) << "the X server gave no keymap";
+        window.resize(400, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+        runDialog.setModal(true);
+        runDialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&runDialog, 60000));
+        blocker = std::make_unique<InputBlocker>(&window, [this] { ++cancels; });
+        blocker->setRunDialog(&runDialog);
+    }
+    void TearDown() override { blocker.reset(); }
+
     XKeyboard keyboard;
-    ASSERT_TRUE(keyboard.ready()) << "the X server gave no keymap";
+    QWidget window;
+    QDialog runDialog {&window};
+    std::unique_ptr<InputBlocker> blocker;
+    int cancels = 0;
+};
+
+// The layout moves Escape to another key while the run is up.
+TEST_F(InputBlockerKeymap, EscapeFollowsALayoutChangedDuringTheRun)
+{
     const xcb_keycode_t escape = xkeymap::keycodeOf(keyboard.connection(), kEscape);
     const xcb_keycode_t spare = keyboard.spareKey();
     ASSERT_NE(escape, 0) << "no key gives Escape";
     ASSERT_NE(spare, 0) << "no key is free for the new layout";
-
-    QWidget window;
-    window.resize(400, 300);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
-    QDialog runDialog(&window);
-    runDialog.setModal(true);
-    runDialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&runDialog, 60000));
-
-    int cancels = 0;
-    InputBlocker blocker(&window, [&cancels] { ++cancels; });
-    blocker.setRunDialog(&runDialog);
 
     keyboard.press(escape, &window);
     EXPECT_EQ(cancels, 1) << "Escape beside the run's dialog did not cancel";
@@ -143,6 +178,23 @@ TEST(InputBlockerKeymap, EscapeFollowsALayoutChangedDuringTheRun)
     const int before = cancels;
     keyboard.press(escape, &window);
     EXPECT_EQ(cancels, before) << "the key that gave Escape before cancelled";
+}
+
+// The same through the keyboard extension, as a desktop's keyboard settings
+// change it: Caps Lock made a second Escape.
+TEST_F(InputBlockerKeymap, EscapeFollowsAnOptionSetDuringTheRun)
+{
+    const xcb_keycode_t capsLock = xkeymap::keycodeOf(keyboard.connection(), kCapsLock);
+    ASSERT_NE(capsLock, 0) << "no key gives Caps Lock";
+    keyboard.press(xkeymap::keycodeOf(keyboard.connection(), kEscape), &window);
+    ASSERT_EQ(cancels, 1) << "Escape beside the run's dialog did not cancel";
+
+    XkbOption capsEscape("caps:escape");
+    ASSERT_TRUE(capsEscape.set()) << "setxkbmap did not run";
+    ASSERT_TRUE(xkeymap::keycodesOf(keyboard.connection(), kEscape).test(capsLock));
+
+    keyboard.press(capsLock, &window);
+    EXPECT_EQ(cancels, 2) << "Caps Lock made Escape did not cancel";
 }
 
 } // namespace
