@@ -1,8 +1,10 @@
 #include "mainwindow/InputBlocker.h"
+#include "mainwindow/XKeymap.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -18,87 +20,87 @@
 
 namespace {
 
-// The window manager's close request as the X server names it. Atoms belong
-// to the server, the same on every connection, so a short one of our own
-// asks for them once.
-struct CloseAtoms {
-    xcb_atom_t protocols = XCB_ATOM_NONE;
-    xcb_atom_t deleteWindow = XCB_ATOM_NONE;
-};
+constexpr xcb_keysym_t kEscape = 0xff1b;
 
-const CloseAtoms& closeAtoms()
+xcb_intern_atom_cookie_t askAtom(xcb_connection_t* connection, const char* name)
 {
-    static const CloseAtoms atoms = [] {
-        CloseAtoms found;
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        if (!xcb_connection_has_error(connection)) {
-            auto intern = [connection](const char* name) {
-                const auto cookie = xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name);
-                xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-                const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-                std::free(reply);
-                return atom;
-            };
-            found.protocols = intern("WM_PROTOCOLS");
-            found.deleteWindow = intern("WM_DELETE_WINDOW");
-        }
-        xcb_disconnect(connection);
-        return found;
-    }();
-    return atoms;
+    return xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name);
 }
 
-// The major opcode of the server's XInput extension, 0 without it.
-uint8_t xinputOpcode()
+xcb_atom_t atomOf(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie)
 {
-    static const uint8_t opcode = [] {
-        uint8_t found = 0;
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        if (!xcb_connection_has_error(connection)) {
-            const char* name = "XInputExtension";
-            xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-                connection, xcb_query_extension(connection, uint16_t(std::strlen(name)), name), nullptr);
-            if (reply && reply->present)
-                found = reply->major_opcode;
-            std::free(reply);
-        }
-        xcb_disconnect(connection);
-        return found;
-    }();
-    return opcode;
-}
-
-// The keys the server maps to Escape unshifted, asked once like the atoms.
-const std::bitset<256>& escapeKeys()
-{
-    static const std::bitset<256> keys = [] {
-        constexpr xcb_keysym_t kEscape = 0xff1b;
-        std::bitset<256> found;
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        if (!xcb_connection_has_error(connection)) {
-            const xcb_setup_t* setup = xcb_get_setup(connection);
-            const int count = setup->max_keycode - setup->min_keycode + 1;
-            xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
-                connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)), nullptr);
-            if (mapping && mapping->keysyms_per_keycode > 0) {
-                const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
-                for (int key = 0; key < count; ++key) {
-                    if (symbols[key * mapping->keysyms_per_keycode] == kEscape)
-                        found.set(size_t(setup->min_keycode + key));
-                }
-            }
-            std::free(mapping);
-        }
-        xcb_disconnect(connection);
-        return found;
-    }();
-    return keys;
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
 }
 
 } // namespace
 
+// The window manager's close request as the server names it, the major
+// opcode of its XInput extension (0 without it) and the keys it maps to
+// Escape unshifted. The keymap changes with the user's layout: the server
+// tells every client that has not taken up XKB (we do not, on this
+// connection) with a MappingNotify, and the keys are asked again then.
+struct InputBlocker::XServer {
+    XServer()
+    {
+        // Qt's windows may be elsewhere (offscreen): no X server to ask.
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection))
+            return;
+        // All questions out first: one round trip for all.
+        const xcb_intern_atom_cookie_t protocolsAsked = askAtom(connection, "WM_PROTOCOLS");
+        const xcb_intern_atom_cookie_t deleteAsked = askAtom(connection, "WM_DELETE_WINDOW");
+        const char* extension = "XInputExtension";
+        const xcb_query_extension_cookie_t xinputAsked =
+            xcb_query_extension(connection, uint16_t(std::strlen(extension)), extension);
+        escapeKeys = xkeymap::keycodesOf(connection, kEscape);
+        protocols = atomOf(connection, protocolsAsked);
+        deleteWindow = atomOf(connection, deleteAsked);
+        xcb_query_extension_reply_t* xinput = xcb_query_extension_reply(connection, xinputAsked, nullptr);
+        if (xinput && xinput->present)
+            xinputOpcode = xinput->major_opcode;
+        std::free(xinput);
+    }
+    ~XServer()
+    {
+        if (connection)
+            xcb_disconnect(connection);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // Whether `keycode` gives Escape in the keymap the server has now. The
+    // server sends the change before any key pressed after it.
+    bool isEscape(xcb_keycode_t keycode)
+    {
+        if (!connection || xcb_connection_has_error(connection))
+            return false;
+        bool changed = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            changed = changed
+                || ((event->response_type & 0x7f) == XCB_MAPPING_NOTIFY
+                    && reinterpret_cast<const xcb_mapping_notify_event_t*>(event)->request == XCB_MAPPING_KEYBOARD);
+            std::free(event);
+        }
+        if (changed)
+            escapeKeys = xkeymap::keycodesOf(connection, kEscape);
+        return escapeKeys.test(keycode);
+    }
+
+    xcb_connection_t* connection = nullptr;
+    xcb_atom_t protocols = XCB_ATOM_NONE;
+    xcb_atom_t deleteWindow = XCB_ATOM_NONE;
+    uint8_t xinputOpcode = 0;
+    std::bitset<256> escapeKeys;
+};
+
 InputBlocker::InputBlocker(QWidget* mainWindow, std::function<void()> onEscape)
-    : m_mainWindow(mainWindow)
+    : m_x(std::make_unique<XServer>())
+    , m_mainWindow(mainWindow)
     , m_onEscape(std::move(onEscape))
 {
     qApp->installEventFilter(this);
@@ -217,11 +219,12 @@ void InputBlocker::turnAwayPress(QWidget* modal, unsigned window, const QPoint& 
     }
 }
 
-bool InputBlocker::isRunEscape(const void* message, QWidget* modal) const
+bool InputBlocker::isRunEscape(const void* message, QWidget* modal)
 {
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-    if ((key->response_type & 0x7f) != XCB_KEY_PRESS || !m_onEscape || !escapeKeys().test(key->detail)
-        || (key->state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4)))
+    if ((key->response_type & 0x7f) != XCB_KEY_PRESS || !m_onEscape
+        || (key->state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4))
+        || !m_x->isEscape(key->detail))
         return false;
     // Without a modal window the key is the run's wherever it went, also to a
     // window gone since (the closed dialog of a stage before).
@@ -256,9 +259,9 @@ bool InputBlocker::nativeEventFilter(const QByteArray& eventType, void* message,
             pressed = press->event;
             at = QPoint(press->event_x, press->event_y);
         }
-    } else if (kind == XCB_GE_GENERIC && xinputOpcode()) {
+    } else if (kind == XCB_GE_GENERIC && m_x->xinputOpcode) {
         const auto* press = static_cast<const xcb_input_button_press_event_t*>(message);
-        if (press->extension == xinputOpcode() && press->event_type == XCB_INPUT_BUTTON_PRESS && press->detail == 1) {
+        if (press->extension == m_x->xinputOpcode && press->event_type == XCB_INPUT_BUTTON_PRESS && press->detail == 1) {
             pressed = press->event;
             at = QPoint(press->event_x >> 16, press->event_y >> 16);
         }
@@ -275,9 +278,8 @@ bool InputBlocker::nativeEventFilter(const QByteArray& eventType, void* message,
     const auto* request = static_cast<const xcb_client_message_event_t*>(message);
     if (request->format != 32 || request->window != xcb_window_t(m_mainWindow->effectiveWinId()))
         return false;
-    const CloseAtoms& atoms = closeAtoms();
-    if (atoms.protocols == XCB_ATOM_NONE || request->type != atoms.protocols
-        || request->data.data32[0] != atoms.deleteWindow)
+    if (m_x->protocols == XCB_ATOM_NONE || request->type != m_x->protocols
+        || request->data.data32[0] != m_x->deleteWindow)
         return false;
     // Once: a second request while the question is open changes nothing.
     if (!m_closeQueued) {

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class QPoint;
@@ -54,8 +55,11 @@ private:
     void turnAwayPress(QWidget* modal, unsigned window, const QPoint& at);
     // Whether the X event is an Escape the run takes as Cancel; `modal` is
     // the modal window up, if any.
-    bool isRunEscape(const void* event, QWidget* modal) const;
+    bool isRunEscape(const void* event, QWidget* modal);
 
+    // What the blocker knows of the X server, on one connection of its own.
+    struct XServer;
+    std::unique_ptr<XServer> m_x;
     QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_runDialog;
     std::function<void()> m_onEscape;

@@ -154,7 +154,6 @@ public:
     // With `stopped`, a stop ends them early: the plate is then partly
     // carried (false) and the overlap answer is false, to be thrown away.
     bool update_VBO_to_Volume_All(const std::function<bool()>& stopped = {});
-    void update_VBO_to_Volume_All_force();
     bool isVolumeOverlap(const std::function<bool()>& stopped = {});
     // What the meshes and the thumbnail are made from: every model's identity,
     // size and display transform. Empty while a model is marked changed.

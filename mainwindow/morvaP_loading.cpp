@@ -441,14 +441,6 @@ bool morvaP::update_VBO_to_Volume_All(const std::function<bool()>& stopped)
     return transferPlate(m_dataStorage, stopped);
 }
 
-void morvaP::update_VBO_to_Volume_All_force()
-{
-    for (zoltVolume& model : m_dataStorage.volumes)
-        transferDisplayToMesh(model);
-    m_dataStorage.supportChanged = true;
-    m_dataStorage.updateDataChange();
-}
-
 bool morvaP::isVolumeOverlap(const std::function<bool()>& stopped)
 {
     return modelsOverlap(m_dataStorage.volumes, stopped);

@@ -23,7 +23,6 @@ zoltVolume::zoltVolume()
 void zoltVolume::init()
 {
     modified = true;
-    slicer.setVolume(this);
     vbo.get().setVolume(this);
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The record of one model: welded triangle mesh, bounds, slice results,
-// slicer state, display instance and material regions.
+// display instance and material regions.
 #include "engine/Geometry.h"
 #include "engine/SliceLayer.h"
-#include "model/zoltSlicer.h"
 #include "model/VolumeDisplay.h"
 
 #include "model/ModelColor.h"
@@ -77,8 +76,8 @@ struct VolumeMaterial {
 class zoltVolume {
 public:
     zoltVolume();
-    // Copies keep the source as slicer owner and, through VboVolume's own
-    // rules, no display binding; init() must follow at the copy's final place.
+    // Copies keep, through VboVolume's own rules, no display binding; init()
+    // must follow at the copy's final place.
     zoltVolume(const zoltVolume&) = default;
     zoltVolume& operator=(const zoltVolume&) = default;
     // Moves take the mesh over without copying it; the display instance
@@ -119,7 +118,6 @@ public:
     // whoever writes them anew sets it back to zero.
     Point3 positionedBy;
     std::vector<SliceLayer> layers;
-    zoltSlicer slicer;
     // Behind an interface: the pipeline builds without the viewer.
     DisplaySlot vbo;
     bool modified = false;

@@ -14,7 +14,7 @@ PACKAGES=(
   libsnmp-dev snmpd snmp
   libusb-1.0-0-dev
   libgl-dev libopengl-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev
-  openbox
+  openbox x11-xkb-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
   fonts-noto-cjk fonts-liberation fontconfig

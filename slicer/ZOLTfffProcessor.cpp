@@ -22,7 +22,7 @@
 #include "slicer/Skin.h"
 #include "slicer/SupportStorage.h"
 #include "slicer/zoltDataStorage.h"
-#include "model/zoltSlicer.h"
+#include "slicer/zoltSlicer.h"
 
 namespace {
 
@@ -355,15 +355,21 @@ bool ZOLTfffProcessor::slicing()
         sink->begin(label, expected);
     }
     std::vector<zoltVolume*> models;
+    // Each model's loops, while this stage makes its parts of them.
+    std::vector<zoltSlicer> slicers;
+    slicers.reserve(storage->volumes.size());
     const engine::Stop loops = stopLook(kLoopsStage);
     for (zoltVolume& model : storage->volumes) {
         if (loops.requested("model"))
             break;
-        model.slicer.run(config.initialLayerThickness - config.layerThickness / 2, config.layerThickness,
-                         (fix & 0x10) != 0, (fix & 0x04) != 0, fix & 0x0B, true, loops);
+        slicers.emplace_back();
+        zoltSlicer& slicer = slicers.back();
+        slicer.setVolume(&model);
+        slicer.run(config.initialLayerThickness - config.layerThickness / 2, config.layerThickness,
+                   (fix & 0x10) != 0, (fix & 0x04) != 0, fix & 0x0B, true, loops);
         model.layers.clear();
-        model.layers.resize(model.slicer.layers.size());
-        layerCount = std::max(layerCount, int(model.slicer.layers.size()));
+        model.layers.resize(slicer.layers.size());
+        layerCount = std::max(layerCount, int(slicer.layers.size()));
         models.push_back(&model);
     }
     storage->layerCount = layerCount;
@@ -375,22 +381,23 @@ bool ZOLTfffProcessor::slicing()
     }
 
     const bool done = forEachLayer(label, kPartsStage, 0, [&](int L) {
-        for (zoltVolume* model : models) {
-            if (int(model->slicer.layers.size()) <= L)
+        for (size_t m = 0; m < models.size(); ++m) {
+            std::vector<SlicerLayer>& cuts = slicers[m].layers;
+            if (int(cuts.size()) <= L)
                 continue;
-            SlicerLayer& cut = model->slicer.layers[L];
-            SliceLayer& layer = model->layers[L];
+            SlicerLayer& cut = cuts[L];
+            SliceLayer& layer = models[m]->layers[L];
             layer.sliceZ = cut.z;
             layer.printZ = cut.z;
             zoltSlicer::createLayerWithParts(layer, &cut, fix & 0x0B);
         }
         // The loops are not needed once the parts exist; free them now so a
         // run never holds the loops and the parts of every layer at once.
-        for (zoltVolume* model : models) {
-            if (int(model->slicer.layers.size()) <= L)
+        for (zoltSlicer& slicer : slicers) {
+            if (int(slicer.layers.size()) <= L)
                 continue;
-            model->slicer.layers[L].polygons = engine::Polygons();
-            model->slicer.layers[L].openPolylines = engine::Polygons();
+            slicer.layers[L].polygons = engine::Polygons();
+            slicer.layers[L].openPolylines = engine::Polygons();
         }
     }, true);
     std::printf("slicing time : %lfsec\n", secondsSince(start));

@@ -1,4 +1,4 @@
-#include "model/zoltSlicer.h"
+#include "slicer/zoltSlicer.h"
 
 #include "engine/PolygonOptimizer.h"
 #include "engine/RegionFailure.h"

@@ -43,14 +43,6 @@ QVector3D vertexOf(const FPoint3& p)
 
 } // namespace
 
-int LayerVertices::stripRunCount() const
-{
-    int n = 0;
-    for (const StripGroup& g : strips)
-        n += int(g.counts.size());
-    return n;
-}
-
 LayerVertices buildLayerVertices(const engine::LayerPathG& paths)
 {
     LayerVertices out;

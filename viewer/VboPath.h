@@ -26,8 +26,6 @@ struct LayerVertices {
     std::vector<QVector3D> vertices;
     Range travel, skin, fill, support;
     std::vector<StripGroup> strips;
-
-    int stripRunCount() const;
 };
 
 // Vertex list of one layer: skin, fill, support and travel moves as segment

@@ -110,21 +110,6 @@ void Viewer::setColorDefaultRGB(int r, int g, int b)
     m_colorDefault = QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
 }
 
-void Viewer::setColorBackgroundRGB(int r, int g, int b)
-{
-    m_colorBackground = QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
-}
-
-void Viewer::setColorOnVolumeRGB(int r, int g, int b)
-{
-    m_colorOnVolume = QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
-}
-
-void Viewer::setColorDisableRGBQ(int r, int g, int b)
-{
-    m_colorDisable = QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
-}
-
 void Viewer::setRenderingTwoSide(bool on)
 {
     if (context()) {

@@ -83,14 +83,8 @@ public:
     void setBedSize(int x, int y, int z);
     QVector3D bedSize() const { return m_bedSize; }
     QVector3D plateCenter() const { return m_plateCenter; }
-    int cellsX() const { return m_cellsX; }
-    int cellsY() const { return m_cellsY; }
     void setColorDefaultRGB(int r, int g, int b);
-    void setColorBackgroundRGB(int r, int g, int b);
-    void setColorOnVolumeRGB(int r, int g, int b);
-    void setColorDisableRGBQ(int r, int g, int b);
     QColor defaultColor() const { return m_colorDefault; }
-    QColor outOfRangeColor() const { return m_colorDisable; }
     // Colour of the selection outline for the current model colour, alpha 30.
     QColor outlineColor() const;
     static QColor outlineColorFor(const QColor& modelColor, const QColor& fallback);
@@ -99,7 +93,6 @@ public:
     bool isMaxSizeLimited() const { return m_maxSizeLimited; }
     void setMaxSizeLimited(bool on) { m_maxSizeLimited = on; }
     float maxCameraDistance() const { return m_maxCameraDistance; }
-    float minCameraDistance() const { return m_minCameraDistance; }
     // Camera distance to the pivot along the view direction.
     double pivotDistance() const;
     // The outline's line thickness in pixels at the current camera distance.
@@ -229,7 +222,6 @@ public:
 
 signals:
     void VolumeSelected();
-    void VolumeChanged();
     void MouseIsOnVolume(int index);
     void MouseIsOnVolumeMaterial(int part);
     void MouseIsOutVolume();
@@ -389,7 +381,6 @@ private:
     qglviewer::Vec m_dragStep;
     QColor m_colorBackground {208, 208, 208};
     QColor m_colorDefault {230, 240, 50};
-    QColor m_colorOnVolume {128, 255, 0};
     QColor m_colorDisable {150, 150, 150};
     QColor m_colorOutlineFallback {255, 50, 50, 30};
     QColor m_colorSupportPlane {255, 255, 255, 250};

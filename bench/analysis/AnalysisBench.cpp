@@ -10,6 +10,7 @@
 #include "analysis/StaticChull.h"
 #include "analysis/zoltPrintOptimum.h"
 #include "analysis/zoltVolumeAnalysis.h"
+#include "slicer/zoltSlicer.h"
 
 #include <cmath>
 #include <memory>
@@ -111,12 +112,14 @@ void BM_Cut(benchmark::State& state)
         const benchsupport::QuietStdout quiet;
         h.transferToMesh(0);
     }
+    zoltSlicer slicer;
+    slicer.setVolume(&model);
     benchsupport::resetPeakRss();
     for (auto _ : state) {
         const benchsupport::QuietStdout quiet;
-        model.slicer.run(50, 100, false, false, 0, true);
+        slicer.run(50, 100, false, false, 0, true);
     }
-    state.counters["layers"] = double(model.slicer.layers.size());
+    state.counters["layers"] = double(slicer.layers.size());
     benchsupport::reportPeakRss(state);
 }
 

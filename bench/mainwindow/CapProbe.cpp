@@ -8,7 +8,7 @@
 // display (Xvfb and Mesa):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/mainwindow_cap_probe [MODEL]
 #include "support/BenchModels.h"
-#include "common/XClick.h"
+#include "harness/XClick.h"
 
 #include "dialogs/OutOfMemoryGuard.h"
 #include "dialogs/WindowFont.h"

@@ -5,7 +5,7 @@
 #include "tests/slicer/MeshFixtures.h"
 
 #include "model/zoltVolume.h"
-#include "model/zoltSlicer.h"
+#include "slicer/zoltSlicer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -52,7 +52,6 @@ zoltVolume& mesh(bool holes)
     if (!v) {
         v = std::make_unique<zoltVolume>();
         meshfixtures::buildVolume(*v, torus(holes ? 0.05 : 0.0));
-        v->slicer.setVolume(v.get());
     }
     return *v;
 }
@@ -62,6 +61,8 @@ void BM_CutMesh(benchmark::State& state)
     const bool holes = state.range(0) != 0;
     const int threads = int(state.range(1));
     zoltVolume& v = mesh(holes);
+    zoltSlicer slicer;
+    slicer.setVolume(&v);
 #ifdef _OPENMP
     omp_set_num_threads(threads);
 #endif
@@ -70,15 +71,15 @@ void BM_CutMesh(benchmark::State& state)
     for (auto _ : state) {
         const benchsupport::QuietStdout quiet; // the layer-count line
         // First layer 0.1 mm thick: the first plane sits at 0.05 mm.
-        v.slicer.run(50, 100, false, false, 0, true);
+        slicer.run(50, 100, false, false, 0, true);
         loops = open = 0;
-        for (const SlicerLayer& layer : v.slicer.layers) {
+        for (const SlicerLayer& layer : slicer.layers) {
             loops += layer.polygons.size();
             open += layer.openPolylines.size();
         }
     }
     state.counters["faces"] = double(v.faces.size());
-    state.counters["layers"] = double(v.slicer.layers.size());
+    state.counters["layers"] = double(slicer.layers.size());
     state.counters["loops"] = double(loops);
     state.counters["open"] = double(open);
     state.counters["threads"] = threads;

@@ -22,16 +22,23 @@
 
 namespace textfit {
 
-// Items of a combo box whose text is wider than the box's text field; an
-// elided item that carries its whole text as tool tip counts as fitting.
+// The options the box paints itself with, as Qt fills them in.
+struct PaintedCombo : QComboBox {
+    static QStyleOptionComboBox options(const QComboBox* combo)
+    {
+        QStyleOptionComboBox opt;
+        (combo->*&PaintedCombo::initStyleOption)(&opt);
+        return opt;
+    }
+};
+
+// Items of a combo box whose text is wider than the text field the box
+// paints; an elided item that carries its whole text as tool tip counts as
+// fitting.
 inline QStringList clippedItems(QComboBox* combo)
 {
     QStringList out;
-    QStyleOptionComboBox opt;
-    opt.initFrom(combo);
-    opt.editable = combo->isEditable();
-    opt.frame = combo->hasFrame();
-    opt.iconSize = combo->iconSize();
+    const QStyleOptionComboBox opt = PaintedCombo::options(combo);
     const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
     const QFontMetrics fm = combo->fontMetrics();
     for (int i = 0; i < combo->count(); ++i) {

@@ -368,25 +368,6 @@ void closeThroughWindowSystem(QWidget* widget)
     syncAndDisconnect(connection);
 }
 
-xcb_keycode_t keycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym)
-{
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
-        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)), nullptr);
-    xcb_keycode_t found = 0;
-    if (mapping) {
-        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
-        const int perKey = mapping->keysyms_per_keycode;
-        for (int i = 0; i < count * perKey && !found; ++i) {
-            if (symbols[i] == keysym)
-                found = xcb_keycode_t(setup->min_keycode + i / perKey);
-        }
-        std::free(mapping);
-    }
-    return found;
-}
-
 xcb_atom_t markType(xcb_connection_t* connection)
 {
     return atom(connection, "PLOVA_TEST_MARK");

@@ -1,7 +1,8 @@
 #pragma once
 // The X side of the window input (common/WindowInput.h), for tests that talk
 // to the test's X server on a connection of their own.
-#include "common/XClick.h"
+#include "harness/XClick.h"
+#include "mainwindow/XKeymap.h"
 
 #include <QAbstractNativeEventFilter>
 #include <xcb/xcb.h>
@@ -12,7 +13,7 @@ class QWidget;
 namespace windowinput {
 
 // The server's keycode for `keysym`, 0 when no key carries it.
-xcb_keycode_t keycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym);
+using xkeymap::keycodeOf;
 
 // The type (an atom) of the test's own marks, XCB_ATOM_NONE when the server
 // gives none.

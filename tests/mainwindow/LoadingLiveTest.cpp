@@ -315,7 +315,11 @@ TEST_F(LoadingLive, NextLoadWhileAnAbandonedReadStillEnds)
     // Let go, the abandoned read ends by itself and tells nobody.
     hold.release();
     QTRY_VERIFY_WITH_TIMEOUT(ModelRead::reading() == 0, 600000);
-    QTest::qWait(100);
+    // All a read sends the window is posted before it counts itself off: a
+    // mark posted now is delivered after the last of it.
+    bool marked = false;
+    QMetaObject::invokeMethod(qApp, [&marked] { marked = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&marked] { return marked; }, 60000));
     ASSERT_EQ(count(), 2);
     EXPECT_EQ(model(1).faces.size(), 12u);
     EXPECT_TRUE(presenter.messages.empty()) << presenter.ids().join(' ').toStdString();

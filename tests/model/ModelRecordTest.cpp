@@ -145,13 +145,11 @@ TEST(ModelRecord, CopyShowsNothingUntilInitBindsItToItself)
     EXPECT_EQ(copy.vbo->volume(), nullptr);
     EXPECT_FALSE(copy.vbo->hasBuffers());
     EXPECT_EQ(copy.vertices.size(), 3u);
-    EXPECT_EQ(copy.slicer.volume, &source); // still the source's until init
 
     copy.modified = false;
     copy.init();
     EXPECT_TRUE(copy.modified);
     EXPECT_EQ(copy.vbo->volume(), &copy);
-    EXPECT_EQ(copy.slicer.volume, &copy);
     EXPECT_TRUE(copy.vbo->hasBuffers());
     EXPECT_EQ(source.vbo->volume(), &source);
 }
@@ -170,7 +168,6 @@ TEST(ModelRecord, MoveTakesTheMeshButNotTheDisplayBinding)
     EXPECT_FALSE(moved.vbo->hasBuffers());
     moved.init();
     EXPECT_EQ(moved.vbo->volume(), &moved);
-    EXPECT_EQ(moved.slicer.volume, &moved);
 }
 
 // Without the viewer a record holds a plain instance; files written from it

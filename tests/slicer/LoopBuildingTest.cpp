@@ -3,7 +3,7 @@
 // also checked against a plain all-pairs replay of the rules on random input.
 #include "engine/PolygonOptimizer.h"
 #include "model/zoltVolume.h"
-#include "model/zoltSlicer.h"
+#include "slicer/zoltSlicer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "PlateFixtures.h"
 
 #include "model/zoltVolume.h"
-#include "model/zoltSlicer.h"
+#include "slicer/zoltSlicer.h"
 #include "common/OmpThreads.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +29,11 @@ double absArea(const engine::Polygons& polys)
 }
 
 // Slices the triangles and returns the printed output.
-std::string slice(zoltVolume& v, int initialZ, int thickness, int fixHorrible = 0)
+std::string slice(zoltSlicer& slicer, zoltVolume& v, int initialZ, int thickness, int fixHorrible = 0)
 {
-    v.slicer.setVolume(&v);
+    slicer.setVolume(&v);
     testing::internal::CaptureStdout();
-    v.slicer.run(initialZ, thickness, fixHorrible & 0x10, fixHorrible & 0x4, fixHorrible & 0xb, true);
+    slicer.run(initialZ, thickness, fixHorrible & 0x10, fixHorrible & 0x4, fixHorrible & 0xb, true);
     return testing::internal::GetCapturedStdout();
 }
 
@@ -49,13 +49,14 @@ std::vector<Tri> cube10mm()
 TEST(MeshSlicer, CubeGivesThirtyThreeClosedSquareLayers)
 {
     zoltVolume v;
+    zoltSlicer slicer;
     meshfixtures::buildVolume(v, cube10mm());
-    const std::string out = slice(v, 150, 300);
+    const std::string out = slice(slicer, v, 150, 300);
     EXPECT_NE(out.find("Layer count: 33\n"), std::string::npos) << out;
 
-    ASSERT_EQ(v.slicer.layers.size(), 33u);
-    for (size_t i = 0; i < v.slicer.layers.size(); ++i) {
-        const SlicerLayer& layer = v.slicer.layers[i];
+    ASSERT_EQ(slicer.layers.size(), 33u);
+    for (size_t i = 0; i < slicer.layers.size(); ++i) {
+        const SlicerLayer& layer = slicer.layers[i];
         SCOPED_TRACE(i);
         EXPECT_EQ(layer.z, 150 + 300 * int(i));
         ASSERT_EQ(layer.polygons.size(), 1u);
@@ -66,7 +67,7 @@ TEST(MeshSlicer, CubeGivesThirtyThreeClosedSquareLayers)
         EXPECT_TRUE(layer.faceSegment.empty());
 
         SliceLayer part;
-        zoltSlicer::createLayerWithParts(part, &v.slicer.layers[i], 0);
+        zoltSlicer::createLayerWithParts(part, &slicer.layers[i], 0);
         ASSERT_EQ(part.parts.size(), 1u);
         EXPECT_EQ(part.parts[0].outline.size(), 1u);
         EXPECT_EQ(part.parts[0].boundingBox.min.X, 0);
@@ -81,10 +82,11 @@ TEST(MeshSlicer, CubeMissingOneTriangleStillGivesClosedLoops)
         std::vector<Tri> tris = cube10mm();
         tris.erase(tris.begin() + removed);
         zoltVolume v;
+        zoltSlicer slicer;
         meshfixtures::buildVolume(v, tris);
-        slice(v, 150, 300);
-        ASSERT_EQ(v.slicer.layers.size(), 33u);
-        for (const SlicerLayer& layer : v.slicer.layers) {
+        slice(slicer, v, 150, 300);
+        ASSERT_EQ(slicer.layers.size(), 33u);
+        for (const SlicerLayer& layer : slicer.layers) {
             ASSERT_EQ(layer.polygons.size(), 1u) << "z " << layer.z;
             EXPECT_EQ(layer.openPolylines.size(), 0u);
             EXPECT_NEAR(absArea(layer.polygons), 1e8, 1e5);
@@ -110,15 +112,16 @@ TEST_P(LayerCount, CountAndFilledLayers)
 {
     const CountCase& c = GetParam();
     zoltVolume v;
+    zoltSlicer slicer;
     meshfixtures::buildVolume(v, cube10mm());
     v.maxPoint.z = c.storedTop;
     for (VolumeVertex& vert : v.vertices)
         vert.point.z += c.vertexShift;
-    const std::string out = slice(v, c.initialZ, c.thickness);
+    const std::string out = slice(slicer, v, c.initialZ, c.thickness);
     EXPECT_NE(out.find("Layer count: " + std::to_string(c.layers) + "\n"), std::string::npos) << out;
-    ASSERT_EQ(int(v.slicer.layers.size()), c.layers);
+    ASSERT_EQ(int(slicer.layers.size()), c.layers);
     int filled = 0;
-    for (const SlicerLayer& layer : v.slicer.layers)
+    for (const SlicerLayer& layer : slicer.layers)
         filled += layer.polygons.size() > 0 ? 1 : 0;
     EXPECT_EQ(filled, c.layersWithLoops);
 }
@@ -153,12 +156,13 @@ TEST_P(TriangleCut, SegmentEnds)
 {
     const CutCase& c = GetParam();
     zoltVolume v;
+    zoltSlicer slicer;
     meshfixtures::buildVolume(v, {{c.a, c.b, c.c}});
     v.minPoint.z = 0; // one plane at z = 1000
     v.maxPoint.z = 1000;
-    slice(v, 1000, 5000);
-    ASSERT_EQ(v.slicer.layers.size(), 1u);
-    const SlicerLayer& layer = v.slicer.layers[0];
+    slice(slicer, v, 1000, 5000);
+    ASSERT_EQ(slicer.layers.size(), 1u);
+    const SlicerLayer& layer = slicer.layers[0];
     // A lone 40 mm cut is too long for any repair and stays an open piece.
     if (!c.hasSegment) {
         EXPECT_EQ(layer.openPolylines.size(), 0u);
@@ -228,11 +232,12 @@ TEST_P(PartRules, LayerParts)
     const int kind = std::get<0>(GetParam());
     const PartCase& c = std::get<1>(GetParam());
     zoltVolume v;
+    zoltSlicer slicer;
     meshfixtures::buildVolume(v, meshFor(kind));
-    slice(v, 150, 300, c.fixHorrible);
-    ASSERT_FALSE(v.slicer.layers.empty());
+    slice(slicer, v, 150, 300, c.fixHorrible);
+    ASSERT_FALSE(slicer.layers.empty());
     SliceLayer layer;
-    zoltSlicer::createLayerWithParts(layer, &v.slicer.layers[10], c.fixHorrible & 0xb);
+    zoltSlicer::createLayerWithParts(layer, &slicer.layers[10], c.fixHorrible & 0xb);
     if (c.parts >= 0) {
         ASSERT_EQ(int(layer.parts.size()), c.parts);
         EXPECT_EQ(int(layer.parts[0].outline.size()), c.polygonsInFirstPart);
@@ -292,14 +297,15 @@ TEST(MeshSlicer, ParallelCutMatchesSerialCut)
     ASSERT_GT(tris.size(), 3u * 4096u);
     auto run = [&](int threads) {
         zoltVolume v;
+        zoltSlicer slicer;
         meshfixtures::buildVolume(v, tris);
         {
             testsupport::OmpThreads on(threads);
             // Fine layers give enough work for the cut to use the threads.
-            slice(v, 5, 10, 0x14);
+            slice(slicer, v, 5, 10, 0x14);
         }
         std::vector<ClipperLib::Paths> result;
-        for (const SlicerLayer& layer : v.slicer.layers) {
+        for (const SlicerLayer& layer : slicer.layers) {
             result.push_back(layer.polygons.paths());
             result.push_back(layer.openPolylines.paths());
         }

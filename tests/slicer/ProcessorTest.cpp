@@ -19,7 +19,7 @@
 #include "slicer/Skin.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
-#include "model/zoltSlicer.h"
+#include "slicer/zoltSlicer.h"
 #include "common/OmpThreads.h"
 
 namespace {
@@ -139,12 +139,6 @@ TEST_F(Processor, CubeGetsWallsSkinsAndSparseAreas)
         EXPECT_EQ(part.sparseOutline.empty(), solid);
         EXPECT_EQ(part.bridgeAngles.size(), part.skinParts.size());
     }
-    // The slicer's loops are gone once the parts exist.
-    for (const SlicerLayer& cut : cube.slicer.layers) {
-        EXPECT_TRUE(cut.polygons.empty());
-        EXPECT_TRUE(cut.openPolylines.empty());
-    }
-
     // Three stages under the progress display, updated every fifth layer.
     ASSERT_EQ(window.progress.stages.size(), 3u);
     const char* labels[] = {"Generating polygons..", "Generating Inset..", "Generating Skin.."};

@@ -1,7 +1,7 @@
 // The layer records are plain values: copies never share storage, and a
 // fresh part's box has both corners at the smallest 64-bit value.
 #include "engine/SliceLayer.h"
-#include "model/zoltSlicer.h"
+#include "slicer/zoltSlicer.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,7 +1,8 @@
 #pragma once
-// The slicer's working records. The records are plain data (header only);
-// the cutting and loop building are defined in the slicer library. They sit
-// with the model because every model record holds its slicer by value.
+// The cutting of one model into loops, plane by plane, and its working
+// records. Whoever slices holds a slicer per model for as long as it needs
+// the loops (the stage that makes the layer parts); the model record keeps
+// only the parts.
 #include <atomic>
 #include <cstdint>
 #include <map>

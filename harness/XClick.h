@@ -2,6 +2,7 @@
 // A click as a user's hand gives it, through XTest: for the window tests and
 // for the benchmarks that click, which have no test library.
 #include <cstdlib>
+#include <initializer_list>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
