@@ -113,13 +113,16 @@ TEST(SearchThreads, EightThreadsProbeEveryAddressOnceAndEndOnce)
     QList<searchIPThread*> threads;
     QStringList found;
     int ends = 0;
+    // Results are taken on this thread, in the order each search sent them:
+    // eight searches appending to one list at once would race.
+    QObject here;
     for (int i = 0; i < 8; ++i) {
         auto* t = new searchIPThread(i, nullptr);
         t->setPlan(searchPlan(QHostAddress("192.168.0.10"), i));
         t->setProbe(std::make_unique<TableProbe>(&shared));
-        QObject::connect(t, &searchIPThread::gotMachine,
+        QObject::connect(t, &searchIPThread::gotMachine, &here,
                          [&](QString name, QString address, QString model) { found << address; });
-        QObject::connect(t, &searchIPThread::stopProgress, [&] { ++ends; });
+        QObject::connect(t, &searchIPThread::stopProgress, &here, [&] { ++ends; });
         threads << t;
     }
     for (auto* t : threads)
