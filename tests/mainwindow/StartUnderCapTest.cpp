@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -471,9 +472,10 @@ Start startProgram(qint64 capKiB, const char* language, const QString& shot, con
 constexpr double kOpensFromMB = 1200;
 constexpr double kRefusedBelowMB = 1180;
 
+// Whole MB: a row's cap in MB is set in whole KiB, a part of one below it.
 double megabytes(qint64 capKiB)
 {
-    return double(capKiB) * 1024 / 1e6;
+    return std::round(double(capKiB) * 1024 / 1e6);
 }
 
 // The outcome the cap asks for: the window opens, is drawn (not black), Load
