@@ -33,6 +33,12 @@ MemoryTaskScope::~MemoryTaskScope()
     t_current = m_outer;
 }
 
+void needRoomForFileDialog(const QString& title)
+{
+    const MemoryTaskScope opening(MemoryTask::FileDialog, {title});
+    memoryreserve::needRoom(memoryreserve::kRoomForQtWork);
+}
+
 bool stepRunning()
 {
     return t_current != nullptr;

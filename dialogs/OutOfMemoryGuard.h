@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // What the user was doing when memory ran out; the message names it.
-enum class MemoryTask { Unmarked, Loading, Drawing, Analysis, SupportEditing, Slicing, Editing };
+enum class MemoryTask { Unmarked, Loading, Drawing, Analysis, SupportEditing, Slicing, Editing, FileDialog };
 
 struct FailedTask {
     MemoryTask task = MemoryTask::Unmarked;
@@ -29,6 +29,11 @@ private:
     MemoryTaskScope* m_outer;
     int m_uncaught;
 };
+
+// A file dialog reads its folder on threads of Qt's, where running out would
+// end the program: without room for them it does not open, and the message
+// names it by its `title`.
+void needRoomForFileDialog(const QString& title);
 
 // A step's mark is open on this thread: its own loop or dialog runs the events.
 bool stepRunning();

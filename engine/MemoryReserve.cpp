@@ -68,14 +68,4 @@ void needRoom(size_t bytes)
         throw std::bad_alloc();
 }
 
-bool hasRoomForFileDialog()
-{
-    return hasRoom(kRoomForQtWork);
-}
-
-void needRoomForFileDialog()
-{
-    needRoom(kRoomForQtWork);
-}
-
 } // namespace memoryreserve

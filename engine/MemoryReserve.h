@@ -29,9 +29,5 @@ bool held();
 bool hasRoom(size_t bytes);
 // Throws std::bad_alloc without `bytes` free: the step fails as one that ran out.
 void needRoom(size_t bytes = kRoomForQtWork);
-// A file dialog reads the folder on a thread of Qt's: needRoom() for it,
-// before it opens.
-bool hasRoomForFileDialog();
-void needRoomForFileDialog();
 
 } // namespace memoryreserve

@@ -24,6 +24,13 @@ const char* const kMsgStartNoGraphics = QT_TRANSLATE_NOOP("morvaP", "MainMsg_Sta
 // held back. With less, at 930 MB the start showed a black window and message.
 constexpr size_t kRoomToStart = (size_t(512) << 20) + memoryreserve::kReserveBytes;
 
+// Free once the window stands, its room held back: the first Load's file
+// dialog, then a 100,000-triangle model read, sliced and its layers drawn,
+// which took 80 MiB (under 1,175 MB it ran out). Caps below 1,190 MB leave
+// less.
+constexpr size_t kRoomForFirstSlice = size_t(90) << 20;
+static_assert(kRoomForFirstSlice >= memoryreserve::kRoomForQtWork);
+
 // The window once its first frame is drawn, when its GL contexts are made; null
 // where it said why itself (`told`) or its view has no context (`noGraphics`).
 std::unique_ptr<morvaP> makeWindow(bool& told, bool& noGraphics)
@@ -80,10 +87,8 @@ std::unique_ptr<morvaP> startWindow()
         if (memoryreserve::hasRoom(kRoomToStart)) {
             std::unique_ptr<morvaP> window = makeWindow(told, noGraphics);
             if (window && memoryreserve::install()) {
-                // The first Load opens a file dialog, which checks for its
-                // room as every file dialog does: a window that could load
-                // nothing does not open.
-                if (memoryreserve::hasRoomForFileDialog())
+                // A window that could not load and slice a model does not open.
+                if (memoryreserve::hasRoom(kRoomForFirstSlice))
                     return window;
                 memoryreserve::release();
             }

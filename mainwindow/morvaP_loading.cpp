@@ -1,7 +1,6 @@
 // Loading model files by dialog and by drop, opening a dropped G-code file,
 // the display-to-mesh transfer, the overlap test and the lay-flat run.
 #include "mainwindow/morvaP.h"
-#include "engine/MemoryReserve.h"
 #include "mainwindow/morvaP_messages.h"
 #include "viewer/VboVolume.h"
 
@@ -144,8 +143,9 @@ void morvaP::LoadModelFile()
     const QString filter = QStringLiteral("All supported formats (*.ply *.obj *.stl *.amf )") + ";;" + tabs
         + "Stanford Polygon Library (*.ply)" + ";;" + tabs + "Object (*.obj) " + ";;" + tabs
         + "Stereolithography (*.stl) " + ";;" + tabs + "Additive Manufacturing File(*.amf)";
-    memoryreserve::needRoomForFileDialog();
-    QFileDialog dialog(this, tr("Open 3D model"), QString(), filter);
+    const QString title = tr("Open 3D model");
+    needRoomForFileDialog(title);
+    QFileDialog dialog(this, title, QString(), filter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     // The keyboard back to the window as the dialog goes, as a window manager
     // gives it back: without one it goes nowhere, and Escape with it.

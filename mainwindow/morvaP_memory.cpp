@@ -4,6 +4,7 @@
 
 #include "analysis/OptimizedDialog.h"
 #include "dialogs/MessagePresenter.h"
+#include "engine/MemoryReserve.h"
 #include "job/SlicingWorker.h"
 #include "viewer/Viewer.h"
 
@@ -14,13 +15,14 @@
 #include <new>
 
 namespace {
-// By MemoryTask: Unmarked, Loading (names the file), Drawing, Analysis, SupportEditing, Slicing, Editing.
+// By MemoryTask: Unmarked, Loading (names the file), Drawing, Analysis, SupportEditing, Slicing, Editing,
+// FileDialog (names the dialog).
 const char* const kMessages[] = {
     QT_TRANSLATE_NOOP("morvaP", "MainMsg_StepOutOfMemory"),    QT_TRANSLATE_NOOP("morvaP", "MainMsg_LoadOutOfMemory"),
     QT_TRANSLATE_NOOP("morvaP", "MainMsg_DrawOutOfMemory"),    QT_TRANSLATE_NOOP("morvaP", "MainMsg_AnalysisOutOfMemory"),
     QT_TRANSLATE_NOOP("morvaP", "MainMsg_SupportOutOfMemory"), QT_TRANSLATE_NOOP("morvaP", "MainMsg_OutOfMemory"),
-    QT_TRANSLATE_NOOP("morvaP", "MainMsg_EditOutOfMemory")};
-static_assert(std::size(kMessages) == size_t(MemoryTask::Editing) + 1);
+    QT_TRANSLATE_NOOP("morvaP", "MainMsg_EditOutOfMemory"),    QT_TRANSLATE_NOOP("morvaP", "MainMsg_FileDialogOutOfMemory")};
+static_assert(std::size(kMessages) == size_t(MemoryTask::FileDialog) + 1);
 
 // How often what waits for a running step looks whether it has ended.
 constexpr int kStepLookMs = 100;

@@ -1,6 +1,5 @@
 // Slicing from the window, the print summary and saving G-code.
 #include "mainwindow/morvaP.h"
-#include "engine/MemoryReserve.h"
 #include "mainwindow/morvaP_messages.h"
 
 #include "dialogs/MessagePresenter.h"
@@ -520,8 +519,9 @@ void morvaP::SaveGCode()
     if (!askText(this, text).yes)
         return;
 
-    memoryreserve::needRoomForFileDialog();
-    m_gcodeSavePath = QFileDialog::getSaveFileName(this, tr("Save G-code"), defaultGcodeSavePath(),
+    const QString title = tr("Save G-code");
+    needRoomForFileDialog(title);
+    m_gcodeSavePath = QFileDialog::getSaveFileName(this, title, defaultGcodeSavePath(),
                                                    QStringLiteral("gcode type(*.gcode)"));
     if (m_gcodeSavePath.isEmpty())
         return;
@@ -543,8 +543,9 @@ void morvaP::SaveGCode()
 
 void morvaP::LoadPathfromGCode()
 {
-    memoryreserve::needRoomForFileDialog();
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open G-code"), QString(),
+    const QString title = tr("Open G-code");
+    needRoomForFileDialog(title);
+    const QString path = QFileDialog::getOpenFileName(this, title, QString(),
                                                       QStringLiteral("All supported formats (*.gcode);;G-code (*.gcode)"));
     if (path.isEmpty())
         return;

@@ -1,6 +1,6 @@
 #include "printers/PrintDialog.h"
 
-#include "engine/MemoryReserve.h"
+#include "dialogs/OutOfMemoryGuard.h"
 #include "printers/ChunkSender.h"
 #include "profiles/RegularFile.h"
 #include "printers/usb/USBDevicesFinder.h"
@@ -135,7 +135,7 @@ PrintDialog::Run PrintDialog::runConverter(const QString& program, const QString
 PrintDialog::FileChooser& PrintDialog::fileChooser()
 {
     static FileChooser chooser = [](QWidget* parent, const QString& title, const QString& filter) {
-        memoryreserve::needRoomForFileDialog();
+        needRoomForFileDialog(title);
         return QFileDialog::getOpenFileName(parent, title, QString(), filter);
     };
     return chooser;

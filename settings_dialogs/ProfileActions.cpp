@@ -1,6 +1,6 @@
 #include "settings_dialogs/ProfileActions.h"
 
-#include "engine/MemoryReserve.h"
+#include "dialogs/OutOfMemoryGuard.h"
 #include "dialogs/MessagePresenter.h"
 #include "profiles/PathFinder.h"
 #include "profiles/PrinterModelFiles.h"
@@ -25,13 +25,13 @@ const char* const kNotWritten = "it cannot be written";
 
 QString QtProfileFileChooser::openFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
-    memoryreserve::needRoomForFileDialog();
+    needRoomForFileDialog(caption);
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
 QString QtProfileFileChooser::saveFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
-    memoryreserve::needRoomForFileDialog();
+    needRoomForFileDialog(caption);
     return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
 }
 

@@ -337,8 +337,14 @@ constexpr size_t kRoomToDraw = size_t(32) << 20;
 
 bool Viewer::roomToDraw()
 {
-    if (!memoryreserve::hasRoom(kRoomToDraw))
-        return false;
+    // The heaps keep what a slice or a frame freed at their tops: it goes
+    // back before a frame is given up. Without, under a cap of 1,180 MB the
+    // first layer frame of a 100,000-triangle model found no room.
+    if (!memoryreserve::hasRoom(kRoomToDraw)) {
+        malloc_trim(0);
+        if (!memoryreserve::hasRoom(kRoomToDraw))
+            return false;
+    }
     // A model whose upload ran out stays off the plate only while its room
     // is missing: what the upload takes, and the room held back for the
     // next failure if it was given up (as it is while a message shows).

@@ -12,6 +12,7 @@
 
 #include "dialogs/OutOfMemoryGuard.h"
 #include "dialogs/WindowFont.h"
+#include "engine/MemoryReserve.h"
 #include "mainwindow/WindowStart.h"
 #include "mainwindow/morvaP.h"
 #include "viewer/VboPath.h"
@@ -138,6 +139,10 @@ int main(int argc, char** argv)
             const auto* shownCount = window.findChild<QLabel*>(QStringLiteral("MaxLayerNo"));
             if (modal || !window.isLayerViewerMode() || layers == 0 || shownCount->text() != QString::number(layers))
                 return;
+            // A step that ran out gave the room held back up as it told: its
+            // message may show after the layers.
+            if (!memoryreserve::held())
+                endWith(5, "ran out of memory");
             printVmSize("sliced");
             endWith(0, qPrintable(QStringLiteral("sliced %1 layers").arg(layers)));
         }

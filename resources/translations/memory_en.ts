@@ -23,5 +23,9 @@
         <source>MainMsg_StepOutOfMemory</source>
         <translation>There is not enough memory to finish this step. Your models are kept; close other programs and try again.</translation>
     </message>
+    <message>
+        <source>MainMsg_FileDialogOutOfMemory</source>
+        <translation>There is not enough memory to open the “%1” window. Your models are kept; close other programs and try again.</translation>
+    </message>
 </context>
 </TS>

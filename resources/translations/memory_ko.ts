@@ -23,5 +23,9 @@
         <source>MainMsg_StepOutOfMemory</source>
         <translation>메모리가 부족하여 이 작업을 마칠 수 없습니다. 모델은 그대로 남아 있습니다. 다른 프로그램을 닫고 다시 시도하십시오.</translation>
     </message>
+    <message>
+        <source>MainMsg_FileDialogOutOfMemory</source>
+        <translation>메모리가 부족하여 “%1” 창을 열 수 없습니다. 모델은 그대로 남아 있습니다. 다른 프로그램을 닫고 다시 시도하십시오.</translation>
+    </message>
 </context>
 </TS>

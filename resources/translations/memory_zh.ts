@@ -23,5 +23,9 @@
         <source>MainMsg_StepOutOfMemory</source>
         <translation>内存不足，无法完成此操作。模型已保留；请关闭其他程序后重试。</translation>
     </message>
+    <message>
+        <source>MainMsg_FileDialogOutOfMemory</source>
+        <translation>内存不足，无法打开“%1”窗口。模型已保留；请关闭其他程序后重试。</translation>
+    </message>
 </context>
 </TS>

@@ -297,6 +297,8 @@ struct MemoryCase {
     // the room back and the step would then finish. The view's frames are
     // held off from the step's start until its message shows.
     bool framesHeldOff = false;
+    // A window the message names by its title, in English.
+    const char* named = nullptr;
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
@@ -436,12 +438,12 @@ const MemoryCase kCases[] = {
     // The file dialogs start threads of Qt's own, and the toolkit draws them
     // on the window's thread outside any step: the step checks for room
     // before it opens one; MiB over the mapped size.
-    {"open_dialog", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 0, {}, true},
-    {"open_dialog_8", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 8, {}, true},
-    {"open_dialog_16", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 16, {}, true},
-    {"save_gcode_dialog", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 0, {}, true},
-    {"save_gcode_dialog_8", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 8, {}, true},
-    {"save_gcode_dialog_16", "MainMsg_StepOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 16, {}, true},
+    {"open_dialog", "MainMsg_FileDialogOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 0, {}, true, "Open 3D model"},
+    {"open_dialog_8", "MainMsg_FileDialogOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 8, {}, true, "Open 3D model"},
+    {"open_dialog_16", "MainMsg_FileDialogOutOfMemory", 300, manyFilesWhereTheDialogOpens, openDialog, true, 2, 1, 16, {}, true, "Open 3D model"},
+    {"save_gcode_dialog", "MainMsg_FileDialogOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 0, {}, true, "Save G-code"},
+    {"save_gcode_dialog_8", "MainMsg_FileDialogOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 8, {}, true, "Save G-code"},
+    {"save_gcode_dialog_16", "MainMsg_FileDialogOutOfMemory", 300, manyFilesWhereTheDialogOpens, saveGcodeDialog, true, 2, 1, 16, {}, true, "Save G-code"},
 };
 
 class OutOfMemoryStep : public WindowTestInChild<MemoryCase> {
@@ -522,6 +524,9 @@ void OutOfMemoryStep::runHere()
     // The user read the step's own text in the dialog, over the plate drawn behind it.
     EXPECT_TRUE(shown.dialogText.startsWith(QCoreApplication::translate("morvaP", c.message).left(20)))
         << shown.dialogText.toStdString();
+    if (c.named)
+        EXPECT_TRUE(shown.dialogText.contains(QStringLiteral("“%1”").arg(QLatin1String(c.named))))
+            << shown.dialogText.toStdString();
     EXPECT_TRUE(showsThePlate(shown.plateBehind));
     // The plate as it was.
     ASSERT_EQ(window->plate().volumes.size(), size_t(c.models));
@@ -549,6 +554,7 @@ namespace {
 struct TaskMessage {
     MemoryTask task;
     const char* name;
+    QStringList args = {};
 };
 
 class OutOfMemoryMessages : public WindowTest, public ::testing::WithParamInterface<const char*> {};
@@ -566,16 +572,19 @@ TEST_P(OutOfMemoryMessages, NameTheStepInTheRealDialog)
                                  {MemoryTask::SupportEditing, "support"},
                                  {MemoryTask::Slicing, "slicing"},
                                  {MemoryTask::Editing, "editing"},
+                                 {MemoryTask::FileDialog, "file_dialog", {QStringLiteral("Save G-code")}},
                                  {MemoryTask::Unmarked, "other"}};
     QStringList seen;
     for (const TaskMessage& t : tasks) {
         ShownMessage shown;
         onNextMessageDialog(window.get(), &shown,
                             testsupport::shotFolder("memory") + QStringLiteral("/%1-%2.png").arg(t.name, lang));
-        window->tellOutOfMemory(t.task);
+        window->tellOutOfMemory(t.task, t.args);
         QTRY_VERIFY_WITH_TIMEOUT(!shown.text.isEmpty(), 60000);
         EXPECT_TRUE(shown.errorIcon) << t.name;
         EXPECT_FALSE(shown.text.startsWith("MainMsg")) << t.name << " has no " << GetParam() << " text";
+        for (const QString& named : t.args)
+            EXPECT_TRUE(shown.text.contains(named)) << t.name;
         EXPECT_FALSE(seen.contains(shown.text)) << t.name << " says what another step says";
         seen << shown.text;
     }

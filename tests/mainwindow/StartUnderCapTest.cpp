@@ -1,8 +1,10 @@
 // The program itself started under a cap on its address space, as a user's
-// `ulimit -v` sets one: its window opens and it ends with status 0 when asked
-// to close, or it says why and ends with status 1. Never a signal, never a
-// hang: the GL library crashed or exited without a word under such caps
-// before the start checked for the room it needs.
+// `ulimit -v` sets one: from a cap where a model can be loaded and sliced up,
+// its window opens, Load opens the Open dialog and it ends with status 0 when
+// asked to close; under a smaller one it says why and ends with status 1.
+// Never a signal, never a hang: the GL library crashed or exited without a
+// word under such caps before the start checked for the room it needs. Runs
+// under a window manager or none.
 #include "common/Shots.h"
 #include "common/TestSupport.h"
 #include "common/XMark.h"
@@ -19,6 +21,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -52,29 +55,13 @@ public:
 
     bool usable() const { return !xcb_connection_has_error(m_connection); }
 
-    // Top-level windows of the process that are mapped and viewable, oldest first.
+    // Top-level windows of the process that are mapped and viewable, oldest
+    // first: the root's children, or a window manager's frames' (its own
+    // windows between them and the root).
     std::vector<xcb_window_t> shownWindowsOf(qint64 pid)
     {
         std::vector<xcb_window_t> shown;
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
-        if (!tree)
-            return shown;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
-            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            std::free(attributes);
-            if (!viewable)
-                continue;
-            xcb_get_property_reply_t* owner = xcb_get_property_reply(
-                m_connection, xcb_get_property(m_connection, 0, children[i], m_pid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-            if (owner && xcb_get_property_value_length(owner) == 4
-                && *static_cast<const uint32_t*>(xcb_get_property_value(owner)) == uint32_t(pid))
-                shown.push_back(children[i]);
-            std::free(owner);
-        }
-        std::free(tree);
+        collectShown(m_root, uint32_t(pid), 3, shown);
         return shown;
     }
 
@@ -93,9 +80,11 @@ public:
     // awaited, and ends the wait by returning false.
     bool answers(xcb_window_t window, const std::function<bool()>& waiting)
     {
-        // The answer goes to the root's window manager alone: the test is
-        // one while it waits, and maps and moves what the program asks meanwhile.
-        if (!manageRoot(true))
+        // The answer goes to the root's window manager, and to whoever watches
+        // the root's own structure: with no window manager the test is one
+        // while it waits, and maps and moves what the program asks meanwhile;
+        // under one it watches beside it.
+        if (!manageRoot(true) && !watchRoot())
             return false;
         bool answered = true;
         for (int round = 0; round < 2 && answered; ++round) {
@@ -157,6 +146,42 @@ public:
     }
 
 private:
+    void collectShown(xcb_window_t parent, uint32_t pid, int depth, std::vector<xcb_window_t>& shown)
+    {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr);
+        if (!tree)
+            return;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!viewable)
+                continue;
+            xcb_get_property_reply_t* owner = xcb_get_property_reply(
+                m_connection, xcb_get_property(m_connection, 0, children[i], m_pid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            const bool hasOwner = owner && xcb_get_property_value_length(owner) == 4;
+            if (hasOwner && *static_cast<const uint32_t*>(xcb_get_property_value(owner)) == pid)
+                shown.push_back(children[i]);
+            std::free(owner);
+            if (!hasOwner && depth > 1)
+                collectShown(children[i], pid, depth - 1, shown);
+        }
+        std::free(tree);
+    }
+
+    // Sees what is sent to the root as its structure's news (the answer to a
+    // ping is), beside a window manager.
+    bool watchRoot()
+    {
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_generic_error_t* error = xcb_request_check(
+            m_connection, xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &mask));
+        std::free(error);
+        return !error;
+    }
+
     // Holds the root's redirect (a window manager's) or gives it up.
     bool manageRoot(bool manage)
     {
@@ -218,15 +243,16 @@ private:
         return value;
     }
 
-    // Where the window stands on the screen (no window manager: the root is its parent).
+    // Where the window stands on the screen, inside a window manager's frame or not.
     QRect geometry(xcb_window_t window)
     {
-        xcb_get_geometry_reply_t* reply =
+        xcb_get_geometry_reply_t* size =
             xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        if (!reply)
-            return QRect();
-        const QRect at(reply->x, reply->y, reply->width, reply->height);
-        std::free(reply);
+        xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+        const QRect at = size && place ? QRect(place->dst_x, place->dst_y, size->width, size->height) : QRect();
+        std::free(size);
+        std::free(place);
         return at;
     }
 
@@ -297,8 +323,15 @@ bool allBlack(xcb_window_t window)
 // of 12 pixels, the 60-pixel logo and a gap of 10.
 constexpr int kLoadX = 50;
 constexpr int kLoadY = 140;
-// The Open dialog's title in English.
-constexpr char kOpenTitle[] = "Open 3D model";
+// The Open dialog's title, in each language.
+QString openTitle(const char* language)
+{
+    if (std::strcmp(language, "ko") == 0)
+        return QStringLiteral("3D 모델 열기");
+    if (std::strcmp(language, "zh") == 0)
+        return QStringLiteral("打开三维模型");
+    return QStringLiteral("Open 3D model");
+}
 
 // Starts the program under a cap of `capKiB` (0: none), first in
 // `language`, and plays the user: a message is answered, the window is
@@ -393,7 +426,7 @@ Start startProgram(qint64 capKiB, const char* language, const QString& shot, con
             // What the Load click opened: the Open dialog is closed by its
             // frame, a message is answered with OK.
             start.afterLoad = display.title(other);
-            if (start.afterLoad == QLatin1String(kOpenTitle)) {
+            if (start.afterLoad == openTitle(language)) {
                 display.close(other);
                 sinceAsked.start();
                 continue;
@@ -432,12 +465,41 @@ Start startProgram(qint64 capKiB, const char* language, const QString& shot, con
     return start;
 }
 
-// A window that opened loads: Load opens the Open dialog, not a message
-// that memory ran short.
-void expectLoadOpens(const Start& start)
+// Caps in MB as the cap probe counts them (bench/mainwindow/smallest-cap.sh):
+// the smallest under which the start opens the window and a 100,000-triangle
+// model is loaded and sliced by clicks was 1,190 MB. From 10 MB above it the
+// window opens; from 10 MB below it down the start refuses; between, either.
+constexpr double kOpensFromMB = 1200;
+constexpr double kRefusedBelowMB = 1180;
+
+// Whole MB: a row's cap in MB is set in whole KiB, a part of one below it.
+double megabytes(qint64 capKiB)
 {
-    ASSERT_TRUE(start.loadClicked);
-    EXPECT_EQ(start.afterLoad.toStdString(), kOpenTitle) << start.said();
+    return std::round(double(capKiB) * 1024 / 1e6);
+}
+
+// The outcome the cap asks for: the window opens, is drawn (not black), Load
+// opens the Open dialog and the program ends with status 0 when closed; or
+// the start says why and ends with status 1.
+void expectOutcome(const Start& start, qint64 capKiB, const char* language)
+{
+    const double capMB = megabytes(capKiB);
+    ASSERT_TRUE(start.ended) << capMB << " MB: the program hangs\n" << start.said();
+    ASSERT_EQ(start.status, QProcess::NormalExit) << capMB << " MB: ended by a signal\n" << start.said();
+    EXPECT_FALSE(start.blackShown) << capMB << " MB: a black window or box\n" << start.said();
+    const bool mustOpen = capMB >= kOpensFromMB;
+    const bool mustRefuse = capMB < kRefusedBelowMB;
+    if (mustRefuse || (!mustOpen && start.told)) {
+        EXPECT_TRUE(start.told) << capMB << " MB: not refused\n" << start.said();
+        EXPECT_EQ(start.code, 1) << capMB << " MB\n" << start.said();
+        return;
+    }
+    EXPECT_FALSE(start.told) << capMB << " MB: refused\n" << start.said();
+    EXPECT_EQ(start.code, 0) << capMB << " MB: ended without its message\n" << start.said();
+    EXPECT_TRUE(start.opened) << capMB << " MB: ended without a window\n" << start.said();
+    ASSERT_TRUE(start.loadClicked) << capMB << " MB\n" << start.said();
+    EXPECT_EQ(start.afterLoad, openTitle(language)) << capMB << " MB: Load did not open the Open dialog\n"
+                                                    << start.said();
 }
 
 struct CapCase {
@@ -449,28 +511,14 @@ struct CapCase {
 
 class StartUnderCap : public ::testing::TestWithParam<CapCase> {};
 
-TEST_P(StartUnderCap, OpensOrSaysWhyAndEndsWithStatusOne)
+TEST_P(StartUnderCap, OpensAboveTheEdgeRefusesBelowIt)
 {
     const CapCase c = GetParam();
-    // The Open dialog is known by its English title.
-    const bool english = std::strcmp(c.language, "en") == 0;
-    const Start start = startProgram(qint64(c.capMiB) << 10, c.language,
+    const qint64 capKiB = qint64(c.capMiB) << 10;
+    const Start start = startProgram(capKiB, c.language,
                                      QStringLiteral("start-cap%1-%2-%3").arg(c.capMiB).arg(c.language).arg(c.run), {},
-                                     english);
-    ASSERT_TRUE(start.ended) << "cap " << c.capMiB << " MiB: the program hangs\n" << start.said();
-    ASSERT_EQ(start.status, QProcess::NormalExit) << "cap " << c.capMiB << " MiB: ended by a signal\n" << start.said();
-    if (start.told) {
-        EXPECT_EQ(start.code, 1) << start.said();
-        std::printf("cap %d MiB: not opened, told (%s), status 1\n", c.capMiB,
-                    start.boxShown ? "message box" : "standard error");
-    } else {
-        EXPECT_EQ(start.code, 0) << "cap " << c.capMiB << " MiB: ended without its message\n" << start.said();
-        EXPECT_TRUE(start.opened) << "cap " << c.capMiB << " MiB: ended without a window\n" << start.said();
-        if (english)
-            expectLoadOpens(start);
-        std::printf("cap %d MiB: %s, status %d\n", c.capMiB, start.opened ? "opened and closed" : "no window", start.code);
-    }
-    EXPECT_FALSE(start.blackShown) << "cap " << c.capMiB << " MiB: a black window or box";
+                                     true);
+    expectOutcome(start, capKiB, c.language);
     if (c.tooSmall) {
         EXPECT_TRUE(start.told && start.boxShown) << start.said();
         EXPECT_FALSE(start.opened);
@@ -503,29 +551,18 @@ INSTANTIATE_TEST_SUITE_P(Caps, StartUnderCap, ::testing::ValuesIn(capCases()), [
 
 namespace {
 
-// Caps near the smallest a start needs, in MB as `ulimit -v` users count
-// them: each start opens a window that is drawn and answers, or says why and
-// ends with status 1; none leaves a black window or box. A window that opens
-// can load: its Load click opens the Open dialog (the dialog checks for its
-// room first, and under caps from 1,125 to 1,160 MB found none).
+// Caps near the smallest a start needs, in MB as the cap probe counts
+// them: below the edge the start says why, above it the window opens, is
+// drawn and answers, and its Load click opens the Open dialog (under caps
+// from 1,125 to 1,160 MB a window once opened whose Load found no room).
 class StartNearTheEdge : public ::testing::TestWithParam<int> {};
 
-TEST_P(StartNearTheEdge, OpensAndAnswersOrSaysWhy)
+TEST_P(StartNearTheEdge, OpensAboveTheEdgeRefusesBelowIt)
 {
     const int capMB = GetParam();
-    const Start start =
-        startProgram(qint64(capMB) * 1000000 / 1024, "en", QStringLiteral("start-edge-%1MB").arg(capMB), {}, true);
-    ASSERT_TRUE(start.ended) << capMB << " MB: the program hangs\n" << start.said();
-    ASSERT_EQ(start.status, QProcess::NormalExit) << capMB << " MB: ended by a signal\n" << start.said();
-    EXPECT_FALSE(start.blackShown) << capMB << " MB: a black window or box\n" << start.said();
-    if (start.told) {
-        EXPECT_EQ(start.code, 1) << start.said();
-    } else {
-        EXPECT_EQ(start.code, 0) << capMB << " MB: ended without its message\n" << start.said();
-        EXPECT_TRUE(start.opened) << start.said();
-        expectLoadOpens(start);
-    }
-    std::printf("cap %d MB: %s, status %d\n", capMB, start.told ? "told" : "opened, loads, closed", start.code);
+    const qint64 capKiB = qint64(capMB) * 1000000 / 1024;
+    const Start start = startProgram(capKiB, "en", QStringLiteral("start-edge-%1MB").arg(capMB), {}, true);
+    expectOutcome(start, capKiB, "en");
 }
 
 std::vector<int> edgeCaps()
@@ -536,6 +573,8 @@ std::vector<int> edgeCaps()
     // Where the window opened but could not load.
     for (int capMB = 1120; capMB <= 1200; capMB += 5)
         caps.push_back(capMB);
+    caps.push_back(1250);
+    caps.push_back(1300);
     return caps;
 }
 
