@@ -4,7 +4,6 @@
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/webControl.h"
 
-#include <QDesktopServices>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -187,7 +186,7 @@ void checkVersion::evaluate(const QString& reply)
         return;
     case Outcome::Newer:
         if (askQuestion(window, kContext, kMsgNewer, {reply.trimmed()}))
-            QDesktopServices::openUrl(makerServerUrl(webControl::downloadPath(webControl::storedLanguage())));
+            webControl::openPage(window, makerServerUrl(webControl::downloadPath(webControl::storedLanguage())));
         return;
     }
 }

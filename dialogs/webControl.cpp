@@ -1,6 +1,7 @@
 #include "dialogs/webControl.h"
 
 #include "dialogs/MakerServer.h"
+#include "dialogs/MessagePresenter.h"
 
 #include <QDesktopServices>
 #include <QSettings>
@@ -39,4 +40,13 @@ QUrl webControl::faqUrl()
 bool webControl::faqOpen()
 {
     return QDesktopServices::openUrl(faqUrl());
+}
+
+bool webControl::openPage(QWidget* parent, const QUrl& page)
+{
+    if (QDesktopServices::openUrl(page))
+        return true;
+    showMessage(parent, "morvaP", QT_TRANSLATE_NOOP("morvaP", "MainMsg_NoBrowser"), MsgAlert, BtnOk,
+                {page.toString()});
+    return false;
 }

@@ -1,8 +1,11 @@
 #pragma once
-// Opens the maker's help page in the system browser, in the user's language.
+// Opens the maker's help page in the system browser, in the user's language,
+// and any page in the system browser, saying so where none can be started.
 #include <QObject>
 #include <QString>
 #include <QUrl>
+
+class QWidget;
 
 class webControl : public QObject {
     Q_OBJECT
@@ -18,6 +21,11 @@ public:
 
     // The help page's address in the stored language.
     static QUrl faqUrl();
+
+    // Opens `page` in the system browser. Without a browser to start nothing
+    // would open: the user is told why over `parent`, with the address to
+    // open by hand. False then.
+    static bool openPage(QWidget* parent, const QUrl& page);
 
 public slots:
     // False when no browser could be started for it.

@@ -22,11 +22,7 @@ void morvaP::chkVersion()
 
 void morvaP::faqOpen()
 {
-    // Without a browser nothing would open: the user is told why, with the address to open by hand.
-    webControl control;
-    if (!control.faqOpen())
-        showMessage(this, "morvaP", QT_TRANSLATE_NOOP("morvaP", "MainMsg_NoBrowser"), MsgAlert, BtnOk,
-                    {webControl::faqUrl().toString()});
+    webControl::openPage(this, webControl::faqUrl());
 }
 
 void morvaP::ShowShortcutInfoDialog()

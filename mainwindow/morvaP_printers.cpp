@@ -6,6 +6,7 @@
 
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/TextFitting.h"
+#include "dialogs/webControl.h"
 #include "mainwindow/PrinterModelSwitch.h"
 #include "mainwindow/PrinterSelection.h"
 #include "printers/AddIPAddress.h"
@@ -251,7 +252,7 @@ void morvaP::viewBrowser()
     const auto answer = [this, page, shownName, address](bool reached) {
         // An address that is no printer address is as unreachable as a silent printer.
         if (reached)
-            QDesktopServices::openUrl(page);
+            webControl::openPage(this, page);
         else
             showMessage(this, "morvaP", kMsgUnreachable, MsgAlert, BtnOk, {shownName, address});
     };

@@ -135,7 +135,7 @@ void AddIPAddress::takeAnswers(const QString& address, const Answers& answers)
         printerIP = address;
         printerModel = *answers.model;
         if (askQuestion(this, "AddIPAddress", QT_TR_NOOP("NoPrinterModelMsg")))
-            discovery::openDownloadPage();
+            discovery::openDownloadPage(this);
     } else if (!answers.name) {
         showMessage(this, "AddIPAddress", QT_TR_NOOP("AddIPAddressMsgC"));
     } else {

@@ -134,7 +134,7 @@ void AddMyPrinter::showMyPrinters()
     const QString model = item->text(modelColumn);
     if (model == QLatin1String("No Model")) {
         if (askQuestion(this, "AddMyPrinter", QT_TR_NOOP("NoPrinterModelMsg")))
-            discovery::openDownloadPage();
+            discovery::openDownloadPage(this);
         return;
     }
     emit sigAddMyPrinter(connectionType, item->text(nameColumn), item->text(addressColumn), model);

@@ -1,8 +1,8 @@
 #include "printers/DiscoveryNetwork.h"
 
 #include "dialogs/MakerServer.h"
+#include "dialogs/webControl.h"
 
-#include <QDesktopServices>
 #include <atomic>
 
 namespace discovery {
@@ -21,9 +21,9 @@ const NetworkInterfaceSource* networkInterfaceSource()
     return installedSource;
 }
 
-void openDownloadPage()
+void openDownloadPage(QWidget* parent)
 {
-    QDesktopServices::openUrl(makerServerUrl(QStringLiteral("/Downloads")));
+    webControl::openPage(parent, makerServerUrl(QStringLiteral("/Downloads")));
 }
 
 } // namespace discovery

@@ -3,6 +3,7 @@
 // interfaces (the system's, or a table a test installs) and the maker's
 // download page.
 class NetworkInterfaceSource;
+class QWidget;
 
 namespace discovery {
 
@@ -11,7 +12,8 @@ void setNetworkInterfaceSource(const NetworkInterfaceSource* source);
 // Null means the system's.
 const NetworkInterfaceSource* networkInterfaceSource();
 
-// The maker's download page, in the system browser.
-void openDownloadPage();
+// The maker's download page, in the system browser; without one the user is
+// told why over `parent`.
+void openDownloadPage(QWidget* parent);
 
 } // namespace discovery

@@ -155,7 +155,7 @@
     <name>morvaP</name>
     <message>
         <source>MainMsg_NoBrowser</source>
-        <translation>No web browser was found to open the online FAQ. Open %1 in a browser to read it.</translation>
+        <translation>No web browser was found to open the page. Open %1 in a browser.</translation>
     </message>
 </context>
 </TS>

@@ -155,7 +155,7 @@
     <name>morvaP</name>
     <message>
         <source>MainMsg_NoBrowser</source>
-        <translation>온라인 FAQ를 열 웹 브라우저를 찾을 수 없습니다. 브라우저에서 %1 을(를) 열어 읽으십시오.</translation>
+        <translation>페이지를 열 웹 브라우저를 찾을 수 없습니다. 브라우저에서 %1 을(를) 여십시오.</translation>
     </message>
 </context>
 </TS>

@@ -155,7 +155,7 @@
     <name>morvaP</name>
     <message>
         <source>MainMsg_NoBrowser</source>
-        <translation>找不到可打开在线常见问题的网页浏览器。请在浏览器中打开 %1 阅读。</translation>
+        <translation>找不到可打开该网页的网页浏览器。请在浏览器中打开 %1。</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "common/Shots.h"
 
 #include "common/FormPart.h"
+#include "common/NoBrowser.h"
 #include "dialogs/InformationDialog.h"
 #include "dialogs/ShortcutInfoDialog.h"
 #include "dialogs/MessagePresenter.h"
@@ -13,10 +14,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
-#include <map>
 
 using namespace windowtest;
 
@@ -179,20 +178,11 @@ TEST_F(HelpWindows, ProgramAndOpenGLVersionMessages)
 // where it did nothing at all.
 TEST_F(HelpWindows, OnlineFaqWithoutABrowserSaysWhy)
 {
-    QTemporaryDir nothing;
-    std::map<QByteArray, QByteArray> saved;
-    for (const QByteArray name : {"PATH", "BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
-                                  "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"}) {
-        if (qEnvironmentVariableIsSet(name.constData()))
-            saved[name] = qgetenv(name.constData());
-        qunsetenv(name.constData());
+    {
+        NoBrowser none;
+        morvaP& w = shown();
+        part<QAction>(w, "actionOnline_FAQ")->trigger();
     }
-    qputenv("PATH", QFile::encodeName(nothing.path()));
-    morvaP& w = shown();
-    part<QAction>(w, "actionOnline_FAQ")->trigger();
-    qunsetenv("PATH");
-    for (const auto& [name, value] : saved)
-        qputenv(name.constData(), value);
 
     ASSERT_EQ(presenter.ids(), QStringList{"MainMsg_NoBrowser"});
     EXPECT_EQ(presenter.messages[0].context, "morvaP");

@@ -1,6 +1,7 @@
 // The version check against a server of the test's own on loopback, from the
 // menu and at start-up, and the pages it and the help command open.
 #include "LocalWebServer.h"
+#include "MenuInput.h"
 #include "WindowFixture.h"
 
 #include "common/FormPart.h"
@@ -8,30 +9,12 @@
 #include "dialogs/checkVersion.h"
 #include "dialogs/webControl.h"
 
-#include <QMenu>
-#include <QMenuBar>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
 using namespace windowtest;
 
 namespace {
-
-// Picks `action` from the menu bar's `menu` with two clicks as the X server
-// delivers them: one on the menu's title, one on the entry in its own window.
-void chooseFromMenu(morvaP& w, const char* menuName, const char* actionName)
-{
-    auto* bar = part<QMenuBar>(w, "menuBar");
-    auto* menu = part<QMenu>(w, menuName);
-    QAction* action = part<QAction>(w, actionName);
-    const QRect title = bar->actionGeometry(menu->menuAction());
-    ASSERT_TRUE(title.isValid());
-    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, bar->mapTo(&w, title.center()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 60000)) << menuName << " did not open";
-    const QRect entry = menu->actionGeometry(action);
-    ASSERT_TRUE(entry.isValid());
-    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, entry.center());
-}
 
 // Waits for `c` to handle its reply.
 void awaitAnswer(checkVersion* c)
