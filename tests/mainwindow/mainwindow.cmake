@@ -36,4 +36,4 @@ app_test(mainwindow_help_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/HelpWindowsTest.cpp
          LIBS mainwindow Qt5::Test
          GUI)
-add_dependencies(mainwindow_help_test shipped_data)
+add_dependencies(mainwindow_help_test shipped_data translations)
