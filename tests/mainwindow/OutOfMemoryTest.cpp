@@ -524,9 +524,10 @@ void OutOfMemoryStep::runHere()
     // The user read the step's own text in the dialog, over the plate drawn behind it.
     EXPECT_TRUE(shown.dialogText.startsWith(QCoreApplication::translate("morvaP", c.message).left(20)))
         << shown.dialogText.toStdString();
-    if (c.named)
+    if (c.named) {
         EXPECT_TRUE(shown.dialogText.contains(QStringLiteral("“%1”").arg(QLatin1String(c.named))))
             << shown.dialogText.toStdString();
+    }
     EXPECT_TRUE(showsThePlate(shown.plateBehind));
     // The plate as it was.
     ASSERT_EQ(window->plate().volumes.size(), size_t(c.models));
