@@ -4,6 +4,7 @@
 
 #include "analysis/OptimizedDialog.h"
 #include "dialogs/MessagePresenter.h"
+#include "engine/MemoryReserve.h"
 #include "job/SlicingWorker.h"
 #include "viewer/Viewer.h"
 

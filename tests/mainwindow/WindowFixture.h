@@ -1,5 +1,6 @@
 #pragma once
 // A fresh settings store and a recording presenter around each window test.
+#include "StageHolds.h"
 #include "common/FormPart.h"
 #include "common/RecordingPresenter.h"
 #include "common/TestSupport.h"
@@ -78,6 +79,8 @@ protected:
     {
         // Closing answers nothing: the window is deleted directly.
         window.reset();
+        // A row that ended early leaves no hold to the next.
+        windowtest::clearStageHolds();
     }
     morvaP& open()
     {
