@@ -103,17 +103,6 @@ private:
     QDeadlineTimer m_deadline;
 };
 
-// The program's own message dialog in place of the test's recording one while it lives.
-struct RealMessages {
-    explicit RealMessages(MessagePresenter* test) : m_test(test) { setMessagePresenter(nullptr); }
-    ~RealMessages() { setMessagePresenter(m_test); }
-    RealMessages(const RealMessages&) = delete;
-    RealMessages& operator=(const RealMessages&) = delete;
-
-private:
-    MessagePresenter* m_test;
-};
-
 QImage screenPart(QWidget* widget)
 {
     const QPoint at = widget->mapToGlobal(QPoint(0, 0));

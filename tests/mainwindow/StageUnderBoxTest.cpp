@@ -2,8 +2,9 @@
 // message asked for during a read lets the read and placing end under it;
 // the close question asked through the window manager during placing or a
 // slice comes while the stage is still held, Yes ends the program (its
-// temporary files gone) without the stage going on, and No lets the stage
-// end as it would have. The boxes are the program's own, answered through
+// temporary files gone) without the stage going on; the stage let go under
+// the question ends while it is up, and after No it is what it would have
+// been. The boxes are the program's own, answered through
 // the X server; stages are held by the test, so no row depends on how fast
 // the machine reads, places or slices.
 #include "LoadingFixtures.h"
@@ -36,17 +37,6 @@ namespace {
 
 // Only a guard against a hang: every row ends long before on any machine.
 constexpr int kGuardMs = 120000;
-
-// The program's own message dialog in place of the test's recording one while it lives.
-struct RealMessages {
-    explicit RealMessages(MessagePresenter* test) : m_test(test) { setMessagePresenter(nullptr); }
-    ~RealMessages() { setMessagePresenter(m_test); }
-    RealMessages(const RealMessages&) = delete;
-    RealMessages& operator=(const RealMessages&) = delete;
-
-private:
-    MessagePresenter* m_test;
-};
 
 // The message box shown on screen now, if one is.
 commonDialog* shownBox()
@@ -256,19 +246,22 @@ protected:
         ASSERT_FALSE(temporaryFiles(folder).isEmpty());
         const QString path = c.stage == Stage::Placing ? objects(dir, kModels) : QString();
 
-        bool held = false, requested = false, askedWhileHeld = false, answered = false, guardFired = false;
+        bool held = false, requested = false, askedWhileHeld = false, released = false, answered = false;
+        bool guardFired = false, stageDone = false, stageEnded = false, endedUnderQuestion = false;
         QString asked;
         int placedMost = 0;
         SliceHold sliceHold(window->processor(), c.stage == Stage::Slice ? 1 << 30 : 0);
         const auto stillHeld = [&] {
             return c.stage == Stage::Placing ? count() - 1 == kHeldAt : sliceHold.holding() != 0;
         };
+        // Yes: the stage stays held until the window stops it. No: it is let
+        // go as the question shows, and must end under it.
         if (c.stage == Stage::Placing)
             setLoadHold([&] {
                 // The first model on the plate is the cube.
                 placedMost = std::max(placedMost, count() - 1);
                 held = held || count() - 1 >= kHeldAt;
-                return held && !answered;
+                return held && !released && !guardFired;
             });
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {
@@ -279,17 +272,29 @@ protected:
                 requestClose(window.get());
                 return;
             }
-            commonDialog* box = requested && !answered ? shownBox() : nullptr;
+            // Yes: the held slice goes on once the stop has reached it, to its next look.
+            if (c.stage == Stage::Slice && (released || (answered && window->processor().stopRequested())))
+                sliceHold.release();
+            if (answered) {
+                // No: the program goes on; the row ends it once the question has gone.
+                if (!c.yes && !shownBox())
+                    QCoreApplication::exit(0);
+                return;
+            }
+            commonDialog* box = requested ? shownBox() : nullptr;
             if (!box)
                 return;
-            asked = boxText(box);
-            askedWhileHeld = stillHeld() && QApplication::activeModalWidget() == box;
+            if (asked.isEmpty()) {
+                asked = boxText(box);
+                askedWhileHeld = stillHeld() && QApplication::activeModalWidget() == box;
+                released = !c.yes;
+            }
+            if (!c.yes && !stageEnded)
+                return;
+            endedUnderQuestion = stageEnded;
             answered = true;
             windowinput::clickThroughXServer(
                 box->findChild<QPushButton*>(c.yes ? QStringLiteral("buttonYes") : QStringLiteral("buttonNo")));
-            // Once answered, the slice goes on from hold to hold.
-            if (c.stage == Stage::Slice)
-                QObject::connect(&user, &QTimer::timeout, [&] { sliceHold.release(); });
         });
         user.start(5);
         QTimer::singleShot(kGuardMs, window.get(), [&] {
@@ -297,15 +302,11 @@ protected:
             QCoreApplication::exit(99);
         });
 
-        bool stageDone = false, stageEnded = false;
         QTimer::singleShot(0, window.get(), [&] {
             testing::internal::CaptureStdout();
             stageDone = c.stage == Stage::Placing ? window->loadModelFile(path) : window->Slice();
             testing::internal::GetCapturedStdout();
             stageEnded = true;
-            // No: the program goes on; the row ends it once the stage has.
-            if (!c.yes)
-                QCoreApplication::exit(0);
         });
         const int code = QCoreApplication::exec();
         user.stop();
@@ -328,6 +329,7 @@ protected:
             window.reset();
             EXPECT_EQ(temporaryFiles(folder), QStringList());
         } else {
+            EXPECT_TRUE(endedUnderQuestion) << "the stage waited for the question";
             EXPECT_TRUE(window->isVisible());
             EXPECT_TRUE(stageDone) << "No stopped the stage";
             if (c.stage == Stage::Placing)

@@ -67,6 +67,17 @@ void changeJob(morvaP& window, Change change)
     window.stageJob(job);
 }
 
+// The program's own message dialog in place of the test's recording one while it lives.
+struct RealMessages {
+    explicit RealMessages(MessagePresenter* test) : m_test(test) { setMessagePresenter(nullptr); }
+    ~RealMessages() { setMessagePresenter(m_test); }
+    RealMessages(const RealMessages&) = delete;
+    RealMessages& operator=(const RealMessages&) = delete;
+
+private:
+    MessagePresenter* m_test;
+};
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
