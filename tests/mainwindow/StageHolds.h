@@ -5,6 +5,7 @@
 #include "mainwindow/StageHold.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -30,12 +31,17 @@ private:
 };
 
 // On the window's thread: the stage waits while `keep` answers true and it
-// is not stopped, the window answering meanwhile.
-inline void waitAnswering(const std::function<bool()>& keep, const std::function<bool()>& stopped)
+// is not stopped, the window answering meanwhile; `keep` is asked again
+// every `askEveryMs`.
+inline void waitAnswering(const std::function<bool()>& keep, const std::function<bool()>& stopped,
+                          int askEveryMs = 0)
 {
     while (!stopped() && keep()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
+        const QDeadlineTimer nextAsk(askEveryMs);
+        do {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        } while (!nextAsk.hasExpired() && !stopped());
     }
 }
 
@@ -62,7 +68,11 @@ inline void setLoadHold(std::function<bool()> keep)
     const bool set = bool(keep);
     holdslots::put(holdslots::Load, set, [keep = std::move(keep)](StageHold::Stage stage, int step,
                                                                   const std::function<bool()>& stopped) {
-        if ((stage == StageHold::Stage::Read && step == StageHold::kEnded) || stage == StageHold::Stage::Placing)
+        // An ended read is looked at as the window looks at a read, on the
+        // tenth of a second: keys a row sends as it lets go land as they did.
+        if (stage == StageHold::Stage::Read && step == StageHold::kEnded)
+            waitAnswering(keep, stopped, 100);
+        else if (stage == StageHold::Stage::Placing)
             waitAnswering(keep, stopped);
     });
 }
