@@ -20,6 +20,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -250,6 +252,8 @@ protected:
         bool guardFired = false, stageDone = false, stageEnded = false, endedUnderQuestion = false;
         QString asked;
         int placedMost = 0;
+        QElapsedTimer sinceRequest, sinceAnswer;
+        qint64 askedAfterMs = -1;
         SliceHold sliceHold(window->processor(), c.stage == Stage::Slice ? 1 << 30 : 0);
         const auto stillHeld = [&] {
             return c.stage == Stage::Placing ? count() - 1 == kHeldAt : sliceHold.holding() != 0;
@@ -269,6 +273,7 @@ protected:
                 held = true;
             if (held && !requested) {
                 requested = true;
+                sinceRequest.start();
                 requestClose(window.get());
                 return;
             }
@@ -286,6 +291,7 @@ protected:
                 return;
             if (asked.isEmpty()) {
                 asked = boxText(box);
+                askedAfterMs = sinceRequest.elapsed();
                 askedWhileHeld = stillHeld() && QApplication::activeModalWidget() == box;
                 released = !c.yes;
             }
@@ -293,6 +299,7 @@ protected:
                 return;
             endedUnderQuestion = stageEnded;
             answered = true;
+            sinceAnswer.start();
             windowinput::clickThroughXServer(
                 box->findChild<QPushButton*>(c.yes ? QStringLiteral("buttonYes") : QStringLiteral("buttonNo")));
         });
@@ -310,6 +317,8 @@ protected:
         });
         const int code = QCoreApplication::exec();
         user.stop();
+        std::printf("%s: asked %lld ms after the request; the window's loop ended %lld ms after the answer\n",
+                    c.name, askedAfterMs, sinceAnswer.isValid() ? sinceAnswer.elapsed() : -1LL);
         setLoadHold({});
         sliceHold.release();
 
