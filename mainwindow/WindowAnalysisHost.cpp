@@ -14,12 +14,12 @@
 // The window's progress dialog: modal, cancellable, built afresh for each run.
 class WindowAnalysisHost::Progress : public ProgressSink {
 public:
-    explicit Progress(QWidget* parent) : m_parent(parent) {}
+    explicit Progress(morvaP& window) : m_window(window) {}
     QString title;
 
     void begin(const QString& label, int maximum) override
     {
-        m_dialog.reset(createProgressDialog(m_parent, title, label));
+        m_dialog.reset(createProgressDialog(&m_window, title, label));
         m_dialog->setMaximum(maximum);
     }
     void setValue(int value) override
@@ -27,20 +27,21 @@ public:
         if (!m_dialog)
             return;
         m_dialog->step(value);
-        stagehold::reach(StageHold::Stage::Analysis, value, [this] { return m_dialog->wasCanceled(); });
+        stagehold::reach(StageHold::Stage::Analysis, value, [this] { return wasCanceled(); });
     }
-    bool wasCanceled() const override { return m_dialog && m_dialog->wasCanceled(); }
+    // Closing the window stops the measurement as its Cancel does.
+    bool wasCanceled() const override { return (m_dialog && m_dialog->wasCanceled()) || m_window.ending(); }
     void end() override { m_dialog.reset(); }
 
 private:
-    QWidget* m_parent;
+    morvaP& m_window;
     std::unique_ptr<PacedProgressDialog> m_dialog;
 };
 
 WindowAnalysisHost::WindowAnalysisHost(morvaP& window)
     : QObject(&window)
     , m_window(window)
-    , m_progress(new Progress(&window))
+    , m_progress(new Progress(window))
 {
 }
 

@@ -1,12 +1,12 @@
 // A box opened while the window works never holds the work up: the loading
 // message asked for during a read lets the read and placing end under it;
-// the close question asked through the window manager during placing or a
-// slice comes while the stage is still held, Yes ends the program (its
-// temporary files gone) without the stage going on; the stage let go under
-// the question ends while it is up, and after No it is what it would have
-// been. The boxes are the program's own, answered through
-// the X server; stages are held by the test, so no row depends on how fast
-// the machine reads, places or slices.
+// the close question asked through the window manager during placing, a
+// slice or the analysis comes while the stage is still held, Yes ends the
+// program (its temporary files gone) without the stage going on; the stage
+// let go under the question ends while it is up, and after No it is what it
+// would have been. The boxes are the program's own, answered through the X
+// server; stages are held by the test, so no row depends on how fast the
+// machine reads, places, slices or measures.
 #include "LoadingFixtures.h"
 #include "ReadHold.h"
 #include "ShowWatcher.h"
@@ -186,7 +186,7 @@ TEST_F(StageUnderBox, NoLoadingMessageOverARefusal)
 
 // ---- The close question during a stage
 
-enum class Stage { Placing, Slice };
+enum class Stage { Placing, Slice, Analysis };
 
 struct QuitCase {
     const char* name;
@@ -255,8 +255,18 @@ protected:
         QElapsedTimer sinceRequest, sinceAnswer;
         qint64 askedAfterMs = -1;
         SliceHold sliceHold(window->processor(), c.stage == Stage::Slice ? 1 << 30 : 0);
+        // The measurement's step it was first held at, and steps it took after.
+        int heldStep = -1, stepsAfterHeld = 0;
         const auto stillHeld = [&] {
-            return c.stage == Stage::Placing ? count() - 1 == kHeldAt : sliceHold.holding() != 0;
+            switch (c.stage) {
+            case Stage::Placing:
+                return count() - 1 == kHeldAt;
+            case Stage::Slice:
+                return sliceHold.holding() != 0;
+            case Stage::Analysis:
+                break;
+            }
+            return heldStep >= 0 && stepsAfterHeld == 0;
         };
         // Yes: the stage stays held until the window stops it. No: it is let
         // go as the question shows, and must end under it.
@@ -266,6 +276,14 @@ protected:
                 placedMost = std::max(placedMost, count() - 1);
                 held = held || count() - 1 >= kHeldAt;
                 return held && !released && !guardFired;
+            });
+        if (c.stage == Stage::Analysis)
+            setStepHold([&](int step) {
+                if (heldStep < 0)
+                    heldStep = step;
+                stepsAfterHeld += step != heldStep;
+                held = true;
+                return !released && !guardFired;
             });
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {
@@ -311,7 +329,19 @@ protected:
 
         QTimer::singleShot(0, window.get(), [&] {
             testing::internal::CaptureStdout();
-            stageDone = c.stage == Stage::Placing ? window->loadModelFile(path) : window->Slice();
+            switch (c.stage) {
+            case Stage::Placing:
+                stageDone = window->loadModelFile(path);
+                break;
+            case Stage::Slice:
+                stageDone = window->Slice();
+                break;
+            case Stage::Analysis:
+                // Done once its window has opened with the measurement's results.
+                window->ShowAnalysisDialog();
+                stageDone = !window->analysisDialog().isNull();
+                break;
+            }
             testing::internal::GetCapturedStdout();
             stageEnded = true;
         });
@@ -331,20 +361,22 @@ protected:
         if (c.yes) {
             EXPECT_FALSE(window->isVisible()) << "Yes left the window open";
             EXPECT_FALSE(stageDone) << "the stage went on to its end";
-            if (c.stage == Stage::Placing)
+            if (c.stage == Stage::Placing) {
                 EXPECT_EQ(placedMost, kHeldAt) << "placed after Yes";
-            else
+            } else if (c.stage == Stage::Slice) {
                 EXPECT_TRUE(window->processor().stopRequested());
+            }
             window.reset();
             EXPECT_EQ(temporaryFiles(folder), QStringList());
         } else {
             EXPECT_TRUE(endedUnderQuestion) << "the stage waited for the question";
             EXPECT_TRUE(window->isVisible());
             EXPECT_TRUE(stageDone) << "No stopped the stage";
-            if (c.stage == Stage::Placing)
+            if (c.stage == Stage::Placing) {
                 EXPECT_EQ(count(), kModels + 1);
-            else
+            } else if (c.stage == Stage::Slice) {
                 EXPECT_FALSE(window->jobIsStale()) << "the slice did not end as one of this plate";
+            }
         }
     }
 };
@@ -358,7 +390,9 @@ INSTANTIATE_TEST_SUITE_P(Stages, QuitInStage,
                          ::testing::Values(QuitCase {"PlacingYes", Stage::Placing, true},
                                            QuitCase {"PlacingNo", Stage::Placing, false},
                                            QuitCase {"SliceYes", Stage::Slice, true},
-                                           QuitCase {"SliceNo", Stage::Slice, false}),
+                                           QuitCase {"SliceNo", Stage::Slice, false},
+                                           QuitCase {"AnalysisYes", Stage::Analysis, true},
+                                           QuitCase {"AnalysisNo", Stage::Analysis, false}),
                          [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 } // namespace
