@@ -5,42 +5,56 @@
 #include "dialogs/commonDialog.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace {
+// The dialog filled for `r`; filling shows it, modal to the whole program.
+void fill(commonDialog& dialog, const MessageRequest& r)
+{
+    // Arguments are names and answers from printers, servers and files: they
+    // must not turn the sentence around them.
+    const QString text =
+        r.id.isEmpty() ? r.text : fillMessageArgs(translateMessage(r.context, r.id), isolatedTexts(r.args));
+    if (r.fixedSize.isValid())
+        dialog.setFixedSize(r.fixedSize);
+    if (!r.checkBoxId.isEmpty())
+        dialog.setCheckbox(true, translateMessage(r.context, r.checkBoxId), r.checkBoxTicked);
+    dialog.setDialogContents(text, r.type, r.buttons & BtnOk, r.buttons & BtnCancel, r.buttons & BtnYes,
+                             r.buttons & BtnNo, false);
+}
+
+MessageAnswer answerOf(const commonDialog& dialog)
+{
+    MessageAnswer answer;
+    answer.ok = dialog.isOkClicked();
+    answer.yes = dialog.isYesClicked();
+    answer.no = dialog.isNoClicked();
+    answer.checkBox = dialog.isCheckboxChecked();
+    return answer;
+}
+
 class DialogPresenter : public MessagePresenter {
 public:
     MessageAnswer present(QWidget* parent, const MessageRequest& r) override
     {
-        // Arguments are names and answers from printers, servers and files: they
-        // must not turn the sentence around them.
-        const QString text =
-            r.id.isEmpty() ? r.text : fillMessageArgs(translateMessage(r.context, r.id), isolatedTexts(r.args));
-        const bool ok = r.buttons & BtnOk, cancel = r.buttons & BtnCancel, yes = r.buttons & BtnYes,
-                   no = r.buttons & BtnNo;
-        MessageAnswer answer;
-        if (!r.fixedSize.isValid() && r.checkBoxId.isEmpty()) {
-            commonDialog dialog(parent, text, r.type, ok, cancel, yes, no, false);
-            answer.ok = dialog.isOkClicked();
-            answer.yes = dialog.isYesClicked();
-            answer.no = dialog.isNoClicked();
-            answer.checkBox = dialog.isCheckboxChecked();
-            return answer;
-        }
         commonDialog dialog(parent);
-        if (r.fixedSize.isValid())
-            dialog.setFixedSize(r.fixedSize);
-        if (!r.checkBoxId.isEmpty())
-            dialog.setCheckbox(true, translateMessage(r.context, r.checkBoxId), r.checkBoxTicked);
-        dialog.setDialogContents(text, r.type, ok, cancel, yes, no, false);
+        fill(dialog, r);
         dialog.exec();
-        answer.ok = dialog.isOkClicked();
-        answer.yes = dialog.isYesClicked();
-        answer.no = dialog.isNoClicked();
-        answer.checkBox = dialog.isCheckboxChecked();
-        return answer;
+        return answerOf(dialog);
+    }
+
+    void open(QWidget* parent, const MessageRequest& r, MessageAnswered answered) override
+    {
+        // Owned by its parent until it closes; as modal as under exec(), but
+        // without a loop of its own.
+        auto* dialog = new commonDialog(parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QDialog::finished, dialog,
+                         [dialog, answered = std::move(answered)] { answered(answerOf(*dialog)); });
+        fill(*dialog, r);
     }
 };
-}
+} // namespace
 
 MessagePresenter& defaultMessagePresenter()
 {

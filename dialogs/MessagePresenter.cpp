@@ -1,6 +1,7 @@
 #include "dialogs/MessagePresenter.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace {
 MessagePresenter* installed = nullptr;
@@ -16,8 +17,8 @@ void setMessagePresenter(MessagePresenter* presenter)
     installed = presenter;
 }
 
-MessageAnswer showMessage(QWidget* parent, const char* context, const char* id, int type, int buttons,
-                          const QStringList& args)
+namespace {
+MessageRequest requestOf(const char* context, const char* id, int type, int buttons, const QStringList& args)
 {
     MessageRequest request;
     request.context = QString::fromUtf8(context);
@@ -25,7 +26,20 @@ MessageAnswer showMessage(QWidget* parent, const char* context, const char* id, 
     request.args = args;
     request.type = type;
     request.buttons = buttons;
-    return messagePresenter().present(parent, request);
+    return request;
+}
+} // namespace
+
+MessageAnswer showMessage(QWidget* parent, const char* context, const char* id, int type, int buttons,
+                          const QStringList& args)
+{
+    return messagePresenter().present(parent, requestOf(context, id, type, buttons, args));
+}
+
+void openMessage(QWidget* parent, const char* context, const char* id, int type, int buttons,
+                 const QStringList& args, MessageAnswered answered)
+{
+    messagePresenter().open(parent, requestOf(context, id, type, buttons, args), std::move(answered));
 }
 
 MessageAnswer showMessageText(QWidget* parent, const QString& text, int type, int buttons)

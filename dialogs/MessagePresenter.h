@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -45,10 +46,20 @@ struct MessageAnswer {
     bool checkBox = false;    // the box's state when the dialog closed
 };
 
+using MessageAnswered = std::function<void(const MessageAnswer&)>;
+
 class MessagePresenter {
 public:
     virtual ~MessagePresenter() = default;
     virtual MessageAnswer present(QWidget* parent, const MessageRequest& request) = 0;
+    // Shows the message and returns without running a loop of its own, so
+    // work waiting in a loop below it can end while it is up; `answered` runs
+    // once the user has answered. A presenter that answers at once (a test's
+    // script) may call it before returning.
+    virtual void open(QWidget* parent, const MessageRequest& request, MessageAnswered answered)
+    {
+        answered(present(parent, request));
+    }
 };
 
 // The process's presenter: the installed one, else the program's own.
@@ -62,6 +73,9 @@ MessagePresenter& defaultMessagePresenter();
 // Shorthands for the common cases. `id` is a QT_TR_NOOP-marked id of `context`.
 MessageAnswer showMessage(QWidget* parent, const char* context, const char* id, int type = MsgAlert,
                           int buttons = BtnOk, const QStringList& args = {});
+// The same, opened without a loop of its own (MessagePresenter::open).
+void openMessage(QWidget* parent, const char* context, const char* id, int type, int buttons,
+                 const QStringList& args, MessageAnswered answered);
 // Text already translated by the caller (the processor's warnings).
 MessageAnswer showMessageText(QWidget* parent, const QString& text, int type = MsgAlert, int buttons = BtnOk);
 // A yes/no question (type 4); true on Yes.

@@ -83,15 +83,16 @@ void PacedProgressDialog::showUnlessHeld()
 
 bool PacedProgressDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    // Shown from the event loop once the waiting window is gone: its hide
-    // is still being handled here, and the task may have ended meanwhile.
+    // The work after the answer is paced as new work: shown once it has run
+    // the delay again, so a task that ends soon after never flashes a window
+    // up for the moment between the answer and its end.
     if (watched == m_heldBy && event->type() == QEvent::Hide) {
         m_heldBy->removeEventFilter(this);
         m_heldBy = nullptr;
-        QTimer::singleShot(0, this, [this] {
-            if (!m_closed && elapsedMs() >= m_pace.showAfterMs)
-                showNow();
-        });
+        m_pacedFrom = elapsedMs();
+        m_lastRunAt = -1;
+        if (!m_closed)
+            m_showTimer.start(m_pace.showAfterMs);
     }
     return QProgressDialog::eventFilter(watched, event);
 }
@@ -116,7 +117,7 @@ void PacedProgressDialog::step(int value)
     if (m_inEvents || wasCanceled())
         return;
     const qint64 now = elapsedMs();
-    if (now < m_pace.showAfterMs)
+    if (now - m_pacedFrom < m_pace.showAfterMs)
         return;
     if (m_lastRunAt >= 0 && now - m_lastRunAt < m_pace.stepMs && (isVisible() || m_heldBy))
         return;

@@ -10,9 +10,10 @@
 // opens over another modal window that waits for the user (a message or
 // question asked during the task, a file dialog): opened later, it would
 // take the input from the window below and leave it unanswerable. It shows
-// once that window has gone. Modal windows the task began under (a tool
-// window that runs it) do not hold it, unless they are message boxes, which
-// a task started from their own loop must not cover either.
+// once that window has gone and the task has run its delay again. Modal
+// windows the task began under (a tool window that runs it) do not hold it,
+// unless they are message boxes, which a task started from their own loop
+// must not cover either.
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
@@ -57,6 +58,7 @@ private:
     Pace m_pace;
     QProgressBar* m_bar;
     QElapsedTimer m_clock;     // since the task began
+    qint64 m_pacedFrom = 0;    // the delay runs from here: the start, or a waiting window gone
     qint64 m_lastRunAt = -1;   // when the value was last taken
     bool m_inEvents = false;
     std::vector<QPointer<QWidget>> m_beganUnder; // modal windows up as the task began

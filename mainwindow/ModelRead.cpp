@@ -1,6 +1,7 @@
 #include "mainwindow/ModelRead.h"
 
 #include "engine/TeamThread.h"
+#include "mainwindow/StageHold.h"
 #include "model/ModelIO.h"
 #include "model/RefusalWords.h"
 #include "model/VolumeDisplay.h"
@@ -115,28 +116,6 @@ ReadingThreads& readingThreads()
 } // namespace modelreading
 
 using modelreading::readingThreads;
-
-namespace {
-std::mutex stepHoldLock;
-std::shared_ptr<const std::function<void(int)>> stepHold; // guarded by stepHoldLock
-
-void holdStep(int value)
-{
-    std::shared_ptr<const std::function<void(int)>> hold;
-    {
-        const std::lock_guard<std::mutex> guard(stepHoldLock);
-        hold = stepHold;
-    }
-    if (hold)
-        (*hold)(value);
-}
-} // namespace
-
-void ModelRead::setStepHold(std::function<void(int value)> hold)
-{
-    const std::lock_guard<std::mutex> guard(stepHoldLock);
-    stepHold = hold ? std::make_shared<const std::function<void(int)>>(std::move(hold)) : nullptr;
-}
 
 // What the reading thread and the window share. The window lets go of it
 // when it walks away; the reading thread when the read ends.
@@ -288,7 +267,10 @@ void ModelRead::run(const std::shared_ptr<Shared>& shared, const QByteArray& pat
             &reader, &ModelIO::fileCurrentLocate, &reader,
             [&s](int value) {
                 s.tell([value](ModelRead& read) { emit read.progressed(value); });
-                holdStep(value);
+                stagehold::reach(StageHold::Stage::Read, value, [&s] {
+                    const std::lock_guard<std::mutex> hold(s.lock);
+                    return s.owner == nullptr;
+                });
             },
             Qt::DirectConnection);
         QObject::connect(

@@ -43,11 +43,9 @@ public:
     // Starts the first reading thread now, while memory is plentiful: its
     // parallel team cannot start when memory runs short.
     static void prepareThreads();
-    // Reads still at work, abandoned ones included.
+    // Reads still at work, abandoned ones included. A read asks the stage
+    // hold (StageHold::Stage::Read) on its thread at every step it reports.
     static int reading();
-    // A test's hold: runs on the reading thread at every step a read
-    // reports, once the step is told, and the read waits in it.
-    static void setStepHold(std::function<void(int value)> hold);
 
 signals:
     void maximumChanged(int maximum);

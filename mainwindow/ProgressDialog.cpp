@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QPushButton>
 #include <QShortcut>
-#include <QThread>
 #include <algorithm>
 
 PacedProgressDialog* createProgressDialog(QWidget* parent, const QString& title, const QString& label,
@@ -97,12 +96,4 @@ ProgressDialogSink::Task::~Task()
     m_sink.m_inTask = false;
     m_sink.m_taskShowAfterMs = -1;
     m_sink.close();
-}
-
-void holdAtStep(const std::function<bool(int)>& hold, const PacedProgressDialog& dialog, int value)
-{
-    while (hold && hold(value) && !dialog.wasCanceled()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
 }

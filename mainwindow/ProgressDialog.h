@@ -17,10 +17,6 @@ class QWidget;
 PacedProgressDialog* createProgressDialog(QWidget* parent, const QString& title, const QString& label,
                                           PacedProgressDialog::Pace pace = PacedProgressDialog::windowPace());
 
-// A test's hold at a step: while `hold` answers true for `value` and the
-// dialog has not been cancelled, the work waits here, the window answering.
-void holdAtStep(const std::function<bool(int)>& hold, const PacedProgressDialog& dialog, int value);
-
 class ProgressDialogSink : public ProgressSink {
 public:
     explicit ProgressDialogSink(QWidget* parent) : m_parent(parent) {}

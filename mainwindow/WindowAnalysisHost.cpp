@@ -2,6 +2,7 @@
 #include "viewer/VboVolume.h"
 
 #include "mainwindow/ProgressDialog.h"
+#include "mainwindow/StageHold.h"
 #include "mainwindow/morvaP.h"
 #include "model/zoltVolume.h"
 #include "slicer/ProgressSink.h"
@@ -13,16 +14,12 @@
 // The window's progress dialog: modal, cancellable, built afresh for each run.
 class WindowAnalysisHost::Progress : public ProgressSink {
 public:
-    Progress(QWidget* parent, const std::function<bool(int)>& hold)
-        : m_parent(parent)
-        , m_hold(hold)
-    {
-    }
+    explicit Progress(morvaP& window) : m_window(window) {}
     QString title;
 
     void begin(const QString& label, int maximum) override
     {
-        m_dialog.reset(createProgressDialog(m_parent, title, label));
+        m_dialog.reset(createProgressDialog(&m_window, title, label));
         m_dialog->setMaximum(maximum);
     }
     void setValue(int value) override
@@ -30,21 +27,21 @@ public:
         if (!m_dialog)
             return;
         m_dialog->step(value);
-        holdAtStep(m_hold, *m_dialog, value);
+        stagehold::reach(StageHold::Stage::Analysis, value, [this] { return wasCanceled(); });
     }
-    bool wasCanceled() const override { return m_dialog && m_dialog->wasCanceled(); }
+    // Closing the window stops the measurement as its Cancel does.
+    bool wasCanceled() const override { return (m_dialog && m_dialog->wasCanceled()) || m_window.ending(); }
     void end() override { m_dialog.reset(); }
 
 private:
-    QWidget* m_parent;
-    const std::function<bool(int)>& m_hold;
+    morvaP& m_window;
     std::unique_ptr<PacedProgressDialog> m_dialog;
 };
 
 WindowAnalysisHost::WindowAnalysisHost(morvaP& window)
     : QObject(&window)
     , m_window(window)
-    , m_progress(new Progress(&window, window.m_stepHold))
+    , m_progress(new Progress(window))
 {
 }
 

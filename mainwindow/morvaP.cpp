@@ -278,8 +278,13 @@ void morvaP::closeEvent(QCloseEvent* e)
 {
     e->ignore();
     // Asked once: a close confirmed during a run comes back when the run has ended.
-    if (!m_closeAfterSlice && !askQuestion(this, "morvaP", kMsgClose))
-        return;
+    if (!m_quitConfirmed) {
+        askToQuit();
+        if (!m_quitConfirmed)
+            return;
+    }
+    // A load stops as its Cancel stops it, between two steps.
+    stopLoad();
     if (m_sliceRunning) {
         // The run is stopped and the window closes once it has ended.
         m_closeAfterSlice = true;
@@ -290,6 +295,27 @@ void morvaP::closeEvent(QCloseEvent* e)
     // Nothing is left to show a printer's answer in.
     stopPrinterQuestions();
     e->accept();
+}
+
+void morvaP::askToQuit()
+{
+    // Once: more requests while the question is up add nothing.
+    if (m_quitAsked)
+        return;
+    m_quitAsked = true;
+    // Opened without a loop of its own: a stage under way goes on under the
+    // question, and ends as it would without it; the answer comes later.
+    const auto asking = std::make_shared<bool>(true);
+    openMessage(this, "morvaP", kMsgClose, MsgQuestion, BtnYes | BtnNo, {},
+                [this, asking](const MessageAnswer& answer) {
+                    m_quitAsked = false;
+                    if (!answer.yes)
+                        return;
+                    m_quitConfirmed = true;
+                    if (!*asking)
+                        close();
+                });
+    *asking = false;
 }
 
 void morvaP::endOnSignal(int signal)

@@ -251,18 +251,6 @@ public:
     void setInterfaceSource(const NetworkInterfaceSource* source) { m_interfaceSource = source; }
     void setPrintJob(printControl* job);
     void setThinOverhangWarningSuppressed(bool suppressed) { m_thinOverhangWarningOff = suppressed; }
-    // Runs on the thumbnail's thread before each drawing, given its stop
-    // flag; a test holds the drawing there.
-    void setThumbnailHold(std::function<void(const std::atomic<bool>&)> hold) { m_thumbnailHold = std::move(hold); }
-    // While it answers true, a load does not move on, so a test's input lands
-    // in it: a read that has ended counts as running, and placing waits
-    // before its next model. Asked as the window looks at the read and at
-    // every step of placing.
-    void setLoadHold(std::function<bool()> hold) { m_loadHold = std::move(hold); }
-    // While it answers true for the value a step of the window's own work
-    // reports (a save's copy, a measurement), the work waits at that step,
-    // the window answering, so a test's input lands in it.
-    void setStepHold(std::function<bool(int value)> hold) { m_stepHold = std::move(hold); }
     // The plate made ready for a run, as the processor's stop watcher names its
     // looks: "carrying" the models into their meshes, then "overlap".
     static constexpr const char* kPlacingStage = "placing";
@@ -465,11 +453,13 @@ private:
     // held off the plate and Escape cancels it (morvaP_loading.cpp).
     class LoadRun;
     LoadRun* m_loadRun = nullptr;
-    std::function<bool()> m_loadHold;
-    std::function<bool(int)> m_stepHold;
     bool m_loadRunningTold = false; // the "a model is loading" message is up
+    // A read or placing is at work (not a load's own message waiting for its answer).
+    bool m_loadAtWork = false;
     // Says that a load runs, in place of the drop or Load the user asked for.
     void tellLoadRunning();
+    // The load under way, if any, stops as by its Cancel.
+    void stopLoad();
 
     // ---- Values of an opened G-code file
     QString m_gcodePrinterModel;
@@ -497,7 +487,6 @@ private:
     // that writes the meshes.
     std::vector<double> m_transferredPlate;
     std::vector<double> m_thumbnailPlate;
-    std::function<void(const std::atomic<bool>&)> m_thumbnailHold;
     // jobInputs() of the last slice that ended well; empty after any other end.
     QByteArray m_slicedFrom;
     // A slice runs on its worker: the window's event loop runs meanwhile and
@@ -507,6 +496,14 @@ private:
     bool m_slicePrintPending = false;
     SlicingWorker* m_sliceWorker = nullptr; // the run in progress, if any
     bool m_closeAfterSlice = false;         // closing was confirmed during a run
+
+    // ---- Closing: the question is opened over whatever runs, which goes on
+    // under it; Yes stops a stage under way and closes the window.
+    bool m_quitAsked = false;     // the question is up
+    bool m_quitConfirmed = false; // Yes came
+    void askToQuit();
+    // Yes or an end signal: stages look here to stop between two steps.
+    bool ending() const { return m_quitConfirmed || m_endSignal != 0; }
 
     // ---- Stored printer model, printers
     QString m_model;

@@ -9,6 +9,7 @@
 #include "mainwindow/InputBlocker.h"
 #include "mainwindow/ModelRead.h"
 #include "mainwindow/ProgressDialog.h"
+#include "mainwindow/StageHold.h"
 #include "viewer/VolumeTransfer.h"
 #include "model/ModelIO.h"
 #include "viewer/Viewer.h"
@@ -23,6 +24,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -70,7 +72,9 @@ public:
     {
         m_blocker.setTurnedAway([&window](QWidget* widget, bool drop) {
             QWidget* load = window.ui.loadIcon;
-            if (drop || (widget && (widget == load || load->isAncestorOf(widget))))
+            // Not while the load only waits for its own message (a file it
+            // could not read): nothing is loading then.
+            if (window.m_loadAtWork && (drop || (widget && (widget == load || load->isAncestorOf(widget)))))
                 window.tellLoadRunning();
         });
         m_window.m_loadRun = this;
@@ -104,7 +108,6 @@ public:
         dialog->close();
     }
 
-private:
     void cancel()
     {
         if (m_dialog)
@@ -119,24 +122,31 @@ private:
     bool m_cancelPending = false;
 };
 
+void morvaP::stopLoad()
+{
+    if (m_loadRun)
+        m_loadRun->cancel();
+}
+
 void morvaP::tellLoadRunning()
 {
     // Once at a time: more drops and presses while it is up add nothing.
     if (m_loadRunningTold)
         return;
     m_loadRunningTold = true;
-    // From the event loop: the drop or press returns at once, and the load
-    // goes on under the message.
+    // From the event loop, and without a loop of its own: the load goes on
+    // under the message and ends while it is up.
     QTimer::singleShot(0, this, [this] {
-        showMessage(this, "morvaP", kMsgLoadRunning, MsgInfo, BtnOk);
-        m_loadRunningTold = false;
+        openMessage(this, "morvaP", kMsgLoadRunning, MsgInfo, BtnOk, {},
+                    [this](const MessageAnswer&) { m_loadRunningTold = false; });
     });
 }
 
 void morvaP::LoadModelFile()
 {
     if (m_loadRun) {
-        tellLoadRunning();
+        if (m_loadAtWork)
+            tellLoadRunning();
         return;
     }
     const QString tabs = QStringLiteral("\t\t\t\t\t  ");
@@ -162,6 +172,8 @@ void morvaP::LoadModelFile()
         return;
     setNormalViewerMode();
     for (const QString& file : files) {
+        if (ending())
+            break;
         // Only a file that was read names the job: a failed one must not
         // reach the ";FILENAME" lines or the save name.
         if (loadModelFile(file))
@@ -226,12 +238,19 @@ bool morvaP::readModelFile(const QString& path, std::vector<zoltVolume>& models)
     QElapsedTimer timer;
     timer.start();
     {
+        const QScopedValueRollback<bool> atWork(m_loadAtWork, true);
         // Nothing may change the plate the models are read for (the load's
         // input blocker); the dialog, once shown, takes the input.
         QEventLoop wait;
+        bool looking = false;
         const auto lookEnded = [&] {
-            if (read.outcome() != ModelRead::Outcome::Running && !(m_loadHold && m_loadHold()))
-                wait.quit();
+            if (looking || read.outcome() == ModelRead::Outcome::Running)
+                return;
+            // Told and seen on the timer alike: asked once.
+            looking = true;
+            stagehold::reach(StageHold::Stage::Read, StageHold::kEnded,
+                             [&] { return dialog->wasCanceled() || ending(); });
+            wait.quit();
         };
         connect(&read, &ModelRead::ended, &wait, lookEnded);
         // The read stops as Cancel is handled, not once the loop has handed
@@ -301,6 +320,7 @@ bool morvaP::placeLoadedModels(std::vector<zoltVolume>& models)
     const std::unique_ptr<Viewer, void (*)(Viewer*)> arranging(viewer, [](Viewer* v) { v->endArranging(); });
     m_placing = true;
     const std::unique_ptr<bool, void (*)(bool*)> placing(&m_placing, [](bool* on) { *on = false; });
+    const QScopedValueRollback<bool> atWork(m_loadAtWork, true);
 
     QElapsedTimer sinceEvents;
     sinceEvents.start();
@@ -316,9 +336,8 @@ bool morvaP::placeLoadedModels(std::vector<zoltVolume>& models)
         }
         // An end signal is answered between models: the program ends
         // rather than place the rest first.
-        const auto stopped = [&] { return dialog->wasCanceled() || m_endSignal != 0; };
-        // A test's hold: placing waits here, the window answering as above.
-        holdAtStep([this](int) { return m_loadHold && m_loadHold() && m_endSignal == 0; }, *dialog, 0);
+        const auto stopped = [&] { return dialog->wasCanceled() || ending(); };
+        stagehold::reach(StageHold::Stage::Placing, int(placed), stopped);
         return !stopped();
     };
     bool cancelled = false;
@@ -399,7 +418,8 @@ void morvaP::dragEnterEvent(QDragEnterEvent* event)
 void morvaP::dropEvent(QDropEvent* event)
 {
     if (m_placing || m_loadRun) {
-        tellLoadRunning();
+        if (m_loadAtWork)
+            tellLoadRunning();
         return;
     }
     // The job is named by the first model that loads; a G-code file that

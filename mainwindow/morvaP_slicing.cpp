@@ -12,6 +12,7 @@
 #include "job/ThumbnailGate.h"
 #include "mainwindow/InputBlocker.h"
 #include "mainwindow/ProgressDialog.h"
+#include "mainwindow/StageHold.h"
 #include "printers/printControl.h"
 #include "profiles/PathFinder.h"
 #include "slicer/GCodeReader.h"
@@ -46,22 +47,18 @@ const char* const kMsgSaved = QT_TRANSLATE_NOOP("morvaP", "MainMsgA");
 // The saving dialog as the copy sees it.
 class DialogProgress : public ProgressSink {
 public:
-    DialogProgress(PacedProgressDialog* dialog, const std::function<bool(int)>& hold)
-        : m_dialog(dialog), m_hold(hold)
-    {
-    }
+    explicit DialogProgress(PacedProgressDialog* dialog) : m_dialog(dialog) {}
     void begin(const QString&, int) override {}
     void setValue(int value) override
     {
         m_dialog->step(value);
-        holdAtStep(m_hold, *m_dialog, value);
+        stagehold::reach(StageHold::Stage::Save, value, [this] { return m_dialog->wasCanceled(); });
     }
     bool wasCanceled() const override { return m_dialog->wasCanceled(); }
     void end() override {}
 
 private:
     PacedProgressDialog* m_dialog;
-    const std::function<bool(int)>& m_hold;
 };
 // What the G-code reader hands over, held aside until the whole file has
 // been read: a file that turns out to be no job must cost nothing.
@@ -348,7 +345,10 @@ bool morvaP::Slice()
         std::unique_ptr<PictureThread> drawing;
         if (drawThumbnail) {
             m_thumbnailPlate.clear();
-            drawing = std::make_unique<PictureThread>(ui.viewer->platePicture(), thumbnail, picture, m_thumbnailHold);
+            drawing = std::make_unique<PictureThread>(
+                ui.viewer->platePicture(), thumbnail, picture, [](const std::atomic<bool>& stop) {
+                    stagehold::reach(StageHold::Stage::Thumbnail, 0, [&stop] { return stop.load(); });
+                });
         }
         worker.start();
         cancelWatch.start();
@@ -624,7 +624,7 @@ bool morvaP::copyFileWithProgress(const char* source, const char* destination)
     const QString to = QString::fromUtf8(destination);
     std::printf("file size = %lld\n", (long long)QFileInfo(from).size());
 
-    DialogProgress progress(dialog.get(), m_stepHold);
+    DialogProgress progress(dialog.get());
     QString error;
     const CopyResult result = copyFileWhole(from, to, &progress, &error);
     dialog->close();

@@ -111,7 +111,7 @@ TEST_P(AnalysisCancel, CancelOfTheMeasurementOpensNothing)
     bool cancelled = false;
     // The measurement waits at its steps until the input has been given on
     // its dialog, mapped by its own timer, however fast the machine measures.
-    w.setStepHold([&cancelled](int) { return !cancelled; });
+    windowtest::setStepHold([&cancelled](int) { return !cancelled; });
     QTimer timer;
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] {

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -265,3 +266,27 @@ INSTANTIATE_TEST_SUITE_P(Windows, PacedProgressBeganUnder,
                          [](const ::testing::TestParamInfo<BeganUnderCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A question asked in the task holds the dialog back; once it is answered the
+// rest of the task is paced as new work: a task that ends soon after the
+// answer never maps the dialog for the moment in between.
+TEST_F(PacedProgress, AfterAWaitingBoxTheDelayRunsAgain)
+{
+    ShowClock shown(clock);
+    clock.start();
+    SteppedDialog dialog(&parent, PacedProgressDialog::Pace {200, 30});
+    prepare(dialog);
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Size"), QStringLiteral("Scale it?"),
+                         QMessageBox::Ok, &parent);
+    question.setWindowModality(Qt::ApplicationModal);
+    question.show();
+    ASSERT_WAIT_TRUE(question.isVisible());
+    runTask(dialog, 300);
+    EXPECT_EQ(shown.shows, 0) << "shown over the question";
+    question.hide();
+    QCoreApplication::processEvents();
+    runTask(dialog, 300 + 190);
+    EXPECT_EQ(shown.shows, 0) << "shown right after the answer";
+    runTask(dialog, 300 + 230);
+    EXPECT_TRUE(dialog.isVisible()) << "a long task after the answer shows it";
+}

@@ -166,7 +166,7 @@ protected:
         }
         const int code = QCoreApplication::exec();
         look.stop();
-        window->setLoadHold({});
+        setLoadHold({});
         if (c.when == When::DuringPlacing) {
             EXPECT_FALSE(m_loaded) << "placing went on to its end";
             EXPECT_EQ(m_placedMost, kPlacedAtSignal) << "placed after the signal";
@@ -186,7 +186,7 @@ protected:
     void placeUntilSignal(const QTemporaryDir& dir)
     {
         const QString path = objects(dir, kShells);
-        window->setLoadHold([this] {
+        setLoadHold([this] {
             // The first model on the plate is the cube.
             m_placedMost = std::max(m_placedMost, int(window->plate().volumes.size()) - 1);
             if (m_placedMost < kPlacedAtSignal)

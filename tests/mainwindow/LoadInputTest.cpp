@@ -204,7 +204,7 @@ protected:
     }
     void TearDown() override
     {
-        window->setLoadHold({});
+        setLoadHold({});
         WindowTest::TearDown();
     }
     QProgressDialog* shownProgress() const
@@ -269,7 +269,7 @@ TEST_P(EscapeAfterOpen, CancelsTheLoadAndKeepsThePlate)
     const OwnPace pace;
     XUser user;
     windowinput::MarkSeen mark(user.markType());
-    window->setLoadHold([&mark] { return !mark.seen; });
+    setLoadHold([&mark] { return !mark.seen; });
 
     ASSERT_NO_FATAL_FAILURE(putPointer(user, c.pointer));
 
@@ -374,7 +374,7 @@ TEST_P(EscapeAfterRead, CancelsTheLoadAndKeepsThePlate)
     const auto guarding = [&guard] { return guard.elapsed() < 60000; };
     bool readEnded = false, dialogHadKeyboard = false;
     DelayedEscape escape;
-    window->setLoadHold([&] {
+    setLoadHold([&] {
         if (readEnded)
             return !mark.seen && guarding();
         QProgressDialog* progress = shownProgress();
@@ -388,7 +388,7 @@ TEST_P(EscapeAfterRead, CancelsTheLoadAndKeepsThePlate)
     });
     const bool loaded = loadQuietly(path);
     escape.join();
-    window->setLoadHold({});
+    setLoadHold({});
 
     ASSERT_TRUE(readEnded);
     EXPECT_TRUE(dialogHadKeyboard) << "the read's dialog never had the keyboard";
@@ -432,14 +432,14 @@ protected:
         const QString path = objects(dir, 20);
         QElapsedTimer guard;
         guard.start();
-        window->setLoadHold([&] {
+        setLoadHold([&] {
             // Placing has placed its first model when it first asks.
             if ((stage == Stage::Placing) != (count() > 1))
                 return false;
             return hold() && guard.elapsed() < 60000;
         });
         const bool loaded = loadQuietly(path);
-        window->setLoadHold({});
+        setLoadHold({});
         return loaded;
     }
     // The stage's dialog once it shows with the keyboard, else null.
@@ -543,7 +543,7 @@ TEST_F(LoadInput, EscapeWhilePlacingBeforeItsDialogCancelsThePlacing)
     qputenv("PLOVA_PROGRESS_SHOW_AFTER_MS", "3600000");
     XUser user;
     windowinput::MarkSeen mark(user.markType());
-    window->setLoadHold([&] { return count() >= 2 && !mark.seen; });
+    setLoadHold([&] { return count() >= 2 && !mark.seen; });
     auto* viewer = part<Viewer>(*window, "viewer");
     user.movePointer(viewer->mapToGlobal(viewer->rect().center()));
     bool sent = false, dialogAtKey = true;
@@ -561,7 +561,7 @@ TEST_F(LoadInput, EscapeWhilePlacingBeforeItsDialogCancelsThePlacing)
     press.start(1);
     const bool loaded = loadQuietly(path);
     press.stop();
-    window->setLoadHold({});
+    setLoadHold({});
     if (showAfter.isNull())
         qunsetenv("PLOVA_PROGRESS_SHOW_AFTER_MS");
     else
@@ -589,7 +589,7 @@ TEST_F(LoadInput, EscapeInTheToolWindowCancelsTheLoad)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(tool.data(), 60000));
     XUser user;
     windowinput::MarkSeen mark(user.markType());
-    window->setLoadHold([&mark] { return !mark.seen; });
+    setLoadHold([&mark] { return !mark.seen; });
     bool sent = false, toolHadKeyboard = false;
     QTimer::singleShot(0, [&] {
         sent = true;
@@ -600,7 +600,7 @@ TEST_F(LoadInput, EscapeInTheToolWindowCancelsTheLoad)
         user.mark(xcb_window_t(window->winId()));
     });
     const bool loaded = loadQuietly(path);
-    window->setLoadHold({});
+    setLoadHold({});
 
     ASSERT_TRUE(sent);
     EXPECT_TRUE(toolHadKeyboard);
@@ -657,7 +657,7 @@ TEST_P(WhileLoading, IsToldAndTheLoadEndsUnchanged)
     // without it is only a guard against a hang.
     QElapsedTimer guard;
     guard.start();
-    window->setLoadHold([&] { return presenter.messages.empty() && guard.elapsed() < 60000; });
+    setLoadHold([&] { return presenter.messages.empty() && guard.elapsed() < 60000; });
     XUser user;
     bool acted = false, dialogAtAct = false;
     QTimer act;
@@ -678,7 +678,7 @@ TEST_P(WhileLoading, IsToldAndTheLoadEndsUnchanged)
     act.start(10);
     const bool loaded = loadQuietly(twenty);
     act.stop();
-    window->setLoadHold({});
+    setLoadHold({});
 
     ASSERT_TRUE(acted);
     EXPECT_EQ(dialogAtAct, c.dialogUp);
@@ -742,7 +742,7 @@ TEST_P(LoadingMessage, InTheRealDialog)
         windowinput::clickThroughWindow(modal->findChild<QPushButton*>("buttonOK"));
     });
     watch.start(10);
-    window->setLoadHold([&text] { return text.isEmpty(); });
+    setLoadHold([&text] { return text.isEmpty(); });
     bool dropped = false;
     QTimer::singleShot(0, [&] {
         dropped = true;

@@ -448,7 +448,7 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     // many of them the window then took depends on the machine's speed (one
     // that comes while the dialog runs the event loop is passed over).
     std::atomic<int> reported {0};
-    ModelRead::setStepHold([&, pressAt = c.pressAt](int value) {
+    setReadStepHold([&, pressAt = c.pressAt](int value) {
         waitOnReadingThread(mapped);
         if (reached < 0)
             ++reported;
@@ -502,7 +502,7 @@ TEST_P(LoadingCancel, HundredMegabytesOfOneTriangleStopAtOnce)
     poll.start();
     EXPECT_FALSE(load(path));
     poll.stop();
-    ModelRead::setStepHold({});
+    setReadStepHold({});
     // The window is back at once; the read it left ends by itself, and what
     // it read after Cancel counts too.
     QTRY_VERIFY_WITH_TIMEOUT(ModelRead::reading() == 0, 120000);

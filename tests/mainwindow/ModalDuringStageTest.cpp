@@ -103,17 +103,6 @@ private:
     QDeadlineTimer m_deadline;
 };
 
-// The program's own message dialog in place of the test's recording one while it lives.
-struct RealMessages {
-    explicit RealMessages(MessagePresenter* test) : m_test(test) { setMessagePresenter(nullptr); }
-    ~RealMessages() { setMessagePresenter(m_test); }
-    RealMessages(const RealMessages&) = delete;
-    RealMessages& operator=(const RealMessages&) = delete;
-
-private:
-    MessagePresenter* m_test;
-};
-
 QImage screenPart(QWidget* widget)
 {
     const QPoint at = widget->mapToGlobal(QPoint(0, 0));
@@ -141,7 +130,7 @@ protected:
     }
     void TearDown() override
     {
-        window->setLoadHold({});
+        setLoadHold({});
         WindowTest::TearDown();
     }
     Viewer* viewer() const { return part<Viewer>(*window, "viewer"); }
@@ -208,13 +197,13 @@ TEST_F(ModalDuringStage, SizeQuestionLateInPlacingAnsweredQuickly)
     BoxAnswerer answer([] { return 200; });
     // Timed from placing's first step, just after its dialog is made.
     QElapsedTimer placing;
-    window->setLoadHold([&] {
+    setLoadHold([&] {
         if (!placing.isValid())
             placing.start();
         return count() == 1 && placing.elapsed() < 380;
     });
     loadThroughOpenDialog(path);
-    window->setLoadHold({});
+    setLoadHold({});
     // Where placing the small model took most of the half second, the
     // question comes over the dialog, as in the rows answered later.
     std::printf("placing's dialog %s when the question came\n", answer.progressUpAtShow ? "was up" : "was not yet up");
@@ -305,7 +294,7 @@ TEST_P(LoadingMessageMoment, AnsweredWithOneClickAndTheLoadEndsUnchanged)
     // after its dialog is made, with no turn of the event loop between: on a
     // machine however busy, the act comes before the dialog can map. Once
     // the dialog has mapped, at the next tick.
-    window->setLoadHold([&] {
+    setLoadHold([&] {
         if (c.moment != Moment::After)
             tryAct();
         return !released && stageNow() == c.stage;
@@ -321,7 +310,7 @@ TEST_P(LoadingMessageMoment, AnsweredWithOneClickAndTheLoadEndsUnchanged)
     // The load's log stays in the output.
     const bool loaded = window->loadModelFile(twenty);
     act.stop();
-    window->setLoadHold({});
+    setLoadHold({});
 
     ASSERT_TRUE(acted);
     EXPECT_EQ(dialogAtAct, c.moment == Moment::After);

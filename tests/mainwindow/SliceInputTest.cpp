@@ -293,13 +293,13 @@ TEST_F(SliceInput, EscapeWithNoSliceRunningChangesNothing)
 // Holds the picture's thread before it draws, until the thread's own stop
 // comes; gives up after a minute, a guard against a hang only.
 struct PictureHold {
-    void hold(const std::atomic<bool>& stop)
+    void hold(const std::function<bool()>& stopped)
     {
         holding = true;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!stop.load() && std::chrono::steady_clock::now() < until)
+        while (!stopped() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        stopSeen = stop.load();
+        stopSeen = stopped();
         holding = false;
     }
     std::atomic<bool> holding {false};
@@ -311,7 +311,7 @@ class WhileDrawing : public SliceInput, public ::testing::WithParamInterface<Sta
 TEST_P(WhileDrawing, TheDialogShowsAndItsInputEndsTheRun)
 {
     PictureHold picture;
-    window->setThumbnailHold([&picture](const std::atomic<bool>& stop) { picture.hold(stop); });
+    setThumbnailHold([&picture](const std::function<bool()>& stopped) { picture.hold(stopped); });
     bool acted = false, heldAtAct = false;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -338,7 +338,7 @@ TEST_P(WhileDrawing, TheDialogShowsAndItsInputEndsTheRun)
     EXPECT_FALSE(QFile::exists(window->jobState().slicedFile));
 
     // Let go, the next run draws the picture into the header.
-    window->setThumbnailHold({});
+    setThumbnailHold({});
     ASSERT_TRUE(slice());
     QFile job(window->jobState().slicedFile);
     ASSERT_TRUE(job.open(QIODevice::ReadOnly));

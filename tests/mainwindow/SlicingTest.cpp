@@ -635,7 +635,7 @@ TEST_F(Slicing, CopyUnderTheDialogIsByteIdenticalAndCancelKeepsTheOldFile)
     // loaded machine nor a quick one ends the copy first.
     testsupport::writeFile(target, "older save");
     int heldAt = -1, cancelledAt = -1;
-    window->setStepHold([&heldAt, &cancelledAt](int value) {
+    setStepHold([&heldAt, &cancelledAt](int value) {
         if (value >= 30 && heldAt < 0)
             heldAt = value;
         return heldAt >= 0 && cancelledAt < 0;
@@ -651,7 +651,7 @@ TEST_F(Slicing, CopyUnderTheDialogIsByteIdenticalAndCancelKeepsTheOldFile)
     user.start(5);
     const bool saved = window->copyFileWithProgress(source.toUtf8().constData(), target.toUtf8().constData());
     user.stop();
-    window->setStepHold({});
+    setStepHold({});
     EXPECT_FALSE(saved);
     EXPECT_GE(cancelledAt, 30);
     EXPECT_LT(cancelledAt, 100) << "cancelled half-way, not after the end";

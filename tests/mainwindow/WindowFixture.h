@@ -1,5 +1,6 @@
 #pragma once
 // A fresh settings store and a recording presenter around each window test.
+#include "StageHolds.h"
 #include "common/FormPart.h"
 #include "common/RecordingPresenter.h"
 #include "common/TestSupport.h"
@@ -66,6 +67,17 @@ void changeJob(morvaP& window, Change change)
     window.stageJob(job);
 }
 
+// The program's own message dialog in place of the test's recording one while it lives.
+struct RealMessages {
+    explicit RealMessages(MessagePresenter* test) : m_test(test) { setMessagePresenter(nullptr); }
+    ~RealMessages() { setMessagePresenter(m_test); }
+    RealMessages(const RealMessages&) = delete;
+    RealMessages& operator=(const RealMessages&) = delete;
+
+private:
+    MessagePresenter* m_test;
+};
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,6 +90,8 @@ protected:
     {
         // Closing answers nothing: the window is deleted directly.
         window.reset();
+        // A row that ended early leaves no hold to the next.
+        windowtest::clearStageHolds();
     }
     morvaP& open()
     {

@@ -1,0 +1,398 @@
+// A box opened while the window works never holds the work up: the loading
+// message asked for during a read lets the read and placing end under it;
+// the close question asked through the window manager during placing, a
+// slice or the analysis comes while the stage is still held, Yes ends the
+// program (its temporary files gone) without the stage going on; the stage
+// let go under the question ends while it is up, and after No it is what it
+// would have been. The boxes are the program's own, answered through the X
+// server; stages are held by the test, so no row depends on how fast the
+// machine reads, places, slices or measures.
+#include "LoadingFixtures.h"
+#include "ReadHold.h"
+#include "ShowWatcher.h"
+#include "SliceHold.h"
+#include "StageHolds.h"
+#include "WindowFixture.h"
+#include "common/FormPart.h"
+#include "common/WindowInput.h"
+#include "common/XMark.h"
+#include "dialogs/commonDialog.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+using namespace windowtest;
+using namespace loadingfixture;
+
+namespace {
+
+// Only a guard against a hang: every row ends long before on any machine.
+constexpr int kGuardMs = 120000;
+
+// The message box shown on screen now, if one is.
+commonDialog* shownBox()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<commonDialog*>(top);
+        if (box && windowinput::standsOnScreen(box))
+            return box;
+    }
+    return nullptr;
+}
+
+QString boxText(const commonDialog* box)
+{
+    const auto* message = box ? box->findChild<QLabel*>(QStringLiteral("Message")) : nullptr;
+    return message ? message->text() : QString();
+}
+
+QString loadingText()
+{
+    return QCoreApplication::translate("morvaP", "MainMsg_LoadRunning");
+}
+
+class StageUnderBox : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        openShown();
+    }
+    QTemporaryDir dir;
+    const OwnPace pace;
+};
+
+// ---- The loading message
+
+// Load clicked while the read is held; the read let go while the message is
+// up, and the message left up: the load ends under it, and once it is
+// answered the plate is what an uninterrupted load makes.
+TEST_F(StageUnderBox, TheLoadEndsUnderTheLoadingMessageLeftUp)
+{
+    const QString twenty = objects(dir, 20);
+    const RealMessages real(&presenter);
+    ReadHold hold(0);
+    QPointer<commonDialog> box;
+    bool clicked = false, released = false, guardFired = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!clicked && hold.held()) {
+            clicked = true;
+            windowinput::clickThroughXServer(part<QPushButton>(*window, "loadIcon"));
+        }
+        if (clicked && !released && (box = shownBox())) {
+            released = true;
+            hold.release();
+        }
+    });
+    user.start(5);
+    // A load that waits for the message never ends while it is up: the
+    // guard answers it so the row ends, and the row fails.
+    QTimer::singleShot(kGuardMs, window.get(), [&] {
+        guardFired = true;
+        if (box)
+            box->clickOk();
+    });
+    testing::internal::CaptureStdout();
+    const bool loaded = window->loadModelFile(twenty);
+    const std::string log = testing::internal::GetCapturedStdout();
+    user.stop();
+
+    ASSERT_TRUE(released) << "the loading message never showed";
+    EXPECT_FALSE(guardFired) << "the load waited for the message";
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible()) << "the load ended only once the message went";
+    EXPECT_EQ(boxText(box).toStdString(), loadingText().toStdString());
+    EXPECT_NE(log.find("model loading time"), std::string::npos);
+    EXPECT_TRUE(loaded);
+    ASSERT_EQ(count(), 20);
+    windowinput::clickThroughXServer(box->findChild<QPushButton*>(QStringLiteral("buttonOK")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box || !box->isVisible(); }, kGuardMs)) << "OK did not close it";
+    const std::vector<QVector3D> placed = positions();
+
+    window.reset();
+    openShown();
+    ASSERT_TRUE(loadQuietly(twenty));
+    EXPECT_EQ(positions(), placed);
+}
+
+// A file that cannot be read is refused in a box; Load clicked meanwhile
+// says nothing of a load: none runs.
+TEST_F(StageUnderBox, NoLoadingMessageOverARefusal)
+{
+    const QString broken = dir.filePath(QStringLiteral("broken.stl"));
+    testsupport::writeFile(broken, binaryStl({{{0, 0, 0}, {20, 20, 20}}}).substr(0, 30));
+    const RealMessages real(&presenter);
+    // A box's text is filled in as it shows: read on the ticks below.
+    int shown = 0;
+    QStringList said;
+    const ShowWatcher watcher([&](QWidget* widget) { shown += qobject_cast<commonDialog*>(widget) != nullptr; });
+    windowinput::MarkSeen mark;
+    bool clicked = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        commonDialog* refusal = shownBox();
+        if (!refusal)
+            return;
+        if (!said.contains(boxText(refusal)))
+            said << boxText(refusal);
+        if (!clicked) {
+            clicked = true;
+            windowinput::clickThroughXServer(part<QPushButton>(*window, "loadIcon"));
+            // Behind the click: once the mark is in, the window has had the press.
+            mark.send(window.get());
+            return;
+        }
+        // What the press asked for is opened from the loop's next turn.
+        if (mark.seen && shown == 1)
+            QTimer::singleShot(0, refusal, [refusal] { refusal->clickOk(); });
+        else if (shown > 1)
+            refusal->clickOk();
+    });
+    user.start(5);
+    QTimer::singleShot(kGuardMs, window.get(), [&] {
+        if (commonDialog* box = shownBox())
+            box->clickOk();
+    });
+    testing::internal::CaptureStdout();
+    const bool loaded = window->loadModelFile(broken);
+    testing::internal::GetCapturedStdout();
+    // A box opened from the press's turn shows by now.
+    QCoreApplication::processEvents();
+    while (commonDialog* box = shownBox()) {
+        box->clickOk();
+        QCoreApplication::processEvents();
+    }
+    user.stop();
+
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(mark.seen);
+    EXPECT_EQ(shown, 1) << "another box came over the refusal";
+    EXPECT_FALSE(said.contains(loadingText())) << "said that a model is loading";
+    EXPECT_EQ(count(), 0);
+}
+
+// ---- The close question during a stage
+
+enum class Stage { Placing, Slice, Analysis };
+
+struct QuitCase {
+    const char* name;
+    Stage stage;
+    bool yes;
+};
+
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+
+QStringList temporaryFiles(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.tempGcod*")}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The user closes the window: under a window manager by a click on its
+// frame's close button (the rightmost of the title bar), which the manager
+// turns into its close request; on bare X the request as it would send it.
+void requestClose(QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inside = window->geometry();
+    if (frame == inside || inside.top() - frame.top() < 8) {
+        windowinput::closeThroughWindowSystem(window);
+        return;
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const int title = inside.top() - frame.top();
+    windowinput::clickThroughXServer(connection, frame.right() - title / 2, frame.top() + title / 2);
+    xcb_disconnect(connection);
+}
+
+// Placing of this many models is held at the hundredth.
+constexpr int kModels = 10000;
+constexpr int kHeldAt = 100;
+
+// Each case runs in a child process of its own: Yes ends the program there.
+class QuitInStage : public WindowTestInChild<QuitCase> {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (!qEnvironmentVariableIsSet("PLOVA_MEMORY_CHILD"))
+            return;
+        openShown();
+    }
+
+    // The close button's request through the window system once the stage
+    // is held; the question looked for on screen while the stage is still
+    // held, and answered through the X server.
+    void runHere() override
+    {
+        const QuitCase& c = GetParam();
+        const OwnPace pace;
+        const RealMessages real(&presenter);
+        ASSERT_TRUE(loadQuietly(writeCube(dir, "cube.stl", 20.0)));
+        // The temporary files stand, as after any slice.
+        ASSERT_TRUE(slice());
+        const QString folder = dataFolder();
+        ASSERT_FALSE(temporaryFiles(folder).isEmpty());
+        const QString path = c.stage == Stage::Placing ? objects(dir, kModels) : QString();
+
+        bool held = false, requested = false, askedWhileHeld = false, released = false, answered = false;
+        bool guardFired = false, stageDone = false, stageEnded = false, endedUnderQuestion = false;
+        QString asked;
+        int placedMost = 0;
+        QElapsedTimer sinceRequest, sinceAnswer;
+        qint64 askedAfterMs = -1;
+        SliceHold sliceHold(window->processor(), c.stage == Stage::Slice ? 1 << 30 : 0);
+        // The measurement's step it was first held at, and steps it took after.
+        int heldStep = -1, stepsAfterHeld = 0;
+        const auto stillHeld = [&] {
+            switch (c.stage) {
+            case Stage::Placing:
+                return count() - 1 == kHeldAt;
+            case Stage::Slice:
+                return sliceHold.holding() != 0;
+            case Stage::Analysis:
+                break;
+            }
+            return heldStep >= 0 && stepsAfterHeld == 0;
+        };
+        // Yes: the stage stays held until the window stops it. No: it is let
+        // go as the question shows, and must end under it.
+        if (c.stage == Stage::Placing)
+            setLoadHold([&] {
+                // The first model on the plate is the cube.
+                placedMost = std::max(placedMost, count() - 1);
+                held = held || count() - 1 >= kHeldAt;
+                return held && !released && !guardFired;
+            });
+        if (c.stage == Stage::Analysis)
+            setStepHold([&](int step) {
+                if (heldStep < 0)
+                    heldStep = step;
+                stepsAfterHeld += step != heldStep;
+                held = true;
+                return !released && !guardFired;
+            });
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (c.stage == Stage::Slice && !requested && sliceHold.holding())
+                held = true;
+            if (held && !requested) {
+                requested = true;
+                sinceRequest.start();
+                requestClose(window.get());
+                return;
+            }
+            // Yes: the held slice goes on once the stop has reached it, to its next look.
+            if (c.stage == Stage::Slice && (released || (answered && window->processor().stopRequested())))
+                sliceHold.release();
+            if (answered) {
+                // No: the program goes on; the row ends it once the question has gone.
+                if (!c.yes && !shownBox())
+                    QCoreApplication::exit(0);
+                return;
+            }
+            commonDialog* box = requested ? shownBox() : nullptr;
+            if (!box)
+                return;
+            if (asked.isEmpty()) {
+                asked = boxText(box);
+                askedAfterMs = sinceRequest.elapsed();
+                askedWhileHeld = stillHeld() && QApplication::activeModalWidget() == box;
+                released = !c.yes;
+            }
+            if (!c.yes && !stageEnded)
+                return;
+            endedUnderQuestion = stageEnded;
+            answered = true;
+            sinceAnswer.start();
+            windowinput::clickThroughXServer(
+                box->findChild<QPushButton*>(c.yes ? QStringLiteral("buttonYes") : QStringLiteral("buttonNo")));
+        });
+        user.start(5);
+        QTimer::singleShot(kGuardMs, window.get(), [&] {
+            guardFired = true;
+            QCoreApplication::exit(99);
+        });
+
+        QTimer::singleShot(0, window.get(), [&] {
+            testing::internal::CaptureStdout();
+            switch (c.stage) {
+            case Stage::Placing:
+                stageDone = window->loadModelFile(path);
+                break;
+            case Stage::Slice:
+                stageDone = window->Slice();
+                break;
+            case Stage::Analysis:
+                // Done once its window has opened with the measurement's results.
+                window->ShowAnalysisDialog();
+                stageDone = !window->analysisDialog().isNull();
+                break;
+            }
+            testing::internal::GetCapturedStdout();
+            stageEnded = true;
+        });
+        const int code = QCoreApplication::exec();
+        user.stop();
+        std::printf("%s: asked %lld ms after the request; the window's loop ended %lld ms after the answer\n",
+                    c.name, askedAfterMs, sinceAnswer.isValid() ? sinceAnswer.elapsed() : -1LL);
+        setLoadHold({});
+        sliceHold.release();
+
+        EXPECT_FALSE(guardFired) << "the program neither ended nor finished the stage";
+        EXPECT_TRUE(requested);
+        EXPECT_EQ(asked.toStdString(), QCoreApplication::translate("morvaP", "MainMsgR").toStdString());
+        EXPECT_TRUE(askedWhileHeld) << "the question came only once the stage had gone on, or not on top";
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(stageEnded);
+        if (c.yes) {
+            EXPECT_FALSE(window->isVisible()) << "Yes left the window open";
+            EXPECT_FALSE(stageDone) << "the stage went on to its end";
+            if (c.stage == Stage::Placing) {
+                EXPECT_EQ(placedMost, kHeldAt) << "placed after Yes";
+            } else if (c.stage == Stage::Slice) {
+                EXPECT_TRUE(window->processor().stopRequested());
+            }
+            window.reset();
+            EXPECT_EQ(temporaryFiles(folder), QStringList());
+        } else {
+            EXPECT_TRUE(endedUnderQuestion) << "the stage waited for the question";
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(stageDone) << "No stopped the stage";
+            if (c.stage == Stage::Placing) {
+                EXPECT_EQ(count(), kModels + 1);
+            } else if (c.stage == Stage::Slice) {
+                EXPECT_FALSE(window->jobIsStale()) << "the slice did not end as one of this plate";
+            }
+        }
+    }
+};
+
+TEST_P(QuitInStage, AskedWhileTheStageIsHeld)
+{
+    runInChild();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, QuitInStage,
+                         ::testing::Values(QuitCase {"PlacingYes", Stage::Placing, true},
+                                           QuitCase {"PlacingNo", Stage::Placing, false},
+                                           QuitCase {"SliceYes", Stage::Slice, true},
+                                           QuitCase {"SliceNo", Stage::Slice, false},
+                                           QuitCase {"AnalysisYes", Stage::Analysis, true},
+                                           QuitCase {"AnalysisNo", Stage::Analysis, false}),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+} // namespace
