@@ -250,14 +250,17 @@ TEST_P(PacedProgressBeganUnder, OnlyAMessageHoldsTheProgress)
             windowinput::clickThroughWindow(dialog.findChild<QPushButton*>());
         }
     };
+    // The progress shows once the task has run its delay, counted from when
+    // the question went if one held it.
+    qint64 pacedFrom = 0;
     if (GetParam().messageBox) {
         EXPECT_FALSE(runTask(dialog, 1000, eachStep));
         EXPECT_EQ(shownAt, -1) << "a question up as the task began is not covered";
         under->hide();
-        dialog.now = 0;
+        pacedFrom = dialog.now;
     }
     EXPECT_TRUE(runTask(dialog, 10000, eachStep)) << "the progress came up and its Cancel ended the task";
-    EXPECT_EQ(shownAt, 500);
+    EXPECT_EQ(shownAt, pacedFrom + 500);
     EXPECT_EQ(dialog.now, clickedAt);
 }
 
