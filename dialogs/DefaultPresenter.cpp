@@ -4,12 +4,32 @@
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/commonDialog.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace {
+// The keyboard back to the window under the box as it goes: a window manager
+// hands it back, but without one the X server leaves it on the root window,
+// where no key reaches the program.
+void keyboardBack(QWidget* parent)
+{
+    QWidget* next = QApplication::activeModalWidget();
+    if (!next && parent)
+        next = parent->window();
+    if (next && next->isVisible())
+        next->activateWindow();
+}
+
 class DialogPresenter : public MessagePresenter {
 public:
     MessageAnswer present(QWidget* parent, const MessageRequest& r) override
+    {
+        const MessageAnswer answer = run(parent, r);
+        keyboardBack(parent);
+        return answer;
+    }
+
+private:
+    static MessageAnswer run(QWidget* parent, const MessageRequest& r)
     {
         // Arguments are names and answers from printers, servers and files: they
         // must not turn the sentence around them.
