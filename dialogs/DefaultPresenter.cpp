@@ -4,10 +4,23 @@
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/commonDialog.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPointer>
 #include <utility>
 
 namespace {
+// The keyboard back to the window under the box as it goes: a window manager
+// hands it back, but without one the X server leaves it on the root window,
+// where no key reaches the program.
+void keyboardBack(QWidget* parent)
+{
+    QWidget* next = QApplication::activeModalWidget();
+    if (!next && parent)
+        next = parent->window();
+    if (next && next->isVisible())
+        next->activateWindow();
+}
+
 // The dialog filled for `r`; filling shows it, modal to the whole program.
 void fill(commonDialog& dialog, const MessageRequest& r)
 {
@@ -40,7 +53,9 @@ public:
         commonDialog dialog(parent);
         fill(dialog, r);
         dialog.exec();
-        return answerOf(dialog);
+        const MessageAnswer answer = answerOf(dialog);
+        keyboardBack(parent);
+        return answer;
     }
 
     void open(QWidget* parent, const MessageRequest& r, MessageAnswered answered) override
@@ -50,7 +65,10 @@ public:
         auto* dialog = new commonDialog(parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &QDialog::finished, dialog,
-                         [dialog, answered = std::move(answered)] { answered(answerOf(*dialog)); });
+                         [dialog, under = QPointer<QWidget>(parent), answered = std::move(answered)] {
+                             answered(answerOf(*dialog));
+                             keyboardBack(under);
+                         });
         fill(*dialog, r);
     }
 };

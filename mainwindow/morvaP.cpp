@@ -346,6 +346,15 @@ bool morvaP::event(QEvent* e)
     return QMainWindow::event(e);
 }
 
+void morvaP::keyboardToView()
+{
+    // A box or a stage's dialog still up keeps the keyboard; the view has it next.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (isVisible() && (!modal || modal == this))
+        activateWindow();
+    ui.viewer->setFocus(Qt::OtherFocusReason);
+}
+
 void morvaP::mousePressEvent(QMouseEvent* e)
 {
     if (!ui.viewer->isFocusIn())

@@ -389,6 +389,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The keyboard back to the plate's view as a dialog or a stage ends: the
+    // Load or mode button clicked keeps it otherwise, and with no window
+    // manager the X server leaves it on the root window.
+    void keyboardToView();
     // The window's adapter for the analysis reads its state directly.
     friend class WindowAnalysisHost;
 

@@ -157,9 +157,9 @@ void morvaP::LoadModelFile()
     needRoomForFileDialog(title);
     QFileDialog dialog(this, title, QString(), filter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    // The keyboard back to the window as the dialog goes, as a window manager
+    // The keyboard back to the view as the dialog goes, as a window manager
     // gives it back: without one it goes nowhere, and Escape with it.
-    connect(&dialog, &QDialog::finished, this, [this] { activateWindow(); });
+    connect(&dialog, &QDialog::finished, this, [this] { keyboardToView(); });
     // The load's input rule holds from the accepting key on: the dialog's loop
     // may still hand out events (a busy window redrawing what it uncovered),
     // and an Escape among them is the load's.
@@ -220,6 +220,9 @@ bool morvaP::loadModelFile(const QString& path)
     if (ui.viewer->layerPaths().layerCount() > 0) {
         ui.viewer->layerPaths().clear();
         setNormalViewerMode();
+        // The normal view selects the first model; a load leaves the one it placed last.
+        if (int(m_dataStorage.volumes.size()) > before)
+            ui.viewer->selectVolume(int(m_dataStorage.volumes.size()) - 1);
     }
     leaveGcodeViewing();
     return true;

@@ -217,6 +217,7 @@ public:
     {
         m_window.m_sliceRunning = false;
         m_window.updateCommandStates();
+        m_window.keyboardToView();
         if (m_window.m_slicePrintPending && !m_window.m_closeAfterSlice) {
             m_window.m_slicePrintPending = false;
             QMetaObject::invokeMethod(&m_window, &morvaP::SliceForPrint, Qt::QueuedConnection);

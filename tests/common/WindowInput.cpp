@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -152,13 +153,17 @@ void typeThroughWindow(QWidget* widget, const QString& text)
         QTest::keyClick(window, c);
 }
 
-void keyThroughWindowSystem(QWidget* widget, Qt::Key key)
+namespace {
+
+// The server's key for `key`, 0 (the test failed) when it has none.
+xcb_keycode_t keycodeOfKey(xcb_connection_t* connection, Qt::Key key)
 {
     // The keys tests press; X names them by keysym.
     static const struct {
         Qt::Key key;
         xcb_keysym_t keysym;
-    } keys[] = {{Qt::Key_Escape, 0xff1b}, {Qt::Key_Return, 0xff0d}};
+    } keys[] = {{Qt::Key_Escape, 0xff1b}, {Qt::Key_Return, 0xff0d}, {Qt::Key_Delete, 0xffff},
+                {Qt::Key_Up, 0xff52},     {Qt::Key_Down, 0xff54}};
     xcb_keysym_t keysym = 0;
     for (const auto& known : keys) {
         if (known.key == key)
@@ -166,14 +171,23 @@ void keyThroughWindowSystem(QWidget* widget, Qt::Key key)
     }
     if (!keysym) {
         ADD_FAILURE() << "no keysym known for the key " << int(key);
-        return;
+        return 0;
     }
+    const xcb_keycode_t code = keycodeOf(connection, keysym);
+    if (!code)
+        ADD_FAILURE() << "the X server has no key for the keysym " << keysym;
+    return code;
+}
+
+} // namespace
+
+void keyThroughWindowSystem(QWidget* widget, Qt::Key key)
+{
     xcb_connection_t* connection = windowOf(widget) ? ownConnection("the key") : nullptr;
     if (!connection)
         return;
-    const xcb_keycode_t code = keycodeOf(connection, keysym);
+    const xcb_keycode_t code = keycodeOfKey(connection, key);
     if (!code) {
-        ADD_FAILURE() << "the X server has no key for the keysym " << keysym;
         xcb_disconnect(connection);
         return;
     }
@@ -193,6 +207,44 @@ void keyThroughWindowSystem(QWidget* widget, Qt::Key key)
                        reinterpret_cast<const char*>(&event));
     }
     syncAndDisconnect(connection);
+}
+
+void keyThroughXServer(Qt::Key key)
+{
+    xcb_connection_t* connection = ownConnection("the key");
+    if (!connection)
+        return;
+    if (const xcb_keycode_t code = keycodeOfKey(connection, key)) {
+        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)})
+            xcb_test_fake_input(connection, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    syncAndDisconnect(connection);
+}
+
+void movePointerThroughXServer(const QPoint& global)
+{
+    xcb_connection_t* connection = ownConnection("the pointer");
+    if (!connection)
+        return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(global.x()),
+                        int16_t(global.y()), 0);
+    syncAndDisconnect(connection);
+}
+
+bool hasKeyboardInXServer(const QWidget* widget)
+{
+    if (!widget || !widget->isVisible() || !widget->window()->windowHandle())
+        return false;
+    xcb_connection_t* connection = ownConnection("the keyboard's window");
+    if (!connection)
+        return false;
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool has = reply && reply->focus == xcb_window_t(widget->window()->winId());
+    std::free(reply);
+    xcb_disconnect(connection);
+    return has;
 }
 
 namespace {

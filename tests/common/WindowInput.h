@@ -44,6 +44,16 @@ void typeThroughWindow(QWidget* widget, const QString& text);
 // window is about to take the keyboard. Safe inside an event handler.
 void keyThroughWindowSystem(QWidget* widget, Qt::Key key);
 
+// A key pressed and released through XTest, as a user's keyboard gives it:
+// it goes wherever the X server has the keyboard now, a window of ours or
+// not. The server has it when this returns.
+void keyThroughXServer(Qt::Key key);
+// The pointer moved to `global` on screen through XTest, as a user's hand.
+void movePointerThroughXServer(const QPoint& global);
+// Whether the X server gives the keyboard to `widget`'s window now: where a
+// user's key goes, whatever Qt has been told of it so far.
+bool hasKeyboardInXServer(const QWidget* widget);
+
 // What came of a drop through the X server.
 struct XdndOutcome {
     bool accepted = false; // the window under the pointer took the drag (XdndStatus)
