@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        window->setLoadHold({});
+        windowtest::setLoadHold({});
         setMessagePresenter(&presenter);
         ShownModelTest::TearDown();
     }
@@ -180,7 +180,7 @@ TEST_F(KeyboardBack, DeleteAfterALoadCancelledWithEscape)
     bool sent = false;
     QElapsedTimer guard; // only against a hang
     guard.start();
-    window->setLoadHold([&] {
+    windowtest::setLoadHold([&] {
         if (!sent && withKeyboard<QProgressDialog>(true)) {
             sent = true;
             windowinput::keyThroughXServer(Qt::Key_Escape);
@@ -188,7 +188,7 @@ TEST_F(KeyboardBack, DeleteAfterALoadCancelledWithEscape)
         return guard.elapsed() < 60000;
     });
     openThroughLoad(many);
-    window->setLoadHold({});
+    windowtest::setLoadHold({});
     ASSERT_TRUE(sent) << "the read's dialog never had the keyboard";
     ASSERT_NO_FATAL_FAILURE(expectDeleteTakesTheSelected());
 }
