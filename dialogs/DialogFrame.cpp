@@ -124,18 +124,30 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event)
             pressX = qRound(me->localPos().x());
             pressY = qRound(me->localPos().y());
         }
+        dragging = true;
         return true;
+    case QEvent::MouseButtonRelease:
+        dragging = false;
+        return false;
     case QEvent::MouseMove:
         if (opts.drag == DialogFrameOptions::Drag::None)
             return false;
+        // A press a button took comes here as moves once the pointer leaves
+        // the button: the dialog stays where it is.
+        if (!dragging)
+            return true;
         {
             auto* me = static_cast<QMouseEvent*>(event);
             const int stepX = me->pos().x() - pressX;
             const int stepY = me->pos().y() - pressY;
             // A jump this large is a press we never saw (it went to a child), not a drag.
             const bool guarded = opts.drag == DialogFrameOptions::Drag::Guarded;
-            if (!guarded || (stepX <= 500 && stepX >= -500 && stepY <= 500 && stepY >= -500))
-                dialog->move(me->globalPos().x() - pressX, me->globalPos().y() - pressY);
+            if (!guarded || (stepX <= 500 && stepX >= -500 && stepY <= 500 && stepY >= -500)) {
+                // The pressed point stays under the pointer. move() places the
+                // window manager's frame, which stands above and left of the body.
+                const QPoint frame = dialog->geometry().topLeft() - dialog->pos();
+                dialog->move(me->globalPos() - QPoint(pressX, pressY) - frame);
+            }
         }
         return true;
     case QEvent::Show:

@@ -83,4 +83,5 @@ private:
 
     QWidget* dialog;
     DialogFrameOptions opts;
+    bool dragging = false; // a press on the dialog itself is held
 };

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -169,6 +170,9 @@ TEST(OrientationDialog, AnalyzeShowsPicturesBarsRanksAndTheBest)
     Window window;
     window.add(fixtures::tShape(0, 8000, 12000, 20000, 10000, 14000, 0, 10000));
     window.show();
+    // The user opens it from a window on the screen: a window manager has
+    // placed the window by the time it is drawn.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     OptimizedDialog* dialog = new OptimizedDialog(&window, &window, true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
@@ -176,8 +180,9 @@ TEST(OrientationDialog, AnalyzeShowsPicturesBarsRanksAndTheBest)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 60000));
     for (QPushButton* b : dialog->selectButtons)
         EXPECT_FALSE(b->isVisible());
-    // Centred on the window, 30 px to the right.
-    EXPECT_EQ(dialog->x(), window.x() + window.width() / 2 - dialog->width() / 2 + 30);
+    // Centred on the window, 30 px to the right. X puts the dialog's own
+    // area where it was asked; a window manager's border stands left of it.
+    EXPECT_EQ(dialog->geometry().x(), window.x() + window.width() / 2 - dialog->width() / 2 + 30);
 
     QTest::mouseClick(dialog->ui.pushButton_startOptimize, Qt::LeftButton);
     int best = 0;
@@ -196,6 +201,8 @@ TEST(OrientationDialog, AnalyzeShowsPicturesBarsRanksAndTheBest)
     EXPECT_GE(best, 1);
     QApplication::processEvents();
     testsupport::saveShot(dialog, "orientation_dialog", "analysis");
+    // The screen, so where it stands over the window shows.
+    testsupport::saveShot(QApplication::primaryScreen()->grabWindow(0), "orientation_dialog_placed", "analysis");
     dialog->close();
 }
 

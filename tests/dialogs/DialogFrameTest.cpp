@@ -2,6 +2,7 @@
 #include "dialogs/DialogFrame.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QDialog>
 #include <QMouseEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QWindow>
 #include <QTest>
 #include "GuiWait.h"
+#include "common/Shots.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,13 +27,30 @@ void drag(QWidget* w, QPoint local, QPoint global)
     QApplication::sendEvent(w, &e);
 }
 
+// Placed before it maps, as a program places its window: a window manager
+// puts it there before the window is drawn, so nothing moves it later.
 void showAt(QWidget* w, QPoint pos)
 {
+    w->move(pos);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 60000));
-    w->move(pos);
     WAIT_EQ(w->pos(), pos);
 }
+
+// Where the dialog was put: its frame there, or its own area. Until the
+// window manager has framed a window once, X puts the area the program asks
+// for where it asked and the frame goes around it; bare, both are the same.
+bool placedAt(const QWidget* w, QPoint at)
+{
+    return w->pos() == at || w->geometry().topLeft() == at;
+}
+
+#define WAIT_PLACED(w, at)                                                                               \
+    do {                                                                                                 \
+        static_cast<void>(QTest::qWaitFor([&] { return placedAt(w, at); }, guiWaitMs));                  \
+        EXPECT_TRUE(placedAt(w, at)) << "frame at " << (w)->pos().x() << "," << (w)->pos().y() << ", area at " \
+                                     << (w)->geometry().x() << "," << (w)->geometry().y();              \
+    } while (0)
 
 TEST(DialogFrame, SetsTheDialogFlags)
 {
@@ -51,6 +70,8 @@ TEST(DialogFrame, SetsTheDialogFlags)
     EXPECT_EQ(DialogFrame::of(&tool)->options().window, DialogFrameOptions::Window::Tool);
 }
 
+// The point pressed stays under the pointer, with or without a window
+// manager's frame around the dialog.
 TEST(DialogFrame, DragFollowsThePointer)
 {
     QDialog dialog;
@@ -59,7 +80,7 @@ TEST(DialogFrame, DragFollowsThePointer)
     showAt(&dialog, QPoint(0, 0));
     press(&dialog, QPoint(10, 10), QPoint(10, 10));
     drag(&dialog, QPoint(400, 300), QPoint(400, 300));
-    WAIT_EQ(dialog.pos(), QPoint(390, 290));
+    WAIT_EQ(dialog.mapToGlobal(QPoint(10, 10)), QPoint(400, 300));
 }
 
 // Through the real event path: a press on a label reaches the dialog and drags
@@ -81,11 +102,15 @@ TEST(DialogFrame, DragsByLabelsButNotByButtons)
     EXPECT_EQ(DialogFrame::of(&dialog)->pressY, 20);
     QTest::mouseMove(win, QPoint(60, 50));
     WAIT_EQ(dialog.pos(), QPoint(140, 130));
+    // The screen, so a window manager's frame shows around the dialog.
+    testsupport::saveShot(QGuiApplication::primaryScreen()->grabWindow(0), "dialog_dragged", "dialogs");
     QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
 
     const QPoint before = dialog.pos();
     QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, QPoint(20, 110));
+    // A hand moves on in steps: off the button, and further.
     QTest::mouseMove(win, QPoint(80, 150));
+    QTest::mouseMove(win, QPoint(90, 160));
     QTest::qWait(50);
     QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, QPoint(80, 150));
     EXPECT_EQ(dialog.pos(), before);
@@ -113,7 +138,7 @@ TEST_P(DragGuard, IgnoresStepsBeyond500Pixels)
     const QPoint global(700, 650);
     drag(&dialog, pressAt + c.step, global);
     if (c.moves) {
-        WAIT_EQ(dialog.pos(), global - pressAt);
+        WAIT_EQ(dialog.mapToGlobal(pressAt), global);
     } else {
         QTest::qWait(50);
         EXPECT_EQ(dialog.pos(), QPoint(0, 0));
@@ -144,15 +169,15 @@ TEST(DialogFrame, CentresOverTheParentOnEveryShow)
     DialogFrame::install(&dialog, DialogFrameOptions::dialogFrame());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
-    WAIT_EQ(dialog.pos(), QPoint(350, 250));
+    WAIT_PLACED(&dialog, QPoint(350, 250));
 
     // The user drags it away; shown again, it is back over the centre.
     press(&dialog, QPoint(5, 5), QPoint(355, 255));
     drag(&dialog, QPoint(45, 25), QPoint(395, 275));
-    WAIT_EQ(dialog.pos(), QPoint(390, 270));
+    WAIT_EQ(dialog.mapToGlobal(QPoint(5, 5)), QPoint(395, 275));
     dialog.hide();
     dialog.show();
-    WAIT_EQ(dialog.pos(), QPoint(350, 250));
+    WAIT_PLACED(&dialog, QPoint(350, 250));
 }
 
 // Where centring over the parent would put a dialog partly off the screen,
@@ -183,7 +208,7 @@ TEST_P(OntoTheScreen, MovesAsLittleAsPutsItWhollyOnTheScreen)
     DialogFrame::install(&dialog, DialogFrameOptions::dialogFrame());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
-    WAIT_EQ(dialog.pos(), c.expected);
+    WAIT_PLACED(&dialog, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,7 +235,7 @@ TEST(DialogFrame, OverAHiddenParentCentresOverItsShownOwner)
     DialogFrame::install(&message, DialogFrameOptions::dialogFrame());
     message.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&message, 60000));
-    WAIT_EQ(message.pos(), QPoint(100 + 300 - 350, 100 + 200 - 75));
+    WAIT_PLACED(&message, QPoint(100 + 300 - 350, 100 + 200 - 75));
 }
 
 TEST(DialogFrame, OffsetAndOtherOwnerCentreing)
@@ -229,7 +254,8 @@ TEST(DialogFrame, OffsetAndOtherOwnerCentreing)
     o.centreOffset = QPoint(30, 0);
     DialogFrame::install(&dialog, o);
     dialog.show();
-    WAIT_EQ(dialog.pos(), QPoint(200 + 200 - 50 + 30, 100 + 200 - 50));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
+    WAIT_PLACED(&dialog, QPoint(200 + 200 - 50 + 30, 100 + 200 - 50));
 }
 
 TEST(DialogFrame, WithoutAParentKeepsQtsPlacement)
