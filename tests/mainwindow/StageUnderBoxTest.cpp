@@ -262,22 +262,12 @@ struct HeldPrinter {
     explicit HeldPrinter(morvaP& window)
     {
         EXPECT_TRUE(agent.start()) << qPrintable(agent.error());
-        agent.servePrinter(QStringLiteral("P1"), window.modelSetting());
-        agent.setValue(QLatin1String(printerfixtures::oids::printerStatus), QStringLiteral("integer"),
-                       QStringLiteral("3"));
-        agent.setString(QLatin1String(printerfixtures::oids::filaMaterial), QStringLiteral("PLA"));
-        agent.setValue(QLatin1String(printerfixtures::oids::filaLength), QStringLiteral("integer"),
-                       QStringLiteral("100"));
-        agent.setValue(QLatin1String(printerfixtures::oids::filaUsed), QStringLiteral("integer"),
-                       QStringLiteral("40"));
+        agent.serveReadyPrinter(QStringLiteral("P1"), window.modelSetting());
         // The window's own check of the port is the first connection.
         EXPECT_TRUE(port.listen(address));
         window.engineSettings().editSliceProfile().filament_material.value = 0; // PLA
         window.setInterfaceSource(&machine);
-        record.connectionType = QStringLiteral("Network");
-        record.printerName = QStringLiteral("P1");
-        record.ip = address;
-        record.model = window.modelSetting();
+        record = printjobtest::networkPrinter(address, window.modelSetting());
         window.setPrinterData(&record);
     }
 
