@@ -294,8 +294,6 @@ void morvaP::closeEvent(QCloseEvent* e)
     }
     // Nothing is left to show a printer's answer in.
     stopPrinterQuestions();
-    // A job being sent stops now, the printer told so, not once the window is gone.
-    endPrintJob();
     e->accept();
 }
 
