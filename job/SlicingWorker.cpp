@@ -133,6 +133,8 @@ public:
     {
         blocking([this] { m_window.setPrintString(); });
     }
+    // Straight through, on this thread: the step waits there, not the window.
+    void stepReached(int step, const std::function<bool()>& stopped) override { m_window.stepReached(step, stopped); }
 
 private:
     template <class Call>

@@ -9,6 +9,7 @@ public:
     enum class Stage {
         Read,      // on the reading thread at each step it reports; on the window's at kEnded
         Placing,   // on the window's thread before each model and at each share of one
+        Slice,     // on the slicing thread at each step a stage of the slice reports
         Save,      // the copy of a save, at each step
         Analysis,  // the volume analysis and the orientation, at each step
         Thumbnail, // on the picture's thread, before it draws

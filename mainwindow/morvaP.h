@@ -111,6 +111,8 @@ public:
     void setGcodePrintTime(double seconds) override { m_gcodeEstimatedTime = seconds; }
     void setGcodeFilament(double millimetres) override { m_gcodeEstimatedFilament = millimetres; }
     void setGcodeMass(double grams) override { m_gcodeMass = grams; }
+    // On the slicing thread: a slice's steps are where tests hold it.
+    void stepReached(int step, const std::function<bool()>& stopped) override;
 
     // ---- ProfileDialogHost
     QWidget* hostWindow() override { return this; }

@@ -7,6 +7,7 @@
 #include "dialogs/TextFitting.h"
 #include "dialogs/commonDialog.h"
 #include "job/GCodeFile.h"
+#include "mainwindow/InputBlocker.h"
 #include "printers/PrintStartCheck.h"
 #include "printers/SNMPMultiThread.h"
 #include "printers/PrinterData.h"
@@ -172,6 +173,10 @@ void morvaP::startPrint()
     connect(job, &printControl::sendClose, progress, &QWidget::close);
     connect(progress, &commonDialog::clickCancelSig, job, &printControl::threadCancel);
     connect(job, &QThread::finished, job, &QObject::deleteLater);
+    // Qt drops a close request to the window under the job's modal dialog:
+    // the blocker lets it through while the job lives, so Quit is asked at once.
+    auto* closeThrough = new InputBlocker(this);
+    connect(job, &QObject::destroyed, closeThrough, [closeThrough] { delete closeThrough; });
     // Print stays off while the job lives, so no second job starts beside it.
     connect(job, &QObject::destroyed, this, &morvaP::updateCommandStates);
     updateCommandStates();

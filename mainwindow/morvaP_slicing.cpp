@@ -44,21 +44,26 @@ namespace {
 using namespace morvaP_messages;
 const char* const kMsgSaved = QT_TRANSLATE_NOOP("morvaP", "MainMsgA");
 
-// The saving dialog as the copy sees it.
+// The saving dialog as the copy sees it. Closing the program stops the copy
+// as Cancel does: the user's file is left as it was, never half-written.
 class DialogProgress : public ProgressSink {
 public:
-    explicit DialogProgress(PacedProgressDialog* dialog) : m_dialog(dialog) {}
+    DialogProgress(PacedProgressDialog* dialog, std::function<bool()> ending)
+        : m_dialog(dialog), m_ending(std::move(ending))
+    {
+    }
     void begin(const QString&, int) override {}
     void setValue(int value) override
     {
         m_dialog->step(value);
-        stagehold::reach(StageHold::Stage::Save, value, [this] { return m_dialog->wasCanceled(); });
+        stagehold::reach(StageHold::Stage::Save, value, [this] { return wasCanceled(); });
     }
-    bool wasCanceled() const override { return m_dialog->wasCanceled(); }
+    bool wasCanceled() const override { return m_dialog->wasCanceled() || m_ending(); }
     void end() override {}
 
 private:
     PacedProgressDialog* m_dialog;
+    const std::function<bool()> m_ending;
 };
 // What the G-code reader hands over, held aside until the whole file has
 // been read: a file that turns out to be no job must cost nothing.
@@ -625,7 +630,10 @@ bool morvaP::copyFileWithProgress(const char* source, const char* destination)
     const QString to = QString::fromUtf8(destination);
     std::printf("file size = %lld\n", (long long)QFileInfo(from).size());
 
-    DialogProgress progress(dialog.get());
+    DialogProgress progress(dialog.get(), [this] { return ending(); });
+    // Qt drops a close request to the window under the modal dialog: the
+    // blocker lets it through, so Quit is asked at once and stops the copy.
+    const InputBlocker blocker(this);
     QString error;
     const CopyResult result = copyFileWhole(from, to, &progress, &error);
     dialog->close();
@@ -655,6 +663,11 @@ ProgressSink* morvaP::progressSink()
 void morvaP::updateLayerPaths(engine::GCodeExport& gcode)
 {
     ui.viewer->layerPaths().update(gcode);
+}
+
+void morvaP::stepReached(int step, const std::function<bool()>& stopped)
+{
+    stagehold::reach(StageHold::Stage::Slice, step, stopped);
 }
 
 void morvaP::clearLayerPaths()

@@ -2,6 +2,7 @@
 // What the processor needs of the main window and its viewer, so the same
 // pipeline runs headless in tests and benchmarks.
 #include <QString>
+#include <functional>
 
 namespace engine {
 class GCodeExport;
@@ -33,4 +34,9 @@ public:
     virtual void setGcodeFilament(double millimetres) = 0;
     virtual void setGcodeMass(double grams) = 0;
     virtual void setPrintString() = 0;
+
+    // Each step a stage reports, on the thread that runs the stages, once the
+    // display has it; the stage goes on when this returns. `stopped` answers
+    // true once a stop was asked. The window has its stages held here in tests.
+    virtual void stepReached(int /*step*/, const std::function<bool()>& /*stopped*/) {}
 };

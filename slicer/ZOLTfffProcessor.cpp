@@ -183,6 +183,13 @@ bool ZOLTfffProcessor::supporting()
     return true;
 }
 
+void ZOLTfffProcessor::reportStep(int value)
+{
+    emit updateProgressValue(value);
+    if (window)
+        window->stepReached(value, [this] { return stopRequested(); });
+}
+
 bool ZOLTfffProcessor::forEachLayer(const QString& label, const char* stage, int first,
                                     const std::function<void(int)>& work, bool begun)
 {
@@ -225,7 +232,7 @@ bool ZOLTfffProcessor::forEachLayer(const QString& label, const char* stage, int
                 canceled = true;
             }
             if (polled % 5 == 0)
-                emit updateProgressValue(polled);
+                reportStep(polled);
             ++polled;
         }
         {

@@ -119,6 +119,8 @@ signals:
 private:
     std::atomic<bool> m_stop{false};
     engine::Stop stopLook(const char* stage) const { return engine::Stop(&m_stop, stopWatcher, stage); }
+    // A stage's step: to the display, then to the window, which may hold it.
+    void reportStep(int value);
 
     // Runs work(L) for L = first .. layerCount - 1 under the progress display
     // with the cancel rule: the layer in hand when cancel is seen is still

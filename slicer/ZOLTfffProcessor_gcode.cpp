@@ -618,7 +618,7 @@ bool ZOLTfffProcessor::writeGCode(zoltDataStorage& plate)
                     if (stopLayers.requested("layer") || asked)
                         cancelled = true;
                     else
-                        emit updateProgressValue(layerNr);
+                        reportStep(layerNr);
                     takeSeconds += omp_get_wtime() - from;
                     continue;
                 }

@@ -45,7 +45,7 @@ class ActInStage {
 public:
     ActInStage(morvaP& window, QString stage, std::function<void(QProgressDialog*)> act,
                std::function<bool()> when = {})
-        : m_processor(window.processor()), m_hold(window.processor(), 1 << 30)
+        : m_processor(window.processor()), m_hold(1 << 30)
     {
         QObject::connect(&m_ticks, &QTimer::timeout, [this, &window, stage, act, when] {
             if (m_acting || !m_hold.holding())

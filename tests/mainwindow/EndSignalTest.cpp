@@ -134,7 +134,7 @@ protected:
         ASSERT_TRUE(body.startsWith(folder) && finalFile.startsWith(folder));
 
         bool sawFiles = false;
-        SliceHold hold(window->processor(), duringSlice ? 1 << 30 : 0);
+        SliceHold hold(duringSlice ? 1 << 30 : 0);
         QTimer look;
         // Placing at the user's pace, its dialog by its own timer.
         std::optional<OwnPace> pace;

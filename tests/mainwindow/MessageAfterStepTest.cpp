@@ -147,7 +147,7 @@ void MessageAfterStep::runHere()
     // Holds the slice at its first layer, so the failure comes while it runs.
     std::unique_ptr<SliceHold> hold;
     if (c.step == Step::Slice)
-        hold = std::make_unique<SliceHold>(window->processor(), 1);
+        hold = std::make_unique<SliceHold>(1);
     std::unique_ptr<AddressSpaceCap> cap;
     bool ranOut = false;
     // In the step's own loop, under its dialog: the cap leaves less than a

@@ -132,20 +132,13 @@ protected:
     {
         WindowTest::SetUp();
         agent->clearValues();
-        agent->servePrinter(QStringLiteral("P1"), QStringLiteral("KV520"));
-        agent->setValue(QLatin1String(oids::printerStatus), QStringLiteral("integer"), QStringLiteral("3"));
-        agent->setString(QLatin1String(oids::filaMaterial), QStringLiteral("PLA"));
-        agent->setValue(QLatin1String(oids::filaLength), QStringLiteral("integer"), QStringLiteral("100"));
-        agent->setValue(QLatin1String(oids::filaUsed), QStringLiteral("integer"), QStringLiteral("40"));
+        agent->serveReadyPrinter(QStringLiteral("P1"), QStringLiteral("KV520"));
         agent->clearAsked();
         morvaP& w = open();
         // The printer is of the window's model unless a test says otherwise.
         agent->servePrinter(QStringLiteral("P1"), w.modelSetting());
         w.setInterfaceSource(&machine);
-        record.connectionType = QStringLiteral("Network");
-        record.printerName = QStringLiteral("P1");
-        record.ip = printerIp;
-        record.model = w.modelSetting();
+        record = networkPrinter(printerIp, w.modelSetting());
         w.setPrinterData(&record);
         changeJob(w, [&](morvaP::JobState& job) { job.file = QStringLiteral("/tmp/part.stl"); });
     }

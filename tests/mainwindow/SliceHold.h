@@ -1,12 +1,14 @@
 #pragma once
 // Holds a running slice on its worker thread at a known point, so that what
 // a test checks meanwhile does not depend on how long the slice takes.
+#include "mainwindow/StageHold.h"
 #include "slicer/ZOLTfffProcessor.h"
 
 #include <QObject>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 namespace windowtest {
@@ -48,21 +50,19 @@ private:
 
 // Each of the first `holds` per-layer steps past a stage's start (the layer
 // stages report every fifth layer, the G-code stage every layer) stops the
-// slice until release().
-class SliceHold : public HoldGate {
+// slice until release(): asked on the slicing thread through the window's
+// stage hold, once the step has gone to the progress display.
+class SliceHold : public HoldGate, public StageHold {
 public:
-    SliceHold(ZOLTfffProcessor& processor, int holds)
-        : m_left(holds)
+    explicit SliceHold(int holds) : m_left(holds) { stagehold::add(this); }
+    ~SliceHold() override
     {
-        // Direct: the step is reported on the worker thread, which waits here.
-        m_link = QObject::connect(
-            &processor, &ZOLTfffProcessor::updateProgressValue, &processor, [this](int value) { onStep(value); },
-            Qt::DirectConnection);
-    }
-    ~SliceHold()
-    {
-        QObject::disconnect(m_link);
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_left = 0;
+        }
         release();
+        stagehold::remove(this);
     }
     SliceHold(const SliceHold&) = delete;
     SliceHold& operator=(const SliceHold&) = delete;
@@ -74,17 +74,18 @@ public:
         return m_held;
     }
 
-private:
-    void onStep(int value)
+    // Kept until release() even once stopped: tests read what a stop does
+    // to the steps after the held one.
+    void reached(Stage stage, int step, const std::function<bool()>&) override
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        if (value <= 0 || m_left <= 0)
+        if (stage != Stage::Slice || step <= 0 || m_left <= 0)
             return;
         --m_left;
         hold(lock, ++m_held);
     }
 
-    QMetaObject::Connection m_link;
+private:
     int m_left;
     int m_held = 0;
 };

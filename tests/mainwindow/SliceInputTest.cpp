@@ -126,7 +126,7 @@ TEST_F(SliceInput, EscapeAsTheDialogAppearsEndsTheSliceOnce)
         },
         Qt::DirectConnection);
     {
-        SliceHold hold(processor, 1 << 30);
+        SliceHold hold(1 << 30);
         ShowWatcher shown([&](QWidget* widget) {
             auto* dialog = qobject_cast<QProgressDialog*>(widget);
             if (sent || !dialog)
@@ -222,7 +222,7 @@ TEST_P(EscapeAfterTheClick, CancelsThatSliceAndNoOther)
     auto* layerButton = part<QPushButton>(*window, "layerViewer");
     bool sent = false, dialogAtKey = true;
     {
-        SliceHold hold(processor, 1 << 30);
+        SliceHold hold(1 << 30);
         windowinput::MarkSeen handled;
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {

@@ -274,7 +274,7 @@ TEST_F(Slicing, TheWindowStaysLiveWhileItSlices)
     // A layer stage reports some thirty steps of this cube: the value shows
     // within the first stage's holds, the rest are spare.
     constexpr int kHolds = 40;
-    SliceHold hold(window->processor(), kHolds);
+    SliceHold hold(kHolds);
     int ticksFirst = 0; // timer ticks in the first hold
     int ticksShown = 0; // of them, with the dialog shown
     int ticksHeld = 0;  // in the current later hold
@@ -372,7 +372,7 @@ TEST_F(Slicing, ASecondSliceAndPlateEditsDuringARunAreRefused)
     int refused = 0;
     int asked = 0;
     // Asked while the slice is held, however quick the slice would be.
-    SliceHold hold(window->processor(), 1);
+    SliceHold hold(1);
     QTimer during;
     during.setInterval(5);
     QObject::connect(&during, &QTimer::timeout, [&] {

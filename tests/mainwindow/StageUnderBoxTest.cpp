@@ -1,15 +1,17 @@
 // A box opened while the window works never holds the work up: the loading
 // message asked for during a read lets the read and placing end under it;
 // the close question asked through the window manager during placing, a
-// slice or the analysis comes while the stage is still held, Yes ends the
-// program (its temporary files gone) without the stage going on; the stage
-// let go under the question ends while it is up, and after No it is what it
-// would have been. The boxes are the program's own, answered through the X
+// slice, the analysis, a save or a print job being sent comes while the
+// stage is still held, Yes ends the program (its temporary files gone)
+// without the stage going on; the stage let go under the question ends while
+// it is up, and after No it is what it would have been. The boxes are the program's own, answered through the X
 // server; stages are held by the test, so no row depends on how fast the
 // machine reads, places, slices or measures.
 #include "LoadingFixtures.h"
+#include "PrintJobSupport.h"
 #include "ReadHold.h"
 #include "ShowWatcher.h"
+#include "SnmpAgentFixture.h"
 #include "SliceHold.h"
 #include "StageHolds.h"
 #include "WindowFixture.h"
@@ -17,6 +19,10 @@
 #include "common/WindowInput.h"
 #include "common/XMark.h"
 #include "dialogs/commonDialog.h"
+#include "printers/ChunkSender.h"
+#include "printers/PrinterData.h"
+#include "printers/printConfirm.h"
+#include "printers/printControl.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -46,6 +52,18 @@ commonDialog* shownBox()
     for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<commonDialog*>(top);
         if (box && windowinput::standsOnScreen(box))
+            return box;
+    }
+    return nullptr;
+}
+
+// The question shown on screen now, if one is: a print job's progress and
+// notices offer no Yes.
+commonDialog* shownQuestion()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<commonDialog*>(top);
+        if (box && windowinput::standsOnScreen(box) && box->ui.buttonYes->isVisible())
             return box;
     }
     return nullptr;
@@ -186,7 +204,7 @@ TEST_F(StageUnderBox, NoLoadingMessageOverARefusal)
 
 // ---- The close question during a stage
 
-enum class Stage { Placing, Slice, Analysis };
+enum class Stage { Placing, Slice, Analysis, Save, Print };
 
 struct QuitCase {
     const char* name;
@@ -199,6 +217,22 @@ void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
 QStringList temporaryFiles(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.tempGcod*")}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The window's modal dialog of this kind standing on screen, if one is.
+template <class Dialog>
+Dialog* shownModal(QWidget& window)
+{
+    for (Dialog* dialog : window.findChildren<Dialog*>())
+        if (dialog->isModal() && windowinput::standsOnScreen(dialog))
+            return dialog;
+    return nullptr;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The user closes the window: under a window manager by a click on its
@@ -222,6 +256,29 @@ void requestClose(QWidget* window)
 constexpr int kModels = 10000;
 constexpr int kHeldAt = 100;
 
+// A network printer of the window's model, ready with PLA, chosen in the
+// window; its port reads the start of a job and then nothing until resumed.
+struct HeldPrinter {
+    explicit HeldPrinter(morvaP& window)
+    {
+        EXPECT_TRUE(agent.start()) << qPrintable(agent.error());
+        agent.serveReadyPrinter(QStringLiteral("P1"), window.modelSetting());
+        // The window's own check of the port is the first connection.
+        EXPECT_TRUE(port.listen(address));
+        window.engineSettings().editSliceProfile().filament_material.value = 0; // PLA
+        window.setInterfaceSource(&machine);
+        record = printjobtest::networkPrinter(address, window.modelSetting());
+        window.setPrinterData(&record);
+    }
+
+    const QString address = testnet::address(31);
+    const printerfixtures::SnmpSettingsScope settings {1000, 5};
+    printerfixtures::SnmpAgent agent {address};
+    printjobtest::StallingPrinter port {64 * 1024, 1};
+    printjobtest::OneInterface machine;
+    PrinterData record;
+};
+
 // Each case runs in a child process of its own: Yes ends the program there.
 class QuitInStage : public WindowTestInChild<QuitCase> {
 protected:
@@ -241,12 +298,33 @@ protected:
         const QuitCase& c = GetParam();
         const OwnPace pace;
         const RealMessages real(&presenter);
-        ASSERT_TRUE(loadQuietly(writeCube(dir, "cube.stl", 20.0)));
+        const QString cube = writeCube(dir, "cube.stl", 20.0);
+        ASSERT_TRUE(loadQuietly(cube));
+        // What Print sends is the file the user loaded.
+        if (c.stage == Stage::Print)
+            changeJob(*window, [&](morvaP::JobState& job) { job.file = cube; });
         // The temporary files stand, as after any slice.
         ASSERT_TRUE(slice());
         const QString folder = dataFolder();
         ASSERT_FALSE(temporaryFiles(folder).isEmpty());
         const QString path = c.stage == Stage::Placing ? objects(dir, kModels) : QString();
+        // A save goes over a file the user keeps: Yes must leave it as it was.
+        const QByteArray kept("; the user's own file\n");
+        const QString target = dir.filePath(QStringLiteral("kept.gcode"));
+        if (c.stage == Stage::Save)
+            testsupport::writeFile(target, kept.toStdString());
+        const QString sliced = window->jobState().slicedFile;
+        // A job much larger than what the kernel buffers on its way to the port.
+        const QByteArray job = printjobtest::pattern(24 * ChunkSender::chunkSize);
+        std::unique_ptr<HeldPrinter> printer;
+        if (c.stage == Stage::Print) {
+            printer = std::make_unique<HeldPrinter>(*window);
+            testsupport::writeFile(sliced, job.toStdString());
+            // The layer view shows the job as it stands: it is sent as it is.
+            part<QPushButton>(*window, "layerViewer")->setChecked(true);
+            part<QPushButton>(*window, "normalViewer")->setChecked(false);
+        }
+        QPointer<printControl> sending;
 
         bool held = false, requested = false, askedWhileHeld = false, released = false, answered = false;
         bool guardFired = false, stageDone = false, stageEnded = false, endedUnderQuestion = false;
@@ -254,7 +332,7 @@ protected:
         int placedMost = 0;
         QElapsedTimer sinceRequest, sinceAnswer;
         qint64 askedAfterMs = -1;
-        SliceHold sliceHold(window->processor(), c.stage == Stage::Slice ? 1 << 30 : 0);
+        SliceHold sliceHold(c.stage == Stage::Slice ? 1 << 30 : 0);
         // The measurement's step it was first held at, and steps it took after.
         int heldStep = -1, stepsAfterHeld = 0;
         const auto stillHeld = [&] {
@@ -263,7 +341,10 @@ protected:
                 return count() - 1 == kHeldAt;
             case Stage::Slice:
                 return sliceHold.holding() != 0;
+            case Stage::Print:
+                return !sending.isNull() && printer->port.stalled();
             case Stage::Analysis:
+            case Stage::Save:
                 break;
             }
             return heldStep >= 0 && stepsAfterHeld == 0;
@@ -277,7 +358,7 @@ protected:
                 held = held || count() - 1 >= kHeldAt;
                 return held && !released && !guardFired;
             });
-        if (c.stage == Stage::Analysis)
+        if (c.stage == Stage::Analysis || c.stage == Stage::Save)
             setStepHold([&](int step) {
                 if (heldStep < 0)
                     heldStep = step;
@@ -289,22 +370,29 @@ protected:
         QObject::connect(&user, &QTimer::timeout, [&] {
             if (c.stage == Stage::Slice && !requested && sliceHold.holding())
                 held = true;
-            if (held && !requested) {
+            if (c.stage == Stage::Print && !requested && !sending.isNull() && printer->port.stalled()
+                && shownModal<commonDialog>(*window))
+                held = true;
+            // A save's dialog is modal: the user closes the window once it is up.
+            if (held && !requested && (c.stage != Stage::Save || shownModal<QProgressDialog>(*window))) {
                 requested = true;
                 sinceRequest.start();
                 requestClose(window.get());
                 return;
             }
+            // No: the printer reads on once the question shows.
+            if (c.stage == Stage::Print && released)
+                printer->port.resume();
             // Yes: the held slice goes on once the stop has reached it, to its next look.
             if (c.stage == Stage::Slice && (released || (answered && window->processor().stopRequested())))
                 sliceHold.release();
             if (answered) {
                 // No: the program goes on; the row ends it once the question has gone.
-                if (!c.yes && !shownBox())
+                if (!c.yes && !shownQuestion())
                     QCoreApplication::exit(0);
                 return;
             }
-            commonDialog* box = requested ? shownBox() : nullptr;
+            commonDialog* box = requested ? shownQuestion() : nullptr;
             if (!box)
                 return;
             if (asked.isEmpty()) {
@@ -341,6 +429,24 @@ protected:
                 window->ShowAnalysisDialog();
                 stageDone = !window->analysisDialog().isNull();
                 break;
+            case Stage::Save:
+                stageDone = window->copyFileWithProgress(sliced.toUtf8().constData(), target.toUtf8().constData());
+                break;
+            case Stage::Print:
+                // Confirmed as the user does; the job then runs beside the
+                // window until the printer has had it all, or it is stopped.
+                onNextModal([](QWidget* modal) {
+                    if (auto* confirm = qobject_cast<printConfirm*>(modal))
+                        confirm->clickYes();
+                });
+                window->startPrint();
+                sending = window->printJob();
+                const bool ended = QTest::qWaitFor([&] { return sending.isNull() || guardFired; }, kGuardMs);
+                EXPECT_TRUE(ended) << "the job never ended";
+                // Stopped, the printer reads nothing more until the row lets it.
+                stageDone = c.yes ? printer->port.read.load() >= job.size()
+                                  : QTest::qWaitFor([&] { return printer->port.read.load() >= job.size(); }, kGuardMs);
+                break;
             }
             testing::internal::GetCapturedStdout();
             stageEnded = true;
@@ -365,6 +471,17 @@ protected:
                 EXPECT_EQ(placedMost, kHeldAt) << "placed after Yes";
             } else if (c.stage == Stage::Slice) {
                 EXPECT_TRUE(window->processor().stopRequested());
+            } else if (c.stage == Stage::Print) {
+                // Let go only now: a job left running would go on sending.
+                printer->port.resume();
+                EXPECT_EQ(printer->port.waitForEnd(kGuardMs), printjobtest::StallingPrinter::End::Reset)
+                    << "the printer was not told the job stopped";
+                EXPECT_LT(printer->port.data.size(), job.size());
+            } else if (c.stage == Stage::Save) {
+                EXPECT_EQ(readFile(target), kept) << "the kept file was written over";
+                QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+                left.removeOne(QStringLiteral("cube.stl"));
+                EXPECT_EQ(left, QStringList {"kept.gcode"}) << "the save left a file of its own";
             }
             window.reset();
             EXPECT_EQ(temporaryFiles(folder), QStringList());
@@ -376,6 +493,10 @@ protected:
                 EXPECT_EQ(count(), kModels + 1);
             } else if (c.stage == Stage::Slice) {
                 EXPECT_FALSE(window->jobIsStale()) << "the slice did not end as one of this plate";
+            } else if (c.stage == Stage::Save) {
+                EXPECT_EQ(readFile(target), readFile(sliced)) << "the save did not end as the job";
+            } else if (c.stage == Stage::Print) {
+                EXPECT_TRUE(printer->port.data == job) << "the printer did not get the whole job";
             }
         }
     }
@@ -392,7 +513,11 @@ INSTANTIATE_TEST_SUITE_P(Stages, QuitInStage,
                                            QuitCase {"SliceYes", Stage::Slice, true},
                                            QuitCase {"SliceNo", Stage::Slice, false},
                                            QuitCase {"AnalysisYes", Stage::Analysis, true},
-                                           QuitCase {"AnalysisNo", Stage::Analysis, false}),
+                                           QuitCase {"AnalysisNo", Stage::Analysis, false},
+                                           QuitCase {"SaveYes", Stage::Save, true},
+                                           QuitCase {"SaveNo", Stage::Save, false},
+                                           QuitCase {"PrintYes", Stage::Print, true},
+                                           QuitCase {"PrintNo", Stage::Print, false}),
                          [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 } // namespace

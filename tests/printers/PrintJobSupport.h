@@ -2,6 +2,7 @@
 // Shared by the print job and file transfer tests: a printer's raw port on
 // loopback, a scripted USB channel that answers PJL, a machine interface table.
 #include "printers/NetworkInterfaceSource.h"
+#include "printers/PrinterData.h"
 #include "printers/usb/Communication.h"
 
 #include <QByteArray>
@@ -165,6 +166,17 @@ class OneInterface : public NetworkInterfaceSource {
 public:
     QList<NetworkInterfaceRecord> interfaces() const override;
 };
+
+// The window's record of the network printer "P1" of `model` at `address`.
+inline PrinterData networkPrinter(const QString& address, const QString& model)
+{
+    PrinterData record;
+    record.connectionType = QStringLiteral("Network");
+    record.printerName = QStringLiteral("P1");
+    record.ip = address;
+    record.model = model;
+    return record;
+}
 
 // `size` bytes of a repeating pattern that tells the chunks apart.
 QByteArray pattern(qint64 size);

@@ -76,6 +76,15 @@ public:
     void clearValues();
     // A printer of the family: identity, category and name.
     void servePrinter(const QString& name, const QString& model);
+    // One ready to print, idle, with PLA: 100 of it, 40 used.
+    void serveReadyPrinter(const QString& name, const QString& model)
+    {
+        servePrinter(name, model);
+        setValue(QLatin1String(oids::printerStatus), QStringLiteral("integer"), QStringLiteral("3"));
+        setString(QLatin1String(oids::filaMaterial), QStringLiteral("PLA"));
+        setValue(QLatin1String(oids::filaLength), QStringLiteral("integer"), QStringLiteral("100"));
+        setValue(QLatin1String(oids::filaUsed), QStringLiteral("integer"), QStringLiteral("40"));
+    }
 
     // Objects asked for since start or the last clear, without leading dot.
     QStringList askedOids() const;
