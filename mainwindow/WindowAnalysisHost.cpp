@@ -1,6 +1,7 @@
 #include "mainwindow/WindowAnalysisHost.h"
 #include "viewer/VboVolume.h"
 
+#include "mainwindow/InputBlocker.h"
 #include "mainwindow/ProgressDialog.h"
 #include "mainwindow/StageHold.h"
 #include "mainwindow/morvaP.h"
@@ -21,6 +22,9 @@ public:
     {
         m_dialog.reset(createProgressDialog(&m_window, title, label));
         m_dialog->setMaximum(maximum);
+        // Qt drops a close request to the window under the modal dialog: the
+        // blocker lets it through, so Quit is asked at once and stops the run.
+        m_blocker = std::make_unique<InputBlocker>(&m_window);
     }
     void setValue(int value) override
     {
@@ -31,11 +35,16 @@ public:
     }
     // Closing the window stops the measurement as its Cancel does.
     bool wasCanceled() const override { return (m_dialog && m_dialog->wasCanceled()) || m_window.ending(); }
-    void end() override { m_dialog.reset(); }
+    void end() override
+    {
+        m_blocker.reset();
+        m_dialog.reset();
+    }
 
 private:
     morvaP& m_window;
     std::unique_ptr<PacedProgressDialog> m_dialog;
+    std::unique_ptr<InputBlocker> m_blocker;
 };
 
 WindowAnalysisHost::WindowAnalysisHost(morvaP& window)

@@ -373,8 +373,10 @@ protected:
             if (c.stage == Stage::Print && !requested && !sending.isNull() && printer->port.stalled()
                 && shownModal<commonDialog>(*window))
                 held = true;
-            // A save's dialog is modal: the user closes the window once it is up.
-            if (held && !requested && (c.stage != Stage::Save || shownModal<QProgressDialog>(*window))) {
+            // A save's and an analysis's dialogs are modal: the user closes
+            // the window once it is up.
+            const bool underDialog = c.stage == Stage::Save || c.stage == Stage::Analysis;
+            if (held && !requested && (!underDialog || shownModal<QProgressDialog>(*window))) {
                 requested = true;
                 sinceRequest.start();
                 requestClose(window.get());
