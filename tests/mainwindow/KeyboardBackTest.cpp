@@ -22,8 +22,8 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
-#include <cstdio>
 #include <functional>
+#include <string>
 
 using namespace windowtest;
 using namespace loadingfixture;
@@ -55,25 +55,36 @@ protected:
     // started (a dialog, a load, a slice) has ended. `during` runs every few
     // milliseconds meanwhile, from inside the click's own loops, until it
     // answers true; a minute without is only a guard against a hang, which
-    // closes the dialog the user never got to.
+    // closes the dialog the user never got to. The guard watches on after
+    // an answer: a dialog still open a minute later (an answer that never
+    // reached it, or one the click opened after the guard gave up) holds its
+    // loop and this wait with it, so it is closed and the row fails.
     void clickAndAct(QWidget* widget, const std::function<bool()>& during)
     {
-        bool done = false, gaveUp = false;
+        bool done = false, gaveUp = false, stayed = false;
+        qint64 doneAt = 0;
+        std::string what;
         QElapsedTimer guard;
         guard.start();
         QTimer act;
         QObject::connect(&act, &QTimer::timeout, [&] {
-            if (done)
-                return;
-            done = during();
-            if (!done && guard.elapsed() > 60000) {
-                done = gaveUp = true;
+            if (!done) {
+                done = during();
+                if (!done && guard.elapsed() > 60000)
+                    done = gaveUp = true;
+                if (!done)
+                    return;
+                doneAt = guard.elapsed();
                 const QWidget* active = QApplication::activeWindow();
-                std::printf("gave up; Qt's active window: %s\n",
-                            active ? active->metaObject()->className() : "none");
-                if (QWidget* modal = QApplication::activeModalWidget())
-                    modal->close();
+                what = std::string("Qt's active window: ") + (active ? active->metaObject()->className() : "none");
             }
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || (!gaveUp && guard.elapsed() - doneAt < 60000))
+                return;
+            if (!gaveUp && !stayed)
+                what = std::string("a ") + modal->metaObject()->className() + " stayed open after the answer";
+            stayed = !gaveUp;
+            modal->close();
         });
         act.start(5);
         // The click is handled inside one turn of this wait and returns when
@@ -83,7 +94,8 @@ protected:
         const bool ended = QTest::qWaitFor([&done] { return done; }, 120000);
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(ended) << "the click was never handled";
-        ASSERT_FALSE(gaveUp) << "the user never got to act";
+        ASSERT_FALSE(gaveUp) << "the user never got to act; " << what;
+        ASSERT_FALSE(stayed) << what;
     }
 
     // The shown window of ours that the X server gives the keyboard to, when
@@ -218,9 +230,10 @@ TEST_F(KeyboardBack, ArrowKeysAfterASlice)
 }
 
 // The support-edit mode refused for a model beyond the plate, in the
-// program's own box, answered with a click on OK once the box has the
-// keyboard: without a window manager the X server leaves it on the root
-// window as the box goes.
+// program's own box, answered with a click on OK once the box stands on the
+// screen, as a user clicks once it shows: a window manager need not give a
+// new box the keyboard. Without one the box takes it, and the X server
+// leaves it on the root window as the box goes.
 TEST_F(KeyboardBack, DeleteAfterARefusalBox)
 {
     loadCube("first.stl", 20.0);
@@ -233,8 +246,8 @@ TEST_F(KeyboardBack, DeleteAfterARefusalBox)
     setMessagePresenter(nullptr);
     bool answered = false;
     clickAndAct(part<QPushButton>(*window, "editViewer"), [&] {
-        auto* box = withKeyboard<QDialog>(false);
-        if (!box || box->objectName() != QLatin1String("commonDialog"))
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != QLatin1String("commonDialog") || !windowinput::standsOnScreen(box))
             return false;
         answered = true;
         // Through the box's window: a window manager may still be moving it
