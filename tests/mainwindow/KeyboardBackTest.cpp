@@ -210,7 +210,7 @@ TEST_F(KeyboardBack, DeleteAfterALoadCancelledWithEscape)
 TEST_F(KeyboardBack, ArrowKeysAfterASlice)
 {
     loadCube("first.stl", 20.0);
-    SliceHold hold(window->processor(), 1);
+    SliceHold hold(1);
     bool dialogHadKeyboard = false;
     clickAndAct(part<QPushButton>(*window, "layerViewer"), [&] {
         if (hold.holding() && withKeyboard<QProgressDialog>(false)) {
