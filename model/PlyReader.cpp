@@ -282,7 +282,8 @@ private:
 
     static std::string numberText(double v)
     {
-        return v == double(int64_t(v)) && std::fabs(v) < 9.0e15 ? std::to_string(int64_t(v)) : engine::strprintf("%g", v);
+        // The range first: a number past int64_t's has no whole-number cast.
+        return std::fabs(v) < 9.0e15 && v == double(int64_t(v)) ? std::to_string(int64_t(v)) : engine::strprintf("%g", v);
     }
 
     // `what` in the user's words; the place names the file's own element.
