@@ -63,6 +63,25 @@ QString elideLongWords(const QString& text, const QFontMetrics& fm, int width)
     return out;
 }
 
+// Lays `dialog` out at its present size. One not shown yet hears nothing of
+// a new size below its own layout: each widget's layout after its parent's.
+void layOut(QWidget* dialog)
+{
+    if (dialog->isVisible()) {
+        if (dialog->layout())
+            dialog->layout()->activate();
+        return;
+    }
+    QList<QWidget*> widgets = dialog->findChildren<QWidget*>();
+    widgets.prepend(dialog);
+    for (QWidget* widget : widgets) {
+        if (widget->layout()) {
+            widget->layout()->invalidate();
+            widget->layout()->activate();
+        }
+    }
+}
+
 } // namespace
 
 commonDialog::commonDialog(QWidget* parent) : QDialog(parent), indicator(nullptr)
@@ -124,8 +143,6 @@ void commonDialog::setDialogContents(QString p_message, int p_type, bool p_OkVis
 
     cancelClicked = okClicked = yesClicked = noClicked = false;
 
-    if (!isVisible())
-        show();
     ui.Message->setText(p_message);
 
     ui.buttonOK->setVisible(p_OkVisible);
@@ -161,7 +178,15 @@ void commonDialog::setDialogContents(QString p_message, int p_type, bool p_OkVis
     default:
         break;
     }
-    // Measured with the icon, bar and buttons of this call in place.
+    // Measured with the icon, bar and buttons of this call in place, and
+    // before a first show: a window that grows once mapped waits for a
+    // window manager's answer, and a click meanwhile lands where the box
+    // was laid out before.
+    if (!isVisible()) {
+        ensurePolished();
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
+    }
     fitMessage(p_message);
     show();
 }
@@ -169,8 +194,7 @@ void commonDialog::setDialogContents(QString p_message, int p_type, bool p_OkVis
 void commonDialog::fitMessage(const QString& message)
 {
     QLabel* label = ui.Message;
-    if (layout())
-        layout()->activate();
+    layOut(this);
     const QScreen* screen = windowHandle() && windowHandle()->screen() ? windowHandle()->screen()
                                                                        : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
@@ -211,8 +235,7 @@ void commonDialog::fitMessage(const QString& message)
         else
             resize(want);
         grew = true;
-        if (layout())
-            layout()->activate();
+        layOut(this);
     }
     // Grown from its top-left corner: put it back over its parent.
     const DialogFrame* frame = DialogFrame::of(this);

@@ -124,6 +124,18 @@ QString manyWords(int count)
     return words.join(' ');
 }
 
+// Notes the widget's size as it shows.
+struct SizeAtShow : QObject {
+    SizeAtShow(QWidget* widget, QSize* size) : size(size) { widget->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !size->isValid())
+            *size = static_cast<QWidget*>(watched)->size();
+        return false;
+    }
+    QSize* size;
+};
+
 class MessageFit : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(MessageFit, TheWholeTextShows)
@@ -132,8 +144,14 @@ TEST_P(MessageFit, TheWholeTextShows)
     commonDialog d(nullptr);
     if (c.fixedSize.isValid())
         d.setFixedSize(c.fixedSize);
+    // The size it maps at: a window that grows after waits for a window
+    // manager's answer, and a click meanwhile misses the button it aims at.
+    QSize mappedAt;
+    SizeAtShow watch(&d, &mappedAt);
     d.setDialogContents(c.text, 2);
     ASSERT_TRUE(shownSettled(d));
+    EXPECT_EQ(mappedAt, d.size()) << "the dialog grew after it showed, from " << mappedAt.width() << " x "
+                                  << mappedAt.height();
     QTest::qWait(20);
     testsupport::saveShot(&d, QString("fit_") + c.name, "dialogs");
 
