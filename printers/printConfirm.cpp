@@ -1,9 +1,9 @@
 #include "printers/printConfirm.h"
 
+#include "dialogs/DialogFrame.h"
 #include "printers/PrinterPage.h"
 #include "ui_printConfirm.h"
 
-#include <QMouseEvent>
 #include <QTextCodec>
 #include <QWebView>
 
@@ -14,7 +14,7 @@ printConfirm::printConfirm(QWidget* parent)
     connect(ui->buttonYes, &QPushButton::clicked, this, &printConfirm::clickYes);
     connect(ui->buttonNo, &QPushButton::clicked, this, &printConfirm::clickNo);
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    DialogFrame::install(this, DialogFrameOptions::dialogFrame());
     setWindowIcon(QIcon());
 }
 
@@ -54,32 +54,6 @@ void printConfirm::clickNo()
 {
     noFlag = true;
     close();
-}
-
-void printConfirm::mousePressEvent(QMouseEvent* event)
-{
-    pressX = event->x();
-    pressY = event->y();
-    QDialog::mousePressEvent(event);
-}
-
-void printConfirm::mouseMoveEvent(QMouseEvent* event)
-{
-    const int dx = event->x() - pressX;
-    const int dy = event->y() - pressY;
-    // A jump this large is a stray event, not a drag.
-    if (dx >= -500 && dx <= 500 && dy >= -500 && dy <= 500)
-        move(event->globalX() - pressX, event->globalY() - pressY);
-    QDialog::mouseMoveEvent(event);
-}
-
-void printConfirm::showEvent(QShowEvent* event)
-{
-    if (QWidget* p = parentWidget()) {
-        const QWidget* top = p->window();
-        move(top->x() + top->width() / 2 - width() / 2, top->y() + top->height() / 2 - height() / 2);
-    }
-    QDialog::showEvent(event);
 }
 
 QString toEucKrString(const char* bytes)

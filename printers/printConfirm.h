@@ -25,15 +25,8 @@ public slots:
     void clickYes();
     void clickNo();
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     std::unique_ptr<Ui_printConfirm> ui;
-    int pressX = 0;
-    int pressY = 0;
     bool yesFlag = false;
     bool noFlag = false;
 };

@@ -410,6 +410,28 @@ XdndOutcome dropThroughXServer(QWidget* widget, const QPoint& in, const QStringL
     return outcome;
 }
 
+bool frameKnown(const QWidget* widget)
+{
+    const QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
+    if (!window)
+        return false;
+    if (!window->frameMargins().isNull())
+        return true;
+    xcb_connection_t* connection = ownConnection("the window manager's check");
+    if (!connection)
+        return false;
+    // A window manager names its own window on the root (EWMH).
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    const bool managed = reply && xcb_get_property_value_length(reply) >= 4;
+    std::free(reply);
+    xcb_disconnect(connection);
+    return !managed;
+}
+
 void closeThroughWindowSystem(QWidget* widget)
 {
     xcb_connection_t* connection = windowOf(widget) ? ownConnection("the close request") : nullptr;

@@ -68,6 +68,11 @@ struct XdndOutcome {
 // only guards against a hang.
 XdndOutcome dropThroughXServer(QWidget* widget, const QPoint& at, const QStringList& paths);
 
+// Whether Qt knows the frame a window manager put around `widget`'s window;
+// true at once with none running. Until then Qt places the window by its
+// body, and a drag or a move lands the frame's height off.
+bool frameKnown(const QWidget* widget);
+
 // The close button of the window's frame: the window manager's close request
 // (WM_DELETE_WINDOW) sent through the test's own X server.
 void closeThroughWindowSystem(QWidget* widget);

@@ -115,6 +115,30 @@ TEST(PrintConfirm, OnlyYesCounts)
     }
 }
 
+// Dragged by its header through the window system, the point pressed stays
+// under the pointer: under a window manager the frame stands above and left
+// of the body, and the dialog must not jump by it.
+TEST(PrintConfirm, DragKeepsThePressedPointUnderThePointer)
+{
+    printConfirm dialog;
+    dialog.setContents({"A"}, "USB");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
+    auto* header = dialog.findChild<QLabel*>("msgHeader");
+    const QPoint pressed = header->mapTo(&dialog, header->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowinput::frameKnown(&dialog); }, 60000));
+    const QPoint before = dialog.mapToGlobal(pressed);
+    QWindow* window = dialog.windowHandle();
+    const QPoint step(60, 40);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, pressed);
+    QTest::mouseMove(window, pressed + step);
+    const bool followed = QTest::qWaitFor([&] { return dialog.mapToGlobal(pressed) == before + step; }, 60000);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, pressed);
+    EXPECT_TRUE(followed) << "the pressed point went from " << before.x() << "," << before.y() << " to "
+                          << dialog.mapToGlobal(pressed).x() << "," << dialog.mapToGlobal(pressed).y() << ", not by "
+                          << step.x() << "," << step.y();
+}
+
 TEST(WebBrowser, LoadsThePrintersRootPage)
 {
     webBrowser browser(testnet::address(3));
