@@ -108,12 +108,41 @@ void clickThroughWindow(QWidget* widget, const QPoint& at)
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow);
 }
 
+namespace {
+// Where the X server has `at` of `widget` on screen now. Qt learns of a move
+// by a window manager (placing or framing a new window) only when it reads
+// the server's notice; a user's hand goes where the window is.
+QPoint onScreenNow(xcb_connection_t* connection, const QWidget* widget, const QPoint& at)
+{
+    const QWidget* top = widget->window();
+    const QPoint inTop = widget->mapTo(top, at);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        connection,
+        xcb_translate_coordinates(connection, xcb_window_t(top->winId()), root, int16_t(inTop.x()), int16_t(inTop.y())),
+        nullptr);
+    const QPoint onScreen = reply ? QPoint(reply->dst_x, reply->dst_y) : widget->mapToGlobal(at);
+    std::free(reply);
+    return onScreen;
+}
+} // namespace
+
+QPoint onScreenInXServer(const QWidget* widget, const QPoint& at)
+{
+    xcb_connection_t* connection = widget ? ownConnection("the place on screen") : nullptr;
+    if (!connection)
+        return QPoint();
+    const QPoint onScreen = onScreenNow(connection, widget, at);
+    xcb_disconnect(connection);
+    return onScreen;
+}
+
 void clickThroughXServer(QWidget* widget)
 {
     xcb_connection_t* connection = windowOf(widget) ? ownConnection("the click") : nullptr;
     if (!connection)
         return;
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    const QPoint at = onScreenNow(connection, widget, widget->rect().center());
     clickThroughXServer(connection, at.x(), at.y());
     xcb_disconnect(connection);
 }
@@ -391,7 +420,7 @@ XdndOutcome dropThroughXServer(QWidget* widget, const QPoint& in, const QStringL
     xcb_connection_t* connection = windowOf(widget) ? ownConnection("the drop") : nullptr;
     if (!connection)
         return {};
-    const QPoint at = widget->mapToGlobal(in);
+    const QPoint at = onScreenNow(connection, widget, in);
     QByteArray uris;
     for (const QString& path : paths)
         uris += QUrl::fromLocalFile(path).toEncoded() + "\r\n";

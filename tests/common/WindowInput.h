@@ -26,6 +26,10 @@ void clickThroughWindow(QWidget* widget, const QPoint& at);
 // the X server gives the click to whichever window is on top at that point,
 // not necessarily `widget`'s.
 void clickThroughXServer(QWidget* widget);
+// Where the X server has `at`, in `widget`'s coordinates, on screen now:
+// where a user's hand goes, though Qt may not have heard yet that a window
+// manager moved the window.
+QPoint onScreenInXServer(const QWidget* widget, const QPoint& at);
 // A double click at `at`, in `widget`'s coordinates.
 void doubleClickThroughWindow(QWidget* widget, const QPoint& at);
 

@@ -497,24 +497,25 @@ using CancelButton = HeldInStage;
 // A click on Cancel hides the stage's dialog that had the keyboard; without a
 // window manager the server then leaves the keyboard on the root window,
 // where the next key reaches no window of ours. The window takes it back as
-// the load ends. The stage is held until the click has come.
+// the load ends. The stage is held until the click has come: a window
+// manager may take the press first and hand it on later.
 TEST_P(CancelButton, GivesTheKeyboardBackToTheWindow)
 {
     XUser user;
-    windowinput::MarkSeen mark(user.markType());
     const xcb_window_t windowId = xcb_window_t(window->winId());
     bool clicked = false;
+    QPointer<QProgressDialog> dialog;
     const bool loaded = loadHeld([&] {
         if (clicked)
-            return !mark.seen;
+            return dialog && !dialog->wasCanceled();
         QProgressDialog* progress = dialogWithKeyboard(user);
         QPushButton* cancel = progress ? progress->findChild<QPushButton*>() : nullptr;
         if (!cancel)
             return true;
         clicked = true;
-        user.movePointer(cancel->mapToGlobal(cancel->rect().center()));
+        dialog = progress;
+        user.movePointer(windowinput::onScreenInXServer(cancel, cancel->rect().center()));
         user.click();
-        user.mark(windowId);
         return true;
     });
 
@@ -671,7 +672,7 @@ TEST_P(WhileLoading, IsToldAndTheLoadEndsUnchanged)
             dropOnThePlate(other);
         } else {
             auto* load = part<QPushButton>(*window, "loadIcon");
-            user.movePointer(load->mapToGlobal(load->rect().center()));
+            user.movePointer(windowinput::onScreenInXServer(load, load->rect().center()));
             user.click();
         }
     });
