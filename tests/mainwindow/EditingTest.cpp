@@ -104,6 +104,29 @@ TEST_F(Editing, MoveButtonTogglesItsWindowAnotherButtonReplacesIt)
     shot("window_rotate");
 }
 
+// A window manager frames a window once it maps and moves it into the frame:
+// the window's frame stays where it was, so a tool window opened meanwhile stays.
+TEST_F(WindowTest, FramingTheWindowLeavesTheToolWindowOpen)
+{
+    open();
+    window->move(40, 40);
+    window->resize(1180, 800);
+    window->show();
+    part<QAction>(*window, "actionPosition")->setEnabled(true);
+    part<QAction>(*window, "actionPosition")->trigger();
+    QPointer<QDialog> tool = window->toolDialog();
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
+    if (windowinput::windowManagerRuns())
+        WAIT_TRUE(window->geometry().topLeft() != window->pos()); // framed, its move event handled
+    ASSERT_TRUE(tool) << "the framing closed the tool window";
+    EXPECT_EQ(window->toolDialog(), tool.data());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tool, 60000));
+    // A move of the frame still closes it.
+    window->move(window->pos() + QPoint(15, 10));
+    WAIT_TRUE(tool.isNull());
+}
+
 TEST_F(Editing, MenuEntriesToggleTheirToolWindows)
 {
     part<QAction>(*window, "actionPosition")->setEnabled(true);
