@@ -527,6 +527,8 @@ private:
     // ---- Tool windows and splitting
     std::unique_ptr<IconDialog> m_toolDialog;
     ViewerToolView* m_toolView = nullptr;
+    // Where the window's frame stood and its size when the tool window was placed.
+    QRect m_toolPlacedOver;
     // Records per model and each model's first record, from SplitAllBeforeSlicing.
     std::vector<int> m_splitCounts;
     std::vector<int> m_splitFirsts;
@@ -580,6 +582,8 @@ private:
     bool closedOwnToolDialog(const QMetaObject& kind);
     // The tool window held and shown beside its button, in place of any other.
     void showToolDialog(std::unique_ptr<IconDialog> dialog, QWidget* anchor);
+    // A move or resize event: the tool window closes when the window stands elsewhere or resized.
+    void closeToolDialogIfWindowMoved();
 
     // A mode click's first steps: the tool window closes, a click on the mode
     // shown keeps it, an empty plate keeps the mode before (`previous`).

@@ -329,6 +329,7 @@ void morvaP::showToolDialog(std::unique_ptr<IconDialog> dialog, QWidget* anchor)
 {
     m_toolDialog = std::move(dialog);
     m_toolDialog->move(getDlgPosition(anchor, m_toolDialog.get()));
+    m_toolPlacedOver = QRect(pos(), size());
     m_toolDialog->show();
 }
 
@@ -363,15 +364,24 @@ void morvaP::finishedDialog(int)
         m_toolDialog.release();
 }
 
+void morvaP::closeToolDialogIfWindowMoved()
+{
+    // A window manager frames the window and answers our own moves and
+    // resizes late, each as a move or resize event: only a frame that stands
+    // elsewhere or a new size leaves the tool window beside nothing.
+    if (QRect(pos(), size()) != m_toolPlacedOver)
+        closeToolDialog();
+}
+
 void morvaP::resizeEvent(QResizeEvent* e)
 {
-    closeToolDialog();
+    closeToolDialogIfWindowMoved();
     QMainWindow::resizeEvent(e);
 }
 
 void morvaP::moveEvent(QMoveEvent* e)
 {
-    closeToolDialog();
+    closeToolDialogIfWindowMoved();
     QMainWindow::moveEvent(e);
 }
 

@@ -84,6 +84,22 @@ void syncAndDisconnect(xcb_connection_t* connection)
 
 } // namespace
 
+bool windowManagerRuns()
+{
+    xcb_connection_t* connection = ownConnection("the window manager check");
+    if (!connection)
+        return false;
+    // An EWMH window manager names its check window on the root.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        connection, 0, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    const bool runs = reply && xcb_get_property_value_length(reply) == 4;
+    std::free(reply);
+    xcb_disconnect(connection);
+    return runs;
+}
+
 bool standsOnScreen(const QWidget* widget)
 {
     return widget && widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed();
@@ -442,23 +458,7 @@ XdndOutcome dropThroughXServer(QWidget* widget, const QPoint& in, const QStringL
 bool frameKnown(const QWidget* widget)
 {
     const QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
-    if (!window)
-        return false;
-    if (!window->frameMargins().isNull())
-        return true;
-    xcb_connection_t* connection = ownConnection("the window manager's check");
-    if (!connection)
-        return false;
-    // A window manager names its own window on the root (EWMH).
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
-    const bool managed = reply && xcb_get_property_value_length(reply) >= 4;
-    std::free(reply);
-    xcb_disconnect(connection);
-    return !managed;
+    return window && (!window->frameMargins().isNull() || !windowManagerRuns());
 }
 
 void closeThroughWindowSystem(QWidget* widget)

@@ -13,6 +13,10 @@ class QWidget;
 
 namespace windowinput {
 
+// Whether a window manager manages the test's screen (TEST_WM): it frames,
+// places and focuses the windows in its own time.
+bool windowManagerRuns();
+
 // Whether `widget` is shown and its window mapped where the user sees it:
 // what a user can act on.
 bool standsOnScreen(const QWidget* widget);

@@ -24,12 +24,16 @@ bool sameOrientation(const qglviewer::Quaternion& a, const qglviewer::Quaternion
     return std::fabs(std::fabs(dot) - 1.0) < 1e-6;
 }
 
-// The click a user makes into a box before typing there: no window manager
-// runs here to activate a tool window on it, so the test does.
+// The click a user makes into a box before typing there, which activates
+// the tool window; the test activates it itself. Waited for is the tool
+// window itself holding the keyboard: Qt counts a window active while the
+// window it stands over is, and a box focused then has the focus only once
+// the tool window's own activation comes.
 void focusIn(QWidget* box)
 {
     box->window()->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(box->window(), 60000));
+    EXPECT_TRUE(QTest::qWaitFor([box] { return QApplication::activeWindow() == box->window(); }, 60000))
+        << "the tool window never got the keyboard";
     box->setFocus();
 }
 
@@ -116,6 +120,25 @@ TEST_F(ToolWindowTest, MoveToCenterAndResetPosition)
     windowinput::clickThroughWindow(dlg.ui.pushButton_resetpos);
     EXPECT_NEAR(position().x, 40.0, 1e-4);
     EXPECT_NEAR(position().y, 50.0, 1e-4);
+}
+
+// A tool window shown while the view's window holds the keyboard, as a
+// window manager leaves it before it answers the activation.
+TEST_F(ToolWindowTest, FocusInTypesOnlyOnceTheToolWindowItselfHasTheKeyboard)
+{
+    addCube(20, 100, 100);
+    viewer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == viewer.get(); }, 60000));
+    MoveDialog dlg(viewer.get(), view.get());
+    dlg.setAttribute(Qt::WA_ShowWithoutActivating);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 60000));
+    focusIn(dlg.ui.doubleSpinBox_trans_y);
+    EXPECT_TRUE(dlg.ui.doubleSpinBox_trans_y->hasFocus());
+    dlg.ui.doubleSpinBox_trans_y->selectAll();
+    windowinput::typeThroughWindow(dlg.ui.doubleSpinBox_trans_y, QStringLiteral("-3"));
+    windowinput::keyThroughWindow(dlg.ui.doubleSpinBox_trans_y, Qt::Key_Return);
+    EXPECT_NEAR(position().y, 97.0, 1e-4);
 }
 
 // ---- Rotate

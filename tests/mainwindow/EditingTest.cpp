@@ -57,6 +57,19 @@ protected:
         return n;
     }
 
+    // A tool button clicked as a user's hand does, through the X server: a
+    // window manager's answers (the focus it gives a tool window as it maps
+    // or takes back as one closes) then come in the order the click meets
+    // them. Waited for as a user waits to see it: every click opens, replaces
+    // or closes the held window.
+    void clickTool(const char* name)
+    {
+        const QPointer<QDialog> before = window->toolDialog();
+        const bool held = before;
+        windowinput::clickThroughXServer(part<QPushButton>(*window, name));
+        WAIT_TRUE(held ? before.isNull() : window->toolDialog() != nullptr) << name;
+    }
+
     void shot(const QString& name)
     {
         viewer()->update();
@@ -82,26 +95,59 @@ TEST(ToolWindowPlace, LeftOfTheButtonByTheDialogsOwnWidth)
 TEST_F(Editing, MoveButtonTogglesItsWindowAnotherButtonReplacesIt)
 {
     addModel({{0, 0, 0, 20, 20, 20}}, 100, 100);
-    windowinput::clickThroughWindow(part<QPushButton>(*window, "move"));
+    clickTool("move");
     auto* move = qobject_cast<MoveDialog*>(window->toolDialog());
     ASSERT_TRUE(move);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(move, 60000));
     EXPECT_EQ(move->parentWidget(), window.get());
     EXPECT_EQ(move->pos(), getDlgPosition(part<QPushButton>(*window, "move")->mapToGlobal(QPoint(0, 0)), move->width()));
     shot("window_move");
-    windowinput::clickThroughWindow(part<QPushButton>(*window, "move"));
+    clickTool("move");
     EXPECT_EQ(window->toolDialog(), nullptr);
     EXPECT_TRUE(window->findChildren<MoveDialog*>().isEmpty()) << "toggled off means deleted";
 
-    windowinput::clickThroughWindow(part<QPushButton>(*window, "move"));
-    QPointer<QDialog> first = window->toolDialog();
-    windowinput::clickThroughWindow(part<QPushButton>(*window, "rotate"));
+    // A click on another button while a window is up replaces it, every time.
+    for (int round = 0; round < 3; ++round) {
+        clickTool("move");
+        QPointer<QDialog> first = window->toolDialog();
+        ASSERT_TRUE(qobject_cast<MoveDialog*>(first));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(first, 60000));
+        clickTool("rotate");
+        EXPECT_TRUE(first.isNull()) << "the move window is deleted";
+        ASSERT_TRUE(qobject_cast<RotationDialog*>(window->toolDialog())) << "round " << round;
+        clickTool("rotate");
+        EXPECT_EQ(window->toolDialog(), nullptr);
+    }
+    clickTool("rotate");
     auto* rotate = qobject_cast<RotationDialog*>(window->toolDialog());
     ASSERT_TRUE(rotate);
-    EXPECT_TRUE(first.isNull()) << "the move window is deleted";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(rotate, 60000));
     EXPECT_EQ(rotate->pos(), getDlgPosition(part<QPushButton>(*window, "rotate")->mapToGlobal(QPoint(0, 0)), rotate->width()));
     shot("window_rotate");
+}
+
+// A window manager frames a window once it maps and moves it into the frame:
+// the window's frame stays where it was, so a tool window opened meanwhile stays.
+TEST_F(WindowTest, FramingTheWindowLeavesTheToolWindowOpen)
+{
+    open();
+    window->move(40, 40);
+    window->resize(1180, 800);
+    window->show();
+    part<QAction>(*window, "actionPosition")->setEnabled(true);
+    part<QAction>(*window, "actionPosition")->trigger();
+    QPointer<QDialog> tool = window->toolDialog();
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
+    if (windowinput::windowManagerRuns()) {
+        WAIT_TRUE(window->geometry().topLeft() != window->pos()); // framed, its move event handled
+    }
+    ASSERT_TRUE(tool) << "the framing closed the tool window";
+    EXPECT_EQ(window->toolDialog(), tool.data());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tool, 60000));
+    // A move of the frame still closes it.
+    window->move(window->pos() + QPoint(15, 10));
+    WAIT_TRUE(tool.isNull());
 }
 
 TEST_F(Editing, MenuEntriesToggleTheirToolWindows)
@@ -125,7 +171,7 @@ TEST_F(Editing, MenuEntriesToggleTheirToolWindows)
 
 TEST_F(Editing, CloseBoxKeepsTheWindowHiddenTheButtonMakesANewOne)
 {
-    windowinput::clickThroughWindow(part<QPushButton>(*window, "scale"));
+    clickTool("scale");
     QPointer<QDialog> old = window->toolDialog();
     ASSERT_TRUE(old);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(old, 60000));
@@ -134,7 +180,7 @@ TEST_F(Editing, CloseBoxKeepsTheWindowHiddenTheButtonMakesANewOne)
     ASSERT_FALSE(old.isNull());
     EXPECT_FALSE(old->isVisible());
     EXPECT_EQ(old->parentWidget(), window.get());
-    windowinput::clickThroughWindow(part<QPushButton>(*window, "scale"));
+    clickTool("scale");
     ASSERT_TRUE(qobject_cast<ScaleDialog*>(window->toolDialog()));
     EXPECT_NE(window->toolDialog(), old.data());
     EXPECT_EQ(window->findChildren<ScaleDialog*>().size(), 2);
@@ -149,8 +195,11 @@ TEST_F(Editing, MovingResizingAndTheOtherClosersDeleteIt)
         [&] { window->startPrint(); },
     };
     int i = 0;
+    // The menu entry opens it: the window manager may not have the window
+    // where the last closer put it yet, and a click would miss the button.
+    part<QAction>(*window, "actionPosition")->setEnabled(true);
     for (const auto& close : closers) {
-        windowinput::clickThroughWindow(part<QPushButton>(*window, "move"));
+        part<QAction>(*window, "actionPosition")->trigger();
         QPointer<QDialog> dlg = window->toolDialog();
         ASSERT_TRUE(dlg);
         close();
@@ -165,7 +214,7 @@ TEST_F(Editing, ScaleWindowCommitsTheSelectedScaleFirst)
 {
     addModel({{0, 0, 0, 50, 30, 20}}, 100, 100);
     viewer()->SelectedVolumeScale(2, 2, 2);
-    windowinput::clickThroughWindow(part<QPushButton>(*window, "scale"));
+    clickTool("scale");
     VboVolume* v = viewer()->getSelectedVolume();
     EXPECT_EQ(v->committedScaleFactors(), QVector3D(2, 2, 2));
     auto* scale = qobject_cast<ScaleDialog*>(window->toolDialog());
@@ -177,7 +226,7 @@ TEST_F(Editing, ScaleWindowCommitsTheSelectedScaleFirst)
 
 TEST_F(Editing, AnotherActiveWindowHidesItTheMainWindowShowsItInPlace)
 {
-    windowinput::clickThroughWindow(part<QPushButton>(*window, "move"));
+    clickTool("move");
     QDialog* dlg = window->toolDialog();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg, 60000));
     const QPoint at = dlg->pos();
