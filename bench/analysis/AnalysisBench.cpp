@@ -5,7 +5,7 @@
 //   a cylinder of 40,000 sides, 20 mm tall, whose every layer is one part of
 //   40,000 vertices (testing every edge per vertex would take hours).
 #include "support/BenchSupport.h"
-#include "tests/analysis/AnalysisFixtures.h"
+#include "harness/analysis/AnalysisFixtures.h"
 
 #include "analysis/StaticChull.h"
 #include "analysis/zoltPrintOptimum.h"

@@ -35,7 +35,7 @@
 #include "profiles/SliceProfile.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/ProgressSink.h"
-#include "tests/slicer/QuietWindow.h"
+#include "harness/slicer/QuietWindow.h"
 #include "slicer/InfillVoxel.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"

@@ -9,7 +9,7 @@
 
 #include "mainwindow/morvaP.h"
 #include "slicer/SupportStorage.h"
-#include "tests/common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "viewer/VboEditPlane.h"
 #include "viewer/Viewer.h"
 

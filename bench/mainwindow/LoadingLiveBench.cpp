@@ -11,8 +11,8 @@
 #include "mainwindow/ModelRead.h"
 #include "mainwindow/morvaP.h"
 #include "support/BenchSupport.h"
-#include "tests/common/AttributeTag.h"
-#include "tests/common/FormPart.h"
+#include "harness/common/AttributeTag.h"
+#include "harness/common/FormPart.h"
 #include "viewer/Viewer.h"
 
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 #include "engine/TextFormat.h"
 #include "mainwindow/morvaP.h"
 #include "support/BenchSupport.h"
-#include "tests/common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "viewer/Viewer.h"
 
 #include <QApplication>

@@ -12,8 +12,8 @@
 #include "slicer/GCodeReader.h"
 #include "slicer/ProcessorWindow.h"
 #include "slicer/zoltDataStorage.h"
-#include "tests/common/FormPart.h"
-#include "tests/slicer/QuietWindow.h"
+#include "harness/common/FormPart.h"
+#include "harness/slicer/QuietWindow.h"
 #include "viewer/VboPath.h"
 #include "viewer/Viewer.h"
 

@@ -11,7 +11,7 @@
 #include "model/zoltVolume.h"
 #include "support/BenchModels.h"
 #include "support/BenchSupport.h"
-#include "tests/common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "viewer/Viewer.h"
 
 #include <QElapsedTimer>

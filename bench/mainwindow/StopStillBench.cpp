@@ -17,7 +17,7 @@
 #include "engine/TextFormat.h"
 #include "mainwindow/morvaP.h"
 #include "model/zoltVolume.h"
-#include "tests/common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "viewer/VboVolume.h"
 #include "viewer/Viewer.h"
 

@@ -12,7 +12,7 @@
 #include "mainwindow/morvaP.h"
 #include "model/zoltVolume.h"
 #include "profiles/PrinterModelFiles.h"
-#include "tests/common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "viewer/VboPath.h"
 #include "viewer/Viewer.h"
 

@@ -1,7 +1,7 @@
 // A network search over a /24 of loopback addresses with the real SNMP probe:
 // 252 addresses answer as some other device, 4 as printers of the family.
 #include "support/BenchSupport.h"
-#include "printers/SnmpAgentFixture.h"
+#include "harness/printers/SnmpAgentFixture.h"
 #include "model/ModelMatchList.h"
 #include "printers/SearchPlan.h"
 #include "printers/searchIPThread.h"

@@ -1,8 +1,8 @@
 // Sending a job: 1 GiB through the chunk sender into a loopback TCP printer,
 // against a plain chunked copy of the same file; and through the USB
 // transport into a fake printer that takes bytes without delay.
-#include "FakeUsb.h"
-#include "PrintJobSupport.h"
+#include "harness/printers/FakeUsb.h"
+#include "harness/printers/PrintJobSupport.h"
 #include "printers/ChunkSender.h"
 #include "printers/PJLControl.h"
 #include "printers/PrintSocket.h"

@@ -2,8 +2,8 @@
 // loopback, session set-up included, from one and from eight threads (the
 // network search runs eight), and a print job's 262144-byte chunks through
 // the USB channel over a fake bus that costs nothing.
-#include "FakeUsb.h"
-#include "SnmpAgentFixture.h"
+#include "harness/printers/FakeUsb.h"
+#include "harness/printers/SnmpAgentFixture.h"
 
 #include "printers/SNMPMultiThread.h"
 #include "printers/usb/USBDevicesFinder.h"

@@ -1,4 +1,2 @@
-# The discovery benchmark runs real snmpd agents from the printer test fixtures.
-if(TARGET printer_fixtures)
-  app_bench(printers_discovery_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/DiscoveryBench.cpp LIBS printer_fixtures printers)
-endif()
+# The discovery benchmark runs real snmpd agents from the printer fixtures (harness/printers).
+app_bench(printers_discovery_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/DiscoveryBench.cpp LIBS printer_fixtures printers)

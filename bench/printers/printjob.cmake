@@ -1,3 +1,1 @@
-if(TARGET printjob_support)
-  app_bench(printjob_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrintJobBench.cpp LIBS printjob_support)
-endif()
+app_bench(printjob_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrintJobBench.cpp LIBS printjob_support)

@@ -4,7 +4,7 @@
 
 #include "engine/GCodeExport.h"
 #include "slicer/GCodeReader.h"
-#include "tests/slicer/QuietWindow.h"
+#include "harness/slicer/QuietWindow.h"
 #include "slicer/zoltDataStorage.h"
 
 #include <QDir>

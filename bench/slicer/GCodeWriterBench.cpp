@@ -5,7 +5,7 @@
 // on 1 to 4 threads (the writer uses four at most), with a lean profile.
 #include "support/BenchModels.h"
 #include "support/BenchSupport.h"
-#include "tests/slicer/ShippedPlate.h"
+#include "harness/slicer/ShippedPlate.h"
 
 #include <QTemporaryDir>
 #include <omp.h>

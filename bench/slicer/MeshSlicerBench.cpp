@@ -2,7 +2,7 @@
 // and with 5 % of its faces removed, on one thread and on four; and repairing
 // one plane with thousands of open pieces.
 #include "support/BenchSupport.h"
-#include "tests/slicer/MeshFixtures.h"
+#include "harness/slicer/MeshFixtures.h"
 
 #include "model/zoltVolume.h"
 #include "slicer/zoltSlicer.h"

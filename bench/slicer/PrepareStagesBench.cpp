@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "../../tests/slicer/PlateFixtures.h"
+#include "harness/slicer/PlateFixtures.h"
 #include "support/BenchSupport.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"

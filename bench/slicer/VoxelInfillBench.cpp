@@ -6,7 +6,7 @@
 
 #include "model/zoltVolume.h"
 #include "slicer/InfillVoxel.h"
-#include "tests/slicer/MeshFixtures.h"
+#include "harness/slicer/MeshFixtures.h"
 
 #include <QDir>
 #include <QTemporaryDir>

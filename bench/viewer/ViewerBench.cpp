@@ -10,7 +10,7 @@
 #include "viewer/Viewer.h"
 #include "viewer/ViewerHost.h"
 #include "viewer/VboVolume.h"
-#include "tests/viewer/PlateHost.h"
+#include "harness/viewer/PlateHost.h"
 
 #include <GL/gl.h>
 #include <QApplication>

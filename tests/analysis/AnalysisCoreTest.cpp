@@ -1,7 +1,7 @@
 // The thickness and overhang analysis of a plate model on a headless host:
 // slicing as for printing, the measured colours, cancel, the parallel run
 // against the plain one, overhang flags and applying a candidate.
-#include "AnalysisFixtures.h"
+#include "harness/analysis/AnalysisFixtures.h"
 #include "analysis/zoltVolumeAnalysis.h"
 #include "viewer/VboVolume.h"
 #include "common/OmpThreads.h"

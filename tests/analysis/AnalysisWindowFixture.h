@@ -1,6 +1,6 @@
 #pragma once
 // A real main window for the analysis dialogs, over the headless host.
-#include "AnalysisFixtures.h"
+#include "harness/analysis/AnalysisFixtures.h"
 #include "analysis/VolumeAnalysisDialog.h"
 
 #include <QMainWindow>

@@ -1,5 +1,5 @@
 // Lay-flat on real display instances: the chosen facet ends on the plate.
-#include "AnalysisFixtures.h"
+#include "harness/analysis/AnalysisFixtures.h"
 #include "analysis/StaticChull.h"
 #include "viewer/VboVolume.h"
 

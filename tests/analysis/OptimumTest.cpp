@@ -1,5 +1,5 @@
 // The orientation evaluation on a headless host, and the ranking of its costs.
-#include "AnalysisFixtures.h"
+#include "harness/analysis/AnalysisFixtures.h"
 #include "analysis/OrientationRanking.h"
 #include "analysis/zoltPrintOptimum.h"
 #include "viewer/VboVolume.h"

@@ -1,7 +1,7 @@
 // The orientation window's six pictures, rendered by the real window's view
 // after a model file is loaded as the user loads one.
 #include "common/BinaryStl.h"
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/Shots.h"
 #include "tests/mainwindow/LoadingFixtures.h"
 #include "tests/mainwindow/WindowFixture.h"

@@ -1,12 +1,12 @@
 // The analysis and orientation windows opened from the real main window.
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/WindowInput.h"
 #include "tests/mainwindow/WindowFixture.h"
 #include "viewer/VboVolume.h"
 
 #include "analysis/OptimizedDialog.h"
 #include "analysis/VolumeAnalysisDialog.h"
-#include "tests/slicer/PlateFixtures.h"
+#include "harness/slicer/PlateFixtures.h"
 
 #include <QProgressDialog>
 #include <QWindow>

@@ -1,6 +1,6 @@
 // Loopback blocks for tests: a block stays one process's while it lives, and
 // is free again once that process has ended.
-#include "common/TestNet.h"
+#include "harness/common/TestNet.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -3,7 +3,7 @@
 // and on success leave an extent that encloses them.
 #include "engine/GCodeExport.h"
 #include "slicer/GCodeReader.h"
-#include "tests/slicer/QuietWindow.h"
+#include "harness/slicer/QuietWindow.h"
 #include "slicer/zoltDataStorage.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "common/TestSupport.h"
 #include "slicer/InfillVoxel.h"
 #include "slicer/ProgressSink.h"
-#include "slicer/ShippedPlate.h"
+#include "harness/slicer/ShippedPlate.h"
 #include "PlateJob.h"
 #include "common/OmpThreads.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A slicing job over a shipped printer's plate, writing into a test folder.
 #include "job/SlicingRun.h"
-#include "slicer/ShippedPlate.h"
+#include "harness/slicer/ShippedPlate.h"
 
 #include <QTemporaryDir>
 

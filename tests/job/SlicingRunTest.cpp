@@ -3,7 +3,7 @@
 #include "common/OmpThreads.h"
 #include "common/TestSupport.h"
 #include "slicer/ProgressSink.h"
-#include "slicer/ShippedPlate.h"
+#include "harness/slicer/ShippedPlate.h"
 #include "PlateJob.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 
 #include "common/TestSupport.h"
 #include "profiles/PathFinder.h"
-#include "slicer/ShippedPlate.h"
+#include "harness/slicer/ShippedPlate.h"
 #include "PlateJob.h"
 
 #include <QDir>

@@ -82,6 +82,54 @@ foreach(row IN LISTS LAYER_TABLE)
 endforeach()
 file(GENERATE OUTPUT ${LAYER_LINKS_FILE} CONTENT "${layer_links_text}")
 
+# What of the tests' folder each benchmark builds from or includes through:
+# its sources and include folders and those of what it links. Called by
+# bench/CMakeLists.txt once its programs are declared; the test reports every
+# entry.
+set(BENCH_REACH_FILE ${CMAKE_CURRENT_BINARY_DIR}/bench_reach.cmake)
+file(WRITE ${BENCH_REACH_FILE} "")
+set_property(GLOBAL PROPERTY LAYER_BENCH_REACH_FILE ${BENCH_REACH_FILE})
+function(layer_bench_reach)
+  set(tests_dir ${PROJECT_SOURCE_DIR}/tests)
+  set(reach)
+  get_property(benches DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(bench IN LISTS benches)
+    layer_link_closure(${bench} closure)
+    foreach(item IN LISTS closure)
+      get_target_property(imported ${item} IMPORTED)
+      if(imported)
+        continue()
+      endif()
+      get_target_property(sources ${item} SOURCES)
+      get_target_property(source_dir ${item} SOURCE_DIR)
+      get_target_property(folders ${item} INTERFACE_INCLUDE_DIRECTORIES)
+      if(item STREQUAL bench)
+        get_target_property(own_folders ${item} INCLUDE_DIRECTORIES)
+        list(APPEND folders ${own_folders})
+      endif()
+      foreach(source IN LISTS sources)
+        if(source AND NOT source MATCHES "NOTFOUND$|^\\$<")
+          get_filename_component(source ${source} ABSOLUTE BASE_DIR ${source_dir})
+          string(FIND "${source}" "${tests_dir}/" at)
+          if(at EQUAL 0)
+            list(APPEND reach "${bench} builds ${source} (${item})")
+          endif()
+        endif()
+      endforeach()
+      foreach(folder IN LISTS folders)
+        string(REGEX REPLACE "^\\$<BUILD_INTERFACE:(.*)>$" "\\1" folder "${folder}")
+        string(FIND "${folder}/" "${tests_dir}/" at)
+        if(at EQUAL 0)
+          list(APPEND reach "${bench} includes through ${folder} (${item})")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES reach)
+  get_property(file GLOBAL PROPERTY LAYER_BENCH_REACH_FILE)
+  file(WRITE ${file} "set(BENCH_REACH \"${reach}\")\n")
+endfunction()
+
 # Lists reach the script with '|' between entries.
 foreach(list IN ITEMS LAYER_TABLE HEADLESS_LIBRARIES DISPLAY_LIBRARIES LAYER_EXCEPTIONS HEADLESS_ALLOWANCES)
   string(REPLACE ";" "|" ${list}_ARG "${${list}}")
@@ -90,6 +138,7 @@ add_test(NAME layering_test
   COMMAND ${CMAKE_COMMAND}
     -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
     -DLINKS_FILE=${LAYER_LINKS_FILE}
+    -DBENCH_REACH_FILE=${BENCH_REACH_FILE}
     "-DLAYER_TABLE=${LAYER_TABLE_ARG}"
     "-DHEADLESS_LIBRARIES=${HEADLESS_LIBRARIES_ARG}"
     "-DDISPLAY_LIBRARIES=${DISPLAY_LIBRARIES_ARG}"

@@ -4,8 +4,8 @@
 // (PLOVA_LOAD_REPEAT); the plain suite once.
 #include "WindowFixture.h"
 #include "common/BinaryStl.h"
-#include "common/FormPart.h"
-#include "common/TestNet.h"
+#include "harness/common/FormPart.h"
+#include "harness/common/TestNet.h"
 #include "printers/NetworkInterfaceSource.h"
 #include "printers/PrinterData.h"
 #include "viewer/VboVolume.h"

@@ -6,7 +6,7 @@
 #include "common/Shots.h"
 
 #include "analysis/VolumeAnalysisDialog.h"
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "dialogs/IconDialog.h"
 #include "engine/GCodeExport.h"
 #include "slicer/GCodeReader.h"

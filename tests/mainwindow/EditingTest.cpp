@@ -1,6 +1,6 @@
 // The window's model commands and its tool-window holder, on the real window
 // and 3D view under Xvfb.
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/Shots.h"
 #include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"

@@ -1,6 +1,6 @@
 // The window's form and its connections: actions, menus, properties, and
 // each menu entry or button reaching its slot once.
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "WindowFixture.h"
 
 #include "viewer/Viewer.h"

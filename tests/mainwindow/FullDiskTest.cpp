@@ -3,7 +3,7 @@
 // store that cannot be written is reported once.
 #include "WindowFixture.h"
 
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/FullFolder.h"
 #include "common/TestSupport.h"
 

@@ -2,7 +2,7 @@
 #include "WindowFixture.h"
 #include "common/Shots.h"
 
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/NoBrowser.h"
 #include "dialogs/InformationDialog.h"
 #include "dialogs/ShortcutInfoDialog.h"

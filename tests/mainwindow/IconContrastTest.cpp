@@ -2,7 +2,7 @@
 // the pixels of the real window, grabbed under Xvfb, give each enabled icon a
 // contrast of at least 4.5:1 (relative luminance, as WCAG counts it), and each
 // disabled form is plainly dimmer than its enabled one.
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/Shots.h"
 #include "WindowFixture.h"
 

@@ -6,7 +6,7 @@
 #include "LoadingFixtures.h"
 #include "SliceHold.h"
 #include "WindowFixture.h"
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/Shots.h"
 #include "common/WindowInput.h"
 #include "common/XMark.h"

@@ -5,8 +5,8 @@
 // machine reads.
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
-#include "common/AttributeTag.h"
-#include "common/FormPart.h"
+#include "harness/common/AttributeTag.h"
+#include "harness/common/FormPart.h"
 #include "common/Shots.h"
 #include "common/WindowInput.h"
 #include "common/XMark.h"

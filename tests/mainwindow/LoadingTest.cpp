@@ -5,7 +5,7 @@
 #include "ReadHold.h"
 #include "MessageShot.h"
 #include "WindowFixture.h"
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/Shots.h"
 #include "common/SocketFile.h"
 #include "common/TestSupport.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A menu entry of the main window picked as a user picks it.
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "mainwindow/morvaP.h"
 
 #include <QAction>

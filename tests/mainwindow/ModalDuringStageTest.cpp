@@ -7,7 +7,7 @@
 #include "LoadingFixtures.h"
 #include "ShowWatcher.h"
 #include "WindowFixture.h"
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/Shots.h"
 #include "common/WindowInput.h"
 #include "viewer/VboVolume.h"

@@ -5,10 +5,10 @@
 #include "MenuInput.h"
 #include "WindowFixture.h"
 
-#include "DiscoveryTestSupport.h"
-#include "SnmpAgentFixture.h"
+#include "printers/DiscoveryTestSupport.h"
+#include "harness/printers/SnmpAgentFixture.h"
 #include "common/NoBrowser.h"
-#include "common/TestNet.h"
+#include "harness/common/TestNet.h"
 #include "common/WindowInput.h"
 #include "dialogs/MakerServer.h"
 #include "dialogs/checkVersion.h"

@@ -2,7 +2,7 @@
 // printer's name in the left panel stays in whole words within its box, and
 // no label, button, combo box or title of the window is cut.
 #include "WindowFixture.h"
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/Shots.h"
 #include "common/TestSupport.h"
 #include "common/TextFit.h"

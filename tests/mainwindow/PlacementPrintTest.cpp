@@ -5,7 +5,7 @@
 #include "WindowFixture.h"
 #include "common/Shots.h"
 
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "viewer/VboVolume.h"
 #include "viewer/Viewer.h"
 

@@ -3,7 +3,7 @@
 // that the window answers, shows progress and takes Cancel while it places.
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/Shots.h"
 #include "common/TestSupport.h"
 #include "common/WindowInput.h"

@@ -1,15 +1,15 @@
 // Starting a print from the window: the checks before the confirmation,
 // against a real snmpd and listener on the process's own loopback block and a
 // fake USB bus, and the job's life beside the window.
-#include "AnswerGate.h"
-#include "CraftedSnmpAgent.h"
+#include "harness/printers/AnswerGate.h"
+#include "printers/CraftedSnmpAgent.h"
 #include "common/Shots.h"
-#include "FakeUsb.h"
-#include "PrintJobSupport.h"
-#include "SnmpAgentFixture.h"
-#include "TurnedClock.h"
+#include "harness/printers/FakeUsb.h"
+#include "harness/printers/PrintJobSupport.h"
+#include "harness/printers/SnmpAgentFixture.h"
+#include "harness/printers/TurnedClock.h"
 #include "WindowFixture.h"
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/WindowInput.h"
 #include "dialogs/GuiWait.h"
 #include "dialogs/commonDialog.h"

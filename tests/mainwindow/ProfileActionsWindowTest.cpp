@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 #include "common/Shots.h"
 
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/QuietProfileLoad.h"
 #include "common/TestSupport.h"
 #include "dialogs/commonDialog.h"

@@ -3,7 +3,7 @@
 // window under Xvfb with the recording presenter.
 #include "LoadingFixtures.h"
 #include "WindowFixture.h"
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 
 #include "printers/printControl.h"
 #include "viewer/VboVolume.h"

@@ -1,5 +1,5 @@
 // Setting mode, temperature unit and language switches of the real window.
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "WindowFixture.h"
 
 #include <QActionGroup>

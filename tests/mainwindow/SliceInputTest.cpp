@@ -9,7 +9,7 @@
 #include "ActInStage.h"
 #include "ShowWatcher.h"
 #include "WindowFixture.h"
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/WindowInput.h"
 #include "common/XMark.h"
 #include "dialogs/GuiWait.h"

@@ -11,7 +11,7 @@
 #include "job/SlicingWorker.h"
 #include "engine/TeamThread.h"
 #include "viewer/Viewer.h"
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 
 #include <QFile>
 #include <QTemporaryDir>

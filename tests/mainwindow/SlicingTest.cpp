@@ -5,7 +5,7 @@
 #include "ShowWatcher.h"
 #include "SliceHold.h"
 #include "WindowFixture.h"
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/Shots.h"
 #include "common/WindowInput.h"
 #include "common/FullFolder.h"

@@ -8,14 +8,14 @@
 // server; stages are held by the test, so no row depends on how fast the
 // machine reads, places, slices or measures.
 #include "LoadingFixtures.h"
-#include "PrintJobSupport.h"
+#include "harness/printers/PrintJobSupport.h"
 #include "ReadHold.h"
 #include "ShowWatcher.h"
-#include "SnmpAgentFixture.h"
+#include "harness/printers/SnmpAgentFixture.h"
 #include "SliceHold.h"
 #include "StageHolds.h"
 #include "WindowFixture.h"
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/WindowInput.h"
 #include "common/XMark.h"
 #include "dialogs/commonDialog.h"

@@ -1,6 +1,6 @@
 // First start and later starts of the real window under Xvfb: what is stored,
 // what the form shows, which printer model is loaded.
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "WindowFixture.h"
 #include "common/Shots.h"
 #include "common/TestSupport.h"

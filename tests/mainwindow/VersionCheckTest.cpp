@@ -4,7 +4,7 @@
 #include "MenuInput.h"
 #include "WindowFixture.h"
 
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/StreamingHttpServer.h"
 #include "dialogs/checkVersion.h"
 #include "dialogs/webControl.h"

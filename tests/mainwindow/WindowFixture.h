@@ -1,7 +1,7 @@
 #pragma once
 // A fresh settings store and a recording presenter around each window test.
 #include "StageHolds.h"
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/RecordingPresenter.h"
 #include "common/TestSupport.h"
 #include "dialogs/commonDialog.h"

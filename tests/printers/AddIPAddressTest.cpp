@@ -2,7 +2,7 @@
 // the process's own loopback block.
 #include "DiscoveryTestSupport.h"
 #include "common/WindowInput.h"
-#include "SnmpAgentFixture.h"
+#include "harness/printers/SnmpAgentFixture.h"
 #include "common/RecordingPresenter.h"
 #include "printers/AddIPAddress.h"
 #include "printers/DiscoveryNetwork.h"

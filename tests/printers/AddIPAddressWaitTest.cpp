@@ -1,10 +1,10 @@
 // The add-by-address dialog while the printer is asked: it paints, spins and
 // takes Cancel; Cancel, Escape and closing end the question; a printer that
 // never answers is told as out of reach, not as another device.
-#include "AnswerGate.h"
+#include "harness/printers/AnswerGate.h"
 #include "DiscoveryTestSupport.h"
 #include "LoopWatch.h"
-#include "SnmpAgentFixture.h"
+#include "harness/printers/SnmpAgentFixture.h"
 #include "common/RecordingPresenter.h"
 #include "common/Shots.h"
 #include "common/WindowInput.h"

@@ -3,7 +3,7 @@
 // reply the test composes (other objects, thousands of values), or with
 // nothing at all. snmpd cannot be made to send such replies; the library
 // builds and sends them here, so they are well-formed on the wire.
-#include "AnswerGate.h"
+#include "harness/printers/AnswerGate.h"
 
 #include <QString>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the discovery tests: the interface table on the process's own
 // loopback block, the match list, screenshots and captured browser pages.
-#include "common/TestNet.h"
+#include "harness/common/TestNet.h"
 #include "model/ModelMatchList.h"
 #include "printers/NetworkInterfaceSource.h"
 

@@ -1,11 +1,11 @@
 // The fakes' holds: a held answer does not come until the test releases it,
 // however long the asker is willing to wait, and then it comes whole.
 #include "CraftedSnmpAgent.h"
-#include "FakeUsb.h"
-#include "SnmpAgentFixture.h"
+#include "harness/printers/FakeUsb.h"
+#include "harness/printers/SnmpAgentFixture.h"
 
 #include "printers/control.h"
-#include "common/TestNet.h"
+#include "harness/common/TestNet.h"
 
 #include <atomic>
 #include <future>

@@ -1,4 +1,4 @@
-#include "PrintJobSupport.h"
+#include "harness/printers/PrintJobSupport.h"
 #include "printers/printControl.h"
 #include "printers/usb/Logger.h"
 #include "profiles/PathFinder.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Whether a window's thread stays free while a printer holds its answer.
-#include "AnswerGate.h"
+#include "harness/printers/AnswerGate.h"
 
 #include <QObject>
 #include <QThread>

@@ -1,5 +1,5 @@
-#include "AnswerGate.h"
-#include "FakeUsb.h"
+#include "harness/printers/AnswerGate.h"
+#include "harness/printers/FakeUsb.h"
 
 #include "model/ModelMatchList.h"
 #include "printers/PJLCommandHandler.h"

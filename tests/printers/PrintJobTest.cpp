@@ -1,8 +1,8 @@
 // The print job against a real snmpd and a real listener on the process's own
 // loopback block, and against USB channels behind the transport interface.
-#include "FakeUsb.h"
-#include "PrintJobSupport.h"
-#include "SnmpAgentFixture.h"
+#include "harness/printers/FakeUsb.h"
+#include "harness/printers/PrintJobSupport.h"
+#include "harness/printers/SnmpAgentFixture.h"
 #include "dialogs/GuiWait.h"
 #include "dialogs/MessagePresenter.h"
 #include "dialogs/commonDialog.h"

@@ -1,6 +1,6 @@
 // The converter print dialog with stand-in converters on PATH, the USB printer
 // objects on a fake USB bus, and the language detector.
-#include "FakeUsb.h"
+#include "harness/printers/FakeUsb.h"
 #include "dialogs/GuiWait.h"
 #include "printers/LanguageDetector.h"
 #include "printers/PrintDialog.h"

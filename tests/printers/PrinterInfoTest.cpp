@@ -1,5 +1,5 @@
-#include "FakeUsb.h"
-#include "SnmpAgentFixture.h"
+#include "harness/printers/FakeUsb.h"
+#include "harness/printers/SnmpAgentFixture.h"
 
 #include "printers/PrinterInfo.h"
 

@@ -1,4 +1,4 @@
-#include "SnmpAgentFixture.h"
+#include "harness/printers/SnmpAgentFixture.h"
 
 #include "printers/NetworkInterfaceSource.h"
 #include "printers/PrinterRules.h"

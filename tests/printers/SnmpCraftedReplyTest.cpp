@@ -1,7 +1,7 @@
 // Replies no honest agent sends: thousands of values for one GET, values of
 // objects that were not asked. Only the asked object's value is an answer.
 #include "CraftedSnmpAgent.h"
-#include "SnmpAgentFixture.h"
+#include "harness/printers/SnmpAgentFixture.h"
 
 #include "printers/control.h"
 

@@ -1,4 +1,4 @@
-#include "SnmpAgentFixture.h"
+#include "harness/printers/SnmpAgentFixture.h"
 
 #include "model/ModelMatchList.h"
 #include "printers/SNMPMultiThread.h"

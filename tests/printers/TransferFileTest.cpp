@@ -1,8 +1,8 @@
 // The file transfer service against a real listener on the process's own
 // loopback block and a scripted USB channel.
-#include "PrintJobSupport.h"
+#include "harness/printers/PrintJobSupport.h"
 #include "common/NotRegularFiles.h"
-#include "common/TestNet.h"
+#include "harness/common/TestNet.h"
 #include "dialogs/GuiWait.h"
 #include "printers/ChunkSender.h"
 #include "printers/transferFile.h"

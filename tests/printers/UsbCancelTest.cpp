@@ -2,8 +2,8 @@
 // a cancel ends it as cancelled well within the write time-out; a time-out,
 // a halted endpoint, a transfer error or an unplug ends it with one message
 // and nothing written after. An unplug ends its inquiries too.
-#include "FakeUsb.h"
-#include "PrintJobSupport.h"
+#include "harness/printers/FakeUsb.h"
+#include "harness/printers/PrintJobSupport.h"
 #include "printers/ChunkSender.h"
 #include "printers/PJLControl.h"
 #include "printers/printControl.h"

@@ -1,5 +1,5 @@
-#include "AnswerGate.h"
-#include "FakeUsb.h"
+#include "harness/printers/AnswerGate.h"
+#include "harness/printers/FakeUsb.h"
 
 #include "printers/usb/Communication.h"
 #include "printers/usb/LibUsbBackend.h"

@@ -1,14 +1,14 @@
 // Printer selection in the main window: the default printer at start, a
 // chosen printer's filament display and model switch, the printer dialogs
 // the window opens and the printer's page.
-#include "AnswerGate.h"
+#include "harness/printers/AnswerGate.h"
 #include "LoopWatch.h"
 #include "DiscoveryTestSupport.h"
-#include "FakeUsb.h"
-#include "PrintJobSupport.h"
+#include "harness/printers/FakeUsb.h"
+#include "harness/printers/PrintJobSupport.h"
 #include "QuestionThreads.h"
-#include "SnmpAgentFixture.h"
-#include "common/FormPart.h"
+#include "harness/printers/SnmpAgentFixture.h"
+#include "harness/common/FormPart.h"
 #include "common/WindowInput.h"
 #include "common/RecordingPresenter.h"
 #include "common/Shots.h"

@@ -1,9 +1,5 @@
 # The print job and the file transfer service, on loopback blocks from
-# tests/common/TestNet.h.
-add_library(printjob_support STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/PrintJobSupport.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PrintJobSupport.h)
-target_link_libraries(printjob_support PUBLIC printer_fixtures)
+# harness/common/TestNet.h.
 app_test(printers_printjob_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrintJobTest.cpp
          LIBS printjob_support Qt5::Test

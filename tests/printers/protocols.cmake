@@ -1,5 +1,5 @@
 # Programs that start agents or listeners take their loopback addresses from
-# tests/common/TestNet.h: a block of their own per process.
+# harness/common/TestNet.h: a block of their own per process.
 app_test(printers_rules_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrinterRulesTest.cpp
          LIBS printer_fixtures)

@@ -1,6 +1,6 @@
 // The window opens the easy-mode and printer settings dialogs prepared from its
 // profiles, and runs the start/end code editor over its machine profile.
-#include "common/FormPart.h"
+#include "harness/common/FormPart.h"
 #include "common/WindowInput.h"
 #include "mainwindow/WindowFixture.h"
 #include "settings_dialogs/EditStartEndcodeDlg.h"

@@ -2,8 +2,8 @@
 // assembly, and on small hand-written bodies that pin down the word rules.
 #include "slicer/GCodeReader.h"
 
-#include "QuietWindow.h"
-#include "ShippedPlate.h"
+#include "harness/slicer/QuietWindow.h"
+#include "harness/slicer/ShippedPlate.h"
 #include "common/NotRegularFiles.h"
 #include "common/TestSupport.h"
 #include "engine/GCodeExport.h"

@@ -3,7 +3,7 @@
 // cancel, each body also checked by an independent reader of the moves.
 #include "slicer/ZOLTfffProcessor.h"
 
-#include "ShippedPlate.h"
+#include "harness/slicer/ShippedPlate.h"
 #include "common/TestSupport.h"
 #include "engine/ConfigSettings.h"
 #include "engine/TextFormat.h"

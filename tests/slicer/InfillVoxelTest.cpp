@@ -3,7 +3,7 @@
 #include "slicer/InfillVoxel.h"
 
 #include "common/TestSupport.h"
-#include "slicer/MeshFixtures.h"
+#include "harness/slicer/MeshFixtures.h"
 #include "engine/ConfigSettings.h"
 #include "engine/TextFormat.h"
 #include "model/zoltVolume.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "PlateFixtures.h"
+#include "harness/slicer/PlateFixtures.h"
 #include "ProcessorFixtures.h"
 #include "engine/GCodePlanner.h"
 #include "slicer/LayerPaths.h"

@@ -1,8 +1,8 @@
 // Cutting meshes into layers: layer heights and count, the cut of one
 // triangle, closed outlines of closed and broken meshes, and the union rules
 // that turn loops into parts.
-#include "MeshFixtures.h"
-#include "PlateFixtures.h"
+#include "harness/slicer/MeshFixtures.h"
+#include "harness/slicer/PlateFixtures.h"
 
 #include "model/zoltVolume.h"
 #include "slicer/zoltSlicer.h"

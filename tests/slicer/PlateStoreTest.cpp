@@ -7,7 +7,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "PlateFixtures.h"
+#include "harness/slicer/PlateFixtures.h"
 #include "common/TestSupport.h"
 #include "slicer/zoltDataStorage.h"
 #include "viewer/VboVolume.h"

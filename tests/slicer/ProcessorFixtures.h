@@ -6,7 +6,7 @@
 #include "engine/ConfigSettings.h"
 #include "slicer/ProcessorWindow.h"
 
-#include "QuietWindow.h"
+#include "harness/slicer/QuietWindow.h"
 
 namespace processorfixtures {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "PlateFixtures.h"
+#include "harness/slicer/PlateFixtures.h"
 #include "ProcessorFixtures.h"
 #include "slicer/Inset.h"
 #include "slicer/LayerRepeats.h"

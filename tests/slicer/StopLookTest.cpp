@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "ShippedPlate.h"
+#include "harness/slicer/ShippedPlate.h"
 #include "common/OmpThreads.h"
 #include "common/TestSupport.h"
 #include "engine/StopLook.h"

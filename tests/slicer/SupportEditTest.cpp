@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "PlateFixtures.h"
+#include "harness/slicer/PlateFixtures.h"
 #include "slicer/SupportEditor.h"
 #include "slicer/SupportStorage.h"
 #include "slicer/SupportVolume.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 
-#include "PlateFixtures.h"
+#include "harness/slicer/PlateFixtures.h"
 #include "slicer/SupportStorage.h"
 #include "slicer/zoltDataStorage.h"
 #include "common/OmpThreads.h"

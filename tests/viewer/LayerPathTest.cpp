@@ -5,7 +5,7 @@
 #include "viewer/VolumeTransfer.h"
 #include "profiles/ProfileToConfig.h"
 #include "slicer/ProcessorWindow.h"
-#include "tests/slicer/QuietWindow.h"
+#include "harness/slicer/QuietWindow.h"
 
 #include <QElapsedTimer>
 #include <QGLViewer/manipulatedCameraFrame.h>

@@ -11,7 +11,7 @@
 #include "viewer/ViewerHost.h"
 #include "viewer/VboVolume.h"
 
-#include "PlateHost.h"
+#include "harness/viewer/PlateHost.h"
 #include "common/BinaryStl.h"
 
 #include <QApplication>

@@ -11,11 +11,11 @@
 // answering nothing else meanwhile: a script that held or slept would stall
 // every later question, and the client's repeats would queue behind it.
 //
-// Tests take their addresses from common/TestNet.h: every test process has a
+// Tests take their addresses from harness/common/TestNet.h: every test process has a
 // loopback block of its own, so programs and whole suites run in parallel
 // without clashing.
 #include "AnswerGate.h"
-#include "common/TestNet.h"
+#include "harness/common/TestNet.h"
 #include "printers/SNMPMultiThread.h"
 
 #include <QProcess>

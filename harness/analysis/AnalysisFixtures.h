@@ -12,7 +12,7 @@
 #include "slicer/ProgressSink.h"
 #include "slicer/ZOLTfffProcessor.h"
 #include "slicer/zoltDataStorage.h"
-#include "tests/slicer/PlateFixtures.h"
+#include "harness/slicer/PlateFixtures.h"
 #include "viewer/VboVolume.h"
 
 #include <QImage>
