@@ -36,8 +36,10 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace {
 const char* const kMsgClose = QT_TRANSLATE_NOOP("morvaP", "MainMsgR");
@@ -309,8 +311,12 @@ void morvaP::askToQuit()
     openMessage(this, "morvaP", kMsgClose, MsgQuestion, BtnYes | BtnNo, {},
                 [this, asking](const MessageAnswer& answer) {
                     m_quitAsked = false;
-                    if (!answer.yes)
+                    const bool warningsHeld = std::exchange(m_sliceWarningsHeld, false);
+                    if (!answer.yes) {
+                        if (warningsHeld)
+                            QTimer::singleShot(0, this, [this] { showSliceWarnings(); });
                         return;
+                    }
                     m_quitConfirmed = true;
                     if (!*asking)
                         close();

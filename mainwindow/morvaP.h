@@ -334,6 +334,8 @@ public slots:
     void setNormalViewerMode();
     void setEditViewerMode();
     void setLayerViewerMode();
+    // The last slice's warnings, the window still closeable under them.
+    void showSliceWarnings();
     void setNormalViewerModeForAction();
     void setEditViewerModeForAction();
     void setLayerViewerModeForAction();
@@ -506,6 +508,7 @@ private:
     // ---- Closing: the question is opened over whatever runs, which goes on
     // under it; Yes stops a stage under way and closes the window.
     bool m_quitAsked = false;     // the question is up
+    bool m_sliceWarningsHeld = false; // a slice ended under the question: its warnings wait for No
     bool m_quitConfirmed = false; // Yes came
     void askToQuit();
     // Yes or an end signal: stages look here to stop between two steps.

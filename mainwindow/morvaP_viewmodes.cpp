@@ -2,6 +2,7 @@
 #include "mainwindow/morvaP.h"
 
 #include "dialogs/MessagePresenter.h"
+#include "mainwindow/InputBlocker.h"
 #include "mainwindow/PrinterSelection.h"
 #include "printers/PrinterInfo.h"
 #include "viewer/VboVolume.h"
@@ -104,8 +105,21 @@ void morvaP::setLayerViewerMode()
         return;
     }
     setViewerButton(ui.layerViewer);
-    showLastSliceWarnings(*this);
+    // Over the close question they would hide its buttons; Yes ends the
+    // program without them.
+    if (m_quitAsked)
+        m_sliceWarningsHeld = true;
+    else
+        showSliceWarnings();
     ui.viewer->update();
+}
+
+void morvaP::showSliceWarnings()
+{
+    // Qt drops a close request to the window under a modal box: closing
+    // the window while a warning is up must still ask.
+    const InputBlocker closeThrough(this);
+    showLastSliceWarnings(*this);
 }
 
 void morvaP::setNormalViewerModeForAction()
@@ -196,7 +210,8 @@ void morvaP::ResetAllSupports()
 
 void morvaP::showWarningAboutModel_Thin_Overhang(bool suppressed, int kind)
 {
-    if (suppressed)
+    // Quit confirmed under the warning before: the program is ending.
+    if (suppressed || ending())
         return;
     QString text;
     if (kind == 1)
@@ -217,6 +232,8 @@ void morvaP::showWarningAboutModel_Thin_Overhang(bool suppressed, int kind)
 
 void morvaP::showWarningAboutModel_RaftPathLength()
 {
+    if (ending())
+        return;
     MessageRequest request;
     request.context = QStringLiteral("morvaP");
     request.id = QString::fromLatin1(kMsgRaftPath);

@@ -279,16 +279,22 @@ struct HeldPrinter {
     PrinterData record;
 };
 
-// Each case runs in a child process of its own: Yes ends the program there.
-class QuitInStage : public WindowTestInChild<QuitCase> {
+// Each case runs in a child process of its own, the window shown there: Yes
+// ends the program there.
+template <typename Case>
+class ShownInChild : public WindowTestInChild<Case> {
 protected:
     void SetUp() override
     {
         WindowTest::SetUp();
         if (!qEnvironmentVariableIsSet("PLOVA_MEMORY_CHILD"))
             return;
-        openShown();
+        this->openShown();
     }
+};
+
+class QuitInStage : public ShownInChild<QuitCase> {
+protected:
 
     // The close button's request through the window system once the stage
     // is held; the question looked for on screen while the stage is still
@@ -521,5 +527,178 @@ INSTANTIATE_TEST_SUITE_P(Stages, QuitInStage,
                                            QuitCase {"PrintYes", Stage::Print, true},
                                            QuitCase {"PrintNo", Stage::Print, false}),
                          [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+// A table, whose top needs support, on the plate; the row's answer, Yes or
+// No, as its parameter.
+class SliceWarningInChild : public ShownInChild<bool> {
+protected:
+    void loadTable()
+    {
+        const QString table = dir.filePath(QStringLiteral("table.stl"));
+        testsupport::writeFile(table, binaryStl({{{15, 15, 0}, {25, 25, 20}}, {{0, 0, 20}, {40, 40, 24}}}));
+        ASSERT_TRUE(loadQuietly(table));
+        window->setThinOverhangWarningSuppressed(false);
+    }
+    // The layer view asked for from the loop, as its button does (it
+    // slices), and the loop run until the row ends it; past the guard the
+    // row ends anyway, `onGuard` first.
+    int layerViewInLoop(bool& modeReturned, bool& guardFired, std::function<void()> onGuard = {})
+    {
+        QTimer::singleShot(kGuardMs, window.get(), [&guardFired, onGuard] {
+            guardFired = true;
+            if (onGuard)
+                onGuard();
+            QCoreApplication::exit(99);
+        });
+        QTimer::singleShot(0, window.get(), [this, &modeReturned] {
+            testing::internal::CaptureStdout();
+            window->setLayerViewerModeForAction();
+            testing::internal::GetCapturedStdout();
+            modeReturned = true;
+        });
+        return QCoreApplication::exec();
+    }
+};
+
+std::string yesOrNo(const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "Yes" : "No";
+}
+
+// The slice's warning up after it (a table's top needs support), the user
+// closes the window: asked at once on top of the warning; Yes ends the
+// program without the warning answered, No leaves the warning to answer.
+class QuitUnderSliceWarning : public SliceWarningInChild {
+protected:
+    void runHere() override
+    {
+        const bool yes = GetParam();
+        const OwnPace pace;
+        const RealMessages real(&presenter);
+        ASSERT_NO_FATAL_FAILURE(loadTable());
+
+        QPointer<commonDialog> warning;
+        QString asked;
+        bool requested = false, answered = false, guardFired = false, modeReturned = false, okClicked = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!yes && modeReturned) {
+                QCoreApplication::exit(0);
+                return;
+            }
+            if (!warning && !requested) {
+                commonDialog* box = shownBox();
+                if (box && !box->ui.buttonYes->isVisible())
+                    warning = box;
+                return;
+            }
+            if (!requested) {
+                requested = true;
+                requestClose(window.get());
+                return;
+            }
+            commonDialog* question = answered ? nullptr : shownQuestion();
+            if (question) {
+                asked = boxText(question);
+                answered = true;
+                windowinput::clickThroughXServer(
+                    question->findChild<QPushButton*>(yes ? QStringLiteral("buttonYes") : QStringLiteral("buttonNo")));
+                return;
+            }
+            // No: the warning is the user's to answer once the question has gone.
+            if (!yes && answered && !okClicked && !shownQuestion() && warning && windowinput::standsOnScreen(warning)) {
+                okClicked = true;
+                windowinput::clickThroughXServer(warning->findChild<QPushButton*>(QStringLiteral("buttonOK")));
+            }
+        });
+        user.start(5);
+        const int code = layerViewInLoop(modeReturned, guardFired);
+        user.stop();
+
+        EXPECT_FALSE(guardFired) << (requested ? "the close request under the warning was lost"
+                                               : "the slice showed no warning");
+        EXPECT_EQ(asked.toStdString(), QCoreApplication::translate("morvaP", "MainMsgR").toStdString());
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(window->isVisible(), !yes);
+        EXPECT_TRUE(window->isLayerViewerMode());
+    }
+};
+
+TEST_P(QuitUnderSliceWarning, AskedOnTopOfTheWarning)
+{
+    runInChild();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitUnderSliceWarning, ::testing::Values(true, false),
+                         yesOrNo);
+
+// The user closes the window during the slice and reads the question while
+// the slice ends under it: its warning does not come over the question. Yes
+// ends the program without it; No shows it then.
+class SliceEndsUnderTheQuestion : public SliceWarningInChild {
+protected:
+    void runHere() override
+    {
+        const bool yes = GetParam();
+        const OwnPace pace;
+        const RealMessages real(&presenter);
+        ASSERT_NO_FATAL_FAILURE(loadTable());
+
+        SliceHold hold(1);
+        QPointer<commonDialog> question;
+        bool requested = false, answered = false, guardFired = false, modeReturned = false;
+        bool asked = false, warningOverQuestion = false, warningAfterNo = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!requested && hold.holding()) {
+                requested = true;
+                requestClose(window.get());
+                return;
+            }
+            if (!question && !answered && (question = shownQuestion())) {
+                asked = true;
+                hold.release();
+            }
+            commonDialog* box = shownBox();
+            const bool warningUp = box && !box->ui.buttonYes->isVisible();
+            if (!answered) {
+                warningOverQuestion = warningOverQuestion || (question && warningUp);
+                // The user reads the question until the slice has ended under it.
+                if (question && modeReturned) {
+                    answered = true;
+                    windowinput::clickThroughXServer(question->findChild<QPushButton*>(
+                        yes ? QStringLiteral("buttonYes") : QStringLiteral("buttonNo")));
+                }
+                return;
+            }
+            if (!yes && warningUp && !warningAfterNo) {
+                warningAfterNo = true;
+                windowinput::clickThroughXServer(box->findChild<QPushButton*>(QStringLiteral("buttonOK")));
+            }
+            if (!yes && warningAfterNo && !shownBox())
+                QCoreApplication::exit(0);
+        });
+        user.start(5);
+        const int code = layerViewInLoop(modeReturned, guardFired, [&hold] { hold.release(); });
+        user.stop();
+
+        EXPECT_FALSE(guardFired);
+        EXPECT_TRUE(requested);
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(warningOverQuestion) << "the slice's warning came over the question";
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(window->isVisible(), !yes);
+        EXPECT_EQ(warningAfterNo, !yes);
+        EXPECT_TRUE(window->isLayerViewerMode());
+    }
+};
+
+TEST_P(SliceEndsUnderTheQuestion, ItsWarningWaitsForNo)
+{
+    runInChild();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SliceEndsUnderTheQuestion, ::testing::Values(true, false),
+                         yesOrNo);
 
 } // namespace
