@@ -98,11 +98,19 @@ struct InputBlocker::XServer {
     std::bitset<256> escapeKeys;
 };
 
+InputBlocker::XServer& InputBlocker::xServer()
+{
+    // A stage after a stage: the atoms and the keymap stay known between them.
+    static XServer server;
+    return server;
+}
+
 InputBlocker::InputBlocker(QWidget* mainWindow, std::function<void()> onEscape)
-    : m_x(std::make_unique<XServer>())
-    , m_mainWindow(mainWindow)
+    : m_mainWindow(mainWindow)
     , m_onEscape(std::move(onEscape))
 {
+    // Asked here, the first time, not in the middle of an event.
+    xServer();
     qApp->installEventFilter(this);
     qApp->installNativeEventFilter(this);
 }
@@ -224,7 +232,7 @@ bool InputBlocker::isRunEscape(const void* message, QWidget* modal)
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
     if ((key->response_type & 0x7f) != XCB_KEY_PRESS || !m_onEscape
         || (key->state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4))
-        || !m_x->isEscape(key->detail))
+        || !xServer().isEscape(key->detail))
         return false;
     // Without a modal window the key is the run's wherever it went, also to a
     // window gone since (the closed dialog of a stage before).
@@ -259,9 +267,9 @@ bool InputBlocker::nativeEventFilter(const QByteArray& eventType, void* message,
             pressed = press->event;
             at = QPoint(press->event_x, press->event_y);
         }
-    } else if (kind == XCB_GE_GENERIC && m_x->xinputOpcode) {
+    } else if (kind == XCB_GE_GENERIC && xServer().xinputOpcode) {
         const auto* press = static_cast<const xcb_input_button_press_event_t*>(message);
-        if (press->extension == m_x->xinputOpcode && press->event_type == XCB_INPUT_BUTTON_PRESS && press->detail == 1) {
+        if (press->extension == xServer().xinputOpcode && press->event_type == XCB_INPUT_BUTTON_PRESS && press->detail == 1) {
             pressed = press->event;
             at = QPoint(press->event_x >> 16, press->event_y >> 16);
         }
@@ -278,8 +286,8 @@ bool InputBlocker::nativeEventFilter(const QByteArray& eventType, void* message,
     const auto* request = static_cast<const xcb_client_message_event_t*>(message);
     if (request->format != 32 || request->window != xcb_window_t(m_mainWindow->effectiveWinId()))
         return false;
-    if (m_x->protocols == XCB_ATOM_NONE || request->type != m_x->protocols
-        || request->data.data32[0] != m_x->deleteWindow)
+    if (xServer().protocols == XCB_ATOM_NONE || request->type != xServer().protocols
+        || request->data.data32[0] != xServer().deleteWindow)
         return false;
     // Once: a second request while the question is open changes nothing.
     if (!m_closeQueued) {

@@ -18,7 +18,6 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
-#include <memory>
 #include <utility>
 
 class QPoint;
@@ -57,9 +56,10 @@ private:
     // the modal window up, if any.
     bool isRunEscape(const void* event, QWidget* modal);
 
-    // What the blocker knows of the X server, on one connection of its own.
+    // What the blockers know of the X server, on one connection of theirs,
+    // asked once for the program's life.
     struct XServer;
-    std::unique_ptr<XServer> m_x;
+    static XServer& xServer();
     QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_runDialog;
     std::function<void()> m_onEscape;
