@@ -454,11 +454,10 @@ private:
     QString m_profileFolder;
     QString m_printerModel;
     bool m_thinOverhangWarningOff = false;
-    // Models of a load are being placed: the event loop turns meanwhile, and
-    // a file dropped then would be placed among them.
-    bool m_placing = false;
     // One load, from its file chosen until its models are placed: input is
-    // held off the plate and Escape cancels it (morvaP_loading.cpp).
+    // held off the plate and Escape cancels it (morvaP_loading.cpp). The event
+    // loop turns meanwhile, and a file dropped then would be read or placed
+    // among its models.
     class LoadRun;
     LoadRun* m_loadRun = nullptr;
     bool m_loadRunningTold = false; // the "a model is loading" message is up

@@ -321,8 +321,6 @@ bool morvaP::placeLoadedModels(std::vector<zoltVolume>& models)
     // added to it: drawing the whole plate again for every model costs the
     // square of the count. It goes when placing ends, however it ends.
     const std::unique_ptr<Viewer, void (*)(Viewer*)> arranging(viewer, [](Viewer* v) { v->endArranging(); });
-    m_placing = true;
-    const std::unique_ptr<bool, void (*)(bool*)> placing(&m_placing, [](bool* on) { *on = false; });
     const QScopedValueRollback<bool> atWork(m_loadAtWork, true);
 
     QElapsedTimer sinceEvents;
@@ -420,7 +418,7 @@ void morvaP::dragEnterEvent(QDragEnterEvent* event)
 
 void morvaP::dropEvent(QDropEvent* event)
 {
-    if (m_placing || m_loadRun) {
+    if (m_loadRun) {
         if (m_loadAtWork)
             tellLoadRunning();
         return;
